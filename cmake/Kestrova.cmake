@@ -1,0 +1,44 @@
+# kestrova_library(<name> DIR <dir> | DIRS <dirs...> [DEPS <targets...>])
+# Every .cpp/.h/.qrc directly in the folders (not in their sub-folders)
+# becomes part of the static library <name>.
+function(kestrova_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DIRS;DEPS" ${ARGN})
+  set(_src)
+  foreach(_dir ${ARG_DIR} ${ARG_DIRS})
+    file(GLOB _found CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/${_dir}/*.qrc)
+    list(APPEND _src ${_found})
+  endforeach()
+  if(NOT _src)
+    # A folder whose code has not been written yet still gives a library.
+    set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${_empty} "// no sources yet\n")
+    set(_src ${_empty})
+  endif()
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# kestrova_test(<name> DIR <dir> [GUI] [DEPS <targets...>])
+# One test program per folder of tests/; every TEST() becomes its own CTest
+# test. GUI tests get a QApplication (offscreen), the others a QCoreApplication.
+function(kestrova_test name)
+  cmake_parse_arguments(ARG "GUI" "DIR" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.h)
+  add_executable(${name} ${_src})
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE kestrova_test_main_gui)
+  else()
+    target_link_libraries(${name} PRIVATE kestrova_test_main_core)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

@@ -1,0 +1,44 @@
+# Shared by scripts/run and scripts/test: install what is missing, then
+# configure and build into ./build (reused between runs).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${KESTROVA_BUILD_DIR:-$ROOT/build}"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  libgtest-dev googletest
+  ffmpeg mediainfo dvdauthor genisoimage xorriso
+  xvfb xauth dbus
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Run this script as root, or install them with apt-get." >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  local generator=()
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    cmake -S "$ROOT" -B "$BUILD_DIR" "${generator[@]}" ${KESTROVA_CMAKE_ARGS:-}
+  elif [ -n "${KESTROVA_CMAKE_ARGS:-}" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" ${KESTROVA_CMAKE_ARGS}
+  fi
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}

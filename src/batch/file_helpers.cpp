@@ -1,0 +1,121 @@
+#include "batch/file_helpers.h"
+
+#include "batch/module_state.h"
+#include "platform/file_manager.h"
+#include "prefs/preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace kestrova {
+
+QString dottedExtension(const QString& extension)
+{
+    if (extension.isEmpty() || extension.startsWith(QLatin1Char('.')))
+        return extension;
+    return QLatin1Char('.') + extension;
+}
+
+File GetOutputFile(const File& source, qint64 batchIndex)
+{
+    const FileItem& sourceFile = requireObject(source, "no source file");
+    const batchObject& item = requireObject(BatchItems.at(batchIndex), "null batch item");
+
+    File folder;
+    if (prefs().PrefOutputFolderSameAsSource)
+        folder = sourceFile.parent();
+    else
+        folder = item.destinationPath;
+    const FileItem& dir = requireObject(folder, "no destination folder");
+
+    const QString base = sourceFile.nameWithoutExtension();
+    const QString ext = dottedExtension(item.EncodeFileExtension);
+
+    File candidate = dir.child(base + ext);
+    if (!candidate->exists())
+        return candidate;
+    for (int n = 0; n <= 100; ++n) {
+        candidate = dir.child(base + QLatin1Char('_') + QString::number(n) + ext);
+        if (!candidate->exists())
+            return candidate;
+    }
+    return candidate;
+}
+
+static int removeFromDisk(const QString& path, bool isFolder)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int rc = isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData());
+    return rc == 0 ? 0 : (errno != 0 ? errno : EIO);
+}
+
+static RemoveEntryFunction removeEntry = removeFromDisk;
+
+void setRemoveEntryForTesting(RemoveEntryFunction function)
+{
+    removeEntry = function ? function : removeFromDisk;
+}
+
+static Integer deleteTree(const QString& path, bool continueAfterError)
+{
+    Integer firstFailure = 0;
+    QStringList folders;
+    {
+        QStringList files;
+        const QFileInfoList entries = QDir(path).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (const QFileInfo& entry : entries) {
+            // A link is an entry of its own, whatever it points to.
+            if (entry.isDir() && !entry.isSymLink())
+                folders << entry.absoluteFilePath();
+            else
+                files << entry.absoluteFilePath();
+        }
+        for (const QString& file : files) {
+            const int code = removeEntry(file, false);
+            if (code != 0) {
+                if (!continueAfterError)
+                    return code;
+                if (firstFailure == 0)
+                    firstFailure = code;
+            }
+        }
+    } // the file list is released before going down into the sub-folders
+    for (const QString& folder : folders) {
+        const Integer code = deleteTree(folder, continueAfterError);
+        if (code != 0) {
+            if (!continueAfterError)
+                return code;
+            if (firstFailure == 0)
+                firstFailure = code;
+        }
+    }
+    if (firstFailure != 0)
+        return firstFailure;
+    return removeEntry(path, true);
+}
+
+Integer DeleteFolderTree(const File& folder, bool continueAfterError)
+{
+    if (!folder || folder->path().isEmpty())
+        return 0;
+    const QFileInfo info(folder->path());
+    if (!info.exists() && !info.isSymLink())
+        return 0;
+    if (info.isSymLink() || !info.isDir()) // never follow a link to a folder
+        return removeEntry(folder->path(), false);
+    return deleteTree(folder->path(), continueAfterError);
+}
+
+void RevealInExplorer(const File& file)
+{
+    if (!file || !file->exists())
+        return;
+    platform::fileManager().reveal(file->path());
+}
+
+} // namespace kestrova

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "records/records.h"
+
+namespace kestrova {
+
+// The proposed output file of the item at batchIndex, for an item that has
+// no output file chosen yet: the source's name without its last extension
+// plus the item's extension, in the item's destination folder (or in the
+// source's folder when "Destination folder is same as source" is on); when
+// that name is taken (by a file, a folder or a dangling link) "_0" to "_100"
+// is added, and "_100" is returned even when it is taken too. Nothing is
+// created on disk. NilObjectException for a null source or destination,
+// OutOfBoundsException for an index outside the batch list.
+File GetOutputFile(const File& source, qint64 batchIndex);
+
+// The output file name ending of an extension written with or without its dot.
+QString dottedExtension(const QString& extension);
+
+// Deletes a folder with everything inside it; links are removed, never
+// followed. Returns 0 when everything was deleted or there was nothing to
+// delete, otherwise the error code (errno) of the first deletion that
+// failed. With continueAfterError false the first failure stops everything.
+Integer DeleteFolderTree(const File& folder, bool continueAfterError);
+
+// Deletion of one entry (a file, a link, or an empty folder); returns 0 or
+// the error code. Tests replace it to make a deletion fail even as root.
+using RemoveEntryFunction = int (*)(const QString& path, bool isFolder);
+void setRemoveEntryForTesting(RemoveEntryFunction function); // nullptr restores
+
+// Shows a file selected in its folder in the desktop's file manager. Does
+// nothing for a null or missing file.
+void RevealInExplorer(const File& file);
+
+} // namespace kestrova

@@ -1,0 +1,116 @@
+#pragma once
+
+// The program's shared working state. Windows, timers, module routines and
+// job controllers read and write these variables directly; all of them run
+// on the main thread.
+
+#include "batch/batch_list.h"
+#include "records/records.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace kestrova {
+
+// Batch list and selection
+extern BatchList BatchItems;
+extern Integer SelectedBatchIndex;      // -1 when none is selected
+extern Integer DragOverRow;
+extern Integer BatchRowHeight;          // 180 large rows, 68 compact rows
+
+// Editing state and the loading flag
+extern Boolean LoadingSettings;
+extern Integer SelectedAudioStreamIndex;
+extern Integer CurrentFilterIndex;
+extern Integer SelectedSubtitleIndex;
+extern Integer AdvancedSelectedGroup;
+
+// The ffmpeg executable and its capabilities
+extern File CurrentFFmpegExecutable;
+extern Boolean FFmpegHasLibvidstab;
+extern Boolean FFmpegHasLibvorbis;
+extern Boolean FFmpegHasLibxvid;
+
+// The choice given to new items, and to files from watch folders
+extern String CurrentEncodeContainer;
+extern String CurrentEncodePreset;
+extern String CurrentEncodePresetName;
+extern Integer CurrentEncodeLoadMethode; // 0 user preset, 1 built-in preset
+extern String WatchFolderEncodeContainer;
+extern String WatchFolderEncodepreset;
+extern String WatchFolderEncodepresetName;
+extern Integer WatchFolderEncodeLoadMethode;
+extern Boolean ImportFromWatchFolder;
+
+// Folders
+extern File OutputPath;
+extern File AddFilesFolder;
+extern File AudioFilterFilesFolder;
+
+// Import list
+extern std::vector<File> FilesToImport;
+extern String DropExtensions;
+
+// User presets
+extern QStringList UserPresetNames;
+extern Integer UserPresetFolderCount;
+
+// Saved window positions
+extern Integer SettingsWindowTop;
+extern Integer SettingsWindowLeft;
+extern Integer SettingsWindowSavedTop;
+extern Integer SettingsWindowSavedLeft;
+extern Integer AdvancedWindowTop;
+extern Integer AdvancedWindowLeft;
+extern Integer FiltersWindowTop;
+extern Integer FiltersWindowLeft;
+
+// Guards of the settings writer
+extern Boolean SavingSettings;
+extern Boolean SettingsWereReset;          // never lowered once raised
+extern Boolean UnhandledExceptionOccurred; // never lowered once raised
+
+// Running jobs
+extern Integer RunningJobCount;
+extern Boolean LeftPaneBusy;
+extern Integer ProgressMaximum;
+extern Boolean CommandLineEditCancelled;
+extern Boolean AltKeyAtStart;
+extern String AspectRatioText;
+
+// Wizard choices
+extern Boolean WizardSubtitlesSoft;
+extern Boolean WizardSubtitlesHard;
+extern Integer WizardPassthruState;
+
+// Other shared variables
+extern QStringList SearchDataBase;
+extern Integer ExtractSubtitlesFormat;
+
+// The remembered item settings of the last import that began with an item
+// selected; null until then.
+extern BatchItemPtr SettingsHolder;
+
+// The built-in default output choice.
+inline constexpr const char* DefaultEncodeContainer = "MOV";
+inline constexpr const char* DefaultEncodePreset = "MOV Container [.mov]";
+inline constexpr Integer DefaultEncodeLoadMethode = 1;
+
+// The module initialisers: empty arrays, the few non-zero first values, and
+// every other variable at its type's zero. Runs once before the application
+// object exists (tests call it to start from a clean state).
+void InitialiseModuleState();
+
+// The start-up part: the default output choice (also for the watch folders),
+// no selection, and the default folders (desktop, home, desktop).
+void ApplyStartupChoices();
+
+// Puts the built-in "MOV" choice into the four current-preset variables.
+void ResetCurrentChoiceToDefault();
+
+// True when some item is converting or waiting to be converted: an item whose
+// IsConverting is True, or whose status is 1 (queued).
+bool AnyItemConvertingOrQueued();
+
+} // namespace kestrova

@@ -1,0 +1,104 @@
+#include "batch/paste_settings.h"
+
+#include "batch/module_state.h"
+#include "batch/record_copies.h"
+#include "batch/text_compare.h"
+
+#include <algorithm>
+
+namespace kestrova {
+
+void CopyItemSettingFields(const batchObject& s, batchObject& d, bool withNormalisationThreshold)
+{
+    d.EncodeFileExtension = s.EncodeFileExtension;
+    d.EncodeContainer = s.EncodeContainer;
+    d.EncodePreset = s.EncodePreset;
+    d.EncodePresetName = s.EncodePresetName;
+    d.EncodePresetLoadMethode = s.EncodePresetLoadMethode;
+    d.EncodePresetMenuCheckedNumber = s.EncodePresetMenuCheckedNumber;
+    d.EncodePresetSubCheckedNumber1 = s.EncodePresetSubCheckedNumber1;
+    d.EncodePresetSubCheckedNumber2 = s.EncodePresetSubCheckedNumber2;
+    d.EncodePresetSubCheckedNumber3 = s.EncodePresetSubCheckedNumber3;
+    d.EncodeAudioSyncType = s.EncodeAudioSyncType;
+    d.EncodeAudioNormalisation = s.EncodeAudioNormalisation;
+    if (withNormalisationThreshold)
+        d.EncodeAudioNormalisationTreshold = s.EncodeAudioNormalisationTreshold;
+    d.EncodeAudioSplitChannels = s.EncodeAudioSplitChannels;
+    d.EncodeNeedsFONTCONFIGPATH = s.EncodeNeedsFONTCONFIGPATH;
+    d.checkCropDetectSize = s.checkCropDetectSize;
+    d.EncodeTrimming = s.EncodeTrimming;
+    d.EncodeTrimmingStart = s.EncodeTrimmingStart;
+    d.EncodeTrimmingStop = s.EncodeTrimmingStop;
+    d.EncodeTrimmingLength = s.EncodeTrimmingLength;
+    d.EncodeTrimmingStartFrame = s.EncodeTrimmingStartFrame;
+    d.EncodeTrimmingStopFrame = s.EncodeTrimmingStopFrame;
+}
+
+void PasteItemSettings(const batchObject& s, batchObject& t)
+{
+    // Take the copies first: pasting an item onto itself must see the
+    // source's records as they were.
+    const batchObject source = s;
+    // An item without its general or advanced record is refused before
+    // anything changes.
+    auto general = CopyGeneralObject(elementAt(source.EncodeGeneralObject, 0, "source has no general options"));
+    auto advanced = CopyAdvancedObject(elementAt(source.EncodeAdvancedObject, 0, "source has no advanced options"));
+
+    CopyItemSettingFields(source, t, true);
+
+    if (!source.EncodeVideoStreamsObjects.empty() && !t.EncodeVideoStreamsObjects.empty())
+        t.EncodeVideoStreamsObjects[0] = CopyVideoObject(source.EncodeVideoStreamsObjects[0]);
+
+    if (t.EncodeGeneralObject.empty())
+        t.EncodeGeneralObject.push_back(general);
+    else
+        t.EncodeGeneralObject[0] = general;
+    if (t.EncodeAdvancedObject.empty())
+        t.EncodeAdvancedObject.push_back(advanced);
+    else
+        t.EncodeAdvancedObject[0] = advanced;
+
+    if (source.EncodeMetadataObjects.size() == 1) {
+        auto metadata = CopyMetadataObject(source.EncodeMetadataObjects[0]);
+        if (t.EncodeMetadataObjects.empty())
+            t.EncodeMetadataObjects.push_back(metadata);
+        else
+            t.EncodeMetadataObjects[0] = metadata;
+    } else if (t.EncodeMetadataObjects.size() == 1) {
+        t.EncodeMetadataObjects.clear();
+    }
+
+    if (source.EncodeAudioStreamsObjects.size() < t.EncodeAudioStreamsObjects.size())
+        t.EncodeAudioStreamsObjects.clear();
+    copyRecordsByPosition(source.EncodeAudioStreamsObjects, t.EncodeAudioStreamsObjects);
+    copyRecordsByPosition(source.EncodeFilterObjects, t.EncodeFilterObjects);
+    copyRecordsByPosition(source.EncodeSubtitleObjects, t.EncodeSubtitleObjects);
+
+    // The target's own filters beyond the source's count stay; they must not
+    // end up on a video stream that is copied unchanged.
+    RemoveVideoFiltersFromPassThruItem(t);
+}
+
+void PasteBatchItemSettings(qint64 sourceIndex, qint64 targetIndex)
+{
+    const BatchItemPtr& source = BatchItems.at(sourceIndex);
+    const BatchItemPtr& target = BatchItems.at(targetIndex);
+    PasteItemSettings(requireObject(source, "null batch item"), requireObject(target, "null batch item"));
+}
+
+int RemoveVideoFiltersFromPassThruItem(batchObject& item)
+{
+    const auto video = item.video();
+    if (!video || !isPassThru(video->codec))
+        return 0;
+    auto& chain = item.EncodeFilterObjects;
+    const auto before = chain.size();
+    chain.erase(std::remove_if(chain.begin(), chain.end(),
+                               [](const std::shared_ptr<FilterObject>& f) {
+                                   return f && sameText(f->filterKind, QStringLiteral("Video"));
+                               }),
+                chain.end());
+    return int(before - chain.size());
+}
+
+} // namespace kestrova

@@ -1,0 +1,40 @@
+#include "batch/record_copies.h"
+
+namespace kestrova {
+
+std::shared_ptr<VideoObject> CopyVideoObject(const std::shared_ptr<VideoObject>& source)
+{
+    return copyRecord(source);
+}
+
+std::shared_ptr<AudioObject> CopyAudioObject(const std::shared_ptr<AudioObject>& source)
+{
+    return copyRecord(source);
+}
+
+std::shared_ptr<SubtitleObject> CopySubtitleObject(const std::shared_ptr<SubtitleObject>& source)
+{
+    return copyRecord(source);
+}
+
+std::shared_ptr<MetadataObject> CopyMetadataObject(const std::shared_ptr<MetadataObject>& source)
+{
+    return copyRecord(source);
+}
+
+std::shared_ptr<GeneralObject> CopyGeneralObject(const std::shared_ptr<GeneralObject>& source)
+{
+    return copyRecord(source);
+}
+
+std::shared_ptr<AdvancedObject> CopyAdvancedObject(const std::shared_ptr<AdvancedObject>& source)
+{
+    return copyRecord(source);
+}
+
+std::shared_ptr<FilterObject> CopyFilterObject(const std::shared_ptr<FilterObject>& source)
+{
+    return copyRecord(source);
+}
+
+} // namespace kestrova

@@ -1,0 +1,93 @@
+#include "batch/time_helpers.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kestrova {
+
+double leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    bool digits = false;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        ++i;
+        digits = true;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+Integer TimecodeToSeconds(const QString& text)
+{
+    const QStringList pieces = text.split(QLatin1Char(':'));
+    const QString hours = pieces.value(0);
+    const QString minutes = pieces.value(1);
+    // Everything after the second colon belongs to the seconds.
+    const QString seconds = pieces.size() > 2 ? text.section(QLatin1Char(':'), 2) : QString();
+    const double total = leadingNumber(hours) * 3600.0 + leadingNumber(minutes) * 60.0 + leadingNumber(seconds);
+    return Integer(std::trunc(total));
+}
+
+Integer HMSToSeconds(const QString& text)
+{
+    const QString t = text.trimmed();
+    const auto piece = [&t](int from) { return Integer(leadingNumber(t.mid(from, 2))); };
+    return piece(0) * 3600 + piece(3) * 60 + piece(6);
+}
+
+QString SecondsToHMS(double seconds)
+{
+    if (!(seconds > 0)) // negative, zero or not a number
+        seconds = 0;
+    const auto whole = Integer(std::trunc(seconds));
+    const Integer h = whole / 3600;
+    const double r = seconds - double(h * 3600);
+    const Integer m = Integer(std::trunc(r)) / 60;
+    const Integer s = Integer(std::trunc(r - double(m * 60)));
+    const auto two = [](Integer v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return two(h) + QLatin1Char(':') + two(m) + QLatin1Char(':') + two(s);
+}
+
+double RoundToDecimals(double value, Integer divisor)
+{
+    const double d = double(divisor);
+    return std::round(value * d) / d;
+}
+
+Picture ScalePictureToFit(const Picture& picture, Integer boxWidth, Integer boxHeight)
+{
+    if (picture.isNull())
+        throw NilObjectException("no picture to scale");
+    const double factor = std::min(double(boxHeight) / picture.height(), double(boxWidth) / picture.width());
+    const int w = int(std::trunc(picture.width() * factor));
+    const int h = int(std::trunc(picture.height() * factor));
+    if (w <= 0 || h <= 0)
+        throw std::invalid_argument("scaled picture would be empty");
+    QImage result(w, h, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, w, h), picture, picture.rect());
+    painter.end();
+    return result;
+}
+
+} // namespace kestrova

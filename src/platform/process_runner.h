@@ -1,0 +1,129 @@
+#pragma once
+
+// Child processes: every program is started directly with its argument list,
+// never through a shell.
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QProcess;
+
+namespace kestrova::platform {
+
+// Decodes a byte stream of UTF-8 in pieces; a character split across two
+// pieces comes out whole with the second piece.
+class Utf8StreamDecoder
+{
+public:
+    QString decode(QByteArrayView bytes) { return decoder_(bytes); }
+    void reset() { decoder_.resetState(); }
+
+private:
+    QStringDecoder decoder_{QStringDecoder::Utf8};
+};
+
+// One child process.
+//
+// Signals may be emitted from inside start(), writeToStdin(), kill() and
+// waitForFinished() as well as from the event loop; callers must not rely on
+// them arriving only later.
+//
+// To stop a job: requestQuit() on its own runner, then kill() that runner if
+// it does not end. Processes are never stopped by program name.
+class ProcessRunner : public QObject
+{
+    Q_OBJECT
+public:
+    using Factory = std::function<std::unique_ptr<ProcessRunner>()>;
+
+    explicit ProcessRunner(QObject* parent = nullptr) : QObject(parent) {}
+    ~ProcessRunner() override = default;
+
+    // Creates a runner through the installed factory (a QProcessRunner unless
+    // a test installed another one).
+    static std::unique_ptr<ProcessRunner> create();
+    // Installs a factory and returns the previous one; an empty factory
+    // restores the default.
+    static Factory setFactory(Factory factory);
+
+    // Starts `program` with `arguments` as they stand. An empty working
+    // directory keeps the current one. Emits started() or startFailed().
+    void start(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+               const QString& workingDirectory = {})
+    {
+        doStart(program, arguments, env, workingDirectory);
+    }
+
+    virtual void writeToStdin(const QByteArray& data) = 0;
+    virtual void closeStdin() = 0;
+    // Asks ffmpeg to end (it reads "q" from its input).
+    void requestQuit() { writeToStdin(QByteArrayLiteral("q")); }
+    // Kills this runner's own process (not its children, nothing else).
+    virtual void kill() = 0;
+    virtual bool isRunning() const = 0;
+    // Waits at most `msecs` (-1: no limit) for the process to end; true when
+    // it is not running any more.
+    virtual bool waitForFinished(int msecs) = 0;
+
+signals:
+    void started();
+    // Merged standard output and error, decoded as UTF-8.
+    void outputReceived(const QString& chunk);
+    // `crashed` is true when the process was killed or died from a signal;
+    // exitCode is only meaningful when it is false.
+    void finished(int exitCode, bool crashed);
+    void startFailed(const QString& message);
+
+protected:
+    virtual void doStart(const QString& program, const QStringList& arguments,
+                         const QProcessEnvironment& env, const QString& workingDirectory) = 0;
+};
+
+// The real runner on QProcess: merged channels, input pipe open for writing.
+class QProcessRunner : public ProcessRunner
+{
+    Q_OBJECT
+public:
+    explicit QProcessRunner(QObject* parent = nullptr);
+    ~QProcessRunner() override;
+
+    void writeToStdin(const QByteArray& data) override;
+    void closeStdin() override;
+    void kill() override;
+    bool isRunning() const override;
+    bool waitForFinished(int msecs) override;
+
+protected:
+    void doStart(const QString& program, const QStringList& arguments,
+                 const QProcessEnvironment& env, const QString& workingDirectory) override;
+
+private:
+    void readOutput();
+
+    QProcess* process_ = nullptr;
+    Utf8StreamDecoder decoder_;
+};
+
+struct RunResult {
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1;
+    bool crashed = false;
+    QString output;          // merged standard output and error
+    QString errorMessage;    // set when the program could not be started
+};
+
+// Runs a program to its end through ProcessRunner::create(), with its input
+// closed. After timeoutMs (-1: no limit) the process is killed and timedOut set.
+RunResult runToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+
+} // namespace kestrova::platform

@@ -1,0 +1,37 @@
+#include "platform/user_folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace kestrova::platform {
+
+QString userDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrova");
+}
+
+bool ensureUserDataFolder()
+{
+    return QDir().mkpath(userDataFolder());
+}
+
+QString programResourcesFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Kestrova Resources");
+}
+
+QString programPresetsFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Presets");
+}
+
+bool moveToTrash(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    return QFile::moveToTrash(path);
+}
+
+} // namespace kestrova::platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace kestrova::platform {
+
+// The per-user folder "Kestrova" in the user's data location (settings file,
+// user presets). Not created by this call.
+QString userDataFolder();
+// Creates the per-user folder when missing; true when it exists afterwards.
+bool ensureUserDataFolder();
+
+// Folders installed beside the program.
+QString programResourcesFolder();   // "Kestrova Resources"
+QString programPresetsFolder();     // "Presets"
+
+// Moves a file or folder to the desktop's trash; true on success.
+bool moveToTrash(const QString& path);
+
+} // namespace kestrova::platform

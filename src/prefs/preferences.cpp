@@ -1,0 +1,11 @@
+#include "prefs/preferences.h"
+
+namespace kestrova {
+
+Preferences& prefs()
+{
+    static Preferences instance;
+    return instance;
+}
+
+} // namespace kestrova

@@ -1,0 +1,121 @@
+#pragma once
+
+// The batch item record and its sub-records. Each class is plain data: its
+// fields come from one table (fields_*.inc) in declaration order, so that the
+// initial values, the copies, the field visitor and the preset key tables all
+// follow the same list.
+
+#include "records/record_types.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace kestrova {
+
+class MainEngine;
+class MTIMainEngine;
+class TerminalWindow;
+
+#include "records/fields_advanced.inc"
+#include "records/fields_audio.inc"
+#include "records/fields_batch.inc"
+#include "records/fields_chapters.inc"
+#include "records/fields_filter.inc"
+#include "records/fields_general.inc"
+#include "records/fields_metadata.inc"
+#include "records/fields_subtitle.inc"
+#include "records/fields_video.inc"
+
+#define KESTROVA_FIELD_DECLARE(Type, Name, Init) Type Name = Init;
+#define KESTROVA_FIELD_COUNT(Type, Name, Init) +1
+#define KESTROVA_FIELD_VISIT(Type, Name, Init) visitor(#Name, Name);
+
+// Declares the fields of a record class with their initial values, the field
+// count, and visitFields(visitor), which calls visitor(name, field) for each
+// field in declaration order.
+#define KESTROVA_RECORD_BODY(FIELDS)                                 \
+    FIELDS(KESTROVA_FIELD_DECLARE)                                   \
+    static constexpr int fieldCount = 0 FIELDS(KESTROVA_FIELD_COUNT); \
+    template <class Visitor>                                         \
+    void visitFields(Visitor&& visitor)                              \
+    {                                                                \
+        FIELDS(KESTROVA_FIELD_VISIT)                                 \
+    }                                                                \
+    template <class Visitor>                                         \
+    void visitFields(Visitor&& visitor) const                        \
+    {                                                                \
+        FIELDS(KESTROVA_FIELD_VISIT)                                 \
+    }
+
+// Settings of the output's video stream.
+struct VideoObject {
+    KESTROVA_RECORD_BODY(KESTROVA_VIDEOOBJECT_FIELDS)
+};
+
+// Settings of one output audio stream.
+struct AudioObject {
+    KESTROVA_RECORD_BODY(KESTROVA_AUDIOOBJECT_FIELDS)
+};
+
+// One soft or burned-in subtitle of the output.
+struct SubtitleObject {
+    KESTROVA_RECORD_BODY(KESTROVA_SUBTITLEOBJECT_FIELDS)
+};
+
+// The metadata tags of the output file.
+struct MetadataObject {
+    KESTROVA_RECORD_BODY(KESTROVA_METADATAOBJECT_FIELDS)
+};
+
+// The chapter options of the output.
+struct ChaptersObject {
+    KESTROVA_RECORD_BODY(KESTROVA_CHAPTERSOBJECT_FIELDS)
+};
+
+// General, stream-selection and muxer options, passes and custom options.
+struct GeneralObject {
+    KESTROVA_RECORD_BODY(KESTROVA_GENERALOBJECT_FIELDS)
+};
+
+// Advanced encoder, decoder and muxer options.
+struct AdvancedObject {
+    KESTROVA_RECORD_BODY(KESTROVA_ADVANCEDOBJECT_FIELDS)
+};
+
+// One entry of an item's filter chain: its identity and, flat, the
+// parameters of every filter type.
+struct FilterObject {
+    KESTROVA_RECORD_BODY(KESTROVA_FILTEROBJECT_FIELDS)
+};
+
+// One batch item: its source, the facts probed from it, the output choices
+// and sub-records, the built command lines and the state of its job.
+struct batchObject {
+    KESTROVA_RECORD_BODY(KESTROVA_BATCHOBJECT_FIELDS)
+
+    // Element 0 of the one-element arrays; null when the array is empty.
+    std::shared_ptr<GeneralObject> general() const { return first(EncodeGeneralObject); }
+    std::shared_ptr<AdvancedObject> advanced() const { return first(EncodeAdvancedObject); }
+    std::shared_ptr<VideoObject> video() const { return first(EncodeVideoStreamsObjects); }
+    std::shared_ptr<MetadataObject> metadata() const { return first(EncodeMetadataObjects); }
+    std::shared_ptr<ChaptersObject> chapters() const { return first(EncodeChaptersObjects); }
+
+private:
+    template <class T>
+    static std::shared_ptr<T> first(const RecordArray<T>& a)
+    {
+        return a.empty() ? nullptr : a.front();
+    }
+};
+
+using BatchItemPtr = std::shared_ptr<batchObject>;
+
+// Item status values.
+enum ItemStatus : Integer {
+    StatusIdle = 0,
+    StatusQueued = 1,
+    StatusEncoding = 2,
+    StatusStopRequested = 3,
+};
+
+} // namespace kestrova

@@ -1,0 +1,86 @@
+#include "batch/batch_state.h"
+#include "batch/module_state.h"
+
+#include "batch_fixture.h"
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+class ModuleState : public BatchTest {};
+} // namespace
+
+TEST_F(ModuleState, FirstValues)
+{
+    EXPECT_TRUE(BatchItems.isEmpty());
+    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(BatchRowHeight, 180);
+    EXPECT_EQ(AdvancedWindowTop, 50);
+    EXPECT_EQ(FiltersWindowTop, 50);
+    EXPECT_FALSE(FFmpegHasLibvidstab);
+    EXPECT_EQ(WizardPassthruState, 0);
+    EXPECT_FALSE(UnhandledExceptionOccurred);
+    EXPECT_FALSE(SettingsWereReset);
+    EXPECT_EQ(SettingsHolder, nullptr);
+    EXPECT_EQ(CurrentFFmpegExecutable, nullptr);
+
+    ApplyStartupChoices();
+    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(CurrentEncodeLoadMethode, 1);
+    EXPECT_EQ(WatchFolderEncodepresetName, CurrentEncodePresetName);
+    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    ASSERT_NE(OutputPath, nullptr);
+    ASSERT_NE(AddFilesFolder, nullptr);
+}
+
+TEST_F(ModuleState, BatchPredicates)
+{
+    struct Case { std::vector<std::pair<Integer, bool>> items; bool queued, converting, convertingOrQueued; };
+    const Case cases[] = {
+        {{}, false, false, false},
+        {{{StatusQueued, false}}, true, false, true},
+        {{{StatusStopRequested, false}}, false, false, false},
+        {{{StatusEncoding, false}, {StatusStopRequested, false}}, false, false, false},
+        {{{StatusIdle, false}, {StatusEncoding, true}}, false, true, true},
+        {{{StatusIdle, true}, {StatusQueued, false}}, true, true, true},
+    };
+    for (const Case& c : cases) {
+        InitialiseModuleState();
+        for (const auto& [status, converting] : c.items) {
+            auto item = makeItem();
+            item->status = status;
+            item->IsConverting = converting;
+            BatchItems.append(item);
+        }
+        SCOPED_TRACE(testing::Message() << "items " << c.items.size());
+        EXPECT_EQ(AnyItemQueued(), c.queued);
+        EXPECT_EQ(AnyItemConverting(), c.converting);
+        EXPECT_EQ(AnyItemConvertingOrQueued(), c.convertingOrQueued);
+    }
+}
+
+TEST_F(ModuleState, BatchListHandles)
+{
+    auto a = makeItem();
+    auto b = makeItem();
+    auto c = makeItem();
+    BatchItems.append(a);
+    BatchItems.append(b);
+    BatchItems.append(c);
+    EXPECT_EQ(BatchItems.lastIndex(), 2);
+    EXPECT_THROW(BatchItems.at(3), OutOfBoundsException);
+    EXPECT_THROW(BatchItems.at(-1), OutOfBoundsException);
+    EXPECT_THROW(BatchItems.append(nullptr), NilObjectException);
+
+    // A handle finds its item wherever rows move; a removed item is gone.
+    BatchItems.move(2, 0);
+    EXPECT_EQ(BatchItems.indexOf(c), 0);
+    EXPECT_EQ(BatchItems.indexOf(a), 1);
+    BatchItems.removeAt(BatchItems.indexOf(a));
+    EXPECT_EQ(BatchItems.indexOf(a), -1);
+    EXPECT_EQ(BatchItems.indexOf(b), 1);
+    a->status = StatusEncoding; // a job holding the handle writes harmlessly
+    EXPECT_FALSE(AnyItemQueued());
+}

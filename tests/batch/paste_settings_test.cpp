@@ -1,0 +1,209 @@
+#include "batch/paste_settings.h"
+
+#include "batch_fixture.h"
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class PasteSettings : public BatchTest {};
+
+} // namespace
+
+TEST_F(PasteSettings, RecordCountsFollowTheRules)
+{
+    struct Case {
+        int srcAudio, dstAudio, wantAudio;
+        int srcFilters, dstFilters, wantFilters;
+        int srcSubs, dstSubs, wantSubs;
+    };
+    const Case cases[] = {
+        {1, 3, 1, 2, 5, 5, 2, 5, 5},
+        {0, 2, 0, 0, 3, 3, 0, 1, 1},
+        {3, 1, 3, 4, 1, 4, 3, 0, 3},
+        {2, 2, 2, 2, 2, 2, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "audio " << c.srcAudio << "->" << c.dstAudio << " filters "
+                                        << c.srcFilters << "->" << c.dstFilters);
+        InitialiseModuleState();
+        auto src = makeItem(1, c.srcAudio, c.srcFilters, c.srcSubs);
+        auto dst = makeItem(1, c.dstAudio, c.dstFilters, c.dstSubs);
+        BatchItems.append(src);
+        BatchItems.append(dst);
+        const auto dstFiltersBefore = dst->EncodeFilterObjects;
+        const auto dstSubsBefore = dst->EncodeSubtitleObjects;
+
+        PasteBatchItemSettings(0, 1);
+
+        ASSERT_EQ(int(dst->EncodeAudioStreamsObjects.size()), c.wantAudio);
+        for (int i = 0; i < c.wantAudio; ++i) {
+            EXPECT_NE(dst->EncodeAudioStreamsObjects[i], src->EncodeAudioStreamsObjects[i]);
+            EXPECT_EQ(dst->EncodeAudioStreamsObjects[i]->streamID, src->EncodeAudioStreamsObjects[i]->streamID);
+        }
+        ASSERT_EQ(int(dst->EncodeFilterObjects.size()), c.wantFilters);
+        for (int i = 0; i < c.wantFilters; ++i) {
+            if (i < c.srcFilters) {
+                EXPECT_NE(dst->EncodeFilterObjects[i], src->EncodeFilterObjects[i]);
+                EXPECT_EQ(dst->EncodeFilterObjects[i]->Atempo, src->EncodeFilterObjects[i]->Atempo);
+            } else {
+                // the target's own further records stay, as the same objects
+                EXPECT_EQ(dst->EncodeFilterObjects[i], dstFiltersBefore[i]);
+            }
+        }
+        ASSERT_EQ(int(dst->EncodeSubtitleObjects.size()), c.wantSubs);
+        for (int i = c.srcSubs; i < c.wantSubs; ++i)
+            EXPECT_EQ(dst->EncodeSubtitleObjects[i], dstSubsBefore[i]);
+    }
+}
+
+TEST_F(PasteSettings, TargetKeepsItsOwnFileFactsAndJob)
+{
+    auto src = makeItem();
+    auto dst = makeItem();
+    src->EncodeContainer = QStringLiteral("MKV");
+    src->EncodeFileExtension = QStringLiteral("mkv");
+    src->EncodePresetLoadMethode = 1;
+    src->EncodeTrimming = true;
+    src->EncodeTrimmingStart = QStringLiteral("00:00:05");
+    src->checkCropDetectSize = true;
+    src->EncodeAudioNormalisationTreshold = 4;
+    src->general()->EncodeOption_XPassEncoding = 2;
+    src->advanced()->EncodeOption_GOPSize = QStringLiteral("48");
+    src->video()->codec = QStringLiteral("H265");
+    src->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
+    src->metadata()->Title = QStringLiteral("Holiday");
+    src->sourcePath = makeFile(QStringLiteral("/src/a.mov"));
+    src->VideoCropTop = 8;
+
+    dst->sourcePath = makeFile(QStringLiteral("/src/b.mov"));
+    dst->destinationPath = makeFile(QStringLiteral("/out"));
+    dst->Prefix = QStringLiteral("pre_");
+    dst->PlayTime = QStringLiteral("00:01:00.00");
+    dst->VideoCropTop = 16;
+    dst->checkCropThreshold = 20;
+    dst->status = StatusQueued;
+    dst->encode_FFmpegCommandLine = QStringLiteral("-i in out");
+    dst->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
+    const auto chapters = dst->EncodeChaptersObjects[0];
+    const auto ownSource = dst->sourcePath;
+
+    BatchItems.append(src);
+    BatchItems.append(dst);
+    PasteBatchItemSettings(0, 1);
+
+    EXPECT_EQ(dst->EncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(dst->EncodeFileExtension, QStringLiteral("mkv"));
+    EXPECT_EQ(dst->EncodePresetLoadMethode, 1);
+    EXPECT_TRUE(dst->EncodeTrimming);
+    EXPECT_EQ(dst->EncodeTrimmingStart, QStringLiteral("00:00:05"));
+    EXPECT_TRUE(dst->checkCropDetectSize);
+    EXPECT_EQ(dst->EncodeAudioNormalisationTreshold, 4);
+    EXPECT_EQ(dst->general()->EncodeOption_XPassEncoding, 2);
+    EXPECT_NE(dst->general(), src->general());
+    EXPECT_EQ(dst->advanced()->EncodeOption_GOPSize, QStringLiteral("48"));
+    EXPECT_NE(dst->advanced(), src->advanced());
+    EXPECT_EQ(dst->video()->codec, QStringLiteral("H265"));
+    ASSERT_NE(dst->metadata(), nullptr);
+    EXPECT_EQ(dst->metadata()->Title, QStringLiteral("Holiday"));
+    EXPECT_NE(dst->metadata(), src->metadata());
+
+    EXPECT_EQ(dst->sourcePath, ownSource);
+    EXPECT_EQ(dst->destinationPath->path(), QStringLiteral("/out"));
+    EXPECT_EQ(dst->Prefix, QStringLiteral("pre_"));
+    EXPECT_EQ(dst->PlayTime, QStringLiteral("00:01:00.00"));
+    EXPECT_EQ(dst->VideoCropTop, 16);
+    EXPECT_EQ(dst->checkCropThreshold, 20);
+    EXPECT_EQ(dst->status, StatusQueued);
+    EXPECT_EQ(dst->encode_FFmpegCommandLine, QStringLiteral("-i in out"));
+    ASSERT_EQ(dst->EncodeChaptersObjects.size(), 1u);
+    EXPECT_EQ(dst->EncodeChaptersObjects[0], chapters);
+
+    // Independent afterwards.
+    dst->video()->codec = QStringLiteral("VP9");
+    dst->metadata()->Title = QStringLiteral("Other");
+    EXPECT_EQ(src->video()->codec, QStringLiteral("H265"));
+    EXPECT_EQ(src->metadata()->Title, QStringLiteral("Holiday"));
+}
+
+TEST_F(PasteSettings, VideoAndMetadataPresence)
+{
+    // Source without video: the target's own video record stays.
+    auto noVideo = makeItem(0);
+    auto withVideo = makeItem(1);
+    withVideo->video()->codec = QStringLiteral("H264");
+    const auto ownVideo = withVideo->video();
+    BatchItems.append(noVideo);
+    BatchItems.append(withVideo);
+    PasteBatchItemSettings(0, 1);
+    EXPECT_EQ(withVideo->video(), ownVideo);
+    // Target without video gets none.
+    PasteBatchItemSettings(1, 0);
+    EXPECT_TRUE(noVideo->EncodeVideoStreamsObjects.empty());
+
+    // Metadata follows the source: none there removes the target's one.
+    withVideo->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
+    PasteBatchItemSettings(0, 1);
+    EXPECT_TRUE(withVideo->EncodeMetadataObjects.empty());
+}
+
+TEST_F(PasteSettings, SameIndexGivesEqualNewRecords)
+{
+    auto item = makeItem(1, 2, 2, 1);
+    item->video()->CRF = 23;
+    BatchItems.append(item);
+    const auto video = item->video();
+    const auto audio = item->EncodeAudioStreamsObjects;
+    PasteBatchItemSettings(0, 0);
+    EXPECT_NE(item->video(), video);
+    EXPECT_EQ(item->video()->CRF, 23);
+    ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 2u);
+    EXPECT_NE(item->EncodeAudioStreamsObjects[1], audio[1]);
+    EXPECT_EQ(item->EncodeAudioStreamsObjects[1]->streamID, 1);
+    EXPECT_EQ(item->EncodeFilterObjects.size(), 2u);
+}
+
+TEST_F(PasteSettings, OutOfRangeIndexChangesNothing)
+{
+    auto item = makeItem();
+    item->EncodeContainer = QStringLiteral("MP4");
+    BatchItems.append(item);
+    EXPECT_THROW(PasteBatchItemSettings(0, 1), OutOfBoundsException);
+    EXPECT_THROW(PasteBatchItemSettings(-1, 0), OutOfBoundsException);
+    EXPECT_THROW(PasteBatchItemSettings(5, 0), OutOfBoundsException);
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("MP4"));
+    EXPECT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
+}
+
+TEST_F(PasteSettings, PassThruVideoNeverKeepsVideoFilters)
+{
+    // Source copies its video unchanged and has one audio filter; the target
+    // has three filters, two of them video filters beyond the source's count.
+    auto src = makeItem(1, 1, 1);
+    src->video()->codec = QStringLiteral("Passthru");
+    auto dst = makeItem(1, 1, 0);
+    for (const char* kind : {"Video", "Audio", "video"}) {
+        auto f = std::make_shared<FilterObject>();
+        f->filterKind = QString::fromLatin1(kind);
+        f->filterType = QStringLiteral("Scale");
+        dst->EncodeFilterObjects.push_back(f);
+    }
+    const auto keptAudio = dst->EncodeFilterObjects[1];
+    BatchItems.append(src);
+    BatchItems.append(dst);
+    PasteBatchItemSettings(0, 1);
+    EXPECT_EQ(dst->video()->codec, QStringLiteral("Passthru"));
+    ASSERT_EQ(dst->EncodeFilterObjects.size(), 2u);
+    EXPECT_EQ(dst->EncodeFilterObjects[0]->filterKind, QStringLiteral("Audio"));
+    EXPECT_EQ(dst->EncodeFilterObjects[1], keptAudio);
+
+    // An encoded video keeps its filters.
+    auto encoded = makeItem();
+    encoded->video()->codec = QStringLiteral("H264");
+    auto vf = std::make_shared<FilterObject>();
+    vf->filterKind = QStringLiteral("Video");
+    encoded->EncodeFilterObjects.push_back(vf);
+    EXPECT_EQ(RemoveVideoFiltersFromPassThruItem(*encoded), 0);
+    EXPECT_EQ(encoded->EncodeFilterObjects.size(), 1u);
+}

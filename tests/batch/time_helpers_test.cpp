@@ -1,0 +1,59 @@
+#include "batch/time_helpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+
+TEST(TimeHelpers, TextsToSeconds)
+{
+    const std::pair<const char*, Integer> timecodes[] = {
+        {"01:02:03.45", 3723}, {"1:02:03.45", 3723}, {"00:01:30", 90}, {"100:00:00.00", 360000},
+        {"00:00:10.99", 10}, {"N/A", 0}, {"", 0}, {"00:00", 0}, {"2", 7200},
+    };
+    for (const auto& [text, want] : timecodes)
+        EXPECT_EQ(TimecodeToSeconds(QString::fromUtf8(text)), want) << text;
+
+    const std::pair<const char*, Integer> hms[] = {
+        {"01:02:03", 3723}, {"  01:02:03 ", 3723}, {"01:02:03.50", 3723}, {"00:00:00", 0}, {"", 0},
+    };
+    for (const auto& [text, want] : hms)
+        EXPECT_EQ(HMSToSeconds(QString::fromUtf8(text)), want) << text;
+}
+
+TEST(TimeHelpers, SecondsToText)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0, "00:00:00"}, {3723.9, "01:02:03"}, {59.99, "00:00:59"}, {360000, "100:00:00"},
+        {3600, "01:00:00"}, {-5, "00:00:00"},
+    };
+    for (const auto& [seconds, want] : cases)
+        EXPECT_EQ(SecondsToHMS(seconds), QString::fromUtf8(want)) << seconds;
+}
+
+TEST(TimeHelpers, RoundingAndLeadingNumbers)
+{
+    EXPECT_DOUBLE_EQ(RoundToDecimals(1 / 29.97, 1000), 0.033);
+    EXPECT_DOUBLE_EQ(RoundToDecimals(2.0004, 1000), 2.0);
+    EXPECT_DOUBLE_EQ(RoundToDecimals(0.26, 10), 0.3);
+    EXPECT_DOUBLE_EQ(leadingNumber(QStringLiteral("25 FPS")), 25);
+    EXPECT_DOUBLE_EQ(leadingNumber(QStringLiteral(" 29.97fps")), 29.97);
+    EXPECT_DOUBLE_EQ(leadingNumber(QStringLiteral("-3dB")), -3);
+    EXPECT_DOUBLE_EQ(leadingNumber(QStringLiteral("N/A")), 0);
+}
+
+TEST(TimeHelpers, ScalePictureToFit)
+{
+    const struct { int w, h; int wantW, wantH; } cases[] = {
+        {128, 72, 140, 78}, {1920, 1080, 140, 78}, {100, 400, 22, 90},
+    };
+    for (const auto& c : cases) {
+        QImage source(c.w, c.h, QImage::Format_RGB32);
+        source.fill(Qt::red);
+        const QImage scaled = ScalePictureToFit(source, 140, 90);
+        EXPECT_EQ(scaled.size(), QSize(c.wantW, c.wantH)) << c.w << "x" << c.h;
+        EXPECT_EQ(source.size(), QSize(c.w, c.h));
+        EXPECT_EQ(QColor(scaled.pixel(c.wantW / 2, c.wantH / 2)), QColor(Qt::red));
+    }
+    EXPECT_THROW(ScalePictureToFit(QImage(), 140, 90), NilObjectException);
+    EXPECT_THROW(ScalePictureToFit(QImage(10000, 1, QImage::Format_RGB32), 140, 90), std::invalid_argument);
+}

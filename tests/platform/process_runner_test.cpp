@@ -1,0 +1,290 @@
+#include "platform/fake_process_runner.h"
+#include "platform/process_runner.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace kestrova::platform;
+
+namespace {
+
+// Collects what a runner reports.
+struct Recorder {
+    explicit Recorder(ProcessRunner& runner)
+    {
+        QObject::connect(&runner, &ProcessRunner::started, [this] { ++started; });
+        QObject::connect(&runner, &ProcessRunner::outputReceived, [this](const QString& chunk) {
+            output += chunk;
+            chunks << chunk;
+        });
+        QObject::connect(&runner, &ProcessRunner::finished, [this](int code, bool didCrash) {
+            ++finished;
+            exitCode = code;
+            crashed = didCrash;
+        });
+        QObject::connect(&runner, &ProcessRunner::startFailed, [this](const QString& message) {
+            ++failed;
+            failure = message;
+        });
+    }
+    int started = 0;
+    int finished = 0;
+    int failed = 0;
+    int exitCode = -1;
+    bool crashed = false;
+    QString output;
+    QStringList chunks;
+    QString failure;
+};
+
+QString requireTool(const char* name)
+{
+    return kestrova::test::findTool(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(QProcessRunner, InputReachesTheProcess)
+{
+    const QString cat = requireTool("cat");
+    if (cat.isEmpty())
+        GTEST_SKIP() << "cat not found";
+    QProcessRunner runner;
+    Recorder rec(runner);
+    runner.start(cat, {});
+    runner.writeToStdin(QByteArray("hello \xC3\xA9\n"));
+    runner.requestQuit();
+    runner.closeStdin();
+    ASSERT_TRUE(runner.waitForFinished(30000));
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(rec.started, 1);
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_FALSE(rec.crashed);
+    EXPECT_EQ(rec.exitCode, 0);
+    EXPECT_EQ(rec.output, QString::fromUtf8("hello \xC3\xA9\nq"));
+}
+
+TEST(QProcessRunner, EnvironmentWorkingFolderAndExitCode)
+{
+    const QString sh = requireTool("sh");
+    if (sh.isEmpty())
+        GTEST_SKIP() << "sh not found";
+    // sh is the program under test here, given its script as one argument.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("KESTROVA_PROBE"), QStringLiteral("value with $(id) and \"quotes\""));
+    QProcessRunner runner;
+    Recorder rec(runner);
+    runner.start(sh, {"-c", "printf '%s|' \"$KESTROVA_PROBE\"; pwd; printf 'err' >&2; exit 3"}, env,
+                 QStringLiteral("/"));
+    ASSERT_TRUE(runner.waitForFinished(30000));
+    EXPECT_EQ(rec.output, QStringLiteral("value with $(id) and \"quotes\"|/\nerr"));
+    EXPECT_EQ(rec.exitCode, 3);
+    EXPECT_FALSE(rec.crashed);
+}
+
+TEST(QProcessRunner, KillEndsOnlyItsOwnProcess)
+{
+    const QString cat = requireTool("cat");
+    if (cat.isEmpty())
+        GTEST_SKIP() << "cat not found";
+    QProcessRunner first;
+    QProcessRunner second;
+    Recorder firstRec(first);
+    Recorder secondRec(second);
+    first.start(cat, {});
+    second.start(cat, {});
+    // Both are up once they echo.
+    first.writeToStdin("1\n");
+    second.writeToStdin("2\n");
+    while (firstRec.output.isEmpty() || secondRec.output.isEmpty()) {
+        ASSERT_FALSE(first.waitForFinished(100));
+        ASSERT_FALSE(second.waitForFinished(100));
+    }
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_TRUE(firstRec.crashed);
+    EXPECT_TRUE(second.isRunning());
+    EXPECT_EQ(secondRec.finished, 0);
+    // The survivor still works.
+    second.writeToStdin("again\n");
+    second.closeStdin();
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_FALSE(secondRec.crashed);
+    EXPECT_EQ(secondRec.exitCode, 0);
+    EXPECT_EQ(secondRec.output, QStringLiteral("2\nagain\n"));
+}
+
+TEST(QProcessRunner, MissingProgramReportsStartFailure)
+{
+    QProcessRunner runner;
+    Recorder rec(runner);
+    runner.start(QStringLiteral("/nonexistent/kestrova-no-such-program"), {"-version"});
+    EXPECT_TRUE(runner.waitForFinished(30000));
+    EXPECT_FALSE(runner.isRunning());
+    EXPECT_EQ(rec.failed, 1);
+    EXPECT_FALSE(rec.failure.isEmpty());
+    EXPECT_EQ(rec.started, 0);
+    EXPECT_EQ(rec.finished, 0);
+}
+
+TEST(RunToEnd, CollectsOutputAndReportsFailures)
+{
+    const QString sh = requireTool("sh");
+    const QString sleep = requireTool("sleep");
+    if (sh.isEmpty() || sleep.isEmpty())
+        GTEST_SKIP() << "sh or sleep not found";
+
+    const RunResult ok = runToEnd(sh, {"-c", "echo out; echo err >&2; exit 4"}, 30000);
+    EXPECT_TRUE(ok.started);
+    EXPECT_FALSE(ok.timedOut);
+    EXPECT_FALSE(ok.crashed);
+    EXPECT_EQ(ok.exitCode, 4);
+    EXPECT_EQ(ok.output, QStringLiteral("out\nerr\n"));
+
+    // The input is closed, so a program reading it ends.
+    const RunResult reader = runToEnd(requireTool("cat"), {}, 30000);
+    EXPECT_TRUE(reader.started);
+    EXPECT_FALSE(reader.timedOut);
+    EXPECT_EQ(reader.exitCode, 0);
+
+    const RunResult slow = runToEnd(sleep, {"60"}, 200);
+    EXPECT_TRUE(slow.started);
+    EXPECT_TRUE(slow.timedOut);
+    EXPECT_TRUE(slow.crashed);
+
+    const RunResult missing = runToEnd(QStringLiteral("/nonexistent/kestrova-no-such-program"), {}, 30000);
+    EXPECT_FALSE(missing.started);
+    EXPECT_FALSE(missing.timedOut);
+    EXPECT_FALSE(missing.errorMessage.isEmpty());
+}
+
+TEST(FakeProcessRunner, RecordsAndPlaysBackStepByStep)
+{
+    FakeScript script;
+    script.playback = FakeScript::Playback::Manual;
+    script.chunks = {QByteArray("frame=1 caf\xC3"), QByteArray("\xA9\r"), QByteArray("done\n")};
+    script.exitCode = 7;
+    FakeProcessRunner fake(script);
+    Recorder rec(fake);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("X"), QStringLiteral("1"));
+    fake.start(QStringLiteral("ffmpeg"), {"-i", "in.mkv"}, env, QStringLiteral("/work"));
+    ASSERT_EQ(fake.log().starts.size(), 1);
+    EXPECT_EQ(fake.log().starts[0].program, QStringLiteral("ffmpeg"));
+    EXPECT_EQ(fake.log().starts[0].arguments, (QStringList{"-i", "in.mkv"}));
+    EXPECT_EQ(fake.log().starts[0].environment, env);
+    EXPECT_EQ(fake.log().starts[0].workingDirectory, QStringLiteral("/work"));
+    EXPECT_EQ(rec.started, 1);
+    EXPECT_TRUE(fake.isRunning());
+
+    EXPECT_TRUE(fake.step());
+    EXPECT_EQ(rec.chunks, QStringList{"frame=1 caf"});
+    EXPECT_TRUE(fake.step());
+    EXPECT_EQ(rec.chunks, (QStringList{"frame=1 caf", QString::fromUtf8("\xC3\xA9\r")}));
+    fake.requestQuit();
+    EXPECT_EQ(fake.log().stdinData(), QByteArray("q"));
+    EXPECT_TRUE(fake.isRunning());
+    fake.finish();
+    EXPECT_EQ(rec.output, QString::fromUtf8("frame=1 caf\xC3\xA9\rdone\n"));
+    EXPECT_EQ(rec.finished, 1);
+    EXPECT_EQ(rec.exitCode, 7);
+    EXPECT_FALSE(fake.isRunning());
+    EXPECT_FALSE(fake.step());
+}
+
+TEST(FakeProcessRunner, StopFailureQuitAndHang)
+{
+    {
+        FakeScript script;
+        script.playback = FakeScript::Playback::Manual;
+        script.chunks = {"a", "b"};
+        FakeProcessRunner fake(script);
+        Recorder rec(fake);
+        fake.start("ffmpeg", {});
+        fake.kill();
+        EXPECT_EQ(fake.log().killCalls, 1);
+        EXPECT_EQ(rec.finished, 1);
+        EXPECT_TRUE(rec.crashed);
+        EXPECT_TRUE(rec.output.isEmpty());
+        fake.kill();
+        EXPECT_EQ(rec.finished, 1);
+    }
+    {
+        FakeScript script;
+        script.failToStart = true;
+        script.startFailureMessage = QStringLiteral("no such program");
+        FakeProcessRunner fake(script);
+        Recorder rec(fake);
+        fake.start("missing", {});
+        EXPECT_EQ(rec.failed, 1);
+        EXPECT_EQ(rec.failure, QStringLiteral("no such program"));
+        EXPECT_EQ(rec.started, 0);
+        EXPECT_FALSE(fake.isRunning());
+    }
+    {
+        FakeScript script;
+        script.playback = FakeScript::Playback::Manual;
+        script.finishOnQuit = true;
+        script.chunks = {"tail\n"};
+        FakeProcessRunner fake(script);
+        Recorder rec(fake);
+        fake.start("ffmpeg", {});
+        fake.writeToStdin("x");
+        EXPECT_TRUE(fake.isRunning());
+        fake.requestQuit();
+        EXPECT_FALSE(fake.isRunning());
+        EXPECT_EQ(rec.output, QStringLiteral("tail\n"));
+        EXPECT_FALSE(rec.crashed);
+    }
+    {
+        FakeScript script;
+        script.playback = FakeScript::Playback::Manual;
+        script.hangs = true;
+        FakeProcessRunner fake(script);
+        fake.start("ffmpeg", {});
+        EXPECT_FALSE(fake.waitForFinished(10));
+        EXPECT_TRUE(fake.isRunning());
+    }
+}
+
+TEST(ProcessRunnerFactory, FakesInstalledAndRestored)
+{
+    {
+        FakeScript first;
+        first.chunks = {"first output\n"};
+        first.exitCode = 1;
+        FakeScript hang;
+        hang.playback = FakeScript::Playback::Manual;
+        hang.hangs = true;
+        FakeRunnerFactory factory;
+        factory.enqueueScript(first);
+        factory.enqueueScript(hang);
+
+        const RunResult a = runToEnd(QStringLiteral("ffprobe"), {"-i", "x"}, 1000);
+        EXPECT_TRUE(a.started);
+        EXPECT_EQ(a.exitCode, 1);
+        EXPECT_EQ(a.output, QStringLiteral("first output\n"));
+
+        const RunResult b = runToEnd(QStringLiteral("ffmpeg"), {"-y"}, 1000);
+        EXPECT_TRUE(b.timedOut);
+        EXPECT_TRUE(b.crashed);
+
+        // The default script applies once the queue is empty.
+        std::unique_ptr<ProcessRunner> c = ProcessRunner::create();
+        ASSERT_NE(dynamic_cast<FakeProcessRunner*>(c.get()), nullptr);
+        EXPECT_EQ(factory.runner(2), c.get());
+        c.reset();
+        EXPECT_EQ(factory.runner(2), nullptr);
+
+        ASSERT_EQ(factory.createdCount(), 3);
+        ASSERT_EQ(factory.log(0)->starts.size(), 1);
+        EXPECT_EQ(factory.log(0)->starts[0].program, QStringLiteral("ffprobe"));
+        EXPECT_EQ(factory.log(0)->starts[0].arguments, (QStringList{"-i", "x"}));
+        EXPECT_TRUE(factory.log(0)->stdinClosed);
+        EXPECT_EQ(factory.log(1)->killCalls, 1);
+        EXPECT_TRUE(factory.log(2)->starts.isEmpty());
+    }
+    std::unique_ptr<ProcessRunner> real = ProcessRunner::create();
+    EXPECT_NE(dynamic_cast<QProcessRunner*>(real.get()), nullptr);
+}

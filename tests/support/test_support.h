@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kestrova::test {
+
+// Path of a program on PATH (ffmpeg, ffprobe, mediainfo...), empty when missing.
+QString findTool(const QString& name);
+
+// Runs a program to its end (no shell) and returns its exit code; the merged
+// console output goes to *output when given. -1 when it could not start or
+// did not end within timeoutMs.
+int runTool(const QString& program, const QStringList& args, QString* output = nullptr,
+            int timeoutMs = 60000);
+
+// Makes a tiny test clip with ffmpeg's lavfi sources (testsrc 160x120 and a
+// sine tone) and returns true when the file was written.
+bool makeTestClip(const QString& path, double seconds = 1.0, bool withAudio = true,
+                  const QStringList& extraArgs = {});
+
+} // namespace kestrova::test
