@@ -1,11 +1,140 @@
 #include "prefs/preferences.h"
 
+#include <QStandardPaths>
+#include <QThread>
+
+#include <optional>
+
 namespace kestrova {
 
 Preferences& prefs()
 {
     static Preferences instance;
     return instance;
+}
+
+const QStringList& PrefMaxBatchThreadsRows()
+{
+    static const QStringList rows = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                     QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"),
+                                     QStringLiteral("7"), QStringLiteral("8")};
+    return rows;
+}
+
+const QStringList& PrefAfterFinishedRows()
+{
+    static const QStringList rows = {QStringLiteral("Do Nothing"),       QStringLiteral("Show Converted File"),
+                                     QStringLiteral("Show All Converted Files"), QStringLiteral("Quit Kestrova"),
+                                     QStringLiteral("Shutdown System"),  QStringLiteral("Shutdown System Ones")};
+    return rows;
+}
+
+const QStringList& PrefSubsAutoAddingRows()
+{
+    static const QStringList rows = {QStringLiteral("Ignore"),
+                                     QStringLiteral("Ask to Add as Soft or Hard burning subtitles"),
+                                     QStringLiteral("Add as Soft Subtitles"),
+                                     QStringLiteral("Add as Hard burning Subtitles")};
+    return rows;
+}
+
+const QStringList& PrefSubsCharsetEncodingRows()
+{
+    static const QStringList rows = QStringLiteral(
+        "Auto|UTF-8|UTF-16|UCS-2|UCS-2BE|UCS-2LE|UCS-4|UCS-4BE|UCS-4LE|UTF-16BE|UTF-16LE|UTF-32|UTF-32BE|"
+        "UTF-32LE|UTF-7|C99|JAVA|UCS-2-INTERNAL|UCS-4-INTERNAL|ASCII|ISO-8859-1|ISO-8859-2|ISO-8859-3|"
+        "ISO-8859-4|ISO-8859-5|ISO-8859-6|ISO-8859-7|ISO-8859-9|ISO-8859-10|ISO-8859-13|ISO-8859-14|"
+        "ISO-8859-15|ISO-8859-16|KOI8-R|KOI8-U|KOI8-RU|CP437|CP737|CP775|CP852|CP853|CP855|CP857|CP858|"
+        "CP860|CP861|CP863|CP864|CP865|CP869|CP1125|CP1250|CP1251|CP1252|CP1253|CP1254|CP1257|CP850|CP866|"
+        "CP1131|EUC-JP|SHIFT-JIS|CP932|ISO-2022-JP|ISO-2022-JP-2|ISO-2022-JP-1|EUC-CN|HZ|GBK|CP936|GB18030|"
+        "EUC-TW|EUC-JISX0213|BIG5|CP950|BIG5-HKSCS|BIG5-HKSCS:2004|BIG5-HKSCS:2001|BIG5-HKSCS:1999|"
+        "ISO-2022-CN|ISO-2022-CN-EXT|EUC-KR|CP949|ISO-2022-KR|JOHAB|ARMSCII-8|KOI8-T|PT154|RK1048|"
+        "ISO-8859-11|TIS-620|CP874|MacThai|MuleLao-1|CP1258|HP-ROMAN8|NEXTSTEP|TDS565")
+                                         .split(QLatin1Char('|'));
+    return rows;
+}
+
+const QStringList& PrefPrefixTextRows()
+{
+    static const QStringList rows = {QStringLiteral("<video codec>"), QStringLiteral("<encoding date>"),
+                                     QStringLiteral("<preset name>")};
+    return rows;
+}
+
+namespace {
+
+struct MachineRows {
+    std::optional<QStringList> cores;
+    std::optional<QStringList> players;
+};
+
+MachineRows& machineRows()
+{
+    static MachineRows rows;
+    return rows;
+}
+
+QStringList makeCoreRows(int processorCount)
+{
+    QStringList rows = {QStringLiteral("FFmpeg default use of CPU Cores"), QStringLiteral("Use all available CPU Cores")};
+    for (int k = 1; k <= processorCount; ++k)
+        rows << QStringLiteral("Use %1 Cores").arg(k);
+    return rows;
+}
+
+QStringList makePlayerRows(bool vlcFound)
+{
+    QStringList rows = {QStringLiteral("WM Player")};
+    if (vlcFound)
+        rows << QStringLiteral("VLC Player");
+    return rows;
+}
+
+} // namespace
+
+int processorCountForRows()
+{
+    const int count = QThread::idealThreadCount();
+    return count > 0 ? count : 0;
+}
+
+const QStringList& PrefCoreSelectingRows()
+{
+    auto& rows = machineRows();
+    if (!rows.cores)
+        rows.cores = makeCoreRows(processorCountForRows());
+    return *rows.cores;
+}
+
+const QStringList& PrefPreviewPlayerRows()
+{
+    auto& rows = machineRows();
+    if (!rows.players)
+        rows.players = makePlayerRows(!findVlcPlayer().isEmpty());
+    return *rows.players;
+}
+
+void setMachineRowsForTesting(int processorCount, bool vlcFound)
+{
+    machineRows().cores = makeCoreRows(processorCount);
+    machineRows().players = makePlayerRows(vlcFound);
+}
+
+QString rowText(const QStringList& rows, Integer row)
+{
+    if (row < 0 || row >= rows.size())
+        return QString();
+    return rows.at(qsizetype(row));
+}
+
+QString PrefSubsCharsetEncodingText()
+{
+    return rowText(PrefSubsCharsetEncodingRows(), prefs().PrefSubsCharsetEncoding);
+}
+
+QString findVlcPlayer()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("vlc"));
 }
 
 } // namespace kestrova

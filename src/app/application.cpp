@@ -1,0 +1,201 @@
+#include "app/application.h"
+
+#include "app/appearance.h"
+#include "app/file_types.h"
+#include "app/image_assets.h"
+#include "app/network_status.h"
+#include "app/theme.h"
+#include "app/version.h"
+#include "batch/module_state.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+#include "prefs/preferences_notifier.h"
+#include "prefs/settings_file.h"
+#include "ui/main/main_window.h"
+#include "ui/main/mode_timer.h"
+#include "ui/main/page_panel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace kestrova {
+
+namespace {
+
+std::function<void()> g_programEnd;
+
+// The user's desktop folder; on desktops without one, the home folder.
+File desktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        return makeFile(desktop);
+    return makeFile(QDir::homePath());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+Kestrova::Kestrova(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Kestrova"));
+    setApplicationDisplayName(QStringLiteral("Kestrova"));
+    setApplicationVersion(QString::fromLatin1(version::ShortVersion));
+    setDesktopFileName(QStringLiteral("kestrova"));
+    connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this, &Kestrova::Event_AppearanceChanged);
+}
+
+Kestrova* Kestrova::instance()
+{
+    return qobject_cast<Kestrova*>(QCoreApplication::instance());
+}
+
+bool Kestrova::notify(QObject* receiver, QEvent* event)
+{
+    return NotifyGuarded(this, receiver, event);
+}
+
+bool Kestrova::Event_CancelClose()
+{
+    return false;
+}
+
+void Kestrova::Event_Open()
+{
+    RunApplicationOpen();
+}
+
+bool Kestrova::Event_UnhandledException(const QString& what)
+{
+    Q_UNUSED(what);
+    UnhandledExceptionOccurred = true;
+    return false;
+}
+
+void Kestrova::Event_AppearanceChanged()
+{
+    ApplyTheme();
+}
+
+bool Kestrova::event(QEvent* event)
+{
+    if (HandleApplicationEvent(event))
+        return true;
+    return QApplication::event(event);
+}
+
+// ---------------------------------------------------------------------------
+
+bool HandleApplicationEvent(QEvent* event)
+{
+    Kestrova* app = Kestrova::instance();
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        if (app)
+            app->Event_AppearanceChanged();
+        else
+            ApplyTheme();
+    }
+    if (event->type() == QEvent::Quit && app && app->Event_CancelClose()) {
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+void RunApplicationOpen()
+{
+    MainWindow& window = MainWindow::instance();
+    window.PagePanel1->setSelectedPanelIndex(MainWindow::DropMediaPage);
+    ApplyTheme();
+
+    // Defaults for everything the settings file may restore.
+    ApplyStartupChoices();
+    OutputPath = desktopFolder();
+    AddFilesFolder = makeFile(QDir::homePath());
+    prefs().PrefOutputFolder = OutputPath->nativePath();
+    notifyPreferencesChanged();
+    SelectedBatchIndex = -1;
+
+    if (!platform::ensureUserDataFolder())
+        throw std::runtime_error("The folder for Kestrova's settings could not be created: " +
+                                 QDir::toNativeSeparators(platform::userDataFolder()).toStdString());
+    LoadPreferences();
+
+    if (!CurrentFFmpegExecutable)
+        window.PagePanel1->setSelectedPanelIndex(MainWindow::InstallFFmpegPage);
+    AudioFilterFilesFolder = desktopFolder();
+
+    if (NetworkIsConnected()) {
+        window.CheckOnlineGhost = true;
+        window.Updater->setMode(ModeTimer::ModeSingle);
+    }
+    window.show();
+    window.activateWindow();
+}
+
+bool NotifyGuarded(QApplication* app, QObject* receiver, QEvent* event)
+{
+    try {
+        return app->QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        HandleUnhandledException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        HandleUnhandledException(QStringLiteral("an unknown exception"));
+    }
+    return false;
+}
+
+void HandleUnhandledException(const QString& what)
+{
+    bool handled = false;
+    if (Kestrova* app = Kestrova::instance())
+        handled = app->Event_UnhandledException(what);
+    else
+        UnhandledExceptionOccurred = true;
+    if (handled)
+        return;
+    std::fprintf(stderr, "Kestrova: unhandled error: %s\nKestrova must close; the settings file is left unchanged.\n",
+                 what.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (g_programEnd)
+        g_programEnd();
+    else
+        QCoreApplication::exit(1);
+}
+
+void setProgramEndForTesting(std::function<void()> end)
+{
+    g_programEnd = std::move(end);
+}
+
+int RunProgram(int argc, char** argv)
+{
+    InitialiseModuleState();
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    BuildLutFileTypes();
+    BuildMediaFileTypes();
+    BuildExecutableFileType();
+
+    Kestrova app(argc, argv);
+    if (PictureRef icon = ImageAssets::AboutIcon())
+        QApplication::setWindowIcon(icon->icon());
+
+    // The default window, then the application's Open event, once the loop
+    // runs (errors in either reach the central handling).
+    QTimer::singleShot(0, &app, [&app] {
+        MainWindow::instance();
+        app.Event_Open();
+    });
+    const int code = app.exec();
+    delete MainWindow::existing();
+    return code;
+}
+
+} // namespace kestrova

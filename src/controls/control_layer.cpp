@@ -1,0 +1,300 @@
+#include "controls/control_layer.h"
+
+#include <QTextCursor>
+
+#include <algorithm>
+
+namespace kestrova {
+
+namespace {
+
+// Marks a change made by one of our own setters, so that the Qt
+// notification it causes is not taken for a user's change.
+class SilentScope {
+public:
+    explicit SilentScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~SilentScope() { --m_depth; }
+    SilentScope(const SilentScope&) = delete;
+    SilentScope& operator=(const SilentScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- PopupMenu
+
+PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent)
+{
+    connect(this, &QComboBox::currentIndexChanged, this, &PopupMenu::onIndexChanged);
+}
+
+void PopupMenu::onIndexChanged()
+{
+    if (m_silent == 0)
+        emit changed();
+}
+
+void PopupMenu::addRow(const QString& text)
+{
+    insertRow(count(), text);
+}
+
+void PopupMenu::addRows(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        insertRow(count(), text);
+}
+
+void PopupMenu::insertRow(int index, const QString& text)
+{
+    SilentScope silent(m_silent);
+    const bool noneSelected = currentIndex() < 0;
+    QComboBox::insertItem(std::clamp(index, 0, count()), text);
+    // Qt selects the first row put into an empty list; a popup keeps none.
+    if (noneSelected)
+        QComboBox::setCurrentIndex(-1);
+}
+
+void PopupMenu::removeRow(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    SilentScope silent(m_silent);
+    const bool wasSelected = index == currentIndex();
+    QComboBox::removeItem(index);
+    // Qt moves the selection to a neighbour; the popup keeps none.
+    if (wasSelected)
+        QComboBox::setCurrentIndex(-1);
+}
+
+void PopupMenu::deleteAllRows()
+{
+    SilentScope silent(m_silent);
+    QComboBox::clear();
+}
+
+QString PopupMenu::rowText(int index) const
+{
+    return index >= 0 && index < count() ? itemText(index) : QString();
+}
+
+void PopupMenu::setRowText(int index, const QString& text)
+{
+    if (index >= 0 && index < count())
+        setItemText(index, text);
+}
+
+QVariant PopupMenu::rowTag(int index) const
+{
+    return index >= 0 && index < count() ? itemData(index) : QVariant();
+}
+
+void PopupMenu::setRowTag(int index, const QVariant& tag)
+{
+    if (index >= 0 && index < count())
+        setItemData(index, tag);
+}
+
+void PopupMenu::setSelectedRowIndex(int index)
+{
+    {
+        SilentScope silent(m_silent);
+        QComboBox::setCurrentIndex(index >= 0 && index < count() ? index : -1);
+    }
+    emit changed();
+}
+
+QString PopupMenu::selectedText() const
+{
+    return rowText(currentIndex());
+}
+
+int PopupMenu::indexOfRow(const QString& text) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// ----------------------------------------------------------------- ComboBox
+
+ComboBox::ComboBox(QWidget* parent) : QComboBox(parent)
+{
+    QComboBox::setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::editTextChanged, this, &ComboBox::onTextEdited);
+}
+
+void ComboBox::onTextEdited()
+{
+    if (m_silent == 0)
+        emit changed();
+}
+
+void ComboBox::restore(int index, const QString& text)
+{
+    QComboBox::setCurrentIndex(index);
+    if (currentText() != text)
+        QComboBox::setEditText(text);
+}
+
+void ComboBox::addRow(const QString& text)
+{
+    SilentScope silent(m_silent);
+    const int index = currentIndex();
+    const QString current = currentText();
+    QComboBox::addItem(text);
+    restore(index, current);
+}
+
+void ComboBox::addRows(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        addRow(text);
+}
+
+void ComboBox::removeRow(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    SilentScope silent(m_silent);
+    const int selected = currentIndex();
+    const QString current = currentText();
+    QComboBox::removeItem(index);
+    restore(selected == index ? -1 : currentIndex(), current);
+}
+
+void ComboBox::deleteAllRows()
+{
+    SilentScope silent(m_silent);
+    const QString current = currentText();
+    QComboBox::clear();
+    restore(-1, current);
+}
+
+QString ComboBox::rowText(int index) const
+{
+    return index >= 0 && index < count() ? itemText(index) : QString();
+}
+
+void ComboBox::setText(const QString& text)
+{
+    {
+        SilentScope silent(m_silent);
+        QComboBox::setEditText(text);
+    }
+    emit changed();
+}
+
+void ComboBox::setSelectedRowIndex(int index)
+{
+    {
+        SilentScope silent(m_silent);
+        if (index >= 0 && index < count())
+            QComboBox::setCurrentIndex(index);
+        else
+            restore(-1, currentText());
+    }
+    emit changed();
+}
+
+// ----------------------------------------------------------------- CheckBox
+
+CheckBox::CheckBox(QWidget* parent) : CheckBox(QString(), parent) {}
+
+CheckBox::CheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent)
+{
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        if (m_silent == 0)
+            emit changed();
+    });
+}
+
+void CheckBox::setValue(bool checked)
+{
+    {
+        SilentScope silent(m_silent);
+        QAbstractButton::setChecked(checked);
+    }
+    emit changed();
+}
+
+// -------------------------------------------------------------- RadioButton
+
+RadioButton::RadioButton(QWidget* parent) : RadioButton(QString(), parent) {}
+
+RadioButton::RadioButton(const QString& caption, QWidget* parent) : QRadioButton(caption, parent)
+{
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on && m_silent == 0)
+            emit changed();
+    });
+}
+
+void RadioButton::setValue(bool selected)
+{
+    {
+        SilentScope silent(m_silent);
+        QAbstractButton::setChecked(selected);
+    }
+    emit changed();
+}
+
+// ---------------------------------------------------------------- TextField
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (m_silent == 0)
+            emit changed();
+    });
+}
+
+void TextField::setText(const QString& text)
+{
+    // Writing the text a field already holds changes nothing and runs nothing.
+    if (text == QLineEdit::text())
+        return;
+    {
+        SilentScope silent(m_silent);
+        QLineEdit::setText(text);
+    }
+    emit changed();
+}
+
+// ----------------------------------------------------------------- TextArea
+
+TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_silent == 0)
+            emit changed();
+    });
+}
+
+void TextArea::setText(const QString& text)
+{
+    if (text == QPlainTextEdit::toPlainText())
+        return;
+    {
+        SilentScope silent(m_silent);
+        QPlainTextEdit::setPlainText(text);
+    }
+    emit changed();
+}
+
+void TextArea::appendText(const QString& text)
+{
+    {
+        SilentScope silent(m_silent);
+        QTextCursor cursor(document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+    }
+    emit changed();
+}
+
+} // namespace kestrova

@@ -1,0 +1,272 @@
+#include "controls/slider_hud.h"
+
+#include "app/theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova {
+
+namespace {
+
+const QColor DisabledBar(0x44, 0x44, 0x44);
+const QColor DisabledText(0x80, 0x80, 0x80);
+const QColor FrameColor(0xAA, 0xAA, 0xAA);
+const QColor CentreBar(0xDD, 0xDD, 0xDD);
+const QColor MiddleLine(0x88, 0x88, 0x88);
+constexpr int NamePixelSize = 10;
+
+int eventX(const QMouseEvent* event)
+{
+    return int(std::floor(event->position().x()));
+}
+
+// The thin outline around the strip, (0, 0) to (W, H - 1).
+void drawFrame(QPainter& p, int w, int h)
+{
+    p.setPen(QPen(FrameColor, 0.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(0, 0, w - 1, h - 2));
+}
+
+void drawTexts(QPainter& p, const QWidget* w, const QString& value, const QString& name, double baseline)
+{
+    const QColor text = w->isEnabled() ? ThemeTextColor : DisabledText;
+    p.setPen(text);
+    if (!value.isEmpty()) {
+        const double width = p.fontMetrics().horizontalAdvance(value);
+        p.drawText(QPointF((w->width() - 10) - width, baseline), value);
+    }
+    QFont small = p.font();
+    small.setPixelSize(NamePixelSize);
+    p.setFont(small);
+    if (!name.isEmpty())
+        p.drawText(QPointF(8, baseline), name);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ HudSliderBase
+
+HudSliderBase::HudSliderBase(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+float HudSliderBase::knobForValue() const
+{
+    const double span = double(mMaximum) - double(mMinimum);
+    if (span == 0 || width() <= 0)
+        return 0;
+    return float((double(mvalue) - double(mMinimum)) * width() / span);
+}
+
+void HudSliderBase::setValue(Integer v)
+{
+    Integer result = v;
+    if (mMinimum > v)
+        result = mMinimum;
+    if (mMaximum < v)
+        result = mMaximum;
+    mvalue = result;
+    Knobx = knobForValue();
+    UpdateValueSetter();
+}
+
+void HudSliderBase::UpdateValueSetter()
+{
+    const float reported = float(mvalue);
+    emit valueChanged(reported);
+    lastValue = reported;
+    update();
+}
+
+void HudSliderBase::UpdateValue()
+{
+    const double span = double(mMaximum) - double(mMinimum);
+    const double exact = width() > 0 ? double(mMinimum) + double(Knobx) * span / width() : double(mMinimum);
+    mvalue = Integer(std::trunc(exact));
+    if (float(mvalue) == lastValue)
+        return;
+    UpdateValueSetter();
+}
+
+void HudSliderBase::clickStep(int x)
+{
+    if (x < Knobx)
+        mvalue -= 1;
+    else if (x > Knobx)
+        mvalue += 1;
+    else
+        return;
+    // A release beyond an end of the range cannot step out of it.
+    mvalue = std::clamp(mvalue, std::min(mMinimum, mMaximum), std::max(mMinimum, mMaximum));
+    Knobx = knobForValue();
+    update();
+    const float reported = float(mvalue);
+    emit valueChanged(reported);
+    lastValue = reported;
+}
+
+QString HudSliderBase::numberText(double shown)
+{
+    if (!std::isfinite(shown))
+        return QString();
+    if (shown == 0)
+        shown = 0; // no "-0"
+    return QString::number(shown, 'g', 7);
+}
+
+void HudSliderBase::showEvent(QShowEvent* event)
+{
+    if (!m_opened)
+        open();
+    QWidget::showEvent(event);
+}
+
+void HudSliderBase::mousePressEvent(QMouseEvent* event)
+{
+    // Every press is taken, so that the drags and the release come here.
+    event->accept();
+}
+
+// ---------------------------------------------------------------- SliderHUD
+
+SliderHUD::SliderHUD(QWidget* parent) : HudSliderBase(parent)
+{
+    resize(342, 28);
+}
+
+void SliderHUD::open()
+{
+    m_opened = true;
+    lastValue = -1;
+    DisplayDeler = 1;
+    Knobx = knobForValue();
+    emit Open();
+}
+
+void SliderHUD::changeValueNow()
+{
+    Knobx = x1 >= 0 ? float(x1) : 0.0f;
+    if (Knobx > width())
+        Knobx = float(width());
+    UpdateValue();
+    isDragged = true;
+}
+
+void SliderHUD::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton)
+        return;
+    x1 = eventX(event);
+    if (isDragged) {
+        changeValueNow();
+        return;
+    }
+    // The value starts to follow the pointer a moment after the press has
+    // begun to move, so that a click with a slight move stays a click.
+    const quint64 generation = m_dragGeneration;
+    QTimer::singleShot(DragDelayMs, this, [this, generation] {
+        if (generation == m_dragGeneration)
+            changeValueNow();
+    });
+}
+
+void SliderHUD::mouseReleaseEvent(QMouseEvent* event)
+{
+    // Delayed drag starts still waiting belong to this press only.
+    cancelPendingDrags();
+    if (isDragged) {
+        isDragged = false;
+        return;
+    }
+    clickStep(eventX(event));
+}
+
+QString SliderHUD::valueText() const
+{
+    // The name "Off" stands for the value; a divisor of 0 shows it undivided.
+    if (mSliderName.compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0)
+        return QString();
+    return numberText(double(mvalue) / double(DisplayDeler != 0 ? DisplayDeler : 1));
+}
+
+void SliderHUD::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const int w = width();
+    const int h = height();
+    if (Knobx > 0) {
+        if (Knobx < 1)
+            Knobx = 1;
+        p.fillRect(QRectF(0, 0, Knobx, h - 1), isEnabled() ? SliderTrackColor : DisabledBar);
+    }
+    drawTexts(p, this, valueText(), mSliderName, h * 0.5 + 4);
+    drawFrame(p, w, h);
+}
+
+// ---------------------------------------------------------- SliderHUDCenter
+
+SliderHUDCenter::SliderHUDCenter(QWidget* parent) : HudSliderBase(parent)
+{
+    resize(342, 22);
+}
+
+void SliderHUDCenter::open()
+{
+    m_opened = true;
+    lastValue = -1;
+    Knobx = float(width() * 0.5);
+    emit Open();
+}
+
+void SliderHUDCenter::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton)
+        return;
+    const int x = eventX(event);
+    Knobx = x >= 0 ? float(x) : 0.0f;
+    if (Knobx > width())
+        Knobx = float(width());
+    UpdateValue();
+    isDragged = true;
+}
+
+void SliderHUDCenter::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (isDragged) {
+        isDragged = false;
+        return;
+    }
+    clickStep(eventX(event));
+}
+
+QString SliderHUDCenter::valueText() const
+{
+    const double divisor = displayDeler != 0 ? double(displayDeler) : 1.0;
+    return numberText((double(mvalue) - double(mMaximum) * 0.5) / divisor);
+}
+
+void SliderHUDCenter::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const int w = width();
+    const int h = height();
+    const int c = int(w * 0.5);
+    const QColor bar = isEnabled() ? CentreBar : DisabledBar;
+    if (Knobx > c)
+        p.fillRect(QRectF(c, 0, Knobx - c, h - 1), bar);
+    if (Knobx < c - 1)
+        p.fillRect(QRectF(Knobx, 0, c - Knobx + 1, h - 1), bar);
+    p.setPen(MiddleLine);
+    p.drawLine(QPointF(w * 0.5, 0), QPointF(w * 0.5, h - 1));
+    drawTexts(p, this, valueText(), mSliderName, h * 0.5 + 3);
+    drawFrame(p, w, h);
+}
+
+} // namespace kestrova

@@ -1,0 +1,122 @@
+#pragma once
+
+// The drawn value sliders of the settings, filter and advanced windows.
+//
+// A slider holds a whole number between Minimum() and Maximum() and reports
+// through valueChanged(float) (handlers read value() from the sender):
+//  * setValue() clamps, places the knob, reports and repaints, also when
+//    the number did not change;
+//  * a drag reports each new whole number; a click nudges the value by one
+//    towards the pointer and reports once.
+// A window sets Minimum, Maximum, value and geometry, then calls open()
+// (the control's opening step; it runs by itself at the first show when the
+// window did not call it), and connects its valueChanged handler.
+
+#include "records/record_types.h"
+
+#include <QWidget>
+
+namespace kestrova {
+
+// What the two sliders share: range, value, knob and the value operations.
+class HudSliderBase : public QWidget {
+    Q_OBJECT
+public:
+    Integer value() const { return mvalue; }
+    void setValue(Integer v);
+    Integer Minimum() const { return mMinimum; }
+    void setMinimum(Integer v) { mMinimum = v; }
+    Integer Maximum() const { return mMaximum; }
+    void setMaximum(Integer v) { mMaximum = v; }
+    QString SliderName() const { return mSliderName; }
+    void setSliderName(const QString& name) { mSliderName = name; } // no repaint
+
+    // Reports mvalue, remembers it as the last reported value, repaints.
+    void UpdateValueSetter();
+    // Takes the value from the knob; reports and repaints only when it
+    // differs from the last reported value.
+    void UpdateValue();
+
+    virtual void open() = 0;
+    bool isOpen() const { return m_opened; }
+
+    // The number the slider shows at its right ("" when it shows none).
+    virtual QString valueText() const = 0;
+
+    float Knobx = 0;       // knob position in pixels, the end of the bar
+    bool isDragged = false;
+
+signals:
+    void valueChanged(float newValue);
+    void Open();
+
+protected:
+    explicit HudSliderBase(QWidget* parent);
+
+    // Knob position for the current value and width.
+    float knobForValue() const;
+    // Nudges the value by one towards x and reports (a click).
+    void clickStep(int x);
+    static QString numberText(double shown);
+
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+    Integer mvalue = 0;
+    Integer mMinimum = 0;
+    Integer mMaximum = 0;
+    float lastValue = 0;
+    QString mSliderName;
+    bool m_opened = false;
+};
+
+// The bar grows from the left edge; the value is shown at the right.
+class SliderHUD : public HudSliderBase {
+    Q_OBJECT
+public:
+    explicit SliderHUD(QWidget* parent = nullptr);
+
+    // lastValue -1, DisplayDeler 1, knob placed for the current width, Open.
+    void open() override;
+    // Applies the pending drag position x1.
+    void changeValueNow();
+    QString valueText() const override;
+
+    Integer DisplayDeler = 0; // divisor of the shown number; "Off" as name hides it
+
+    // Milliseconds between the first drag event of a press and the moment
+    // the value starts to follow the pointer.
+    static constexpr int DragDelayMs = 355;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void cancelPendingDrags() { ++m_dragGeneration; }
+
+    Integer x1 = 0;
+    quint64 m_dragGeneration = 0;
+};
+
+// The bar grows from the middle; the value is shown as its offset from
+// half of Maximum, so the middle of a range from 0 reads "0".
+class SliderHUDCenter : public HudSliderBase {
+    Q_OBJECT
+public:
+    explicit SliderHUDCenter(QWidget* parent = nullptr);
+
+    // lastValue -1, knob in the middle whatever the value, Open.
+    void open() override;
+    QString valueText() const override;
+
+    Integer displayDeler = 1;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+} // namespace kestrova

@@ -1,0 +1,82 @@
+#include "controls/window_wait.h"
+
+#include "app/fonts.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+
+#include <cmath>
+
+namespace kestrova {
+
+namespace {
+QPointer<WindowWait> openWindow;
+}
+
+WindowWait::WindowWait()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString());
+    setFixedSize(380, 50);
+    m_label = new QLabel(QString::fromLatin1(Text), this);
+    m_label->setGeometry(5, 12, 370, 25);
+    m_label->setFont(designFont(QStringLiteral("System"), 18));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    m_label->setPalette(palette);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+WindowWait* WindowWait::instance()
+{
+    if (!openWindow) {
+        openWindow = new WindowWait();
+        openWindow->show();
+    }
+    return openWindow;
+}
+
+WindowWait* WindowWait::existing()
+{
+    return openWindow;
+}
+
+void WindowWait::closeIfOpen()
+{
+    if (openWindow)
+        openWindow->close();
+}
+
+QPoint WindowWait::placementFor(const QRect& mainFrame)
+{
+    const double left = mainFrame.left() + mainFrame.width() * 0.5 - 200;
+    const double top = mainFrame.top() + mainFrame.height() * 0.5 - 80;
+    return QPoint(int(std::trunc(left)), int(std::trunc(top)));
+}
+
+WindowWait* WindowWait::showOver(const QRect& mainFrame)
+{
+    WindowWait* w = instance();
+    w->move(placementFor(mainFrame));
+    w->show();
+    w->raise();
+    w->repaint();
+    return w;
+}
+
+void WindowWait::closeEvent(QCloseEvent* event)
+{
+    // Closing destroys the box; the next request opens a new one.
+    if (openWindow == this)
+        openWindow = nullptr;
+    QWidget::closeEvent(event);
+}
+
+} // namespace kestrova

@@ -1,0 +1,105 @@
+#pragma once
+
+// The key-line text form shared by the settings file "kestrova5.ini" and the
+// preset files (".prf").
+//
+// Such a file wears the envelope of an XML property list but is not one:
+// every setting is one "<key>" element whose content is the setting's name,
+// one blank and the value, followed by an empty "<false/>" element. Files are
+// built by joining texts (no escaping) and read by searching the text for key
+// texts; nothing parses them as XML.
+//
+// Key matching. A key text is searched without regard to letter case, and
+// only whole names count: where the key text begins with a name character
+// (ASCII letter, digit or underscore) the character before the match must
+// not be one, and where it ends with a name character the character after
+// the match must not be one. So "FFmpegBinaryName1 " never matches inside
+// "FFmpegBinaryName10 ", "PrefPrefix 1" never matches "PrefPrefix 10", and a
+// bare name never lands inside a longer name that begins with it.
+//
+// All functions here keep no state and may be called from any thread.
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace kestrova {
+
+// Characters of the text form.
+inline constexpr QChar KeyLineCR = QChar(13);
+inline constexpr const char* KeyLineCRLF = "\r\n";
+
+// The first line of a freshly written file (XML declaration, document type,
+// plist and dict start tags on one line), without its line end.
+QString keyFileHeaderLine();
+// The closing lines: " <false/>", "</dict>", "</plist>", each ended by CR LF.
+QString keyFileTrailer();
+
+// True for the characters key names are made of: ASCII letters, digits, "_".
+bool isKeyNameChar(QChar c);
+
+// The boolean entry line "<key>" + name + suffix + " 1</key><false/>" (or
+// " 0</key><false/>") followed by one CR and no LF. The suffix (a record
+// index, or empty) stands directly after the name.
+QString MakeBooleanKeyLine(bool value, const QString& keyName, const QString& suffix = QString());
+
+// True when the key text (for example "PrefPrefix 1") occurs in the text as
+// a whole-name match, letter case ignored.
+bool TextHasKey(QStringView text, QStringView keyText);
+
+// The value after the first whole-name occurrence of the key text (for
+// example "PrefPrefixText "): the characters from the end of the key text up
+// to the next "</". Nothing is trimmed. The empty text when the key text
+// does not occur, or when no "</" follows it (a cut file).
+QString GetKeyValue(QStringView text, QStringView keyText);
+
+// As GetKeyValue, but tells a missing or unterminated value (nullopt) apart
+// from an empty one.
+std::optional<QString> findKeyValue(QStringView text, QStringView keyText);
+
+// Position of the first whole-name occurrence of keyText in text at or after
+// `from` (letter case ignored), -1 when there is none.
+qsizetype findKeyText(QStringView text, QStringView keyText, qsizetype from = 0);
+
+// Entry lines, exactly as the files hold them (no escaping, no trimming).
+// "<key>name value</key>" CR LF, " <false/>" CR LF
+QString twoLineValueEntry(const QString& name, const QString& value);
+// "<key>name 1</key>" (or " 0") CR LF, " <false/>" CR LF
+QString twoLineBooleanEntry(const QString& name, bool value);
+// "<key>name value</key><false/>" CR LF
+QString oneLineValueEntry(const QString& name, const QString& value);
+// "<key>name value</key><false/>" CR
+QString crValueEntry(const QString& name, const QString& value);
+
+// Sequential reading of a settings text. The reader keeps an unread rest,
+// at first the whole text; value lookups cut it, so every later lookup sees
+// only what follows the last value found. Entries therefore have to stand
+// in the order in which they are asked for.
+class KeyTextReader
+{
+public:
+    explicit KeyTextReader(QString text);
+
+    // Value lookup: finds the name (with its index digits, if any) followed
+    // by one blank in the unread rest. When found, the unread rest is cut to
+    // begin after that blank, and the value is the new rest up to (not
+    // including) its first "</key". Returns nullopt when the name is not
+    // found (the rest stays as it was) and when no "</key" follows it (a cut
+    // file; the rest is cut all the same).
+    std::optional<QString> takeValue(QStringView name);
+
+    // Boolean test on the unread rest (TextHasKey); the rest does not change.
+    bool hasKey(QStringView keyText) const;
+    // GetKeyValue / findKeyValue on the unread rest; the rest does not change.
+    QString keyValue(QStringView keyText) const;
+    std::optional<QString> findValue(QStringView keyText) const;
+
+    QStringView rest() const { return QStringView(m_text).mid(m_restStart); }
+
+private:
+    QString m_text;
+    qsizetype m_restStart = 0;
+};
+
+} // namespace kestrova

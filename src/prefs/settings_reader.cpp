@@ -1,0 +1,473 @@
+// The settings reader: LoadPreferences.
+
+#include "prefs/settings_file.h"
+
+#include "batch/module_state.h"
+#include "platform/user_folders.h"
+#include "prefs/key_lines.h"
+#include "prefs/preferences.h"
+#include "prefs/preferences_notifier.h"
+#include "prefs/window_places.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace kestrova {
+
+namespace {
+
+constexpr QChar kReplacementCharacter = QChar(0xFFFD);
+
+// Upper bound of the executable count taken from the file, so that a
+// hand-edited count cannot make the start-up loop for ages.
+constexpr Integer kMaxExecutableEntries = 10000;
+
+// The leading decimal number of a value (leading blanks, an optional minus
+// sign, digits, an optional point and fraction); nullopt when the value does
+// not begin with one.
+std::optional<double> leadingDecimal(const QString& value)
+{
+    qsizetype i = 0;
+    const qsizetype n = value.size();
+    while (i < n && value[i] == QLatin1Char(' '))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && value[i] == QLatin1Char('-'))
+        ++i;
+    bool digits = false;
+    const auto isDigit = [&value](qsizetype k) { return value[k] >= QLatin1Char('0') && value[k] <= QLatin1Char('9'); };
+    while (i < n && isDigit(i)) {
+        ++i;
+        digits = true;
+    }
+    if (i < n && value[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && isDigit(i)) {
+            ++i;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    bool ok = false;
+    const double v = value.mid(start, i - start).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+Integer truncatedInteger(double v)
+{
+    constexpr double limit = 9.0e15;
+    if (v > limit)
+        v = limit;
+    if (v < -limit)
+        v = -limit;
+    return Integer(std::trunc(v));
+}
+
+// A number as the reader uses it: 0 when the value is not a number.
+double numberOrZero(const QString& value)
+{
+    return leadingDecimal(value).value_or(0.0);
+}
+
+// A whole number of a pop-up's rows, nullopt for anything outside them.
+std::optional<Integer> rowIn(const std::optional<QString>& value, const QStringList& rows)
+{
+    if (!value)
+        return std::nullopt;
+    const auto v = leadingDecimal(*value);
+    if (!v)
+        return std::nullopt;
+    const Integer row = truncatedInteger(*v);
+    if (row < 0 || row >= rows.size())
+        return std::nullopt;
+    return row;
+}
+
+// A text the file holds as it was written: not cut off and free of bytes
+// that were not UTF-8.
+std::optional<QString> usableText(std::optional<QString> value)
+{
+    if (value && value->contains(kReplacementCharacter))
+        return std::nullopt;
+    return value;
+}
+
+// Digits only, one to seven of them (what the field accepts).
+bool isProbeNumber(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 7)
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool userPresetExists(const QString& name)
+{
+    return QFileInfo(QDir(platform::userDataFolder()).filePath(name + QStringLiteral(".prf"))).isFile();
+}
+
+bool anyEmpty(const QString& a, const QString& b, const QString& c)
+{
+    return a.isEmpty() || b.isEmpty() || c.isEmpty();
+}
+
+// Clears LoadingSettings and tells the windows on every way out.
+class LoadingScope
+{
+public:
+    LoadingScope() { LoadingSettings = true; }
+    ~LoadingScope()
+    {
+        LoadingSettings = false;
+        notifyPreferencesChanged();
+        emit preferencesNotifier().batchListMarginChanged(BatchListLeftMargin());
+    }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+};
+
+class SettingsReader
+{
+public:
+    SettingsReader(QString text, QSize screen)
+        // A file that lacks its closing line was cut off: there, a key that is
+        // not found keeps its value instead of taking the missing-key value.
+        : m_reader(text), m_complete(text.contains(QLatin1String("</plist>"), Qt::CaseInsensitive)),
+          m_screenHeight(screen.height()), m_screenWidth(screen.width())
+    {
+    }
+
+    void run(Integer settingsTopAtStart);
+
+private:
+    std::optional<QString> value(const char* name) { return m_reader.takeValue(QString::fromLatin1(name)); }
+    std::optional<QString> value(const QString& name) { return m_reader.takeValue(name); }
+
+    // A check box: the key's tested form decides; the other form decides the
+    // other way; with neither, the box takes `whenMissing` in a whole file
+    // and keeps its state in a cut one.
+    void check(const char* name, bool testsOne, bool& target)
+    {
+        const QString base = QLatin1String(name);
+        const QString tested = base + (testsOne ? QStringLiteral(" 1") : QStringLiteral(" 0"));
+        const QString other = base + (testsOne ? QStringLiteral(" 0") : QStringLiteral(" 1"));
+        if (m_reader.hasKey(tested))
+            target = testsOne;
+        else if (m_reader.hasKey(other))
+            target = !testsOne;
+        else if (m_complete)
+            target = !testsOne;
+    }
+
+    void popup(const char* name, const QStringList& rows, Integer& target)
+    {
+        // A row outside the pop-up's rows (a hand edit, a player that is gone,
+        // fewer processors) keeps the row the pop-up has.
+        if (const auto row = rowIn(value(name), rows))
+            target = *row;
+    }
+
+    // A text entry read with GetKeyValue; checked with `accept`.
+    template <class Accept>
+    void sharedText(const char* key, QString& target, Accept accept)
+    {
+        const auto found = usableText(m_reader.findValue(QString::fromLatin1(key)));
+        if (found && accept(*found))
+            target = *found;
+        else if (!found && !m_reader.hasKey(QString::fromLatin1(key)) && m_complete)
+            target.clear();
+        else if (found && !accept(*found))
+            target.clear();
+    }
+
+    void readWindowPlaces(Integer settingsTopAtStart);
+    void readPresets();
+    void readExecutables();
+    void readOptions();
+
+    KeyTextReader m_reader;
+    bool m_complete;
+    double m_screenHeight;
+    double m_screenWidth;
+};
+
+void SettingsReader::readWindowPlaces(Integer settingsTopAtStart)
+{
+    WindowFrame main = mainWindowFrame();
+    if (const auto v = value("Window_Height")) {
+        const double h = numberOrZero(*v);
+        if (h > 100) {
+            main.height = h < m_screenHeight - 50 ? truncatedInteger(h) : truncatedInteger(m_screenHeight * 0.25 * 3);
+            setMainWindowFrame(main);
+        }
+    }
+    if (const auto v = value("Window_Width")) {
+        const double w = numberOrZero(*v);
+        if (w > 200) {
+            main.width = w < m_screenWidth - 50 ? truncatedInteger(w) : truncatedInteger(m_screenWidth / 5 * 4.5);
+            setMainWindowFrame(main);
+        }
+    }
+    if (const auto v = value("Window_Pos_Top")) {
+        const double t = numberOrZero(*v);
+        if (t > 0 && t < m_screenHeight - 200) {
+            main.top = truncatedInteger(t);
+            setMainWindowFrame(main);
+        }
+    }
+    if (const auto v = value("Window_Pos_Left")) {
+        const double l = numberOrZero(*v);
+        if (l > 0 && l < m_screenWidth - 200) {
+            main.left = truncatedInteger(l);
+            setMainWindowFrame(main);
+        }
+    }
+    main = mainWindowFrame();
+
+    SettingsWindowTop = settingsTopAtStart;
+    if (const auto v = value("Settings_Pos_Top")) {
+        const double t = numberOrZero(*v);
+        SettingsWindowTop = (t > 0 && t < m_screenHeight - 700) ? truncatedInteger(t) : main.top + 20;
+    }
+    if (const auto v = value("Settings_Pos_Left")) {
+        const double l = numberOrZero(*v);
+        SettingsWindowLeft = (l > 0 && l < m_screenWidth - 100) ? truncatedInteger(l) : main.left + 50;
+    }
+    // The writer stores the position the settings window had when it last
+    // closed; a run that never closes it keeps the position read here.
+    SettingsWindowSavedTop = SettingsWindowTop;
+    SettingsWindowSavedLeft = SettingsWindowLeft;
+    if (const auto v = value("Advanced_Pos_Top")) {
+        const double t = numberOrZero(*v);
+        AdvancedWindowTop = (t > 0 && t < m_screenHeight - 200) ? truncatedInteger(t) : main.top + 20;
+    }
+    if (const auto v = value("Advanced_Pos_Left")) {
+        const double l = numberOrZero(*v);
+        AdvancedWindowLeft = (l > 0 && l < m_screenWidth - 100) ? truncatedInteger(l) : main.left + 50;
+    }
+    WindowFrame preview = previewWindowFrame();
+    if (const auto v = value("Preview_Pos_Top")) {
+        const double t = numberOrZero(*v);
+        preview.top = t > 0 ? truncatedInteger(t) : 50;
+        setPreviewWindowFrame(preview);
+    }
+    if (const auto v = value("Preview_Pos_Left")) {
+        preview.left = truncatedInteger(numberOrZero(*v));
+        setPreviewWindowFrame(preview);
+    }
+}
+
+void SettingsReader::readPresets()
+{
+    if (const auto v = usableText(value("currentEncodeContainer")))
+        CurrentEncodeContainer = *v;
+    if (const auto v = usableText(value("currentEncodepreset")))
+        CurrentEncodePreset = *v;
+    if (const auto v = usableText(value("currentEncodepresetName")))
+        CurrentEncodePresetName = *v;
+    if (const auto v = value("currentEncodeLoadMethode"))
+        CurrentEncodeLoadMethode = truncatedInteger(numberOrZero(*v));
+
+    // The preset name becomes a file name in the per-user folder: it must be
+    // a plain name, and a user preset must still be there.
+    const QString& name = CurrentEncodePresetName;
+    if (!name.isEmpty() && !isPlainFileName(name))
+        ResetCurrentChoiceToDefault();
+    else if (CurrentEncodeLoadMethode == 0 && !name.isEmpty() && !userPresetExists(name))
+        ResetCurrentChoiceToDefault();
+    if (anyEmpty(CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName))
+        ResetCurrentChoiceToDefault();
+
+    if (const auto v = usableText(value("WatchFolderEncodeContainer")))
+        WatchFolderEncodeContainer = *v;
+    if (const auto v = usableText(value("WatchFolderEncodepreset")))
+        WatchFolderEncodepreset = *v;
+    if (const auto v = usableText(value("WatchFolderEncodepresetName")))
+        WatchFolderEncodepresetName = *v;
+    if (const auto v = value("WatchFolderEncodeLoadMethode"))
+        WatchFolderEncodeLoadMethode = truncatedInteger(numberOrZero(*v));
+    if (anyEmpty(WatchFolderEncodeContainer, WatchFolderEncodepreset, WatchFolderEncodepresetName)
+        || !isPlainFileName(WatchFolderEncodepresetName)) {
+        WatchFolderEncodeContainer = CurrentEncodeContainer;
+        WatchFolderEncodepreset = CurrentEncodePreset;
+        WatchFolderEncodepresetName = CurrentEncodePresetName;
+        WatchFolderEncodeLoadMethode = CurrentEncodeLoadMethode;
+    }
+}
+
+void SettingsReader::readExecutables()
+{
+    auto& list = prefs().FFmpegExecutables;
+    Integer count = 0;
+    if (const auto v = value("FFmpegBinaryCount"))
+        count = std::clamp<Integer>(truncatedInteger(numberOrZero(*v)), 0, kMaxExecutableEntries);
+
+    qsizetype selected = -1;
+    for (qsizetype i = 0; i < qsizetype(list.size()); ++i) {
+        if (list[size_t(i)].isDefault)
+            selected = i;
+    }
+    for (Integer i = 0; i < count; ++i) {
+        const QString index = QString::number(i);
+        QString name;
+        if (const auto v = usableText(value(QStringLiteral("FFmpegBinaryName") + index)))
+            name = *v;
+        const auto path = usableText(value(QStringLiteral("FFmpegBinaryPath") + index));
+        if (!path || path->isEmpty() || !QDir::isAbsolutePath(*path))
+            continue;
+        const QFileInfo info(*path);
+        if (!info.isFile())
+            continue;
+        list.push_back({name, QDir::toNativeSeparators(info.absoluteFilePath()), false});
+        const auto mark = value(QStringLiteral("FFmpegBinaryDefault") + index);
+        if (mark && *mark == QLatin1String("1"))
+            selected = qsizetype(list.size()) - 1;
+    }
+
+    if (list.empty()) {
+        // An executable the user put into the per-user folder.
+        const QFileInfo own(QDir(platform::userDataFolder()).filePath(QStringLiteral("ffmpeg")));
+        if (own.isFile()) {
+            list.push_back({QStringLiteral("FFmpeg"), QDir::toNativeSeparators(own.absoluteFilePath()), false});
+            selected = 0;
+        }
+    } else if (selected < 0) {
+        selected = 0;
+    }
+    for (qsizetype i = 0; i < qsizetype(list.size()); ++i)
+        list[size_t(i)].isDefault = i == selected;
+    if (selected >= 0 && QFileInfo(list[size_t(selected)].path).isFile())
+        CurrentFFmpegExecutable = makeFile(list[size_t(selected)].path);
+}
+
+void SettingsReader::readOptions()
+{
+    Preferences& p = prefs();
+    check("PrefEditCommandLine", true, p.PrefEditCommandLine);
+    popup("PrefMaxBatchThreads", PrefMaxBatchThreadsRows(), p.PrefMaxBatchThreads);
+    popup("PrefCoreSelecting", PrefCoreSelectingRows(), p.PrefCoreSelecting);
+    popup("PrefPreviewPlayer", PrefPreviewPlayerRows(), p.PrefPreviewPlayer);
+    check("PrefSCloseSettingsWindowWhenConverting", false, p.PrefSCloseSettingsWindowWhenConverting);
+    check("PrefEditMessageMetadataRotate", false, p.PrefEditMessageMetadataRotate);
+    check("PrefStartEncodingAfterAddingFiles", true, p.PrefStartEncodingAfterAddingFiles);
+    check("PrefOutputFolderSameAsSource", true, p.PrefOutputFolderSameAsSource);
+    check("PrefOverwriteFiles", true, p.PrefOverwriteFiles);
+    check("PrefDeleteTargetFile", false, p.PrefDeleteTargetFile);
+    check("PrefDeleteTargetFileafterError", false, p.PrefDeleteTargetFileafterError);
+    check("PrefKeepDate", true, p.PrefKeepDate);
+    popup("PrefAfterFinished", PrefAfterFinishedRows(), p.PrefAfterFinished);
+    check("PrefShowNortification", true, p.PrefShowNotification);
+    popup("PrefSubsCharsetEncoding", PrefSubsCharsetEncodingRows(), p.PrefSubsCharsetEncoding);
+
+    if (const auto v = value("outputPath")) {
+        const auto path = usableText(v);
+        if (path && QDir::isAbsolutePath(*path) && QFileInfo(*path).isDir())
+            OutputPath = makeFile(*path);
+        else
+            OutputPath = makeFile(defaultOutputFolderPath());
+        p.PrefOutputFolder = OutputPath->nativePath();
+    }
+
+    if (const auto v = value("SubsExtractToFormat")) {
+        if (const auto n = leadingDecimal(*v); n && *n >= 0)
+            ExtractSubtitlesFormat = truncatedInteger(*n);
+    }
+    popup("PrefSubsAutoAdding", PrefSubsAutoAddingRows(), p.PrefSubsAutoAdding);
+    // Probe size and analyze duration go into command lines: whole numbers only.
+    if (const auto v = value("PrefProbeSize")) {
+        if (v->isEmpty())
+            p.PrefProbeSize = QStringLiteral("50");
+        else if (isProbeNumber(*v))
+            p.PrefProbeSize = *v;
+    }
+    if (const auto v = value("PrefAnalyzeduration")) {
+        if (v->isEmpty())
+            p.PrefAnalyzeduration = QStringLiteral("100");
+        else if (isProbeNumber(*v))
+            p.PrefAnalyzeduration = *v;
+    }
+    check("PrefHideVideoThumbnail", true, p.PrefHideVideoThumbnail);
+
+    // Prefix, suffix and sub-folder texts become parts of file names.
+    check("PrefPrefix", true, p.PrefPrefix);
+    sharedText("PrefPrefixText ", p.PrefPrefixText, isSafeNamePart);
+    check("PrefSuffix", true, p.PrefSuffix);
+    sharedText("PrefSuffixText ", p.PrefSuffixText, isSafeNamePart);
+    check("PrefAskForFileName", true, p.PrefAskForFileName);
+    check("PrefSendtoTrash", true, p.PrefSendtoTrash);
+    check("PrefShowPassthruWizard", false, p.PrefShowPassthruWizard);
+    check("PrefOpenOptionWindow", false, p.PrefOpenOptionWindow);
+    check("PrefUseSubFolder", true, p.PrefUseSubFolder);
+    sharedText("PrefSubFolderName ", p.PrefSubFolderName,
+               [](const QString& name) { return name.isEmpty() || isPlainFileName(name); });
+}
+
+void SettingsReader::run(Integer settingsTopAtStart)
+{
+    readWindowPlaces(settingsTopAtStart);
+    readPresets();
+    readExecutables();
+    readOptions();
+}
+
+void missingFileDefaults(QSize screen)
+{
+    WindowFrame main = mainWindowFrame();
+    main.height = truncatedInteger(screen.height() * 0.25 * 3);
+    main.width = truncatedInteger(screen.width() / 5.0 * 4.5);
+    setMainWindowFrame(main);
+    main = mainWindowFrame(); // the window may have kept another size
+    main.left = truncatedInteger((screen.width() - main.width) * 0.5);
+    main.top = truncatedInteger((screen.height() - main.height) * 0.5);
+    setMainWindowFrame(main);
+
+    const QFileInfo own(QDir(platform::userDataFolder()).filePath(QStringLiteral("ffmpeg")));
+    if (own.isFile()) {
+        auto& list = prefs().FFmpegExecutables;
+        for (auto& entry : list)
+            entry.isDefault = false;
+        list.push_back({QStringLiteral("FFmpeg"), QDir::toNativeSeparators(own.absoluteFilePath()), true});
+        CurrentFFmpegExecutable = makeFile(own.absoluteFilePath());
+    }
+}
+
+} // namespace
+
+void LoadPreferences()
+{
+    LoadingScope loading;
+    const QSize screen = mainScreenSize();
+    const Integer settingsTopAtStart = mainWindowFrame().top + 20;
+    SettingsWindowTop = settingsTopAtStart;
+    try {
+        QFile file(settingsFilePath());
+        if (!file.exists()) {
+            missingFileDefaults(screen);
+            return;
+        }
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = file.readAll();
+        file.close();
+        // Bytes that are not UTF-8 become replacement characters; the values
+        // holding them are not taken.
+        SettingsReader reader(QString::fromUtf8(bytes), screen);
+        reader.run(settingsTopAtStart);
+    } catch (...) {
+        // A failure while reading ends the reading: what was applied stays,
+        // and the start-up goes on.
+    }
+}
+
+} // namespace kestrova

@@ -1,0 +1,51 @@
+#pragma once
+
+// The window frames that the settings file keeps: the main window's frame
+// and the preview window's position, and the size of the main screen that
+// the settings reader checks them against.
+//
+// A window binds its live frame here when it is created, so that the writer
+// reads where it is now and the reader moves it. Until a window is bound
+// (and in tests) a stored frame stands in for it; a window created after the
+// settings were read takes that stored frame before it binds.
+
+#include "records/record_types.h"
+
+#include <QSize>
+
+#include <functional>
+
+namespace kestrova {
+
+struct WindowFrame {
+    Integer left = 0;
+    Integer top = 0;
+    Integer width = 0;
+    Integer height = 0;
+    friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
+};
+
+struct WindowFrameAccess {
+    std::function<WindowFrame()> get;
+    std::function<void(const WindowFrame&)> set;
+    explicit operator bool() const { return get && set; }
+};
+
+// The main window's frame (left, top, width, height in pixels).
+WindowFrame mainWindowFrame();
+void setMainWindowFrame(const WindowFrame& frame);
+void bindMainWindowFrame(WindowFrameAccess access); // an empty access unbinds
+
+// The preview window's frame; the settings file keeps its top and left.
+WindowFrame previewWindowFrame();
+void setPreviewWindowFrame(const WindowFrame& frame);
+void bindPreviewWindowFrame(WindowFrameAccess access);
+
+// The full size of the main (first) screen; 1920 x 1080 when there is none.
+QSize mainScreenSize();
+void setMainScreenSizeForTesting(QSize size); // an empty size restores the real one
+
+// Back to the first values, unbound (tests).
+void resetWindowPlacesForTesting();
+
+} // namespace kestrova

@@ -1,0 +1,57 @@
+#pragma once
+
+// Edge locks of controls. A control locked to its container's left and
+// right edges widens with the container; locked right only, it moves with
+// the right edge; the same for top and bottom. The container's growth since
+// the last pass is handed to its locked controls, so geometry that code
+// sets between two passes is kept and moved on from.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+
+class QWidget;
+
+namespace kestrova {
+
+class Anchors : public QObject {
+    Q_OBJECT
+public:
+    enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+
+    explicit Anchors(QObject* parent = nullptr);
+
+    // Locks `control` to the edges of its parent widget, which becomes a
+    // container whose present size is the starting point. Containers are
+    // handled in the order their first control was added, so add the
+    // controls of an outer container before those of an inner one.
+    void lock(QWidget* control, int edges);
+
+    // Hands every container's growth to its locked controls. A page of a
+    // page panel is first fitted to its panel. Runs on every resize of a
+    // container; call it after moving or resizing a container from code.
+    void apply();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Locked {
+        QPointer<QWidget> control;
+        int edges;
+    };
+    struct Container {
+        QPointer<QWidget> widget;
+        QSize lastSize;
+        QList<Locked> controls;
+    };
+
+    Container* containerFor(QWidget* widget);
+
+    QList<Container> m_containers;
+    bool m_applying = false;
+};
+
+} // namespace kestrova

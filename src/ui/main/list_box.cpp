@@ -1,0 +1,290 @@
+#include "ui/main/list_box.h"
+
+#include "app/file_types.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace kestrova {
+
+namespace {
+
+class OwnerDrawDelegate : public QStyledItemDelegate {
+public:
+    explicit OwnerDrawDelegate(ListBox* list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->setClipRect(option.rect);
+        m_list->paintCell(*painter, option.rect, index.row(), index.column());
+        painter->restore();
+    }
+
+private:
+    ListBox* m_list;
+};
+
+// The key as the handlers see it: the character typed, or a control code.
+QString keyText(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        return QString(QChar(8));
+    case Qt::Key_Delete:
+        return QString(QChar(127));
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QString(QChar(13));
+    case Qt::Key_Up:
+        return QString(QChar(30));
+    case Qt::Key_Down:
+        return QString(QChar(31));
+    default:
+        break;
+    }
+    return event->text();
+}
+
+} // namespace
+
+ListBox::ListBox(int columns, const QString& columnWidths, int defaultRowHeight, QWidget* parent)
+    : QTableWidget(0, columns, parent), m_rowHeight(defaultRowHeight)
+{
+    for (const QString& part : columnWidths.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int width = part.trimmed().toInt(&ok);
+        m_widths << (ok ? width : -1);
+    }
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(m_rowHeight);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setShowGrid(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setMouseTracking(true);
+    setItemDelegate(new OwnerDrawDelegate(this));
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    applyColumnWidths();
+}
+
+void ListBox::setDefaultRowHeight(int height)
+{
+    m_rowHeight = height;
+    verticalHeader()->setDefaultSectionSize(height);
+    for (int row = 0; row < rowCount(); ++row)
+        setRowHeight(row, height);
+}
+
+void ListBox::addRow(const QString& text)
+{
+    const int row = rowCount();
+    insertRow(row);
+    setRowHeight(row, m_rowHeight);
+    setItem(row, 0, new QTableWidgetItem(text));
+}
+
+QString ListBox::cellText(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    return cell ? cell->text() : QString();
+}
+
+void ListBox::setCellText(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    if (QTableWidgetItem* cell = item(row, column))
+        cell->setText(text);
+    else
+        setItem(row, column, new QTableWidgetItem(text));
+}
+
+int ListBox::rowFromY(int y) const
+{
+    return rowAt(y);
+}
+
+void ListBox::acceptFileDrop(const QString& filterText)
+{
+    m_dropFilter = filterText;
+    setAcceptDrops(!filterText.isEmpty());
+    viewport()->setAcceptDrops(!filterText.isEmpty());
+}
+
+void ListBox::applyColumnWidths()
+{
+    int fixed = 0;
+    int fillers = 0;
+    for (int w : m_widths) {
+        if (w < 0)
+            ++fillers;
+        else
+            fixed += w;
+    }
+    const int available = qMax(0, viewport()->width() - fixed);
+    for (int column = 0; column < columnCount(); ++column) {
+        const int w = column < m_widths.size() ? m_widths[column] : -1;
+        setColumnWidth(column, w < 0 ? (fillers ? available / fillers : 0) : w);
+    }
+}
+
+void ListBox::paintCell(QPainter& painter, const QRect& rect, int row, int column)
+{
+    painter.save();
+    painter.translate(rect.topLeft());
+    bool backgroundDone = false;
+    if (onCellBackgroundPaint)
+        backgroundDone = onCellBackgroundPaint(painter, row, column);
+    if (!backgroundDone && row >= 0 && row < rowCount() && selectionModel() &&
+        selectionModel()->isRowSelected(row, QModelIndex()))
+        painter.fillRect(QRect(QPoint(0, 0), rect.size()), palette().highlight());
+    painter.restore();
+    if (row < rowCount() && onCellTextPaint) {
+        painter.save();
+        painter.translate(rect.topLeft());
+        onCellTextPaint(painter, row, column, 0, 0);
+        painter.restore();
+    }
+}
+
+void ListBox::paintEvent(QPaintEvent* event)
+{
+    QTableWidget::paintEvent(event);
+    // The empty rows below the last one are cells of the list too.
+    QPainter painter(viewport());
+    int top = 0;
+    if (rowCount() > 0) {
+        const int last = rowCount() - 1;
+        top = rowViewportPosition(last) + rowHeight(last);
+    }
+    const int height = viewport()->height();
+    for (int row = rowCount(); top < height && m_rowHeight > 0; ++row, top += m_rowHeight) {
+        int x = 0;
+        for (int column = 0; column < columnCount(); ++column) {
+            const int w = columnWidth(column);
+            if (w > 0)
+                paintCell(painter, QRect(x, top, w, m_rowHeight), row, column);
+            x += w;
+        }
+    }
+}
+
+void ListBox::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    applyColumnWidths();
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (onMouseDown && onMouseDown(p.x(), p.y())) {
+        event->accept();
+        return;
+    }
+    const int row = rowAt(p.y());
+    const int column = columnAt(p.x());
+    if (row >= 0 && column >= 0 && onCellClick) {
+        const int x = p.x() - columnViewportPosition(column);
+        const int y = p.y() - rowViewportPosition(row);
+        if (onCellClick(row, column, x, y)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() == Qt::NoButton) {
+        if (onMouseMove) {
+            const QPoint p = event->position().toPoint();
+            onMouseMove(p.x(), p.y());
+        }
+        event->accept();
+        return;
+    }
+    QTableWidget::mouseMoveEvent(event);
+}
+
+void ListBox::leaveEvent(QEvent* event)
+{
+    if (onMouseExit)
+        onMouseExit();
+    QTableWidget::leaveEvent(event);
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (onKeyDown && onKeyDown(keyText(event))) {
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+void ListBox::keyReleaseEvent(QKeyEvent* event)
+{
+    if (onKeyUp && !event->isAutoRepeat())
+        onKeyUp(keyText(event));
+    QTableWidget::keyReleaseEvent(event);
+}
+
+void ListBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (onConstructContextualMenu)
+        onConstructContextualMenu(event->pos().x(), event->pos().y());
+    event->accept();
+}
+
+void ListBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (dropMatchesFilter(m_dropFilter, event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ListBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!dropMatchesFilter(m_dropFilter, event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    if (onDragOver && onDragOver(p.x(), p.y(), event->mimeData(), int(event->proposedAction()))) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void ListBox::dropEvent(QDropEvent* event)
+{
+    if (!dropMatchesFilter(m_dropFilter, event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (onDropObject)
+        onDropObject(event->mimeData(), int(event->proposedAction()));
+}
+
+} // namespace kestrova

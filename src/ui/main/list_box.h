@@ -1,0 +1,83 @@
+#pragma once
+
+// An owner-drawn list: every cell is painted by the window's handlers
+// (CellBackgroundPaint, then CellTextPaint), also the cells of the empty
+// rows below the last row, which a list without rows is made of. Its other
+// events answer as the handlers expect: CellClick and MouseDown returning
+// true keep the list from handling the press itself, KeyDown returning true
+// keeps the key from the list, DragOver returning true refuses the drop.
+
+#include <QTableWidget>
+
+#include <functional>
+
+class QMimeData;
+
+namespace kestrova {
+
+class ListBox : public QTableWidget {
+    Q_OBJECT
+public:
+    // columnWidths as "*,0,0": "*" fills the width, numbers are pixels.
+    ListBox(int columns, const QString& columnWidths, int defaultRowHeight, QWidget* parent = nullptr);
+
+    int defaultRowHeight() const { return m_rowHeight; }
+    void setDefaultRowHeight(int height);
+    int lastIndex() const { return rowCount() - 1; }
+
+    // Adds a row whose column 0 holds text (the other columns empty).
+    void addRow(const QString& text);
+    void deleteAllRows() { setRowCount(0); }
+    QString cellText(int row, int column) const;
+    void setCellText(int row, int column, const QString& text);
+    // The row under a point of the list's viewport, -1 below the last row.
+    int rowFromY(int y) const;
+
+    std::function<bool(QPainter& g, int row, int column)> onCellBackgroundPaint;
+    std::function<bool(QPainter& g, int row, int column, int x, int y)> onCellTextPaint;
+    std::function<bool(int row, int column, int x, int y)> onCellClick;
+    std::function<bool(int x, int y)> onMouseDown;
+    std::function<void(int x, int y)> onMouseMove;
+    std::function<void()> onMouseExit;
+    std::function<bool(const QString& key)> onKeyDown;
+    std::function<void(const QString& key)> onKeyUp;
+    std::function<bool(int x, int y, const QMimeData* data, int action)> onDragOver;
+    std::function<void(const QMimeData* data, int action)> onDropObject;
+    std::function<bool(int x, int y)> onConstructContextualMenu;
+    std::function<void()> onOpen;
+
+    // The filter text of the file types that may be dropped ("" accepts none).
+    void acceptFileDrop(const QString& filterText);
+    QString acceptedFileTypes() const { return m_dropFilter; }
+
+    void runOpen()
+    {
+        if (onOpen)
+            onOpen();
+    }
+
+    // Paints one cell the way the list does (tests and the delegate).
+    void paintCell(QPainter& painter, const QRect& rect, int row, int column);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void applyColumnWidths();
+
+    QList<int> m_widths; // -1 fills the rest
+    int m_rowHeight;
+    QString m_dropFilter;
+};
+
+} // namespace kestrova

@@ -1,0 +1,465 @@
+#include "ui/main/main_window.h"
+
+#include "app/file_types.h"
+#include "app/fonts.h"
+#include "app/theme.h"
+#include "prefs/preferences_notifier.h"
+#include "prefs/window_places.h"
+#include "ui/main/anchors.h"
+#include "ui/main/canvas.h"
+#include "ui/main/http_socket.h"
+#include "ui/main/list_box.h"
+#include "ui/main/mode_timer.h"
+#include "ui/main/page_panel.h"
+#include "ui/main/search_field.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace kestrova {
+
+namespace {
+
+MainWindow* g_instance = nullptr;
+
+constexpr int L = Anchors::Left;
+constexpr int T = Anchors::Top;
+constexpr int R = Anchors::Right;
+constexpr int B = Anchors::Bottom;
+
+ModeTimer* makeTimer(QObject* owner, const char* name, int periodMs)
+{
+    auto* timer = new ModeTimer(owner, periodMs, ModeTimer::ModeOff);
+    timer->setObjectName(QString::fromLatin1(name));
+    return timer;
+}
+
+Canvas* makeCanvas(const char* name, const QString& tooltip = {})
+{
+    auto* canvas = new Canvas;
+    canvas->setObjectName(QString::fromLatin1(name));
+    canvas->setToolTip(tooltip);
+    return canvas;
+}
+
+QLabel* makeLabel(const char* name, const QString& text, const QFont& font, QRgb colour,
+                  Qt::Alignment alignment, bool multiline)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QString::fromLatin1(name));
+    label->setText(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(alignment);
+    label->setWordWrap(multiline);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(colour));
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* makeButton(const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+MainWindow& MainWindow::instance()
+{
+    if (!g_instance) {
+        auto* window = new MainWindow;
+        window->Event_Open();
+        window->openControls();
+    }
+    return *g_instance;
+}
+
+MainWindow* MainWindow::existing()
+{
+    return g_instance;
+}
+
+MainWindow::MainWindow() : QWidget(nullptr)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    m_anchors = new Anchors(this);
+    Layout();
+    CreateControls();
+    g_instance = this;
+
+    // The settings file keeps the window's frame and restores it.
+    bindMainWindowFrame(WindowFrameAccess{
+        [this] {
+            const QRect g = geometry();
+            return WindowFrame{g.x(), g.y(), g.width(), g.height()};
+        },
+        [this](const WindowFrame& f) { setGeometry(int(f.left), int(f.top), int(f.width), int(f.height)); }});
+    connect(&preferencesNotifier(), &PreferencesNotifier::batchListMarginChanged, this, [this](qint64 margin) {
+        leftMargin = margin;
+        BatchListBox->viewport()->update();
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    if (g_instance == this) {
+        g_instance = nullptr;
+        bindMainWindowFrame(WindowFrameAccess{});
+    }
+}
+
+QStringList MainWindow::controlNames()
+{
+    return {QStringLiteral("BatchHandlerTimer"), QStringLiteral("ProgressUpdateTimer"),
+            QStringLiteral("StartEncodingTimer"), QStringLiteral("CanvasLeftPane"),
+            QStringLiteral("CanvasSettings"), QStringLiteral("Label1"),
+            QStringLiteral("Label2"), QStringLiteral("DataSocket"),
+            QStringLiteral("Updater"), QStringLiteral("CanvasSettings1"),
+            QStringLiteral("CanvasSettings2"), QStringLiteral("animationTimer"),
+            QStringLiteral("PagePanel1"), QStringLiteral("BatchListBox"),
+            QStringLiteral("Canvas1"), QStringLiteral("Canvas2"),
+            QStringLiteral("CanvasLeftPaneSize"), QStringLiteral("CanvasListboxHeight"),
+            QStringLiteral("filecountLabel"), QStringLiteral("CanvasSettings3"),
+            QStringLiteral("PagePanelRight"), QStringLiteral("SettingsListbox"),
+            QStringLiteral("CanvasTopIcons"), QStringLiteral("Canvas3"),
+            QStringLiteral("CanvasAnimation"), QStringLiteral("PushButton1"),
+            QStringLiteral("Label3"), QStringLiteral("PushButton2"),
+            QStringLiteral("CanvasPresetSelectorLeftPage"), QStringLiteral("Label4"),
+            QStringLiteral("CanvasSavePreset"), QStringLiteral("SearchField1")};
+}
+
+void MainWindow::Layout()
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(DesignWidth, DesignHeight);
+    setMaximumSize(MaximumSize, MaximumSize);
+    resize(DesignWidth, DesignHeight);
+    setWindowTitle(QString());
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xFF));
+    setPalette(background);
+}
+
+void MainWindow::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+}
+
+void MainWindow::place(QWidget* control, QWidget* container, int left, int top, int width, int height, int edges)
+{
+    // Positions are given in window coordinates; a page lies where its
+    // panel lies.
+    QPoint origin(0, 0);
+    if (container != this)
+        origin = container->mapTo(this, QPoint(0, 0));
+    control->setParent(container);
+    control->setGeometry(left - origin.x(), top - origin.y(), width, height);
+    // A panel's pages take its size now, so that controls placed on them
+    // start from the panel's design size.
+    if (auto* panel = qobject_cast<PagePanel*>(control)) {
+        for (int i = 0; i < panel->pageCount(); ++i)
+            panel->page(i)->setGeometry(panel->contentsRect());
+    }
+    m_anchors->lock(control, edges);
+}
+
+void MainWindow::_CreateControls0()
+{
+    BatchHandlerTimer = makeTimer(this, "BatchHandlerTimer", 1000);
+    connect(BatchHandlerTimer, &QTimer::timeout, this, &MainWindow::BatchHandlerTimer_Action);
+
+    ProgressUpdateTimer = makeTimer(this, "ProgressUpdateTimer", 500);
+    connect(ProgressUpdateTimer, &QTimer::timeout, this, &MainWindow::ProgressUpdateTimer_Action);
+
+    StartEncodingTimer = makeTimer(this, "StartEncodingTimer", 25);
+    connect(StartEncodingTimer, &QTimer::timeout, this, &MainWindow::StartEncodingTimer_Action);
+
+    CanvasLeftPane = makeCanvas("CanvasLeftPane");
+    place(CanvasLeftPane, this, 0, 48, 130, 510, L | T | B);
+    CanvasLeftPane->onPaint = [this](QPainter& g, const QRect& a) { CanvasLeftPane_Paint(g, a); };
+    CanvasLeftPane->onMouseMove = [this](int x, int y) { CanvasLeftPane_MouseMove(x, y); };
+    CanvasLeftPane->onMouseExit = [this] { CanvasLeftPane_MouseExit(); };
+    CanvasLeftPane->onMouseDown = [this](int x, int y) { return CanvasLeftPane_MouseDown(x, y); };
+    CanvasLeftPane->onMouseUp = [this](int x, int y) { CanvasLeftPane_MouseUp(x, y); };
+
+    CanvasSettings = makeCanvas("CanvasSettings", QStringLiteral("Options"));
+    place(CanvasSettings, this, 951, 6, 38, 38, T | R);
+    CanvasSettings->onPaint = [this](QPainter& g, const QRect& a) { CanvasSettings_Paint(g, a); };
+    CanvasSettings->onMouseDown = [this](int x, int y) { return CanvasSettings_MouseDown(x, y); };
+    CanvasSettings->onMouseEnter = [this] { CanvasSettings_MouseEnter(); };
+    CanvasSettings->onMouseExit = [this] { CanvasSettings_MouseExit(); };
+
+    const QString title = QStringLiteral("Kestrova 5");
+    Label1 = makeLabel("Label1", title, fitFont(designFont(QStringLiteral("Corbel Light"), 32), title, 175), 0x414141,
+                       Qt::AlignLeft | Qt::AlignVCenter, false);
+    place(Label1, this, 101, -7, 175, 43, L | T);
+
+    const QString subtitle = QStringLiteral("A Comprehensive Media Tool ");
+    Label2 = makeLabel("Label2", subtitle, fitFont(designFont(QStringLiteral("Corbel Light"), 16), subtitle, 210),
+                       0x626262, Qt::AlignLeft | Qt::AlignVCenter, false);
+    place(Label2, this, 295, 5, 210, 29, L | T);
+
+    DataSocket = new HttpSocket(this);
+    DataSocket->setObjectName(QStringLiteral("DataSocket"));
+    connect(DataSocket, &HttpSocket::pageReceived, this, &MainWindow::DataSocket_PageReceived);
+    connect(DataSocket, &HttpSocket::error, this, &MainWindow::DataSocket_Error);
+
+    Updater = makeTimer(this, "Updater", 1000);
+    connect(Updater, &QTimer::timeout, this, &MainWindow::Updater_Action);
+
+    CanvasSettings1 = makeCanvas("CanvasSettings1", QStringLiteral("Help"));
+    place(CanvasSettings1, this, 903, 6, 38, 38, T | R);
+    CanvasSettings1->onPaint = [this](QPainter& g, const QRect& a) { CanvasSettings1_Paint(g, a); };
+    CanvasSettings1->onMouseDown = [this](int x, int y) { return CanvasSettings1_MouseDown(x, y); };
+    CanvasSettings1->onMouseEnter = [this] { CanvasSettings1_MouseEnter(); };
+    CanvasSettings1->onMouseExit = [this] { CanvasSettings1_MouseExit(); };
+
+    CanvasSettings2 = makeCanvas("CanvasSettings2", QStringLiteral("Watch Folder"));
+    place(CanvasSettings2, this, 853, 6, 38, 38, T | R);
+    CanvasSettings2->onPaint = [this](QPainter& g, const QRect& a) { CanvasSettings2_Paint(g, a); };
+    CanvasSettings2->onMouseDown = [this](int x, int y) { return CanvasSettings2_MouseDown(x, y); };
+    CanvasSettings2->onMouseEnter = [this] { CanvasSettings2_MouseEnter(); };
+    CanvasSettings2->onMouseExit = [this] { CanvasSettings2_MouseExit(); };
+    CanvasSettings2->onOpen = [this] { CanvasSettings2_Open(); };
+
+    animationTimer = makeTimer(this, "animationTimer", 450);
+    connect(animationTimer, &QTimer::timeout, this, &MainWindow::animationTimer_Action);
+
+    PagePanel1 = new PagePanel(3);
+    PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
+    place(PagePanel1, this, 130, 48, 870, 535, L | T | R | B);
+    PagePanel1->setSelectedPanelIndex(BatchListPage);
+
+    BatchListBox = new ListBox(1, QStringLiteral("*"), 180);
+    BatchListBox->setObjectName(QStringLiteral("BatchListBox"));
+    BatchListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    place(BatchListBox, PagePanel1->page(BatchListPage), 130, 48, 614, 534, L | T | R | B);
+    BatchListBox->onCellTextPaint = [this](QPainter& g, int r, int c, int x, int y) {
+        return BatchListBox_CellTextPaint(g, r, c, x, y);
+    };
+    BatchListBox->onMouseDown = [this](int x, int y) { return BatchListBox_MouseDown(x, y); };
+    BatchListBox->onCellBackgroundPaint = [this](QPainter& g, int r, int c) {
+        return BatchListBox_CellBackgroundPaint(g, r, c);
+    };
+    BatchListBox->onCellClick = [this](int r, int c, int x, int y) { return BatchListBox_CellClick(r, c, x, y); };
+    BatchListBox->onMouseMove = [this](int x, int y) { BatchListBox_MouseMove(x, y); };
+    BatchListBox->onMouseExit = [this] { BatchListBox_MouseExit(); };
+    BatchListBox->onKeyDown = [this](const QString& key) { return BatchListBox_KeyDown(key); };
+    BatchListBox->onKeyUp = [this](const QString& key) { BatchListBox_KeyUp(key); };
+    BatchListBox->onConstructContextualMenu = [this](int x, int y) {
+        return BatchListBox_ConstructContextualMenu(x, y);
+    };
+    BatchListBox->onDragOver = [this](int x, int y, const QMimeData* d, int a) {
+        return BatchListBox_DragOver(x, y, d, a);
+    };
+    BatchListBox->onDropObject = [this](const QMimeData* d, int a) { BatchListBox_DropObject(d, a); };
+    BatchListBox->onOpen = [this] { BatchListBox_Open(); };
+
+    Canvas1 = makeCanvas("Canvas1");
+    place(Canvas1, PagePanel1->page(DropMediaPage), 130, 48, 870, 515, L | T | R | B);
+    Canvas1->onPaint = [this](QPainter& g, const QRect& a) { Canvas1_Paint(g, a); };
+
+    Canvas2 = makeCanvas("Canvas2");
+    place(Canvas2, PagePanel1->page(InstallFFmpegPage), 130, 48, 870, 515, L | T | R | B);
+    Canvas2->onPaint = [this](QPainter& g, const QRect& a) { Canvas2_Paint(g, a); };
+    Canvas2->onMouseDown = [this](int x, int y) { return Canvas2_MouseDown(x, y); };
+    Canvas2->onMouseMove = [this](int x, int y) { Canvas2_MouseMove(x, y); };
+
+    CanvasLeftPaneSize = makeCanvas("CanvasLeftPaneSize", QStringLiteral("Toggle Toolbar"));
+    place(CanvasLeftPaneSize, this, 14, 10, 24, 18, L | T);
+    CanvasLeftPaneSize->onPaint = [this](QPainter& g, const QRect& a) { CanvasLeftPaneSize_Paint(g, a); };
+    CanvasLeftPaneSize->onMouseDown = [this](int x, int y) { return CanvasLeftPaneSize_MouseDown(x, y); };
+    CanvasLeftPaneSize->onMouseEnter = [this] { CanvasLeftPaneSize_MouseEnter(); };
+    CanvasLeftPaneSize->onMouseExit = [this] { CanvasLeftPaneSize_MouseExit(); };
+
+    CanvasListboxHeight = makeCanvas("CanvasListboxHeight", QStringLiteral("Toggle Batch List Height"));
+    place(CanvasListboxHeight, this, 60, 10, 24, 18, L | T);
+    CanvasListboxHeight->onPaint = [this](QPainter& g, const QRect& a) { CanvasListboxHeight_Paint(g, a); };
+    CanvasListboxHeight->onMouseDown = [this](int x, int y) { return CanvasListboxHeight_MouseDown(x, y); };
+    CanvasListboxHeight->onMouseEnter = [this] { CanvasListboxHeight_MouseEnter(); };
+    CanvasListboxHeight->onMouseExit = [this] { CanvasListboxHeight_MouseExit(); };
+
+    QFont countFont = font();
+    countFont.setPixelSize(12);
+    filecountLabel = makeLabel("filecountLabel", QStringLiteral("No Files"), countFont, 0x000000,
+                               Qt::AlignLeft | Qt::AlignVCenter, false);
+    place(filecountLabel, this, 4, 558, 126, 19, L | B);
+
+    CanvasSettings3 = makeCanvas("CanvasSettings3", QStringLiteral("FFmpeg Information"));
+    place(CanvasSettings3, this, 801, 7, 38, 38, T | R);
+    CanvasSettings3->onPaint = [this](QPainter& g, const QRect& a) { CanvasSettings3_Paint(g, a); };
+    CanvasSettings3->onMouseDown = [this](int x, int y) { return CanvasSettings3_MouseDown(x, y); };
+    CanvasSettings3->onMouseEnter = [this] { CanvasSettings3_MouseEnter(); };
+    CanvasSettings3->onMouseExit = [this] { CanvasSettings3_MouseExit(); };
+    CanvasSettings3->onMouseUp = [this](int x, int y) { CanvasSettings3_MouseUp(x, y); };
+
+    PagePanelRight = new PagePanel(4);
+    PagePanelRight->setObjectName(QStringLiteral("PagePanelRight"));
+    place(PagePanelRight, this, 744, 45, 256, 533, T | R | B);
+    PagePanelRight->setSelectedPanelIndex(ItemEditorPage);
+    PagePanelRight->setVisible(false);
+    // It covers the right part of the centre pane.
+    PagePanelRight->setAutoFillBackground(true);
+}
+
+void MainWindow::_CreateControls1()
+{
+    QWidget* editorPage = PagePanelRight->page(ItemEditorPage);
+
+    SettingsListbox = new ListBox(3, QStringLiteral("*,0,0"), 56);
+    SettingsListbox->setObjectName(QStringLiteral("SettingsListbox"));
+    SettingsListbox->setSelectionMode(QAbstractItemView::SingleSelection);
+    place(SettingsListbox, editorPage, 746, 162, 252, 408, T | R | B);
+    SettingsListbox->onCellTextPaint = [this](QPainter& g, int r, int c, int x, int y) {
+        return SettingsListbox_CellTextPaint(g, r, c, x, y);
+    };
+    SettingsListbox->onCellClick = [this](int r, int c, int x, int y) {
+        return SettingsListbox_CellClick(r, c, x, y);
+    };
+    SettingsListbox->onMouseMove = [this](int x, int y) { SettingsListbox_MouseMove(x, y); };
+    SettingsListbox->onMouseExit = [this] { SettingsListbox_MouseExit(); };
+    SettingsListbox->onCellBackgroundPaint = [this](QPainter& g, int r, int c) {
+        return SettingsListbox_CellBackgroundPaint(g, r, c);
+    };
+
+    CanvasTopIcons = makeCanvas("CanvasTopIcons");
+    place(CanvasTopIcons, editorPage, 746, 74, 254, 40, T | R);
+    CanvasTopIcons->onPaint = [this](QPainter& g, const QRect& a) { CanvasTopIcons_Paint(g, a); };
+    CanvasTopIcons->onMouseDown = [this](int x, int y) { return CanvasTopIcons_MouseDown(x, y); };
+    CanvasTopIcons->onMouseUp = [this](int x, int y) { CanvasTopIcons_MouseUp(x, y); };
+    CanvasTopIcons->onMouseMove = [this](int x, int y) { CanvasTopIcons_MouseMove(x, y); };
+    CanvasTopIcons->onMouseExit = [this] { CanvasTopIcons_MouseExit(); };
+
+    Canvas3 = makeCanvas("Canvas3");
+    place(Canvas3, PagePanelRight->page(NoSelectionPage), 744, 45, 254, 515, T | R | B);
+    Canvas3->onPaint = [this](QPainter& g, const QRect& a) { Canvas3_Paint(g, a); };
+
+    CanvasAnimation = makeCanvas("CanvasAnimation");
+    place(CanvasAnimation, PagePanelRight->page(BusyPage), 756, 48, 238, 515, T | R | B);
+    CanvasAnimation->onPaint = [this](QPainter& g, const QRect& a) { CanvasAnimation_Paint(g, a); };
+
+    QWidget* noFFmpegPage = PagePanelRight->page(NoFFmpegPage);
+    PushButton1 = makeButton("PushButton1", QStringLiteral("Install FFmpeg"));
+    place(PushButton1, noFFmpegPage, 768, 120, 212, 22, T | R);
+    connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Action);
+
+    Label3 = makeLabel("Label3",
+                       QStringLiteral("When you want to encode media files, the optional FFmpeg.exe file needs to be "
+                                      "installed."),
+                       font(), 0x000000, Qt::AlignHCenter | Qt::AlignTop, true);
+    place(Label3, noFFmpegPage, 772, 156, 208, 61, L | T | R);
+
+    PushButton2 = makeButton("PushButton2", QStringLiteral("View Detailed Media Info"));
+    place(PushButton2, noFFmpegPage, 768, 76, 212, 22, T | R);
+    connect(PushButton2, &QPushButton::clicked, this, &MainWindow::PushButton2_Action);
+
+    CanvasPresetSelectorLeftPage = makeCanvas("CanvasPresetSelectorLeftPage");
+    place(CanvasPresetSelectorLeftPage, editorPage, 749, 133, 220, 23, L | T | R);
+    CanvasPresetSelectorLeftPage->onPaint = [this](QPainter& g, const QRect& a) {
+        CanvasPresetSelectorLeftPage_Paint(g, a);
+    };
+    CanvasPresetSelectorLeftPage->onMouseUp = [this](int x, int y) { CanvasPresetSelectorLeftPage_MouseUp(x, y); };
+    CanvasPresetSelectorLeftPage->onMouseDown = [this](int x, int y) {
+        return CanvasPresetSelectorLeftPage_MouseDown(x, y);
+    };
+    CanvasPresetSelectorLeftPage->onMouseEnter = [this] { CanvasPresetSelectorLeftPage_MouseEnter(); };
+    CanvasPresetSelectorLeftPage->onMouseExit = [this] { CanvasPresetSelectorLeftPage_MouseExit(); };
+
+    Label4 = makeLabel("Label4", QStringLiteral("Encoding Preset"), font(), 0x000000,
+                       Qt::AlignLeft | Qt::AlignVCenter, false);
+    place(Label4, editorPage, 749, 115, 95, 17, L | T);
+
+    CanvasSavePreset = makeCanvas("CanvasSavePreset");
+    place(CanvasSavePreset, editorPage, 972, 133, 22, 23, L | T);
+    CanvasSavePreset->onPaint = [this](QPainter& g, const QRect& a) { CanvasSavePreset_Paint(g, a); };
+    CanvasSavePreset->onMouseEnter = [this] { CanvasSavePreset_MouseEnter(); };
+    CanvasSavePreset->onMouseExit = [this] { CanvasSavePreset_MouseExit(); };
+    CanvasSavePreset->onMouseDown = [this](int x, int y) { return CanvasSavePreset_MouseDown(x, y); };
+    CanvasSavePreset->onMouseUp = [this](int x, int y) { CanvasSavePreset_MouseUp(x, y); };
+
+    SearchField1 = new SearchField;
+    SearchField1->setObjectName(QStringLiteral("SearchField1"));
+    SearchField1->setPlaceholderText(QStringLiteral("Search FFmpeg Option"));
+    SearchField1->setMaximumRecentItems(5);
+    place(SearchField1, editorPage, 747, 48, 253, 24, T | R);
+    connect(SearchField1, &QLineEdit::textChanged, this, [this] { SearchField1_TextChanged(); });
+    connect(SearchField1, &SearchField::keyUp, this, &MainWindow::SearchField1_keyUp);
+
+    // Keyboard order: the batch list, then the editor's list and search
+    // field, then the two buttons of the no-FFmpeg page.
+    setTabOrder(BatchListBox, SettingsListbox);
+    setTabOrder(SettingsListbox, SearchField1);
+    setTabOrder(SearchField1, PushButton1);
+    setTabOrder(PushButton1, PushButton2);
+}
+
+void MainWindow::openControls()
+{
+    // The controls open after the window: the labels then take the theme
+    // colours the window has just set for the appearance in effect.
+    Label1_Open();
+    Label2_Open();
+    CanvasSettings2->runOpen();
+    BatchListBox->runOpen();
+}
+
+void MainWindow::applyAnchors()
+{
+    m_anchors->apply();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_anchors->apply();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program.
+    if (Event_CancelClose(true)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Event_Close();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (dropMatchesFilter(m_dropFileTypes, event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (dropMatchesFilter(m_dropFileTypes, event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (!dropMatchesFilter(m_dropFileTypes, event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    Event_DropObject(event->mimeData(), int(event->proposedAction()));
+}
+
+} // namespace kestrova

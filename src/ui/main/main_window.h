@@ -1,0 +1,296 @@
+#pragma once
+
+// The main window: the batch list, the settings summary of the selected
+// item, the painted left action pane, the header buttons and the right-hand
+// editor pane. There is one instance, created on the first request for it;
+// other code reaches its controls through the members named after them.
+
+#include "app/image_assets.h"
+#include "records/records.h"
+
+#include <QRectF>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QMimeData;
+class QPushButton;
+
+namespace kestrova {
+
+class Anchors;
+class Canvas;
+class HttpSocket;
+class ListBox;
+class ModeTimer;
+class PagePanel;
+class SearchField;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    // The open window; created (with its controls, then opened) when there
+    // is none.
+    static MainWindow& instance();
+    // The open window, or null; creates nothing.
+    static MainWindow* existing();
+
+    ~MainWindow() override;
+
+    // --- Design ---------------------------------------------------------
+    static constexpr int DesignWidth = 1000;
+    static constexpr int DesignHeight = 580;
+    static constexpr int MaximumSize = 32000;
+
+    // Pages of PagePanel1.
+    enum MainPage { BatchListPage = 0, DropMediaPage = 1, InstallFFmpegPage = 2 };
+    // Pages of PagePanelRight.
+    enum RightPage { ItemEditorPage = 0, NoSelectionPage = 1, BusyPage = 2, NoFFmpegPage = 3 };
+
+    // --- Properties -----------------------------------------------------
+    Boolean AddVlakHighlighted = false;
+    Integer ClickedRow = 0;
+    Boolean DVDIsoVlakHighlighted = false;
+    Integer InfoButtonPosX = 0;
+    Boolean MergeVlakHighlighted = false;
+    Boolean RemoveVlakHighlighted = false;
+    Boolean StartVlakHighlighted = false;
+    Boolean toImagesVlakHighlighted = false;
+    Boolean toMovieVlakHighlighted = false;
+    Boolean DetailedInformationHighlighted = false;
+    Boolean RevealInFinderHighlighted = false;
+    Boolean CheckOnlineGhost = false;
+    Boolean ExtractSubsVlakHighlighted = false;
+    Boolean keyUporDownPressed = false;
+    Integer leftMargin = 158;
+    Boolean CheckPreviewHighlighted = false;
+    Boolean RevealInFinderHighlightedOriginal = false;
+    Boolean DetailedInformationHighlightedOriginal = false;
+    Boolean CheckEditHighlighted = false;
+    Integer heightOffset = 0;
+    Integer leftOffset = 0;
+    PictureRef RightToolBarWatchFolder;
+    String destinationText;
+    String procentText;
+    Boolean canvaspresetselectorOver = false;
+    Boolean canvassaveselectorOver = false;
+
+    // Hover and working state of the painted parts (read by their painters).
+    Boolean mouseOverEditButton = false;
+    Integer mouserow2 = 0;
+    Boolean plusAudioHit = false;
+    Boolean plusVideoHit = false;
+    Boolean plusSubsHit = false;
+    Boolean plusFilterHit = false;
+    Boolean plusMetaHit = false;
+    Boolean settingsOver = false;
+    Boolean plusChapterHit = false;
+    Boolean plusTrimHit = false;
+    Boolean helpOver = false;
+    QRectF startButtonRect; // null until page 2 is first painted
+    Boolean mouseOverAdvancedButton = false;
+    Boolean mouseOverCodecButton = false;
+    Boolean InstallFFmpegOver = false;
+
+    // The frames of the busy animation and the one shown.
+    const std::vector<QImage>& animationFrames() const { return animpics; }
+    Integer animationFrame() const { return animbloc; }
+
+    // --- Controls, in creation order --------------------------------------
+    ModeTimer* BatchHandlerTimer = nullptr;
+    ModeTimer* ProgressUpdateTimer = nullptr;
+    ModeTimer* StartEncodingTimer = nullptr;
+    Canvas* CanvasLeftPane = nullptr;
+    Canvas* CanvasSettings = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    HttpSocket* DataSocket = nullptr;
+    ModeTimer* Updater = nullptr;
+    Canvas* CanvasSettings1 = nullptr;
+    Canvas* CanvasSettings2 = nullptr;
+    PagePanel* PagePanel1 = nullptr;
+    ListBox* BatchListBox = nullptr;
+    Canvas* Canvas1 = nullptr;
+    Canvas* Canvas2 = nullptr;
+    Canvas* CanvasLeftPaneSize = nullptr;
+    Canvas* CanvasListboxHeight = nullptr;
+    QLabel* filecountLabel = nullptr;
+    Canvas* CanvasSettings3 = nullptr;
+    PagePanel* PagePanelRight = nullptr;
+    ListBox* SettingsListbox = nullptr;
+    Canvas* CanvasTopIcons = nullptr;
+    Canvas* Canvas3 = nullptr;
+    Canvas* CanvasAnimation = nullptr;
+    QPushButton* PushButton1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* PushButton2 = nullptr;
+    Canvas* CanvasPresetSelectorLeftPage = nullptr;
+    QLabel* Label4 = nullptr;
+    Canvas* CanvasSavePreset = nullptr;
+    SearchField* SearchField1 = nullptr;
+
+    // The names of the controls, in creation order.
+    static QStringList controlNames();
+
+    // --- Own methods -------------------------------------------------------
+    // Selects a page of PagePanel1 when it does not show it already.
+    void ChangeMainPanel(Integer page);
+    // The advanced settings window's height for the page it shows.
+    Integer checkHoogte();
+    void showNotification(const File& file);
+    void initialiseSearchDataBase();
+    void SearchMenuContent();
+    void RemoveBatchFile();
+
+    // Hands the window's growth to its edge-locked controls at once (it also
+    // happens on every resize).
+    void applyAnchors();
+
+    // Outside work the window starts through these; none is set until the
+    // parts that do the work are in place, and tests set their own.
+    std::function<void()> updateCheckStarter;                 // the Updater timer fired
+    std::function<void(const std::vector<File>&)> filesDropped; // files dropped on the window or list
+
+    // --- Window events -----------------------------------------------------
+    // True keeps the window open. appQuitting: the whole program is quitting.
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
+    void Event_DropObject(const QMimeData* data, int action);
+    void Event_Open();
+
+    // --- Control event handlers ------------------------------------------
+    void BatchHandlerTimer_Action();
+    void ProgressUpdateTimer_Action();
+    void StartEncodingTimer_Action();
+
+    void CanvasLeftPane_Paint(QPainter& g, const QRect& areas);
+    void CanvasLeftPane_MouseMove(int x, int y);
+    void CanvasLeftPane_MouseExit();
+    bool CanvasLeftPane_MouseDown(int x, int y);
+    void CanvasLeftPane_MouseUp(int x, int y);
+
+    void CanvasSettings_Paint(QPainter& g, const QRect& areas);
+    bool CanvasSettings_MouseDown(int x, int y);
+    void CanvasSettings_MouseEnter();
+    void CanvasSettings_MouseExit();
+
+    void Label1_Open();
+    void Label2_Open();
+
+    void DataSocket_PageReceived(const QString& url, int httpStatus, const QString& content);
+    void DataSocket_Error(int code);
+
+    void Updater_Action();
+
+    void CanvasSettings1_Paint(QPainter& g, const QRect& areas);
+    bool CanvasSettings1_MouseDown(int x, int y);
+    void CanvasSettings1_MouseEnter();
+    void CanvasSettings1_MouseExit();
+
+    void CanvasSettings2_Paint(QPainter& g, const QRect& areas);
+    bool CanvasSettings2_MouseDown(int x, int y);
+    void CanvasSettings2_MouseEnter();
+    void CanvasSettings2_MouseExit();
+    void CanvasSettings2_Open();
+
+    void animationTimer_Action();
+
+    bool BatchListBox_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+    bool BatchListBox_MouseDown(int x, int y);
+    bool BatchListBox_CellBackgroundPaint(QPainter& g, int row, int column);
+    bool BatchListBox_CellClick(int row, int column, int x, int y);
+    void BatchListBox_MouseMove(int x, int y);
+    void BatchListBox_MouseExit();
+    bool BatchListBox_KeyDown(const QString& key);
+    void BatchListBox_KeyUp(const QString& key);
+    bool BatchListBox_ConstructContextualMenu(int x, int y);
+    bool BatchListBox_DragOver(int x, int y, const QMimeData* data, int action);
+    void BatchListBox_DropObject(const QMimeData* data, int action);
+    void BatchListBox_Open();
+
+    void Canvas1_Paint(QPainter& g, const QRect& areas);
+    void Canvas2_Paint(QPainter& g, const QRect& areas);
+    bool Canvas2_MouseDown(int x, int y);
+    void Canvas2_MouseMove(int x, int y);
+
+    void CanvasLeftPaneSize_Paint(QPainter& g, const QRect& areas);
+    bool CanvasLeftPaneSize_MouseDown(int x, int y);
+    void CanvasLeftPaneSize_MouseEnter();
+    void CanvasLeftPaneSize_MouseExit();
+
+    void CanvasListboxHeight_Paint(QPainter& g, const QRect& areas);
+    bool CanvasListboxHeight_MouseDown(int x, int y);
+    void CanvasListboxHeight_MouseEnter();
+    void CanvasListboxHeight_MouseExit();
+
+    void CanvasSettings3_Paint(QPainter& g, const QRect& areas);
+    bool CanvasSettings3_MouseDown(int x, int y);
+    void CanvasSettings3_MouseEnter();
+    void CanvasSettings3_MouseExit();
+    void CanvasSettings3_MouseUp(int x, int y);
+
+    bool SettingsListbox_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+    bool SettingsListbox_CellClick(int row, int column, int x, int y);
+    void SettingsListbox_MouseMove(int x, int y);
+    void SettingsListbox_MouseExit();
+    bool SettingsListbox_CellBackgroundPaint(QPainter& g, int row, int column);
+
+    void CanvasTopIcons_Paint(QPainter& g, const QRect& areas);
+    bool CanvasTopIcons_MouseDown(int x, int y);
+    void CanvasTopIcons_MouseUp(int x, int y);
+    void CanvasTopIcons_MouseMove(int x, int y);
+    void CanvasTopIcons_MouseExit();
+
+    void Canvas3_Paint(QPainter& g, const QRect& areas);
+    void CanvasAnimation_Paint(QPainter& g, const QRect& areas);
+
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+    void CanvasPresetSelectorLeftPage_Paint(QPainter& g, const QRect& areas);
+    void CanvasPresetSelectorLeftPage_MouseUp(int x, int y);
+    bool CanvasPresetSelectorLeftPage_MouseDown(int x, int y);
+    void CanvasPresetSelectorLeftPage_MouseEnter();
+    void CanvasPresetSelectorLeftPage_MouseExit();
+
+    void CanvasSavePreset_Paint(QPainter& g, const QRect& areas);
+    void CanvasSavePreset_MouseEnter();
+    void CanvasSavePreset_MouseExit();
+    bool CanvasSavePreset_MouseDown(int x, int y);
+    void CanvasSavePreset_MouseUp(int x, int y);
+
+    void SearchField1_TextChanged();
+    void SearchField1_keyUp(const QString& key);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    MainWindow();
+
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void openControls();
+    void iniAnimBlocs();
+
+    // Places a control at window coordinates inside `container` (the window
+    // or a page) and locks it to the given edges.
+    void place(QWidget* control, QWidget* container, int left, int top, int width, int height, int edges);
+    void drawHeaderIcon(QPainter& g, const PictureRef& picture, qreal transparency);
+
+    ModeTimer* animationTimer = nullptr;
+    Anchors* m_anchors = nullptr;
+    QString m_dropFileTypes;
+    std::vector<QImage> animpics;
+    Integer animbloc = 0;
+};
+
+} // namespace kestrova

@@ -1,0 +1,210 @@
+#include "app/application.h"
+#include "app/appearance.h"
+#include "app/file_types.h"
+#include "app/image_assets.h"
+#include "app/messages.h"
+#include "app/network_status.h"
+#include "app/theme.h"
+#include "batch/module_state.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+#include "prefs/settings_file.h"
+#include "ui/main/main_window.h"
+#include "ui/main/mode_timer.h"
+#include "ui/main/page_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+using namespace kestrova;
+
+namespace {
+
+class FixedNetwork : public NetworkStatus {
+public:
+    bool isConnected() override { return connected; }
+    bool connected = false;
+};
+
+// An object whose every event handler fails.
+class Failing : public QObject {
+public:
+    bool event(QEvent*) override { throw std::runtime_error("handler failed"); }
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        delete MainWindow::existing();
+        InitialiseModuleState();
+        ResetThemeForTesting();
+        ResetFileTypesForTesting();
+        BuildLutFileTypes();
+        BuildMediaFileTypes();
+        BuildExecutableFileType();
+        setAppearanceSourceForTesting(&appearance);
+        setNetworkStatusForTesting(&network);
+        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+        setProgramEndForTesting([this] { ++programEnds; });
+        QDir(platform::userDataFolder()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        delete MainWindow::existing();
+        setAppearanceSourceForTesting(nullptr);
+        setNetworkStatusForTesting(nullptr);
+        setMessageHandlerForTesting({});
+        setProgramEndForTesting({});
+        QDir(platform::userDataFolder()).removeRecursively();
+        InitialiseModuleState();
+    }
+
+    FixedAppearance appearance;
+    FixedNetwork network;
+    QStringList messages;
+    int programEnds = 0;
+};
+
+} // namespace
+
+TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
+{
+    ASSERT_FALSE(QFileInfo::exists(platform::userDataFolder()));
+    RunApplicationOpen();
+    MainWindow* window = MainWindow::existing();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(QFileInfo(platform::userDataFolder()).isDir());
+    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(CurrentEncodeLoadMethode, 1);
+    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    EXPECT_EQ(SelectedBatchIndex, -1);
+    ASSERT_TRUE(OutputPath);
+    EXPECT_TRUE(OutputPath->isFolder());
+    EXPECT_EQ(prefs().PrefOutputFolder, OutputPath->nativePath());
+    ASSERT_TRUE(AddFilesFolder);
+    EXPECT_EQ(AddFilesFolder->path(), QDir::homePath());
+    ASSERT_TRUE(AudioFilterFilesFolder);
+    EXPECT_TRUE(AudioFilterFilesFolder->isFolder());
+    // No ffmpeg is known: the install page.
+    EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(StartupTest, AKnownFfmpegShowsTheDropMediaPage)
+{
+    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    RunApplicationOpen();
+    EXPECT_EQ(MainWindow::instance().PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
+}
+
+TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetwork)
+{
+    int checks = 0;
+    network.connected = false;
+    RunApplicationOpen();
+    MainWindow::instance().updateCheckStarter = [&] { ++checks; };
+    EXPECT_FALSE(MainWindow::instance().CheckOnlineGhost);
+    EXPECT_EQ(MainWindow::instance().Updater->mode(), ModeTimer::ModeOff);
+    delete MainWindow::existing();
+
+    network.connected = true;
+    RunApplicationOpen();
+    MainWindow& window = MainWindow::instance();
+    window.updateCheckStarter = [&] { ++checks; };
+    EXPECT_TRUE(window.CheckOnlineGhost);
+    EXPECT_EQ(window.Updater->mode(), ModeTimer::ModeSingle);
+    EXPECT_EQ(window.Updater->interval(), 1000);
+    // It fires once and starts one check.
+    window.Updater_Action();
+    EXPECT_EQ(window.Updater->mode(), ModeTimer::ModeOff);
+    EXPECT_EQ(checks, 1);
+}
+
+TEST_F(StartupTest, TheThemeFollowsTheAppearanceAtStartAndOnChange)
+{
+    appearance.dark = true;
+    RunApplicationOpen();
+    EXPECT_EQ(ThemeTextColor, QColor(0xC3, 0xC3, 0xC3));
+    EXPECT_EQ(ListBackgroundColor, QColor(0x11, 0x11, 0x11));
+    // The application's Open event ran the theme after the window's opening.
+    EXPECT_EQ(IconButtonBorderColor, QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(IconHelp.get(), ImageAssets::help_32white().get());
+    // The desktop switches to light: its palette change re-applies the theme.
+    appearance.dark = false;
+    QEvent change(QEvent::ApplicationPaletteChange);
+    EXPECT_FALSE(HandleApplicationEvent(&change));
+    EXPECT_EQ(ThemeTextColor, QColor(0, 0, 0));
+    EXPECT_EQ(IconHelp.get(), ImageAssets::help_32().get());
+    // Values copied when the window opened keep that appearance.
+    EXPECT_EQ(MainWindow::instance().Label1->palette().color(QPalette::WindowText), QColor(0xC3, 0xC3, 0xC3));
+    // Quitting is never refused by the application.
+    QEvent quit(QEvent::Quit);
+    EXPECT_FALSE(HandleApplicationEvent(&quit));
+}
+
+TEST_F(StartupTest, AnExceptionFromAnEventIsCaughtRecordedAndEndsTheProgram)
+{
+    Failing failing;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event));
+    EXPECT_TRUE(UnhandledExceptionOccurred);
+    EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
+{
+    RunApplicationOpen();
+    const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("previous settings\r\n");
+    }
+    Failing failing;
+    QEvent event(QEvent::User);
+    NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event);
+    ASSERT_TRUE(UnhandledExceptionOccurred);
+    EXPECT_FALSE(MainWindow::instance().Event_CancelClose(true));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("previous settings\r\n"));
+}
+
+TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
+{
+    RunApplicationOpen();
+    const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
+    ASSERT_FALSE(QFileInfo::exists(path));
+    SettingsWereReset = true;
+    EXPECT_TRUE(MainWindow::instance().close());
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    delete MainWindow::existing();
+    SettingsWereReset = false;
+    RunApplicationOpen();
+    EXPECT_TRUE(MainWindow::instance().close());
+    EXPECT_TRUE(QFileInfo(path).size() > 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(StartupTest, AnOrdinaryEventPassesThroughTheGuard)
+{
+    QObject plain;
+    QEvent event(QEvent::User);
+    NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &plain, &event);
+    EXPECT_FALSE(UnhandledExceptionOccurred);
+    EXPECT_EQ(programEnds, 0);
+}

@@ -1,0 +1,349 @@
+#include "app/theme.h"
+#include "controls/slider_hud.h"
+
+#include "gui_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+template <class Slider>
+std::unique_ptr<Slider> makeSlider(Integer min, Integer max, Integer value, int width, int height = 22)
+{
+    auto s = std::make_unique<Slider>();
+    s->resize(width, height);
+    s->setMinimum(min);
+    s->setMaximum(max);
+    s->setValue(value);
+    s->open();
+    return s;
+}
+
+// Every value the slider reported, read from value() as the windows do.
+struct Reports {
+    std::vector<Integer> values;
+    template <class Slider>
+    explicit Reports(Slider* s)
+    {
+        QObject::connect(s, &HudSliderBase::valueChanged, s, [this, s] { values.push_back(s->value()); });
+    }
+};
+
+// Moves the pointer during a press with the delayed start already passed.
+void dragNow(SliderHUD* s, int x)
+{
+    mouse(s, QEvent::MouseMove, x);
+    if (!s->isDragged)
+        s->changeValueNow(); // the delayed start of the drag
+}
+
+QColor pixel(const QImage& image, int x, int y)
+{
+    return QColor(image.pixel(x, y));
+}
+
+// The sliders paint with the theme's colours: the light ones unless a
+// test asks for the dark ones.
+class HudSlider : public ::testing::Test {
+protected:
+    void SetUp() override { SetThemeValues(false); }
+    void TearDown() override { ResetThemeForTesting(); }
+};
+class HudSliderCenter : public HudSlider {};
+
+} // namespace
+
+TEST_F(HudSlider, KnobAndValueMapping)
+{
+    struct Case { Integer min, max, value; int width; int dragTo; Integer expected; };
+    const Case cases[] = {
+        {0, 100, 50, 245, 122, 49},  // 49.8 truncated
+        {0, 100, 50, 245, 245, 100},
+        {0, 100, 50, 245, 400, 100},
+        {0, 100, 50, 245, 0, 0},
+        {0, 100, 50, 245, -30, 0},
+        {-1, 64, 30, 200, 0, -1},
+        {-1, 64, 30, 200, 1, 0},    // -0.675 truncates toward zero
+        {-1, 64, 30, 200, 200, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " drag to " << c.dragTo);
+        auto s = makeSlider<SliderHUD>(c.min, c.max, c.value, c.width);
+        mouse(s.get(), QEvent::MouseButtonPress, 100);
+        dragNow(s.get(), c.dragTo);
+        EXPECT_EQ(s->value(), c.expected);
+        EXPECT_FLOAT_EQ(s->Knobx, float(std::clamp(c.dragTo, 0, c.width)));
+        mouse(s.get(), QEvent::MouseButtonRelease, c.dragTo);
+        EXPECT_FALSE(s->isDragged);
+        EXPECT_EQ(s->value(), c.expected); // the release after a drag makes no step
+    }
+
+    auto half = makeSlider<SliderHUD>(0, 100, 50, 245);
+    EXPECT_FLOAT_EQ(half->Knobx, 122.5f);
+    auto off = makeSlider<SliderHUD>(-1, 64, -1, 200);
+    EXPECT_FLOAT_EQ(off->Knobx, 0.0f);
+
+    // A knob of a fraction of a pixel is drawn as a bar one pixel wide.
+    auto tiny = makeSlider<SliderHUD>(999, 2000, 1000, 261);
+    EXPECT_NEAR(tiny->Knobx, 261.0 / 1001.0, 1e-5);
+    const QImage image = render(tiny.get());
+    EXPECT_FLOAT_EQ(tiny->Knobx, 1.0f);
+    auto none = makeSlider<SliderHUD>(999, 2000, 999, 261);
+    const QImage noBar = render(none.get());
+    EXPECT_FLOAT_EQ(none->Knobx, 0.0f);
+    EXPECT_NE(pixel(image, 0, 10), pixel(noBar, 0, 10)); // the bar under the frame
+    EXPECT_EQ(pixel(image, 1, 10), QColor(Qt::white));
+}
+
+TEST_F(HudSlider, ClickStepsByOne)
+{
+    // The case the settings windows depend on: a click nudges, it never jumps.
+    auto s = makeSlider<SliderHUD>(0, 100, 50, 245);
+    Reports r(s.get());
+    click(s.get(), 10);
+    EXPECT_EQ(s->value(), 49);
+    EXPECT_NEAR(s->Knobx, 120.05, 1e-4);
+    EXPECT_EQ(r.values, (std::vector<Integer>{49}));
+
+    auto t = makeSlider<SliderHUD>(0, 100, 50, 245);
+    Reports rt(t.get());
+    click(t.get(), 200);
+    EXPECT_EQ(t->value(), 51);
+    EXPECT_NEAR(t->Knobx, 124.95, 1e-4);
+    // After the step a drag back to the position of 50 reports 50.
+    mouse(t.get(), QEvent::MouseButtonPress, 123);
+    dragNow(t.get(), 123);
+    EXPECT_EQ(rt.values, (std::vector<Integer>{51, 50}));
+
+    // A click exactly on the knob changes nothing and reports nothing.
+    auto u = makeSlider<SliderHUD>(0, 100, 50, 200);
+    Reports ru(u.get());
+    click(u.get(), 100);
+    EXPECT_EQ(u->value(), 50);
+    EXPECT_TRUE(ru.values.empty());
+
+    // Released beyond the end of the range, the step stays in the range.
+    auto v = makeSlider<SliderHUD>(0, 100, 100, 200);
+    click(v.get(), 250);
+    EXPECT_EQ(v->value(), 100);
+}
+
+TEST_F(HudSlider, DragReportsEachNewWholeNumber)
+{
+    auto s = makeSlider<SliderHUD>(0, 100, 50, 200);
+    s->setValue(50); // as a loader does
+    Reports r(s.get());
+    mouse(s.get(), QEvent::MouseButtonPress, 100);
+    dragNow(s.get(), 100); // 50, reported last
+    dragNow(s.get(), 101); // 50.5 -> 50, same step
+    dragNow(s.get(), 102); // 51
+    dragNow(s.get(), 103); // 51.5 -> 51
+    dragNow(s.get(), 110); // 55
+    mouse(s.get(), QEvent::MouseButtonRelease, 110);
+    EXPECT_EQ(r.values, (std::vector<Integer>{51, 55}));
+
+    // Right after opening the last report counts as -1: a first drag to -1
+    // is not reported, any other first value is.
+    auto crf = makeSlider<SliderHUD>(-1, 64, -1, 200);
+    crf->open();
+    Reports rc(crf.get());
+    mouse(crf.get(), QEvent::MouseButtonPress, 0);
+    dragNow(crf.get(), 0);
+    EXPECT_TRUE(rc.values.empty());
+    dragNow(crf.get(), 100);
+    EXPECT_EQ(rc.values, (std::vector<Integer>{31}));
+}
+
+TEST_F(HudSlider, DelayedDragStart)
+{
+    // A drag released before the delay has passed is a click towards the
+    // release point, and the delayed start that was waiting never comes.
+    auto s = makeSlider<SliderHUD>(0, 100, 50, 200);
+    Reports r(s.get());
+    mouse(s.get(), QEvent::MouseButtonPress, 100);
+    mouse(s.get(), QEvent::MouseMove, 150);
+    mouse(s.get(), QEvent::MouseMove, 180);
+    EXPECT_FALSE(s->isDragged);
+    EXPECT_EQ(s->value(), 50);
+    mouse(s.get(), QEvent::MouseButtonRelease, 180);
+    EXPECT_EQ(r.values, (std::vector<Integer>{51}));
+    runEventsFor(SliderHUD::DragDelayMs + 200);
+    EXPECT_EQ(r.values, (std::vector<Integer>{51}));
+    EXPECT_FALSE(s->isDragged);
+
+    // Held long enough, the value follows the pointer.
+    mouse(s.get(), QEvent::MouseButtonPress, 100);
+    mouse(s.get(), QEvent::MouseMove, 160);
+    ASSERT_TRUE(waitUntil([&] { return s->isDragged; }));
+    EXPECT_EQ(s->value(), 80);
+    mouse(s.get(), QEvent::MouseMove, 40); // now applied at once
+    EXPECT_EQ(s->value(), 20);
+    mouse(s.get(), QEvent::MouseButtonRelease, 40);
+
+    // A release ends every delayed start of its press, so the next click
+    // is a click again.
+    mouse(s.get(), QEvent::MouseButtonPress, 40);
+    mouse(s.get(), QEvent::MouseMove, 41);
+    s->changeValueNow();
+    mouse(s.get(), QEvent::MouseMove, 42);
+    mouse(s.get(), QEvent::MouseButtonRelease, 42);
+    runEventsFor(SliderHUD::DragDelayMs + 200);
+    EXPECT_FALSE(s->isDragged);
+    const Integer before = s->value();
+    click(s.get(), 190);
+    EXPECT_EQ(s->value(), before + 1);
+}
+
+TEST_F(HudSlider, ShownText)
+{
+    struct Case { Integer value; Integer deler; const char* name; const char* text; };
+    const Case cases[] = {
+        {35, 100, "", "0.35"},
+        {160, -10, "", "-16"},
+        {98, 1000, "", "0.098"},
+        {50, 1, "", "50"},
+        {0, -10, "", "0"},
+        {0, 0, "", "0"},
+        {7, 1, "Off", ""},
+        {7, 1, "off", ""},
+        {7, 1, "OFF", ""},
+        {7, 1, "Offset", "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto s = makeSlider<SliderHUD>(-1000, 1000, c.value, 245);
+        s->DisplayDeler = c.deler;
+        s->setSliderName(QString::fromLatin1(c.name));
+        EXPECT_EQ(s->valueText().toStdString(), c.text);
+    }
+    // Opening sets the divisor to 1 whatever the form gave.
+    SliderHUD s;
+    s.DisplayDeler = 100;
+    s.open();
+    EXPECT_EQ(s.DisplayDeler, 1);
+}
+
+TEST_F(HudSlider, Colours)
+{
+    struct Case { bool enabled; bool dark; QColor bar; QColor text; };
+    const Case cases[] = {
+        {true, false, QColor(0xDD, 0xDD, 0xDD), QColor(0, 0, 0)},
+        {true, true, QColor(0xCC, 0xCC, 0xCC), QColor(195, 195, 195)},
+        {false, false, QColor(0x44, 0x44, 0x44), QColor(0x80, 0x80, 0x80)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "enabled " << c.enabled << " dark " << c.dark);
+        SetThemeValues(c.dark);
+        auto s = makeSlider<SliderHUD>(0, 100, 50, 245);
+        s->setEnabled(c.enabled);
+        const QImage image = render(s.get());
+        EXPECT_EQ(pixel(image, 60, 3), c.bar);
+        EXPECT_EQ(pixel(image, 200, 3), QColor(Qt::white)); // the parent shows through
+        const QColor frame(0xAA, 0xAA, 0xAA);
+        EXPECT_TRUE(isLineOver(pixel(image, 100, 0), frame, c.bar));
+        EXPECT_TRUE(isLineOver(pixel(image, 244, 10), frame, Qt::white));
+        EXPECT_TRUE(isLineOver(pixel(image, 100, 20), frame, c.bar));
+        EXPECT_EQ(pixel(image, 100, 21), QColor(Qt::white)); // bar and frame are H - 1 high
+        // The value text "50" is drawn in the text colour left of x = W - 10.
+        bool found = false;
+        for (int x = 200; x < 235 && !found; ++x)
+            for (int y = 4; y < 20 && !found; ++y)
+                found = pixel(image, x, y) == c.text;
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(HudSliderCenter, MiddleReadsZero)
+{
+    struct Case { Integer min, max, value, deler; const char* text; };
+    const Case cases[] = {
+        {0, 200, 100, 1, "0"},
+        {0, 200, 0, 1, "-100"},
+        {0, 200, 200, 1, "100"},
+        {0, 400, 250, 100, "0.5"},
+        {1, 32, 1, 1, "-15"},
+        {1, 32, 32, 1, "16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto s = makeSlider<SliderHUDCenter>(c.min, c.max, c.value, 219);
+        s->displayDeler = c.deler;
+        s->setSliderName(QStringLiteral("off")); // no meaning here
+        EXPECT_EQ(s->valueText().toStdString(), c.text);
+    }
+    SliderHUDCenter fresh;
+    EXPECT_EQ(fresh.displayDeler, 1);
+    EXPECT_EQ(fresh.size(), QSize(342, 22));
+}
+
+TEST_F(HudSliderCenter, BarGrowsFromTheMiddle)
+{
+    auto s = makeSlider<SliderHUDCenter>(0, 200, 180, 219);
+    EXPECT_FLOAT_EQ(s->Knobx, 109.5f); // opening centres the knob whatever the value
+    const QColor bar(0xDD, 0xDD, 0xDD);
+    const QColor none(Qt::white);
+    struct Case { float knob; int x; QColor expected; };
+    const Case cases[] = {
+        {100, 100, bar}, {100, 105, bar}, {100, 99, none},
+        {108, 104, none}, {108, 107, none},
+        {150, 120, bar}, {150, 149, bar}, {150, 151, none}, {150, 105, none},
+        {0, 1, bar}, {0, 60, bar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "knob " << c.knob << " x " << c.x);
+        s->Knobx = c.knob;
+        EXPECT_EQ(pixel(render(s.get()), c.x, 10), c.expected);
+    }
+    // The middle line and the frame; disabled, only the bar and texts change.
+    s->Knobx = 150;
+    s->setEnabled(false);
+    const QImage image = render(s.get());
+    EXPECT_EQ(pixel(image, 130, 10), QColor(0x44, 0x44, 0x44));
+    EXPECT_TRUE(isLineOver(pixel(image, 100, 0), QColor(0xAA, 0xAA, 0xAA), Qt::white));
+    const QColor middle = pixel(image, 109, 10) == QColor(0x88, 0x88, 0x88) ? pixel(image, 109, 10) : pixel(image, 110, 10);
+    EXPECT_EQ(middle, QColor(0x88, 0x88, 0x88));
+}
+
+TEST_F(HudSliderCenter, DragAndClick)
+{
+    auto s = makeSlider<SliderHUDCenter>(0, 200, 100, 219);
+    Reports r(s.get());
+    mouse(s.get(), QEvent::MouseButtonPress, 50);
+    mouse(s.get(), QEvent::MouseMove, -20); // applied at once
+    EXPECT_TRUE(s->isDragged);
+    EXPECT_FLOAT_EQ(s->Knobx, 0);
+    EXPECT_EQ(s->value(), 0);
+    mouse(s.get(), QEvent::MouseMove, 300);
+    EXPECT_FLOAT_EQ(s->Knobx, 219);
+    EXPECT_EQ(s->value(), 200);
+    EXPECT_EQ(s->valueText(), QStringLiteral("100"));
+    mouse(s.get(), QEvent::MouseButtonRelease, 300);
+    EXPECT_FALSE(s->isDragged);
+    EXPECT_EQ(r.values, (std::vector<Integer>{0, 200}));
+
+    // Clicks step by one towards the pointer and report once each.
+    auto c = makeSlider<SliderHUDCenter>(0, 200, 100, 219);
+    c->setValue(100); // places the knob by the value: 109.5
+    Reports rc(c.get());
+    click(c.get(), 150);
+    EXPECT_EQ(c->value(), 101);
+    EXPECT_NEAR(c->Knobx, 110.595, 1e-3);
+    mouse(c.get(), QEvent::MouseButtonPress, 110);
+    mouse(c.get(), QEvent::MouseMove, 110); // the position of 100
+    mouse(c.get(), QEvent::MouseButtonRelease, 110);
+    click(c.get(), 10);
+    EXPECT_EQ(rc.values, (std::vector<Integer>{101, 100, 99}));
+
+    auto vp8 = makeSlider<SliderHUDCenter>(1, 32, 16, 245);
+    vp8->setValue(16);
+    click(vp8.get(), 200);
+    EXPECT_EQ(vp8->value(), 17);
+    EXPECT_NEAR(vp8->Knobx, 3920.0 / 31.0, 1e-3);
+}

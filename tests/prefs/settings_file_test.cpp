@@ -1,0 +1,651 @@
+#include "settings_fixture.h"
+
+#include <QStringDecoder>
+
+#include <variant>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+QString goldenPath(const char* name)
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + QLatin1String(name);
+}
+
+// The stored options: every preference that the settings file keeps, with a
+// value other than its design-time one.
+struct StoredOption {
+    const char* name;
+    std::variant<bool Preferences::*, Integer Preferences::*, QString Preferences::*> field;
+    std::variant<bool, Integer, QString> changed;
+};
+
+std::vector<StoredOption> storedOptions()
+{
+    using P = Preferences;
+    const auto flip = [](bool P::*field) { return !(Preferences{}.*field); };
+    std::vector<StoredOption> options;
+    for (auto [name, field] : std::initializer_list<std::pair<const char*, bool P::*>>{
+             {"PrefSCloseSettingsWindowWhenConverting", &P::PrefSCloseSettingsWindowWhenConverting},
+             {"PrefEditMessageMetadataRotate", &P::PrefEditMessageMetadataRotate},
+             {"PrefStartEncodingAfterAddingFiles", &P::PrefStartEncodingAfterAddingFiles},
+             {"PrefHideVideoThumbnail", &P::PrefHideVideoThumbnail},
+             {"PrefShowPassthruWizard", &P::PrefShowPassthruWizard},
+             {"PrefOpenOptionWindow", &P::PrefOpenOptionWindow},
+             {"PrefAskForFileName", &P::PrefAskForFileName},
+             {"PrefOutputFolderSameAsSource", &P::PrefOutputFolderSameAsSource},
+             {"PrefUseSubFolder", &P::PrefUseSubFolder},
+             {"PrefOverwriteFiles", &P::PrefOverwriteFiles},
+             {"PrefDeleteTargetFile", &P::PrefDeleteTargetFile},
+             {"PrefDeleteTargetFileafterError", &P::PrefDeleteTargetFileafterError},
+             {"PrefKeepDate", &P::PrefKeepDate},
+             {"PrefPrefix", &P::PrefPrefix},
+             {"PrefSuffix", &P::PrefSuffix},
+             {"PrefEditCommandLine", &P::PrefEditCommandLine},
+             {"PrefSendtoTrash", &P::PrefSendtoTrash},
+             {"PrefShowNotification", &P::PrefShowNotification},
+         })
+        options.push_back({name, field, flip(field)});
+    options.push_back({"PrefMaxBatchThreads", &P::PrefMaxBatchThreads, Integer(7)});
+    options.push_back({"PrefCoreSelecting", &P::PrefCoreSelecting, Integer(9)}); // "Use 8 Cores"
+    options.push_back({"PrefPreviewPlayer", &P::PrefPreviewPlayer, Integer(1)});
+    options.push_back({"PrefAfterFinished", &P::PrefAfterFinished, Integer(4)});
+    options.push_back({"PrefSubsCharsetEncoding", &P::PrefSubsCharsetEncoding, Integer(97)});
+    options.push_back({"PrefSubsAutoAdding", &P::PrefSubsAutoAdding, Integer(3)});
+    options.push_back({"PrefProbeSize", &P::PrefProbeSize, QStringLiteral("1234567")});
+    options.push_back({"PrefAnalyzeduration", &P::PrefAnalyzeduration, QStringLiteral("0")});
+    options.push_back({"PrefPrefixText", &P::PrefPrefixText, QStringLiteral("  my <prefix> & more ")});
+    options.push_back({"PrefSuffixText", &P::PrefSuffixText, QStringLiteral("<encoding date>")});
+    options.push_back({"PrefSubFolderName", &P::PrefSubFolderName, QStringLiteral("Converted ünïcödé")});
+    return options;
+}
+
+void setOption(const StoredOption& option)
+{
+    std::visit(
+        [&option](auto field) {
+            using T = std::remove_cvref_t<decltype(prefs().*field)>;
+            prefs().*field = std::get<T>(option.changed);
+        },
+        option.field);
+}
+
+bool optionHasChangedValue(const StoredOption& option, const Preferences& p)
+{
+    return std::visit(
+        [&](auto field) {
+            using T = std::remove_cvref_t<decltype(p.*field)>;
+            return p.*field == std::get<T>(option.changed);
+        },
+        option.field);
+}
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+// ------------------------------------------------------------ first start
+
+TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
+{
+    LoadPreferences();
+    EXPECT_FALSE(LoadingSettings);
+    EXPECT_FALSE(QFileInfo::exists(settingsFilePath())) << "reading creates no file";
+    EXPECT_TRUE(QFileInfo(userFolder()).isDir());
+
+    // the main window fills 90 % x 75 % of the screen, centred
+    EXPECT_EQ(mainWindowFrame(), (WindowFrame{96, 135, 1728, 810}));
+    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(rowText(PrefMaxBatchThreadsRows(), prefs().PrefMaxBatchThreads), QStringLiteral("1"));
+    EXPECT_EQ(prefs().PrefProbeSize, QStringLiteral("50"));
+    EXPECT_EQ(prefs().PrefAnalyzeduration, QStringLiteral("100"));
+    EXPECT_EQ(prefs().PrefPrefixText, QStringLiteral("<video codec>"));
+    EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("<video codec>"));
+    EXPECT_EQ(PrefSubsCharsetEncodingText(), QStringLiteral("UTF-8"));
+    EXPECT_TRUE(prefs().FFmpegExecutables.empty());
+    EXPECT_FALSE(CurrentFFmpegExecutable);
+
+    SavePreferences();
+    QByteArray bytes = settingsBytes();
+    bytes.replace(OutputPath->nativePath().toUtf8(), "@OUTPUT_PATH@");
+    QFile golden(goldenPath("default_settings.ini"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+    EXPECT_EQ(bytes, golden.readAll());
+}
+
+TEST_F(SettingsTest, FirstStartTakesFFmpegFromTheUserFolder)
+{
+    const QString ffmpeg = makeFileAt(userFolder() + QStringLiteral("/ffmpeg"));
+    LoadPreferences();
+    ASSERT_EQ(prefs().FFmpegExecutables.size(), 1u);
+    EXPECT_EQ(prefs().FFmpegExecutables[0].name, QStringLiteral("FFmpeg"));
+    EXPECT_EQ(prefs().FFmpegExecutables[0].path, ffmpeg);
+    EXPECT_TRUE(prefs().FFmpegExecutables[0].isDefault);
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), ffmpeg);
+}
+
+TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
+{
+    SavePreferences();
+    const QString text = settingsText();
+    EXPECT_TRUE(text.startsWith(keyFileHeaderLine() + QStringLiteral("\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("<key>PrefSubFolderName </key><false/>\r\n <false/>\r\n</dict>\r\n</plist>\r\n")));
+    // the prefix and suffix lines end in CR alone, their neighbours in CR LF
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "<key>PrefHideVideoThumbnail 0</key>\r\n <false/>\r\n"
+        "<key>PrefPrefix 0</key><false/>\r<key>PrefPrefixText <video codec></key><false/>\r"
+        "<key>PrefSuffix 0</key><false/>\r<key>PrefSuffixText <video codec></key><false/>\r"
+        "<key>PrefAskForFileName 0</key>\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryCount 0 </key>\r\n <false/>\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>PrefShowNortification 0</key>")));
+    EXPECT_FALSE(settingsBytes().startsWith("\xEF\xBB\xBF"));
+}
+
+// ------------------------------------------------------------ round trip
+
+TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
+{
+    const auto options = storedOptions();
+    ASSERT_EQ(options.size(), 29u);
+    for (const auto& option : options) {
+        ASSERT_FALSE(optionHasChangedValue(option, Preferences{})) << option.name;
+        setOption(option);
+    }
+    // the rest of what the file keeps
+    const QString out = makeFolder(QStringLiteral("Out put"));
+    OutputPath = makeFile(out);
+    setMainWindowFrame({120, 80, 1100, 700});
+    setPreviewWindowFrame({-30, 200, 0, 0});
+    SettingsWindowSavedTop = 60;
+    SettingsWindowSavedLeft = 70;
+    AdvancedWindowTop = 90;
+    AdvancedWindowLeft = 110;
+    ExtractSubtitlesFormat = 3;
+    makeFileAt(userFolder() + QStringLiteral("/My preset.prf"));
+    CurrentEncodeContainer = QStringLiteral("MKV");
+    CurrentEncodePreset = QStringLiteral("My preset [.mkv]");
+    CurrentEncodePresetName = QStringLiteral("My preset");
+    CurrentEncodeLoadMethode = 0;
+    WatchFolderEncodeContainer = QStringLiteral("MP4");
+    WatchFolderEncodepreset = QStringLiteral("MP4 Container [.mp4]");
+    WatchFolderEncodepresetName = QStringLiteral("MP4 Container [.mp4]");
+    WatchFolderEncodeLoadMethode = 1;
+    const QString first = makeFileAt(home() + QStringLiteral("/bin/ffmpeg-a"));
+    const QString second = makeFileAt(home() + QStringLiteral("/bin/ffmpeg b"));
+    prefs().FFmpegExecutables = {{QStringLiteral("First"), first, false}, {QStringLiteral("Second one"), second, true}};
+
+    restart();
+
+    for (const auto& option : options)
+        EXPECT_TRUE(optionHasChangedValue(option, prefs())) << option.name;
+    ASSERT_TRUE(OutputPath);
+    EXPECT_EQ(OutputPath->path(), out);
+    EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(out));
+    EXPECT_EQ(mainWindowFrame(), (WindowFrame{120, 80, 1100, 700}));
+    EXPECT_EQ(previewWindowFrame().top, 200);
+    EXPECT_EQ(previewWindowFrame().left, -30);
+    EXPECT_EQ(SettingsWindowTop, 60);
+    EXPECT_EQ(SettingsWindowLeft, 70);
+    EXPECT_EQ(AdvancedWindowTop, 90);
+    EXPECT_EQ(AdvancedWindowLeft, 110);
+    EXPECT_EQ(ExtractSubtitlesFormat, 3);
+    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("My preset [.mkv]"));
+    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("My preset"));
+    EXPECT_EQ(CurrentEncodeLoadMethode, 0);
+    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MP4"));
+    EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("MP4 Container [.mp4]"));
+    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    ASSERT_EQ(prefs().FFmpegExecutables.size(), 2u);
+    EXPECT_EQ(prefs().FFmpegExecutables[0].name, QStringLiteral("First"));
+    EXPECT_EQ(prefs().FFmpegExecutables[0].path, first);
+    EXPECT_FALSE(prefs().FFmpegExecutables[0].isDefault);
+    EXPECT_EQ(prefs().FFmpegExecutables[1].name, QStringLiteral("Second one"));
+    EXPECT_TRUE(prefs().FFmpegExecutables[1].isDefault);
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), second);
+
+    // and a second round gives the same bytes
+    const QByteArray once = settingsBytes();
+    restart();
+    EXPECT_EQ(settingsBytes(), once);
+}
+
+// ------------------------------------------------------------ damaged files
+
+TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
+{
+    // A file with non-default values, in which each row damages something.
+    const QString out = makeFolder(QStringLiteral("out"));
+    const QString gone = makeFolder(QStringLiteral("gone"));
+    prefs().PrefMaxBatchThreads = 3;
+    prefs().PrefKeepDate = true;
+    prefs().PrefSendtoTrash = true;
+    prefs().PrefPrefixText = QStringLiteral("pre");
+    prefs().PrefPreviewPlayer = 1;
+    CurrentEncodeContainer = QStringLiteral("MKV");
+    OutputPath = makeFile(out);
+    SavePreferences();
+    const QString good = settingsText();
+    const QStringList allKeys = keyNames(good);
+
+    struct Row {
+        const char* what;
+        QByteArray bytes;
+        bool vlcFound;
+        std::function<void()> expect;
+        std::function<void()> beforeStart = [] {};
+    };
+    const Preferences defaults;
+    const qsizetype cut = good.indexOf(QStringLiteral("<key>PrefKeepDate")) + 12;
+    QByteArray badUtf8 = good.toUtf8();
+    badUtf8.replace("<key>PrefPrefixText pre", "<key>PrefPrefixText p\xFF\xFEre");
+    QString reordered = withoutEntry(good, QStringLiteral("PrefMaxBatchThreads"));
+    reordered.insert(reordered.indexOf(QStringLiteral("<key>currentEncodeContainer")),
+                     entryOf(good, QStringLiteral("PrefMaxBatchThreads")));
+    const QString rowPastEnd = withValue(good, QStringLiteral("PrefMaxBatchThreads"), QStringLiteral("12"));
+    const QString outputGone = withValue(good, QStringLiteral("outputPath"), QDir::toNativeSeparators(gone));
+
+    const std::vector<Row> rows = {
+        {"cut in the middle of a key", good.left(cut).toUtf8(), true,
+         [&] {
+             EXPECT_EQ(prefs().PrefMaxBatchThreads, 3) << "read before the cut";
+             EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
+             EXPECT_EQ(prefs().PrefKeepDate, defaults.PrefKeepDate) << "cut off: keeps its default";
+             EXPECT_EQ(prefs().PrefSendtoTrash, defaults.PrefSendtoTrash);
+             EXPECT_EQ(prefs().PrefPrefixText, defaults.PrefPrefixText);
+             EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath());
+         }},
+        {"bytes that are not UTF-8", badUtf8, true,
+         [&] {
+             EXPECT_EQ(prefs().PrefPrefixText, defaults.PrefPrefixText) << "the damaged value is not taken";
+             EXPECT_EQ(prefs().PrefMaxBatchThreads, 3);
+             EXPECT_TRUE(prefs().PrefSendtoTrash) << "entries after the damage are read";
+             EXPECT_EQ(OutputPath->path(), out);
+         }},
+        {"entries out of order", reordered.toUtf8(), true,
+         [&] {
+             EXPECT_EQ(prefs().PrefMaxBatchThreads, defaults.PrefMaxBatchThreads)
+                 << "an entry before the presets is not seen";
+             EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
+             EXPECT_TRUE(prefs().PrefKeepDate);
+         }},
+        {"a pop-up row past the end", rowPastEnd.toUtf8(), true,
+         [&] {
+             EXPECT_EQ(prefs().PrefMaxBatchThreads, defaults.PrefMaxBatchThreads);
+             EXPECT_TRUE(prefs().PrefKeepDate);
+         }},
+        {"a player that is no longer installed", good.toUtf8(), false,
+         [&] {
+             EXPECT_EQ(prefs().PrefPreviewPlayer, PreviewPlayerDefault);
+             EXPECT_EQ(prefs().PrefMaxBatchThreads, 3);
+         }},
+        {"a deleted output folder", outputGone.toUtf8(), true,
+         [&] {
+             EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath());
+             EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(defaultOutputFolderPath()));
+             EXPECT_TRUE(prefs().PrefKeepDate);
+         },
+         [&] { ASSERT_TRUE(QDir(gone).removeRecursively()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeSettingsBytes(row.bytes);
+        row.beforeStart();
+        startFresh(row.vlcFound);
+        LoadPreferences();
+        row.expect();
+        EXPECT_FALSE(LoadingSettings);
+
+        // the next quit writes a whole, valid file
+        SavePreferences();
+        const QByteArray written = settingsBytes();
+        EXPECT_TRUE(isValidUtf8(written));
+        EXPECT_TRUE(written.endsWith(keyFileTrailer().toUtf8()));
+        EXPECT_EQ(keyNames(QString::fromUtf8(written)), allKeys);
+    }
+}
+
+// ------------------------------------------------------------ the writer's guards
+
+TEST_F(SettingsTest, AfterACrashTheFileStaysByteIdentical)
+{
+    prefs().PrefKeepDate = true;
+    SavePreferences();
+    const QByteArray before = settingsBytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    // an exception escaped an event: from then on nothing is written
+    UnhandledExceptionOccurred = true;
+    prefs().PrefKeepDate = false;
+    prefs().PrefMaxBatchThreads = 5;
+    setMainWindowFrame({1, 2, 300, 400});
+    SavePreferences();
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(LoadingSettings);
+}
+
+TEST_F(SettingsTest, RefusedSavesLeaveFileAndFlags)
+{
+    SavePreferences();
+    const QByteArray before = settingsBytes();
+    prefs().PrefKeepDate = true;
+    for (Boolean* flag : {&SettingsWereReset, &SavingSettings}) {
+        *flag = true;
+        SavePreferences();
+        EXPECT_EQ(settingsBytes(), before);
+        EXPECT_TRUE(*flag);
+        EXPECT_FALSE(LoadingSettings);
+        *flag = false;
+    }
+}
+
+TEST_F(SettingsTest, SaveRestoresTheLoadingFlagAndLeavesNoTemporaryFile)
+{
+    LoadingSettings = true;
+    SavePreferences();
+    EXPECT_TRUE(LoadingSettings) << "a save during a window's loading keeps that loading on";
+    EXPECT_FALSE(SavingSettings);
+    LoadingSettings = false;
+    SavePreferences();
+    EXPECT_EQ(QDir(userFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kestrova5.ini")});
+}
+
+TEST_F(SettingsTest, SaveWithoutTheUserFolderWritesNothing)
+{
+    ASSERT_TRUE(QDir(userFolder()).removeRecursively());
+    SavePreferences();
+    EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(userFolder()));
+    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(LoadingSettings);
+}
+
+TEST_F(SettingsTest, ResetDeletesTheFileAndStopsLaterSaves)
+{
+    SavePreferences();
+    makeFileAt(userFolder() + QStringLiteral("/keep.prf"));
+    ResetSettingsFile();
+    EXPECT_TRUE(SettingsWereReset);
+    EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/keep.prf")));
+    SavePreferences();
+    EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
+}
+
+// ------------------------------------------------------------ writer details
+
+TEST_F(SettingsTest, WriterEdgeCases)
+{
+    // executable rows: a repeated path (letter case ignored) is left out,
+    // the indexes keep the rows' positions and the count counts every row
+    prefs().FFmpegExecutables = {{QStringLiteral("a"), QStringLiteral("/x/A"), false},
+                                 {QStringLiteral("a2"), QStringLiteral("/x/a"), false},
+                                 {QStringLiteral("b"), QStringLiteral("/x/B"), false}};
+    OutputPath.reset();
+    setMainWindowFrame({-5, -7, 800, 600});
+    prefs().PrefPrefixText = QStringLiteral("a</key>b<c\nd");
+    SavePreferences();
+    QString text = settingsText();
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryCount 3 </key>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryName0 a</key>")));
+    EXPECT_FALSE(text.contains(QStringLiteral("FFmpegBinaryName1 ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryPath2 /x/B</key>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryDefault2 0</key>"))) << "no row in use";
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "<key>PrefSubsCharsetEncoding 1</key>\r\n <false/>\r\n<key>SubsExtractToFormat 0</key><false/>\r\n")))
+        << "no outputPath entry without a destination folder";
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>Window_Pos_Top -7</key>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>PrefPrefixText a</key>b<c\nd</key><false/>\r")));
+
+    // A, B, A are all written; the marked row carries 1
+    prefs().FFmpegExecutables = {{QStringLiteral("a"), QStringLiteral("/x/A"), false},
+                                 {QStringLiteral("b"), QStringLiteral("/x/B"), true},
+                                 {QStringLiteral("c"), QStringLiteral("/x/A"), false}};
+    SavePreferences();
+    text = settingsText();
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryName2 c</key>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryDefault1 1</key>")));
+    EXPECT_EQ(text.count(QStringLiteral(" 1</key>\r\n <false/>\r\n<key>FFmpegBinaryName")), 1);
+
+    // an empty first path is left out; an empty path after another is written
+    prefs().FFmpegExecutables = {{QStringLiteral("e"), QString(), false},
+                                 {QStringLiteral("a"), QStringLiteral("/x/A"), false},
+                                 {QStringLiteral("e2"), QString(), false}};
+    SavePreferences();
+    text = settingsText();
+    EXPECT_FALSE(text.contains(QStringLiteral("FFmpegBinaryName0 ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryPath2 </key>")));
+}
+
+// ------------------------------------------------------------ reader details
+
+TEST_F(SettingsTest, WindowPlacesAreCheckedAgainstTheScreen)
+{
+    SavePreferences();
+    const QString good = settingsText();
+    struct Row {
+        const char* key;
+        const char* value;
+        std::function<void()> expect;
+    };
+    const WindowFrame start = mainWindowFrame(); // {0, 0, 1000, 580}
+    const std::vector<Row> rows = {
+        {"Window_Height", "100", [&] { EXPECT_EQ(mainWindowFrame().height, start.height); }},
+        {"Window_Height", "1060", [&] { EXPECT_EQ(mainWindowFrame().height, 810); }},
+        {"Window_Height", "many", [&] { EXPECT_EQ(mainWindowFrame().height, start.height); }},
+        {"Window_Width", "250", [&] { EXPECT_EQ(mainWindowFrame().width, 250); }},
+        {"Window_Width", "1900", [&] { EXPECT_EQ(mainWindowFrame().width, 1728); }},
+        {"Window_Pos_Top", "0", [&] { EXPECT_EQ(mainWindowFrame().top, start.top); }},
+        {"Window_Pos_Top", "900", [&] { EXPECT_EQ(mainWindowFrame().top, start.top); }},
+        {"Window_Pos_Top", "33.9", [&] { EXPECT_EQ(mainWindowFrame().top, 33); }},
+        {"Settings_Pos_Top", "500", [&] { EXPECT_EQ(SettingsWindowTop, mainWindowFrame().top + 20); }},
+        {"Settings_Pos_Top", "300", [&] { EXPECT_EQ(SettingsWindowTop, 300); }},
+        {"Settings_Pos_Left", "0", [&] { EXPECT_EQ(SettingsWindowLeft, mainWindowFrame().left + 50); }},
+        {"Advanced_Pos_Top", "-4", [&] { EXPECT_EQ(AdvancedWindowTop, mainWindowFrame().top + 20); }},
+        {"Preview_Pos_Top", "0", [&] { EXPECT_EQ(previewWindowFrame().top, 50); }},
+        {"Preview_Pos_Left", "-30", [&] { EXPECT_EQ(previewWindowFrame().left, -30); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " " + row.value);
+        loadText(withValue(good, QLatin1String(row.key), QLatin1String(row.value)));
+        row.expect();
+    }
+
+    // without "Settings_Pos_Top": 20 below where the main window was at the start
+    setMainWindowFrame({0, 0, 1000, 580});
+    writeSettingsText(withoutEntry(withValue(good, QStringLiteral("Window_Pos_Top"), QStringLiteral("300")),
+                                   QStringLiteral("Settings_Pos_Top")));
+    startFresh();
+    setMainWindowFrame({0, 44, 1000, 580});
+    LoadPreferences();
+    EXPECT_EQ(mainWindowFrame().top, 300);
+    EXPECT_EQ(SettingsWindowTop, 64);
+}
+
+TEST_F(SettingsTest, PresetChoicesAreChecked)
+{
+    SavePreferences();
+    const QString good = settingsText();
+    const auto withPreset = [&](const char* container, const char* name, const char* method) {
+        QString t = withValue(good, QStringLiteral("currentEncodeContainer"), QLatin1String(container));
+        t = withValue(t, QStringLiteral("currentEncodepreset"), QLatin1String(name));
+        t = withValue(t, QStringLiteral("currentEncodepresetName"), QLatin1String(name));
+        return withValue(t, QStringLiteral("currentEncodeLoadMethode"), QLatin1String(method));
+    };
+    makeFileAt(userFolder() + QStringLiteral("/Mine.prf"));
+    struct Row {
+        const char* what;
+        QString text;
+        const char* expectedName;
+        Integer expectedMethod;
+    };
+    const std::vector<Row> rows = {
+        {"user preset that exists", withPreset("MKV", "Mine", "0"), "Mine", 0},
+        {"user preset that is gone", withPreset("MKV", "Gone", "0"), "MOV Container [.mov]", 1},
+        {"empty container", withPreset("", "Mine", "1"), "MOV Container [.mov]", 1},
+        {"a name that leaves the folder", withPreset("MKV", "../Mine", "0"), "MOV Container [.mov]", 1},
+        {"a path as built-in name", withPreset("MKV", "/etc/passwd", "1"), "MOV Container [.mov]", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        loadText(row.text);
+        EXPECT_EQ(CurrentEncodePresetName, QLatin1String(row.expectedName));
+        EXPECT_EQ(CurrentEncodeLoadMethode, row.expectedMethod);
+    }
+
+    // an empty watch-folder preset name: all four come from the current preset
+    QString t = withPreset("MKV", "Mine", "0");
+    t = withValue(t, QStringLiteral("WatchFolderEncodepresetName"), QString());
+    loadText(t);
+    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("Mine"));
+    EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("Mine"));
+    EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
+
+    // without "currentEncodepreset" the lookup does not land in the name entry
+    loadText(withoutEntry(withPreset("MKV", "Mine", "0"), QStringLiteral("currentEncodepreset")));
+    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("Mine"));
+    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("MOV Container [.mov]")) << "the start value stays";
+}
+
+TEST_F(SettingsTest, ExecutableListIsRebuilt)
+{
+    const auto exe = [&](int i) { return makeFileAt(home() + QStringLiteral("/ff/ffmpeg%1").arg(i)); };
+    const auto listOf = [&](int n, int marked, int deleted) {
+        std::vector<FFmpegExecutableEntry> list;
+        for (int i = 0; i < n; ++i)
+            list.push_back({QStringLiteral("build %1").arg(i), exe(i), i == marked});
+        prefs().FFmpegExecutables = list;
+        SavePreferences();
+        if (deleted >= 0)
+            QFile::remove(list[size_t(deleted)].path);
+        startFresh();
+        LoadPreferences();
+        return list;
+    };
+
+    // entry 1 is gone and was the one in use: rows 0 and 2, row 0 in use
+    auto written = listOf(3, 1, 1);
+    ASSERT_EQ(prefs().FFmpegExecutables.size(), 2u);
+    EXPECT_EQ(prefs().FFmpegExecutables[1].name, QStringLiteral("build 2"));
+    EXPECT_TRUE(prefs().FFmpegExecutables[0].isDefault);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), written[0].path);
+
+    // entry 1 in use stays in use after entry 2 is added
+    written = listOf(3, 1, -1);
+    ASSERT_EQ(prefs().FFmpegExecutables.size(), 3u);
+    EXPECT_TRUE(prefs().FFmpegExecutables[1].isDefault);
+    EXPECT_FALSE(prefs().FFmpegExecutables[0].isDefault);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), written[1].path);
+
+    // twelve entries: 10 and 11 keep their own names and paths
+    written = listOf(12, 11, -1);
+    ASSERT_EQ(prefs().FFmpegExecutables.size(), 12u);
+    for (int i : {1, 10, 11}) {
+        EXPECT_EQ(prefs().FFmpegExecutables[size_t(i)].name, written[size_t(i)].name);
+        EXPECT_EQ(prefs().FFmpegExecutables[size_t(i)].path, written[size_t(i)].path);
+    }
+    EXPECT_TRUE(prefs().FFmpegExecutables[11].isDefault);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), written[11].path);
+}
+
+TEST_F(SettingsTest, OptionValuesAreChecked)
+{
+    SavePreferences();
+    const QString good = settingsText();
+    const Preferences defaults;
+    struct Row {
+        const char* what;
+        QString text;
+        std::function<void()> expect;
+    };
+    const std::vector<Row> rows = {
+        {"empty probe size", withValue(good, QStringLiteral("PrefProbeSize"), QString()),
+         [] { EXPECT_EQ(prefs().PrefProbeSize, QStringLiteral("50")); }},
+        {"empty analyze duration", withValue(good, QStringLiteral("PrefAnalyzeduration"), QString()),
+         [] { EXPECT_EQ(prefs().PrefAnalyzeduration, QStringLiteral("100")); }},
+        {"probe size that is not a number",
+         withValue(good, QStringLiteral("PrefProbeSize"), QStringLiteral("5 -i /etc/passwd")),
+         [&] { EXPECT_EQ(prefs().PrefProbeSize, defaults.PrefProbeSize); }},
+        {"probe size with eight digits", withValue(good, QStringLiteral("PrefProbeSize"), QStringLiteral("12345678")),
+         [&] { EXPECT_EQ(prefs().PrefProbeSize, defaults.PrefProbeSize); }},
+        {"probe size missing", withoutEntry(good, QStringLiteral("PrefProbeSize")),
+         [&] { EXPECT_EQ(prefs().PrefProbeSize, defaults.PrefProbeSize); }},
+        {"close-settings entry holding 1",
+         withValue(good, QStringLiteral("PrefSCloseSettingsWindowWhenConverting"), QStringLiteral("1")),
+         [] { EXPECT_TRUE(prefs().PrefSCloseSettingsWindowWhenConverting); }},
+        {"close-settings entry missing", withoutEntry(good, QStringLiteral("PrefSCloseSettingsWindowWhenConverting")),
+         [] { EXPECT_TRUE(prefs().PrefSCloseSettingsWindowWhenConverting); }},
+        {"close-settings entry holding 0",
+         withValue(good, QStringLiteral("PrefSCloseSettingsWindowWhenConverting"), QStringLiteral("0")),
+         [] { EXPECT_FALSE(prefs().PrefSCloseSettingsWindowWhenConverting); }},
+        {"command-line editing missing", withoutEntry(good, QStringLiteral("PrefEditCommandLine")),
+         [] { EXPECT_FALSE(prefs().PrefEditCommandLine); }},
+        {"notification under its stored key", withValue(good, QStringLiteral("PrefShowNortification"), QStringLiteral("1")),
+         [] { EXPECT_TRUE(prefs().PrefShowNotification); }},
+        {"prefix text missing", withoutEntry(good, QStringLiteral("PrefPrefixText")),
+         [] { EXPECT_EQ(prefs().PrefPrefixText, QString()); }},
+        {"prefix text holding a path", withValue(good, QStringLiteral("PrefPrefixText"), QStringLiteral("../../x/")),
+         [] { EXPECT_EQ(prefs().PrefPrefixText, QString()); }},
+        {"sub-folder name that climbs", withValue(good, QStringLiteral("PrefSubFolderName"), QStringLiteral("..")),
+         [] { EXPECT_EQ(prefs().PrefSubFolderName, QString()); }},
+        {"sub-folder name", withValue(good, QStringLiteral("PrefSubFolderName"), QStringLiteral(" done ")),
+         [] { EXPECT_EQ(prefs().PrefSubFolderName, QStringLiteral(" done ")); }},
+        {"stored rows select their rows", withValue(withValue(good, QStringLiteral("PrefSubsAutoAdding"), QStringLiteral("2")),
+                                                    QStringLiteral("PrefAfterFinished"), QStringLiteral("5")),
+         [] {
+             EXPECT_EQ(rowText(PrefSubsAutoAddingRows(), prefs().PrefSubsAutoAdding), QStringLiteral("Add as Soft Subtitles"));
+             EXPECT_EQ(rowText(PrefAfterFinishedRows(), prefs().PrefAfterFinished), QStringLiteral("Shutdown System Ones"));
+         }},
+        {"a row that is not a number", withValue(good, QStringLiteral("PrefAfterFinished"), QStringLiteral("x")),
+         [&] { EXPECT_EQ(prefs().PrefAfterFinished, defaults.PrefAfterFinished); }},
+        {"a negative row", withValue(good, QStringLiteral("PrefSubsAutoAdding"), QStringLiteral("-1")),
+         [&] { EXPECT_EQ(prefs().PrefSubsAutoAdding, defaults.PrefSubsAutoAdding); }},
+        {"a relative output path", withValue(good, QStringLiteral("outputPath"), QStringLiteral("Desktop")),
+         [] { EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        loadText(row.text);
+        row.expect();
+    }
+
+    // fewer processors than the stored core row: the row stays the first one
+    prefs().PrefCoreSelecting = 9;
+    SavePreferences();
+    startFresh(true, 4);
+    LoadPreferences();
+    EXPECT_EQ(prefs().PrefCoreSelecting, 0);
+}
+
+TEST_F(SettingsTest, HandEditedFilesReadTheSame)
+{
+    prefs().PrefKeepDate = true;
+    prefs().PrefMaxBatchThreads = 2;
+    prefs().PrefSuffix = true;
+    prefs().PrefSuffixText = QStringLiteral("end");
+    SavePreferences();
+    const QString good = settingsText();
+    // other line ends, no header and no trailer; the file keeps reading
+    for (const QString& lineEnd : {QStringLiteral("\n"), QStringLiteral("\r")}) {
+        QString text = good;
+        text.replace(QStringLiteral("\r\n"), lineEnd);
+        text.remove(keyFileHeaderLine());
+        loadText(text);
+        EXPECT_TRUE(prefs().PrefKeepDate);
+        EXPECT_EQ(prefs().PrefMaxBatchThreads, 2);
+        EXPECT_TRUE(prefs().PrefSuffix);
+        EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("end"));
+    }
+}

@@ -1,0 +1,466 @@
+#include "ui/main/main_window.h"
+
+#include "app/appearance.h"
+#include "app/file_types.h"
+#include "app/image_assets.h"
+#include "app/messages.h"
+#include "app/theme.h"
+#include "batch/module_state.h"
+#include "prefs/ui/window_preferences.h"
+#include "records/records.h"
+#include "ui/main/canvas.h"
+#include "ui/main/list_box.h"
+#include "ui/main/mode_timer.h"
+#include "ui/main/page_panel.h"
+#include "ui/main/search_field.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace kestrova;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        delete MainWindow::existing();
+        InitialiseModuleState();
+        ResetThemeForTesting();
+        ResetFileTypesForTesting();
+        BuildLutFileTypes();
+        BuildMediaFileTypes();
+        BuildExecutableFileType();
+        setAppearanceSourceForTesting(&appearance);
+        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+    }
+    void TearDown() override
+    {
+        delete MainWindow::existing();
+        setAppearanceSourceForTesting(nullptr);
+        setMessageHandlerForTesting({});
+        InitialiseModuleState();
+    }
+
+    // The window's place of a control, in window coordinates.
+    static QRect placeOf(const QWidget* control)
+    {
+        const QWidget* window = control->window();
+        return QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+    }
+
+    // Shows the window offscreen and paints it into an image.
+    static QImage grabWindow(MainWindow& window)
+    {
+        window.show();
+        QCoreApplication::processEvents();
+        return window.grab().toImage();
+    }
+
+    FixedAppearance appearance;
+    QStringList messages;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, ANewWindowHasItsDesignSizeAndLimits)
+{
+    MainWindow& window = MainWindow::instance();
+    EXPECT_EQ(window.size(), QSize(1000, 580));
+    EXPECT_EQ(window.minimumSize(), QSize(1000, 580));
+    EXPECT_EQ(window.maximumSize(), QSize(32000, 32000));
+    EXPECT_TRUE(window.windowTitle().isEmpty());
+    window.resize(900, 500);
+    EXPECT_EQ(window.size(), QSize(1000, 580));
+    EXPECT_EQ(&MainWindow::instance(), &window);
+    EXPECT_FALSE(window.isVisible()); // the application's start-up shows it
+}
+
+TEST_F(MainWindowTest, PropertiesStartAtTheirDefaults)
+{
+    MainWindow& window = MainWindow::instance();
+    EXPECT_EQ(window.leftMargin, 158);
+    EXPECT_EQ(window.ClickedRow, 0);
+    EXPECT_FALSE(window.AddVlakHighlighted);
+    EXPECT_FALSE(window.settingsOver);
+    EXPECT_FALSE(window.helpOver);
+    EXPECT_FALSE(window.CheckOnlineGhost);
+    EXPECT_TRUE(window.startButtonRect.isNull());
+    EXPECT_EQ(window.animationFrames().size(), 8u);
+    EXPECT_EQ(window.animationFrame(), 0);
+}
+
+TEST_F(MainWindowTest, AllControlsExistInCreationOrder)
+{
+    MainWindow& window = MainWindow::instance();
+    const QStringList names = MainWindow::controlNames();
+    ASSERT_EQ(names.size(), 32);
+    for (const QString& name : names)
+        EXPECT_TRUE(window.findChild<QObject*>(name)) << name.toStdString();
+    EXPECT_EQ(window.findChildren<ModeTimer*>().size(), 5);
+    EXPECT_EQ(window.findChildren<Canvas*>().size(), 14);
+    EXPECT_EQ(window.findChildren<ListBox*>().size(), 2);
+    EXPECT_EQ(window.findChildren<PagePanel*>().size(), 2);
+    EXPECT_EQ(window.findChildren<QPushButton*>().size(), 2);
+    EXPECT_EQ(window.PagePanel1->pageCount(), 3);
+    EXPECT_EQ(window.PagePanelRight->pageCount(), 4);
+}
+
+TEST_F(MainWindowTest, TimersAreCreatedOffWithTheirPeriods)
+{
+    MainWindow& window = MainWindow::instance();
+    const std::pair<const char*, int> timers[] = {{"BatchHandlerTimer", 1000}, {"ProgressUpdateTimer", 500},
+                                                  {"StartEncodingTimer", 25},  {"Updater", 1000},
+                                                  {"animationTimer", 450}};
+    for (const auto& [name, period] : timers) {
+        auto* timer = window.findChild<ModeTimer*>(QString::fromLatin1(name));
+        ASSERT_TRUE(timer) << name;
+        EXPECT_EQ(timer->mode(), ModeTimer::ModeOff) << name;
+        EXPECT_EQ(timer->period(), period) << name;
+    }
+}
+
+TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemWithTheLeftPaneNarrow)
+{
+    MainWindow& window = MainWindow::instance();
+    struct Row {
+        QWidget* control;
+        QRect place;
+    };
+    const Row rows[] = {
+        // The window's opening narrowed the left pane: the centre starts at 50.
+        {window.CanvasLeftPane, {0, 48, 50, 510}},
+        {window.PagePanel1, {50, 48, 950, 535}},
+        {window.BatchListBox, {50, 48, 694, 534}},
+        {window.Canvas1, {50, 48, 950, 515}},
+        {window.Canvas2, {50, 48, 950, 515}},
+        {window.CanvasSettings, {951, 6, 38, 38}},
+        {window.CanvasSettings1, {903, 6, 38, 38}},
+        {window.CanvasSettings2, {853, 6, 38, 38}},
+        {window.CanvasSettings3, {801, 7, 38, 38}},
+        {window.Label1, {101, -7, 175, 43}},
+        {window.Label2, {295, 5, 210, 29}},
+        {window.CanvasLeftPaneSize, {14, 10, 24, 18}},
+        {window.CanvasListboxHeight, {60, 10, 24, 18}},
+        {window.filecountLabel, {4, 558, 126, 19}},
+        {window.PagePanelRight, {744, 45, 256, 533}},
+        {window.SettingsListbox, {746, 162, 252, 408}},
+        {window.CanvasTopIcons, {746, 74, 254, 40}},
+        {window.Canvas3, {744, 45, 254, 515}},
+        {window.CanvasAnimation, {756, 48, 238, 515}},
+        {window.PushButton1, {768, 120, 212, 22}},
+        {window.Label3, {772, 156, 208, 61}},
+        {window.PushButton2, {768, 76, 212, 22}},
+        {window.CanvasPresetSelectorLeftPage, {749, 133, 220, 23}},
+        {window.Label4, {749, 115, 95, 17}},
+        {window.CanvasSavePreset, {972, 133, 22, 23}},
+        {window.SearchField1, {747, 48, 253, 24}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(placeOf(row.control), row.place) << row.control->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, InitialStateOfPanesListsAndTexts)
+{
+    MainWindow& window = MainWindow::instance();
+    EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), MainWindow::BatchListPage);
+    EXPECT_FALSE(window.PagePanelRight->isVisibleTo(&window));
+    EXPECT_EQ(window.PagePanelRight->selectedPanelIndex(), MainWindow::ItemEditorPage);
+    EXPECT_EQ(window.BatchListBox->rowCount(), 0);
+    EXPECT_EQ(window.SettingsListbox->rowCount(), 0);
+    EXPECT_EQ(window.BatchListBox->defaultRowHeight(), 180);
+    EXPECT_EQ(window.SettingsListbox->defaultRowHeight(), 56);
+    EXPECT_EQ(window.BatchListBox->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(window.SettingsListbox->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(window.SettingsListbox->columnCount(), 3);
+    EXPECT_EQ(window.SettingsListbox->columnWidth(1), 0);
+    EXPECT_EQ(window.SettingsListbox->columnWidth(2), 0);
+    EXPECT_EQ(window.filecountLabel->text(), QStringLiteral("No Files"));
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("Kestrova 5"));
+    EXPECT_EQ(window.Label2->text(), QStringLiteral("A Comprehensive Media Tool "));
+    EXPECT_EQ(window.PushButton1->text(), QStringLiteral("Install FFmpeg"));
+    EXPECT_EQ(window.PushButton2->text(), QStringLiteral("View Detailed Media Info"));
+    EXPECT_EQ(window.SearchField1->placeholderText(), QStringLiteral("Search FFmpeg Option"));
+    EXPECT_EQ(window.CanvasSettings->toolTip(), QStringLiteral("Options"));
+    EXPECT_EQ(window.CanvasSettings3->toolTip(), QStringLiteral("FFmpeg Information"));
+    EXPECT_EQ(window.CanvasLeftPaneSize->toolTip(), QStringLiteral("Toggle Toolbar"));
+    // The title fits its box in the font that stands in for the design's.
+    EXPECT_LE(QFontMetrics(window.Label1->font()).horizontalAdvance(window.Label1->text()), 175);
+    EXPECT_LE(QFontMetrics(window.Label2->font()).horizontalAdvance(window.Label2->text()), 210);
+}
+
+TEST_F(MainWindowTest, OpeningSetsTheDropExtensionsAndEmptiesTheBatch)
+{
+    BatchItems.append(std::make_shared<batchObject>());
+    SelectedBatchIndex = 3;
+    MainWindow::instance();
+    EXPECT_TRUE(BatchItems.isEmpty());
+    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(DropExtensions.size(), 829);
+    EXPECT_TRUE(DropExtensions.startsWith(QLatin1String(".prf.flv.mov.dv.vob.3gp.mkv")));
+    EXPECT_TRUE(DropExtensions.endsWith(QLatin1String(".dtshd.")));
+    EXPECT_FALSE(DropExtensions.contains(QLatin1String(".dvr.")));
+    EXPECT_TRUE(DropExtensions.contains(QLatin1String(".dvr-ms.")));
+    EXPECT_TRUE(DropExtensions.contains(QLatin1String(".gxf.")));
+    EXPECT_TRUE(DropExtensions.contains(QLatin1String(".gfx.")));
+}
+
+TEST_F(MainWindowTest, GrowingTheWindowMovesAndStretchesByTheEdgeLocks)
+{
+    MainWindow& window = MainWindow::instance();
+    const QWidget* fixed[] = {window.CanvasLeftPane, window.Label1, window.Label2, window.CanvasLeftPaneSize,
+                              window.CanvasListboxHeight};
+    QRect before[5];
+    for (int i = 0; i < 5; ++i)
+        before[i] = placeOf(fixed[i]);
+    const QRect settingsBefore = placeOf(window.CanvasSettings);
+    const QRect rightBefore = placeOf(window.PagePanelRight);
+    const QRect listBefore = placeOf(window.BatchListBox);
+    const QRect summaryBefore = placeOf(window.SettingsListbox);
+    const QRect countBefore = placeOf(window.filecountLabel);
+
+    window.resize(1100, 580);
+    window.applyAnchors();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(placeOf(fixed[i]), before[i]) << fixed[i]->objectName().toStdString();
+    EXPECT_EQ(placeOf(window.CanvasSettings), settingsBefore.translated(100, 0));
+    EXPECT_EQ(placeOf(window.CanvasSettings3).left(), 901);
+    EXPECT_EQ(placeOf(window.PagePanelRight), rightBefore.translated(100, 0));
+    EXPECT_EQ(placeOf(window.SettingsListbox), summaryBefore.translated(100, 0));
+    EXPECT_EQ(placeOf(window.BatchListBox).width(), listBefore.width() + 100);
+    EXPECT_EQ(placeOf(window.PagePanel1).width(), 1050);
+
+    window.resize(1100, 680);
+    window.applyAnchors();
+    EXPECT_EQ(placeOf(window.CanvasLeftPane).height(), 610);
+    EXPECT_EQ(placeOf(window.PagePanel1).height(), 635);
+    EXPECT_EQ(placeOf(window.PagePanelRight).height(), 633);
+    EXPECT_EQ(placeOf(window.BatchListBox).height(), 634);
+    EXPECT_EQ(placeOf(window.SettingsListbox).height(), 508);
+    EXPECT_EQ(placeOf(window.filecountLabel), countBefore.translated(0, 100));
+    EXPECT_EQ(placeOf(window.CanvasSettings).top(), 6);
+}
+
+TEST_F(MainWindowTest, ThePaneToggleSwitchesWideAndNarrowAndRestoresExactly)
+{
+    MainWindow& window = MainWindow::instance();
+    window.resize(1200, 700);
+    window.applyAnchors();
+    const QRect narrowCentre = placeOf(window.PagePanel1);
+    const QRect narrowList = placeOf(window.BatchListBox);
+    EXPECT_EQ(narrowCentre.left(), 50);
+    EXPECT_FALSE(window.CanvasLeftPaneSize_MouseDown(3, 3));
+    EXPECT_EQ(placeOf(window.PagePanel1).left(), 130);
+    EXPECT_EQ(placeOf(window.PagePanel1).right(), narrowCentre.right());
+    EXPECT_EQ(window.CanvasLeftPane->width(), 130);
+    EXPECT_EQ(placeOf(window.BatchListBox).left(), 130);
+    EXPECT_EQ(placeOf(window.BatchListBox).right(), narrowList.right());
+    window.CanvasLeftPaneSize_MouseDown(0, 0);
+    EXPECT_EQ(placeOf(window.PagePanel1), narrowCentre);
+    EXPECT_EQ(placeOf(window.BatchListBox), narrowList);
+    EXPECT_EQ(window.CanvasLeftPane->width(), 50);
+}
+
+TEST_F(MainWindowTest, TheRowHeightToggleAlternates)
+{
+    MainWindow& window = MainWindow::instance();
+    EXPECT_FALSE(window.CanvasListboxHeight_MouseDown(1, 1));
+    EXPECT_EQ(BatchRowHeight, 68);
+    EXPECT_EQ(window.BatchListBox->defaultRowHeight(), 68);
+    window.CanvasListboxHeight_MouseDown(1, 1);
+    EXPECT_EQ(BatchRowHeight, 180);
+    EXPECT_EQ(window.BatchListBox->defaultRowHeight(), 180);
+}
+
+// The main window's painted parts in both appearances, as the desktop shows
+// them: background, drop-hint band, header and left pane.
+TEST_F(MainWindowTest, TheEmptyBatchPageHasTheThemeColoursInBothAppearances)
+{
+    struct Look {
+        bool dark;
+        QRgb background;
+        QRgb band;
+        QRgb text;
+    };
+    for (const Look& look : {Look{false, 0xFFFFFF, 0xB0B0B0, 0x000000}, Look{true, 0x111111, 0x606060, 0xC3C3C3}}) {
+        SCOPED_TRACE(look.dark ? "dark" : "light");
+        delete MainWindow::existing();
+        appearance.dark = look.dark;
+        MainWindow& window = MainWindow::instance();
+        window.ChangeMainPanel(MainWindow::DropMediaPage);
+        const QImage shot = grabWindow(window);
+        ASSERT_EQ(shot.size(), QSize(1000, 580));
+        auto at = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; };
+        EXPECT_EQ(at(600, 30), look.background);   // header
+        EXPECT_EQ(at(25, 450), look.background);   // below the left pane's entries
+        EXPECT_EQ(at(300, 400), look.background);  // the empty page
+        EXPECT_EQ(at(530, 270), look.band);        // the drop-hint band
+        EXPECT_EQ(at(990, 385), look.band);
+        EXPECT_EQ(at(20, 250), look.background);   // only "Add Files" with an empty batch
+        // Something is drawn in the header buttons and the pane's first entry.
+        int headerInk = 0, paneInk = 0, bandText = 0;
+        for (int y = 6; y < 34; ++y)
+            for (int x = 951; x < 979; ++x)
+                headerInk += at(x, y) != look.background;
+        for (int y = 62; y < 83; ++y)
+            for (int x = 16; x < 37; ++x)
+                paneInk += at(x, y) != look.background;
+        for (int y = 300; y < 345; ++y)
+            for (int x = 545; x < 900; ++x)
+                bandText += at(x, y) == 0xFFFFFF;
+        EXPECT_GT(headerInk, 20);
+        EXPECT_GT(paneInk, 20);
+        EXPECT_GT(bandText, 100); // "Drop Media Here" in white
+        EXPECT_EQ(window.Label1->palette().color(QPalette::WindowText).rgb() & 0xFFFFFF, look.text);
+    }
+}
+
+TEST_F(MainWindowTest, TheInstallPageDrawsItsButton)
+{
+    MainWindow& window = MainWindow::instance();
+    window.ChangeMainPanel(MainWindow::InstallFFmpegPage);
+    const QImage shot = grabWindow(window);
+    // Canvas2 spans x 50.., so X = int(950 / 2 + 20) = 495: the button covers
+    // window x 545..645 and y 48 + 515 - 134 = 429 .. 451.
+    ASSERT_FALSE(window.startButtonRect.isNull());
+    EXPECT_EQ(window.startButtonRect, QRectF(495, 381, 100, 22));
+    EXPECT_EQ(shot.pixel(547, 431) & 0xFFFFFF, 0x888888u);
+    window.Canvas2_MouseMove(500, 390);
+    EXPECT_TRUE(window.InstallFFmpegOver);
+    window.Canvas2_MouseMove(494, 390);
+    EXPECT_FALSE(window.InstallFFmpegOver);
+}
+
+TEST_F(MainWindowTest, HeaderHoverFlagsAndTheWatchFolderIcon)
+{
+    appearance.dark = true;
+    MainWindow& window = MainWindow::instance();
+    EXPECT_EQ(window.RightToolBarWatchFolder.get(), ImageAssets::watchFolderIconx1white().get());
+    window.CanvasSettings_MouseEnter();
+    EXPECT_TRUE(window.settingsOver);
+    window.CanvasSettings3_MouseEnter();
+    EXPECT_TRUE(window.helpOver);
+    window.CanvasSettings2_MouseExit();
+    EXPECT_FALSE(window.settingsOver);
+    EXPECT_FALSE(window.helpOver);
+    EXPECT_TRUE(window.CanvasSettings3_MouseDown(1, 1));
+    // Options opens the preferences window.
+    EXPECT_FALSE(window.CanvasSettings_MouseDown(1, 1));
+    ASSERT_TRUE(WindowPreferences::existing());
+    EXPECT_TRUE(WindowPreferences::existing()->isVisible());
+    WindowPreferences::destroyInstanceForTesting();
+}
+
+TEST_F(MainWindowTest, LeftPaneBandsSetOneFlagAtATime)
+{
+    MainWindow& window = MainWindow::instance();
+    struct Row {
+        int y;
+        Boolean MainWindow::*flag;
+    };
+    const Row rows[] = {{50, &MainWindow::AddVlakHighlighted},        {51, &MainWindow::RemoveVlakHighlighted},
+                        {150, &MainWindow::StartVlakHighlighted},     {151, &MainWindow::MergeVlakHighlighted},
+                        {250, &MainWindow::DVDIsoVlakHighlighted},    {300, &MainWindow::toImagesVlakHighlighted},
+                        {301, &MainWindow::toMovieVlakHighlighted},   {400, &MainWindow::ExtractSubsVlakHighlighted}};
+    Boolean MainWindow::*all[] = {&MainWindow::AddVlakHighlighted,      &MainWindow::RemoveVlakHighlighted,
+                                  &MainWindow::StartVlakHighlighted,    &MainWindow::MergeVlakHighlighted,
+                                  &MainWindow::DVDIsoVlakHighlighted,   &MainWindow::toImagesVlakHighlighted,
+                                  &MainWindow::toMovieVlakHighlighted,  &MainWindow::ExtractSubsVlakHighlighted};
+    for (const Row& row : rows) {
+        window.CanvasLeftPane_MouseMove(10, row.y);
+        for (auto flag : all)
+            EXPECT_EQ(window.*flag, flag == row.flag) << "y=" << row.y;
+    }
+    for (int y : {0, 401}) {
+        window.CanvasLeftPane_MouseMove(10, y);
+        for (auto flag : all)
+            EXPECT_FALSE(window.*flag) << "y=" << y;
+    }
+    window.CanvasLeftPane_MouseMove(10, 160);
+    LeftPaneBusy = true;
+    window.CanvasLeftPane_MouseMove(10, 20);
+    EXPECT_TRUE(window.MergeVlakHighlighted);
+    window.CanvasLeftPane_MouseExit();
+    EXPECT_FALSE(window.MergeVlakHighlighted);
+    EXPECT_TRUE(window.CanvasLeftPane_MouseDown(5, 5));
+}
+
+TEST_F(MainWindowTest, TheBusyAnimationFramesAndTheirCycle)
+{
+    MainWindow& window = MainWindow::instance();
+    const auto& frames = window.animationFrames();
+    ASSERT_EQ(frames.size(), 8u);
+    const QPoint squares[8] = {{1, 1}, {53, 1}, {105, 1}, {105, 53}, {105, 105}, {53, 105}, {1, 105}, {1, 53}};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(frames[k].size(), QSize(155, 155));
+        for (int i = 0; i < 8; ++i) {
+            const QColor c = frames[k].pixelColor(squares[i] + QPoint(25, 25));
+            EXPECT_EQ(c, i == k ? QColor(145, 145, 145) : QColor(235, 235, 235)) << k << "/" << i;
+        }
+        EXPECT_EQ(frames[k].pixelColor(78, 78).alpha(), 0); // the centre stays empty
+    }
+    window.animationTimer_Action();
+    EXPECT_EQ(window.animationFrame(), 1);
+    for (int i = 0; i < 7; ++i)
+        window.animationTimer_Action();
+    EXPECT_EQ(window.animationFrame(), 0);
+}
+
+TEST_F(MainWindowTest, ClosingIsRefusedWhileAnItemConverts)
+{
+    MainWindow& window = MainWindow::instance();
+    auto item = std::make_shared<batchObject>();
+    item->IsConverting = true;
+    BatchItems.append(item);
+    EXPECT_TRUE(window.Event_CancelClose(true));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), QStringLiteral("Encoding is in progress.\n\nYou cannot quit Kestrova when encoding is "
+                                               "in progress.\nPlease wait until encoding is finished or cancel "
+                                               "converting first."));
+    window.show();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    item->IsConverting = false;
+    SettingsWereReset = true; // nothing is written in this test
+    EXPECT_FALSE(window.Event_CancelClose(true));
+}
+
+TEST_F(MainWindowTest, MediaFilesMayBeDroppedOnTheWindowAndTheList)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    auto touch = [&](const QString& name) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    };
+    MainWindow& window = MainWindow::instance();
+    std::vector<File> dropped;
+    window.filesDropped = [&](const std::vector<File>& files) { dropped = files; };
+    EXPECT_EQ(window.BatchListBox->acceptedFileTypes(), MediaFileTypes());
+
+    QMimeData media;
+    media.setUrls({QUrl::fromLocalFile(touch("clip.MKV"))});
+    QDragEnterEvent enter(QPoint(500, 300), Qt::CopyAction, &media, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(touch("notes.txt"))});
+    QDragEnterEvent refused(QPoint(500, 300), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &media, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped.front()->name(), QStringLiteral("clip.MKV"));
+}
