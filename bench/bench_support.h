@@ -1,0 +1,91 @@
+#pragma once
+
+// Shared pieces of the engine benchmarks: a host that shows nothing, the
+// event loop until a condition holds, and job items.
+
+#include "batch/module_state.h"
+#include "engine/engine_host.h"
+#include "engine/main_engine.h"
+#include "prefs/preferences.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <functional>
+
+namespace kestrova::bench {
+
+// Shows nothing and reaches no desktop service.
+class QuietHost : public EngineHost
+{
+public:
+    void showNotification(const File&) override {}
+    void revealFile(const File&) override {}
+    bool moveToTrash(const QString&) override { return false; }
+    void quitApplication() override {}
+    void saveSettings() override {}
+    void powerOff() override {}
+};
+
+inline void setUpEngine(QuietHost& host)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    InitialiseModuleState();
+    prefs().PrefAfterFinished = AfterFinishedDoNothing;
+    setEngineHost(&host);
+    CurrentFFmpegExecutable = makeFile(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+}
+
+// Runs the event loop, looking at `done` every `pollMs`.
+inline void runUntil(const std::function<bool()>& done, int pollMs = 100)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(pollMs);
+    if (!done())
+        loop.exec();
+}
+
+inline BatchItemPtr jobItem(const QString& line, const QString& output, const QString& playTime)
+{
+    auto item = std::make_shared<batchObject>();
+    item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    item->encode_FFmpegCommandLine = line;
+    item->outputFile = makeFile(output);
+    item->PlayTime = playTime;
+    item->status = StatusQueued;
+    return item;
+}
+
+// CPU seconds (user + system) of this process alone, children excluded.
+inline double ownCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs ffmpeg directly (for making sources); true on success.
+inline bool runFfmpeg(const QStringList& args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")), args);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace kestrova::bench

@@ -1,0 +1,92 @@
+// Imports generated media files into the batch and compares the time with
+// running "ffmpeg -i" on each file directly, one after the other.
+//
+//   bench_import_media [file count, default 200]
+
+#include "batch/module_state.h"
+#include "media/import_driver.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace kestrova;
+
+namespace {
+
+bool run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        return false;
+    p.readAll();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        std::fprintf(stderr, "ffmpeg is not installed\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.mp4"));
+    if (!run(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                      QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=1"), QStringLiteral("-f"),
+                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"),
+                      QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                      QStringLiteral("-c:a"), QStringLiteral("aac"), source})) {
+        std::fprintf(stderr, "could not make the clip\n");
+        return 1;
+    }
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        files << dir.filePath(QStringLiteral("clip %1.mp4").arg(i, 3, 10, QLatin1Char('0')));
+        QFile::copy(source, files.last());
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& file : files)
+        run(ffmpeg, {QStringLiteral("-i"), file});
+    const qint64 bare = timer.elapsed();
+
+    InitialiseModuleState();
+    ApplyStartupChoices();
+    platform::ensureUserDataFolder();
+    CurrentFFmpegExecutable = makeFile(ffmpeg);
+    prefs().PrefShowPassthruWizard = false;
+    FilesToImport.clear();
+    for (const QString& file : files)
+        FilesToImport.push_back(makeFile(file));
+    timer.restart();
+    ImportFilesToBatch();
+    const qint64 imported = timer.elapsed();
+
+    std::printf("files:               %d\n", count);
+    std::printf("bare ffmpeg -i runs: %lld ms\n", static_cast<long long>(bare));
+    std::printf("import:              %lld ms (%lld items, probe + thumbnail + MediaInfo per file)\n",
+                static_cast<long long>(imported), static_cast<long long>(BatchItems.count()));
+    std::printf("ratio import / bare: %.2f\n", bare > 0 ? double(imported) / double(bare) : 0.0);
+    return BatchItems.count() == count ? 0 : 2;
+}

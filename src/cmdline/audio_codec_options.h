@@ -1,0 +1,44 @@
+#pragma once
+
+#include "records/records.h"
+
+namespace kestrova {
+
+// The audio piece of the item at index: for every audio record its encoder,
+// bitrate, sample rate, channels and stream tags, then the strict flag, the
+// audio sync and the normalisation marker; " -an" for an output without
+// audio. Appends external audio files to ExtraInputsPiece and records saved
+// separately to SeparateAudioOutputsPiece; writes StatusAudioText.
+//
+// Streams of the main output are addressed with audio stream specifiers
+// (" -c:a:N", " -b:a:N", " -ar:a:N", " -ac:a:N", N counting the main
+// output's audio streams), so that each record's options reach its own
+// stream whatever other streams the output has.
+QString BuildAudioCodecOptions(qint64 index);
+
+// The bitrate in kbit/s of the source's audio stream streamIndex as a number
+// text ("128"), "0" when its line states none, empty when there is no line.
+QString GetSourceAudioStreamBitrate(qint64 index, qint64 streamIndex);
+
+// What the per-record option steps share while one audio record is built.
+struct AudioRecordContext {
+    batchObject& item;
+    AudioObject& record;
+    qint64 recordIndex;        // position in EncodeAudioStreamsObjects
+    QString encoderName;       // the encoder text, "copy" for a stream copy
+    bool single;               // the item has exactly one audio record: plain forms
+    qint64 mainIndex;          // audio stream number in the main output
+    qint64 defaultStreamIndex; // the record marked default, -1 for none
+    QString& piece;            // the record's options
+    QString& status;           // the item's audio status lines
+    bool& needsStrict;         // " -strict -2" after all records
+};
+
+// Language, title, disposition and, for a copy, the bitstream filter of one
+// record. Built by the stream-tag step of the audio options.
+void AppendAudioStreamTags(AudioRecordContext& context);
+
+// The encoder profiles and tuning of one record from the advanced options.
+void AppendAudioEncoderTuning(AudioRecordContext& context);
+
+} // namespace kestrova

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "records/records.h"
+
+namespace kestrova {
+
+// The audio filter piece of the item at index: " -af " and the chain of the
+// item's audio filter records (one argument), " -filter_complex " and the
+// graph an audio merge wrote, or empty. An audio merge that maps the streams
+// itself raises AudioFilterDidMapping.
+QString BuildAudioFilterChain(qint64 index);
+
+// What an audio filter kind works on while the piece is built.
+struct AudioFilterContext {
+    qint64 index;
+    batchObject& item;
+    QString chain;          // ffmpeg's own filter text, joined by ","
+    QString filterComplex;  // the graph of an audio merge
+
+    void append(const QString& expression);
+};
+
+using AudioFilterKindStep = void (*)(AudioFilterContext& context, const FilterObject& filter);
+
+// The step of an audio filter kind by its display name; nullptr for other
+// names and for kinds whose step is not built yet.
+AudioFilterKindStep AudioFilterKindFor(const QString& filterType);
+
+} // namespace kestrova

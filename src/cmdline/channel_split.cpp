@@ -1,0 +1,136 @@
+#include "cmdline/channel_split.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/stream_mapping.h"
+#include "cmdline/text_rules.h"
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+namespace {
+
+struct SplitEncoder {
+    QString encoder;
+    QString extension;
+};
+
+SplitEncoder encoderForCodec(const QString& codec)
+{
+    static const std::tuple<const char*, const char*, const char*> table[] = {
+        {"ac3", "ac3", ".ac3"},
+        {"eac3", "eac3", ".ac3"},
+        {"dts", "dca -strict -2", ".wav"},
+        {"aac", "aac -strict -2", ".m4a"},
+        {"flac", "flac", ".flac"},
+        {"alac", "alac", ".m4a"},
+        {"pcm_s16le", "pcm_s16le", ".wav"},
+        {"pcm_s24le", "pcm_s24le", ".wav"},
+        {"pcm_s32le", "pcm_s32le", ".wav"},
+        {"libmp3lame", "libmp3lame", ".mp3"},
+        {"mp3", "libmp3lame", ".mp3"},
+        {"vorbis", "libvorbis", ".ogg"},
+        {"libvorbis", "libvorbis", ".ogg"},
+        {"ogg", "libvorbis", ".ogg"},
+        {"opus", "libopus", ".opus"},
+        {"libopus", "libopus", ".opus"},
+    };
+    for (const auto& [name, encoder, ext] : table)
+        if (sameText(codec, QLatin1String(name)))
+            return {QLatin1String(encoder), QLatin1String(ext)};
+    return {QStringLiteral("pcm_s16le"), QStringLiteral(".wav")};
+}
+
+// A copied stream is split by encoding each channel in the kind of file the
+// source's codec suggests.
+SplitEncoder encoderForCopy(const QString& sourceCodec)
+{
+    static const std::pair<const char*, const char*> table[] = {
+        {"ac3", "ac3"}, {"eac3", "ac3"}, {"dts", "pcm_s16le"}, {"AAC", "aac"}, {"mp3", "mp3"},
+        {"vorbis", "vorbis"}, {"pcm_s16le", "pcm_s16le"}, {"pcm_s24le", "pcm_s24le"},
+        {"pcm_s32le", "pcm_s32le"}, {"flac", "flac"}, {"alac", "alac"},
+    };
+    QString codec;
+    for (const auto& [name, chosen] : table)
+        if (contains(sourceCodec, QLatin1String(name)))
+            codec = QLatin1String(chosen);
+    return encoderForCodec(codec);
+}
+
+struct Layout {
+    const char* name;
+    std::initializer_list<const char*> suffixes;
+};
+
+const Layout layouts[] = {
+    {"mono", {"_mono"}},
+    {"stereo", {"_left", "_right"}},
+    {"2 channels", {"_channel1", "_channel2"}},
+    {"2.1", {"_FL", "_FR", "_LFE"}},
+    {"3 channels", {"_channel1", "_channel2", "_channel3"}},
+    {"4 channels", {"_channel1", "_channel2", "_channel3", "_channel4"}},
+    {"4.1", {"_FL", "_FR", "_FC", "_LFE", "_BC"}},
+    {"5 channels", {"_channel1", "_channel2", "_channel3", "_channel4", "_channel5"}},
+    {"5.1", {"_FL", "_FR", "_FC", "_LFE", "_BL", "_BR"}},
+    {"6 channels", {"_channel1", "_channel2", "_channel3", "_channel4", "_channel5", "_channel6"}},
+    {"5.1(side)", {"_FL", "_FR", "_FC", "_LFE", "_SL", "_SR"}},
+    {"7.1", {"_FL", "_FR", "_FC", "_LFE", "_BL", "_BR", "_SL", "_SR"}},
+    {"7.1(wide)", {"_FL", "_FR", "_FC", "_LFE", "_BL", "_BR", "_FLC", "_FRC"}},
+    {"7.1(wide-side)", {"_FL", "_FR", "_FC", "_LFE", "_FLC", "_FRC", "_SL", "_SR"}},
+    {"8 channels",
+     {"_channel1", "_channel2", "_channel3", "_channel4", "_channel5", "_channel6", "_channel7", "_channel8"}},
+};
+
+} // namespace
+
+QString FindChannelLayoutName(qint64 index, const QString& streamLine)
+{
+    static const char* const order[] = {"mono", "stereo", "2 channels", "2.1", "3 channels", "4 channels",
+                                        "4.1", "5 channels", "5.1(side)", "5.1", "6 channels", "7.1(wide)",
+                                        "7.1(wide-side)", "7.1", "8 channels"};
+    for (const char* name : order)
+        if (contains(streamLine, QLatin1String(name)))
+            return QLatin1String(name);
+    return requireObject(BatchItems.at(index), "null batch item").AudioChannels;
+}
+
+QString BuildChannelSplitOutputs(qint64 index, const File& outputFile)
+{
+    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    if (!item.EncodeAudioSplitChannels)
+        return QString();
+    const AudioObject& record = requireObject(elementAt(item.EncodeAudioStreamsObjects, 0, "no audio record"),
+                                              "null audio record");
+    const QString line = lineAt(item.AudioStreams, record.streamID + 1);
+    const QString layoutName = FindChannelLayoutName(index, line);
+    const QString spec = GetStreamSpecifier(line);
+    if (spec.isEmpty())
+        return QString();
+    QString address = spec;
+    address.replace(QLatin1Char(':'), QLatin1Char('.'));
+
+    const SplitEncoder encoder = isPassThru(record.codec) ? encoderForCopy(item.AudioCodec) : encoderForCodec(record.codec);
+    const FileItem& output = requireObject(outputFile, "no output file");
+    const File folder = output.parent();
+    requireObject(folder, "no output folder");
+    const QString base = output.nameWithoutExtension();
+
+    QString result;
+    for (const Layout& layout : layouts) {
+        if (!sameText(layoutName, QLatin1String(layout.name)))
+            continue;
+        int channel = 0;
+        for (const char* suffix : layout.suffixes) {
+            const File file = folder->child(base + QLatin1String(suffix) + encoder.extension);
+            result += QLatin1String(" -map ") + spec + QLatin1String(" -map_channel ") + address + QLatin1Char('.')
+                + intText(channel) + QLatin1String(" -c:a ") + encoder.encoder + QLatin1String(" -ac 1 -vn -y ")
+                + pathArg(file);
+            ++channel;
+        }
+        break;
+    }
+    return result;
+}
+
+} // namespace kestrova

@@ -1,0 +1,501 @@
+#include "cmdline/command_line_builder.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/advanced_options.h"
+#include "cmdline/audio_codec_options.h"
+#include "cmdline/audio_filters.h"
+#include "cmdline/channel_split.h"
+#include "cmdline/cmdline_shared.h"
+#include "cmdline/command_line_pieces.h"
+#include "cmdline/container_options.h"
+#include "cmdline/general_options.h"
+#include "cmdline/metadata_options.h"
+#include "cmdline/output_naming.h"
+#include "cmdline/stream_mapping.h"
+#include "cmdline/subtitle_options.h"
+#include "cmdline/text_rules.h"
+#include "cmdline/trimming_options.h"
+#include "cmdline/video_codec_options.h"
+#include "cmdline/video_filters.h"
+#include "engine/markers.h"
+#include "engine/pass_log.h"
+#include "platform/command_text.h"
+#include "platform/null_device.h"
+#include "platform/user_folders.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+PreviewModeSettings PreviewSettings;
+MergeModeSettings MergeSettings;
+ImagesToMovieSettings ImagesToMovie;
+std::vector<DashRepresentation> DashRepresentations;
+
+namespace {
+
+bool buildRunning = false;
+
+class BuildGuard {
+public:
+    BuildGuard()
+    {
+        if (buildRunning)
+            throw CommandLineBuildError(QStringLiteral("Another command line is being built; try again."));
+        buildRunning = true;
+    }
+    ~BuildGuard() { buildRunning = false; }
+    BuildGuard(const BuildGuard&) = delete;
+    BuildGuard& operator=(const BuildGuard&) = delete;
+};
+
+QString twoDigits(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// The output path of the line: a few cut extensions completed (.web gives
+// .webM, .m2t .m2tS, .mpe .mpeG).
+QString completedOutputPath(QString path)
+{
+    if (path.right(3).compare(QLatin1String("WEB"), Qt::CaseInsensitive) == 0)
+        path += QLatin1Char('M');
+    if (path.right(3).compare(QLatin1String("M2T"), Qt::CaseInsensitive) == 0)
+        path += QLatin1Char('S');
+    if (path.right(3).compare(QLatin1String("MPE"), Qt::CaseInsensitive) == 0)
+        path += QLatin1Char('G');
+    return path;
+}
+
+// The stream number of a probe line ("Stream #0:1..." gives 1).
+QString streamNumber(const QString& line)
+{
+    const QString spec = GetStreamSpecifier(line);
+    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : spec.mid(colon + 1);
+}
+
+// A DASH size cell as "WxH" of whole numbers; empty when it is none.
+QString dashSize(const QString& cell)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)\\s*[xX]\\s*(\\d+)\\s*$"));
+    const auto match = form.match(cell);
+    if (!match.hasMatch())
+        return QString();
+    return match.captured(1) + QLatin1Char('x') + match.captured(2);
+}
+
+class Assembler {
+public:
+    Assembler(qint64 index, const QString& mode)
+        : m_index(index), m_mode(mode), m_item(requireObject(BatchItems.at(index), "null batch item"))
+    {
+    }
+
+    bool run()
+    {
+        const GeneralObject& general = requireObject(m_item.general(), "no general record");
+        const bool ownLines = isMode(ModeMakeISO) || isMode(ModeITM) || isMode(ModeDASH);
+        const qint64 passes = general.EncodeOption_XPassEncoding;
+        if (!ownLines && (passes < 0 || passes > 2))
+            throw CommandLineBuildError(
+                QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.").arg(passes + 1));
+        if (isMode(ModeDASH) && DashRepresentations.empty())
+            throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
+
+        ResetCommandLinePieces();
+        m_extraOutputs.clear();
+
+        m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_index);
+        m_output = m_item.outputFile;
+        if (isMode(ModePreview)) {
+            const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+            m_item.outputPreviewFile = MakeOutputFile(makeFile(desktop + QStringLiteral("/previewtemp")), m_index);
+            m_output = m_item.outputPreviewFile;
+        }
+        m_item.checkCropDetectSize = false;
+        m_sourceInput = QLatin1String(" -i ") + pathArg(m_item.sourcePath);
+
+        VideoCodecPiece = BuildVideoCodecOptions(m_index);
+        m_mapping = BuildStreamMapping(m_index);
+        m_audio = BuildAudioCodecOptions(m_index);
+        m_general = BuildGeneralOptions(m_index);
+        m_advanced = BuildAdvancedOptions(m_index);
+        m_metadata = BuildMetadataOptions(m_index);
+        m_container = BuildContainerOptions(m_index);
+        m_subtitle = BuildSubtitleOptions(m_index);
+        m_audioFilter = BuildAudioFilterChain(m_index);
+        if (AudioFilterDidMapping)
+            m_mapping.clear();
+        if (ImageSubtitleBurnPiece.isEmpty())
+            m_videoFilter = BuildVideoFilterChain(m_index);
+        m_customDecode = general.EncodeOption_Customdecodeoptions;
+        m_customEncode = general.EncodeOption_CustomEncodeoptions;
+        ExtraInputsPiece += BuildChaptersInput(m_index);
+        BuildTrimmingOptions(m_index);
+
+        if (isMode(ModePreview))
+            previewSetUp();
+        else if (isMode(ModeComplexFilterMerge))
+            complexFilterMergeSetUp();
+        else if (isMode(ModeConcatMerge))
+            concatMergeSetUp();
+        else if (isMode(ModeITM))
+            imagesToMovieSetUp();
+
+        finishingSteps();
+
+        if (isMode(ModeMakeISO))
+            discLine();
+        else if (isMode(ModeITM))
+            imagesToMovieLine();
+        else if (isMode(ModeDASH))
+            dashLines();
+        else
+            passLines(passes);
+
+        m_item.StatusOutputText = m_output->nativePath();
+        return true;
+    }
+
+private:
+    bool isMode(const char* mode) const { return sameText(m_mode, QLatin1String(mode)); }
+
+    void previewSetUp()
+    {
+        const PreviewModeSettings& p = PreviewSettings;
+        SeekPiece = QLatin1String(" -ss ") + twoDigits(p.startHour) + QLatin1Char(':') + twoDigits(p.startMinute)
+            + QLatin1Char(':') + twoDigits(p.startSecond);
+        // The length is whole seconds; anything else becomes the seconds it
+        // reads as.
+        static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+        const QString length = digits.match(p.lengthText).hasMatch()
+            ? p.lengthText
+            : numText(std::max(0.0, std::trunc(number(p.lengthText))));
+        DurationPiece = QLatin1String(" -t ") + length;
+        m_advanced = removeFirst(m_advanced, QStringLiteral(" -copyts"));
+    }
+
+    void complexFilterMergeSetUp()
+    {
+        DropStreamMapping = true;
+        const qint64 count = BatchItems.count();
+        const bool withVideo = !m_item.EncodeVideoStreamsObjects.empty();
+        const bool withAudio = !m_item.EncodeAudioStreamsObjects.empty();
+        QString labels;
+        QString v;
+        QString a;
+        for (qint64 i = 0; i < count; ++i) {
+            const batchObject& other = requireObject(BatchItems.at(i), "null batch item");
+            if (i >= 1)
+                ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
+            if (withVideo)
+                v = streamNumber(lineAt(other.VideoStreams, 1));
+            if (withAudio) {
+                // An item without an audio record of its own gives no audio label.
+                a = other.EncodeAudioStreamsObjects.empty()
+                    ? QString()
+                    : streamNumber(lineAt(other.AudioStreams, other.EncodeAudioStreamsObjects.front()->streamID + 1));
+            }
+            const QString n = intText(i);
+            if (!a.isEmpty()) {
+                labels += QLatin1Char('[') + n + QLatin1Char(':') + v + QLatin1String("] [") + n + QLatin1Char(':') + a
+                    + QLatin1String("] ");
+                m_videoFilter = QLatin1String(" -filter_complex ")
+                    + platform::quoteArg(labels + QLatin1String(" concat=n=") + intText(count)
+                                         + QLatin1String(":v=1:a=1:unsafe=1 [v] [a]"))
+                    + QLatin1String(" -map [v] -map [a]");
+            } else {
+                labels += QLatin1Char('[') + n + QLatin1Char(':') + v + QLatin1String("] ");
+                m_videoFilter = QLatin1String(" -filter_complex ")
+                    + platform::quoteArg(labels + QLatin1String(" concat=n=") + intText(count)
+                                         + QLatin1String(":v=1:a=0:unsafe=1 [v]"))
+                    + QLatin1String(" -map [v]");
+            }
+        }
+        if (sameText(m_item.EncodeContainer, QStringLiteral("MP4")) && m_item.sourcePath
+            && sameText(m_item.sourcePath->extension(), QStringLiteral("VOB")))
+            m_customDecode = QStringLiteral(" -fflags +genpts");
+    }
+
+    void concatMergeSetUp()
+    {
+        m_mapping.clear();
+        m_audio.clear();
+        m_subtitle.clear();
+        m_general.clear();
+        m_advanced.clear();
+        m_audioFilter.clear();
+        m_videoFilter.clear();
+        m_customEncode.clear();
+        DurationPiece.clear();
+        m_sourceInput.clear();
+
+        const FileItem& first = requireObject(requireObject(BatchItems.at(0), "null batch item").sourcePath, "no source");
+        if (contains(first.path(), QStringLiteral(".mts")) || contains(first.path(), QStringLiteral(".ts"))) {
+            QStringList paths;
+            for (const auto& other : BatchItems)
+                paths << requireObject(other->sourcePath, "no source").nativePath();
+            ExtraInputsPiece = QLatin1String(" -i ") + platform::quoteArg(QLatin1String("concat:") + paths.join(QLatin1Char('|')));
+        } else {
+            ExtraInputsPiece = QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(ConcatListFilePath());
+        }
+        QString strict = QStringLiteral(" -strict -2");
+        if (contains(m_item.EncodeContainer, QStringLiteral("MP4")) && contains(m_item.AudioCodec, QStringLiteral("AAC")))
+            strict = QStringLiteral(" -strict -2 -bsf:a aac_adtstoasc");
+        QString copy;
+        if (!MergeSettings.copySubtitles && !MergeSettings.copyAllStreams)
+            copy = QStringLiteral(" -c copy");
+        else if (!MergeSettings.copySubtitles)
+            copy = QStringLiteral(" -c copy -ignore_unknown -map 0 ");
+        else if (!MergeSettings.copyAllStreams)
+            copy = QStringLiteral(" -c copy -c:s copy ");
+        else
+            copy = QStringLiteral(" -c copy -c:s copy -ignore_unknown -map 0 ");
+        VideoCodecPiece = copy + strict;
+    }
+
+    void imagesToMovieSetUp()
+    {
+        const ImagesToMovieSettings& s = ImagesToMovie;
+        m_sourceInput = QLatin1String(" -i ") + pathArg(s.inputPattern);
+        const double fps = number(s.fpsText);
+        if (sameText(s.frameDurationText, QStringLiteral("disabled"))) {
+            m_customDecode = QLatin1String(" -framerate ") + numText(fps);
+        } else {
+            const auto video = m_item.video();
+            const QString fpsField = video ? video->fps : QString();
+            double f = std::trunc(number(fpsField));
+            if (sameText(fpsField, QStringLiteral("Original")))
+                f = std::trunc(number(m_item.VideoFPS));
+            m_customDecode = QLatin1String(" -framerate 1/") + numText(number(s.frameDurationText) * f);
+        }
+        m_customEncode += QLatin1String(" -vf fps=") + numText(fps);
+        m_customEncode += s.transparency
+            ? QLatin1String(" -pix_fmt yuva420p -flags +loop -metadata:s:v:0 alpha_mode='1'")
+            : QLatin1String(" -pix_fmt yuv420p -flags +loop");
+        // A start field without a number writes no start option: the option
+        // would take the next one as its value.
+        if (rateToken(s.startText, QString()).size() > 0)
+            m_customDecode += QLatin1String(" -start_number ") + numText(std::trunc(number(s.startText)));
+        m_customDecode += QLatin1String(" -start_number_range ") + numText(number(s.endText) - number(s.startText));
+        if (s.loop) {
+            m_customDecode += QLatin1String(" -loop 1 ");
+            if (!sameText(s.lengthText, QStringLiteral("disabled")))
+                m_customEncode += QLatin1String(" -t ") + numText(number(s.lengthText));
+        }
+    }
+
+    void finishingSteps()
+    {
+        if (!HardburnSubtitleFilter.isEmpty()) {
+            if (m_videoFilter.isEmpty())
+                m_videoFilter = QLatin1String(" -vf ") + argText(HardburnSubtitleFilter) + QLatin1String(" -sn");
+            else
+                m_videoFilter += QLatin1Char(',') + argText(HardburnSubtitleFilter) + QLatin1String(" -sn");
+        }
+        if (!ImageSubtitleBurnPiece.isEmpty()) {
+            DropStreamMapping = true;
+            m_videoFilter += ImageSubtitleBurnPiece + QLatin1String(" -sn");
+        }
+        const GeneralObject& general = requireObject(m_item.general(), "no general record");
+        if (m_item.EncodeSubtitleObjects.empty() && !general.EncodeOption_AllwayAllStream && !isMode(ModeConcatMerge))
+            m_videoFilter += QLatin1String(" -sn");
+        m_videoFilter += AspectOverridePiece;
+
+        if (m_item.EncodeAudioSplitChannels)
+            m_extraOutputs = BuildChannelSplitOutputs(m_index, m_output);
+        if (!SeparateAudioOutputsPiece.isEmpty())
+            m_extraOutputs = SeparateAudioOutputsPiece;
+        if (!FramePackSecondInput.isEmpty())
+            ExtraInputsPiece = QLatin1String(" -i ") + pathArg(FramePackSecondInput);
+        if (isMode(ModePreview) && PreviewSettings.muteAudio)
+            m_audio = QStringLiteral(" -an");
+        m_item.StatusOutputFileText = m_output->path();
+        if (DropStreamMapping)
+            m_mapping.clear();
+        if (!m_customEncode.isEmpty())
+            m_customEncode = QLatin1Char(' ') + m_customEncode;
+        m_outputPath = completedOutputPath(m_output->nativePath());
+    }
+
+    // The pieces every line shares after the inputs, from the video codec
+    // piece to the custom encode options.
+    QString outputOptions(bool withAudio) const
+    {
+        QString text;
+        if (withAudio)
+            text += m_audio;
+        text += VideoCodecPiece + m_subtitle + m_general + m_advanced + m_container + m_audioFilter + m_videoFilter
+            + m_metadata + m_customEncode;
+        return text;
+    }
+
+    QString passPiece(int pass) const
+    {
+        const QString prefix = pathArg(engine::passLogPrefix(m_output));
+        switch (pass) {
+        case 1: return QLatin1String(" -pass 1 -passlogfile ") + prefix + QLatin1String(" -fastfirstpass 1 -an");
+        case 3: return QLatin1String(" -pass 3 -passlogfile ") + prefix + QLatin1String(" -an");
+        default: return QLatin1String(" -pass 2 -passlogfile ") + prefix;
+        }
+    }
+
+    QString inputs() const
+    {
+        return m_customDecode + InputOptionsPiece + SeekPiece + m_sourceInput + ExtraInputsPiece;
+    }
+
+    QString finalEnd() const
+    {
+        return DurationPiece + QLatin1String(" -y ") + pathArg(m_outputPath) + m_extraOutputs;
+    }
+
+    QString analysisLine(int pass) const
+    {
+        return inputs() + passPiece(pass) + m_mapping + outputOptions(false) + DurationPiece
+            + QLatin1String(" -f rawvideo -y ") + pathArg(platform::nullDevice());
+    }
+
+    void passLines(qint64 passes)
+    {
+        if (passes == 0) {
+            m_item.encode_FFmpegCommandLine = inputs() + m_mapping + outputOptions(true) + finalEnd();
+            m_item.encode_FFmpegCommandLinePass1.clear();
+            m_item.encode_FFmpegCommandLinePass3.clear();
+            return;
+        }
+        m_item.encode_FFmpegCommandLinePass1 = analysisLine(1);
+        m_item.encode_FFmpegCommandLinePass3 = passes == 2 ? analysisLine(3) : QString();
+        m_item.encode_FFmpegCommandLine = inputs() + passPiece(2) + m_mapping + outputOptions(true) + finalEnd();
+    }
+
+    void discLine()
+    {
+        m_item.encode_FFmpegCommandLine = m_customDecode + InputOptionsPiece + SeekPiece + QString::fromUtf16(engine::MarkerInputFile)
+            + ExtraInputsPiece + m_mapping + outputOptions(true) + DurationPiece + QLatin1String(" -y ");
+        m_item.encode_FFmpegCommandLinePass1.clear();
+        m_item.encode_FFmpegCommandLinePass3.clear();
+    }
+
+    void imagesToMovieLine()
+    {
+        m_item.encode_FFmpegCommandLine = inputs() + m_mapping + outputOptions(true) + DurationPiece
+            + QLatin1String(" -y ") + pathArg(m_outputPath);
+        m_item.encode_FFmpegCommandLinePass1.clear();
+        m_item.encode_FFmpegCommandLinePass3.clear();
+    }
+
+    void dashLines()
+    {
+        QString line;
+        QStringList files;
+        for (size_t r = 0; r < DashRepresentations.size(); ++r) {
+            const DashRepresentation& row = DashRepresentations[r];
+            const QString size = dashSize(row.size);
+            const QString bitrate = rateToken(row.bitrate);
+            if (size.isEmpty() || bitrate.isEmpty())
+                throw CommandLineBuildError(QStringLiteral("The DASH representation \"%1\" with \"%2\" is not a size "
+                                                           "and a bitrate.").arg(row.size, row.bitrate));
+            const QString representation
+                = QLatin1String(" -s ") + size + QLatin1String(" -b:v ") + bitrate + QLatin1String(" -dash 1");
+            const File side = MakeSideOutputFile(m_item.sourcePath, m_index, size);
+            m_output = side;
+            files << side->nativePath();
+            if (r == 0)
+                line += m_customDecode + InputOptionsPiece;
+            line += SeekPiece + m_sourceInput + ExtraInputsPiece + m_mapping + QLatin1String(" -map_metadata -1 -an")
+                + VideoCodecPiece + representation + m_subtitle + m_general + m_advanced + m_container + m_videoFilter
+                + m_metadata + m_customEncode + DurationPiece + QLatin1String(" -y ") + pathArg(side);
+        }
+        const File audio = MakeSideOutputFile(m_item.sourcePath, m_index, QStringLiteral("audio"));
+        m_output = audio;
+        files << audio->nativePath();
+        line += SeekPiece + m_sourceInput + ExtraInputsPiece + m_mapping + m_audio
+            + QLatin1String(" -map_metadata -1 -vn ") + QLatin1String(" -dash 1") + m_audioFilter + m_metadata
+            + m_customEncode + DurationPiece + QLatin1String(" -y ") + pathArg(audio);
+        m_item.encode_FFmpegCommandLine = line;
+        m_item.encode_FFmpegCommandLinePass1.clear();
+        m_item.encode_FFmpegCommandLinePass3.clear();
+        requireObject(m_item.advanced(), "no advanced record").EncodeOption_DashOutputFiles
+            = files.join(QLatin1String("***"));
+    }
+
+    qint64 m_index;
+    QString m_mode;
+    batchObject& m_item;
+    File m_output;
+    QString m_sourceInput;
+    QString m_mapping;
+    QString m_audio;
+    QString m_general;
+    QString m_advanced;
+    QString m_metadata;
+    QString m_container;
+    QString m_subtitle;
+    QString m_audioFilter;
+    QString m_videoFilter;
+    QString m_customDecode;
+    QString m_customEncode;
+    QString m_extraOutputs;
+    QString m_outputPath;
+};
+
+} // namespace
+
+bool BuildFFmpegCommandLine(qint64 index, const QString& mode)
+{
+    BuildGuard guard;
+    return Assembler(index, mode).run();
+}
+
+bool CommandLineBuildRunning()
+{
+    return buildRunning;
+}
+
+QString ConcatListText(QString* error)
+{
+    QString text;
+    for (const auto& item : BatchItems) {
+        const QString path = requireObject(item->sourcePath, "no source").nativePath();
+        if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
+            if (error)
+                *error = QStringLiteral("The file name \"%1\" holds a line break; it cannot be merged.")
+                             .arg(QString(path).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+            return QString();
+        }
+        QString quoted = path;
+        quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
+        text += QLatin1String("file '") + quoted + QLatin1String("'\n");
+    }
+    return text;
+}
+
+bool WriteConcatListFile(QString* error)
+{
+    QString message;
+    const QString text = ConcatListText(&message);
+    if (!message.isEmpty()) {
+        if (error)
+            *error = message;
+        return false;
+    }
+    platform::ensureUserDataFolder();
+    QFile file(ConcatListFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+        if (error)
+            *error = QStringLiteral("The merge list \"%1\" could not be written.").arg(file.fileName());
+        return false;
+    }
+    return true;
+}
+
+} // namespace kestrova

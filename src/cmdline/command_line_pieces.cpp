@@ -1,0 +1,39 @@
+#include "cmdline/command_line_pieces.h"
+
+namespace kestrova {
+
+String InputOptionsPiece;
+String SeekPiece;
+String ExtraInputsPiece;
+String DurationPiece;
+String VideoCodecPiece;
+String HardburnSubtitleFilter;
+String ImageSubtitleBurnPiece;
+String SeparateAudioOutputsPiece;
+String FramePackSecondInput;
+Boolean AudioFilterDidMapping = false;
+Boolean DropStreamMapping = false;
+Boolean VideoPassthru = false;
+
+String VideoSizePart;
+String VideoAspectPart;
+String AspectOverridePiece;
+Boolean VideoQualityMode = false;
+
+void ResetCommandLinePieces()
+{
+    ExtraInputsPiece.clear();
+    HardburnSubtitleFilter.clear();
+    ImageSubtitleBurnPiece.clear();
+    AudioFilterDidMapping = false;
+    DurationPiece.clear();
+    SeekPiece.clear();
+    VideoCodecPiece.clear();
+    InputOptionsPiece.clear();
+    VideoPassthru = false;
+    SeparateAudioOutputsPiece.clear();
+    DropStreamMapping = false;
+    FramePackSecondInput.clear();
+}
+
+} // namespace kestrova

@@ -1,0 +1,41 @@
+#pragma once
+
+// The pieces of the command line being built. The assembler and every part
+// builder (video, stream mapping, audio, general, advanced, metadata,
+// container, subtitles, audio and video filters, trimming) share them during
+// one build; the crop preview of the video filter window reads and edits
+// VideoCodecPiece between builds. Main thread only, one build at a time.
+//
+// Every text piece is empty or holds whole options, each preceded by one
+// blank, so that pieces join by plain concatenation. Two exceptions:
+// HardburnSubtitleFilter holds one element of a video filter chain, and
+// FramePackSecondInput holds a bare file path.
+
+#include "records/records.h"
+
+namespace kestrova {
+
+// Cleared at the start of every build (ResetCommandLinePieces).
+extern String InputOptionsPiece;        // input-side options before the source input
+extern String SeekPiece;                // " -ss " and a time, before the source input
+extern String ExtraInputsPiece;         // further inputs right after the source input
+extern String DurationPiece;            // " -t " and a time, last before the output
+extern String VideoCodecPiece;          // the video codec options
+extern String HardburnSubtitleFilter;   // the subtitles filter element (no option name)
+extern String ImageSubtitleBurnPiece;   // a whole " -filter_complex" overlay with its " -map [out]"
+extern String SeparateAudioOutputsPiece; // extra outputs of audio streams saved separately
+extern String FramePackSecondInput;     // bare path of the FramePack second input
+extern Boolean AudioFilterDidMapping;   // the audio filter graph maps the streams itself
+extern Boolean DropStreamMapping;       // another piece maps the streams itself
+extern Boolean VideoPassthru;           // the video stream is copied
+
+// Kept from build to build.
+extern String VideoSizePart;            // " -s WxH" as last written into the video piece
+extern String VideoAspectPart;          // " -aspect R" as last written into the video piece
+extern String AspectOverridePiece;      // cleared by the video filter builder itself
+extern Boolean VideoQualityMode;        // the last video rate was a quality value
+
+// The reset at the start of a build.
+void ResetCommandLinePieces();
+
+} // namespace kestrova

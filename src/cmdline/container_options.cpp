@@ -1,0 +1,69 @@
+#include "cmdline/container_options.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/command_line_pieces.h"
+#include "cmdline/metadata_options.h"
+#include "cmdline/text_rules.h"
+
+#include <cmath>
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+QString BuildContainerOptions(qint64 index)
+{
+    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const GeneralObject& general = requireObject(item.general(), "no general record");
+    const QString& container = item.EncodeContainer;
+    const QString& ext = item.EncodeFileExtension;
+    QString piece;
+
+    if (sameText(container, QStringLiteral("ASF"))) {
+        if (!sameText(ext, QStringLiteral(".wmv")))
+            piece += QLatin1String(" -f asf");
+    } else if (sameText(container, QStringLiteral("AVCHD")) || sameText(container, QStringLiteral("MPEG TS"))) {
+        if (!requireObject(item.advanced(), "no advanced record").EncodeOption_SegmentsUse)
+            piece += QLatin1String(" -f mpegts");
+    } else if (sameText(container, QStringLiteral("MPEG PS"))) {
+        piece += QLatin1String(" -f vob");
+    } else if (sameText(container, QStringLiteral("MXF"))) {
+        const AdvancedObject& advanced = requireObject(item.advanced(), "no advanced record");
+        if (advanced.EncodeOption_DNXHDOPAtom && item.EncodeAudioStreamsObjects.empty())
+            piece += QLatin1String(" -f mxf_opatom");
+        else if (advanced.EncodeOption_DNXHDNitrisCompatibility)
+            piece += QLatin1String(" -f mxf");
+    } else if (sameText(container, QStringLiteral("OGG"))) {
+        piece += QLatin1String(" -f ogg");
+    } else if (sameText(container, QStringLiteral("MP4"))) {
+        if (sameText(ext, QStringLiteral(".m4v")))
+            piece += QLatin1String(" -f mp4");
+    }
+
+    const QString& fourcc = general.EncodeOption_FOURCC;
+    if (!fourcc.isEmpty() && !(VideoPassthru && contains(fourcc, QStringLiteral("hvc1"))))
+        piece += QLatin1String(" -tag:v ") + argText(fourcc);
+
+    const QString& queue = general.EncodeOptionMaxMuxingQueueSize;
+    if (!queue.isEmpty()) {
+        const double size = std::trunc(number(queue));
+        if (size > 0)
+            piece += QLatin1String(" -max_muxing_queue_size ") + numText(size);
+    }
+
+    if (VideoPassthru && contains(item.VideoCodec, QStringLiteral("HEVC")))
+        piece += QLatin1String(" -tag:v hvc1");
+
+    if (!general.EncodeOption_Brand.isEmpty())
+        piece += QLatin1String(" -brand ") + argText(general.EncodeOption_Brand);
+
+    if (sameText(ext, QStringLiteral(".m4r")))
+        piece += QLatin1String(" -f ipod");
+
+    if (item.EncodeMetadataObjects.empty())
+        piece += CreationTimeOption(item);
+    return piece;
+}
+
+} // namespace kestrova

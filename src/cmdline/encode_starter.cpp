@@ -1,0 +1,91 @@
+#include "cmdline/encode_starter.h"
+
+#include "batch/file_helpers.h"
+#include "batch/module_state.h"
+#include "cmdline/command_line_builder.h"
+#include "cmdline/output_naming.h"
+#include "prefs/preferences.h"
+
+#include <QStandardPaths>
+
+namespace kestrova {
+
+EncodeStarterHooks& encodeStarterHooks()
+{
+    static EncodeStarterHooks hooks;
+    return hooks;
+}
+
+void AskOutputFileName(qint64 index)
+{
+    try {
+        const BatchItemPtr item = BatchItems.at(index);
+        const EncodeStarterHooks& hooks = encodeStarterHooks();
+        if (!item || !hooks.askSaveFileName)
+            return;
+        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index);
+        QString folder;
+        if (item->outputFile && item->outputFile->parent())
+            folder = item->outputFile->parent()->path();
+        if (folder.isEmpty())
+            folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        const std::optional<QString> chosen
+            = hooks.askSaveFileName(folder, proposal ? proposal->nameWithoutExtension() : QString());
+        if (chosen && !chosen->isEmpty() && BatchItems.contains(item))
+            item->outputFile = makeFile(*chosen);
+    } catch (const std::exception&) {
+        // The start goes on with the item's current output file.
+    }
+}
+
+bool StartItemEncoding(qint64 index)
+{
+    const BatchItemPtr item = BatchItems.at(index);
+    const EncodeStarterHooks& hooks = encodeStarterHooks();
+    const Preferences& p = prefs();
+
+    if (p.PrefSCloseSettingsWindowWhenConverting && hooks.closeSettingsWindows)
+        hooks.closeSettingsWindows();
+    if (p.PrefAskForFileName)
+        AskOutputFileName(index);
+
+    // Dialogs may have let other events run: find the item again by its handle.
+    index = BatchItems.indexOf(item);
+    if (index < 0)
+        return false;
+    try {
+        const auto advanced = item->advanced();
+        const bool dash = advanced && advanced->EncodeOption_CreateDash;
+        BuildFFmpegCommandLine(index, dash ? QLatin1String(ModeDASH) : QString());
+    } catch (const CommandLineBuildError& error) {
+        if (hooks.showMessage)
+            hooks.showMessage(QStringLiteral("The encoding could not be started."), error.message());
+        return false;
+    } catch (const std::exception& error) {
+        if (hooks.showMessage)
+            hooks.showMessage(QStringLiteral("The encoding could not be started."), QString::fromUtf8(error.what()));
+        return false;
+    }
+
+    if (p.PrefEditCommandLine || AltKeyAtStart) {
+        CommandLineEditCancelled = false;
+        if (hooks.editCommandLine)
+            hooks.editCommandLine(item);
+        if (CommandLineEditCancelled || !BatchItems.contains(item))
+            return false;
+    }
+
+    item->status = StatusQueued;
+    item->EncodeTerminalOutput.clear();
+    if (hooks.updateFileCountLabel)
+        hooks.updateFileCountLabel();
+    if (hooks.repaintRow)
+        hooks.repaintRow(item);
+    if (hooks.wakeScheduler)
+        hooks.wakeScheduler();
+    if (hooks.showBusyPage)
+        hooks.showBusyPage();
+    return true;
+}
+
+} // namespace kestrova

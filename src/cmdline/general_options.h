@@ -1,0 +1,13 @@
+#pragma once
+
+#include "records/records.h"
+
+namespace kestrova {
+
+// The general piece: bitstream filters, " -movflags ", chapter options, the
+// copy of all streams or data streams and " -shortest". Appends
+// " -noautorotate", " -probesize " and " -analyzeduration " to
+// InputOptionsPiece and raises DropStreamMapping when all streams are copied.
+QString BuildGeneralOptions(qint64 index);
+
+} // namespace kestrova

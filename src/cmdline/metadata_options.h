@@ -1,0 +1,16 @@
+#pragma once
+
+#include "records/records.h"
+
+namespace kestrova {
+
+// The metadata piece: " -map_metadata " choices, the text tags of the item's
+// metadata record (each value one quoted argument) and the creation time.
+// Empty for an item without a metadata record.
+QString BuildMetadataOptions(qint64 index);
+
+// The creation-time option by the general choice (1 now, 2 the source's
+// original time), shared with the container piece.
+QString CreationTimeOption(const batchObject& item);
+
+} // namespace kestrova

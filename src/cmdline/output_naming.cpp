@@ -1,0 +1,203 @@
+#include "cmdline/output_naming.h"
+
+#include "batch/file_helpers.h"
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/text_rules.h"
+#include "prefs/preferences.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+namespace kestrova {
+
+namespace {
+
+QString counterPattern(const batchObject& item)
+{
+    const auto advanced = item.advanced();
+    if (!advanced || !advanced->EncodeOption_SegmentsUse)
+        return QString();
+    switch (advanced->EncodeOption_SegmentFileCountFormat) {
+    case 0: return QStringLiteral("%02d");
+    case 1: return QStringLiteral("%03d");
+    case 2: return QStringLiteral("%04d");
+    default: return QString();
+    }
+}
+
+bool segmentsUsed(const batchObject& item)
+{
+    const auto advanced = item.advanced();
+    return advanced && advanced->EncodeOption_SegmentsUse;
+}
+
+// Removes the first "." + extension of the name source (the first "." when it
+// has no extension) from the text.
+QString stripSourceExtension(const QString& text, const FileItem& nameSource)
+{
+    const QString ext = nameSource.extension();
+    return cmdtext::removeFirst(text, ext.isEmpty() ? QStringLiteral(".") : QLatin1Char('.') + ext);
+}
+
+// A template field becomes part of a file name: no folder separators in it.
+QString nameField(QString text)
+{
+    text.replace(QLatin1Char('/'), QLatin1Char('_'));
+    text.replace(QChar(0), QLatin1Char('_'));
+    return text;
+}
+
+QString fieldValue(const batchObject& item, const QString& choice, bool* known)
+{
+    *known = true;
+    if (sameText(choice, QStringLiteral("<video codec>"))) {
+        const auto video = item.video();
+        if (!video) {
+            *known = false;
+            return QString();
+        }
+        return nameField(video->codec);
+    }
+    if (sameText(choice, QStringLiteral("<encoding date>")))
+        return nameField(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)
+                             .replace(QLatin1Char('/'), QLatin1Char('-')));
+    if (sameText(choice, QStringLiteral("<preset name>")))
+        return nameField(item.EncodePresetName);
+    return nameField(choice);
+}
+
+// The sub folder S of a folder; created when missing. No level for an empty
+// name.
+File subFolder(const File& folder, const QString& name, bool create)
+{
+    const FileItem& parent = requireObject(folder, "no folder for the output");
+    if (name.isEmpty())
+        return folder;
+    File child = parent.child(nameField(name));
+    if (create && !child->isFolder()) {
+        if (!QDir(parent.path()).mkdir(nameField(name)) && !child->isFolder())
+            throw CommandLineBuildError(
+                QStringLiteral("The folder \"%1\" could not be created.").arg(child->nativePath()));
+    }
+    return child;
+}
+
+} // namespace
+
+QString ApplyOutputNameTemplate(const QString& name, qint64 index)
+{
+    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const Preferences& p = prefs();
+    QString result = name;
+    if (p.PrefSuffix && item.Suffix != p.PrefSuffixText) {
+        bool known = false;
+        const QString value = fieldValue(item, p.PrefSuffixText, &known);
+        if (known)
+            result = result + QLatin1Char('_') + value;
+        item.Suffix = p.PrefSuffixText;
+    }
+    if (p.PrefPrefix && item.Prefix != p.PrefPrefixText) {
+        bool known = false;
+        const QString value = fieldValue(item, p.PrefPrefixText, &known);
+        if (known)
+            result = value + QLatin1Char('_') + result;
+        item.Prefix = p.PrefPrefixText;
+    }
+    return result;
+}
+
+File ReserveOutputFile(const File& candidate, qint64 index, const QString& baseName)
+{
+    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const FileItem& first = requireObject(candidate, "no output file");
+    if (segmentsUsed(item))
+        return candidate;
+
+    const File folder = first.parent();
+    const QString ext = dottedExtension(item.EncodeFileExtension);
+    if (!folder || !folder->isFolder())
+        throw CommandLineBuildError(QStringLiteral("The destination folder \"%1\" does not exist.")
+                                        .arg(folder ? folder->nativePath() : first.nativePath()));
+
+    // Each name is created exclusively, so a name that appears meanwhile is
+    // never truncated: the next number is tried instead.
+    auto tryCreate = [](const File& file) {
+        QFile f(file->path());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        f.close();
+        return true;
+    };
+    if (!first.exists() && tryCreate(candidate))
+        return makeFile(candidate->path());
+    for (int n = 0; n <= 100; ++n) {
+        const File numbered = folder->child(baseName + QLatin1Char('-') + QString::number(n) + ext);
+        if (!numbered->exists() && tryCreate(numbered))
+            return makeFile(numbered->path());
+    }
+    if (!QFileInfo(folder->path()).isWritable())
+        throw CommandLineBuildError(
+            QStringLiteral("The destination folder \"%1\" is not writable.").arg(folder->nativePath()));
+    throw CommandLineBuildError(
+        QStringLiteral("No free output file name was found for \"%1\".").arg(first.nativePath()));
+}
+
+File MakeOutputFile(const File& nameSource, qint64 index)
+{
+    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const FileItem& source = requireObject(nameSource, "no name source");
+    const Preferences& p = prefs();
+    const QString subName = p.PrefSubFolderName;
+    QString pattern = counterPattern(item);
+    const QString ext = dottedExtension(item.EncodeFileExtension);
+
+    if (p.PrefUseSubFolder)
+        subFolder(item.destinationPath, subName, true);
+
+    QString base;
+    File candidate;
+    if (!item.outputFile) {
+        base = stripSourceExtension(source.name() + pattern, source);
+        base = ApplyOutputNameTemplate(base, index);
+        const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false)
+                                               : item.destinationPath;
+        candidate = requireObject(folder, "no destination folder").child(base + ext);
+    } else {
+        if (item.outputFile->name().contains(QLatin1String("%0")))
+            pattern.clear();
+        base = stripSourceExtension(item.outputFile->nameWithoutExtension() + pattern, source);
+        base = ApplyOutputNameTemplate(base, index);
+        candidate = requireObject(item.outputFile->parent(), "no output folder").child(base + ext);
+    }
+
+    if (p.PrefOutputFolderSameAsSource) {
+        const File sourceFolder = requireObject(item.sourcePath, "no source file").parent();
+        const File folder = p.PrefUseSubFolder ? subFolder(sourceFolder, subName, true) : sourceFolder;
+        candidate = requireObject(folder, "no source folder").child(base + ext);
+    }
+    return ReserveOutputFile(candidate, index, base);
+}
+
+File MakeSideOutputFile(const File& nameSource, qint64 index, const QString& suffix)
+{
+    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const FileItem& source = requireObject(nameSource, "no name source");
+    const QString ext = dottedExtension(item.EncodeFileExtension);
+    QString base;
+    File folder;
+    if (!item.outputFile) {
+        base = stripSourceExtension(source.name() + suffix, source);
+        folder = item.destinationPath;
+    } else {
+        base = stripSourceExtension(item.outputFile->nameWithoutExtension() + suffix, source);
+        folder = item.outputFile->parent();
+    }
+    if (prefs().PrefOutputFolderSameAsSource)
+        folder = requireObject(item.sourcePath, "no source file").parent();
+    return requireObject(folder, "no output folder").child(nameField(base) + ext);
+}
+
+} // namespace kestrova

@@ -1,0 +1,45 @@
+#pragma once
+
+// The file an encode writes: chosen, named and reserved each time an item's
+// lines are built.
+
+#include "records/records.h"
+
+#include <stdexcept>
+
+namespace kestrova {
+
+// A build could not go on; what() is a message for the user.
+class CommandLineBuildError : public std::runtime_error {
+public:
+    explicit CommandLineBuildError(const QString& message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The output file of the item at index, made from the item's current output
+// file (or the name source while it has none), the output preferences, the
+// segment counter pattern and the name template, and reserved on disk (not
+// for segment outputs). May create the sub folder. CommandLineBuildError when
+// a folder or the file cannot be created.
+File MakeOutputFile(const File& nameSource, qint64 index);
+
+// The base name with the suffix and prefix fields of the preferences added
+// where the item's memo (Suffix, Prefix) differs from the current choice;
+// updates the memo.
+QString ApplyOutputNameTemplate(const QString& name, qint64 index);
+
+// The candidate, or the first free numbered neighbour base-0 .. base-100 in
+// its folder, created empty at once; the candidate unchanged for segment
+// outputs. CommandLineBuildError when no name is free or the file cannot be
+// created.
+File ReserveOutputFile(const File& candidate, qint64 index, const QString& baseName);
+
+// A file beside the item's main output named after it with the suffix
+// appended directly and the item's extension. Nothing is created.
+File MakeSideOutputFile(const File& nameSource, qint64 index, const QString& suffix);
+
+} // namespace kestrova

@@ -1,0 +1,121 @@
+#include "cmdline/stream_mapping.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/text_rules.h"
+
+#include <QRegularExpression>
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+QString GetStreamSpecifier(const QString& line)
+{
+    const qsizetype p = position(line, QStringLiteral(": "));
+    QString head = line.left(p);
+    qsizetype s = position(head, QStringLiteral("#")) + 1;
+    qsizetype e = position(head, QStringLiteral("["));
+    if (e == 0)
+        e = position(head, QStringLiteral("("));
+    if (e == 0) {
+        head += QLatin1Char(' ');
+        s = position(head, QStringLiteral("#")) + 1;
+        e = position(head, QStringLiteral(": "));
+    }
+    if (e - s <= 0 || s < 1)
+        return QString();
+    // Only input and stream numbers reach a line: a damaged line gives none.
+    static const QRegularExpression numbers(QStringLiteral("^\\d+:\\d+$"));
+    const QString spec = head.mid(s - 1, e - s);
+    return numbers.match(spec).hasMatch() ? spec : QString();
+}
+
+QString BuildStreamMapping(qint64 index)
+{
+    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    QString piece;
+    qint64 nextInput = 1;
+    const qint64 videoCount = qint64(item.EncodeVideoStreamsObjects.size());
+
+    for (size_t v = 0; v < item.EncodeVideoStreamsObjects.size(); ++v) {
+        if (item.VideoStreams.isEmpty())
+            continue;
+        const QString spec = GetStreamSpecifier(lineAt(item.VideoStreams, 1));
+        if (!spec.isEmpty())
+            piece += QLatin1String(" -map ") + spec;
+    }
+
+    // The output stream that the next audio record of the main output becomes.
+    qint64 outputStream = videoCount;
+    QString channelSource;
+    for (const auto& recordPtr : item.EncodeAudioStreamsObjects) {
+        AudioObject& audio = requireObject(recordPtr, "null audio record");
+        bool mapped = false;
+        if (audio.ExternalFile) {
+            const QString spec = GetStreamSpecifier(lineAt(audio.ExternalaudioStreams, audio.streamID + 1));
+            const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+            const QString idx = colon < 0 ? spec : spec.mid(colon + 1);
+            const QString input = intText(nextInput);
+            ++nextInput;
+            if (idx.isEmpty())
+                continue;
+            piece += QLatin1String(" -map ") + input + QLatin1Char(':') + idx;
+            channelSource = input + QLatin1Char('.') + idx;
+            mapped = true;
+        } else {
+            const QString spec = GetStreamSpecifier(lineAt(item.AudioStreams, audio.streamID + 1));
+            audio.EncodeAudioSaveSeperateMapping.clear();
+            if (audio.EncodeAudioSaveSeperate) {
+                if (spec.isEmpty())
+                    continue;
+                audio.EncodeAudioSaveSeperateMapping = QLatin1String(" -map ") + spec;
+                if (audio.ChannelMapping >= 1) {
+                    QString channel = spec + QLatin1Char('.') + intText(audio.ChannelMapping - 1);
+                    channel.replace(QLatin1Char(':'), QLatin1Char('.'));
+                    audio.EncodeAudioSaveSeperateMapping += QLatin1String(" -map_channel ") + channel;
+                }
+                continue;
+            }
+            if (!spec.isEmpty()) {
+                piece += QLatin1String(" -map ") + spec;
+                channelSource = spec;
+                mapped = true;
+            }
+        }
+        channelSource.replace(QLatin1Char(':'), QLatin1Char('.'));
+        if (audio.ChannelMapping >= 1 && !channelSource.isEmpty()) {
+            piece += QLatin1String(" -map_channel ") + channelSource + QLatin1Char('.')
+                + intText(audio.ChannelMapping - 1) + QLatin1String(":0.") + intText(outputStream);
+        }
+        if (mapped)
+            ++outputStream;
+    }
+
+    for (const auto& recordPtr : item.EncodeSubtitleObjects) {
+        const SubtitleObject& subtitle = requireObject(recordPtr, "null subtitle record");
+        if (!sameText(subtitle.Type, QStringLiteral("soft")))
+            continue;
+        if (subtitle.StreamCopy >= 1) {
+            const QString spec = GetStreamSpecifier(lineAt(item.SubtitlesStreams, subtitle.StreamCopy));
+            if (!spec.isEmpty())
+                piece += QLatin1String(" -map ") + spec;
+        } else if (subtitle.SoftUseExternalFile) {
+            piece += QLatin1String(" -map ") + intText(nextInput) + QLatin1String(":0");
+            ++nextInput;
+        }
+    }
+
+    for (const auto& recordPtr : item.EncodeChaptersObjects) {
+        const ChaptersObject& chapters = requireObject(recordPtr, "null chapters record");
+        if (chapters.ChaptersNotCopyChapters) {
+            piece += QLatin1String(" -map_chapters -1");
+            return piece;
+        }
+        if (chapters.ChaptersCreateChapterMarkers)
+            piece += QLatin1String(" -map_chapters ") + intText(nextInput);
+    }
+    return piece;
+}
+
+} // namespace kestrova

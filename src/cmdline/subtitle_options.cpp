@@ -1,0 +1,86 @@
+#include "cmdline/subtitle_options.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/command_line_pieces.h"
+#include "cmdline/text_rules.h"
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+namespace {
+
+// The encoder of a soft stream taken from the source: by the container and
+// the codec of the chosen stream; the last rule that holds wins.
+QString embeddedSubtitleCodec(const batchObject& item, const QString& sourceLine, qint64 softCounter)
+{
+    const QString& container = item.EncodeContainer;
+    QString codec;
+    if (contains(container, QStringLiteral("MKV")))
+        codec = softCounter == 0 ? QStringLiteral("copy") : QStringLiteral("srt");
+    if (contains(container, QStringLiteral("MOV")))
+        codec = QStringLiteral("mov_text");
+    if (contains(container, QStringLiteral("MP4")))
+        codec = QStringLiteral("mov_text");
+    const bool ts = contains(container, QStringLiteral("MPEG TS"));
+    if (contains(sourceLine, QStringLiteral("dvd_sub")))
+        codec = ts ? QStringLiteral("dvb_subtitle") : QStringLiteral("dvd_subtitle");
+    if (contains(sourceLine, QStringLiteral("dvb_sub")))
+        codec = ts ? QStringLiteral("dvb_subtitle") : QStringLiteral("dvd_subtitle");
+    if (contains(sourceLine, QStringLiteral("pgs"))) {
+        codec = QStringLiteral("dvd_subtitle");
+        if (contains(container, QStringLiteral("MKV")))
+            codec = QStringLiteral("copy");
+    }
+    if (codec.isEmpty())
+        codec = QStringLiteral("copy");
+    return codec;
+}
+
+void softFromSource(SubtitleRecordContext& c)
+{
+    const QString line = c.record.StreamCopy >= 1 ? lineAt(c.item.SubtitlesStreams, c.record.StreamCopy) : QString();
+    c.codec = embeddedSubtitleCodec(c.item, line, c.softCounter);
+    c.piece += QLatin1String(" -map_metadata 0");
+    if (c.softCounter == 0)
+        c.piece += QLatin1String(" -c:s ") + c.codec;
+    else
+        c.piece += QLatin1String(" -c:s:") + intText(c.softCounter) + QLatin1Char(' ') + c.codec;
+    AppendSoftSubtitleTags(c);
+    const bool first = c.softCounter == 0;
+    ++c.softCounter;
+    if (first)
+        AppendDvdPalette(c);
+    c.item.StatusSubtitlesText += QLatin1String("Copy Subtitles");
+}
+
+} // namespace
+
+QString BuildSubtitleOptions(qint64 index)
+{
+    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    item.EncodeNeedsFONTCONFIGPATH = false;
+    item.StatusSubtitlesText.clear();
+    QString piece;
+    qint64 softCounter = 0;
+    for (size_t j = 0; j < item.EncodeSubtitleObjects.size(); ++j) {
+        SubtitleObject& record = requireObject(item.EncodeSubtitleObjects[j], "null subtitle record");
+        SubtitleRecordContext context{index, item, record, qint64(j), softCounter, piece, QString(), false};
+        if (sameText(record.Type, QStringLiteral("soft"))) {
+            if (record.ForcedSubsOnly)
+                InputOptionsPiece += QLatin1String(" -forced_subs_only 1");
+            if (record.SoftUseExternalFile)
+                AppendExternalSoftSubtitle(context);
+            else
+                softFromSource(context);
+        } else if (sameText(record.Type, QStringLiteral("hard"))) {
+            BuildBurnedInSubtitle(context);
+        }
+        if (context.stop)
+            return QString();
+    }
+    return piece;
+}
+
+} // namespace kestrova

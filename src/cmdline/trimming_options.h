@@ -1,0 +1,19 @@
+#pragma once
+
+#include "records/records.h"
+
+namespace kestrova {
+
+// Seconds as "hh:mm:ss", the fraction dropped (at least two digits a field).
+QString SecondsToTimeText(double seconds);
+
+// Writes SeekPiece and DurationPiece from the selected chapter (which also
+// overwrites EncodeTrimmingStart and EncodeTrimmingLength) or from the
+// item's trimming; leaves them alone otherwise. Returns true.
+bool BuildTrimmingOptions(qint64 index);
+
+// " -i " and the item's chapter metadata file when a chapter record asks for
+// it (nothing when one drops the chapters).
+QString BuildChaptersInput(qint64 index);
+
+} // namespace kestrova

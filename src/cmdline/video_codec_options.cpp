@@ -1,0 +1,579 @@
+#include "cmdline/video_codec_options.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/command_line_pieces.h"
+#include "cmdline/text_rules.h"
+#include "media/bitrate_estimate.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+namespace {
+
+bool isOneOf(const QString& text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (sameText(text, QLatin1String(name)))
+            return true;
+    return false;
+}
+
+bool isAuto(const QString& text)
+{
+    return text.isEmpty() || sameText(text, QStringLiteral("auto"));
+}
+
+// Halve, round the half (halves away from zero), double.
+double makeEven(double value)
+{
+    return std::round(value / 2.0) * 2.0;
+}
+
+struct Size {
+    double width = 0;
+    double height = 0;
+};
+
+// The probed source size ("1920X1080").
+Size sourceSize(const batchObject& item)
+{
+    const qsizetype x = item.VideoResolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    if (x < 0)
+        return {number(item.VideoResolution), 0};
+    return {std::trunc(number(item.VideoResolution.left(x))), std::trunc(number(item.VideoResolution.mid(x + 1)))};
+}
+
+// Width and height of a "Custom" size: a missing side follows the source's
+// proportions; both made even.
+Size customSize(const VideoObject& video, const batchObject& item)
+{
+    const double x = number(video.resolutionX);
+    const double y = number(video.resolutionY);
+    const Size source = sourceSize(item);
+    Size out;
+    if (x == 0 && y != 0) {
+        out.height = makeEven(y);
+        out.width = source.height > 0 ? makeEven(out.height * source.width / source.height) : 0;
+    } else if (x == 0 || y != 0) {
+        out.width = makeEven(x);
+        out.height = makeEven(y);
+    } else {
+        out.width = makeEven(x);
+        out.height = source.width > 0 ? makeEven(out.width * source.height / source.width) : 0;
+    }
+    return out;
+}
+
+QString resolutionTextForEstimate(const VideoObject& video, const batchObject& item)
+{
+    if (!sameText(video.resolution, QStringLiteral("Original")) && !sameText(video.resolution, QStringLiteral("Ignore")))
+        return video.resolutionX + QLatin1Char('x') + video.resolutionY;
+    return item.VideoResolution;
+}
+
+QString fpsTextForEstimate(const VideoObject& video, const batchObject& item)
+{
+    return sameText(video.fps, QStringLiteral("Original")) ? item.VideoFPS : video.fps;
+}
+
+// A number the user or a preset typed, as kbit/s number text; empty when it
+// is no number.
+QString kbitText(const QString& text)
+{
+    const QString token = rateToken(text, QString());
+    return token.isEmpty() ? QString() : numText(number(text));
+}
+
+bool isRatio(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d+(\\.\\d+)?:\\d+(\\.\\d+)?$"));
+    return form.match(text).hasMatch();
+}
+
+// The ratio of a size as "W:H" when both sides are positive.
+QString sizeRatio(double width, double height)
+{
+    if (!(width > 0) || !(height > 0))
+        return QString();
+    return numText(width) + QLatin1Char(':') + numText(height);
+}
+
+// The source's sample aspect ratio is known and not square.
+bool anamorphicSource(const batchObject& item)
+{
+    static const QRegularExpression sar(QStringLiteral("SAR\\s+(\\d+):(\\d+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto match = sar.match(item.VideoSARDAR);
+    if (!match.hasMatch())
+        return false;
+    const qint64 num = match.captured(1).toLongLong();
+    const qint64 den = match.captured(2).toLongLong();
+    return num > 0 && den > 0 && num != den;
+}
+
+class VideoPass {
+public:
+    VideoPass(qint64 index, batchObject& item, const VideoObject& video, const VideoObject& first, QString& piece)
+        : m_index(index), m_item(item), m_video(video), m_first(first), m_piece(piece)
+    {
+    }
+
+    void run()
+    {
+        QString encoder = m_video.codec;
+        if (isPassThru(encoder)) {
+            encoder = QStringLiteral("copy");
+            VideoPassthru = true;
+        }
+        m_item.StatusVideoText = encoder;
+        const bool copy = encoder == QLatin1String("copy");
+
+        // The target goes first, so that the encoder and the options below
+        // override what the target would choose.
+        const QString target = requireObject(m_item.general(), "no general record").EncodeOption_TargetType;
+        if (target.contains(QLatin1Char('-')))
+            m_piece += QLatin1String(" -target ") + argText(target.toLower());
+
+        bool mapped = true;
+        if (!copy)
+            encoder = encoderName(encoder, &mapped);
+        m_piece += QLatin1String(" -c:v ") + (mapped ? encoder.toLower() : argText(encoder.toLower()));
+
+        if (!copy) {
+            VideoQualityMode = false;
+            const bool qualityCodec
+                = isOneOf(m_video.codec, {"H264", "H265", "VP8", "VP9", "MPEG4", "MPEG2VIDEO", "AV1"});
+            rateControl(qualityCodec);
+            frameRate();
+            outputSize();
+        }
+        aspect();
+        finalOptions(copy);
+    }
+
+private:
+    const AdvancedObject& advanced() const { return requireObject(m_item.advanced(), "no advanced record"); }
+
+    QString encoderName(const QString& codec, bool* mapped)
+    {
+        *mapped = true;
+        if (sameText(codec, QStringLiteral("XVID")))
+            return FFmpegHasLibxvid ? QStringLiteral("libxvid") : QStringLiteral("mpeg4");
+        if (sameText(codec, QStringLiteral("DX50")))
+            return QStringLiteral("mpeg4");
+        if (sameText(codec, QStringLiteral("H264"))) {
+            const AdvancedObject& a = advanced();
+            QString name = QStringLiteral("libx264");
+            if (a.EncodeOption_HWEncodingNVEnc)
+                name = QStringLiteral("h264_nvenc -b_ref_mode 0");
+            if (a.EncodeOption_HWEncodingQuickIntel)
+                name = QStringLiteral("h264_qsv");
+            if (a.EncodeOption_HWEncodingAMF)
+                name = QStringLiteral("h264_amf");
+            return name;
+        }
+        if (sameText(codec, QStringLiteral("H264RGB")))
+            return QStringLiteral("libx264rgb");
+        if (sameText(codec, QStringLiteral("H265"))) {
+            const AdvancedObject& a = advanced();
+            QString name = QStringLiteral("libx265");
+            if (a.EncodeOption_HWEncodingNVEnc)
+                name = QStringLiteral("hevc_nvenc -b_ref_mode 0");
+            if (a.EncodeOption_HWEncodingAMF)
+                name = QStringLiteral("hevc_amf");
+            if (a.EncodeOption_HWEncodingQuickIntel)
+                name = QStringLiteral("hevc_qsv -load_plugin hevc_hw");
+            return name;
+        }
+        if (sameText(codec, QStringLiteral("MPEG2VIDEO")))
+            return advanced().EncodeOption_HWEncodingQuickIntel ? QStringLiteral("mpeg2_qsv")
+                                                                : QStringLiteral("mpeg2video");
+        static const std::pair<const char*, const char*> plain[] = {
+            {"THEORA", "libtheora"}, {"JPEG2000", "jpeg2000"}, {"QUICKTIME RLE", "qtrle"},
+            {"VP8", "libvpx"}, {"WEBP", "libwebp"}, {"AVS", "libxavs"}, {"Sorenson", "flv"},
+            {"Screen Video", "flashsv"}, {"Screen Video 2", "flashsv2"}, {"HAP", "hap"},
+            {"DNxHR", "dnxhd"}, {"CINEFORM HD", "cfhd"}, {"JPEG-LS", "jpegls"},
+        };
+        for (const auto& [name, encoder] : plain)
+            if (sameText(codec, QLatin1String(name)))
+                return QLatin1String(encoder);
+        if (sameText(codec, QStringLiteral("VP9")))
+            return advanced().EncodeOption_HWEncodingQuickIntel ? QStringLiteral("vp9_qsv")
+                                                                : QStringLiteral("libvpx-vp9");
+        if (sameText(codec, QStringLiteral("AMV"))) {
+            m_piece += QLatin1String(" -strict -1");
+            return codec;
+        }
+        if (sameText(codec, QStringLiteral("AVUI"))) {
+            m_piece += QLatin1String(" -strict -2");
+            return codec;
+        }
+        if (sameText(codec, QStringLiteral("Prores"))) {
+            switch (advanced().EncodeOption_ProresEncoder) {
+            case 0: return QStringLiteral("prores");
+            case 1: return QStringLiteral("prores_ks");
+            case 2: return QStringLiteral("prores_aw");
+            default: return codec;
+            }
+        }
+        if (sameText(codec, QStringLiteral("AV1"))) {
+            const AdvancedObject& a = advanced();
+            QString name = codec;
+            if (a.EncodeOption_AV1Encoder == 0)
+                name = QStringLiteral("libaom-av1 -strict -2 -b:v 0");
+            else if (a.EncodeOption_AV1Encoder == 1)
+                name = QStringLiteral("libsvtav1");
+            if (a.EncodeOption_HWEncodingQuickIntel)
+                name = QStringLiteral("av1_qsv");
+            if (a.EncodeOption_HWEncodingNVEnc)
+                name = QStringLiteral("av1_nvenc");
+            if (a.EncodeOption_HWEncodingAMF)
+                name = QStringLiteral("av1_amf");
+            return name;
+        }
+        // A name outside the table is written as one token.
+        *mapped = isNameToken(codec);
+        return codec;
+    }
+
+    void rateControl(bool qualityCodec)
+    {
+        if (qualityCodec && !(m_video.CRF == -1 && m_video.QVideo == -1))
+            VideoQualityMode = true;
+        if (advanced().EncodeOption_CreateDash)
+            return;
+        if (VideoQualityMode)
+            qualityBranch();
+        else
+            bitrateBranch();
+    }
+
+    void bitrateBranch()
+    {
+        QString bitrate = kbitText(m_video.bitrateManual);
+        if (m_video.bitratePreset >= 2) {
+            bitrate = numText(EstimateVideoBitrate(resolutionTextForEstimate(m_video, m_item),
+                                                   fpsTextForEstimate(m_video, m_item), m_video.bitratePreset, m_item));
+        }
+        if (m_video.bitratePreset == 1) {
+            const double source = number(m_item.VideoBitrate);
+            bitrate = source > 0 ? numText(source) : numText(number(m_item.TotalBitRate) - number(m_item.AudioBitrate));
+        }
+        const GeneralObject& general = requireObject(m_item.general(), "no general record");
+        if (!general.EncodeOption_TargetFileSize.isEmpty()) {
+            qint64 audio = 0;
+            if (!m_item.EncodeAudioStreamsObjects.empty())
+                audio = qint64(std::trunc(number(m_item.AudioBitrate)));
+            const double minutes = TimeTextToSeconds(m_item.PlayTime) / 60.0;
+            bitrate = intText(CalculateTargetSizeBitrate(m_index, minutes, audio));
+        }
+
+        const bool vob = contains(m_item.EncodeContainer, QStringLiteral("VOB"));
+        const bool proresOrDv = contains(m_first.codec, QStringLiteral("PRORES")) || contains(m_first.codec, QStringLiteral("DVVIDEO"));
+        if (vob) {
+            if (m_video.bitratePreset < 2) {
+                if (number(bitrate) > 7500)
+                    bitrate = QStringLiteral("7500");
+                if (!bitrate.isEmpty())
+                    m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
+            }
+        } else if (!proresOrDv && !bitrate.isEmpty()) {
+            m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
+        }
+        m_item.StatusVideoText += QLatin1String("  ") + bitrate + QLatin1String("kb/s");
+
+        const bool rateLimits = !contains(m_first.codec, QStringLiteral("DNxHD")) && !contains(m_first.codec, QStringLiteral("DNxHR"))
+            && !contains(m_first.codec, QStringLiteral("DVVIDEO")) && !contains(m_first.codec, QStringLiteral("PRORES"));
+        if (!rateLimits)
+            return;
+        const double b = number(bitrate);
+        if (m_video.CBRMode) {
+            if (bitrate.isEmpty())
+                return;
+            m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
+            m_piece += QLatin1String(" -maxrate ") + bitrate + QLatin1Char('k');
+            m_piece += QLatin1String(" -bufsize ") + numText(b * 0.25) + QLatin1Char('k');
+            return;
+        }
+        limit(" -maxrate ", m_video.Maxrate, bitrate, b);
+        limit(" -bufsize ", m_video.bufsize, bitrate, b);
+    }
+
+    // " -maxrate " or " -bufsize ": twice the bitrate when automatic, the
+    // typed rate otherwise.
+    void limit(const char* option, const QString& setting, const QString& bitrate, double b)
+    {
+        if (isAuto(setting)) {
+            if (!bitrate.isEmpty())
+                m_piece += QLatin1String(option) + numText(b * 2) + QLatin1Char('k');
+            return;
+        }
+        const QString rate = rateToken(setting);
+        if (!rate.isEmpty())
+            m_piece += QLatin1String(option) + rate;
+    }
+
+    void qualityBranch()
+    {
+        const AdvancedObject& a = advanced();
+        bool vp8BitrateWritten = false;
+        if (m_video.CRF >= 0) {
+            const QString n = intText(m_video.CRF);
+            if (a.EncodeOption_HWEncodingNVEnc) {
+                m_piece += QLatin1String(" -qp ") + n;
+            } else if (a.EncodeOption_HWEncodingAMF) {
+                if (sameText(m_video.codec, QStringLiteral("H264")))
+                    m_piece += QLatin1String(" -rc cqp -qp_i ") + n + QLatin1String(" -qp_p ") + n
+                        + QLatin1String(" -qp_b ") + n;
+                if (sameText(m_video.codec, QStringLiteral("H265")) || sameText(m_video.codec, QStringLiteral("AV1")))
+                    m_piece += QLatin1String(" -rc cqp -qp_i ") + n + QLatin1String(" -qp_p ") + n;
+            } else {
+                vp8BitrateWritten = softwareQuality(n);
+            }
+            // The constant-quality tail. A VP8 bitrate asked for above stays:
+            // a zero bitrate after it would cancel it.
+            if ((sameText(m_video.codec, QStringLiteral("VP8")) && !vp8BitrateWritten)
+                || sameText(m_video.codec, QStringLiteral("VP9")))
+                m_piece += QLatin1String(" -b:v 0k");
+            if (!isAuto(m_video.Maxrate)) {
+                const QString rate = rateToken(m_video.Maxrate);
+                if (!rate.isEmpty())
+                    m_piece += QLatin1String(" -maxrate ") + rate;
+            }
+            if (!isAuto(m_video.bufsize)) {
+                const QString rate = rateToken(m_video.bufsize);
+                if (!rate.isEmpty())
+                    m_piece += QLatin1String(" -bufsize ") + rate;
+            }
+            m_item.StatusVideoText += (a.EncodeOption_HWEncodingNVEnc ? QLatin1String(" CQP ") : QLatin1String(" CRF ")) + n;
+        }
+        if (m_video.QVideo >= 0) {
+            VideoQualityMode = true;
+            m_piece += QLatin1String(" -q:v ") + intText(m_video.QVideo);
+        }
+    }
+
+    // The software quality option; true when a VP8 bitrate was written.
+    bool softwareQuality(const QString& n)
+    {
+        if (isOneOf(m_first.codec, {"MPEG4", "MPEG2VIDEO"})) {
+            m_piece += QLatin1String(" -q:v ") + n;
+            return false;
+        }
+        if (advanced().EncodeOption_HWEncodingQuickIntel) {
+            m_piece += QLatin1String(" -global_quality ") + n;
+            return false;
+        }
+        m_piece += QLatin1String(" -crf ") + n;
+        if (!sameText(m_first.codec, QStringLiteral("VP8")))
+            return false;
+        QString bitrate = kbitText(m_video.bitrateManual);
+        if (m_video.bitratePreset >= 2)
+            bitrate = numText(EstimateVideoBitrate(resolutionTextForEstimate(m_video, m_item),
+                                                   fpsTextForEstimate(m_video, m_item), m_video.bitratePreset, m_item));
+        if (bitrate.isEmpty() || !(number(bitrate) > 0))
+            return false;
+        m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
+        return true;
+    }
+
+    void frameRate()
+    {
+        if (m_video.FPSMode == 0) {
+            double v = number(m_video.fps);
+            QString suffix = QStringLiteral("FPS");
+            bool write = v >= 0;
+            if (v == 0) {
+                v = number(m_item.VideoFPS);
+                suffix = QStringLiteral("fps");
+            }
+            // No rate at all (a source whose rate was never found) writes no
+            // option rather than " -r 0".
+            if (write && v > 0) {
+                QString rate = numText(v);
+                if (v > 23.95 && v < 24)
+                    rate = QStringLiteral("24000/1001");
+                else if (v > 29.95 && v < 30)
+                    rate = QStringLiteral("30000/1001");
+                m_piece += QLatin1String(" -r ") + rate;
+                m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
+            }
+        }
+        if (m_video.ForceFrameRate)
+            m_piece += QLatin1String(" -force_fps");
+    }
+
+    void outputSize()
+    {
+        if (advanced().EncodeOption_CreateDash || sameText(m_video.resolution, QStringLiteral("Ignore")))
+            return;
+        Size size;
+        if (sameText(m_video.resolution, QStringLiteral("Custom"))) {
+            size = customSize(m_video, m_item);
+        } else {
+            const double x = number(m_video.resolutionX);
+            if (x <= 0) {
+                size = sourceSize(m_item);
+            } else {
+                size = {makeEven(x), makeEven(number(m_video.resolutionY))};
+                if (m_video.DoNotScaleUpResolution) {
+                    const Size source = sourceSize(m_item);
+                    if (size.width > source.width)
+                        size = source;
+                }
+            }
+        }
+        if (isOneOf(m_first.codec, {"H264", "H265"})) {
+            if (qint64(std::trunc(size.width)) % 2 != 0)
+                size.width = std::trunc(size.width) + 1;
+            if (qint64(std::trunc(size.height)) % 2 != 0)
+                size.height = std::trunc(size.height) + 1;
+        }
+        if (!(size.width > 0) || !(size.height > 0))
+            return;
+        const QString text = numText(size.width) + QLatin1Char('x') + numText(size.height);
+        m_piece += QLatin1String(" -s ") + text;
+        VideoSizePart = QLatin1String(" -s ") + text;
+        m_item.StatusVideoText += QLatin1String("  ") + text;
+    }
+
+    // The ratio "Auto" writes: the size the first record gives the picture,
+    // or the source's display aspect when its pixels are not square.
+    QString autoRatio() const
+    {
+        if (anamorphicSource(m_item)) {
+            const QString dar = GetDARFromStreamInfo(m_item.VideoSARDAR);
+            if (isRatio(dar))
+                return dar;
+        }
+        const Size source = sourceSize(m_item);
+        if (m_first.resolutionX.isEmpty())
+            return sizeRatio(source.width, source.height);
+        Size size;
+        if (sameText(m_first.resolution, QStringLiteral("Custom")))
+            size = customSize(m_first, m_item);
+        else
+            size = {number(m_first.resolutionX), number(m_first.resolutionY)};
+        const QString ratio = sizeRatio(size.width, size.height);
+        return ratio.isEmpty() ? sizeRatio(source.width, source.height) : ratio;
+    }
+
+    void aspect()
+    {
+        AspectRatioText.clear();
+        static const char* const fixed[] = {"1:1", "3:2", "2.20", "1.37", "2.35", "2.40", "1.78", "1.85", "16:9", "4:3"};
+        const qint64 choice = m_first.aspectratio;
+        QString ratio;
+        bool keepText = false;
+        if (choice == 0) {
+            ratio = autoRatio();
+            keepText = true;
+        } else if (choice == 1) {
+            ratio = GetDARFromStreamInfo(m_item.VideoSARDAR);
+            if (!isRatio(ratio)) {
+                const Size source = sourceSize(m_item);
+                ratio = sizeRatio(source.width, source.height);
+            }
+            keepText = true;
+        } else if (choice >= 2 && choice <= 11) {
+            ratio = QLatin1String(fixed[choice - 2]);
+        }
+        if (ratio.isEmpty())
+            return;
+        m_piece += QLatin1String(" -aspect ") + ratio;
+        VideoAspectPart = QLatin1String(" -aspect ") + ratio;
+        if (keepText)
+            AspectRatioText = ratio;
+    }
+
+    void finalOptions(bool copy)
+    {
+        if (!copy) {
+            const QString& format = m_video.PixelFormat;
+            if (!sameText(format, QStringLiteral("Default")) && !format.isEmpty()
+                && !advanced().EncodeOption_GIFAlpha && isNameToken(format)) {
+                m_piece += QLatin1String(" -pix_fmt ") + format.toLower();
+                m_item.StatusVideoText += QLatin1String("  ") + format.toLower();
+            }
+            if (m_video.FPSMode == 1)
+                m_piece += QLatin1String(" -vsync 0");
+            else if (m_video.VSync == 1)
+                m_piece += QLatin1String(" -vsync 0");
+            else if (m_video.VSync == 2)
+                m_piece += QLatin1String(" -vsync 1");
+            else if (m_video.VSync == 3)
+                m_piece += QLatin1String(" -vsync 2");
+        }
+        if (contains(m_item.EncodeContainer, QStringLiteral("OGG")))
+            m_piece += QLatin1String(" -f ogg");
+        switch (m_video.VideoRotation) {
+        case 1: m_piece += QLatin1String(" -metadata:s:v:0 rotate=0"); break;
+        case 2: m_piece += QLatin1String(" -metadata:s:v:0 rotate=90"); break;
+        case 3: m_piece += QLatin1String(" -metadata:s:v:0 rotate=180"); break;
+        case 4: m_piece += QLatin1String(" -metadata:s:v:0 rotate=270"); break;
+        default: break;
+        }
+    }
+
+    qint64 m_index;
+    batchObject& m_item;
+    const VideoObject& m_video;
+    const VideoObject& m_first;
+    QString& m_piece;
+};
+
+} // namespace
+
+double TimeTextToSeconds(const QString& text)
+{
+    const qsizetype p = text.indexOf(QLatin1Char(':')) + 1;
+    const double hours = p > 0 ? number(text.left(p - 1)) : 0;
+    const double minutes = number(text.mid(p, 2));
+    const double seconds = number(text.size() > 5 ? text.right(5) : text);
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+qint64 CalculateTargetSizeBitrate(qint64 index, double minutes, qint64 audioBitrate)
+{
+    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const GeneralObject& general = requireObject(item.general(), "no general record");
+    if (audioBitrate > 1000)
+        audioBitrate = 200;
+    if (!(minutes > 0))
+        return 5;
+    const double size = number(general.EncodeOption_TargetFileSize);
+    const double kilobytes = std::trunc(size * 1024);
+    const auto video = qint64(std::trunc(kilobytes / minutes / 60 * 8)) - audioBitrate;
+    return video > 5 ? video : 5;
+}
+
+QString GetDARFromStreamInfo(const QString& info)
+{
+    const qsizetype at = info.indexOf(QLatin1String("DAR"), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    return info.mid(at + 4, 13).trimmed();
+}
+
+QString BuildVideoCodecOptions(qint64 index)
+{
+    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    item.StatusVideoText.clear();
+    if (item.EncodeVideoStreamsObjects.empty() || item.VideoStreams.isEmpty())
+        return QStringLiteral(" -vn");
+    QString piece;
+    const VideoObject& first = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
+    for (const auto& recordPtr : item.EncodeVideoStreamsObjects) {
+        const VideoObject& video = requireObject(recordPtr, "null video record");
+        VideoPass(index, item, video, first, piece).run();
+    }
+    return piece;
+}
+
+} // namespace kestrova

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "records/records.h"
+
+namespace kestrova {
+
+// The video codec piece of the item at index: for every video record the
+// target, the encoder, the rate control, frame rate, size, aspect, pixel
+// format, sync, OGG muxer and rotation options; " -vn" for an item without
+// video. Writes the item's StatusVideoText, VideoPassthru, VideoQualityMode,
+// VideoSizePart, VideoAspectPart and AspectRatioText.
+QString BuildVideoCodecOptions(qint64 index);
+
+// The video bitrate in kbit/s that fills the item's target size over the
+// play time, at least 5.
+qint64 CalculateTargetSizeBitrate(qint64 index, double minutes, qint64 audioBitrate);
+
+// "01:02:03.50" to 3723.5 seconds.
+double TimeTextToSeconds(const QString& text);
+
+// The display aspect ratio in a stream-facts text ("SAR 64:45 DAR 16:9"
+// gives 16:9), empty when it names none.
+QString GetDARFromStreamInfo(const QString& info);
+
+} // namespace kestrova

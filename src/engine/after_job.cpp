@@ -1,0 +1,135 @@
+#include "engine/after_job.h"
+
+#include "batch/batch_state.h"
+#include "batch/module_state.h"
+#include "engine/engine_host.h"
+#include "engine/engine_text.h"
+#include "engine/main_engine.h"
+#include "prefs/preferences.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <exception>
+
+namespace kestrova::engine {
+
+namespace {
+
+template <class F>
+void ignoringFailures(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+bool nothingLeftToDo()
+{
+    return !AnyItemConverting() && !AnyItemQueued();
+}
+
+} // namespace
+
+void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool afterError)
+{
+    const bool wanted = afterError ? prefs().PrefDeleteTargetFileafterError : prefs().PrefDeleteTargetFile;
+    if (wanted && item.outputFile)
+        engine.DeleteDestination(item.outputFile);
+}
+
+void copySourceDate(const batchObject& item)
+{
+    if (!prefs().PrefKeepDate || !item.sourcePath || !item.outputFile)
+        return;
+    ignoringFailures([&] {
+        const QFileInfo source(item.sourcePath->path());
+        if (!source.exists())
+            return;
+        const QDateTime modified = source.lastModified();
+        QFile output(item.outputFile->path());
+        if (!output.open(QIODevice::ReadWrite))
+            return;
+        output.setFileTime(modified, QFileDevice::FileModificationTime);
+        output.close();
+    });
+}
+
+void notifyFinished(const batchObject& item)
+{
+    if (!prefs().PrefShowNotification)
+        return;
+    ignoringFailures([&] { engineHost().showNotification(item.outputFile); });
+}
+
+QString watchFolderLogEntry(const batchObject& item, const QString& message)
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString source = item.sourcePath ? item.sourcePath->nativePath() : QString();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(now.time(), QLocale::ShortFormat) + QStringLiteral("  -  ") + source + EOL() + message
+        + EOL() + EOL();
+}
+
+void logToWatchFolders(const batchObject& item, const QString& message)
+{
+    EngineHost& host = engineHost();
+    if (!host.watchFoldersEnabled())
+        return;
+    host.appendWatchFolderLog(watchFolderLogEntry(item, message));
+}
+
+void moveSourceToTrash(const batchObject& item)
+{
+    if (!prefs().PrefSendtoTrash || !item.sourcePath)
+        return;
+    engineHost().moveToTrash(item.sourcePath->path());
+}
+
+void runAfterFinishedAction(const batchObject& item)
+{
+    EngineHost& host = engineHost();
+    switch (prefs().PrefAfterFinished) {
+    case AfterFinishedShowFile:
+        ignoringFailures([&] { host.revealFile(item.outputFile); });
+        break;
+    case AfterFinishedShowAll:
+        if (!AnyItemConvertingOrQueued())
+            ignoringFailures([&] { host.revealFile(item.outputFile); });
+        break;
+    case AfterFinishedQuit:
+        if (nothingLeftToDo())
+            host.quitApplication();
+        break;
+    case AfterFinishedShutdown:
+        if (nothingLeftToDo()) {
+            host.saveSettings();
+            host.powerOff();
+        }
+        break;
+    case AfterFinishedShutdownOnce:
+        if (nothingLeftToDo()) {
+            prefs().PrefAfterFinished = AfterFinishedDoNothing;
+            host.saveSettings();
+            host.powerOff();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void runSuccessActions(const batchObject& item)
+{
+    copySourceDate(item);
+    notifyFinished(item);
+    logToWatchFolders(item, QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString()));
+    moveSourceToTrash(item);
+    runAfterFinishedAction(item);
+}
+
+} // namespace kestrova::engine

@@ -1,0 +1,49 @@
+#pragma once
+
+// What a job's ending does beyond the item's own state, as the preferences
+// and the watch folders ask: the output deletion after an error or a stop,
+// the copy of the source's date, the notification, the watch-folder log
+// entry, the move of the source to the trash and the action after the
+// batch. The endings of every job kind call these on the main thread, after
+// the item has been set idle and RunningJobCount lowered.
+
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova {
+
+class MainEngine;
+
+namespace engine {
+
+// After an error (PrefDeleteTargetFileafterError) or a stop
+// (PrefDeleteTargetFile): deletes the item's output file.
+void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool afterError);
+
+// PrefKeepDate: gives the output the source's modification time (a
+// creation time cannot be set here). Failures are ignored.
+void copySourceDate(const batchObject& item);
+
+// PrefShowNotification: the "Finished Processing" notification.
+void notifyFinished(const batchObject& item);
+
+// With the watch folders enabled: the date, the time and the source's path,
+// then the message and an empty line, appended to the watch-folder log.
+void logToWatchFolders(const batchObject& item, const QString& message);
+// The first of the three lines ("<date> <time>  -  <source>").
+QString watchFolderLogEntry(const batchObject& item, const QString& message);
+
+// PrefSendtoTrash: moves the source to the trash (when that fails the file
+// stays; it is never deleted instead).
+void moveSourceToTrash(const batchObject& item);
+
+// The action of the selected row of PrefAfterFinished.
+void runAfterFinishedAction(const batchObject& item);
+
+// The actions of a successful ending, in order: date copy, notification,
+// watch-folder entry, trash, after-finish action.
+void runSuccessActions(const batchObject& item);
+
+} // namespace engine
+} // namespace kestrova

@@ -1,0 +1,401 @@
+#include "engine/analysis_passes.h"
+
+#include "engine/engine_text.h"
+#include "engine/markers.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kestrova::engine {
+
+namespace {
+
+QString number(Integer value)
+{
+    return QString::number(value);
+}
+
+// The text after `marker` up to the next blank; empty when no blank follows.
+QString valueUpToBlank(const QString& output, qsizetype markerPos, qsizetype markerLength)
+{
+    const qsizetype start = markerPos + markerLength;
+    const qsizetype blank = output.indexOf(QLatin1Char(' '), start);
+    if (blank < 0)
+        return QString();
+    return output.mid(start, blank - start);
+}
+
+QString squarePixelPrefix(const batchObject& item)
+{
+    return item.checkSquareType == 0 ? QStringLiteral("scale=iw*sar:ih,") : QString();
+}
+
+} // namespace
+
+qsizetype findFilter(const batchObject& item, QStringView type, bool loudNormDualPassOnly)
+{
+    for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
+        const FilterObject& filter = requireObject(item.EncodeFilterObjects[i], "null filter record");
+        if (filter.filterType.compare(type, Qt::CaseInsensitive) != 0)
+            continue;
+        if (loudNormDualPassOnly && filter.LoudNormMode != 1)
+            continue;
+        return qsizetype(i);
+    }
+    return -1;
+}
+
+// ---- Black frames ----------------------------------------------------------
+
+Integer framesPerMinute(const QString& videoFps)
+{
+    const double frames = numericValue(videoFps) * 60.0;
+    return std::isfinite(frames) ? Integer(std::llround(frames)) : 0;
+}
+
+QStringList blackStartArguments(const QString& source, const QString& videoFps)
+{
+    return {QStringLiteral("-i"), source, QStringLiteral("-vframes"), number(framesPerMinute(videoFps)),
+            QStringLiteral("-vf"), QStringLiteral("blackdetect=d=0:pix_th=0.00"), QStringLiteral("-f"),
+            QStringLiteral("null"), QStringLiteral("-")};
+}
+
+Integer blackEndSeek(const QString& playTime)
+{
+    return TimeToSeconds(playTime) - 5;
+}
+
+QStringList blackEndArguments(const QString& source, Integer seek)
+{
+    return {QStringLiteral("-ss"), number(seek), QStringLiteral("-i"), source, QStringLiteral("-vf"),
+            QStringLiteral("blackdetect=d=0:pix_th=0.00"), QStringLiteral("-f"), QStringLiteral("null"),
+            QStringLiteral("-")};
+}
+
+double readBlackEnd(const QString& output)
+{
+    const qsizetype pos = findText(output, u"black_end:");
+    if (pos < 0)
+        return 0.0;
+    return numericValue(valueUpToBlank(output, pos, 10));
+}
+
+double readBlackStart(const QString& output, bool* found)
+{
+    const qsizetype pos = findText(output, u"black_start:");
+    if (found)
+        *found = pos >= 0;
+    if (pos < 0)
+        return 0.0;
+    return numericValue(valueUpToBlank(output, pos, 12));
+}
+
+BlackFrameOptions blackFrameOptions(Integer mode, double start, double end)
+{
+    BlackFrameOptions options;
+    switch (mode) {
+    case 0:
+        if (start != 0.0)
+            options.ss = QStringLiteral(" -ss ") + decimalText(start);
+        if (end != 0.0)
+            options.t = QStringLiteral(" -t ") + decimalText(end - start);
+        break;
+    case 1:
+        if (start != 0.0)
+            options.ss = QStringLiteral(" -ss ") + decimalText(start);
+        break;
+    case 2:
+        if (end != 0.0)
+            options.t = QStringLiteral(" -t ") + decimalText(end);
+        break;
+    default:
+        break;
+    }
+    return options;
+}
+
+// ---- EBU R128 ----------------------------------------------------------------
+
+QStringList ebur128Arguments(const QString& source)
+{
+    return {QStringLiteral("-nostats"), QStringLiteral("-i"), source, QStringLiteral("-af"), QStringLiteral("ebur128"),
+            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-vn"), QStringLiteral("-sn"),
+            QStringLiteral("-")};
+}
+
+double ebur128Target(Integer row)
+{
+    switch (row) {
+    case 0:
+        return -14.0;
+    case 1:
+        return -16.0;
+    case 2:
+        return -18.0;
+    case 3:
+        return -23.0;
+    case 4:
+        return -24.0;
+    default:
+        return 0.0;
+    }
+}
+
+double readIntegratedLoudness(const QString& output)
+{
+    const qsizetype summary = output.lastIndexOf(QStringLiteral("Summary:"), -1, Qt::CaseInsensitive);
+    if (summary >= 0) {
+        const qsizetype integrated = findText(output, u"Integrated loudness:", summary);
+        if (integrated >= 0) {
+            const qsizetype value = findText(output, u"I:", integrated + 20);
+            if (value >= 0)
+                return numericValue(output.mid(value + 2, 19));
+        }
+    }
+    // No summary (ffmpeg was cut short): the running value of the last frame.
+    const qsizetype last = output.lastIndexOf(QStringLiteral(" i: "), -1, Qt::CaseInsensitive);
+    if (last < 0)
+        return 0.0;
+    return numericValue(output.mid(last + 3, 19));
+}
+
+QString ebur128VolumeFilter(Integer row, double measured)
+{
+    return QStringLiteral("volume=") + decimalText(ebur128Target(row) - measured) + QStringLiteral("dB");
+}
+
+// ---- Loudness normalisation -----------------------------------------------------
+
+QStringList loudnormArguments(const QString& source, const QString& i, const QString& tp, const QString& lra)
+{
+    return {QStringLiteral("-i"), source, QStringLiteral("-af"),
+            QStringLiteral("loudnorm=I=-") + i + QStringLiteral(":TP=-") + tp + QStringLiteral(":LRA=") + lra
+                + QStringLiteral(":print_format=summary"),
+            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-vn"), QStringLiteral("-sn"),
+            QStringLiteral("-")};
+}
+
+QString tenthsText(Integer tenths)
+{
+    return decimalText(double(tenths) / 10.0);
+}
+
+namespace {
+
+const QStringView kLoudnormLabels[5] = {u"Input Integrated:", u"Input LRA:", u"Input True Peak:",
+                                        u"Input Threshold:", u"Target Offset:"};
+const char* const kLoudnormOptions[5] = {":measured_I=", ":measured_LRA=", ":measured_TP=", ":measured_thresh=",
+                                         ":offset="};
+
+} // namespace
+
+void LoudnormReader::feed(const QString& chunk)
+{
+    for (int i = 0; i < 5; ++i) {
+        const qsizetype pos = findText(chunk, kLoudnormLabels[i]);
+        if (pos >= 0)
+            raw_[i] = chunk.mid(pos + kLoudnormLabels[i].size(), 20).trimmed();
+    }
+}
+
+QString LoudnormReader::value(int index) const
+{
+    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]+)?|inf)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QString& raw = raw_[index];
+    const qsizetype blank = raw.indexOf(QLatin1Char(' '));
+    const QString cut = blank < 0 ? QString() : raw.left(blank);
+    return plainNumber.match(cut).hasMatch() ? cut : QString();
+}
+
+QString LoudnormReader::result() const
+{
+    QString text;
+    for (int i = 0; i < 5; ++i)
+        text += QLatin1String(kLoudnormOptions[i]) + value(i);
+    return text;
+}
+
+// ---- Crop detection ----------------------------------------------------------------
+
+QStringList cropDetectArguments(const QString& source, const batchObject& item)
+{
+    const QString filter = squarePixelPrefix(item) + QStringLiteral("cropdetect=") + number(item.checkCropThreshold)
+        + QStringLiteral(":2:") + number(item.checkCropReset);
+    return {QStringLiteral("-i"), source, QStringLiteral("-an"), QStringLiteral("-vf"), filter,
+            QStringLiteral("-vframes"), number(framesPerMinute(item.VideoFPS)), QStringLiteral("-f"),
+            QStringLiteral("null"), QStringLiteral("-")};
+}
+
+QString readDetectedCrop(const QString& output)
+{
+    const qsizetype pos = output.lastIndexOf(QStringLiteral("crop="), -1, Qt::CaseInsensitive);
+    if (pos < 0)
+        return QString();
+    const qsizetype end = findText(output, u"frame=", pos);
+    QString value = end < 0 ? output.mid(pos) : output.mid(pos, end - pos);
+    value.remove(QLatin1Char('-'));
+    return value;
+}
+
+double RoundDetectedAspectRatio(double ratio)
+{
+    static const double ratios[23] = {4.0 / 3.0, 1.375, 1.5,  1.55, 14.0 / 9.0, 5.0 / 3.0, 16.0 / 9.0, 1.8,
+                                      1.85,      1.875, 17.0 / 9.0, 1.9, 2.0, 2.1, 2.2, 7.0 / 3.0,
+                                      2.35,      2.4,   2.5,  2.76, 3.5, 3.6, 4.0};
+    double best = ratios[0];
+    for (const double entry : ratios) {
+        if (std::fabs(ratio - best) > std::fabs(ratio - entry))
+            best = entry;
+    }
+    return best;
+}
+
+ScaledSize modulusSearch(Integer startWidth, Integer modulus, double ratio)
+{
+    const Integer first = modulus * truncToInteger(double(startWidth) / double(modulus));
+    for (Integer k = 0; k < 99; ++k) {
+        const Integer width = first - k * modulus;
+        if (width < 1)
+            break;
+        const Integer height = truncToInteger(double(width) / ratio);
+        if (height > 0 && height % modulus == 0 && height % 2 == 0 && double(width) / double(height) == ratio)
+            return {width, height};
+    }
+    return {first, truncToInteger(double(first) / ratio)};
+}
+
+QString buildCropFilter(const QString& detected, const batchObject& item)
+{
+    const QString& resolution = item.VideoResolution;
+    const qsizetype x = findText(resolution, u"x");
+    const Integer sourceWidth = truncToInteger(numericValue(x < 0 ? resolution : resolution.left(x)));
+    const Integer sourceHeight = x < 0 ? 0 : truncToInteger(numericValue(resolution.mid(x + 1)));
+
+    const QString& aspect = item.VideoSARDAR;
+    const qsizetype sarPos = findText(aspect, u"SAR");
+    const qsizetype darPos = findText(aspect, u"DAR");
+    QString sarText;
+    if (sarPos >= 0 && darPos >= sarPos + 3)
+        sarText = aspect.mid(sarPos + 3, darPos - (sarPos + 3)).trimmed();
+    if (sarText.isEmpty())
+        sarText = QStringLiteral("1:1");
+    const qsizetype colon = sarText.indexOf(QLatin1Char(':'));
+    double sar = numericValue(colon < 0 ? sarText : sarText.left(colon))
+        / numericValue(colon < 0 ? QString() : sarText.mid(colon + 1));
+    // An unknown aspect ("0:1", or no second number) counts as square pixels.
+    if (!std::isfinite(sar) || sar <= 0)
+        sar = 1.0;
+    const Integer effectiveWidth =
+        item.checkSquareType != 0 ? sourceWidth : truncToInteger(double(sourceWidth) * sar);
+
+    const QStringList fields = detected.split(QLatin1Char(':'));
+    QString firstField = fields.value(0);
+    const qsizetype cropPos = findText(firstField, u"crop=");
+    if (cropPos >= 0)
+        firstField.remove(cropPos, 5);
+    const Integer w = truncToInteger(numericValue(firstField));
+    const Integer h = truncToInteger(numericValue(fields.value(1)));
+    const Integer left = truncToInteger(numericValue(fields.value(2)));
+    const Integer top = truncToInteger(numericValue(fields.value(3)));
+    const Integer right = effectiveWidth - (left + w);
+    const Integer bottom = sourceHeight - (top + h);
+    const double ratio = RoundDetectedAspectRatio(double(w) / double(h));
+    const QString prefix = squarePixelPrefix(item);
+
+    if (containsText(detected, u":0:0"))
+        return prefix + QStringLiteral("crop=\"min(iw\\,ih*(dar)):ow/(dar)\"");
+
+    const Integer modulus = item.checkCropModulus < 1 ? 1 : item.checkCropModulus;
+    Integer cropWidth = w;
+    QString crop;
+    if (item.checkMode == 0) {
+        crop = QStringLiteral("crop=%1:%2:%3:%4").arg(w).arg(h).arg(left).arg(top);
+    } else {
+        const Integer mx = std::max(left, right);
+        const Integer my = std::max(top, bottom);
+        cropWidth = effectiveWidth - 2 * mx;
+        crop = QStringLiteral("crop=%1:%2:%3:%4").arg(cropWidth).arg(sourceHeight - 2 * my).arg(mx).arg(my);
+    }
+    if (modulus == 1)
+        return prefix + crop;
+    const ScaledSize size = modulusSearch(cropWidth, modulus, ratio);
+    const QString c = decimalText(ratio);
+    return prefix + crop + QStringLiteral(",crop=\"min(iw\\,ih*(") + c + QStringLiteral(")):ow/(") + c
+        + QStringLiteral(")\",scale=") + number(size.width) + QLatin1Char(':') + number(size.height)
+        + QStringLiteral(",setsar=1:1");
+}
+
+// ---- Audio peak normalisation -------------------------------------------------------
+
+QStringList volumeDetectArguments(const QString& source)
+{
+    return {QStringLiteral("-i"), source, QStringLiteral("-af"), QStringLiteral("volumedetect"), QStringLiteral("-f"),
+            QStringLiteral("null"), QStringLiteral("-vn"), QStringLiteral("-sn"), QStringLiteral("-")};
+}
+
+std::optional<double> readMaxVolume(const QString& chunk)
+{
+    const qsizetype pos = findText(chunk, u"max_volume: ");
+    if (pos < 0)
+        return std::nullopt;
+    return numericValue(chunk.mid(pos + 12, 10));
+}
+
+QString audioNormalisationFilter(double headroom, Integer target)
+{
+    double gain = 0;
+    if (headroom > 0)
+        gain = headroom - double(target);
+    else if (target > 0)
+        gain = -(headroom + double(target));
+    else
+        return QString();
+    return QStringLiteral(" -af volume=") + decimalText(gain) + QStringLiteral("dB");
+}
+
+void applyAudioNormalisation(QString& line, const QString& filter)
+{
+    if (filter.isEmpty()) {
+        replaceFirstMarker(line, MarkerDetectedAudioNormalisation, QString());
+        return;
+    }
+    if (findOutsideQuotes(line, u" -af ") >= 0) {
+        replaceFirstMarker(line, MarkerDetectedAudioNormalisation, QString());
+        const qsizetype at = findOutsideQuotes(line, u" -af ");
+        if (at >= 0)
+            line.replace(at, 5, filter + QLatin1Char(','));
+        return;
+    }
+    replaceFirstMarker(line, MarkerDetectedAudioNormalisation, filter);
+}
+
+// ---- Video stabilisation ---------------------------------------------------------------
+
+QString vidStabOptions(const FilterObject& filter)
+{
+    QString options = QStringLiteral("=");
+    if (filter.VidStabShakiness != 5)
+        options += QStringLiteral("shakiness=") + number(filter.VidStabShakiness) + QLatin1Char(':');
+    if (filter.VidStabAccuracy != 15)
+        options += QStringLiteral("accuracy=") + number(filter.VidStabAccuracy) + QLatin1Char(':');
+    if (filter.VidStabStepsize != 6)
+        options += QStringLiteral("stepsize=") + number(filter.VidStabStepsize) + QLatin1Char(':');
+    if (filter.VidStabMincontrast != 30)
+        options += QStringLiteral("mincontrast=") + decimalText(double(filter.VidStabMincontrast) / 100.0)
+            + QLatin1Char(':');
+    if (filter.VidStabTripod > 0)
+        options += QStringLiteral("tripod=") + number(filter.VidStabTripod) + QLatin1Char(':');
+    return options;
+}
+
+QStringList vidStabDetectArguments(const QString& source, const FilterObject& filter, const QString& dataFile)
+{
+    return {QStringLiteral("-i"), source, QStringLiteral("-vf"),
+            QStringLiteral("vidstabdetect") + vidStabOptions(filter) + QStringLiteral("result=")
+                + escapeFilterValue(dataFile),
+            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-sn"), QStringLiteral("-")};
+}
+
+} // namespace kestrova::engine

@@ -1,0 +1,69 @@
+#include "engine/dash_manifest.h"
+
+#include "engine/engine_text.h"
+
+namespace kestrova::engine {
+
+namespace {
+
+bool isWebm(const batchObject& item)
+{
+    return containsText(item.EncodeContainer, u"WEBM");
+}
+
+} // namespace
+
+QStringList dashOutputFiles(const batchObject& item)
+{
+    const auto advanced = item.advanced();
+    if (!advanced)
+        return {};
+    return advanced->EncodeOption_DashOutputFiles.split(QStringLiteral("***"), Qt::SkipEmptyParts);
+}
+
+QString dashManifestPath(const batchObject& item)
+{
+    const QString base = item.sourcePath ? item.sourcePath->nameWithoutExtension() : QString();
+    const QString folder = item.destinationPath ? item.destinationPath->path() : QString();
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + base
+        + QStringLiteral("_manifest.mpd");
+}
+
+QStringList dashPackagingArguments(const batchObject& item, const QStringList& files, const QString& manifest)
+{
+    const auto& advanced = requireObject(item.advanced(), "item without advanced options");
+    const bool webm = isWebm(item);
+    QStringList args;
+    QStringList maps;
+    QStringList videoStreams;
+    const qsizetype n = files.size();
+    for (qsizetype j = 0; j < n; ++j) {
+        if (webm)
+            args << QStringLiteral("-f") << QStringLiteral("webm_dash_manifest");
+        args << QStringLiteral("-i") << files[j];
+        maps << QStringLiteral("-map") << QString::number(j);
+        if (j < n - 1)
+            videoStreams << QString::number(j);
+    }
+    args << QStringLiteral("-c") << QStringLiteral("copy") << maps;
+    args << QStringLiteral("-f") << (webm ? QStringLiteral("webm_dash_manifest") : QStringLiteral("dash"));
+    args << QStringLiteral("-adaptation_sets")
+         << QStringLiteral("id=0,streams=") + videoStreams.join(QLatin1Char(',')) + QStringLiteral(" id=1,streams=")
+                + QString::number(n - 1);
+    if (advanced.EncodeOption_DashMinTime.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
+        args << QStringLiteral("-min_seg_duration") << advanced.EncodeOption_DashMinTime;
+    if (!advanced.EncodeOption_DashOneFile)
+        args << QStringLiteral("-single_file") << QStringLiteral("1");
+    args << manifest;
+    return args;
+}
+
+bool dashRemovesFiles(const batchObject& item)
+{
+    const auto advanced = item.advanced();
+    if (!advanced || advanced->EncodeOption_DashOneFile || !advanced->EncodeOption_DashRemoveFiles)
+        return false;
+    return !isWebm(item);
+}
+
+} // namespace kestrova::engine

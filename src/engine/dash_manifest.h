@@ -1,0 +1,28 @@
+#pragma once
+
+// Packaging the separate outputs of a DASH encode as one DASH presentation
+// with its manifest.
+
+#include "records/records.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kestrova::engine {
+
+// The separate output files of the item's DASH encode, in order (the video
+// renditions, then the audio file), from EncodeOption_DashOutputFiles.
+QStringList dashOutputFiles(const batchObject& item);
+
+// "<source name without extension>_manifest.mpd" in the item's output folder.
+QString dashManifestPath(const batchObject& item);
+
+// The packaging run's arguments for the files and the manifest path.
+QStringList dashPackagingArguments(const batchObject& item, const QStringList& files, const QString& manifest);
+
+// True when the item asks for its separate files to be removed once the
+// manifest is written (not for one file per segment, not when removal is
+// off, not for WebM).
+bool dashRemovesFiles(const batchObject& item);
+
+} // namespace kestrova::engine

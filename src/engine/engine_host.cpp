@@ -1,0 +1,69 @@
+#include "engine/engine_host.h"
+
+#include "batch/file_helpers.h"
+#include "engine/desktop_services.h"
+#include "platform/user_folders.h"
+#include "prefs/settings_file.h"
+
+#include <QCoreApplication>
+
+namespace kestrova {
+
+namespace {
+
+EngineHost*& installedHost()
+{
+    static EngineHost* host = nullptr;
+    return host;
+}
+
+} // namespace
+
+void EngineHost::showNotification(const File& outputFile)
+{
+    if (!outputFile)
+        return;
+    engine::notificationService().notify(QStringLiteral("Finished Processing"), outputFile->name(),
+                                         platform::programResourcesFolder() + QStringLiteral("/AboutIcon.png"));
+}
+
+void EngineHost::revealFile(const File& file)
+{
+    RevealInExplorer(file);
+}
+
+bool EngineHost::moveToTrash(const QString& path)
+{
+    return platform::moveToTrash(path);
+}
+
+void EngineHost::quitApplication()
+{
+    SavePreferences();
+    QCoreApplication::quit();
+}
+
+void EngineHost::saveSettings()
+{
+    SavePreferences();
+}
+
+void EngineHost::powerOff()
+{
+    engine::powerService().powerOff();
+}
+
+EngineHost& engineHost()
+{
+    if (EngineHost* host = installedHost())
+        return *host;
+    static EngineHost headless;
+    return headless;
+}
+
+void setEngineHost(EngineHost* host)
+{
+    installedHost() = host;
+}
+
+} // namespace kestrova

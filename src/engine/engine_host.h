@@ -1,0 +1,89 @@
+#pragma once
+
+// What the encoding engine asks of the rest of the program while a job runs
+// and when it ends: repaints and labels of the main window, the item's
+// terminal view, the error log window, the merge window, the watch-folder
+// log, and the desktop services. The windows install their host with
+// setEngineHost(); without one the headless host below is used, which shows
+// nothing and reaches the desktop services directly.
+//
+// Every call is made on the main thread from a job timer's handler and must
+// return without waiting for the user (no modal dialogs, no nested event
+// loops): a job's ending goes on right after the call.
+
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova {
+
+class EngineHost
+{
+public:
+    virtual ~EngineHost() = default;
+
+    // ---- Main window ----
+    // The whole batch list, background erased.
+    virtual void repaintBatchList() {}
+    // Every row of column 0 of the batch list.
+    virtual void repaintBatchRows() {}
+    // The painted left action pane, background erased.
+    virtual void repaintLeftPane() {}
+    // The right pane: page 0 the settings editor, page 1 the
+    // "Select Batch File to Edit" page.
+    virtual void showRightPanePage(int page) {}
+    // The batch counts label and the settings summary list.
+    virtual void updateFileCountLabel() {}
+
+    // ---- The item's terminal window ----
+    // At the start of a job: its title (the output file's name) and the
+    // item's row.
+    virtual void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) {}
+    virtual bool isTerminalVisible(const BatchItemPtr& item) { return false; }
+    // Replaces the text the terminal window shows.
+    virtual void setTerminalText(const BatchItemPtr& item, const QString& text) {}
+
+    // ---- Errors ----
+    // A hint about a known ffmpeg error, shown as a message box that does
+    // not block; several hints of one ending appear in the order called.
+    virtual void showHint(const QString& message) {}
+    // A new "FFmpeg Error Log" window showing `log` (one per error ending).
+    virtual void showErrorLog(const QString& log) {}
+
+    // ---- Merge window ----
+    virtual void updateMergeProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+                                     const QString& size)
+    {
+    }
+    // Hides the merge window and sets its progress bar to 0.
+    virtual void resetMergeWindow() {}
+
+    // ---- Watch folders ----
+    virtual bool watchFoldersEnabled() { return false; }
+    // Appends to the watch-folder log and saves the watch-folder files.
+    virtual void appendWatchFolderLog(const QString& text) {}
+
+    // ---- Desktop and program ----
+    // The "Finished Processing" notification for an output file; the
+    // headless host hands it to the desktop's notification service.
+    virtual void showNotification(const File& outputFile);
+    // Shows the file selected in the file manager.
+    virtual void revealFile(const File& file);
+    // Moves a file to the trash; false when it stays where it is.
+    virtual bool moveToTrash(const QString& path);
+    // Ends the program through the main window's close path (which refuses
+    // while an item converts, saves the settings and quits); the headless
+    // host saves the settings and quits the application.
+    virtual void quitApplication();
+    // Writes the settings file (before a power-off).
+    virtual void saveSettings();
+    // Asks the system to power off.
+    virtual void powerOff();
+};
+
+// The host in use; the headless one until setEngineHost() installs another.
+EngineHost& engineHost();
+// Installs `host` (not owned); nullptr restores the headless host.
+void setEngineHost(EngineHost* host);
+
+} // namespace kestrova

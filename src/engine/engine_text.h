@@ -1,0 +1,75 @@
+#pragma once
+
+// Small text and number rules of the encoding engine: size and time texts,
+// the decimal form of measured values, case-blind searches, and the check of
+// ffmpeg's console output for known error messages.
+
+#include "records/record_types.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace kestrova::engine {
+
+// The line end the engine writes into its texts (the terminal log header,
+// the watch-folder log, the hint messages).
+inline QString EOL()
+{
+    return QStringLiteral("\n");
+}
+
+// First occurrence of `needle` in `text` at or after `from`, letter case
+// ignored; -1 when absent.
+qsizetype findText(const QString& text, QStringView needle, qsizetype from = 0);
+inline bool containsText(const QString& text, QStringView needle)
+{
+    return findText(text, needle) >= 0;
+}
+
+// The number at the start of a text after leading blanks, 0 when there is
+// none ("   512kB" 512, "28.0 " 28, "N/A" 0).
+double numericValue(const QString& text);
+
+// A double cut toward zero to a whole number; 0 for a value that is not a
+// number, clamped at the limits of the type.
+Integer truncToInteger(double value);
+
+// A byte count as a size text: "0 Bytes", "1023.00 Bytes", "1.50 KB",
+// "5.00 MB", "1.00 GB", "... TB".
+QString ConvertToMB(quint64 bytes);
+
+// A time text ("hh:mm:ss.xx") in seconds; a text without ":" is read as a
+// plain number. Hours before the first ":", minutes the two characters
+// after it, seconds the last five characters.
+double TimeToMinutes(const QString& text);
+inline double TimeToMinutesforAudioNormalisation(const QString& text)
+{
+    return TimeToMinutes(text);
+}
+
+// Whole seconds of the fixed form "HH:MM:SS" (blanks around it ignored,
+// fractions dropped).
+Integer TimeToSeconds(const QString& text);
+
+// A measured value as plain decimal text: at most seven significant digits,
+// no exponent, no trailing zeros, "." as decimal point (-1.2, 17.1, 596).
+QString decimalText(double value);
+
+// At least two digits, zero-padded on the left (05, 59, 123).
+QString twoDigits(Integer value);
+
+// The elapsed-time text of a job after `seconds` clock ticks: "mm:ss", or
+// "h:mm:ss" from one hour on.
+QString elapsedTimeText(Integer seconds);
+
+// The remaining-time text ("-mm:ss" or "-h:mm:ss") after `seconds` ticks at
+// `progress` percent of a source lasting `playTime`; empty while the
+// percentage (without its fraction) is outside 1..100 or the duration is
+// under one second.
+QString remainingTimeText(Integer seconds, double progress, const QString& playTime);
+
+// True when ffmpeg's console output holds one of the known error messages
+// (letter case ignored).
+bool FFmpegErrorChecking(const QString& text);
+
+} // namespace kestrova::engine

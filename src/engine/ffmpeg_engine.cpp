@@ -1,0 +1,800 @@
+#include "engine/ffmpeg_engine.h"
+
+#include "batch/module_state.h"
+#include "engine/analysis_passes.h"
+#include "engine/dash_manifest.h"
+#include "engine/engine_text.h"
+#include "engine/markers.h"
+#include "engine/work_files.h"
+#include "platform/command_text.h"
+#include "platform/null_device.h"
+#include "platform/process_runner.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <exception>
+#include <optional>
+
+namespace kestrova {
+
+namespace {
+
+Q_LOGGING_CATEGORY(engineLog, "kestrova.engine", QtInfoMsg)
+
+using namespace engine;
+
+QString ffmpegPath()
+{
+    return CurrentFFmpegExecutable ? CurrentFFmpegExecutable->path() : QString();
+}
+
+QString sourceOf(const batchObject& item)
+{
+    return requireObject(item.sourcePath, "item without a source file").path();
+}
+
+} // namespace
+
+struct FFmpegEngine::ActiveRun {
+    std::unique_ptr<platform::ProcessRunner> runner;
+    ChunkHandler onChunk;
+    EndHandler onEnd;
+    QString heldBack;
+    bool stopped = false;
+    bool ended = false;
+};
+
+FFmpegEngine::FFmpegEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item))
+{
+    requireObject(item_, "job without an item");
+}
+
+FFmpegEngine::~FFmpegEngine()
+{
+    abandonActiveRun();
+}
+
+// ---- Steps -------------------------------------------------------------------
+
+void FFmpegEngine::start()
+{
+    if (state_ != State::Idle)
+        return;
+    state_ = State::Running;
+    advance(Step::Begin);
+}
+
+void FFmpegEngine::advance(Step step)
+{
+    QMetaObject::invokeMethod(this, [this, step] { runStep(step); }, Qt::QueuedConnection);
+}
+
+template <class F>
+void FFmpegEngine::guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        failJob(QString::fromUtf8(e.what()));
+    } catch (...) {
+        failJob(QStringLiteral("Unexpected failure of the job."));
+    }
+}
+
+void FFmpegEngine::runStep(Step step)
+{
+    if (state_ != State::Running)
+        return;
+    guarded([&] {
+        // After a stop request no further measurement, encode or packaging
+        // starts; a preview job still reaches its playback.
+        const bool skippable = step != Step::Begin && step != Step::Preview && step != Step::End;
+        if (skippable && stopRequested()) {
+            advance(Step::Preview);
+            return;
+        }
+        switch (step) {
+        case Step::Begin:
+            beginBody();
+            break;
+        case Step::BlackFrames:
+            blackFramesPass();
+            break;
+        case Step::Lufs:
+            lufsPass();
+            break;
+        case Step::Loudnorm:
+            loudnormPass();
+            break;
+        case Step::Crop:
+            cropPass();
+            break;
+        case Step::AudioNormalisation:
+            audioNormalisationPass();
+            break;
+        case Step::VidStab:
+            vidStabPass();
+            break;
+        case Step::Road:
+            road();
+            break;
+        case Step::Dash:
+            dashStep();
+            break;
+        case Step::Preview:
+            if (preview)
+                PreviewCode();
+            else
+                advance(Step::End);
+            break;
+        case Step::End:
+            endBody();
+            break;
+        }
+    });
+}
+
+void FFmpegEngine::beginBody()
+{
+    batchObject& item = *item_;
+    progressmax = 0;
+    PreviewIsStopped = false;
+    setEncodingStatus();
+    if (Merging || makeISO) {
+        for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
+            progressmax += TimeToSeconds(requireObject(BatchItems.at(i), "null batch item").PlayTime);
+        ProgressMaximum = 100;
+    } else if (item.EncodeTrimming) {
+        const Integer start = TimeToSeconds(item.EncodeTrimmingStart);
+        const Integer length = TimeToSeconds(item.EncodeTrimmingLength);
+        const Integer duration = TimeToSeconds(item.PlayTime);
+        progressmax = length != 0 ? length : duration - start;
+    } else {
+        progressmax = TimeToSeconds(item.PlayTime);
+    }
+    item.StatusText = QStringLiteral("Initialize FFmpeg..");
+    blackSS_.clear();
+    blackT_.clear();
+    advance(Step::BlackFrames);
+}
+
+void FFmpegEngine::endBody()
+{
+    if (encodeRoad_)
+        isReady = encodeReady_ && !stopRequested();
+    state_ = State::Ended;
+    emit ended();
+}
+
+void FFmpegEngine::roadFinished()
+{
+    if (state_ != State::Running)
+        return;
+    if (makeISO)
+        isReady = !stopRequested();
+    advance(Step::End);
+}
+
+void FFmpegEngine::previewFinished()
+{
+    if (state_ == State::Running)
+        advance(Step::End);
+}
+
+void FFmpegEngine::failJob(const QString& message)
+{
+    abandonActiveRun();
+    if (state_ != State::Running)
+        return;
+    item_->EncodeTerminalOutput += EOL() + message + EOL();
+    hasError = true;
+    state_ = State::Ended;
+    emit ended();
+}
+
+// ---- Stop ----------------------------------------------------------------------
+
+void FFmpegEngine::latchStop()
+{
+    if (stop_)
+        return;
+    stop_ = true;
+    stopClock_.start();
+    if (isProcessRunning())
+        active_->runner->requestQuit();
+}
+
+void FFmpegEngine::requestStop()
+{
+    latchStop();
+}
+
+bool FFmpegEngine::stopRequested()
+{
+    if (!stop_ && item_->status == StatusStopRequested)
+        latchStop();
+    return stop_;
+}
+
+bool FFmpegEngine::isProcessRunning() const
+{
+    return active_ && active_->runner && active_->runner->isRunning();
+}
+
+void FFmpegEngine::pollStop()
+{
+    if (!stopRequested() || !isProcessRunning())
+        return;
+    active_->runner->requestQuit();
+    if (stopClock_.isValid() && stopClock_.elapsed() >= graceMs_)
+        active_->runner->kill();
+}
+
+void FFmpegEngine::setEncodingStatus()
+{
+    if (!stopRequested())
+        item_->status = StatusEncoding;
+}
+
+// ---- Process runs ------------------------------------------------------------------
+
+void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnvironment& env, ChunkHandler onChunk,
+                             EndHandler onEnd)
+{
+    abandonActiveRun();
+    auto run = std::make_shared<ActiveRun>();
+    run->onChunk = std::move(onChunk);
+    run->onEnd = std::move(onEnd);
+    active_ = run;
+
+    const QString program = ffmpegPath();
+    if (program.isEmpty()) {
+        RunOutcome outcome;
+        outcome.failedToStart = true;
+        outcome.failure = QStringLiteral("No ffmpeg executable is set up.");
+        finishRun(run, outcome);
+        return;
+    }
+    run->runner = platform::ProcessRunner::create();
+    platform::ProcessRunner* runner = run->runner.get();
+    const std::weak_ptr<ActiveRun> weak = run;
+    connect(runner, &platform::ProcessRunner::outputReceived, this, [this, weak](const QString& chunk) {
+        const auto run = weak.lock();
+        if (!run || run->ended)
+            return;
+        if (stopRequested()) {
+            run->stopped = true;
+            run->heldBack += chunk;
+            return;
+        }
+        guarded([&] { run->onChunk(chunk); });
+    });
+    connect(runner, &platform::ProcessRunner::finished, this, [this, weak](int exitCode, bool crashed) {
+        if (const auto run = weak.lock()) {
+            RunOutcome outcome;
+            outcome.exitCode = exitCode;
+            outcome.crashed = crashed;
+            finishRun(run, outcome);
+        }
+    });
+    connect(runner, &platform::ProcessRunner::startFailed, this, [this, weak](const QString& message) {
+        if (const auto run = weak.lock()) {
+            RunOutcome outcome;
+            outcome.failedToStart = true;
+            outcome.failure = message;
+            finishRun(run, outcome);
+        }
+    });
+    runner->start(program, arguments, env);
+}
+
+void FFmpegEngine::finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome outcome)
+{
+    if (run->ended)
+        return;
+    run->ended = true;
+    outcome.heldBack = run->heldBack;
+    outcome.stopped = run->stopped || stopRequested();
+    if (active_ == run)
+        active_.reset();
+    if (run->runner) {
+        run->runner->disconnect(this);
+        run->runner.release()->deleteLater();
+    }
+    EndHandler onEnd = std::move(run->onEnd);
+    QMetaObject::invokeMethod(
+        this,
+        [this, onEnd = std::move(onEnd), outcome] {
+            if (state_ == State::Running)
+                guarded([&] { onEnd(outcome); });
+        },
+        Qt::QueuedConnection);
+}
+
+void FFmpegEngine::abandonActiveRun()
+{
+    if (!active_)
+        return;
+    const auto run = std::move(active_);
+    run->ended = true;
+    if (run->runner) {
+        run->runner->disconnect(this);
+        run->runner->kill();
+        run->runner.release()->deleteLater();
+    }
+}
+
+void FFmpegEngine::measure(const QStringList& arguments, std::function<void(const QString& output)> done)
+{
+    auto output = std::make_shared<QString>();
+    runFFmpeg(
+        arguments, QProcessEnvironment::systemEnvironment(), [output](const QString& chunk) { *output += chunk; },
+        [output, done = std::move(done)](const RunOutcome& outcome) { done(*output + outcome.heldBack); });
+}
+
+bool FFmpegEngine::encodeCommand(const QString& line, QStringList* arguments, QProcessEnvironment* env,
+                                 QString* error) const
+{
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    if (item_->EncodeNeedsFONTCONFIGPATH)
+        base = withFontconfig(base);
+    const platform::CommandWithEnv command = platform::parseCommandWithEnv(line, base);
+    if (!command.ok) {
+        *error = command.error;
+        return false;
+    }
+    QStringList args = command.args;
+    for (QString& arg : args) {
+        if (arg.compare(QLatin1String("nul"), Qt::CaseInsensitive) == 0)
+            arg = platform::nullDevice();
+    }
+    *arguments = args;
+    *env = command.env;
+    return true;
+}
+
+QString FFmpegEngine::terminalHeader(const QString& line)
+{
+    return platform::quoteArg(ffmpegPath()) + QLatin1Char(' ') + line + EOL() + EOL();
+}
+
+bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
+{
+    QString& log = item_->EncodeTerminalOutput;
+    log += outcome.heldBack;
+    const bool textError = FFmpegErrorChecking(log);
+    if (outcome.stopped)
+        return textError;
+    if (outcome.failedToStart) {
+        log += EOL() + QStringLiteral("ffmpeg could not be started: ") + outcome.failure + EOL();
+        return true;
+    }
+    if (outcome.crashed) {
+        log += EOL() + QStringLiteral("ffmpeg ended abnormally.") + EOL();
+        return true;
+    }
+    if (outcome.exitCode != 0) {
+        log += EOL() + QStringLiteral("ffmpeg ended with exit code %1.").arg(outcome.exitCode) + EOL();
+        return true;
+    }
+    return textError;
+}
+
+// ---- Analysis passes ------------------------------------------------------------------
+
+void FFmpegEngine::blackFramesPass()
+{
+    batchObject& item = *item_;
+    const qsizetype index = findFilter(item, u"Blackframe Detection");
+    if (index < 0) {
+        advance(Step::Lufs);
+        return;
+    }
+    item.StatusText = QStringLiteral("Detecting blackframes..");
+    const Integer mode = item.EncodeFilterObjects[size_t(index)]->blackdetectMode;
+    const QString source = sourceOf(item);
+
+    auto measureEnd = [this, source, mode](double start) {
+        const Integer seek = blackEndSeek(item_->PlayTime);
+        measure(blackEndArguments(source, seek), [this, seek, start, mode](const QString& output) {
+            bool found = false;
+            const double b = readBlackStart(output, &found);
+            if (found)
+                qCDebug(engineLog).noquote()
+                    << "blackstart temp = "
+                           + output.mid(findText(output, u"black_start:") + 12);
+            const double end = found ? b + double(seek) : 0.0;
+            const BlackFrameOptions options = blackFrameOptions(mode, start, end);
+            blackSS_ = options.ss;
+            blackT_ = options.t;
+            advance(Step::Lufs);
+        });
+    };
+    switch (mode) {
+    case 0:
+    case 1:
+        measure(blackStartArguments(source, item.VideoFPS), [this, mode, measureEnd](const QString& output) {
+            const double start = readBlackEnd(output);
+            if (mode == 0 && !stopRequested()) {
+                measureEnd(start);
+                return;
+            }
+            blackSS_ = blackFrameOptions(1, start, 0).ss;
+            advance(Step::Lufs);
+        });
+        break;
+    case 2:
+        measureEnd(0.0);
+        break;
+    default:
+        advance(Step::Lufs);
+        break;
+    }
+}
+
+void FFmpegEngine::lufsPass()
+{
+    batchObject& item = *item_;
+    const qsizetype index = findFilter(item, u"EBU R128");
+    if (index < 0) {
+        advance(Step::Loudnorm);
+        return;
+    }
+    item.StatusText = QStringLiteral("Retrieving LUFS values..");
+    const Integer row = item.EncodeFilterObjects[size_t(index)]->EBUR128;
+    measure(ebur128Arguments(sourceOf(item)), [this, row](const QString& output) {
+        const double measured = readIntegratedLoudness(output);
+        replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLUFS, QString());
+        replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLUFS, ebur128VolumeFilter(row, measured));
+        advance(Step::Loudnorm);
+    });
+}
+
+void FFmpegEngine::loudnormPass()
+{
+    batchObject& item = *item_;
+    const qsizetype index = findFilter(item, u"Loudness Normalization", true);
+    if (index < 0) {
+        advance(Step::Crop);
+        return;
+    }
+    item.StatusText = QStringLiteral("Retrieving Loudness values..");
+    const FilterObject& filter = *item.EncodeFilterObjects[size_t(index)];
+    const QStringList args = loudnormArguments(sourceOf(item), tenthsText(filter.LoudNormI),
+                                               tenthsText(filter.LoudNormTP), tenthsText(filter.LoudNormLRA));
+    auto reader = std::make_shared<LoudnormReader>();
+    auto shown = std::make_shared<Integer>(0);
+    runFFmpeg(
+        args, QProcessEnvironment::systemEnvironment(),
+        [this, reader, shown](const QString& chunk) {
+            const PassTime time = readPassTime(chunk);
+            if (time.hasTime) {
+                if (time.seconds >= 1)
+                    item_->EncodedFileSize = ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')');
+                if (time.seconds >= *shown) {
+                    if (progressmax > 0)
+                        item_->Encoding_Progress = progressPercent(time.seconds, progressmax);
+                    *shown = time.seconds;
+                }
+            }
+            reader->feed(chunk);
+        },
+        [this, reader](const RunOutcome&) {
+            replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLoudnorm, QString());
+            replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLoudnorm, reader->result());
+            advance(Step::Crop);
+        });
+}
+
+void FFmpegEngine::cropPass()
+{
+    batchObject& item = *item_;
+    if (!item.checkCropDetectSize) {
+        advance(Step::AudioNormalisation);
+        return;
+    }
+    item.StatusText = QStringLiteral("Detecting cropsize..");
+    measure(cropDetectArguments(sourceOf(item), item), [this](const QString& output) {
+        batchObject& item = *item_;
+        const QString filter = buildCropFilter(readDetectedCrop(output), item);
+        item.StatusText = QStringLiteral("Processing .. ");
+        replaceFirstMarker(item.encode_FFmpegCommandLinePass1, MarkerDetectedCropSize, filter);
+        replaceFirstMarker(item.encode_FFmpegCommandLinePass3, MarkerDetectedCropSize, filter);
+        replaceFirstMarker(item.encode_FFmpegCommandLine, MarkerDetectedCropSize, filter);
+        advance(Step::AudioNormalisation);
+    });
+}
+
+void FFmpegEngine::audioNormalisationPass()
+{
+    batchObject& item = *item_;
+    if (!item.EncodeAudioNormalisation) {
+        advance(Step::VidStab);
+        return;
+    }
+    item.StatusText = QStringLiteral("Scanning audio streams for Audio Normalisation...");
+    auto peak = std::make_shared<std::optional<double>>();
+    auto shown = std::make_shared<Integer>(0);
+    runFFmpeg(
+        volumeDetectArguments(sourceOf(item)), QProcessEnvironment::systemEnvironment(),
+        [this, peak, shown](const QString& chunk) {
+            const PassTime time = readPassTime(chunk);
+            if (time.hasTime) {
+                if (time.seconds > 0)
+                    item_->EncodedFileSize = ConvertToMB(0) + QStringLiteral("   (") + ConvertToMB(0) + QLatin1Char(')');
+                if (time.seconds >= *shown) {
+                    if (progressmax > 0)
+                        item_->Encoding_Progress = progressPercent(time.seconds, progressmax);
+                    *shown = time.seconds;
+                }
+            }
+            if (const auto value = readMaxVolume(chunk))
+                *peak = value;
+        },
+        [this, peak](const RunOutcome&) {
+            batchObject& item = *item_;
+            const double headroom = peak->has_value() ? -**peak : 0.0;
+            const QString filter = audioNormalisationFilter(headroom, item.EncodeAudioNormalisationTreshold);
+            applyAudioNormalisation(item.encode_FFmpegCommandLinePass1, filter);
+            applyAudioNormalisation(item.encode_FFmpegCommandLine, filter);
+            advance(Step::VidStab);
+        });
+}
+
+void FFmpegEngine::vidStabPass()
+{
+    batchObject& item = *item_;
+    const qsizetype index = findFilter(item, u"Video Stabilization");
+    if (index < 0) {
+        advance(Step::Road);
+        return;
+    }
+    item.StatusText = QStringLiteral("Analyzing video stabilization (First pass)..");
+    vidStabDataFile_ = newWorkFile(QStringLiteral("vidstab"), QStringLiteral(".trf"));
+    if (vidStabDataFile_.isEmpty()) {
+        failJob(QStringLiteral("The private work folder for the stabilisation data cannot be created."));
+        return;
+    }
+    const QString fragment = platform::quoteArg(escapeFilterValue(vidStabDataFile_));
+    replaceAllMarkers(item.encode_FFmpegCommandLinePass1, MarkerVidStabDataFile, fragment);
+    replaceAllMarkers(item.encode_FFmpegCommandLinePass3, MarkerVidStabDataFile, fragment);
+    replaceAllMarkers(item.encode_FFmpegCommandLine, MarkerVidStabDataFile, fragment);
+
+    const FilterObject& filter = *item.EncodeFilterObjects[size_t(index)];
+    auto shown = std::make_shared<Integer>(0);
+    runFFmpeg(
+        vidStabDetectArguments(sourceOf(item), filter, vidStabDataFile_), QProcessEnvironment::systemEnvironment(),
+        [this, shown](const QString& chunk) {
+            const PassTime time = readPassTime(chunk);
+            if (!time.hasTime)
+                return;
+            item_->EncodedFileSize.clear();
+            if (time.seconds >= *shown) {
+                if (progressmax > 0)
+                    item_->Encoding_Progress = progressPercent(time.seconds, progressmax);
+                *shown = time.seconds;
+            }
+        },
+        [this](const RunOutcome&) { advance(Step::Road); });
+}
+
+// ---- The encode ---------------------------------------------------------------------------
+
+void FFmpegEngine::road()
+{
+    if (makeISO) {
+        MakeISOCode();
+        return;
+    }
+    if (ITM) {
+        ITMCode();
+        return;
+    }
+    encodeRoad_ = true;
+    const GeneralObject& general = requireObject(item_->general(), "item without general options");
+    if (general.EncodeOption_XPassEncoding == 0)
+        onePass();
+    else
+        preliminaryPass(1);
+}
+
+// Puts options in front of a line, with a blank between them when the line
+// does not begin with one (a hand-edited line may not).
+static void prependOptions(QString& line, const QString& options)
+{
+    if (options.isEmpty())
+        return;
+    if (!line.isEmpty() && !line.front().isSpace())
+        line.prepend(QLatin1Char(' '));
+    line.prepend(options);
+}
+
+void FFmpegEngine::onePass()
+{
+    batchObject& item = *item_;
+    setEncodingStatus();
+    item.StatusText = QStringLiteral("Processing to ") + item.EncodePresetName;
+    item.Encoding_Progress = 0;
+    prependOptions(item.encode_FFmpegCommandLine, blackSS_);
+    prependOptions(item.encode_FFmpegCommandLine, blackT_);
+    item.EncodeTerminalOutput = terminalHeader(item.encode_FFmpegCommandLine);
+
+    QStringList args;
+    QProcessEnvironment env;
+    QString error;
+    if (!encodeCommand(item.encode_FFmpegCommandLine, &args, &env, &error)) {
+        failJob(error);
+        return;
+    }
+    runFFmpeg(
+        args, env,
+        [this](const QString& chunk) {
+            ProgressCounters c = counters();
+            parseOnePassChunk(chunk, *item_, c);
+            progressvalue = c.progressvalue;
+            if (!isTimestampWarningChunk(chunk))
+                item_->EncodeTerminalOutput += chunk;
+        },
+        [this](const RunOutcome& outcome) {
+            hasError = encodeRunFailed(outcome);
+            encodeReady_ = !stopRequested();
+            advance(Step::Dash);
+        });
+}
+
+void FFmpegEngine::preliminaryPass(int n)
+{
+    batchObject& item = *item_;
+    const GeneralObject& general = requireObject(item.general(), "item without general options");
+    if (n == 1) {
+        // The black-frame options trim every pass alike, so that the
+        // statistics of the first pass fit the final one.
+        for (QString* line :
+             {&item.encode_FFmpegCommandLinePass1, &item.encode_FFmpegCommandLinePass3, &item.encode_FFmpegCommandLine}) {
+            if (line->isEmpty())
+                continue;
+            prependOptions(*line, blackSS_);
+            prependOptions(*line, blackT_);
+        }
+    }
+    if (general.EncodeOption_XPassEncoding < n) {
+        finalPass();
+        return;
+    }
+    // A later preliminary pass does not start after a stop or a failed pass.
+    if (n >= 2 && (stopRequested() || hasError)) {
+        finalPass();
+        return;
+    }
+    item.Encoding_Progress = 0;
+    progressvalue = 0;
+    if (n > 2) {
+        hasError = FFmpegErrorChecking(item.EncodeTerminalOutput);
+        QMetaObject::invokeMethod(
+            this, [this, n] { guarded([&] { if (state_ == State::Running) preliminaryPass(n + 1); }); },
+            Qt::QueuedConnection);
+        return;
+    }
+    item.StatusText = n == 1 ? QStringLiteral("Encoding Pass one..") : QStringLiteral("Encoding Pass two..");
+    const QString& line = n == 1 ? item.encode_FFmpegCommandLinePass1 : item.encode_FFmpegCommandLinePass3;
+    item.EncodeTerminalOutput = terminalHeader(line);
+    QStringList args;
+    QProcessEnvironment env;
+    QString error;
+    if (!encodeCommand(line, &args, &env, &error)) {
+        failJob(error);
+        return;
+    }
+    runFFmpeg(
+        args, env,
+        [this](const QString& chunk) {
+            ProgressCounters c = counters();
+            parseMultiPassChunk(chunk, *item_, c, true);
+            progressvalue = c.progressvalue;
+            item_->EncodeTerminalOutput += chunk;
+        },
+        [this, n](const RunOutcome& outcome) {
+            hasError = encodeRunFailed(outcome);
+            preliminaryPass(n + 1);
+        });
+}
+
+void FFmpegEngine::finalPass()
+{
+    batchObject& item = *item_;
+    if (stopRequested() || hasError) {
+        advance(Step::Dash);
+        return;
+    }
+    item.StatusText = QStringLiteral("Encoding Pass two..");
+    item.Encoding_Progress = 0;
+    progressvalue = 0;
+    item.EncodeTerminalOutput += terminalHeader(item.encode_FFmpegCommandLine);
+    QStringList args;
+    QProcessEnvironment env;
+    QString error;
+    if (!encodeCommand(item.encode_FFmpegCommandLine, &args, &env, &error)) {
+        failJob(error);
+        return;
+    }
+    runFFmpeg(
+        args, env,
+        [this](const QString& chunk) {
+            ProgressCounters c = counters();
+            parseMultiPassChunk(chunk, *item_, c, true);
+            progressvalue = c.progressvalue;
+            item_->EncodeTerminalOutput += chunk;
+        },
+        [this](const RunOutcome& outcome) {
+            item_->Encoding_Progress = 100;
+            hasError = encodeRunFailed(outcome);
+            encodeReady_ = !stopRequested();
+            advance(Step::Dash);
+        });
+}
+
+void FFmpegEngine::dashStep()
+{
+    batchObject& item = *item_;
+    const auto advanced = item.advanced();
+    if (!advanced || !advanced->EncodeOption_CreateDash || !advanced->EncodeOption_CreateDashManifest) {
+        advance(Step::Preview);
+        return;
+    }
+    item.StatusText = QStringLiteral("Creating DASH Manifest file..");
+    item.Encoding_Progress = 0;
+    const QStringList files = dashOutputFiles(item);
+    if (files.size() < 2) {
+        advance(Step::Preview);
+        return;
+    }
+    const QString manifest = dashManifestPath(item);
+    const QFileInfo before(manifest);
+    const bool existedBefore = before.exists();
+    const QDateTime modifiedBefore = existedBefore ? before.lastModified() : QDateTime();
+    runFFmpeg(
+        dashPackagingArguments(item, files, manifest), QProcessEnvironment::systemEnvironment(),
+        [](const QString&) {},
+        [this, files, manifest, existedBefore, modifiedBefore](const RunOutcome& outcome) {
+            QTimer::singleShot(dashSettleMs_, this, [=, this] {
+                if (state_ != State::Running)
+                    return;
+                guarded([&] {
+                    // The separate files go only when this run wrote the manifest.
+                    const QFileInfo after(manifest);
+                    const bool written =
+                        after.exists() && (!existedBefore || after.lastModified() != modifiedBefore);
+                    if (written && !outcome.failed() && !outcome.stopped && dashRemovesFiles(*item_)) {
+                        for (const QString& file : files) {
+                            if (QFileInfo::exists(file))
+                                QFile::remove(file);
+                        }
+                    }
+                    advance(Step::Preview);
+                });
+            });
+        });
+}
+
+// ---- Other job kinds -----------------------------------------------------------------------
+
+void FFmpegEngine::MakeISOCode()
+{
+    failJob(QStringLiteral("DVD and ISO authoring is not available."));
+}
+
+void FFmpegEngine::ITMCode()
+{
+    failJob(QStringLiteral("Images to movie is not available."));
+}
+
+void FFmpegEngine::PreviewCode()
+{
+    previewFinished();
+}
+
+} // namespace kestrova

@@ -1,0 +1,197 @@
+#pragma once
+
+// FFmpegEngine: the work of one job. It runs, in this order, the analysis
+// passes the item's settings ask for (black frames, EBU R128 loudness,
+// dual-pass loudness normalisation, crop detection, audio peak
+// normalisation, stabilisation analysis), puts the measured values into the
+// item's command lines, runs the one-pass or multi-pass encode, then the
+// DASH packaging and, for a preview job, the playback.
+//
+// It lives on the main thread: every step starts one ffmpeg process through
+// platform::ProcessRunner and goes on from the runner's signals, so it never
+// blocks and never runs a nested event loop. It works on the item it was
+// given (a handle, never a row number): rows may be removed or moved while
+// it runs.
+//
+// Outcome: hasError (ffmpeg's output held a known error, or a run failed
+// without a stop request) and isReady (the work is over and was not
+// stopped). Both are final once isBusy() is false.
+
+#include "engine/progress_parse.h"
+#include "records/records.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kestrova {
+
+namespace platform {
+class ProcessRunner;
+}
+
+class FFmpegEngine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FFmpegEngine(BatchItemPtr item, QObject* parent = nullptr);
+    ~FFmpegEngine() override;
+
+    // ---- Set by the controller before start() ----
+    bool preview = false;
+    bool Merging = false;
+    bool makeISO = false;
+    bool ITM = false;
+    QString previewPlayer;
+    QString DVDCHAPTERS;
+    QString DVDPALNTSC;
+    QString DVDSARForce;
+    File dvdisoFileName;
+    std::vector<File> AllSourceFiles;
+
+    // ---- Progress and outcome, read by the controller's timers ----
+    Integer progressmax = 0;   // whole seconds of media the job produces
+    Integer progressvalue = 0; // whole seconds produced so far
+    bool isReady = false;
+    bool hasError = false;
+    bool PreviewIsEncoded = false;
+    bool PreviewIsStopped = false;
+
+    const BatchItemPtr& item() const { return item_; }
+
+    // Starts the body on the next turn of the event loop (after the caller
+    // has finished setting the job up).
+    void start();
+    // True from start() until the body has reached its end.
+    bool isBusy() const { return state_ == State::Running; }
+    bool hasEnded() const { return state_ == State::Ended; }
+
+    // A stop request: kept here, so that no later step can lose it. The
+    // running ffmpeg gets "q" at once; no further step starts.
+    void requestStop();
+    // True once a stop was requested (also through the item's status 3,
+    // which this latches).
+    bool stopRequested();
+    // Called on every job timer tick: latches a stop written into the
+    // item's status, repeats "q" to the running process and kills that
+    // process once the grace period is over.
+    void pollStop();
+    void setStopGracePeriod(int msecs) { graceMs_ = msecs; }
+    bool isProcessRunning() const;
+
+    // The motion data file of this job's stabilisation analysis (empty when
+    // the job has none); the job's ending deletes it.
+    QString vidStabDataFile() const { return vidStabDataFile_; }
+    // The options the black-frame pass found (" -ss ..." / " -t ...").
+    QString blackDetectionSS() const { return blackSS_; }
+    QString blackDetectionT() const { return blackT_; }
+
+    // Milliseconds the DASH step waits after the packaging run.
+    void setDashSettleTime(int msecs) { dashSettleMs_ = msecs; }
+
+signals:
+    // The body has reached its end.
+    void ended();
+
+protected:
+    // ---- Roads of other job kinds; a subclass replaces them ----
+    // The DVD/ISO job. Calls roadFinished() when it is over; isReady is then
+    // raised unless the job was stopped.
+    virtual void MakeISOCode();
+    // The images-to-movie job: sets isReady and hasError itself, then calls
+    // roadFinished().
+    virtual void ITMCode();
+    // The playback of a preview job, after its encode (also after a stop);
+    // calls previewFinished() when it is over.
+    virtual void PreviewCode();
+    void roadFinished();
+    void previewFinished();
+
+    // ---- Process runs for the body and its subclasses ----
+    struct RunOutcome {
+        int exitCode = 0;
+        bool crashed = false;
+        bool failedToStart = false;
+        QString failure;   // why the process could not be started
+        QString heldBack;  // output that arrived while a stop was requested
+        bool stopped = false;
+        bool failed() const { return failedToStart || crashed || exitCode != 0; }
+    };
+    using ChunkHandler = std::function<void(const QString& chunk)>;
+    using EndHandler = std::function<void(const RunOutcome& outcome)>;
+    // Runs the current ffmpeg executable with `arguments`. Each chunk of its
+    // merged output goes to onChunk, except while a stop is requested: that
+    // output is held back and handed to onEnd. onEnd runs on a later turn of
+    // the event loop, after the process has ended.
+    void runFFmpeg(const QStringList& arguments, const QProcessEnvironment& env, ChunkHandler onChunk,
+                   EndHandler onEnd);
+    // The arguments and environment of an encode line (a command text, which
+    // may begin with "set NAME=VALUE &&" settings); false with *error set
+    // when the text cannot be used.
+    bool encodeCommand(const QString& line, QStringList* arguments, QProcessEnvironment* env, QString* error) const;
+    // The terminal log header of a line: the quoted executable, the line and
+    // two line ends.
+    static QString terminalHeader(const QString& line);
+    // The outcome of an encode run: the error check over the log, and a run
+    // that failed without a stop request. Appends why to the log.
+    bool encodeRunFailed(const RunOutcome& outcome);
+    // Marks the item as encoding, unless a stop request stands.
+    void setEncodingStatus();
+
+    // The VOB files of a DVD job, in order.
+    std::vector<File> VOBFiles;
+    // Ends the body with an error shown in the item's log.
+    void failJob(const QString& message);
+
+private:
+    enum class State { Idle, Running, Ended };
+    enum class Step { Begin, BlackFrames, Lufs, Loudnorm, Crop, AudioNormalisation, VidStab, Road, Dash, Preview, End };
+    struct ActiveRun;
+
+    void advance(Step step);
+    void runStep(Step step);
+    template <class F>
+    void guarded(F&& f);
+    void finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome outcome);
+    void abandonActiveRun();
+    void latchStop();
+    // Runs one measurement and hands its whole console output to `done`.
+    void measure(const QStringList& arguments, std::function<void(const QString& output)> done);
+
+    void beginBody();
+    void blackFramesPass();
+    void lufsPass();
+    void loudnormPass();
+    void cropPass();
+    void audioNormalisationPass();
+    void vidStabPass();
+    void road();
+    void onePass();
+    void preliminaryPass(int n);
+    void finalPass();
+    void dashStep();
+    void endBody();
+
+    engine::ProgressCounters counters() const { return {progressmax, progressvalue}; }
+
+    BatchItemPtr item_;
+    State state_ = State::Idle;
+    std::shared_ptr<ActiveRun> active_;
+    bool stop_ = false;
+    QElapsedTimer stopClock_;
+    int graceMs_ = 10000;
+    int dashSettleMs_ = 2000;
+    QString blackSS_;
+    QString blackT_;
+    QString vidStabDataFile_;
+    bool encodeRoad_ = false;
+    bool encodeReady_ = false;
+};
+
+} // namespace kestrova

@@ -1,0 +1,361 @@
+#include "engine/main_engine.h"
+
+#include "batch/module_state.h"
+#include "engine/after_job.h"
+#include "engine/engine_host.h"
+#include "engine/engine_text.h"
+#include "engine/pass_log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <exception>
+
+namespace kestrova {
+
+using namespace engine;
+
+namespace {
+
+constexpr int kJobTimerMs = 500;
+constexpr int kImagesToMovieTimerMs = 250;
+constexpr int kClockMs = 1000;
+
+QString terminalHints(const QString& log, int which)
+{
+    const QString eol = EOL();
+    if (which == 0) {
+        return QStringLiteral("'Too many packets buffered for output' error detected!") + eol + eol
+            + QStringLiteral("This is a known FFmpeg issue.") + eol
+            + QStringLiteral(
+                  "Adding '-max_muxing_queue_size 4000' to the General/Custom encoding option may resolve the issue.");
+    }
+    return QStringLiteral("'FFmpeg found invalid data in SRT file.") + eol + eol
+        + QStringLiteral("Make sure the first line starts with '1'.") + eol + eol + QStringLiteral("Example:") + eol
+        + QStringLiteral("1") + eol + QStringLiteral("00:00:14,000 --> 00:00:16,000") + eol
+        + QStringLiteral("The first Subtitle.");
+}
+
+} // namespace
+
+MainEngine::MainEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item))
+{
+    requireObject(item_, "job without an item");
+}
+
+MainEngine::~MainEngine() = default;
+
+Integer MainEngine::batchNumber() const
+{
+    return BatchItems.indexOf(item_);
+}
+
+int MainEngine::jobTimerInterval() const
+{
+    return mTimer ? mTimer->interval() : 0;
+}
+
+double MainEngine::TimeToMinutes(const QString& text)
+{
+    return engine::TimeToMinutes(text);
+}
+
+std::unique_ptr<FFmpegEngine> MainEngine::createWorker()
+{
+    return std::make_unique<FFmpegEngine>(item_);
+}
+
+void MainEngine::Initialize()
+{
+    // 1. The job timer, by kind.
+    int period = kJobTimerMs;
+    void (MainEngine::*handler)() = &MainEngine::onJobTick;
+    if (ITM && !preview && !makeISO)
+        period = kImagesToMovieTimerMs;
+    mTimer = new QTimer(this);
+    mTimer->setInterval(period);
+    mTimer->setSingleShot(false);
+    mTimer->start();
+    connect(mTimer, &QTimer::timeout, this, handler);
+
+    // 2. The clock, for every kind but a preview.
+    if (!preview) {
+        mClockTimer = new QTimer(this);
+        mClockTimer->setInterval(kClockMs);
+        mClockTimer->setSingleShot(false);
+        mClockTimer->start();
+        connect(mClockTimer, &QTimer::timeout, this, [this] { ClockTimerAction(); });
+    }
+
+    // 3. The worker.
+    ffmpeg = createWorker();
+    ffmpeg->preview = preview;
+    ffmpeg->Merging = Merging;
+    ffmpeg->makeISO = makeISO;
+    ffmpeg->ITM = ITM;
+    ffmpeg->DVDPALNTSC = DVDPALNTSC;
+    ffmpeg->DVDSARForce = DVDSARForce;
+    ffmpeg->DVDCHAPTERS = DVDChapters;
+    ffmpeg->dvdisoFileName = dvdisoFileName;
+    ffmpeg->AllSourceFiles = AllSourceFiles;
+    ffmpeg->previewPlayer = previewPlayer;
+    ffmpeg->start();
+
+    EngineHost& host = engineHost();
+    // 4.-7. The item and the windows.
+    host.repaintBatchList();
+    batchObject& item = *item_;
+    item.qValue = 0;
+    item.IsConverting = true;
+    item.IsConverted = false;
+    host.initTerminal(item_, item.outputFile ? item.outputFile->name() : QString(), batchNumber());
+    host.repaintLeftPane();
+}
+
+void MainEngine::requestStop()
+{
+    if (ended_)
+        return;
+    item_->status = StatusStopRequested;
+    if (ffmpeg)
+        ffmpeg->requestStop();
+}
+
+void MainEngine::ClockTimerAction()
+{
+    ++counter_;
+    batchObject& item = *item_;
+    item.EncodeElapsedTime = elapsedTimeText(counter_);
+    item.EncodeRemainingTime = remainingTimeText(counter_, item.Encoding_Progress, item.PlayTime);
+}
+
+void MainEngine::onJobTick()
+{
+    // The ending drops the item's and the timers' hold on this controller;
+    // it lives until the handler has returned.
+    const std::shared_ptr<MainEngine> self = weak_from_this().lock();
+    if (preview)
+        TimerActionPreview();
+    else if (makeISO)
+        TimerActionMakeISO();
+    else if (ITM)
+        TimerActionITM();
+    else
+        TimerAction();
+    if (self && ended_)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {}, Qt::QueuedConnection);
+}
+
+void MainEngine::TimerActionITM()
+{
+    TimerAction();
+}
+
+void MainEngine::TimerActionMakeISO()
+{
+    TimerAction();
+}
+
+void MainEngine::TimerActionPreview()
+{
+    TimerAction();
+}
+
+void MainEngine::TimerAction()
+{
+    if (ended_ || !ffmpeg)
+        return;
+    EngineHost& host = engineHost();
+    batchObject& item = *item_;
+    if (Merging)
+        host.updateMergeProgress(ProgressMaximum, item.Encoding_Progress, item.EncodeElapsedTime,
+                                 item.EncodeRemainingTime, item.EncodedFileSize);
+    if (host.isTerminalVisible(item_))
+        host.setTerminalText(item_, item.EncodeTerminalOutput);
+
+    // The job ends only once its work is over (an ffmpeg being stopped has
+    // ended, the DASH packaging has finished).
+    if (ffmpeg->isBusy()) {
+        ffmpeg->pollStop();
+        return;
+    }
+    if (ffmpeg->hasError)
+        errorEnding();
+    else if (!ffmpeg->isReady) {
+        if (ffmpeg->stopRequested())
+            stopEnding();
+    } else
+        successEnding();
+}
+
+void MainEngine::lowerRunningJobCount()
+{
+    if (RunningJobCount > 0)
+        --RunningJobCount;
+}
+
+void MainEngine::deleteMotionDataFile()
+{
+    if (ffmpeg && !ffmpeg->vidStabDataFile().isEmpty())
+        QFile::remove(ffmpeg->vidStabDataFile());
+}
+
+void MainEngine::errorEnding()
+{
+    EngineHost& host = engineHost();
+    batchObject& item = *item_;
+    mTimer->stop();
+    if (mClockTimer)
+        mClockTimer->stop();
+    const QString log = item.EncodeTerminalOutput;
+    if (containsText(log, u"Too many packets buffered for output"))
+        host.showHint(terminalHints(log, 0));
+    if (containsText(log, u"srt: Invalid data found when processing input"))
+        host.showHint(terminalHints(log, 1));
+    host.setTerminalText(item_, log);
+    host.showErrorLog(log);
+    item.status = StatusIdle;
+    item.IsConverting = false;
+    item.IsConverted = false;
+    host.repaintBatchList();
+    host.repaintLeftPane();
+    lowerRunningJobCount();
+    deleteMotionDataFile();
+    deleteOutputAfterEnding(*this, item, true);
+    logToWatchFolders(item, QStringLiteral("Error encoding."));
+    commonEnd(true);
+}
+
+void MainEngine::stopEnding()
+{
+    EngineHost& host = engineHost();
+    batchObject& item = *item_;
+    host.setTerminalText(item_, item.EncodeTerminalOutput);
+    mTimer->stop();
+    if (mClockTimer)
+        mClockTimer->stop();
+    item.status = StatusIdle;
+    item.IsConverting = false;
+    item.IsConverted = false;
+    host.repaintBatchList();
+    host.repaintLeftPane();
+    lowerRunningJobCount();
+    host.repaintBatchRows();
+    deleteMotionDataFile();
+    logToWatchFolders(item, QStringLiteral("Encoding cancelled by user."));
+    if (Merging)
+        mergeReset();
+    deleteOutputAfterEnding(*this, item, false);
+    commonEnd(false);
+}
+
+void MainEngine::successEnding()
+{
+    EngineHost& host = engineHost();
+    batchObject& item = *item_;
+    item.Encoding_Progress = 100;
+    host.setTerminalText(item_, item.EncodeTerminalOutput);
+    mTimer->stop();
+    if (mClockTimer)
+        mClockTimer->stop();
+    item.status = StatusIdle;
+    item.IsConverting = false;
+    item.IsConverted = true;
+    host.repaintBatchList();
+    lowerRunningJobCount();
+    try {
+        deleteMotionDataFile();
+        if (!item.encode_FFmpegCommandLinePass1.isEmpty())
+            removeTempFiles(item.outputFile);
+    } catch (const std::exception&) {
+    }
+    item.EncodeTerminalOutput.clear();
+    runSuccessActions(item);
+    commonEnd(true);
+}
+
+void MainEngine::mergeReset()
+{
+    if (!Merging)
+        return;
+    engineHost().resetMergeWindow();
+    LeftPaneBusy = false;
+    RunningJobCount = 0;
+}
+
+void MainEngine::commonEnd(bool withMergeReset)
+{
+    EngineHost& host = engineHost();
+    if (withMergeReset)
+        mergeReset();
+    host.updateFileCountLabel();
+    host.showRightPanePage(SelectedBatchIndex < 0 ? 1 : 0);
+    ffmpeg.reset();
+    if (mTimer)
+        mTimer->disconnect(this);
+    if (mClockTimer)
+        mClockTimer->disconnect(this);
+    ended_ = true;
+    if (item_->Engine.get() == this)
+        item_->Engine.reset();
+}
+
+// ---- Clean-up ------------------------------------------------------------------
+
+bool MainEngine::DeleteDestination(const File& file)
+{
+    if (!file)
+        return false;
+    // A failed run must never cost the user the source.
+    if (item_->sourcePath && item_->sourcePath->path() == file->path())
+        return false;
+    const QFileInfo info(file->path());
+    if (info.isFile() || info.isSymLink())
+        QFile::remove(file->path());
+    return false;
+}
+
+void MainEngine::removeTempFiles(const File& outputFile)
+{
+    removePassLogFiles(outputFile);
+}
+
+bool MainEngine::DeleteTempFiles(const File& outputFile)
+{
+    const QString prefix = passLogPrefix(outputFile);
+    if (!prefix.isEmpty() && QFileInfo(prefix).isFile())
+        QFile::remove(prefix);
+    return true;
+}
+
+void MainEngine::deleteFolderContent(const File& folder)
+{
+    if (!folder)
+        return;
+    const QDir dir(folder->path());
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            deleteFolderContent(makeFile(entry.filePath()));
+            QDir().rmdir(entry.filePath());
+        } else {
+            QFile::remove(entry.filePath());
+        }
+    }
+}
+
+std::shared_ptr<MainEngine> startJob(const BatchItemPtr& item, const std::function<void(MainEngine&)>& setUp)
+{
+    auto engine = std::make_shared<MainEngine>(item);
+    item->Engine = engine;
+    if (setUp)
+        setUp(*engine);
+    engine->Initialize();
+    return engine;
+}
+
+} // namespace kestrova

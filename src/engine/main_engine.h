@@ -1,0 +1,121 @@
+#pragma once
+
+// MainEngine: the controller of one running job. A job starter creates it
+// for the item the job runs on, stores it in the item's Engine, sets the
+// job's kind and parameters and calls Initialize(), which starts the job
+// timer, the one-second clock and the worker (FFmpegEngine).
+//
+// The job timer watches the worker; a job ends only on one of its ticks,
+// once the worker's body is over: with an error (hasError), stopped (a stop
+// request without isReady) or successfully (isReady). The ending sets the
+// item idle, reports, cleans up, runs the after-job actions and detaches the
+// controller from the item.
+//
+// The controller keeps the item's handle, never its row: removing or moving
+// rows while the job runs never sends progress or an ending to another item.
+
+#include "engine/ffmpeg_engine.h"
+#include "records/records.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace kestrova {
+
+class MainEngine : public QObject, public std::enable_shared_from_this<MainEngine>
+{
+    Q_OBJECT
+public:
+    explicit MainEngine(BatchItemPtr item, QObject* parent = nullptr);
+    ~MainEngine() override;
+
+    // ---- Kind and parameters, set by the job starter before Initialize() ----
+    bool preview = false;
+    bool Merging = false;
+    bool makeISO = false;
+    bool ITM = false;
+    QString previewPlayer;  // "WM" or "VLC"
+    QString DVDChapters;
+    QString DVDPALNTSC;
+    QString DVDSARForce;
+    File dvdisoFileName;
+    std::vector<File> AllSourceFiles;
+
+    // Creates the timers and the worker and starts the job.
+    void Initialize();
+
+    // The user's Stop: the item's status becomes 3 and the worker passes
+    // the request on to ffmpeg at once. (Writing status 3 into the item has
+    // the same effect on the next timer tick.)
+    void requestStop();
+
+    const BatchItemPtr& item() const { return item_; }
+    // The item's current row in BatchItems, -1 when it is no longer there.
+    Integer batchNumber() const;
+    FFmpegEngine* worker() const { return ffmpeg.get(); }
+    // Elapsed seconds (clock ticks) so far.
+    Integer counter() const { return counter_; }
+    int jobTimerInterval() const;
+    bool hasClock() const { return mClockTimer != nullptr; }
+    // True once the job has run its ending.
+    bool hasEnded() const { return ended_; }
+
+    static double TimeToMinutes(const QString& text);
+
+    // ---- Clean-up of a job's files ----
+    // Deletes a job's output file (never the item's source); returns false.
+    bool DeleteDestination(const File& file);
+    // Deletes the multi-pass statistics files of an output.
+    void removeTempFiles(const File& outputFile);
+    // Deletes the file named by the pass-log prefix itself; returns true.
+    bool DeleteTempFiles(const File& outputFile);
+    // Empties a folder: files, links (never followed) and sub-folders; the
+    // folder itself stays.
+    static void deleteFolderContent(const File& folder);
+
+protected:
+    // Timer handlers; Initialize attaches the one that fits the kind.
+    virtual void ClockTimerAction();
+    virtual void TimerAction();
+    virtual void TimerActionITM();
+    virtual void TimerActionMakeISO();
+    virtual void TimerActionPreview();
+    // The worker of this job; a subclass may return its own kind.
+    virtual std::unique_ptr<FFmpegEngine> createWorker();
+
+    // ---- Pieces of the endings, for the handlers of other job kinds ----
+    void errorEnding();
+    void stopEnding();
+    void successEnding();
+    // Merge window hidden, LeftPaneBusy cleared, RunningJobCount 0.
+    void mergeReset();
+    // Labels, right pane, worker released, handlers detached, Engine cleared.
+    void commonEnd(bool withMergeReset);
+    // Deletes this job's stabilisation data file.
+    void deleteMotionDataFile();
+
+    std::unique_ptr<FFmpegEngine> ffmpeg;
+    QTimer* mTimer = nullptr;
+    QTimer* mClockTimer = nullptr;
+
+private:
+    void onJobTick();
+    void lowerRunningJobCount();
+
+    BatchItemPtr item_;
+    Integer counter_ = 0;
+    bool ended_ = false;
+};
+
+// The usual start of a job on an item: a new controller stored in the
+// item's Engine, `setUp` applied (kind and parameters), then Initialize.
+// The batch scheduler raises RunningJobCount before it calls this.
+std::shared_ptr<MainEngine> startJob(const BatchItemPtr& item,
+                                     const std::function<void(MainEngine&)>& setUp = {});
+
+} // namespace kestrova

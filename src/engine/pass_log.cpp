@@ -1,0 +1,80 @@
+#include "engine/pass_log.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+namespace kestrova::engine {
+
+namespace {
+
+constexpr qsizetype kMaxFullHexDigits = 128;
+constexpr qsizetype kShortenedBytes = 32;
+
+bool isStatsSuffix(QStringView rest, QStringView ending)
+{
+    // rest is what follows "stem-": digits, then the ending exactly.
+    qsizetype i = 0;
+    while (i < rest.size() && rest[i].isDigit() && rest[i].unicode() < 128)
+        ++i;
+    return i > 0 && rest.mid(i) == ending;
+}
+
+} // namespace
+
+QString passLogFileStem(const QString& outputName)
+{
+    const QByteArray bytes = outputName.toUtf8();
+    QByteArray digits;
+    if (bytes.size() * 2 <= kMaxFullHexDigits) {
+        digits = bytes.toHex().toUpper();
+    } else {
+        digits = bytes.left(kShortenedBytes).toHex().toUpper() + '_'
+            + QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper();
+    }
+    return QStringLiteral("kestrova_") + QString::fromLatin1(digits);
+}
+
+QString passLogPrefix(const File& outputFile)
+{
+    if (!outputFile)
+        return QString();
+    const File folder = outputFile->parent();
+    const QString folderPath = folder ? folder->path() : QStringLiteral("/");
+    return (folderPath.endsWith(QLatin1Char('/')) ? folderPath : folderPath + QLatin1Char('/'))
+        + passLogFileStem(outputFile->name());
+}
+
+bool isPassLogFileName(const QString& fileName, const QString& stem)
+{
+    const QString head = stem + QLatin1Char('-');
+    if (!fileName.startsWith(head))
+        return false;
+    const QStringView rest = QStringView(fileName).mid(head.size());
+    return isStatsSuffix(rest, u".log") || isStatsSuffix(rest, u".log.mbtree");
+}
+
+int removePassLogFiles(const File& outputFile)
+{
+    if (!outputFile)
+        return 0;
+    const File folder = outputFile->parent();
+    if (!folder)
+        return 0;
+    const QString stem = passLogFileStem(outputFile->name());
+    const QDir dir(folder->path());
+    const QStringList names =
+        dir.entryList({stem + QStringLiteral("-*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    int removed = 0;
+    for (const bool mbtree : {true, false}) {
+        for (const QString& name : names) {
+            if (!isPassLogFileName(name, stem) || name.endsWith(QLatin1String(".mbtree")) != mbtree)
+                continue;
+            if (QFile::remove(dir.filePath(name)))
+                ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace kestrova::engine

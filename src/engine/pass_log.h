@@ -1,0 +1,35 @@
+#pragma once
+
+// The statistics files of a multi-pass encode. A multi-pass line tells
+// ffmpeg (with -passlogfile) to write them under a prefix beside the output
+// file; ffmpeg adds "-<stream>.log" (and x264 "-<stream>.log.mbtree"). The
+// command-line builder writes the prefix, the job's successful ending
+// removes the files.
+
+#include "records/record_types.h"
+
+#include <QString>
+
+namespace kestrova::engine {
+
+// The file part of the prefix for an output file name: "kestrova_" and the
+// name's UTF-8 bytes in hexadecimal (two upper-case digits per byte) when
+// that is at most 128 digits; for a longer name the digits of its first 32
+// bytes, "_" and the SHA-1 of the whole name, so that the statistics file
+// names stay far below the file-name limit and two names never share one.
+QString passLogFileStem(const QString& outputName);
+
+// The whole prefix: the output's folder, "/" and the file part. Empty for
+// a null file.
+QString passLogPrefix(const File& outputFile);
+
+// True for the names of the statistics files written under `stem`:
+// stem-N.log and stem-N.log.mbtree (N a stream number). Files of other
+// prefixes, even ones that begin with the same text, do not count.
+bool isPassLogFileName(const QString& fileName, const QString& stem);
+
+// Deletes the statistics files of the output in its folder, the .mbtree
+// files first; returns how many were deleted.
+int removePassLogFiles(const File& outputFile);
+
+} // namespace kestrova::engine

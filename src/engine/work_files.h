@@ -1,0 +1,29 @@
+#pragma once
+
+// Where the engine keeps the files of a job that are not its output.
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace kestrova::engine {
+
+// The private work folder: "work" in the per-user folder, readable by its
+// owner only (0700). Created when missing (its mode is set again when it
+// exists); empty when it cannot be made or is a link.
+QString privateWorkFolder();
+
+// A new empty file in the private work folder whose name begins with `stem`
+// and ends with `suffix`, unique among the files there (so that jobs that
+// run at the same time never share one). Empty when it cannot be made.
+QString newWorkFile(const QString& stem, const QString& suffix);
+
+// The fontconfig file for burned-in subtitles: "fonts.conf" in the per-user
+// folder (written by the subtitle options), and that folder.
+QString fontconfigFilePath();
+QString fontconfigFolder();
+
+// `env` with FONTCONFIG_FILE and FONTCONFIG_PATH pointing at the file and
+// folder above: what an encode run gets when its item needs fontconfig.
+QProcessEnvironment withFontconfig(QProcessEnvironment env);
+
+} // namespace kestrova::engine

@@ -1,0 +1,221 @@
+#include "ffmpeg/executables.h"
+
+#include "batch/module_state.h"
+#include "ffmpeg/checksum.h"
+#include "ffmpeg/ffmpeg_check.h"
+#include "platform/user_folders.h"
+#include "prefs/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kestrova {
+
+namespace {
+
+FFmpegHost g_silentHost;
+FFmpegHost* g_host = nullptr;
+int g_changeLocks = 0;
+
+// The information text of each row, kept while the program runs. It follows
+// the rows; when the list was changed elsewhere (the settings reader), the
+// texts are dropped.
+std::vector<QString>& infoCache()
+{
+    static std::vector<QString> cache;
+    return cache;
+}
+
+void syncCache()
+{
+    std::vector<QString>& cache = infoCache();
+    if (cache.size() != FFmpegExecutableList().size())
+        cache.assign(FFmpegExecutableList().size(), QString());
+}
+
+} // namespace
+
+FFmpegHost& ffmpegHost()
+{
+    return g_host ? *g_host : g_silentHost;
+}
+
+void setFFmpegHost(FFmpegHost* host)
+{
+    g_host = host;
+}
+
+std::vector<FFmpegExecutableEntry>& FFmpegExecutableList()
+{
+    return prefs().FFmpegExecutables;
+}
+
+qint64 SelectedExecutableRow()
+{
+    const auto& list = FFmpegExecutableList();
+    for (qint64 i = qint64(list.size()) - 1; i >= 0; --i) {
+        if (list[size_t(i)].isDefault)
+            return i;
+    }
+    return -1;
+}
+
+void SelectExecutableRow(qint64 row)
+{
+    auto& list = FFmpegExecutableList();
+    for (qint64 i = 0; i < qint64(list.size()); ++i)
+        list[size_t(i)].isDefault = (i == row);
+}
+
+ExecutableChangeLock::ExecutableChangeLock()
+{
+    ++g_changeLocks;
+}
+
+ExecutableChangeLock::~ExecutableChangeLock()
+{
+    --g_changeLocks;
+}
+
+bool ExecutableChangeAllowed()
+{
+    return g_changeLocks == 0;
+}
+
+RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& name)
+{
+    RegistrationResult result;
+    if (!ExecutableChangeAllowed()) {
+        result.refusedWhileImporting = true;
+        return result;
+    }
+    const CheckJudgement check = CheckExecutableFile(path, false);
+    result.checkText = check.text;
+    if (!IsFFmpegVersionText(check.text))
+        return result;
+
+    syncCache();
+    FFmpegExecutableList().push_back({name, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), false});
+    infoCache().push_back(QString());
+    SelectExecutableRow(qint64(FFmpegExecutableList().size()) - 1);
+    CurrentFFmpegExecutable = makeFile(FFmpegExecutableList().back().path);
+    FFmpegHasLibxvid = check.hasLibxvid;
+    FFmpegHasLibvorbis = check.hasLibvorbis;
+    FFmpegHasLibvidstab = check.hasLibvidstab;
+    result.registered = true;
+
+    EmptyBatchForExecutableChange();
+    SavePreferences();
+    return result;
+}
+
+QString UserFolderCopyPath(const QString& source)
+{
+    return platform::userDataFolder() + QLatin1Char('/') + QFileInfo(source).fileName();
+}
+
+std::optional<QString> CopyExecutableToUserFolder(const QString& source)
+{
+    if (!platform::ensureUserDataFolder())
+        return std::nullopt;
+    const QString target = UserFolderCopyPath(source);
+    const QFileInfo sourceInfo(source);
+    const QFileInfo targetInfo(target);
+    if (!sourceInfo.isFile())
+        return std::nullopt;
+    // Copying a file onto itself would delete it first.
+    if (targetInfo.exists() && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath())
+        return target;
+    // Copy beside the target, then put the copy in its place, so that a
+    // failed copy never leaves a half-written executable under the name.
+    const QString partial = target + QStringLiteral(".partial");
+    QFile::remove(partial);
+    if (!QFile::copy(source, partial)) {
+        QFile::remove(partial);
+        return std::nullopt;
+    }
+    QFile::setPermissions(partial, sourceInfo.permissions() | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        if (!QFile::remove(target)) {
+            QFile::remove(partial);
+            return std::nullopt;
+        }
+    }
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        return std::nullopt;
+    }
+    return target;
+}
+
+void EmptyBatchForExecutableChange()
+{
+    for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
+        BatchItems.removeAt(i);
+    SelectedBatchIndex = -1;
+    ffmpegHost().batchEmptied();
+}
+
+std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm)
+{
+    auto& list = FFmpegExecutableList();
+    if (list.empty())
+        return QString();
+    if (row < 0 || row >= qint64(list.size()))
+        return std::nullopt;
+    if (!ExecutableChangeAllowed())
+        return std::nullopt;
+    syncCache();
+    const QString path = list[size_t(row)].path;
+    CurrentFFmpegExecutable = makeFile(path);
+    if (!CurrentFFmpegExecutable)
+        return QString();
+    QString& cached = infoCache()[size_t(row)];
+    if (!cached.isEmpty())
+        return cached;
+    const QString text = QStringLiteral("HASH ") + algorithm + GetFileChecksum(algorithm, CurrentFFmpegExecutable)
+                         + QStringLiteral("\r\n\r\n") + CheckFFmpegExecutable(true);
+    cached = text;
+    return text;
+}
+
+void ClearExecutableInfoCache()
+{
+    infoCache().assign(FFmpegExecutableList().size(), QString());
+}
+
+bool IsInUserFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QFileInfo(platform::userDataFolder()).canonicalFilePath();
+    const QString parent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    return !folder.isEmpty() && folder == parent;
+}
+
+RemovalResult RemoveSelectedFFmpegExecutable(ExecutableRemoval kind, const QString& algorithm)
+{
+    RemovalResult result;
+    if (!ExecutableChangeAllowed())
+        return result;
+    const qint64 row = SelectedExecutableRow();
+    if (row < 0)
+        return result;
+    syncCache();
+    auto& list = FFmpegExecutableList();
+    const QString path = list[size_t(row)].path;
+    if (kind == ExecutableRemoval::DeleteFile && IsInUserFolder(path)) {
+        // QFile::remove takes a link away without touching what it points to.
+        result.fileDeleted = QFile::remove(path);
+    }
+    list.erase(list.begin() + row);
+    infoCache().erase(infoCache().begin() + row);
+    SelectExecutableRow(-1);
+    CurrentFFmpegExecutable.reset();
+    result.removed = true;
+    result.infoText = LoadFFmpegInfo(0, algorithm).value_or(QString());
+    return result;
+}
+
+} // namespace kestrova

@@ -1,0 +1,118 @@
+#pragma once
+
+// The registered ffmpeg executables: the list kept in the preferences
+// (prefs().FFmpegExecutables, saved in the settings file), the one in use
+// (CurrentFFmpegExecutable with its capability flags), and the ways to add,
+// choose and remove one. The manager and install windows are the faces of
+// these routines; nothing here shows a window.
+
+#include "prefs/preferences.h"
+#include "records/records.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+// What the executable routines ask of the windows of the program. The
+// program installs its own; without one nothing is shown.
+class FFmpegHost
+{
+public:
+    virtual ~FFmpegHost() = default;
+    // The batch list was emptied because the executable changed: rebuild the
+    // batch list, show the drop-media page, no row clicked, hide the right
+    // pane, rebuild the settings list and the file counts.
+    virtual void batchEmptied() {}
+};
+
+FFmpegHost& ffmpegHost();
+// Installs `host` (not owned); nullptr restores the one that shows nothing.
+void setFFmpegHost(FFmpegHost* host);
+
+// ---- The list ----
+
+std::vector<FFmpegExecutableEntry>& FFmpegExecutableList();
+// The selected row (the one marked default), -1 when none is.
+qint64 SelectedExecutableRow();
+// Marks `row` as the selected row (-1: none).
+void SelectExecutableRow(qint64 row);
+
+// ---- Changing the executable in use ----
+
+// While an import runs, the executable in use must not change under it:
+// the import holds this lock, and every routine below that would change the
+// executable refuses (returns without a change) while it is held.
+class ExecutableChangeLock
+{
+public:
+    ExecutableChangeLock();
+    ~ExecutableChangeLock();
+    ExecutableChangeLock(const ExecutableChangeLock&) = delete;
+    ExecutableChangeLock& operator=(const ExecutableChangeLock&) = delete;
+};
+bool ExecutableChangeAllowed();
+
+struct RegistrationResult {
+    bool registered = false;
+    bool refusedWhileImporting = false;
+    // The version check's text: ffmpeg's "-version" output for a registered
+    // executable, or the check's message for a refused one (for example
+    // "The found file is not a FFmpeg.exe file").
+    QString checkText;
+};
+
+// Registers the executable at `path` under the display name `name`: checks
+// it first and refuses a file whose check is not a real ffmpeg's version
+// text (the list, the executable in use and the flags stay as they were).
+// Otherwise appends a row, selects it, makes the file the executable in use
+// with the flags of that check, empties the batch (ffmpegHost().batchEmptied())
+// and saves the settings.
+RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& name);
+
+// Copies `source` into the per-user folder under its own name, replacing a
+// file of that name; the copy keeps the executable permission. Returns the
+// copy's path, or nothing when the copy failed (a partial copy is removed).
+std::optional<QString> CopyExecutableToUserFolder(const QString& source);
+// The path a copy of `source` would get in the per-user folder.
+QString UserFolderCopyPath(const QString& source);
+
+// Removes every item of the batch list, last first, clears the selection and
+// tells the host.
+void EmptyBatchForExecutableChange();
+
+// Makes row `row`'s executable the one in use and returns the text of its
+// information pane: "HASH ", the algorithm name, the checksum, two line ends
+// and the codec list check (which sets the flags). The text is kept per row,
+// so choosing the row again runs nothing. An empty list gives an empty text
+// and changes nothing. Nothing (no change) while an import runs.
+std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm);
+
+// Forgets the information texts of every row (the checksum choice was
+// pressed).
+void ClearExecutableInfoCache();
+
+enum class ExecutableRemoval {
+    FromManager,   // the row only
+    DeleteFile,    // the row, and the file itself when it is a copy in the per-user folder
+};
+
+struct RemovalResult {
+    bool removed = false;
+    bool fileDeleted = false;
+    QString infoText;      // the information of the row now in use (row 0), or empty
+};
+
+// Removes the selected row (nothing when no row is selected): the executable
+// in use becomes row 0's, or none when the list is empty, and no row is
+// selected afterwards. A file is only ever deleted when it lies directly in
+// the per-user folder (a copy made by the add window); a system ffmpeg or a
+// build elsewhere is only taken off the list.
+RemovalResult RemoveSelectedFFmpegExecutable(ExecutableRemoval kind, const QString& algorithm);
+
+// True when `path` names a file directly inside the per-user folder.
+bool IsInUserFolder(const QString& path);
+
+} // namespace kestrova

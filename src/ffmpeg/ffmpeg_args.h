@@ -1,0 +1,24 @@
+#pragma once
+
+// How paths and waits are handed to ffmpeg, ffprobe and mediainfo runs.
+
+#include <QString>
+
+namespace kestrova::ffmpeg {
+
+// A file path as one argument of an ffmpeg run: always absolute, so that it
+// can neither be taken for an option (a name beginning with "-") nor for a
+// protocol ("pipe:1", "concat:a|b"); ffmpeg reads a path beginning with "/"
+// as a plain file. A path that cannot be made absolute gets the "file:"
+// protocol prefix.
+QString pathArgument(const QString& path);
+
+// Upper bounds of the short runs (milliseconds). A run that takes longer is
+// killed (only that process) and judged by what it printed so far.
+inline constexpr int CheckTimeoutMs = 30000;      // -version, -codecs
+inline constexpr int DiagnosisRunTimeoutMs = 30000;
+inline constexpr int ProbeTimeoutMs = 120000;     // the probe of one media file
+inline constexpr int ThumbnailTimeoutMs = 60000;
+inline constexpr int MediaInfoTimeoutMs = 60000;
+
+} // namespace kestrova::ffmpeg

@@ -1,0 +1,92 @@
+#include "ffmpeg/package_builds.h"
+
+#include "ffmpeg/executables.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kestrova {
+
+PackageBuildTexts PackageBuildTextsFor(PackageBuild build)
+{
+    switch (build) {
+    case PackageBuild::Distribution:
+        return {QStringLiteral("Add Debian FFmpeg Build"), QStringLiteral("No Debian FFmpeg version found."),
+                QStringLiteral("Succesfully added a Debian build FFmpeg file."),
+                QStringLiteral("https://packages.debian.org/stable/ffmpeg")};
+    case PackageBuild::OnPath:
+        return {QStringLiteral("Add FFmpeg Build from PATH"), QStringLiteral("No PATH FFmpeg version found."),
+                QStringLiteral("Succesfully added a PATH build FFmpeg file."),
+                QStringLiteral("https://ffmpeg.org/download.html#build-linux")};
+    case PackageBuild::Local:
+        return {QStringLiteral("Add Local FFmpeg Build"), QStringLiteral("No Local FFmpeg version found."),
+                QStringLiteral("Succesfully added a Local build FFmpeg file."),
+                QStringLiteral("https://trac.ffmpeg.org/wiki/CompilationGuide")};
+    }
+    return {};
+}
+
+QString LocalBuildChooserTitle()
+{
+    return QStringLiteral("Choose a Local FFmpeg file (mostly found in the BIN directory).");
+}
+
+QString LocalBuildStartFolder()
+{
+    const QString localBin = QDir::homePath() + QStringLiteral("/.local/bin");
+    if (QFileInfo(localBin).isDir())
+        return localBin;
+    if (QFileInfo(QStringLiteral("/opt")).isDir())
+        return QStringLiteral("/opt");
+    return QDir::homePath();
+}
+
+QString NotAnFFmpegBuildText()
+{
+    return QStringLiteral("This does not seems to be a FFmpeg file.");
+}
+
+QString DistributionFFmpegPath()
+{
+    return QStringLiteral("/usr/bin/ffmpeg");
+}
+
+QString PackageBuildPath(PackageBuild build)
+{
+    switch (build) {
+    case PackageBuild::Distribution:
+        return DistributionFFmpegPath();
+    case PackageBuild::OnPath:
+        return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    case PackageBuild::Local:
+        return {};
+    }
+    return {};
+}
+
+PackageBuildResult AddPackageBuild(PackageBuild build, const QString& path)
+{
+    const PackageBuildTexts texts = PackageBuildTextsFor(build);
+    PackageBuildResult result;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) {
+        result.message = texts.notFound;
+        return result;
+    }
+    const RegistrationResult registration = RegisterFFmpegExecutable(info.absoluteFilePath(), info.fileName());
+    result.checkText = registration.checkText;
+    if (registration.refusedWhileImporting) {
+        result.message = texts.notFound;
+        return result;
+    }
+    if (!registration.registered) {
+        result.message = NotAnFFmpegBuildText();
+        return result;
+    }
+    result.added = true;
+    result.message = texts.success;
+    return result;
+}
+
+} // namespace kestrova

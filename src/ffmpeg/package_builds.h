@@ -1,0 +1,52 @@
+#pragma once
+
+// The ffmpeg builds installed by the system rather than chosen as a static
+// file: the distribution's package, an ffmpeg found on the PATH, and a build
+// the user installed locally (~/.local/bin, /opt). A system ffmpeg is used
+// where it is, never copied, so that it keeps its security updates.
+
+#include <QString>
+
+namespace kestrova {
+
+enum class PackageBuild {
+    Distribution,   // the distribution's package (apt install ffmpeg): /usr/bin/ffmpeg
+    OnPath,         // the first "ffmpeg" on the PATH
+    Local,          // chosen by the user, starting in ~/.local/bin or /opt
+};
+
+struct PackageBuildTexts {
+    QString caption;         // the install window's button
+    QString notFound;        // also shown for any failure
+    QString success;
+    QString helpUrl;         // opened by the button's "?"
+};
+
+PackageBuildTexts PackageBuildTextsFor(PackageBuild build);
+
+// For the local build: the chooser's title, its start folder, and the text
+// shown when the chosen file is no ffmpeg.
+QString LocalBuildChooserTitle();
+QString LocalBuildStartFolder();
+QString NotAnFFmpegBuildText();   // "This does not seems to be a FFmpeg file."
+
+// Where the fixed-path builds lie: the distribution's path, or the ffmpeg
+// on the PATH; empty when there is none.
+QString PackageBuildPath(PackageBuild build);
+// The distribution's path, for tests and the window.
+QString DistributionFFmpegPath();
+
+struct PackageBuildResult {
+    bool added = false;
+    QString message;      // the success, not-found or rejection message to show
+    QString checkText;    // the version check's text, for the manager's information pane
+};
+
+// Adds the build at `path` (the fixed path of the build, or the file the
+// user chose for the local build): not found when there is no file there;
+// rejected with NotAnFFmpegBuildText() when its check is not a real
+// ffmpeg's; otherwise registered (the batch is emptied) with the success
+// message. The display name is the file's name.
+PackageBuildResult AddPackageBuild(PackageBuild build, const QString& path);
+
+} // namespace kestrova

@@ -1,0 +1,44 @@
+#pragma once
+
+// The small window through which the user registers an ffmpeg build chosen
+// on disk: its path and checksum, then copy it into the per-user folder and
+// use the copy, use it where it is, or cancel.
+
+#include "controls/control_layer.h"
+
+#include <QDialog>
+
+namespace kestrova {
+
+class WindowAddFFmpeg : public QDialog {
+    Q_OBJECT
+public:
+    static WindowAddFFmpeg& instance();
+    static WindowAddFFmpeg* existing();
+
+    Label* LabelChecksum = nullptr;
+    PushButton* PushButton1 = nullptr; // "Use and Copy to User AppData Folder (Recommended)"
+    PushButton* PushButton2 = nullptr; // "Use"
+    PushButton* PushButton3 = nullptr; // "Cancel"
+
+    QString addFFmpegPath;   // the chosen file, empty when none
+
+    // Asks for the file, shows its path and checksum and opens the window
+    // modally; nothing when no file was chosen.
+    void SelectFFmpeg();
+    // The same with a file already chosen (the dialog is skipped).
+    void prepareFor(const QString& path);
+
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void PushButton3_Action();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    WindowAddFFmpeg();
+    bool registerFile(const QString& file);
+};
+
+} // namespace kestrova

@@ -1,0 +1,68 @@
+#pragma once
+
+// "FFmpeg Manager": the registered ffmpeg executables, the information of
+// the chosen one (checksum and codec list), removal and the set-up
+// diagnosis. One instance, created hidden on first use, hidden when closed.
+
+#include "controls/control_layer.h"
+
+#include <QWidget>
+
+class QTreeWidget;
+
+namespace kestrova {
+
+class WindowFFmpegManager : public QWidget {
+    Q_OBJECT
+public:
+    static WindowFFmpegManager& instance();
+    static WindowFFmpegManager* existing();
+
+    QTreeWidget* FFmpegVersionList = nullptr;
+    TextArea* FFmpegInfoScreen = nullptr;
+    PushButton* PushButton1 = nullptr; // "Add FFmpeg"
+    PushButton* PushButton2 = nullptr; // "Remove FFmpeg"
+    PushButton* PushButton3 = nullptr; // "Diagnostic"
+    Label* Label1 = nullptr;
+    Label* Label2 = nullptr;
+    PopupMenu* PopupMenuSHA = nullptr;
+
+    // Makes row `row`'s executable the one in use and shows its information.
+    void loadFFmpegInfo(qint64 row);
+    // Rebuilds the rows from the list of registered executables (the
+    // selected row is the one marked default).
+    void reloadRows();
+    // After a registration: the new row selected, the check's text in the
+    // information pane, the window shown.
+    void showRegistration(const QString& checkText);
+    // The main window's FFmpeg button: shows the window and row 0's information.
+    void showForHeaderButton();
+    // The checksum algorithm of the popup's row.
+    QString selectedAlgorithm() const;
+    // True while a diagnosis runs.
+    bool diagnosisRunning() const { return m_diagnosisRunning; }
+
+    void FFmpegVersionList_CellClick(int row);
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void PushButton3_Action();
+    void PopupMenuSHA_MouseDown();
+
+signals:
+    void diagnosisFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    WindowFFmpegManager();
+    void setInfo(const QString& text);
+    void selectRowSilently(qint64 row);
+
+    bool m_diagnosisRunning = false;
+};
+
+} // namespace kestrova

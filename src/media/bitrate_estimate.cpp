@@ -1,0 +1,71 @@
+#include "media/bitrate_estimate.h"
+
+#include "batch/module_state.h"
+#include "batch/time_helpers.h"
+
+namespace kestrova {
+
+namespace {
+
+qint64 wholeNumberAtStart(const QString& text)
+{
+    // leadingNumber reads the decimal number at the start, 0 when none.
+    const double n = leadingNumber(text);
+    if (!(n > -1e9 && n < 1e9))
+        return 0;
+    return qint64(n);
+}
+
+double baseFactor(qint64 level)
+{
+    switch (level) {
+    case 2: return 0.04;
+    case 3: return 0.08;
+    case 4: return 0.16;
+    case 5: return 0.32;
+    case 6: return 0.48;
+    case 7: return 1.0;
+    default: return 0.0;
+    }
+}
+
+double codecTable(qint64 level, double current)
+{
+    switch (level) {
+    case 2: return 0.08;
+    case 3: return 0.14;
+    case 4: return 0.26;
+    case 5: return 0.32;
+    case 6: return 0.42;
+    case 7: return 1.0;
+    default: return current;
+    }
+}
+
+} // namespace
+
+double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, const batchObject& item)
+{
+    const qsizetype x = size.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    const qint64 width = wholeNumberAtStart(x < 0 ? size : size.left(x));
+    const qint64 height = x < 0 ? 0 : wholeNumberAtStart(size.mid(x + 1));
+    const qint64 rate = wholeNumberAtStart(frameRate);
+
+    double factor = baseFactor(level);
+    const VideoObject& video = requireObject(item.video(), "video record");
+    const QString& codec = video.codec;
+    if (codec.contains(QLatin1String("H264"), Qt::CaseInsensitive))
+        factor = 0.6 * codecTable(level, factor);
+    if (codec.contains(QLatin1String("H265"), Qt::CaseInsensitive))
+        factor = 0.55 * codecTable(level, factor);
+    if (codec.contains(QLatin1String("VP8"), Qt::CaseInsensitive))
+        factor = 0.6 * codecTable(level, factor);
+    return double(width * height * rate) * factor / 1000.0;
+}
+
+double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, qint64 batchIndex)
+{
+    return EstimateVideoBitrate(size, frameRate, level, requireObject(BatchItems.at(batchIndex), "item"));
+}
+
+} // namespace kestrova

@@ -1,0 +1,57 @@
+#pragma once
+
+// The import of media files into the batch: every file chosen in the Add
+// Files dialog, dropped on the main window or sent by a watch folder comes
+// in through ImportFilesToBatch.
+
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova {
+
+// Side files that are skipped without a message (subtitles, archives, DVD
+// control files, texts, databases), by the end of their name.
+bool IsSkippedSideFile(const QString& fileName);
+// A user preset file (".prf").
+bool IsPresetFile(const QString& fileName);
+// Copies a preset file into the per-user folder under its own base name,
+// replacing one of that name. True when the copy is there.
+bool TakePresetFile(const File& file);
+QString PresetsFoundMessage();
+
+// Imports the files of FilesToImport (taken as they are when the call
+// starts), in order: side files are skipped, preset files taken in, every
+// other file probed with the executable in use and, when it has a video or
+// an audio stream, added as a new batch item with its facts, thumbnail,
+// records and settings (with a subtitle file found beside it). At the end
+// the last item of the batch is selected and given its container rules,
+// and, when the preferences ask for it, every idle item is started.
+//
+// Without an executable, the first media file is imported through the
+// MediaInfo tool alone and the import stops there.
+//
+// One import at a time: a call made while an import runs (from a dialog of
+// that import: a drop, Add Files, a watch folder) is queued with its files
+// and its choice for new items and runs when the current one has ended. The
+// executable in use cannot change while an import runs
+// (ExecutableChangeLock). The probes, thumbnails and MediaInfo runs of the
+// files run side by side on worker threads; the batch list, the items and
+// every dialog stay on the calling (main) thread, in file order.
+//
+// A failure thrown by a step ends the whole import (and drops the queued
+// ones) and passes to the caller; items already added stay.
+void ImportFilesToBatch();
+
+// True while ImportFilesToBatch runs.
+bool ImportIsRunning();
+
+// The number of files probed side by side (1 to 4 by default).
+void setImportParallelismForTesting(int workers); // 0 restores the default
+
+// The format rules applied at the end (tests replace them to see the calls).
+using ContainerRulesFunction = bool (*)(const QString& container, bool restoreStoredCodecs);
+using AudioOnlyRulesFunction = void (*)(const QString& format);
+void setFormatRulesForTesting(ContainerRulesFunction container, AudioOnlyRulesFunction audioOnly);
+
+} // namespace kestrova

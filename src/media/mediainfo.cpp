@@ -1,0 +1,267 @@
+#include "media/mediainfo.h"
+
+#include "batch/module_state.h"
+#include "batch/time_helpers.h"
+#include "ffmpeg/ffmpeg_args.h"
+#include "media/import_host.h"
+#include "media/thumbnail.h"
+#include "platform/line_reader.h"
+#include "platform/process_runner.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace kestrova {
+
+namespace {
+
+bool same(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool beginsWith(const QString& line, const char* key)
+{
+    const QLatin1String k(key);
+    return line.left(k.size()).compare(k, Qt::CaseInsensitive) == 0;
+}
+
+QString withoutBlanks(QString text)
+{
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+QString MediaInfoToolPath()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
+}
+
+std::optional<QStringList> RunMediaInfo(const QString& tool, const QString& path, bool full)
+{
+    if (tool.isEmpty() || path.isEmpty())
+        return std::nullopt;
+    QStringList args;
+    if (full)
+        args << QStringLiteral("-f");
+    args << ffmpeg::pathArgument(path);
+    // The tool decodes its arguments by the locale; the path is handed over
+    // as UTF-8, so a non-UTF-8 locale would lose every non-ASCII name.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    const platform::RunResult run = platform::runToEnd(tool, args, ffmpeg::MediaInfoTimeoutMs, env);
+    if (!run.started || run.timedOut)
+        return std::nullopt;
+    return platform::splitLines(run.output);
+}
+
+QStringList GetMediaInfoLines(const QString& path)
+{
+    return RunMediaInfo(MediaInfoToolPath(), path).value_or(QStringList());
+}
+
+ColourFacts ReadColourFacts(const QStringList& lines)
+{
+    ColourFacts facts;
+    bool inVideo = false;
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (same(trimmed, "Audio"))
+            break;
+        // A section header is a line of its own without " :".
+        if (!trimmed.isEmpty() && !line.contains(QStringLiteral(" :"))) {
+            inVideo = same(trimmed, "Video") || trimmed.startsWith(QLatin1String("Video #"), Qt::CaseInsensitive);
+            continue;
+        }
+        if (!inVideo)
+            continue;
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString value = line.mid(colon + 2).trimmed();
+        if (beginsWith(line, "Color range"))
+            facts.range = value;
+        if (beginsWith(line, "Color primaries"))
+            facts.primaries = value;
+        if (beginsWith(line, "Transfer characteristics"))
+            facts.transfer = value;
+        if (beginsWith(line, "Matrix coefficients"))
+            facts.matrix = value;
+    }
+    return facts;
+}
+
+void MediaInfoReportParser::addLine(const QString& line)
+{
+    QString key;
+    QString value;
+    const qsizetype separator = line.indexOf(QStringLiteral(" :"));
+    if (separator >= 0) {
+        key = line.left(separator + 1).trimmed();
+        value = line.mid(separator + 1).trimmed();
+    } else {
+        value = line.trimmed();
+    }
+    const qsizetype colon = value.indexOf(QLatin1Char(':'));
+    if (colon >= 0)
+        value.remove(colon, 1);
+    value = value.trimmed();
+    if (key.isEmpty()) {
+        key = value;
+        value.clear();
+    }
+
+    if (same(key, "Video")) {
+        m_inVideo = true;
+        m_inAudio = false;
+    } else if (same(key, "Audio") || same(key, "Audio #1")) {
+        m_inVideo = false;
+        m_inAudio = true;
+    }
+
+    MediaInfoFacts& f = m_facts;
+    if (!m_inVideo && !m_inAudio) {
+        if (same(key, "File size"))
+            f.fileSizeText = value;
+        else if (same(key, "Duration"))
+            f.durationText = value;
+    } else if (m_inVideo) {
+        if (same(key, "Format")) {
+            f.videoFormat = same(value, "AVC") ? QStringLiteral("H264") : value;
+        } else if (same(key, "Bit rate")) {
+            f.videoBitRate = value;
+        } else if (same(key, "Width") || same(key, "Height")) {
+            QString n = value;
+            const qsizetype pixels = n.indexOf(QStringLiteral("pixels"), 0, Qt::CaseInsensitive);
+            if (pixels >= 0)
+                n.remove(pixels, 6);
+            (same(key, "Width") ? f.videoWidth : f.videoHeight) = withoutBlanks(n);
+        } else if (same(key, "Display aspect ratio")) {
+            f.videoDAR = QStringLiteral("DAR") + value;
+        } else if (same(key, "Frame rate")) {
+            f.videoFrameRate = value;
+        } else if (same(key, "Color space")) {
+            f.videoColorSpace = value;
+        } else if (same(key, "Chroma subsampling")) {
+            QString v = value;
+            v.remove(QLatin1Char(':'));
+            f.videoChromaSubsampling = v;
+            m_inVideo = false;
+        }
+    } else {
+        if (same(key, "Format"))
+            f.audioFormat = value;
+        else if (same(key, "Bit rate"))
+            f.audioBitRate = value;
+        else if (same(key, "Channel(s)"))
+            f.audioChannels = withoutBlanks(value);
+        else if (same(key, "Sampling rate"))
+            f.audioSamplingRate = withoutBlanks(value);
+    }
+}
+
+MediaInfoFacts ParseMediaInfoReport(const QStringList& lines)
+{
+    MediaInfoReportParser parser;
+    for (const QString& line : lines)
+        parser.addLine(line);
+    return parser.facts();
+}
+
+void FillItemFromMediaInfo(batchObject& item, const MediaInfoFacts& f, const File& source, const Picture& thumbnail)
+{
+    item.sourcePath = source;
+    item.destinationPath.reset();
+    item.status = StatusIdle;
+    item.screenshot = thumbnail;
+    item.VideoStreams.clear();
+    item.VideoFPS = f.videoFrameRate.toUpper();
+    item.VideoBitrate = f.videoBitRate.toUpper();
+    item.VideoCodec = f.videoFormat.toUpper();
+    item.VideoSARDAR = f.videoDAR.toUpper();
+    item.VideoResolution = (f.videoWidth + QLatin1Char('x') + f.videoHeight).toUpper();
+    item.VideoPixelFormat = (f.videoColorSpace + f.videoChromaSubsampling).toUpper();
+    item.Filesize = f.fileSizeText;
+    item.PlayTime = f.durationText;
+    item.TotalBitRate.clear();
+    item.AudioStreams.clear();
+    item.AudioChannelCount = 1;
+    item.AudioCodec = f.audioFormat.toUpper();
+    item.AudioSampleRate = f.audioSamplingRate.toUpper();
+    item.AudioChannels = f.audioChannels.toUpper();
+    item.AudioBitrate = f.audioBitRate.toUpper();
+    item.SubtitlesStreams.clear();
+    item.SubtitlesStreamsLanguages.clear();
+    item.ChaptersStreams.clear();
+    item.EncodeContainer = CurrentEncodeContainer;
+    item.EncodePreset = CurrentEncodePreset;
+    item.EncodePresetName = CurrentEncodePresetName;
+    item.EncodePresetLoadMethode = CurrentEncodeLoadMethode;
+    item.EncodePresetSubCheckedNumber1 = -1;
+    item.EncodePresetSubCheckedNumber2 = 20;
+    item.EncodePresetSubCheckedNumber3 = -1;
+    item.EncodePresetMenuCheckedNumber = -1;
+    item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item.EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    const QString blank = QStringLiteral(" ");
+    item.AudioDisplayInfo = item.AudioCodec + blank + withoutBlanks(item.AudioSampleRate) + blank
+                            + item.AudioChannels + blank + withoutBlanks(item.AudioBitrate);
+    item.VideoDisplayInfo = item.VideoCodec + blank + item.VideoPixelFormat + blank + item.VideoResolution + blank
+                            + item.VideoSARDAR + blank + withoutBlanks(item.VideoBitrate) + blank
+                            + withoutBlanks(item.VideoFPS);
+}
+
+Picture MediaInfoThumbnail(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QByteArray uri = QUrl::fromLocalFile(absolute).toEncoded();
+    const QString cached = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                           + QStringLiteral("/thumbnails/normal/")
+                           + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex())
+                           + QStringLiteral(".png");
+    const QImage shell(cached);
+    if (!shell.isNull()) {
+        try {
+            return ScalePictureToFit(shell, 140, 90);
+        } catch (const std::exception&) {
+        }
+    }
+    return AboutIconPicture();
+}
+
+bool AddFileWithMediaInfo(const QString& path, bool full)
+{
+    const std::optional<QStringList> lines = RunMediaInfo(MediaInfoToolPath(), path, full);
+    if (!lines)
+        return true;
+    const MediaInfoFacts facts = ParseMediaInfoReport(*lines);
+    const File source = makeFile(QFileInfo(path).absoluteFilePath());
+    const Picture thumbnail = MediaInfoThumbnail(path);
+
+    auto item = std::make_shared<batchObject>();
+    BatchItems.append(item);
+    FillItemFromMediaInfo(*item, facts, source, thumbnail);
+
+    item->newTerminalWindows = importHost().createTerminalWindow(item);
+    SelectedBatchIndex = BatchItems.indexOf(item);
+    if (!facts.videoFrameRate.isEmpty()) {
+        item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+        item->EncodeVideoStreamsObjects.back()->streamID.clear();
+    }
+    if (!facts.audioFormat.isEmpty())
+        item->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+    LoadingSettings = false;
+    importHost().refreshBatchList();
+    const qint64 row = BatchItems.indexOf(item);
+    if (row >= 0)
+        importHost().showMediaInfoItem(row);
+    return true;
+}
+
+} // namespace kestrova

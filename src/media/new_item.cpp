@@ -1,0 +1,237 @@
+#include "media/new_item.h"
+
+#include "batch/module_state.h"
+#include "batch/remembered_settings.h"
+#include "batch/text_compare.h"
+#include "media/import_host.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+#include "presets/builtin_presets.h"
+#include "presets/preset_loader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace kestrova {
+
+namespace {
+
+QString withoutBlanks(QString text)
+{
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+NewItemChoice NewItemChoice::current()
+{
+    return {CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName, CurrentEncodeLoadMethode};
+}
+
+QString AudioSummary(const batchObject& item)
+{
+    QString text = item.AudioCodec + QLatin1Char(' ') + withoutBlanks(item.AudioSampleRate) + QLatin1Char(' ')
+                   + item.AudioChannels + QLatin1Char(' ') + withoutBlanks(item.AudioBitrate);
+    // A source without audio has nothing to add (no negative count).
+    if (item.AudioChannelCount > 1)
+        text += QStringLiteral(" (Additional ") + QString::number(item.AudioChannelCount - 1)
+                + QStringLiteral(" Audio Streams)");
+    return text;
+}
+
+QString VideoSummary(const batchObject& item)
+{
+    return item.VideoCodec + QLatin1Char(' ') + item.VideoPixelFormat + QLatin1Char(' ') + item.VideoResolution
+           + QLatin1Char(' ') + item.VideoSARDAR + QLatin1Char(' ') + withoutBlanks(item.VideoBitrate)
+           + QLatin1Char(' ') + withoutBlanks(item.VideoFPS);
+}
+
+void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, const Picture& thumbnail,
+                 const ColourFacts& colours, const NewItemChoice& choice)
+{
+    item.sourcePath = source;
+    item.destinationPath = OutputPath;
+    item.status = StatusIdle;
+    item.screenshot = thumbnail;
+
+    item.VideoRotateMetadata = f.rotate;
+    item.VideoStreams = f.videoLine;
+    item.VideoFPS = f.frameRate.toUpper();
+    item.VideoBitrate = f.videoBitrate.toUpper();
+    item.VideoCodec = f.videoCodec.toUpper();
+    item.VideoSARDAR = f.sarDar.toUpper();
+    item.VideoResolution = f.resolution.toUpper();
+    item.VideoPixelFormat = f.pixelFormat.toUpper();
+
+    item.Filesize = f.fileSize;
+    item.PlayTime = f.duration;
+    item.OriginalCreationDate = f.creationTime;
+    item.TotalBitRate = f.totalBitrate.trimmed();
+
+    item.AudioStreams = f.audioStreamList;
+    item.AudioChannelCount = qint64(f.audioStreamList.split(QStringLiteral("\r\n")).size()) - 1;
+    item.AudioCodec = f.audioCodec.toUpper();
+    item.AudioSampleRate = f.sampleRate.toUpper();
+    item.AudioChannels = f.audioChannels.toUpper();
+    item.AudioBitrate = f.audioBitrate.toUpper();
+
+    item.SubtitlesStreams = f.subtitleStreamList;
+    item.SubtitlesStreamsLanguages = f.subtitleLanguages;
+    item.ChaptersStreams = f.chapterList;
+
+    item.EncodeContainer = choice.container;
+    item.EncodePreset = choice.preset;
+    item.EncodePresetName = choice.presetName;
+    item.EncodePresetLoadMethode = choice.loadMethode;
+    item.EncodePresetSubCheckedNumber1 = -1;
+    item.EncodePresetSubCheckedNumber2 = 20;
+    item.EncodePresetSubCheckedNumber3 = -1;
+    item.EncodePresetMenuCheckedNumber = -1;
+
+    item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item.EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+
+    item.DataStreams = f.dataStreamList;
+    item.EncodeTrimmingStart = QStringLiteral("00:00:00");
+
+    item.VideoColorRange = colours.range;
+    item.VideoColorPrimaries = colours.primaries;
+    item.VideoTransferCharacteristics = colours.transfer;
+    item.VideoMatrixCoefficients = colours.matrix;
+
+    item.AudioDisplayInfo = AudioSummary(item);
+    item.VideoDisplayInfo = VideoSummary(item);
+}
+
+QString RotationNoticeText(const QString& fileName, const QString& rotate)
+{
+    return fileName + QStringLiteral(" has Metadata to rotate the movie at") + rotate + QStringLiteral("°\r\n\r\n")
+           + QStringLiteral("'Automatically rotating video based on file metadata' option is now enabled by default.");
+}
+
+QString ChapterMetadataFilePath(const batchObject& item)
+{
+    if (!item.sourcePath)
+        return {};
+    return platform::userDataFolder() + QLatin1Char('/') + item.sourcePath->nameWithoutExtension()
+           + QStringLiteral("_chaptermetadata.txt");
+}
+
+void DeleteChapterMetadataFile(const batchObject& item)
+{
+    const QString path = ChapterMetadataFilePath(item);
+    const QFileInfo info(path);
+    if (!path.isEmpty() && (info.isFile() || info.isSymLink()))
+        QFile::remove(path);
+}
+
+void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, bool fromWatchFolder,
+                                 qint64 presetSource)
+{
+    batchObject& it = requireObject(item, "new item");
+    if (!f.videoLine.isEmpty()) {
+        it.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+        it.EncodeVideoStreamsObjects.back()->streamID = f.videoStreamNumber;
+    }
+    if (!f.audioStreamList.isEmpty())
+        it.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+    it.newTerminalWindows = importHost().createTerminalWindow(item);
+    DeleteChapterMetadataFile(it);
+
+    SelectedBatchIndex = BatchItems.indexOf(item);
+    LoadingSettings = false;
+    // An unreadable preset must not leave a new advanced record's values
+    // (which encoders refuse) in the item.
+    if (!LoadPreset(it.EncodePresetName, presetSource))
+        ApplyNeutralAdvancedFallback(it);
+    if (!fromWatchFolder && SettingsHolder)
+        ApplyRememberedSettings(it);
+    it.EncodeTrimming = false;
+
+    if (!importHost().watchFoldersEnabled() && prefs().PrefShowPassthruWizard) {
+        SelectedBatchIndex = BatchItems.indexOf(item);
+        importHost().runAddFileWizard(item);
+    }
+
+    if (!f.rotate.isEmpty()) {
+        if (prefs().PrefEditMessageMetadataRotate)
+            importHost().showMessage(RotationNoticeText(it.sourcePath ? it.sourcePath->name() : QString(), f.rotate));
+        requireObject(it.general(), "general record").EncodeOption_MetadataRotate = true;
+    }
+}
+
+File FindAssociatedSubtitleFile(const File& source)
+{
+    if (!source)
+        return nullptr;
+    const File folder = source->parent();
+    if (!folder)
+        return nullptr;
+    for (const char* ending : {".srt", ".ass"}) {
+        File candidate = folder->child(source->nameWithoutExtension() + QLatin1String(ending));
+        if (candidate && QFileInfo(candidate->path()).isFile())
+            return candidate;
+    }
+    return nullptr;
+}
+
+QString SubtitlesWizardDescription()
+{
+    return QStringLiteral("Associated subtitle file found.\r\n"
+                          "Do you want to use this as Hardburning subtitles or Soft Subtitles?");
+}
+
+void HandleAssociatedSubtitle(const BatchItemPtr& item)
+{
+    batchObject& it = requireObject(item, "new item");
+    if (prefs().PrefSubsAutoAdding < SubsAutoAddingAsk)
+        return;
+    const File candidate = FindAssociatedSubtitleFile(it.sourcePath);
+    if (!candidate)
+        return;
+    if (prefs().PrefSubsAutoAdding == SubsAutoAddingAsk) {
+        WizardSubtitlesSoft = false;
+        WizardSubtitlesHard = false;
+        importHost().runSubtitlesWizard(item, SubtitlesWizardDescription());
+    }
+    // The wizard's "Don't show anymore" may have changed the mode.
+    if (prefs().PrefSubsAutoAdding == SubsAutoAddingSoft) {
+        WizardSubtitlesSoft = true;
+        WizardSubtitlesHard = false;
+    } else if (prefs().PrefSubsAutoAdding == SubsAutoAddingHard) {
+        WizardSubtitlesSoft = false;
+        WizardSubtitlesHard = true;
+    }
+    if (!WizardSubtitlesHard && !WizardSubtitlesSoft)
+        return;
+
+    auto& records = it.EncodeSubtitleObjects;
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](const std::shared_ptr<SubtitleObject>& s) {
+                                     return s && (sameText(s->Type, QStringLiteral("Hard"))
+                                                  || sameText(s->Type, QStringLiteral("Soft")));
+                                 }),
+                  records.end());
+    auto record = std::make_shared<SubtitleObject>();
+    const QString charset = PrefSubsCharsetEncodingText();
+    if (WizardSubtitlesHard) {
+        record->Type = QStringLiteral("Hard");
+        record->ExternalHardburningSubtitleFile = candidate;
+        record->HardburningUseExternalFile = true;
+        record->CharsetEncoding = charset;
+    } else {
+        record->Type = QStringLiteral("Soft");
+        record->ExternalSoftSubtitleFile = candidate;
+        record->SoftUseExternalFile = true;
+        record->SoftCopyEmbededSubtitleStream = false;
+        record->ExternalSubtitleCharEncoding = charset;
+        record->StreamLangauge = QStringLiteral("English [eng]");
+    }
+    records.push_back(record);
+}
+
+} // namespace kestrova

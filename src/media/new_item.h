@@ -1,0 +1,67 @@
+#pragma once
+
+// A new batch item from the facts of its source, and the settings it is
+// given when it enters the batch.
+
+#include "media/mediainfo.h"
+#include "media/probe_facts.h"
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova {
+
+// The output choice given to new items (CurrentEncodeContainer and the
+// three that go with it), taken when an import starts.
+struct NewItemChoice {
+    QString container;
+    QString preset;
+    QString presetName;
+    qint64 loadMethode = 0;
+
+    static NewItemChoice current();
+};
+
+// Fills a new item from the probe facts: source, destination folder, idle
+// status, thumbnail, the facts (most of them in capitals), the output
+// choice and preset-menu numbers, one general and one advanced record, the
+// trimming start "00:00:00", the colour facts and the two summaries.
+void FillNewItem(batchObject& item, const ProbeFacts& facts, const File& source, const Picture& thumbnail,
+                 const ColourFacts& colours, const NewItemChoice& choice);
+
+// The audio summary: codec, rate, channels and bitrate, and for more than
+// one audio stream " (Additional n Audio Streams)".
+QString AudioSummary(const batchObject& item);
+QString VideoSummary(const batchObject& item);
+
+// The notice for a source with rotation metadata.
+QString RotationNoticeText(const QString& fileName, const QString& rotate);
+
+// The stream records and settings of a new item: its video record (when it
+// has a video stream, streamID from the probe), one audio record (when it
+// has audio), its terminal window, no chapter metadata file left from an
+// earlier item of the same name, the selection, the preset chosen for new
+// items, the remembered settings (not for a watch-folder file), trimming
+// off, the add-file wizard, and automatic rotation with its notice.
+void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& facts, bool fromWatchFolder,
+                                 qint64 presetSource);
+
+// The chapter metadata file written for an item ("<source name without
+// extension>_chaptermetadata.txt" in the per-user folder, a private work
+// folder, not the shared temporary folder where another user could put a
+// file or link of that name first), and its removal when it exists.
+QString ChapterMetadataFilePath(const batchObject& item);
+void DeleteChapterMetadataFile(const batchObject& item);
+
+// ---- A subtitle file beside the source ----
+
+// The subtitle file of the same name beside the source: ".srt", else ".ass";
+// none when neither exists.
+File FindAssociatedSubtitleFile(const File& source);
+QString SubtitlesWizardDescription();
+// By PrefSubsAutoAdding: ignores the file, asks in the subtitles wizard, or
+// adds it as a soft or hard-burned subtitle record (replacing the item's
+// soft and hard records).
+void HandleAssociatedSubtitle(const BatchItemPtr& item);
+
+} // namespace kestrova

@@ -1,0 +1,194 @@
+#include "media/probe_facts.h"
+
+#include "media/probe_parsers.h"
+#include "platform/line_reader.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kestrova {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool startsWith(const QString& trimmed, const char* marker)
+{
+    return trimmed.startsWith(QLatin1String(marker), Qt::CaseInsensitive);
+}
+
+// The metadata key of a line: the trimmed text before its first colon.
+QString keyOf(const QString& trimmed)
+{
+    const qsizetype colon = trimmed.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : trimmed.left(colon).trimmed();
+}
+
+QString afterFirstColon(const QString& line)
+{
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : line.mid(colon + 1);
+}
+
+enum class StreamKind { Other, Video, Audio, Subtitle, Data };
+
+// The kind named after the stream number: "Stream #0:1(eng): Audio: ...".
+StreamKind streamKindOf(const QString& trimmed)
+{
+    const qsizetype numberEnd = trimmed.indexOf(QStringLiteral(": "), 8);
+    if (numberEnd < 0)
+        return StreamKind::Other;
+    const QString rest = trimmed.mid(numberEnd + 2);
+    const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return StreamKind::Other;
+    const QString kind = rest.left(colon);
+    if (kind.compare(QLatin1String("Video"), Qt::CaseInsensitive) == 0)
+        return StreamKind::Video;
+    if (kind.compare(QLatin1String("Audio"), Qt::CaseInsensitive) == 0)
+        return StreamKind::Audio;
+    if (kind.compare(QLatin1String("Subtitle"), Qt::CaseInsensitive) == 0)
+        return StreamKind::Subtitle;
+    if (kind.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+        return StreamKind::Data;
+    return StreamKind::Other;
+}
+
+// "displaymatrix: rotation of -90.00 degrees" as the clockwise angle of a
+// "rotate" key (" 90"); empty for no rotation.
+QString rotateFromDisplayMatrix(const QString& value)
+{
+    static const QRegularExpression angle(QStringLiteral("rotation of (-?[0-9]+(?:\\.[0-9]+)?) degrees"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = angle.match(value);
+    if (!m.hasMatch())
+        return {};
+    double clockwise = std::fmod(-m.captured(1).toDouble(), 360.0);
+    if (clockwise < 0)
+        clockwise += 360.0;
+    clockwise = std::round(clockwise * 100.0) / 100.0;
+    if (clockwise < 0.005 || clockwise > 359.995)
+        return {};
+    return QLatin1Char(' ') + QString::number(clockwise, 'g', 6);
+}
+
+void takeVideoFacts(ProbeFacts& f, QString line)
+{
+    f.videoLine = line;
+    f.videoStreamNumber = GetStreamNumber(line);
+    RemoveFirst(line, f.videoStreamNumber);
+    f.videoCodec = GetVideoCodec(line);
+    RemoveFirst(line, f.videoCodec);
+    f.videoCodec = CutCodecTag(f.videoCodec);
+    f.pixelFormat = GetPixelFormat(line);
+    RemoveFirst(line, f.pixelFormat);
+    f.resolution = GetResolution(line);
+    RemoveFirst(line, f.resolution);
+    f.sarDar = GetSARDAR(line);
+    RemoveFirst(line, f.sarDar);
+    f.videoBitrate = GetVideoBitrate(line);
+    RemoveFirst(line, f.videoBitrate);
+    f.frameRate = GetFrameRate(line);
+    f.videoFound = true;
+}
+
+void takeAudioFacts(ProbeFacts& f, QString line)
+{
+    f.audioStreamList += GetStreamText(line) + kCrLf;
+    if (f.audioCodec.isEmpty())
+        f.audioCodec = GetAudioCodec(line);
+    RemoveFirst(line, f.audioCodec);
+    f.audioCodec = CutCodecTag(f.audioCodec);
+    const qsizetype audio = line.indexOf(QStringLiteral("audio:"), 0, Qt::CaseInsensitive);
+    line = audio < 0 ? QString() : line.mid(audio + 7);
+    if (f.sampleRate.isEmpty())
+        f.sampleRate = GetAudioSampleRate(line);
+    RemoveFirst(line, f.sampleRate);
+    RemoveFirst(line, QStringLiteral(","));
+    RemoveFirst(line, QStringLiteral(","));
+    if (f.audioChannels.isEmpty())
+        f.audioChannels = GetAudioChannels(line);
+    RemoveFirst(line, f.audioChannels);
+    if (f.audioBitrate.isEmpty())
+        f.audioBitrate = GetStreamBitrate(line);
+    f.audioFound = true;
+}
+
+} // namespace
+
+ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
+{
+    ProbeFacts f;
+    f.fileSize = FormatFileSize(fileLength);
+    bool inFirstVideoBlock = false;
+
+    for (const QString& line : platform::splitLines(probeText)) {
+        const QString trimmed = line.trimmed();
+        const QString key = keyOf(trimmed);
+
+        if (inFirstVideoBlock && (startsWith(trimmed, "Stream #") || !line.startsWith(QLatin1Char(' '))))
+            inFirstVideoBlock = false;
+
+        if (f.creationTime.isEmpty() && key.compare(QLatin1String("creation_time"), Qt::CaseInsensitive) == 0)
+            f.creationTime = afterFirstColon(trimmed).trimmed();
+
+        if (startsWith(trimmed, "Duration:")) {
+            f.duration = GetDuration(line);
+            f.totalBitrate = GetTotalBitrate(line);
+        }
+
+        if (startsWith(trimmed, "Stream #")) {
+            switch (streamKindOf(trimmed)) {
+            case StreamKind::Video:
+                if (!f.videoFound) {
+                    takeVideoFacts(f, line);
+                    inFirstVideoBlock = true;
+                }
+                break;
+            case StreamKind::Audio:
+                takeAudioFacts(f, line);
+                break;
+            case StreamKind::Subtitle:
+                f.subtitleStreamList += line + kCrLf;
+                if (!f.subtitleLanguages.isEmpty())
+                    f.subtitleLanguages += QLatin1Char(' ');
+                f.subtitleLanguages += GetLanguageTag(line);
+                break;
+            case StreamKind::Data:
+                f.dataStreamList += ParseStreamNumber(line) + kCrLf;
+                break;
+            case StreamKind::Other:
+                break;
+            }
+            continue;
+        }
+
+        if (startsWith(trimmed, "Chapter #"))
+            f.chapterList += TrimChapterLine(line) + kCrLf;
+
+        if (inFirstVideoBlock) {
+            if (key.compare(QLatin1String("rotate"), Qt::CaseInsensitive) == 0) {
+                f.rotate = afterFirstColon(line);
+            } else if (key.compare(QLatin1String("displaymatrix"), Qt::CaseInsensitive) == 0) {
+                const QString rotate = rotateFromDisplayMatrix(afterFirstColon(trimmed));
+                if (!rotate.isEmpty())
+                    f.rotate = rotate;
+            }
+        }
+    }
+
+    if (f.chapterList.isEmpty())
+        f.chapterList = QString::fromLatin1(NoChaptersText);
+    if (f.subtitleLanguages.isEmpty())
+        f.subtitleLanguages = QStringLiteral("N/A");
+    return f;
+}
+
+QString NotAMediaFileMessage(const QString& fileName)
+{
+    return QStringLiteral("FFmpeg could not read file.") + fileName
+           + QStringLiteral("\r\n\r\nThis is not a media file or the file maybe damaged.");
+}
+
+} // namespace kestrova

@@ -1,0 +1,61 @@
+#pragma once
+
+// The facts of one source, read from ffmpeg's input report line by line.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace kestrova {
+
+// The facts of one source file; every text starts empty, both flags false.
+// The lists hold one entry per stream, each followed by CR LF.
+struct ProbeFacts {
+    QString fileSize;
+    QString creationTime;
+    QString duration;
+    QString totalBitrate;
+    QString videoLine;
+    QString videoStreamNumber;
+    QString videoCodec;
+    QString pixelFormat;
+    QString resolution;
+    QString sarDar;
+    QString videoBitrate;
+    QString frameRate;
+    QString rotate;             // as after the colon of a "rotate" line: " 90"
+    QString audioStreamList;
+    QString audioCodec;
+    QString sampleRate;
+    QString audioChannels;
+    QString audioBitrate;
+    QString subtitleStreamList;
+    QString subtitleLanguages;  // "N/A" when there is none
+    QString dataStreamList;
+    QString chapterList;        // "No Chapters" when there is none
+    bool videoFound = false;
+    bool audioFound = false;
+
+    // A media file has a video or an audio stream; anything else is refused.
+    bool accepted() const { return videoFound || audioFound; }
+};
+
+// Walks the probe text into the facts. The report is outside input (titles
+// and comments are the file's own text), so a line counts only by what it
+// begins with: "Stream #", "Duration:" and "Chapter #" at the start of the
+// trimmed line, and a metadata key ("creation_time", "rotate") only as the
+// whole key before the line's first colon. The stream kind is the word after
+// the stream number. Lines may end with LF, CR LF or CR; a last line without
+// a line end is read too.
+//
+// Rotation: a "rotate" key, or (as ffmpeg 5 and later print it) the video
+// stream's "displaymatrix: rotation of -90.00 degrees" side data, which gives
+// the same clockwise angle the "rotate" key held (" 90"); both are read only
+// in the block of the first video stream, the last one there counting.
+ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength);
+
+// The message of a refused file: "FFmpeg could not read file." and the
+// file's name, two line ends, "This is not a media file or the file maybe
+// damaged.".
+QString NotAMediaFileMessage(const QString& fileName);
+
+} // namespace kestrova

@@ -1,0 +1,109 @@
+#include "media/probe_run.h"
+
+#include "batch/module_state.h"
+#include "batch/time_helpers.h"
+#include "ffmpeg/ffmpeg_args.h"
+#include "media/import_host.h"
+#include "media/probe_parsers.h"
+#include "platform/process_runner.h"
+#include "prefs/preferences.h"
+
+#include <QFileInfo>
+
+namespace kestrova {
+
+namespace {
+
+qint64 wholeNumber(const QString& text)
+{
+    const double n = leadingNumber(text);
+    if (!(n >= 1.0) || n > 1e12)
+        return 0;
+    return qint64(n);
+}
+
+// Replaces the input's name where ffmpeg prints it: in "from '<name>':" and
+// at the start of a line before ": " (its error lines).
+void stripInputName(QString& text, const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    const QString placeholder = QStringLiteral("<input>");
+    text.replace(QStringLiteral("from '") + name + QLatin1Char('\''), QStringLiteral("from '") + placeholder + QLatin1Char('\''));
+    const QString prefix = name + QLatin1Char(':');
+    qsizetype at = text.indexOf(prefix);
+    while (at >= 0) {
+        const bool lineStart = at == 0 || text.at(at - 1) == QLatin1Char('\n') || text.at(at - 1) == QLatin1Char('\r');
+        if (lineStart) {
+            text.replace(at, name.size(), placeholder);
+            at = text.indexOf(prefix, at + placeholder.size());
+        } else {
+            at = text.indexOf(prefix, at + 1);
+        }
+    }
+}
+
+} // namespace
+
+QStringList ProbeArguments(const QString& probeSizeText, const QString& analyzeDurationText,
+                           const QString& filePath)
+{
+    QStringList args;
+    const qint64 probeSize = wholeNumber(probeSizeText);
+    const qint64 analyzeDuration = wholeNumber(analyzeDurationText);
+    if (probeSize != 0)
+        args << QStringLiteral("-probesize") << QString::number(probeSize) + QLatin1Char('M');
+    if (analyzeDuration != 0)
+        args << QStringLiteral("-analyzeduration") << QString::number(analyzeDuration) + QLatin1Char('M');
+    args << QStringLiteral("-i") << ffmpeg::pathArgument(filePath);
+    return args;
+}
+
+QStringList ProbeArguments(const QString& filePath)
+{
+    return ProbeArguments(prefs().PrefProbeSize, prefs().PrefAnalyzeduration, filePath);
+}
+
+ProbeOutcome RunProbe(const QString& executable, const QStringList& arguments, const QString& filePath)
+{
+    ProbeOutcome outcome;
+    const platform::RunResult run =
+        platform::runToEnd(ffmpeg::pathArgument(executable), arguments, ffmpeg::ProbeTimeoutMs);
+    outcome.started = run.started;
+    QString text = run.output;
+    const QString asGiven = ffmpeg::pathArgument(filePath);
+    stripInputName(text, asGiven);
+    if (filePath != asGiven)
+        stripInputName(text, filePath);
+    outcome.wrongFileName = text.contains(QStringLiteral(": No such file or directory"), Qt::CaseInsensitive);
+    outcome.text = text;
+    return outcome;
+}
+
+QString WrongFileNameMessage()
+{
+    return QStringLiteral(
+        "The installed FFmpeg.exe cannot read this file.\r\n"
+        "\r\n"
+        "Possible causes are:\r\n"
+        "- The filename contains non Windows ANSI charsets.\r\n"
+        "- NTFS filesystem with 8.3 name creation disabled.\r\n"
+        "\r\n"
+        "Solutions:\r\n"
+        "- Rename filename without including special charsets and/or use short filenames.\r\n"
+        "- Move the file to a FAT32 or NTFS with 8.3 name creation enabled.");
+}
+
+QString ProbeMediaFile(const File& file)
+{
+    const FileItem& exe = requireObject(CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
+    const FileItem& source = requireObject(file, "file to probe");
+    const ProbeOutcome outcome = RunProbe(exe.path(), ProbeArguments(source.path()), source.path());
+    if (outcome.wrongFileName) {
+        importHost().showMessage(WrongFileNameMessage());
+        return QString::fromLatin1(WrongFileNameText);
+    }
+    return outcome.text;
+}
+
+} // namespace kestrova

@@ -1,0 +1,82 @@
+#include "media/thumbnail.h"
+
+#include "batch/module_state.h"
+#include "ffmpeg/ffmpeg_args.h"
+#include "media/import_host.h"
+#include "platform/process_runner.h"
+#include "platform/user_folders.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryFile>
+
+namespace kestrova {
+
+qint64 ThumbnailSeekPosition(qint64 duration)
+{
+    qint64 position = 0;
+    if (duration <= 0)
+        position = 0;
+    else if (duration <= 9)
+        position = 2;
+    else if (duration <= 59)
+        position = duration / 2;
+    else if (duration <= 120)
+        position = 10;
+    else if (duration <= 320)
+        position = 120;
+    else
+        position = 320;
+    if (duration > 0 && position >= duration)
+        position = duration / 2;
+    return position;
+}
+
+QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, const QString& outputPath)
+{
+    // "-update 1" writes the one picture under its name as it stands (an
+    // image file name is otherwise read as a numbered pattern, "%d").
+    return {QStringLiteral("-ss"), QString::number(seekSeconds),
+            QStringLiteral("-i"), ffmpeg::pathArgument(sourcePath),
+            QStringLiteral("-vf"), QStringLiteral("scale='if(gt(iw,ih),240,-1)':'if(gt(ih,iw),80,-1)'"),
+            QStringLiteral("-frames:v"), QStringLiteral("1"),
+            QStringLiteral("-update"), QStringLiteral("1"),
+            QStringLiteral("-f"), QStringLiteral("image2"), QStringLiteral("-c:v"), QStringLiteral("bmp"),
+            QStringLiteral("-y"), ffmpeg::pathArgument(outputPath)};
+}
+
+Picture GrabThumbnail(const QString& executable, const QString& sourcePath, qint64 durationSeconds,
+                      const QString& workFolder)
+{
+    // A work file of its own for every grab, so that grabs may run side by
+    // side; it is removed when this function returns.
+    QTemporaryFile work(workFolder + QStringLiteral("/thumbnail-XXXXXX.bmp"));
+    if (!work.open())
+        return {};
+    work.close();
+    const qint64 seek = ThumbnailSeekPosition(durationSeconds);
+    platform::runToEnd(ffmpeg::pathArgument(executable), ThumbnailArguments(seek, sourcePath, work.fileName()),
+                       ffmpeg::ThumbnailTimeoutMs);
+    QImage picture;
+    if (QFileInfo(work.fileName()).size() > 0)
+        picture.load(work.fileName(), "BMP");
+    return picture;
+}
+
+Picture AboutIconPicture()
+{
+    return importHost().aboutIcon();
+}
+
+Picture MakeThumbnail(const File& source, qint64 durationSeconds)
+{
+    const FileItem& exe = requireObject(CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
+    platform::ensureUserDataFolder();
+    Picture picture = GrabThumbnail(exe.path(), requireObject(source, "source").path(), durationSeconds,
+                                    platform::userDataFolder());
+    if (picture.isNull())
+        picture = AboutIconPicture();
+    return picture;
+}
+
+} // namespace kestrova

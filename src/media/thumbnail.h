@@ -1,0 +1,39 @@
+#pragma once
+
+// The small picture of a source shown in its batch row: one frame decoded
+// by ffmpeg, 240 pixels wide for a landscape frame, 80 high for a portrait
+// one, a square frame at its own size.
+
+#include "records/records.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kestrova {
+
+// The position of the frame, in whole seconds, for a source of `duration`
+// seconds: 0 for 0 or less, 2 up to 9, half the duration up to 59, 10 up to
+// 120, 120 up to 320, 320 beyond; a position at or past the end of a short
+// source is moved to half its duration (a one-second source gives 0), so
+// that every source with a picture gets one.
+qint64 ThumbnailSeekPosition(qint64 duration);
+
+// The arguments of the frame grab into `outputPath` (a BMP file).
+QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, const QString& outputPath);
+
+// Grabs the frame with `executable` into a work file of its own in
+// `workFolder` (the per-user folder), reads it and deletes it. A null
+// picture when no frame could be read (the caller then shows the program's
+// icon). Touches no shared state: may run on any thread, also several at once.
+Picture GrabThumbnail(const QString& executable, const QString& sourcePath, qint64 durationSeconds,
+                      const QString& workFolder);
+
+// The program's icon (ImportHost::aboutIcon), the picture of a source
+// without a frame. Main thread.
+Picture AboutIconPicture();
+
+// The whole step with CurrentFFmpegExecutable: the frame, or the program's
+// icon. Main thread.
+Picture MakeThumbnail(const File& source, qint64 durationSeconds);
+
+} // namespace kestrova

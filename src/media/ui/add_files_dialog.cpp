@@ -1,0 +1,41 @@
+#include "media/ui/add_files_dialog.h"
+
+#include "batch/module_state.h"
+#include "controls/window_wait.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "media/import_driver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace kestrova {
+
+void AddBatchFiles(QWidget* mainWindow)
+{
+    FilesToImport.clear();
+    const QString start = AddFilesFolder ? AddFilesFolder->path() : QDir::homePath();
+    const QStringList chosen = ChooseFiles(mainWindow, start, QString(), QString(), true);
+    for (const QString& path : chosen) {
+        File file = makeFile(path);
+        if (!file)
+            continue;
+        FilesToImport.push_back(file);
+        AddFilesFolder = file->parent();
+    }
+    if (FilesToImport.empty())
+        return;
+    if (mainWindow)
+        WindowWait::showOver(mainWindow->frameGeometry());
+    // Paints the wait window before the import keeps the main thread busy.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    try {
+        ImportFilesToBatch();
+    } catch (...) {
+        WindowWait::closeIfOpen();
+        throw;
+    }
+    WindowWait::closeIfOpen();
+}
+
+} // namespace kestrova

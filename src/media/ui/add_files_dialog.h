@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace kestrova {
+
+// The Add Files entry of the main window: asks for files (several at once,
+// every kind of file offered) starting in AddFilesFolder, puts them on
+// FilesToImport in the dialog's order, remembers the folder of the last one
+// in AddFilesFolder, and imports them with the please-wait window shown over
+// `mainWindow`. A cancelled dialog imports nothing. The caller first clears
+// the entry's highlight.
+void AddBatchFiles(QWidget* mainWindow);
+
+} // namespace kestrova

@@ -1,0 +1,146 @@
+#include "presets/preset_sections.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "presets/preset_row_io.h"
+
+namespace kestrova {
+
+using namespace presets;
+
+namespace {
+
+const AdvancedObject& advancedOf(const batchObject& item)
+{
+    return requireObject(elementAt(item.EncodeAdvancedObject, 0, "item without advanced settings"),
+                         "item without advanced settings");
+}
+
+AdvancedObject& advancedOf(batchObject& item)
+{
+    return requireObject(elementAt(item.EncodeAdvancedObject, 0, "item without advanced settings"),
+                         "item without advanced settings");
+}
+
+const QString kPartitionsDefault = QStringLiteral("Default");
+
+} // namespace
+
+QString WritePresetAdvancedKeys(const batchObject& item)
+{
+    const AdvancedObject& a = advancedOf(item);
+    QString text;
+    for (const auto& row : advancedKeyRows()) {
+        switch (row.kind) {
+        case KeyKind::Partitions: {
+            const QString& value = rowField<String>(a, row);
+            text += valueEntry(row.key, value.isEmpty() || sameText(value, kPartitionsDefault) ? kPartitionsDefault
+                                                                                               : value);
+            break;
+        }
+        case KeyKind::ToneMappingFile: {
+            const File& file = rowField<File>(a, row);
+            const QString path = presetPathText(file);
+            if (pathFitsPreset(path))
+                text += valueEntry(row.key, path);
+            else
+                text += QStringLiteral("<key>") + row.key + QStringLiteral("</key><false/>") + CR;
+            break;
+        }
+        default:
+            text += plainRowEntry(a, row, QString());
+            break;
+        }
+    }
+    return text;
+}
+
+QString WritePresetAdvancedKeys(Integer itemIndex)
+{
+    return WritePresetAdvancedKeys(requireObject(BatchItems.at(itemIndex), "no item"));
+}
+
+bool ReadPresetAdvancedKeys(QStringView text, batchObject& item)
+{
+    AdvancedObject& a = advancedOf(item);
+    // The mastering values and light levels are read only when the preset
+    // has a value for the red primary; the colour description only when the
+    // colours are not taken from the source.
+    const bool masterValues = !GetKeyValue(text, u"265MasterRX ").isEmpty();
+    const bool coloursFromSource = TextHasKey(text, u"ColorUseSource 1");
+
+    for (const auto& row : advancedKeyRows()) {
+        const QString keyText = row.key + QLatin1Char(' ');
+        switch (row.kind) {
+        case KeyKind::Plain:
+            readPlainRow(text, a, row, QString());
+            break;
+        case KeyKind::Partitions: {
+            const auto value = directValue(text, keyText);
+            rowField<String>(a, row) = value && !value->isEmpty() ? *value : kPartitionsDefault;
+            break;
+        }
+        case KeyKind::GopMultiplier:
+            if (TextHasKey(text, keyText))
+                readPlainRow(text, a, row, QString());
+            break;
+        case KeyKind::GopSize:
+            if (const auto value = directValue(text, keyText))
+                rowField<String>(a, row) = value->isEmpty() ? QStringLiteral("Auto") : *value;
+            break;
+        case KeyKind::TimeCodeStart:
+            if (const auto value = directValue(text, keyText)) {
+                if (!value->isEmpty())
+                    rowField<String>(a, row) = *value;
+                else // the timecode type has been read just before
+                    rowField<String>(a, row) = a.EncodeOption_TimecodeType == 0 ? QStringLiteral("09:57:00:00")
+                                                                                : QStringLiteral("09:57:00;00");
+            }
+            break;
+        case KeyKind::MasterGuarded:
+            if (masterValues)
+                readPlainRow(text, a, row, QString());
+            break;
+        case KeyKind::ColourGuarded:
+            if (!coloursFromSource)
+                readPlainRow(text, a, row, QString());
+            break;
+        case KeyKind::ColourTransfer:
+            if (!coloursFromSource) {
+                readPlainRow(text, a, row, QString());
+                Integer& transfer = rowField<Integer>(a, row);
+                // A default transfer for a hybrid log-gamma source becomes
+                // "ARIB STD-B67".
+                if (transfer == 0
+                    && (item.VideoTransferCharacteristics.contains(QLatin1String("ARIB-STD-B67"), Qt::CaseInsensitive)
+                        || item.VideoTransferCharacteristics.contains(QLatin1String("HLG"), Qt::CaseInsensitive)))
+                    transfer = 16;
+            }
+            break;
+        case KeyKind::ToneMappingFile: {
+            // "265ToneMappingFileX", one blank, the path up to "<"; the key
+            // alone means no file.
+            File file;
+            const qsizetype hit = findKeyText(text, row.key);
+            const qsizetype after = hit + row.key.size();
+            if (hit >= 0 && after < text.size() && text[after] == QLatin1Char(' ')) {
+                const qsizetype angle = text.indexOf(QLatin1Char('<'), after + 1);
+                if (angle >= 0)
+                    file = fileFromPresetPath(text.mid(after + 1, angle - after - 1).toString());
+            }
+            rowField<File>(a, row) = file;
+            break;
+        }
+        default:
+            throw std::logic_error("advanced row with a kind of another section");
+        }
+    }
+    return true;
+}
+
+bool ReadPresetAdvancedKeys(QStringView text)
+{
+    return ReadPresetAdvancedKeys(text, requireObject(BatchItems.at(SelectedBatchIndex), "no item"));
+}
+
+} // namespace kestrova

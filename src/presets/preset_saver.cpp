@@ -1,0 +1,88 @@
+#include "presets/preset_saver.h"
+
+#include "batch/module_state.h"
+#include "platform/user_folders.h"
+#include "presets/preset_format.h"
+#include "presets/preset_messages.h"
+#include "presets/preset_sections.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kestrova {
+
+namespace {
+
+// Raises SavingSettings for the time of a save, and lowers it however the
+// save ends.
+class SavingGuard {
+public:
+    SavingGuard() { SavingSettings = true; }
+    ~SavingGuard() { SavingSettings = false; }
+    SavingGuard(const SavingGuard&) = delete;
+    SavingGuard& operator=(const SavingGuard&) = delete;
+};
+
+} // namespace
+
+QString BuildPresetText(const batchObject& item)
+{
+    QString text = presets::presetHeader();
+    text += WritePresetGeneralKeys(item);
+    text += WritePresetMetadataCount(item);
+    text += WritePresetTagDateKey(item);
+    text += WritePresetMetadataKeys(item);
+    text += WritePresetTrimmingKeys(item);
+    text += WritePresetAdvancedKeys(item);
+    text += WritePresetVideoKeys(item);
+    text += WritePresetAudioKeys(item);
+    text += WritePresetSubtitleKeys(item);
+    text += WritePresetFilterKeys(item);
+    text += presets::presetFooter();
+    return text;
+}
+
+bool SavePreset(const QString& name, Integer itemIndex)
+{
+    if (SavingSettings)
+        return false;
+    SavingGuard guard;
+
+    const QString text = BuildPresetText(requireObject(BatchItems.at(itemIndex), "no item"));
+
+    const QString fileName = presets::presetFileNameForSave(name);
+    if (fileName.isEmpty()) {
+        showPresetMessage(QString::fromLatin1(PresetBadNameMessage));
+        return true;
+    }
+    const QString folder = platform::userDataFolder();
+    if (!QFileInfo(folder).isDir()) {
+        showPresetMessage(QString::fromLatin1(PresetWriteFailedMessage));
+        return true;
+    }
+    const QString target = folder + QLatin1Char('/') + fileName;
+    const QFileInfo targetInfo(target);
+    const bool writable = targetInfo.exists() ? targetInfo.isWritable() && targetInfo.isFile()
+                                              : QFileInfo(folder).isWritable();
+    if (!writable) {
+        // A read-only preset stays as it is.
+        showPresetMessage(QString::fromLatin1(PresetNoPermissionMessage));
+        return true;
+    }
+
+    QSaveFile file(target);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        const QByteArray bytes = text.toUtf8() + '\n';
+        written = file.write(bytes) == bytes.size();
+    }
+    written = written && file.commit();
+    if (!written) {
+        file.cancelWriting();
+        showPresetMessage(QString::fromLatin1(PresetWriteFailedMessage));
+    }
+    return true;
+}
+
+} // namespace kestrova

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova {
+
+// The whole preset text of an item: header, general, metadata and trimming
+// entries, the advanced, video and audio sections, the subtitle entries,
+// the filter section and the footer, each entry ended by CR. The file holds
+// this text and one line end after it.
+QString BuildPresetText(const batchObject& item);
+
+// Saves the item at itemIndex of BatchItems as the user preset `name` in the
+// per-user folder: the file is the name without ":", "/" and "\" (and
+// without control characters) followed by ".prf". The file is replaced in
+// one step, so a failed save leaves an earlier preset of that name whole.
+//
+// Returns false, doing nothing, while SavingSettings is raised (a settings
+// or preset write is under way); true otherwise, also when the file could
+// not be written: that case is told to the user through the preset message
+// sink ("Could not write plist file!", or "You do not have the permission
+// to write the plist file" when the target cannot be written). An index
+// that names no item raises OutOfBoundsException before anything is
+// written.
+bool SavePreset(const QString& name, Integer itemIndex);
+
+// Messages of the saver.
+inline constexpr const char* PresetWriteFailedMessage = "Could not write plist file!";
+inline constexpr const char* PresetNoPermissionMessage = "You do not have the permission to write the plist file";
+inline constexpr const char* PresetBadNameMessage = "This name cannot be used for a preset file.";
+
+} // namespace kestrova

@@ -1,0 +1,69 @@
+#pragma once
+
+// The key groups of a preset file. Each writer returns complete entries
+// (every one ended by CR) for one item and changes nothing; each reader
+// takes the whole preset text and writes the values it finds into an item.
+//
+// The functions with an item index or without an item work on BatchItems:
+// writers on the item at the index, readers on the selected item
+// (SelectedBatchIndex). An index that names no item raises
+// OutOfBoundsException; an item without its general or advanced record
+// raises OutOfBoundsException too. The overloads with an item work on that
+// item directly.
+
+#include "records/records.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace kestrova {
+
+// General group: "EncodePreset " to the "AudioSplitChannels" flag.
+QString WritePresetGeneralKeys(const batchObject& item);
+// "AllwaySetEncodeandTagDate ", written after the metadata count.
+QString WritePresetTagDateKey(const batchObject& item);
+// Reads the general group (both parts) and copies the item's new preset
+// text, name and container into CurrentEncodePreset,
+// CurrentEncodePresetName and CurrentEncodeContainer.
+void ReadPresetGeneralKeys(QStringView text, batchObject& item);
+
+// Metadata: the count entry, and the tags and flags of record 0 when the
+// item has exactly one metadata record.
+QString WritePresetMetadataCount(const batchObject& item);
+QString WritePresetMetadataKeys(const batchObject& item);
+void ReadPresetMetadataKeys(QStringView text, batchObject& item);
+
+// Trimming: the flag, and the five texts while trimming is on.
+QString WritePresetTrimmingKeys(const batchObject& item);
+void ReadPresetTrimmingKeys(QStringView text, batchObject& item);
+
+// Advanced section: 275 entries of element 0 of EncodeAdvancedObject.
+QString WritePresetAdvancedKeys(Integer itemIndex);
+QString WritePresetAdvancedKeys(const batchObject& item);
+bool ReadPresetAdvancedKeys(QStringView text);
+bool ReadPresetAdvancedKeys(QStringView text, batchObject& item);
+
+// Video streams: "VideoStreamsCount " and 19 entries per record.
+QString WritePresetVideoKeys(Integer itemIndex);
+QString WritePresetVideoKeys(const batchObject& item);
+bool ReadPresetVideoKeys(QStringView text);
+bool ReadPresetVideoKeys(QStringView text, batchObject& item);
+
+// Audio streams: "AudioStreamsCount " and 11 entries per record.
+QString WritePresetAudioKeys(Integer itemIndex);
+QString WritePresetAudioKeys(const batchObject& item);
+bool ReadPresetAudioKeys(QStringView text);
+bool ReadPresetAudioKeys(QStringView text, batchObject& item);
+
+// Subtitles: three entries per subtitle record, applied by index to the
+// records the item already has (a preset never adds or removes one).
+QString WritePresetSubtitleKeys(const batchObject& item);
+void ReadPresetSubtitleKeys(QStringView text, batchObject& item);
+
+// Filter chain: "FilterStreamsCount " and the entries of every record.
+QString WritePresetFilterKeys(Integer itemIndex);
+QString WritePresetFilterKeys(const batchObject& item);
+bool ReadPresetFilterKeys(QStringView text);
+bool ReadPresetFilterKeys(QStringView text, batchObject& item);
+
+} // namespace kestrova

@@ -1,0 +1,213 @@
+#include "presets/preset_sections.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "presets/preset_row_io.h"
+
+#include <algorithm>
+
+namespace kestrova {
+
+using namespace presets;
+
+namespace {
+
+const QString kOriginal = QStringLiteral("Original");
+
+batchObject& selectedItem()
+{
+    return requireObject(BatchItems.at(SelectedBatchIndex), "no item");
+}
+
+const batchObject& itemAt(Integer index)
+{
+    return requireObject(BatchItems.at(index), "no item");
+}
+
+// The highest index of an array in decimal: -1 for an empty one.
+template <class T>
+QString highestIndexText(const RecordArray<T>& array)
+{
+    return integerText(Integer(array.size()) - 1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- video
+
+QString WritePresetVideoKeys(const batchObject& item)
+{
+    QString text = valueEntry(QStringLiteral("VideoStreamsCount"), highestIndexText(item.EncodeVideoStreamsObjects));
+    for (size_t i = 0; i < item.EncodeVideoStreamsObjects.size(); ++i) {
+        const VideoObject& v = requireObject(item.EncodeVideoStreamsObjects[i], "missing video record");
+        const QString index = QString::number(i);
+        for (const auto& row : videoKeyRows()) {
+            if (row.kind == KeyKind::OriginalText) {
+                const QString& value = rowField<String>(v, row);
+                text += valueEntry(row.key, index, sameText(value, kOriginal) ? kOriginal : value);
+            } else {
+                text += plainRowEntry(v, row, index);
+            }
+        }
+    }
+    return text;
+}
+
+QString WritePresetVideoKeys(Integer itemIndex)
+{
+    return WritePresetVideoKeys(itemAt(itemIndex));
+}
+
+bool ReadPresetVideoKeys(QStringView text, batchObject& item)
+{
+    const Integer count = valueInteger(GetKeyValue(text, u"VideoStreamsCount "));
+    auto& records = item.EncodeVideoStreamsObjects;
+    // The count only decides whether the first record goes (-1), or whether
+    // an item without a video record gets one; the item keeps its records
+    // otherwise and each of them is filled by its index.
+    if (count == -1) {
+        if (!records.empty())
+            records.erase(records.begin());
+    } else if (records.empty()) {
+        records.push_back(std::make_shared<VideoObject>());
+    }
+    if (count < 0)
+        return true;
+
+    for (size_t i = 0; i < records.size(); ++i) {
+        VideoObject& v = requireObject(records[i], "missing video record");
+        const QString index = QString::number(i);
+        for (const auto& row : videoKeyRows()) {
+            const QString keyText = row.key + index + QLatin1Char(' ');
+            switch (row.kind) {
+            case KeyKind::Plain:
+                readPlainRow(text, v, row, index);
+                break;
+            case KeyKind::OriginalText:
+                if (const auto value = directValue(text, keyText))
+                    rowField<String>(v, row) = sameText(*value, kOriginal) ? kOriginal : *value;
+                break;
+            case KeyKind::DirectInteger:
+                if (const auto value = directValue(text, keyText))
+                    rowField<Integer>(v, row) = valueInteger(*value);
+                break;
+            case KeyKind::QVideo:
+                rowField<Integer>(v, row) =
+                    TextHasKey(text, keyText) ? valueInteger(GetKeyValue(text, keyText)) : Integer(-1);
+                break;
+            default:
+                throw std::logic_error("video row with a kind of another section");
+            }
+        }
+        // A source with rotation metadata keeps its rotation tag whatever the
+        // preset says.
+        if (!item.VideoRotateMetadata.isEmpty()) {
+            requireObject(elementAt(item.EncodeGeneralObject, 0, "item without general settings"),
+                          "item without general settings")
+                .EncodeOption_MetadataRotate = true;
+        }
+    }
+    return true;
+}
+
+bool ReadPresetVideoKeys(QStringView text)
+{
+    return ReadPresetVideoKeys(text, selectedItem());
+}
+
+// ---------------------------------------------------------------- audio
+
+QString WritePresetAudioKeys(const batchObject& item)
+{
+    QString text = valueEntry(QStringLiteral("AudioStreamsCount"), highestIndexText(item.EncodeAudioStreamsObjects));
+    for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
+        const AudioObject& au = requireObject(item.EncodeAudioStreamsObjects[i], "missing audio record");
+        const QString index = QString::number(i);
+        for (const auto& row : audioKeyRows()) {
+            switch (row.kind) {
+            case KeyKind::ZeroIsOriginal: {
+                const QString& value = rowField<String>(au, row);
+                text += valueEntry(row.key, index,
+                                   value.isEmpty() || sameText(value, kOriginal) ? QStringLiteral("0") : value);
+                break;
+            }
+            case KeyKind::DirectText:
+            case KeyKind::Language:
+                text += valueEntry(row.key, index, rowField<String>(au, row));
+                break;
+            case KeyKind::ExternalFile: {
+                const QString path = presetPathText(rowField<File>(au, row));
+                if (pathFitsPreset(path))
+                    text += valueEntry(row.key, index, path);
+                else
+                    text += QStringLiteral("<key>") + row.key + index + QStringLiteral("</key><false/>") + CR;
+                break;
+            }
+            default:
+                text += plainRowEntry(au, row, index);
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+QString WritePresetAudioKeys(Integer itemIndex)
+{
+    return WritePresetAudioKeys(itemAt(itemIndex));
+}
+
+bool ReadPresetAudioKeys(QStringView text, batchObject& item)
+{
+    const Integer count = valueInteger(GetKeyValue(text, u"AudioStreamsCount "));
+    // A source without audio keeps its (empty) audio settings.
+    if (item.AudioStreams.isEmpty())
+        return true;
+    auto& records = item.EncodeAudioStreamsObjects;
+    records.clear();
+    if (count < 0)
+        return true;
+    const Integer highest = std::min(count, MaxPresetRecords - 1);
+    for (Integer i = 0; i <= highest; ++i)
+        records.push_back(std::make_shared<AudioObject>());
+
+    for (size_t i = 0; i < records.size(); ++i) {
+        AudioObject& au = requireObject(records[i], "missing audio record");
+        const QString index = QString::number(i);
+        for (const auto& row : audioKeyRows()) {
+            const QString keyText = row.key + index + QLatin1Char(' ');
+            switch (row.kind) {
+            case KeyKind::Plain:
+                readPlainRow(text, au, row, index);
+                break;
+            case KeyKind::ZeroIsOriginal:
+                if (const auto value = directValue(text, keyText))
+                    rowField<String>(au, row) = *value == QLatin1String("0") ? kOriginal : *value;
+                break;
+            case KeyKind::DirectText:
+                if (const auto value = directValue(text, keyText))
+                    rowField<String>(au, row) = *value;
+                break;
+            case KeyKind::Language:
+                if (const auto value = directValue(text, keyText))
+                    rowField<String>(au, row) = value->isEmpty() ? QStringLiteral("Default") : *value;
+                break;
+            case KeyKind::ExternalFile: {
+                const auto value = directValue(text, keyText);
+                rowField<File>(au, row) = value ? fileFromPresetPath(*value) : nullptr;
+                break;
+            }
+            default:
+                throw std::logic_error("audio row with a kind of another section");
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadPresetAudioKeys(QStringView text)
+{
+    return ReadPresetAudioKeys(text, selectedItem());
+}
+
+} // namespace kestrova

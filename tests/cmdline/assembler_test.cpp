@@ -1,0 +1,415 @@
+#include "cmdline_fixture.h"
+
+#include "cmdline/cmdline_shared.h"
+#include "cmdline/command_line_pieces.h"
+#include "cmdline/encode_starter.h"
+#include "cmdline/output_naming.h"
+#include "engine/markers.h"
+#include "engine/pass_log.h"
+#include "platform/null_device.h"
+
+namespace kestrova::test {
+namespace {
+
+using platform::quoteArg;
+
+class AssemblerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        encodeStarterHooks() = EncodeStarterHooks{};
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("src"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+    }
+    void TearDown() override { encodeStarterHooks() = EncodeStarterHooks{}; }
+
+    QString src(const QString& name) const { return m_dir.filePath(QStringLiteral("src/") + name); }
+    QString out(const QString& name) const { return m_dir.filePath(QStringLiteral("out/") + name); }
+
+    // An item for a source file (made as a 160x120 H.264 + AAC clip unless
+    // `make` is false) with the built-in preset's settings.
+    BatchItemPtr itemFor(const QString& name, bool make = false, double seconds = 1.0)
+    {
+        const QString path = src(name);
+        if (make) {
+            EXPECT_TRUE(makeTestClip(path, seconds, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
+        }
+        BatchItemPtr item = makeItem(path, m_dir.filePath(QStringLiteral("out")));
+        BatchItems.append(item);
+        return item;
+    }
+    qint64 indexOf(const BatchItemPtr& item) const { return BatchItems.indexOf(item); }
+
+    QTemporaryDir m_dir;
+};
+
+// A stream copy with the preference defaults, its empty reserved output, the
+// run, and the numbered output of a rebuild.
+TEST_F(AssemblerTest, StreamCopyLineRunsAndARebuildNumbersTheOutput)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = src(QStringLiteral("clip one.mov"));
+    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=320x240:rate=25:duration=1"), QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                                     source}),
+              0);
+    BatchItemPtr item = makeItem(source, m_dir.filePath(QStringLiteral("out")), QStringLiteral("320X240"));
+    item->video()->codec = QStringLiteral("Passthru");
+    item->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PassThru");
+    const qint64 index = addItem(item);
+
+    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    const QString output = out(QStringLiteral("clip one.mov"));
+    EXPECT_EQ(item->encode_FFmpegCommandLine,
+              QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + quoteArg(source)
+                  + QStringLiteral(" -map 0:0 -map 0:1 -c:a copy -c:v copy -aspect 320:240 -sn -y ") + quoteArg(output));
+    EXPECT_TRUE(item->encode_FFmpegCommandLinePass1.isEmpty());
+    EXPECT_EQ(item->outputFile->path(), output);
+    EXPECT_EQ(item->StatusOutputText, output);
+    ASSERT_TRUE(QFileInfo::exists(output)) << "the output is reserved before the run";
+    EXPECT_EQ(QFileInfo(output).size(), 0);
+
+    QString log;
+    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
+    const QJsonObject description = probe(output);
+    EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
+    EXPECT_NEAR(durationOf(description), 1.0, 0.1);
+
+    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    EXPECT_EQ(item->outputFile->path(), out(QStringLiteral("clip one-0.mov")));
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.endsWith(quoteArg(out(QStringLiteral("clip one-0.mov")))));
+}
+
+// Outside texts reach ffmpeg as one argument each and start nothing.
+TEST_F(AssemblerTest, HostileNamesAndTagsStayOneArgument)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString title = QStringLiteral("Holiday \"24\" $(touch pwned); -y x");
+    const QString names[] = {QStringLiteral("a\" -y \"b.mov"), QStringLiteral("$(id).mov"), QStringLiteral("-x.mov"),
+                             QStringLiteral("Bob's clip.mov")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        BatchItems.clear();
+        BatchItemPtr item = itemFor(name, true);
+        item->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
+        item->metadata()->Title = title;
+        ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+        const QStringList args = platform::splitCommandLine(item->encode_FFmpegCommandLine);
+        ASSERT_GE(args.indexOf(QStringLiteral("-i")), 0);
+        EXPECT_EQ(args.at(args.indexOf(QStringLiteral("-i")) + 1), src(name));
+        EXPECT_EQ(args.last(), item->outputFile->path());
+        EXPECT_EQ(args.at(args.size() - 2), QStringLiteral("-y"));
+        EXPECT_TRUE(args.contains(QStringLiteral("title=") + title));
+
+        QString log;
+        ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
+        const QJsonObject description = probe(item->outputFile->path());
+        EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
+        EXPECT_EQ(description.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject()
+                      .value(QStringLiteral("title")).toString(),
+                  title);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("pwned"))));
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("pwned"))));
+}
+
+TEST_F(AssemblerTest, TwoPassLinesShareOnePrefixAndRun)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr item = itemFor(QStringLiteral("clip.mov"), true);
+    item->general()->EncodeOption_XPassEncoding = 1;
+    item->video()->CRF = -1;
+    item->video()->bitrateManual = QStringLiteral("300");
+    item->encode_FFmpegCommandLinePass3 = QStringLiteral("left from an earlier build");
+    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+
+    const QString prefix = quoteArg(engine::passLogPrefix(item->outputFile));
+    const QString& pass1 = item->encode_FFmpegCommandLinePass1;
+    EXPECT_TRUE(pass1.contains(QStringLiteral(" -pass 1 -passlogfile ") + prefix + QStringLiteral(" -fastfirstpass 1 -an")))
+        << pass1.toStdString();
+    EXPECT_TRUE(pass1.endsWith(QStringLiteral(" -f rawvideo -y ") + quoteArg(platform::nullDevice())));
+    EXPECT_FALSE(pass1.contains(QStringLiteral("-c:a"))) << "the analysis pass has no audio options";
+    EXPECT_TRUE(item->encode_FFmpegCommandLinePass3.isEmpty());
+    const QString& pass2 = item->encode_FFmpegCommandLine;
+    EXPECT_TRUE(pass2.contains(QStringLiteral(" -pass 2 -passlogfile ") + prefix + QStringLiteral(" -map 0:0")));
+    EXPECT_TRUE(pass2.contains(QStringLiteral(" -c:a aac")));
+
+    QString log;
+    ASSERT_EQ(runLine(pass1, &log), 0) << log.right(1500).toStdString();
+    ASSERT_EQ(runLine(pass2, &log), 0) << log.right(1500).toStdString();
+    EXPECT_EQ(codecNames(probe(item->outputFile->path())), (QStringList{"h264", "aac"}));
+    EXPECT_GT(engine::removePassLogFiles(item->outputFile), 0);
+
+    item->general()->EncodeOption_XPassEncoding = 2;
+    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+    EXPECT_TRUE(item->encode_FFmpegCommandLinePass3.contains(QStringLiteral(" -pass 3 -passlogfile ")));
+}
+
+TEST_F(AssemblerTest, APassSettingOutsideTheRowsIsRefusedAndTheLinesStay)
+{
+    BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
+    item->encode_FFmpegCommandLine = QStringLiteral("previous");
+    item->general()->EncodeOption_XPassEncoding = 3;
+    EXPECT_THROW(BuildFFmpegCommandLine(indexOf(item)), CommandLineBuildError);
+    EXPECT_EQ(item->encode_FFmpegCommandLine, QStringLiteral("previous"));
+    EXPECT_FALSE(item->outputFile) << "nothing is reserved for a refused build";
+    EXPECT_FALSE(CommandLineBuildRunning());
+}
+
+TEST_F(AssemblerTest, TrimmedLineSeeksAndLasts)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr item = itemFor(QStringLiteral("clip.mov"), true, 2.0);
+    item->PlayTime = QStringLiteral("00:00:02.00");
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:01");
+    item->EncodeTrimmingStartFrame = QStringLiteral("12");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:01");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:00");
+    item->EncodeTrimmingStopFrame = QStringLiteral("12");
+    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+    const QString& line = item->encode_FFmpegCommandLine;
+    EXPECT_TRUE(line.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M -ss 00:00:01.48 -i ")))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" -t 00:00:00.48 -y "))) << line.toStdString();
+    QString log;
+    ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
+    EXPECT_NEAR(durationOf(probe(item->outputFile->path())), 0.48, 0.1);
+}
+
+TEST_F(AssemblerTest, ConcatMergeOfTwoItemsRuns)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr first = itemFor(QStringLiteral("Bob's clip.mov"), true);
+    itemFor(QStringLiteral("second.mov"), true);
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeConcatMerge)));
+    EXPECT_EQ(first->encode_FFmpegCommandLine,
+              QStringLiteral(" -probesize 50M -analyzeduration 100M -auto_convert 1 -safe 0 -f concat -i ")
+                  + quoteArg(ConcatListFilePath()) + QStringLiteral(" -c copy -c:s copy  -strict -2 -y ")
+                  + quoteArg(out(QStringLiteral("Bob's clip.mov"))));
+    QString error;
+    ASSERT_TRUE(WriteConcatListFile(&error)) << error.toStdString();
+    QString log;
+    ASSERT_EQ(runLine(first->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
+    const QJsonObject description = probe(first->outputFile->path());
+    EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
+    EXPECT_NEAR(durationOf(description), 2.0, 0.2);
+}
+
+TEST_F(AssemblerTest, ConcatListRefusesALineBreakInAName)
+{
+    itemFor(QStringLiteral("one.mov"));
+    itemFor(QStringLiteral("two\nlines.mov"));
+    QString error;
+    EXPECT_TRUE(ConcatListText(&error).isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("line break")));
+    EXPECT_FALSE(WriteConcatListFile(&error));
+}
+
+TEST_F(AssemblerTest, ChannelSplitOutputsAreEncodedAndRun)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
+    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("sine=duration=1,aformat=channel_layouts=stereo"),
+                                     QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
+                                     QStringLiteral("ac3"), src(QStringLiteral("clip.mov"))}),
+              0);
+    item->AudioStreams = QStringLiteral("Stream #0:1[0x2](und): Audio: ac3 (ac-3 / 0x332D6361), 44100 Hz, stereo, "
+                                        "fltp, 192 kb/s (default)\r\n");
+    item->AudioCodec = QStringLiteral("AC3 (AC-3 / 0X332D6361)");
+    item->EncodeContainer = QStringLiteral("WAV");
+    item->EncodeFileExtension = QStringLiteral(".wav");
+    item->EncodeVideoStreamsObjects.clear();
+    item->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PassThru");
+    item->EncodeAudioSplitChannels = true;
+    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+    const QString& line = item->encode_FFmpegCommandLine;
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" -map 0:1 -map_channel 0.1.0 -c:a ac3 -ac 1 -vn -y ")
+                              + quoteArg(out(QStringLiteral("clip_left.ac3")))
+                              + QStringLiteral(" -map 0:1 -map_channel 0.1.1 -c:a ac3 -ac 1 -vn -y ")
+                              + quoteArg(out(QStringLiteral("clip_right.ac3")))))
+        << line.toStdString();
+    QString log;
+    ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
+    for (const char* name : {"clip_left.ac3", "clip_right.ac3"}) {
+        const QJsonArray streams = probe(out(QLatin1String(name))).value(QStringLiteral("streams")).toArray();
+        ASSERT_EQ(streams.size(), 1) << name;
+        EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("channels")).toInt(), 1) << name;
+    }
+}
+
+// The other modes, as texts.
+TEST_F(AssemblerTest, ModeLines)
+{
+    BatchItemPtr first = itemFor(QStringLiteral("a.mp4"));
+    BatchItemPtr second = itemFor(QStringLiteral("b.mp4"));
+    const QString a = quoteArg(src(QStringLiteral("a.mp4")));
+    const QString b = quoteArg(src(QStringLiteral("b.mp4")));
+
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeComplexFilterMerge)));
+    EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(
+        QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b + QStringLiteral(" -c:a aac -ab 69k -strict -2")))
+        << first->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(
+        QStringLiteral(" -filter_complex \"[0:0] [0:1] [1:0] [1:1]  concat=n=2:v=1:a=1:unsafe=1 [v] [a]\" -map [v] "
+                       "-map [a] -sn")));
+    EXPECT_FALSE(first->encode_FFmpegCommandLine.contains(QStringLiteral(" -map 0:0")));
+
+    PreviewSettings.startHour = 1;
+    PreviewSettings.startMinute = 2;
+    PreviewSettings.startSecond = 3;
+    PreviewSettings.lengthText = QStringLiteral("10");
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModePreview)));
+    const QString preview = first->encode_FFmpegCommandLine;
+    EXPECT_TRUE(preview.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M -ss 01:02:03 -i ") + a));
+    EXPECT_TRUE(preview.contains(QStringLiteral(" -map 0:0 -map 0:1 -an -c:v libx264")));
+    EXPECT_TRUE(preview.endsWith(QStringLiteral(" -t 10 -y ") + quoteArg(first->outputPreviewFile->path())));
+    EXPECT_NE(first->outputPreviewFile->path(), first->outputFile->path());
+    EXPECT_EQ(first->StatusOutputText, first->outputPreviewFile->path());
+
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeMakeISO)));
+    const QString disc = first->encode_FFmpegCommandLine;
+    EXPECT_TRUE(disc.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M")
+                                + QString::fromUtf16(engine::MarkerInputFile) + QStringLiteral(" -map 0:0")));
+    EXPECT_TRUE(disc.endsWith(QStringLiteral(" -sn -y ")));
+
+    ImagesToMovie.inputPattern = src(QStringLiteral("img %05d.png"));
+    ImagesToMovie.startText = QStringLiteral("1");
+    ImagesToMovie.endText = QStringLiteral("250");
+    ImagesToMovie.loop = true;
+    ImagesToMovie.lengthText = QStringLiteral("10 seconds");
+    first->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-decode-option");
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeITM)));
+    const QString movie = first->encode_FFmpegCommandLine;
+    EXPECT_TRUE(movie.startsWith(QStringLiteral(" -framerate 25 -start_number 1 -start_number_range 249 -loop 1 "
+                                                " -probesize 50M -analyzeduration 100M -i ")
+                                 + quoteArg(src(QStringLiteral("img %05d.png")))))
+        << movie.toStdString();
+    EXPECT_TRUE(movie.contains(QStringLiteral(" -sn  -vf fps=25 -pix_fmt yuv420p -flags +loop -t 10 -y ")));
+    EXPECT_FALSE(movie.contains(QStringLiteral("-decode-option")));
+
+    first->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-hwaccel auto");
+    first->general()->EncodeOption_CustomEncodeoptions = QStringLiteral("-movflags +faststart");
+    first->EncodeFileExtension = QStringLiteral(".m2t");
+    ASSERT_TRUE(BuildFFmpegCommandLine(0));
+    const QString custom = first->encode_FFmpegCommandLine;
+    EXPECT_TRUE(custom.startsWith(QStringLiteral("-hwaccel auto -probesize 50M")));
+    EXPECT_TRUE(custom.contains(QStringLiteral(" -sn -movflags +faststart -y ")));
+    EXPECT_TRUE(custom.endsWith(QStringLiteral(".m2tS\""))) << "the cut extension is completed in the line";
+    EXPECT_TRUE(first->outputFile->path().endsWith(QStringLiteral(".m2t")));
+}
+
+TEST_F(AssemblerTest, DashLinesAndFileList)
+{
+    BatchItemPtr item = itemFor(QStringLiteral("clip.mp4"));
+    item->advanced()->EncodeOption_CreateDash = true;
+    item->general()->EncodeOption_XPassEncoding = 1;
+    EXPECT_THROW(BuildFFmpegCommandLine(0, QLatin1String(ModeDASH)), CommandLineBuildError) << "an empty list";
+    DashRepresentations = {{QStringLiteral("640x360"), QStringLiteral("750k")},
+                           {QStringLiteral("1024x700 "), QStringLiteral("512k")}};
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeDASH)));
+    const QString& line = item->encode_FFmpegCommandLine;
+    EXPECT_TRUE(item->encode_FFmpegCommandLinePass1.isEmpty());
+    EXPECT_EQ(line.count(QStringLiteral(" -dash 1")), 3);
+    EXPECT_TRUE(line.contains(QStringLiteral(" -map_metadata -1 -an -c:v libx264 -r 25 -aspect 160:120 "
+                                             "-pix_fmt yuv420p -s 640x360 -b:v 750k -dash 1")))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(" -s 1024x700 -b:v 512k -dash 1")));
+    EXPECT_TRUE(line.contains(QStringLiteral(" -c:a aac -ab 69k -strict -2 -map_metadata -1 -vn  -dash 1 -y ")));
+    const QStringList files = item->advanced()->EncodeOption_DashOutputFiles.split(QStringLiteral("***"));
+    EXPECT_EQ(files, (QStringList{out(QStringLiteral("clip640x360.mov")), out(QStringLiteral("clip1024x700.mov")),
+                                  out(QStringLiteral("clipaudio.mov"))}));
+    EXPECT_EQ(item->StatusOutputText, out(QStringLiteral("clipaudio.mov")));
+}
+
+class EncodeStarterTest : public AssemblerTest {};
+
+TEST_F(EncodeStarterTest, QueuesTheItemAndWakesTheScheduler)
+{
+    BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
+    item->EncodeTerminalOutput = QStringLiteral("old run");
+    int wakes = 0;
+    int closes = 0;
+    BatchItemPtr repainted;
+    encodeStarterHooks().wakeScheduler = [&] { ++wakes; };
+    encodeStarterHooks().closeSettingsWindows = [&] { ++closes; };
+    encodeStarterHooks().repaintRow = [&](const BatchItemPtr& row) { repainted = row; };
+    EXPECT_TRUE(StartItemEncoding(0));
+    EXPECT_EQ(item->status, StatusQueued);
+    EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty());
+    EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty());
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(repainted, item);
+}
+
+TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
+{
+    BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
+    prefs().PrefEditCommandLine = true;
+    encodeStarterHooks().editCommandLine = [](const BatchItemPtr& edited) {
+        edited->encode_FFmpegCommandLine = QStringLiteral(" -i x -y y");
+    };
+    EXPECT_TRUE(StartItemEncoding(0));
+    EXPECT_EQ(item->encode_FFmpegCommandLine, QStringLiteral(" -i x -y y"));
+
+    item->status = StatusIdle;
+    prefs().PrefEditCommandLine = false;
+    AltKeyAtStart = true;
+    encodeStarterHooks().editCommandLine = [](const BatchItemPtr&) { CommandLineEditCancelled = true; };
+    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_EQ(item->status, StatusIdle);
+    EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty()) << "the built lines stay";
+}
+
+TEST_F(EncodeStarterTest, AnOutputThatCannotBeMadeIsToldAndTheItemStaysIdle)
+{
+    BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
+    item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("missing")));
+    QString told;
+    encodeStarterHooks().showMessage = [&](const QString& message, const QString& detail) { told = message + detail; };
+    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_EQ(item->status, StatusIdle);
+    EXPECT_TRUE(told.contains(QStringLiteral("missing"))) << told.toStdString();
+
+    item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("out")));
+    item->general()->EncodeOption_XPassEncoding = 5;
+    told.clear();
+    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_TRUE(told.contains(QStringLiteral("pass")));
+    EXPECT_EQ(item->status, StatusIdle);
+}
+
+TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)
+{
+    BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
+    prefs().PrefAskForFileName = true;
+    QString askedName;
+    encodeStarterHooks().askSaveFileName = [&](const QString&, const QString& name) -> std::optional<QString> {
+        askedName = name;
+        return out(QStringLiteral("chosen.name"));
+    };
+    EXPECT_TRUE(StartItemEncoding(0));
+    EXPECT_EQ(askedName, QStringLiteral("clip"));
+    EXPECT_EQ(item->outputFile->path(), out(QStringLiteral("chosen.mov")));
+
+    item->advanced()->EncodeOption_CreateDash = true;
+    DashRepresentations = {{QStringLiteral("320x180"), QStringLiteral("500k")}};
+    encodeStarterHooks().askSaveFileName = [](const QString&, const QString&) -> std::optional<QString> { return {}; };
+    EXPECT_TRUE(StartItemEncoding(0));
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral(" -dash 1"))) << "the item asks for DASH";
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,194 @@
+#include "cmdline_fixture.h"
+
+#include "cmdline/audio_codec_options.h"
+#include "cmdline/command_line_pieces.h"
+
+#include <functional>
+
+namespace kestrova::test {
+namespace {
+
+using ItemSetUp = std::function<void(batchObject&)>;
+
+AudioObject& audio(batchObject& item, size_t n = 0)
+{
+    return *item.EncodeAudioStreamsObjects.at(n);
+}
+
+std::shared_ptr<AudioObject> secondRecord(const QString& codec, const QString& bitrate, const QString& channels)
+{
+    auto a = std::make_shared<AudioObject>();
+    a->codec = codec;
+    a->bitrate = bitrate;
+    a->channels = channels;
+    a->sampelrate = QStringLiteral("Original");
+    return a;
+}
+
+class AudioCodecTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetProgramState(); }
+
+    QString pieceFor(const ItemSetUp& setUp)
+    {
+        BatchItems.clear();
+        ResetCommandLinePieces();
+        m_item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
+        m_item->EncodeFileExtension = QStringLiteral(".mp4");
+        m_item->outputFile = makeFile(QStringLiteral("/media/out/in.mp4"));
+        setUp(*m_item);
+        return BuildAudioCodecOptions(addItem(m_item));
+    }
+
+    BatchItemPtr m_item;
+};
+
+TEST_F(AudioCodecTest, Pieces)
+{
+    struct Case {
+        const char* name;
+        ItemSetUp setUp;
+        const char* piece;
+    };
+    const Case cases[] = {
+        {"no audio record", [](batchObject& i) { i.EncodeAudioStreamsObjects.clear(); }, " -an"},
+        {"split channels outside wav", [](batchObject& i) { i.EncodeAudioSplitChannels = true; }, " -an"},
+        {"source bitrate", [](batchObject&) {}, " -c:a aac -ab 69k"},
+        {"aac outside mp4 is strict",
+         [](batchObject& i) {
+             i.EncodeFileExtension = QStringLiteral(".mov");
+             audio(i).bitrate = QStringLiteral("192kbit/s");
+         },
+         " -c:a aac -ab 192k -strict -2"},
+        {"copy", [](batchObject& i) { audio(i).codec = QStringLiteral("PassThru"); }, " -c:a copy"},
+        {"flac carries its strict twice", [](batchObject& i) { audio(i).codec = QStringLiteral("FLAC"); },
+         " -c:a flac -strict -2 -strict -2"},
+        {"he-aac source at least 96",
+         [](batchObject& i) {
+             i.AudioCodec = QStringLiteral("AAC (HE-AAC)");
+             i.AudioStreams.replace(QLatin1String("69 kb/s"), QLatin1String("64 kb/s"));
+         },
+         " -c:a aac -ab 96k"},
+        {"dts without a source rate",
+         [](batchObject& i) {
+             audio(i).codec = QStringLiteral("DTS");
+             i.AudioStreams.replace(QLatin1String(", 69 kb/s"), QString());
+         },
+         " -c:a dca -ab 320k -strict -2"},
+        {"a low source rate is raised",
+         [](batchObject& i) {
+             audio(i).sampelrate.clear();
+             i.AudioSampleRate = QStringLiteral("8000 HZ");
+         },
+         " -c:a aac -ab 69k -ar 11025"},
+        {"channels, sync on every timestamp, normalisation",
+         [](batchObject& i) {
+             audio(i).codec = QStringLiteral("mp3");
+             audio(i).sampelrate = QStringLiteral("44100Hz");
+             audio(i).channels = QStringLiteral("Dolby Pro Logic II");
+             i.EncodeAudioSyncType = 3;
+             i.EncodeAudioNormalisation = true;
+         },
+         " -c:a libmp3lame -ab 69k -ar 44100 -ac 2 -matrix_encoding dplii -async 44100 ***detectedaudionormalisation***"},
+        {"a layout the table does not know writes no channel option",
+         [](batchObject& i) { audio(i).channels = QStringLiteral("quad"); }, " -c:a aac -ab 69k"},
+        {"aac downmix of a 7.1 source", [](batchObject& i) { i.AudioChannels = QStringLiteral("7.1"); },
+         " -c:a aac -ab 69k -ac 6"},
+        {"two streams each addressed by their audio specifier",
+         [](batchObject& i) {
+             audio(i).bitrate = QStringLiteral("192kbit/s");
+             audio(i).channels = QStringLiteral("Stereo");
+             i.EncodeAudioStreamsObjects.push_back(
+                 secondRecord(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
+         },
+         " -c:a:0 aac -b:a:0 192k -ac:a:0 2 -c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1"},
+        {"a separate stream does not count among the main output's streams",
+         [](batchObject& i) {
+             audio(i).EncodeAudioSaveSeperate = true;
+             i.EncodeAudioStreamsObjects.push_back(
+                 secondRecord(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
+         },
+         " -c:a:0 libmp3lame -b:a:0 96k -ac:a:0 1"},
+        {"an unknown encoder stays one token",
+         [](batchObject& i) { audio(i).codec = QStringLiteral("pcm_s16le -y /tmp/x"); },
+         " -c:a \"pcm_s16le -y /tmp/x\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pieceFor(c.setUp), QLatin1String(c.piece));
+    }
+}
+
+TEST_F(AudioCodecTest, ExternalInputsSeparateOutputsAndStatus)
+{
+    const QString piece = pieceFor([](batchObject& i) {
+        audio(i).EncodeAudioSaveSeperate = true;
+        audio(i).EncodeAudioSaveSeperateMapping = QStringLiteral(" -map 0:1");
+        auto external = secondRecord(QStringLiteral("OPUS"), QStringLiteral("96kbit/s"), QStringLiteral("Stereo"));
+        external->ExternalFile = makeFile(QStringLiteral("/media/Bob's \"take\".flac"));
+        external->AudioItOffset = QStringLiteral("1500");
+        external->EncodeAudioSaveSeperate = true;
+        i.EncodeAudioStreamsObjects.push_back(external);
+        i.advanced()->EncodeOption_AudioOpusEncoder = 0;
+    });
+    EXPECT_EQ(piece, QStringLiteral(" -an -strict -2"));
+    EXPECT_EQ(platform::splitCommandLine(ExtraInputsPiece),
+              (QStringList{"-itsoffset", "1.5", "-i", "/media/Bob's \"take\".flac"}));
+    EXPECT_EQ(platform::splitCommandLine(SeparateAudioOutputsPiece),
+              (QStringList{"-map", "0:1", "-c:a", "aac", "-ab", "69k", "-vn", "-y", "/media/out/in0.m4a",
+                           "-c:a", "opus", "-strict", "-2", "-ab", "96k", "-ac", "2", "-strict", "-2", "-vn", "-y",
+                           "/media/out/in1.opus"}));
+    EXPECT_EQ(m_item->StatusAudioText,
+              QStringLiteral("Audio : AAC  69kbs   5.1\r\nAudio : OPUS  96kbs  Stereo (External source file)"));
+}
+
+// Two audio streams, one taken from another file, in an audio-only output:
+// each gets its own bitrate and channels.
+TEST_F(AudioCodecTest, TwoStreamsKeepTheirOwnBitrateAndChannels)
+{
+    SKIP_WITHOUT_FFMPEG();
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mov"));
+    const QString extra = dir.filePath(QStringLiteral("extra.mp3"));
+    ASSERT_TRUE(makeTestClip(clip, 1.0));
+    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("sine=frequency=660:sample_rate=44100:duration=1"),
+                                     QStringLiteral("-ac"), QStringLiteral("2"), extra}),
+              0);
+    BatchItemPtr item = makeItem(clip, dir.path());
+    item->EncodeVideoStreamsObjects.clear();
+    item->EncodeContainer = QStringLiteral("MP4");
+    item->EncodeFileExtension = QStringLiteral(".mp4");
+    audio(*item).bitrate = QStringLiteral("192kbit/s");
+    audio(*item).channels = QStringLiteral("Stereo");
+    auto external = secondRecord(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono"));
+    external->ExternalFile = makeFile(extra);
+    external->ExternalaudioStreams = QStringLiteral("Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\r\n");
+    item->EncodeAudioStreamsObjects.push_back(external);
+    const qint64 index = addItem(item);
+    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    const QString& line = item->encode_FFmpegCommandLine;
+    EXPECT_TRUE(line.contains(QStringLiteral(" -map 0:1 -map 1:0 -c:a:0 aac -b:a:0 192k -ac:a:0 2 -c:a:1 libmp3lame "
+                                             "-b:a:1 96k -ac:a:1 1 -vn")))
+        << line.toStdString();
+    QString log;
+    ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
+    const QJsonArray streams = probe(item->outputFile->path()).value(QStringLiteral("streams")).toArray();
+    ASSERT_EQ(streams.size(), 2);
+    const struct {
+        const char* codec;
+        int channels;
+        double bitrate;
+    } expected[] = {{"aac", 2, 192000}, {"mp3", 1, 96000}};
+    for (int s = 0; s < 2; ++s) {
+        const QJsonObject stream = streams.at(s).toObject();
+        EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QLatin1String(expected[s].codec));
+        EXPECT_EQ(stream.value(QStringLiteral("channels")).toInt(), expected[s].channels);
+        const double bitrate = stream.value(QStringLiteral("bit_rate")).toString().toDouble();
+        EXPECT_NEAR(bitrate, expected[s].bitrate, expected[s].bitrate * 0.2) << expected[s].codec;
+    }
+}
+
+} // namespace
+} // namespace kestrova::test

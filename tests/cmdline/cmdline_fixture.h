@@ -1,0 +1,134 @@
+#pragma once
+
+// Items made by hand from records, as the import would leave them, and the
+// runs of built lines with ffmpeg.
+
+#include "batch/module_state.h"
+#include "cmdline/command_line_builder.h"
+#include "platform/command_text.h"
+#include "platform/process_runner.h"
+#include "prefs/preferences.h"
+#include "presets/builtin_presets.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace kestrova::test {
+
+inline const QString kVideoLine = QStringLiteral(
+    "Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120, 25 fps");
+inline const QString kAudioLine = QStringLiteral(
+    "Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, mono, fltp, 69 kb/s (default)");
+
+// A fresh program state: no items, the preference defaults, the module
+// variables at their first values.
+inline void resetProgramState()
+{
+    InitialiseModuleState();
+    BatchItems.clear();
+    prefs() = Preferences{};
+    PreviewSettings = PreviewModeSettings{};
+    MergeSettings = MergeModeSettings{};
+    ImagesToMovie = ImagesToMovieSettings{};
+    DashRepresentations.clear();
+}
+
+// An item for a 160x120 25 fps H.264 + mono AAC source (as the probe would
+// describe a clip of makeTestClip) with the built-in preset's settings: MOV,
+// H.264 CRF 20 YUV420p, AAC at the source's values, neutral advanced values.
+inline BatchItemPtr makeItem(const QString& sourcePath, const QString& destination,
+                             const QString& resolution = QStringLiteral("160X120"))
+{
+    BatchItemPtr item = MakeBuiltinMovPresetItem();
+    item->sourcePath = makeFile(sourcePath);
+    item->destinationPath = makeFile(destination);
+    item->VideoStreams = kVideoLine;
+    item->AudioStreams = kAudioLine + QStringLiteral("\r\n");
+    item->VideoCodec = QStringLiteral("H264 (HIGH) (AVC1 / 0X31637661)");
+    item->VideoResolution = resolution;
+    item->VideoSARDAR = QStringLiteral("SAR 1:1 DAR 4:3");
+    item->VideoFPS = QStringLiteral("25");
+    item->PlayTime = QStringLiteral("00:00:01.00");
+    item->AudioCodec = QStringLiteral("AAC (LC) (MP4A / 0X6134706D)");
+    item->AudioChannels = QStringLiteral("mono");
+    item->AudioSampleRate = QStringLiteral("48000 HZ");
+    item->AudioBitrate = QStringLiteral("69");
+    return item;
+}
+
+inline qint64 addItem(const BatchItemPtr& item)
+{
+    BatchItems.append(item);
+    return BatchItems.indexOf(item);
+}
+
+inline QString ffmpegPath()
+{
+    return findTool(QStringLiteral("ffmpeg"));
+}
+
+// Runs a built line (its arguments after the executable, as the engine
+// does); the exit code, -1 when ffmpeg could not run.
+inline int runLine(const QString& line, QString* output = nullptr)
+{
+    const platform::SplitResult split = platform::splitCommandLineChecked(line);
+    if (!split.balanced)
+        return -2;
+    const platform::RunResult result = platform::runToEnd(ffmpegPath(), split.args, 120000);
+    if (output)
+        *output = result.output;
+    if (!result.started || result.timedOut || result.crashed)
+        return -1;
+    return result.exitCode;
+}
+
+// ffprobe's description of a file: {"streams": [...], "format": {...}}.
+inline QJsonObject probe(const QString& path)
+{
+    QString text;
+    const QString ffprobe = findTool(QStringLiteral("ffprobe"));
+    if (runTool(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                          QStringLiteral("json"), QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
+                          path},
+                &text)
+        != 0)
+        return {};
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+inline QStringList codecNames(const QJsonObject& description)
+{
+    QStringList names;
+    for (const auto& stream : description.value(QStringLiteral("streams")).toArray())
+        names << stream.toObject().value(QStringLiteral("codec_name")).toString();
+    return names;
+}
+
+inline double durationOf(const QJsonObject& description)
+{
+    return description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+}
+
+#define SKIP_WITHOUT_FFMPEG()                                                     \
+    do {                                                                          \
+        if (::kestrova::test::ffmpegPath().isEmpty()                              \
+            || ::kestrova::test::findTool(QStringLiteral("ffprobe")).isEmpty())   \
+            GTEST_SKIP() << "ffmpeg or ffprobe is not installed";                 \
+    } while (0)
+
+} // namespace kestrova::test

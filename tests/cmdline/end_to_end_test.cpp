@@ -1,0 +1,100 @@
+#include "cmdline_fixture.h"
+
+#include "cmdline/audio_codec_options.h"
+#include "cmdline/encode_starter.h"
+#include "engine/desktop_services.h"
+#include "engine/engine_host.h"
+#include "engine/main_engine.h"
+#include "media/import_driver.h"
+#include "platform/file_manager.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace kestrova::test {
+namespace {
+
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(timeoutMs))
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        ResetCurrentChoiceToDefault();
+        encodeStarterHooks() = EncodeStarterHooks{};
+        engine::setNotificationServiceForTesting(&m_notifications);
+        engine::setPowerServiceForTesting(&m_power);
+        platform::setFileManagerForTesting(&m_fileManager);
+    }
+    void TearDown() override
+    {
+        runEventsUntil([] { return false; }, 20);
+        engine::setNotificationServiceForTesting(nullptr);
+        engine::setPowerServiceForTesting(nullptr);
+        platform::setFileManagerForTesting(nullptr);
+        resetProgramState();
+    }
+
+    engine::FakeNotifications m_notifications;
+    engine::FakePower m_power;
+    platform::FakeFileManager m_fileManager;
+};
+
+// A generated H.264 + AAC clip imported with the defaults and the shipped
+// "MOV Container [.mov]" preset: its whole line, and its run as a job.
+TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
+{
+    SKIP_WITHOUT_FFMPEG();
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    const QString source = dir.filePath(QStringLiteral("my clip.mov"));
+    ASSERT_TRUE(makeTestClip(source, 1.0, true,
+                             {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    const QString output = dir.filePath(QStringLiteral("out/my clip.mov"));
+
+    CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    FilesToImport = {makeFile(source)};
+    ImportFilesToBatch();
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(item->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
+
+    ASSERT_TRUE(StartItemEncoding(0));
+    EXPECT_EQ(item->status, StatusQueued);
+    const QString audioBitrate = GetSourceAudioStreamBitrate(0, 0);
+    ASSERT_GT(audioBitrate.toInt(), 0);
+    EXPECT_EQ(item->encode_FFmpegCommandLine,
+              QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + platform::quoteArg(source)
+                  + QStringLiteral(" -map 0:0 -map 0:1 -c:a aac -ab ") + audioBitrate
+                  + QStringLiteral("k -strict -2 -c:v libx264 -crf 20 -r 25 -s 160x120 -aspect 160:120 -pix_fmt yuv420p"
+                                   " -weightb 1 -8x8dct 1 -fast-pskip 1 -qmin 1 -qmax 69 -sn -y ")
+                  + platform::quoteArg(output));
+
+    // What the batch scheduler does with a queued item.
+    ++RunningJobCount;
+    startJob(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }));
+    EXPECT_EQ(item->status, StatusIdle);
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    const QJsonObject description = probe(output);
+    EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
+    EXPECT_NEAR(durationOf(description), durationOf(probe(source)), 0.1);
+}
+
+} // namespace
+} // namespace kestrova::test

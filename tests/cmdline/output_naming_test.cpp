@@ -1,0 +1,189 @@
+#include "cmdline_fixture.h"
+
+#include "cmdline/output_naming.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <functional>
+
+namespace kestrova::test {
+namespace {
+
+class OutputNamingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("v"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+    }
+
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    void touch(const QString& relative) const
+    {
+        QFile f(path(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    bool exists(const QString& relative) const { return QFileInfo::exists(path(relative)); }
+
+    qint64 item(const QString& source = QStringLiteral("v/clip.mkv"), const QString& ext = QStringLiteral(".mp4"))
+    {
+        m_item = makeItem(path(source), path(QStringLiteral("out")));
+        m_item->EncodeFileExtension = ext;
+        m_item->video()->codec = QStringLiteral("H264");
+        touch(source);
+        return addItem(m_item);
+    }
+
+    // The output file made for the item, relative to the temporary folder.
+    QString made(qint64 index)
+    {
+        const File file = MakeOutputFile(m_item->sourcePath, index);
+        m_item->outputFile = file;
+        return QDir(m_dir.path()).relativeFilePath(file->path());
+    }
+
+    QTemporaryDir m_dir;
+    BatchItemPtr m_item;
+};
+
+TEST_F(OutputNamingTest, FolderAndNumbering)
+{
+    const qint64 index = item();
+    EXPECT_EQ(made(index), QStringLiteral("out/clip.mp4"));
+    EXPECT_TRUE(exists(QStringLiteral("out/clip.mp4"))) << "the name is reserved at once";
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("out/clip.mp4"))).size(), 0);
+    EXPECT_EQ(made(index), QStringLiteral("out/clip-0.mp4")) << "a rebuild starts from the reserved file";
+    EXPECT_EQ(made(index), QStringLiteral("out/clip-0-0.mp4"));
+
+    BatchItems.clear();
+    const qint64 other = item(QStringLiteral("v/clip.mkv"));
+    touch(QStringLiteral("out/clip-1.mp4"));
+    EXPECT_EQ(made(other), QStringLiteral("out/clip-2.mp4")) << "taken names are passed over";
+}
+
+TEST_F(OutputNamingTest, PreferenceCases)
+{
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* extension;
+        std::function<void(Preferences&, batchObject&)> setUp;
+        const char* expected;
+    };
+    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).replace(u'/', u'-');
+    const Case cases[] = {
+        {"beside the source", "v/clip.mkv", ".mp4", [](Preferences& p, batchObject&) { p.PrefOutputFolderSameAsSource = true; },
+         "v/clip.mp4"},
+        {"beside the source, same extension", "v/clip.mkv", ".mkv",
+         [](Preferences& p, batchObject&) { p.PrefOutputFolderSameAsSource = true; }, "v/clip-0.mkv"},
+        {"sub folder", "v/clip.mkv", ".mp4",
+         [](Preferences& p, batchObject&) {
+             p.PrefUseSubFolder = true;
+             p.PrefSubFolderName = QStringLiteral("conv");
+         },
+         "out/conv/clip.mp4"},
+        {"sub folder beside the source", "v/clip.mkv", ".mp4",
+         [](Preferences& p, batchObject&) {
+             p.PrefUseSubFolder = true;
+             p.PrefSubFolderName = QStringLiteral("conv");
+             p.PrefOutputFolderSameAsSource = true;
+         },
+         "v/conv/clip.mp4"},
+        {"codec suffix", "v/clip.mkv", ".mp4", [](Preferences& p, batchObject&) { p.PrefSuffix = true; },
+         "out/clip_H264.mp4"},
+        {"codec suffix without video", "v/clip.mkv", ".mp4",
+         [](Preferences& p, batchObject& i) {
+             p.PrefSuffix = true;
+             i.EncodeVideoStreamsObjects.clear();
+         },
+         "out/clip.mp4"},
+        {"typed suffix and date prefix", "v/clip.mkv", ".mp4",
+         [](Preferences& p, batchObject&) {
+             p.PrefSuffix = true;
+             p.PrefSuffixText = QStringLiteral("final");
+             p.PrefPrefix = true;
+             p.PrefPrefixText = QStringLiteral("<encoding date>");
+         },
+         "out/DATE_clip_final.mp4"},
+        {"a preset name with a slash stays in the folder", "v/clip.mkv", ".mp4",
+         [](Preferences& p, batchObject& i) {
+             p.PrefSuffix = true;
+             p.PrefSuffixText = QStringLiteral("<preset name>");
+             i.EncodePresetName = QStringLiteral("../Web/x");
+         },
+         "out/clip_.._Web_x.mp4"},
+        {"segments", "v/clip.mkv", ".mp4",
+         [](Preferences& p, batchObject& i) {
+             i.advanced()->EncodeOption_SegmentsUse = true;
+             i.advanced()->EncodeOption_SegmentFileCountFormat = 1;
+         },
+         "out/clip%03d.mp4"},
+        {"segments with a suffix", "v/clip.mkv", ".mp4",
+         [](Preferences& p, batchObject& i) {
+             p.PrefSuffix = true;
+             i.advanced()->EncodeOption_SegmentsUse = true;
+         },
+         "out/clip%02d_H264.mp4"},
+        {"only the first extension goes", "v/a.mkv.mkv", ".mp4", [](Preferences&, batchObject&) {}, "out/a.mkv.mp4"},
+        {"source without extension", "v/clip", ".mp4", [](Preferences&, batchObject&) {}, "out/clip.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchItems.clear();
+        prefs() = Preferences{};
+        QDir(path(QStringLiteral("out"))).removeRecursively();
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        const qint64 index = item(QLatin1String(c.source), QLatin1String(c.extension));
+        c.setUp(prefs(), *m_item);
+        EXPECT_EQ(made(index), QString::fromLatin1(c.expected).replace(QLatin1String("DATE"), date));
+        if (QByteArray(c.name).startsWith("segments")) {
+            EXPECT_FALSE(exists(QLatin1String(c.expected))) << "segment outputs reserve nothing";
+            EXPECT_EQ(made(index), QLatin1String(c.expected)) << "a rebuild adds no second pattern or suffix";
+        }
+        if (QByteArray(c.name) == "sub folder beside the source") {
+            EXPECT_TRUE(QFileInfo(path(QStringLiteral("out/conv"))).isDir());
+        }
+        if (QByteArray(c.name) == "codec suffix without video") {
+            EXPECT_EQ(m_item->Suffix, QStringLiteral("<video codec>"));
+        }
+    }
+}
+
+TEST_F(OutputNamingTest, SuffixMemoAddsAFieldOnlyWhenTheChoiceChanges)
+{
+    const qint64 index = item();
+    prefs().PrefSuffix = true;
+    EXPECT_EQ(made(index), QStringLiteral("out/clip_H264.mp4"));
+    EXPECT_EQ(made(index), QStringLiteral("out/clip_H264-0.mp4"));
+    prefs().PrefSuffixText = QStringLiteral("<preset name>");
+    m_item->EncodePresetName = QStringLiteral("Web");
+    EXPECT_EQ(made(index), QStringLiteral("out/clip_H264-0_Web.mp4"));
+}
+
+TEST_F(OutputNamingTest, FailuresAreReportedNotThrownAsCrashes)
+{
+    const qint64 index = item();
+    m_item->destinationPath = makeFile(path(QStringLiteral("missing")));
+    EXPECT_THROW(MakeOutputFile(m_item->sourcePath, index), CommandLineBuildError);
+    EXPECT_FALSE(exists(QStringLiteral("missing")));
+}
+
+TEST_F(OutputNamingTest, SideFiles)
+{
+    const qint64 index = item();
+    EXPECT_EQ(QDir(m_dir.path()).relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
+              QStringLiteral("out/clipaudio.mp4"));
+    m_item->outputFile = makeFile(path(QStringLiteral("out/clip_H264.mp4")));
+    EXPECT_EQ(QDir(m_dir.path()).relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
+              QStringLiteral("out/clip_H264audio.mp4"));
+    prefs().PrefOutputFolderSameAsSource = true;
+    EXPECT_EQ(QDir(m_dir.path()).relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
+              QStringLiteral("v/clip_H264audio.mp4"));
+    EXPECT_FALSE(exists(QStringLiteral("v/clip_H264audio.mp4")));
+}
+
+} // namespace
+} // namespace kestrova::test

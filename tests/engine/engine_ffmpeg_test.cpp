@@ -1,0 +1,428 @@
+// Real ffmpeg runs on tiny generated media, through the whole job: the
+// analysis passes with their measured values, encodes, errors, stops,
+// multi-pass, DASH packaging and several jobs at once.
+
+#include "engine_fixture.h"
+
+#include "engine/pass_log.h"
+#include "engine/work_files.h"
+#include "platform/command_text.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace kestrova;
+using namespace kestrova::test;
+using platform::quoteArg;
+
+namespace {
+
+struct Probe {
+    bool ok = false;
+    double duration = 0;
+    int width = 0;
+    int height = 0;
+    bool video = false;
+    bool audio = false;
+};
+
+class FfmpegJob : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ffmpeg_ = findTool(QStringLiteral("ffmpeg"));
+        ffprobe_ = findTool(QStringLiteral("ffprobe"));
+        if (ffmpeg_.isEmpty() || ffprobe_.isEmpty())
+            GTEST_SKIP() << "ffmpeg or ffprobe not found";
+        ASSERT_TRUE(dir_.isValid());
+        CurrentFFmpegExecutable = makeFile(ffmpeg_);
+    }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    // Runs ffmpeg directly to make a source file.
+    void generate(const QString& name, const QStringList& args) const
+    {
+        QString output;
+        const int code = runTool(ffmpeg_, QStringList{"-hide_banner", "-nostdin", "-y"} + args + QStringList{path(name)},
+                                 &output);
+        ASSERT_EQ(code, 0) << output.toStdString();
+    }
+
+    Probe probe(const QString& file) const
+    {
+        Probe p;
+        QString output;
+        if (runTool(ffprobe_,
+                    {"-v", "error", "-show_entries", "format=duration:stream=codec_type,width,height", "-of",
+                     "default=noprint_wrappers=1", file},
+                    &output)
+            != 0)
+            return p;
+        p.ok = true;
+        for (const QString& line : output.split(QLatin1Char('\n'))) {
+            const QString key = line.section(QLatin1Char('='), 0, 0);
+            const QString value = line.section(QLatin1Char('='), 1).trimmed();
+            if (key == QLatin1String("duration"))
+                p.duration = value.toDouble();
+            else if (key == QLatin1String("width") && p.width == 0)
+                p.width = value.toInt();
+            else if (key == QLatin1String("height") && p.height == 0)
+                p.height = value.toInt();
+            else if (key == QLatin1String("codec_type")) {
+                p.video |= value == QLatin1String("video");
+                p.audio |= value == QLatin1String("audio");
+            }
+        }
+        return p;
+    }
+
+    BatchItemPtr encodeItem(const QString& line, const QString& source, const QString& output,
+                            const QString& playTime)
+    {
+        auto item = makeJobItem(line, playTime);
+        item->sourcePath = makeFile(source);
+        item->outputFile = makeFile(output);
+        item->destinationPath = makeFile(QFileInfo(output).absolutePath());
+        return item;
+    }
+
+    QString ffmpeg_;
+    QString ffprobe_;
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST_F(FfmpegJob, OnePassEncode)
+{
+    ASSERT_TRUE(makeTestClip(path("src.mp4"), 10.0));
+    const QString out = path("out.mp4");
+    const QString line = " -stats_period 0.05 -i " + quoteArg(path("src.mp4"))
+        + " -c:v libx264 -preset ultrafast -c:a aac -y " + quoteArg(out);
+    auto item = encodeItem(line, path("src.mp4"), out, QStringLiteral("00:00:10.00"));
+    BatchItems.append(item);
+    schedule(item);
+
+    std::vector<double> seen;
+    QString statusWhileRunning;
+    ASSERT_TRUE(runUntil([&] {
+        if (item->IsConverting && item->status == StatusEncoding) {
+            if (item->StatusText.startsWith(QStringLiteral("Processing")))
+                statusWhileRunning = item->StatusText;
+            if (item->Encoding_Progress > 0 && (seen.empty() || seen.back() != item->Encoding_Progress))
+                seen.push_back(item->Encoding_Progress);
+        }
+        return ended(item);
+    }));
+    EXPECT_EQ(statusWhileRunning, QStringLiteral("Processing to MP4 Container [.mp4]"));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    EXPECT_EQ(item->status, StatusIdle);
+    EXPECT_TRUE(item->IsConverted);
+    EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
+    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_TRUE(host.errorLogs.empty());
+    EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(quoteArg(ffmpeg_) + " " + line + "\n\n"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d (Bytes|KB|MB) \\(\\d+\\.\\d\\d (Bytes|KB|MB)\\)$"))
+                    .match(item->EncodedFileSize)
+                    .hasMatch())
+        << item->EncodedFileSize.toStdString();
+    const Probe p = probe(out);
+    ASSERT_TRUE(p.ok);
+    EXPECT_TRUE(p.video && p.audio);
+    EXPECT_NEAR(p.duration, 10.0, 0.2);
+}
+
+TEST_F(FfmpegJob, ErrorsEndAsErrors)
+{
+    ASSERT_TRUE(makeTestClip(path("src.mp4"), 1.0));
+    const QString in = " -i " + quoteArg(path("src.mp4"));
+    auto unknown = encodeItem(in + " -c:v nosuchenc -y " + quoteArg(path("a.mp4")), path("src.mp4"), path("a.mp4"),
+                              "00:00:01.00");
+    auto badDuration = encodeItem(in + " -t xyz -y " + quoteArg(path("b.mp4")), path("src.mp4"), path("b.mp4"),
+                                  "00:00:01.00");
+    BatchItems.append(unknown);
+    BatchItems.append(badDuration);
+    schedule(unknown);
+    schedule(badDuration);
+    ASSERT_TRUE(runUntil([&] { return ended(unknown) && ended(badDuration); }));
+    EXPECT_FALSE(unknown->IsConverted);
+    EXPECT_FALSE(badDuration->IsConverted);
+    ASSERT_EQ(host.errorLogs.size(), 2u);
+    const bool firstIsUnknown = host.errorLogs[0].contains(QStringLiteral("nosuchenc"));
+    const QString& unknownLog = host.errorLogs[firstIsUnknown ? 0 : 1];
+    const QString& durationLog = host.errorLogs[firstIsUnknown ? 1 : 0];
+    EXPECT_TRUE(unknownLog.contains(QStringLiteral("Unknown encoder"), Qt::CaseInsensitive));
+    // ffmpeg's message for this one is not among the known texts; the exit code tells.
+    EXPECT_TRUE(durationLog.contains(QStringLiteral("Invalid duration")));
+    EXPECT_TRUE(durationLog.contains(QStringLiteral("ffmpeg ended with exit code")));
+    EXPECT_EQ(RunningJobCount, 0);
+}
+
+TEST_F(FfmpegJob, StopSendsQAndKeepsOrDeletesTheOutput)
+{
+    for (const bool deleteAfterStop : {false, true}) {
+        prefs().PrefDeleteTargetFile = deleteAfterStop;
+        const QString out = path(deleteAfterStop ? "stop-del.mp4" : "stop-keep.mp4");
+        const QString line = QStringLiteral(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=30 -c:v libx264 "
+                                            "-preset ultrafast -y ")
+            + quoteArg(out);
+        auto item = encodeItem(line, path("none.mp4"), out, QStringLiteral("00:00:30.00"));
+        BatchItems.append(item);
+        auto engine = schedule(item);
+        ASSERT_TRUE(runUntil([&] { return item->Encoding_Progress > 0; }));
+        engine->requestStop();
+        ASSERT_TRUE(runUntil([&] { return ended(item); }));
+        EXPECT_EQ(item->status, StatusIdle);
+        EXPECT_FALSE(item->IsConverted);
+        EXPECT_TRUE(host.errorLogs.empty());
+        EXPECT_TRUE(host.terminalTexts[item.get()].contains(QStringLiteral("[q] command received")));
+        if (deleteAfterStop) {
+            EXPECT_FALSE(QFileInfo::exists(out));
+        } else {
+            const Probe p = probe(out);
+            EXPECT_TRUE(p.ok && p.video); // ffmpeg finished the file after "q"
+            EXPECT_LT(p.duration, 20.0);
+        }
+    }
+}
+
+TEST_F(FfmpegJob, TwoPassEncodeRemovesOnlyItsPassLogs)
+{
+    ASSERT_TRUE(makeTestClip(path("src.mp4"), 2.0));
+    const QString out = path("two.mp4");
+    const QString prefix = engine::passLogPrefix(makeFile(out));
+    const QString common = " -i " + quoteArg(path("src.mp4")) + " -c:v libx264 -preset ultrafast -b:v 200k";
+    auto item = encodeItem(common + " -pass 2 -passlogfile " + quoteArg(prefix) + " -c:a aac -y " + quoteArg(out),
+                           path("src.mp4"), out, QStringLiteral("00:00:02.00"));
+    item->encode_FFmpegCommandLinePass1 =
+        common + " -pass 1 -passlogfile " + quoteArg(prefix) + " -fastfirstpass 1 -an -f rawvideo -y nul";
+    item->general()->EncodeOption_XPassEncoding = 1;
+    {
+        QFile other(path("other-0.log"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    }
+    BatchItems.append(item);
+    schedule(item);
+    QStringList labels;
+    bool statsWritten = false;
+    ASSERT_TRUE(runUntil([&] {
+        if (item->IsConverting && (labels.isEmpty() || labels.last() != item->StatusText)
+            && item->StatusText.startsWith(QStringLiteral("Encoding Pass")))
+            labels << item->StatusText;
+        statsWritten |= QFileInfo::exists(prefix + "-0.log");
+        return ended(item);
+    }));
+    EXPECT_EQ(labels, (QStringList{"Encoding Pass one..", "Encoding Pass two.."}));
+    EXPECT_TRUE(statsWritten);
+    EXPECT_TRUE(item->IsConverted) << host.terminalTexts[item.get()].toStdString();
+    const QStringList left = QDir(dir_.path()).entryList(QDir::Files);
+    EXPECT_EQ(left.filter(engine::passLogFileStem(QStringLiteral("two.mp4"))), QStringList());
+    EXPECT_TRUE(left.contains(QStringLiteral("other-0.log")));
+    const Probe p = probe(out);
+    EXPECT_TRUE(p.ok && p.video && p.audio);
+}
+
+TEST_F(FfmpegJob, AnalysisPassesMeasureGeneratedMedia)
+{
+    generate("sine.wav", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=5"});
+    generate("crop.mp4", {"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=2,pad=640:480:0:60:black",
+                          "-pix_fmt", "yuv420p"});
+    generate("black.mp4", {"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                           "testsrc=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
+                           "color=c=black:size=160x120:rate=25:duration=2", "-filter_complex",
+                           "[0][1][2]concat=n=3:v=1:a=0,format=yuv420p"});
+    ASSERT_TRUE(makeTestClip(path("shaky.mp4"), 2.0, false));
+    const QString wav = quoteArg(path("sine.wav"));
+    auto filterOf = [](const char* type) {
+        auto f = std::make_shared<FilterObject>();
+        f->filterType = QString::fromLatin1(type);
+        return f;
+    };
+
+    auto normalise = encodeItem(" -i " + wav + " -c:a aac ***detectedaudionormalisation*** -y " + quoteArg(path("n.m4a")),
+                                path("sine.wav"), path("n.m4a"), "00:00:05.00");
+    normalise->EncodeAudioNormalisation = true;
+    normalise->EncodeAudioNormalisationTreshold = 1;
+
+    auto ebu = encodeItem(" -i " + wav + " -af ***LUFS*** -c:a aac -y " + quoteArg(path("e.m4a")), path("sine.wav"),
+                          path("e.m4a"), "00:00:05.00");
+    ebu->EncodeFilterObjects.push_back(filterOf("EBU R128"));
+    ebu->EncodeFilterObjects[0]->EBUR128 = 3;
+
+    auto loudnorm = encodeItem(" -i " + wav + " -af loudnorm=I=-16:TP=-1.5:LRA=11***LOUDNORM*** -c:a aac -y "
+                                   + quoteArg(path("l.m4a")),
+                               path("sine.wav"), path("l.m4a"), "00:00:05.00");
+    loudnorm->EncodeFilterObjects.push_back(filterOf("Loudness Normalization"));
+    loudnorm->EncodeFilterObjects[0]->LoudNormMode = 1;
+
+    auto crop = encodeItem(" -i " + quoteArg(path("crop.mp4")) + " -vf ***detectedcropsize*** -c:v libx264 -preset "
+                                                                 "ultrafast -y "
+                               + quoteArg(path("c.mp4")),
+                           path("crop.mp4"), path("c.mp4"), "00:00:02.00");
+    crop->VideoResolution = QStringLiteral("640x480");
+    crop->VideoFPS = QStringLiteral("25");
+    crop->VideoSARDAR = QStringLiteral("SAR 1:1 DAR 4:3");
+    crop->checkCropDetectSize = true;
+    crop->checkSquareType = 1;
+    crop->checkCropModulus = 1;
+
+    auto black = encodeItem(" -i " + quoteArg(path("black.mp4")) + " -c:v libx264 -preset ultrafast -y "
+                                + quoteArg(path("b.mp4")),
+                            path("black.mp4"), path("b.mp4"), "00:00:08.00");
+    black->VideoFPS = QStringLiteral("25");
+    black->EncodeFilterObjects.push_back(filterOf("Blackframe Detection"));
+
+    auto stab = encodeItem(" -i " + quoteArg(path("shaky.mp4"))
+                               + " -vf vidstabtransform=input=***vidstabdatafile*** -c:v libx264 -preset ultrafast -y "
+                               + quoteArg(path("s.mp4")),
+                           path("shaky.mp4"), path("s.mp4"), "00:00:02.00");
+    auto stabFilter = filterOf("Video Stabilization");
+    stabFilter->VidStabShakiness = 5;
+    stabFilter->VidStabAccuracy = 15;
+    stabFilter->VidStabStepsize = 6;
+    stabFilter->VidStabMincontrast = 30;
+    stab->EncodeFilterObjects.push_back(stabFilter);
+
+    const std::vector<BatchItemPtr> items{normalise, ebu, loudnorm, crop, black, stab};
+    for (const auto& item : items) {
+        BatchItems.append(item);
+        schedule(item);
+    }
+    QString stabFile;
+    bool stabFileWritten = false;
+    ASSERT_TRUE(runUntil([&] {
+        if (stab->Engine && stab->Engine->worker() && !stab->Engine->worker()->vidStabDataFile().isEmpty()) {
+            stabFile = stab->Engine->worker()->vidStabDataFile();
+            if (stab->StatusText.startsWith(QStringLiteral("Processing to")))
+                stabFileWritten |= QFileInfo(stabFile).size() > 0;
+        }
+        for (const auto& item : items)
+            if (!ended(item))
+                return false;
+        return true;
+    }, 60000));
+    for (const auto& item : items)
+        EXPECT_TRUE(item->IsConverted) << host.terminalTexts[item.get()].toStdString();
+
+    EXPECT_TRUE(normalise->encode_FFmpegCommandLine.contains(QStringLiteral(" -af volume=17.1dB ")))
+        << normalise->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(ebu->encode_FFmpegCommandLine.contains(QStringLiteral(" -af volume=-1.2dB ")))
+        << ebu->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(loudnorm->encode_FFmpegCommandLine.contains(
+        QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=11:measured_I=-21.8:measured_LRA=0.0:measured_TP=-18.1:"
+                       "measured_thresh=-31.8:offset=+0.0 ")))
+        << loudnorm->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(crop->encode_FFmpegCommandLine.contains(QStringLiteral(" -vf crop=640:360:0:60 ")))
+        << crop->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(black->encode_FFmpegCommandLine.startsWith(QStringLiteral(" -t 4 -ss 2 -i ")))
+        << black->encode_FFmpegCommandLine.toStdString();
+
+    const Probe cropped = probe(path("c.mp4"));
+    EXPECT_EQ(cropped.width, 640);
+    EXPECT_EQ(cropped.height, 360);
+    EXPECT_NEAR(probe(path("b.mp4")).duration, 4.0, 0.1);
+    EXPECT_TRUE(probe(path("n.m4a")).audio);
+    EXPECT_TRUE(stabFileWritten);
+    EXPECT_FALSE(stabFile.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(stabFile));
+    EXPECT_TRUE(probe(path("s.mp4")).video);
+    EXPECT_EQ(QFile(engine::privateWorkFolder()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+}
+
+TEST_F(FfmpegJob, DashManifestReplacesTheRenditionsOnlyWhenWritten)
+{
+    ASSERT_TRUE(makeTestClip(path("clip.mp4"), 2.0));
+    struct Case {
+        QString folder;
+        QString minTime;
+        bool written;
+    };
+    const std::vector<Case> cases{{"ok", "Default", true}, {"failed", "5", false}};
+    std::vector<BatchItemPtr> items;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QDir(dir_.path()).mkdir(c.folder));
+        const QString folder = path(c.folder);
+        const QStringList files{folder + "/A.mp4", folder + "/B.mp4", folder + "/C.m4a"};
+        const QString video = " -c:v libx264 -preset ultrafast -g 25 -keyint_min 25 -sc_threshold 0";
+        const QString line = " -i " + quoteArg(path("clip.mp4")) + " -map 0:v" + video + " -s 160x120 -y "
+            + quoteArg(files[0]) + " -map 0:v" + video + " -s 80x60 -y " + quoteArg(files[1])
+            + " -map 0:a -c:a aac -y " + quoteArg(files[2]);
+        auto item = encodeItem(line, path("clip.mp4"), files[0], "00:00:02.00");
+        item->destinationPath = makeFile(folder);
+        item->advanced()->EncodeOption_CreateDash = true;
+        item->advanced()->EncodeOption_DashMinTime = c.minTime;
+        item->advanced()->EncodeOption_DashOutputFiles = files.join(QStringLiteral("***"));
+        BatchItems.append(item);
+        schedule(item);
+        items.push_back(item);
+    }
+    ASSERT_TRUE(runUntil([&] { return ended(items[0]) && ended(items[1]); }));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString folder = path(cases[i].folder);
+        EXPECT_EQ(QFileInfo::exists(folder + "/clip_manifest.mpd"), cases[i].written) << i;
+        for (const char* name : {"/A.mp4", "/B.mp4", "/C.m4a"})
+            EXPECT_EQ(QFileInfo::exists(folder + name), !cases[i].written) << i << name;
+        EXPECT_TRUE(items[i]->IsConverted);
+    }
+}
+
+TEST_F(FfmpegJob, FourJobsAtOnceWhileRowsChange)
+{
+    ASSERT_TRUE(makeTestClip(path("src.mp4"), 2.0));
+    auto idle = makeJobItem(QString());
+    idle->status = StatusIdle;
+    BatchItems.append(idle);
+    std::vector<BatchItemPtr> jobs;
+    for (int i = 0; i < 4; ++i) {
+        const QString out = path(QStringLiteral("four%1.mp4").arg(i));
+        auto item = encodeItem(" -re -i " + quoteArg(path("src.mp4")) + " -c:v libx264 -preset ultrafast -c:a aac -y "
+                                   + quoteArg(out),
+                               path("src.mp4"), out, "00:00:02.00");
+        BatchItems.append(item);
+        jobs.push_back(item);
+    }
+    for (const auto& item : jobs)
+        schedule(item);
+    EXPECT_EQ(RunningJobCount, 4);
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& item : jobs)
+            if (item->Encoding_Progress <= 0)
+                return false;
+        return true;
+    }));
+    // Mid-run: the idle row above them goes, a new one comes in between.
+    BatchItems.removeAt(0);
+    auto newcomer = makeJobItem(QString());
+    newcomer->status = StatusIdle;
+    BatchItems.insert(2, newcomer);
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& item : jobs)
+            if (!ended(item))
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(RunningJobCount, 0);
+    for (int i = 0; i < 4; ++i) {
+        const auto& item = jobs[size_t(i)];
+        const QString out = path(QStringLiteral("four%1.mp4").arg(i));
+        EXPECT_TRUE(item->IsConverted) << i;
+        EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
+        EXPECT_TRUE(host.terminalTexts[item.get()].contains(out)) << i;
+        const Probe p = probe(out);
+        EXPECT_TRUE(p.ok && p.video && p.audio) << i;
+        EXPECT_NEAR(p.duration, 2.0, 0.2) << i;
+    }
+    EXPECT_EQ(newcomer->Encoding_Progress, 0.0);
+    EXPECT_EQ(idle->Encoding_Progress, 0.0);
+    EXPECT_FALSE(newcomer->IsConverted);
+}

@@ -1,0 +1,95 @@
+#include "engine/engine_text.h"
+
+#include "qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+using namespace kestrova::engine;
+
+TEST(EngineText, SizeTexts)
+{
+    const struct {
+        quint64 bytes;
+        const char* text;
+    } cases[] = {
+        {0, "0 Bytes"},           {1023, "1023.00 Bytes"},  {1024, "1.00 KB"},
+        {1536, "1.50 KB"},        {1048575, "1024.00 KB"},  {5242880, "5.00 MB"},
+        {1073741824, "1.00 GB"},  {1099511627776ULL, "1.00 TB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConvertToMB(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+TEST(EngineText, TimeTexts)
+{
+    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("00:01:30.50")), 90.5);
+    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("1:02:03.04")), 3723.04);
+    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("100:00:00.00")), 360000.0);
+    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("90")), 90.0);
+    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("N/A")), 0.0);
+    // The last five characters are the seconds: "02:03" reads as 2.
+    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("1:02:03")), 3722.0);
+    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("01:00:00")), 3600.0);
+    // A negative time of a fraction of a second stays below one second.
+    EXPECT_LT(TimeToMinutes(QStringLiteral("-00:00:00.04")), 1.0);
+
+    EXPECT_EQ(TimeToSeconds(QStringLiteral("01:02:03.99")), 3723);
+    EXPECT_EQ(TimeToSeconds(QStringLiteral("  00:00:10.00 ")), 10);
+    EXPECT_EQ(TimeToSeconds(QString()), 0);
+}
+
+TEST(EngineText, DecimalTextKeepsTheDigitsOfTheMeasurement)
+{
+    EXPECT_EQ(decimalText(-23 - (-21.8)), QStringLiteral("-1.2"));
+    EXPECT_EQ(decimalText(18.1 - 1), QStringLiteral("17.1"));
+    EXPECT_EQ(decimalText(596), QStringLiteral("596"));
+    EXPECT_EQ(decimalText(2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(decimalText(-5), QStringLiteral("-5"));
+    EXPECT_EQ(decimalText(16.0 / 9.0), QStringLiteral("1.777778"));
+    EXPECT_EQ(decimalText(0.25), QStringLiteral("0.25"));
+    EXPECT_EQ(decimalText(0), QStringLiteral("0"));
+    EXPECT_EQ(decimalText(-0.0), QStringLiteral("0"));
+}
+
+TEST(EngineText, ClockTexts)
+{
+    EXPECT_EQ(elapsedTimeText(1), QStringLiteral("00:01"));
+    EXPECT_EQ(elapsedTimeText(3599), QStringLiteral("59:59"));
+    EXPECT_EQ(elapsedTimeText(3600), QStringLiteral("01:00:00"));
+    EXPECT_EQ(elapsedTimeText(360000), QStringLiteral("100:00:00"));
+
+    const QString playTime = QStringLiteral("00:10:00.00");
+    EXPECT_EQ(remainingTimeText(10, 0.5, playTime), QString());
+    EXPECT_EQ(remainingTimeText(10, 3, playTime), QStringLiteral("-05:23"));
+    EXPECT_EQ(remainingTimeText(10, 100, playTime), QStringLiteral("-00:00"));
+    EXPECT_EQ(remainingTimeText(7200, 50, playTime), QStringLiteral("-02:00:00"));
+    // No duration: no remaining time, and no division by zero.
+    EXPECT_EQ(remainingTimeText(10, 50, QStringLiteral("00:00:00.50")), QString());
+    EXPECT_EQ(remainingTimeText(10, 50, QString()), QString());
+    EXPECT_EQ(remainingTimeText(10, std::numeric_limits<double>::quiet_NaN(), playTime), QString());
+}
+
+TEST(EngineText, ErrorCheck)
+{
+    const struct {
+        const char* log;
+        bool error;
+    } cases[] = {
+        {"", false},
+        {"frame=  25 fps=0.0 q=-1.0 Lsize=      19kB time=00:00:01.00 bitrate= 152.9kbits/s speed=20x\n"
+         "video:14kB audio:4kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 6.2%",
+         false},
+        {"Invalid value 'x'", false},
+        {"Invalid value 'x'\nError setting option for option", true},
+        {"for option first, then Invalid value", true},
+        {"UNKNOWN ENCODER 'nosuchenc'", true},
+        {"Unable to find a suitable output format for 'out.xyz'", true},
+        {"/in/a.mp4: Permission denied", true},
+        {"Conversion failed!", true},
+        {"Unrecognized option 'min_seg_duration'.", true},
+        {"[srt @ 0x1] srt: Invalid data found when processing input", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FFmpegErrorChecking(QString::fromUtf8(c.log)), c.error) << c.log;
+}

@@ -1,0 +1,165 @@
+#include "ffmpeg_fixture.h"
+
+#include "ffmpeg/checksum.h"
+#include "ffmpeg/ffmpeg_args.h"
+#include "ffmpeg/ffmpeg_check.h"
+#include "platform/fake_process_runner.h"
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+[[maybe_unused]] auto* const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateHomeEnvironment);
+
+struct JudgeCase {
+    const char* name;
+    QString output;
+    QString expectedText;     // empty: the output unchanged
+    bool vidstab, vorbis, xvid;
+};
+
+} // namespace
+
+TEST(CheckJudgement, OutputsAndMessagesInTheirOrder)
+{
+    const QString real = QStringLiteral("ffmpeg version 5.1 configuration: --enable-libvidstab --enable-libxvid");
+    const JudgeCase cases[] = {
+        {"real build without libvorbis", real, {}, true, false, true},
+        {"name only in capitals", QStringLiteral("FFMPEG VERSION 9 --ENABLE-LIBVORBIS"), {}, false, true, false},
+        {"another program", QStringLiteral("GNU coreutils 9.1 --enable-libxvid"), NotAnFFmpegFileText(), false, false, false},
+        {"old option names", QStringLiteral("ffmpeg version 0.5 --enable-mp3lame --enable-libvorbis"), FFmpegTooOldText(),
+         false, false, false},
+        {"old x264 option", QStringLiteral("ffmpeg --enable-x264"), FFmpegTooOldText(), false, false, false},
+        {"blocked by policy", QStringLiteral("This program is blocked by group policy. --enable-libxvid"),
+         NoPermissionToRunText(), false, false, false},
+        {"no such file after the flags", QStringLiteral("ffmpeg: No such file --enable-libxvid"), NoOptionalFFmpegText(),
+         false, false, true},
+        {"empty output", QString(), NotAnFFmpegFileText(), false, false, false},
+    };
+    for (const JudgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CheckJudgement j = JudgeCheckOutput(c.output);
+        EXPECT_EQ(j.text, c.expectedText.isEmpty() ? c.output : c.expectedText);
+        EXPECT_EQ(j.hasLibvidstab, c.vidstab);
+        EXPECT_EQ(j.hasLibvorbis, c.vorbis);
+        EXPECT_EQ(j.hasLibxvid, c.xvid);
+    }
+    EXPECT_EQ(NoPermissionToRunText(), QStringLiteral("The FFmpeg.exe file does not have permissions to run.\r\n\r\n"
+                                                      "For more information, contact your system administrator."));
+    // No message passes as a version text.
+    for (const QString& message : {NoPermissionToRunText(), NotAnFFmpegFileText(), FFmpegTooOldText(), NoOptionalFFmpegText()})
+        EXPECT_FALSE(IsFFmpegVersionText(message)) << message.toStdString();
+}
+
+TEST_F(FFmpegTest, NoExecutableRunsNothingAndKeepsTheFlags)
+{
+    platform::FakeRunnerFactory fakes;
+    FFmpegHasLibxvid = true;
+    EXPECT_EQ(CheckFFmpegExecutable(false), QString());
+    EXPECT_EQ(fakes.createdCount(), 0);
+    EXPECT_TRUE(FFmpegHasLibxvid);
+}
+
+TEST_F(FFmpegTest, CheckRunsTheExecutableWithOneArgumentAndNoShell)
+{
+    platform::FakeScript script;
+    script.chunks = {QByteArray("ffmpeg version 5.1 --enable-libvorbis\n")};
+    platform::FakeRunnerFactory fakes(script);
+    const QString exe = writeFile(path(QStringLiteral("my ffmpeg; $(x)")), "#!/bin/sh\n", true);
+    CurrentFFmpegExecutable = makeFile(exe);
+    CheckFFmpegExecutable(false);
+    CheckFFmpegExecutable(true);
+    ASSERT_EQ(fakes.createdCount(), 2);
+    EXPECT_EQ(fakes.log(0)->starts.at(0).program, exe);
+    EXPECT_EQ(fakes.log(0)->starts.at(0).arguments, QStringList{QStringLiteral("-version")});
+    EXPECT_EQ(fakes.log(1)->starts.at(0).arguments, QStringList{QStringLiteral("-codecs")});
+    EXPECT_TRUE(FFmpegHasLibvorbis);
+}
+
+TEST_F(FFmpegTest, AHangingProgramIsStoppedAndJudgedByItsOutput)
+{
+    platform::FakeScript script;
+    script.chunks = {QByteArray("still starting")};
+    script.hangs = true;
+    script.playback = platform::FakeScript::Playback::Manual;
+    platform::FakeRunnerFactory fakes(script);
+    CurrentFFmpegExecutable = makeFile(writeFile(path(QStringLiteral("slow")), "#!/bin/sh\n", true));
+    EXPECT_EQ(CheckFFmpegExecutable(false), NotAnFFmpegFileText());
+    ASSERT_EQ(fakes.createdCount(), 1);
+    EXPECT_EQ(fakes.log(0)->killCalls, 1);
+}
+
+TEST_F(FFmpegTest, DebianFFmpegPassesWithItsThreeLibraries)
+{
+    REQUIRE_FFMPEG();
+    CurrentFFmpegExecutable = makeFile(systemFFmpeg());
+    const QString version = CheckFFmpegExecutable(false);
+    EXPECT_TRUE(version.startsWith(QStringLiteral("ffmpeg version "))) << version.left(80).toStdString();
+    EXPECT_TRUE(IsFFmpegVersionText(version));
+    EXPECT_TRUE(FFmpegHasLibvidstab);
+    EXPECT_TRUE(FFmpegHasLibvorbis);
+    EXPECT_TRUE(FFmpegHasLibxvid);
+    const QString codecs = CheckFFmpegExecutable(true);
+    EXPECT_TRUE(codecs.contains(QStringLiteral("libx264")));
+    EXPECT_TRUE(FFmpegHasLibxvid);
+}
+
+TEST_F(FFmpegTest, ProgramsThatAreNoFFmpegAreRefused)
+{
+    struct Case {
+        const char* name;
+        QString file;
+        QString expected;
+    } cases[] = {
+        {"a script that prints nothing", writeFile(path(QStringLiteral("silent")), "#!/bin/sh\nexit 0\n", true),
+         NotAnFFmpegFileText()},
+        {"a text file without the right to run", writeFile(path(QStringLiteral("notes.txt")), "ffmpeg notes\n", false),
+         NoPermissionToRunText()},
+        {"a runnable text file", writeFile(path(QStringLiteral("ffmpeg-notes")), "just text\n", true), NotAnFFmpegFileText()},
+        {"a missing file named ffmpeg", path(QStringLiteral("ffmpeg")), NotAnFFmpegFileText()},
+        {"a folder", dir.path(), NotAnFFmpegFileText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FFmpegHasLibxvid = true;
+        CurrentFFmpegExecutable = makeFile(c.file);
+        EXPECT_EQ(CheckFFmpegExecutable(false), c.expected);
+        EXPECT_FALSE(FFmpegHasLibxvid);
+    }
+}
+
+TEST(PathArgument, NamesThatLookLikeOptionsOrProtocolsBecomeAbsolute)
+{
+    const QString cwd = QDir::currentPath();
+    EXPECT_EQ(ffmpeg::pathArgument(QStringLiteral("pipe:1")), cwd + QStringLiteral("/pipe:1"));
+    EXPECT_EQ(ffmpeg::pathArgument(QStringLiteral("concat:a|b")), cwd + QStringLiteral("/concat:a|b"));
+    EXPECT_EQ(ffmpeg::pathArgument(QStringLiteral("-i.mp4")), cwd + QStringLiteral("/-i.mp4"));
+    EXPECT_EQ(ffmpeg::pathArgument(QStringLiteral("/tmp/a b/\"c\";$d.mkv")), QStringLiteral("/tmp/a b/\"c\";$d.mkv"));
+    EXPECT_EQ(ffmpeg::pathArgument(QString()), QString());
+}
+
+TEST_F(FFmpegTest, ChecksumsOfAKnownText)
+{
+    const File file = makeFile(writeFile(path(QStringLiteral("abc")), "abc", false));
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA1"), file), QStringLiteral("\na9993e364706816aba3e25717850c26c9cd0d89d"));
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), file),
+              QStringLiteral("\nba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA512"), file),
+              QStringLiteral("\nddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                             "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"));
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("MD5"), file), QStringLiteral("\n900150983cd24fb0d6963f7d28e17f72"));
+    // No row chosen: the default algorithm.
+    EXPECT_EQ(GetFileChecksum(ChecksumAlgorithmForRow(-1), file), GetFileChecksum(QStringLiteral("SHA1"), file));
+    EXPECT_EQ(ChecksumAlgorithmForRow(1), QStringLiteral("SHA256"));
+    EXPECT_EQ(ChecksumAlgorithmForRow(4), QString());
+}
+
+TEST_F(FFmpegTest, ChecksumFailures)
+{
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), nullptr), QString());
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), makeFile(path(QStringLiteral("missing")))), QStringLiteral("Error"));
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), makeFile(dir.path())), QStringLiteral("Error"));
+    const File file = makeFile(writeFile(path(QStringLiteral("x")), "x", false));
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA3-512"), file), QStringLiteral("Error"));
+}

@@ -1,0 +1,247 @@
+#include "ffmpeg_fixture.h"
+
+#include "ffmpeg/checksum.h"
+#include "ffmpeg/ffmpeg_check.h"
+#include "ffmpeg/package_builds.h"
+#include "platform/fake_process_runner.h"
+#include "platform/user_folders.h"
+#include "prefs/settings_file.h"
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class CountingHost : public FFmpegHost {
+public:
+    void batchEmptied() override { ++emptied; }
+    int emptied = 0;
+};
+
+void fillBatch(int n)
+{
+    for (int i = 0; i < n; ++i)
+        BatchItems.append(std::make_shared<batchObject>());
+    SelectedBatchIndex = n - 1;
+}
+
+} // namespace
+
+TEST_F(FFmpegTest, RegisteringDebianFFmpegMakesItTheOneInUseAndEmptiesTheBatch)
+{
+    REQUIRE_FFMPEG();
+    CountingHost host;
+    setFFmpegHost(&host);
+    fillBatch(3);
+    const RegistrationResult r = RegisterFFmpegExecutable(systemFFmpeg(), QStringLiteral("ffmpeg"));
+    ASSERT_TRUE(r.registered);
+    EXPECT_TRUE(r.checkText.startsWith(QStringLiteral("ffmpeg version")));
+    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
+    EXPECT_EQ(FFmpegExecutableList()[0].path, systemFFmpeg());
+    EXPECT_EQ(SelectedExecutableRow(), 0);
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), systemFFmpeg());
+    EXPECT_TRUE(FFmpegHasLibvidstab && FFmpegHasLibvorbis && FFmpegHasLibxvid);
+    EXPECT_TRUE(BatchItems.isEmpty());
+    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(host.emptied, 1);
+}
+
+TEST_F(FFmpegTest, TheChoiceSurvivesARestart)
+{
+    REQUIRE_FFMPEG();
+    const QString copy = writeFile(path(QStringLiteral("other")), "#!/bin/sh\necho 'ffmpeg version 9'\n", true);
+    ASSERT_TRUE(RegisterFFmpegExecutable(copy, QStringLiteral("other")).registered);
+    ASSERT_TRUE(RegisterFFmpegExecutable(systemFFmpeg(), QStringLiteral("ffmpeg")).registered);
+    SavePreferences();
+    InitialiseModuleState();
+    prefs() = Preferences{};
+    LoadPreferences();
+    ASSERT_EQ(FFmpegExecutableList().size(), 2u);
+    EXPECT_EQ(FFmpegExecutableList()[0].path, copy);
+    EXPECT_EQ(SelectedExecutableRow(), 1);
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), systemFFmpeg());
+}
+
+TEST_F(FFmpegTest, FilesThatAreNoFFmpegAreNotRegistered)
+{
+    CountingHost host;
+    setFFmpegHost(&host);
+    const QString inUse = writeFile(path(QStringLiteral("good")), "#!/bin/sh\necho 'ffmpeg version 5.1'\n", true);
+    ASSERT_TRUE(RegisterFFmpegExecutable(inUse, QStringLiteral("good")).registered);
+    fillBatch(2);
+    FFmpegHasLibvorbis = true;
+    struct Case {
+        const char* name;
+        QString file;
+        QString message;
+    } cases[] = {
+        {"silent script", writeFile(path(QStringLiteral("silent")), "#!/bin/sh\n", true), NotAnFFmpegFileText()},
+        {"text file", writeFile(path(QStringLiteral("readme.txt")), "hello\n", false), NoPermissionToRunText()},
+        {"names ffmpeg but is not it", writeFile(path(QStringLiteral("liar")), "#!/bin/sh\necho ffmpeg\n", true),
+         QStringLiteral("ffmpeg\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RegistrationResult r = RegisterFFmpegExecutable(c.file, QStringLiteral("x"));
+        EXPECT_FALSE(r.registered);
+        EXPECT_EQ(r.checkText, c.message);
+        ASSERT_EQ(FFmpegExecutableList().size(), 1u);
+        EXPECT_EQ(CurrentFFmpegExecutable->path(), inUse);
+        EXPECT_TRUE(FFmpegHasLibvorbis);
+        EXPECT_EQ(BatchItems.count(), 2);
+    }
+    EXPECT_EQ(host.emptied, 1);
+}
+
+TEST_F(FFmpegTest, NothingChangesTheExecutableWhileAnImportHoldsTheLock)
+{
+    const QString first = writeFile(path(QStringLiteral("a")), "#!/bin/sh\necho 'ffmpeg version 1'\n", true);
+    const QString second = writeFile(path(QStringLiteral("b")), "#!/bin/sh\necho 'ffmpeg version 2'\n", true);
+    ASSERT_TRUE(RegisterFFmpegExecutable(first, QStringLiteral("a")).registered);
+    ASSERT_TRUE(RegisterFFmpegExecutable(second, QStringLiteral("b")).registered);
+    {
+        ExecutableChangeLock lock;
+        EXPECT_TRUE(RegisterFFmpegExecutable(first, QStringLiteral("a")).refusedWhileImporting);
+        EXPECT_FALSE(LoadFFmpegInfo(0, QStringLiteral("SHA256")).has_value());
+        SelectExecutableRow(1);
+        EXPECT_FALSE(RemoveSelectedFFmpegExecutable(ExecutableRemoval::FromManager, QStringLiteral("SHA1")).removed);
+        EXPECT_EQ(CurrentFFmpegExecutable->path(), second);
+        EXPECT_EQ(FFmpegExecutableList().size(), 2u);
+    }
+    EXPECT_TRUE(LoadFFmpegInfo(0, QStringLiteral("SHA256")).has_value());
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), first);
+}
+
+TEST_F(FFmpegTest, RowInformationIsGatheredOnceAndKeptUntilTheChecksumChoiceIsPressed)
+{
+    const QString exe = writeFile(path(QStringLiteral("fake-ffmpeg")), "#!/bin/sh\n", true);
+    FFmpegExecutableList().push_back({QStringLiteral("fake-ffmpeg"), exe, true});
+    platform::FakeScript codecs;
+    codecs.chunks = {QByteArray("ffmpeg version 5 --enable-libxvid\n DEV.LS h264  H.264 (encoders: libx264 )\n")};
+    platform::FakeRunnerFactory fakes(codecs);
+
+    const std::optional<QString> info = LoadFFmpegInfo(0, QStringLiteral("SHA256"));
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(*info, QStringLiteral("HASH SHA256") + GetFileChecksum(QStringLiteral("SHA256"), makeFile(exe))
+                         + QStringLiteral("\r\n\r\n") + QString::fromLatin1(codecs.chunks[0]));
+    EXPECT_TRUE(info->startsWith(QStringLiteral("HASH SHA256\n")));
+    EXPECT_EQ(fakes.log(0)->starts.at(0).arguments, QStringList{QStringLiteral("-codecs")});
+    EXPECT_TRUE(FFmpegHasLibxvid);
+
+    FFmpegHasLibxvid = false;
+    EXPECT_EQ(LoadFFmpegInfo(0, QStringLiteral("MD5")), info);   // kept: nothing runs
+    EXPECT_EQ(fakes.createdCount(), 1);
+    EXPECT_FALSE(FFmpegHasLibxvid);
+
+    ClearExecutableInfoCache();
+    const std::optional<QString> md5 = LoadFFmpegInfo(0, QStringLiteral("MD5"));
+    EXPECT_TRUE(md5->startsWith(QStringLiteral("HASH MD5\n")));
+    EXPECT_EQ(fakes.createdCount(), 2);
+}
+
+TEST_F(FFmpegTest, AnEmptyListShowsNothingAndChangesNothing)
+{
+    const File before = makeFile(path(QStringLiteral("x")));
+    CurrentFFmpegExecutable = before;
+    EXPECT_EQ(LoadFFmpegInfo(0, QStringLiteral("SHA256")), QString());
+    EXPECT_EQ(CurrentFFmpegExecutable, before);
+    EXPECT_FALSE(RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA256")).removed);
+}
+
+TEST_F(FFmpegTest, RemovingDeletesOnlyCopiesInTheUserFolder)
+{
+    const QString outside = writeFile(path(QStringLiteral("ffmpeg-outside")), "#!/bin/sh\necho 'ffmpeg version 1'\n", true);
+    const std::optional<QString> copy = CopyExecutableToUserFolder(outside);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(*copy, platform::userDataFolder() + QStringLiteral("/ffmpeg-outside"));
+    EXPECT_TRUE(QFileInfo(*copy).isExecutable());
+    ASSERT_TRUE(RegisterFFmpegExecutable(outside, QStringLiteral("outside")).registered);
+    ASSERT_TRUE(RegisterFFmpegExecutable(*copy, QStringLiteral("copy")).registered);
+    EXPECT_TRUE(IsInUserFolder(*copy));
+    EXPECT_FALSE(IsInUserFolder(outside));
+
+    // The copy: deleted with its row. The row in use falls back to row 0, none selected.
+    SelectExecutableRow(1);
+    RemovalResult r = RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1"));
+    EXPECT_TRUE(r.removed);
+    EXPECT_TRUE(r.fileDeleted);
+    EXPECT_FALSE(QFileInfo::exists(*copy));
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), outside);
+    EXPECT_EQ(SelectedExecutableRow(), -1);
+    EXPECT_TRUE(r.infoText.startsWith(QStringLiteral("HASH SHA1\n")));
+
+    // No row selected: nothing is removed.
+    EXPECT_FALSE(RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1")).removed);
+
+    // A file elsewhere is only taken off the list.
+    SelectExecutableRow(0);
+    r = RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1"));
+    EXPECT_TRUE(r.removed);
+    EXPECT_FALSE(r.fileDeleted);
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_TRUE(FFmpegExecutableList().empty());
+    EXPECT_FALSE(CurrentFFmpegExecutable);
+    EXPECT_EQ(r.infoText, QString());
+}
+
+TEST_F(FFmpegTest, ALinkInTheUserFolderIsRemovedWithoutItsTarget)
+{
+    const QString target = writeFile(path(QStringLiteral("real-ffmpeg")), "#!/bin/sh\necho 'ffmpeg version 1'\n", true);
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    const QString link = platform::userDataFolder() + QStringLiteral("/linked-ffmpeg");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(RegisterFFmpegExecutable(link, QStringLiteral("linked")).registered);
+    const RemovalResult r = RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA1"));
+    EXPECT_TRUE(r.fileDeleted);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+TEST_F(FFmpegTest, CopyReplacesAnOlderCopyOfTheSameName)
+{
+    const QString v1 = writeFile(path(QStringLiteral("ffmpeg-same")), "#!/bin/sh\necho 1\n", true);
+    ASSERT_TRUE(CopyExecutableToUserFolder(v1).has_value());
+    writeFile(v1, "#!/bin/sh\necho 2\n", true);
+    const std::optional<QString> copy = CopyExecutableToUserFolder(v1);
+    ASSERT_TRUE(copy.has_value());
+    QFile f(*copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("#!/bin/sh\necho 2\n"));
+    EXPECT_FALSE(QFileInfo::exists(*copy + QStringLiteral(".partial")));
+    EXPECT_FALSE(CopyExecutableToUserFolder(path(QStringLiteral("missing"))).has_value());
+}
+
+TEST_F(FFmpegTest, PackageBuildsOfThisSystem)
+{
+    REQUIRE_FFMPEG();
+    fillBatch(1);
+    const PackageBuildResult missing = AddPackageBuild(PackageBuild::Local, path(QStringLiteral("none")));
+    EXPECT_FALSE(missing.added);
+    EXPECT_EQ(missing.message, QStringLiteral("No Local FFmpeg version found."));
+
+    const QString script = writeFile(path(QStringLiteral("ffmpeg")), "#!/bin/sh\necho hello\n", true);
+    const PackageBuildResult rejected = AddPackageBuild(PackageBuild::Local, script);
+    EXPECT_FALSE(rejected.added);
+    EXPECT_EQ(rejected.message, QStringLiteral("This does not seems to be a FFmpeg file."));
+    EXPECT_TRUE(FFmpegExecutableList().empty());
+    EXPECT_EQ(BatchItems.count(), 1);
+
+    if (!QFileInfo::exists(DistributionFFmpegPath()))
+        GTEST_SKIP() << "no distribution ffmpeg";
+    const PackageBuildResult debian = AddPackageBuild(PackageBuild::Distribution, PackageBuildPath(PackageBuild::Distribution));
+    EXPECT_TRUE(debian.added);
+    EXPECT_EQ(debian.message, QStringLiteral("Succesfully added a Debian build FFmpeg file."));
+    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
+    EXPECT_EQ(FFmpegExecutableList()[0].name, QStringLiteral("ffmpeg"));
+    EXPECT_EQ(FFmpegExecutableList()[0].path, QStringLiteral("/usr/bin/ffmpeg"));
+    EXPECT_TRUE(BatchItems.isEmpty());
+    // Used where it is: nothing was copied into the per-user folder.
+    EXPECT_FALSE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/ffmpeg")));
+    // The same build twice gives two rows, the second selected.
+    EXPECT_TRUE(AddPackageBuild(PackageBuild::Distribution, DistributionFFmpegPath()).added);
+    EXPECT_EQ(FFmpegExecutableList().size(), 2u);
+    EXPECT_EQ(SelectedExecutableRow(), 1);
+}

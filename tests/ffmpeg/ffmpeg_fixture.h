@@ -1,0 +1,90 @@
+#pragma once
+
+#include "batch/module_state.h"
+#include "ffmpeg/executables.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable texts in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace kestrova::test {
+
+// Every test program of this folder runs with a home folder of its own, so
+// that the per-user folder and the settings file it writes are not shared
+// with other test programs running at the same time.
+class PrivateHomeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", home_->path().toUtf8());
+    }
+    void TearDown() override { home_.reset(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+};
+
+// Writes a file and gives it the executable permission when asked.
+inline QString writeFile(const QString& path, const QByteArray& content, bool executable)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(content);
+    f.close();
+    QFile::Permissions perms = QFile::ReadOwner | QFile::WriteOwner;
+    if (executable)
+        perms |= QFile::ExeOwner;
+    f.setPermissions(perms);
+    return path;
+}
+
+inline QString systemFFmpeg()
+{
+    return QFileInfo::exists(QStringLiteral("/usr/bin/ffmpeg")) ? QStringLiteral("/usr/bin/ffmpeg") : findTool(QStringLiteral("ffmpeg"));
+}
+
+class FFmpegTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitialiseModuleState();
+        prefs() = Preferences{};
+        ClearExecutableInfoCache();
+        ASSERT_TRUE(dir.isValid());
+        // The program's start-up creates the per-user folder.
+        ASSERT_TRUE(platform::ensureUserDataFolder());
+    }
+    void TearDown() override
+    {
+        setFFmpegHost(nullptr);
+        InitialiseModuleState();
+        prefs() = Preferences{};
+        ClearExecutableInfoCache();
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+#define REQUIRE_FFMPEG()                                                   \
+    do {                                                                   \
+        if (systemFFmpeg().isEmpty())                                      \
+            GTEST_SKIP() << "ffmpeg is not installed";                     \
+    } while (0)
+
+} // namespace kestrova::test

@@ -1,0 +1,530 @@
+#include "media_fixture.h"
+
+#include "batch/remembered_settings.h"
+#include "ffmpeg/ffmpeg_check.h"
+#include "media/mediainfo.h"
+#include "media/new_item.h"
+#include "media/probe_facts.h"
+#include "media/probe_parsers.h"
+#include "media/probe_run.h"
+#include "platform/fake_process_runner.h"
+
+#include <QDirIterator>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+[[maybe_unused]] auto* const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateHomeEnvironment);
+
+QStringList thumbnailFilesLeft()
+{
+    return QDir(platform::userDataFolder()).entryList({QStringLiteral("thumbnail*")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+TEST_F(ImportTest, TheProbeArgumentsAreExactlyTheFourOptionsAndTheAbsolutePath)
+{
+    EXPECT_EQ(ProbeArguments(QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("/media/a b.mkv")),
+              (QStringList{QStringLiteral("-probesize"), QStringLiteral("50M"), QStringLiteral("-analyzeduration"),
+                           QStringLiteral("100M"), QStringLiteral("-i"), QStringLiteral("/media/a b.mkv")}));
+    EXPECT_EQ(ProbeArguments(QStringLiteral("0"), QString(), QStringLiteral("/m.mkv")),
+              (QStringList{QStringLiteral("-i"), QStringLiteral("/m.mkv")}));
+    EXPECT_EQ(ProbeArguments(QStringLiteral("abc"), QStringLiteral("7x"), QStringLiteral("/m.mkv")),
+              (QStringList{QStringLiteral("-analyzeduration"), QStringLiteral("7M"), QStringLiteral("-i"), QStringLiteral("/m.mkv")}));
+
+    // The run itself, with the preference defaults.
+    platform::FakeRunnerFactory fakes;
+    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    const File file = makeFile(path(QStringLiteral("pipe:1")));
+    ProbeMediaFile(file);
+    ASSERT_GE(fakes.createdCount(), 1);
+    EXPECT_EQ(fakes.log(0)->starts.at(0).program, QStringLiteral("/usr/bin/ffmpeg"));
+    EXPECT_EQ(fakes.log(0)->starts.at(0).arguments,
+              (QStringList{QStringLiteral("-probesize"), QStringLiteral("50M"), QStringLiteral("-analyzeduration"),
+                           QStringLiteral("100M"), QStringLiteral("-i"), path(QStringLiteral("pipe:1"))}));
+}
+
+TEST_F(ImportTest, AGeneratedMp4BecomesAnItemWithItsFacts)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeMp4(clip));
+    prefs().PrefShowPassthruWizard = true;
+    importFiles({clip});
+
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = lastItem();
+    EXPECT_EQ(item->sourcePath->path(), clip);
+    EXPECT_EQ(item->destinationPath, OutputPath);
+    EXPECT_EQ(item->VideoCodec, QStringLiteral("H264 (HIGH) (AVC1)"));
+    EXPECT_EQ(item->VideoResolution, QStringLiteral("320X240"));
+    EXPECT_EQ(item->VideoFPS, QStringLiteral("25 FPS"));
+    EXPECT_EQ(item->VideoSARDAR, QStringLiteral("SAR 1:1 DAR 4:3"));
+    EXPECT_EQ(item->VideoPixelFormat, QStringLiteral(" YUV420P(PROGRESSIVE)"));
+    EXPECT_EQ(item->AudioCodec, QStringLiteral("AAC (LC) (MP4A)"));
+    EXPECT_EQ(item->AudioSampleRate, QStringLiteral("48000 HZ"));
+    EXPECT_EQ(item->AudioChannels, QStringLiteral("MONO"));
+    EXPECT_TRUE(item->AudioBitrate.endsWith(QStringLiteral("KB/S (DEFAULT)"))) << item->AudioBitrate.toStdString();
+    EXPECT_EQ(item->AudioChannelCount, 1);
+    EXPECT_EQ(item->PlayTime, QStringLiteral("00:00:01.00"));
+    EXPECT_TRUE(item->TotalBitRate.endsWith(QStringLiteral(" kb/s")));
+    EXPECT_EQ(item->ChaptersStreams, QStringLiteral("No Chapters"));
+    EXPECT_EQ(item->SubtitlesStreamsLanguages, QStringLiteral("N/A"));
+    EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
+    EXPECT_FALSE(item->EncodeTrimming);
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(item->Filesize, FormatFileSize(QFileInfo(clip).size()));
+    ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
+    EXPECT_EQ(item->video()->streamID, QStringLiteral("0:0[0x1](und)"));
+    EXPECT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
+    EXPECT_EQ(item->screenshot.width(), 240);
+    EXPECT_EQ(item->screenshot.height(), 180);
+    EXPECT_TRUE(thumbnailFilesLeft().isEmpty()) << thumbnailFilesLeft().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(item->VideoRotateMetadata.isEmpty());
+    EXPECT_FALSE(item->general()->EncodeOption_MetadataRotate);
+
+    // The end steps: selected, rules of its container, shown.
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MOV:restore")});
+    EXPECT_EQ(host.shownRows, QList<qint64>{0});
+    EXPECT_EQ(host.progress, QStringList{QStringLiteral("Importing 1/1")});
+    EXPECT_EQ(host.wizardItems.size(), 1u);
+    EXPECT_EQ(host.waitClosed, 1);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(FFmpegHasLibvorbis); // the import refreshed the flags
+    EXPECT_FALSE(ImportIsRunning());
+}
+
+TEST_F(ImportTest, ColourFactsComeFromMediaInfo)
+{
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_TOOL("mediainfo");
+    const QString clip = path(QStringLiteral("colour.mp4"));
+    ASSERT_TRUE(makeMp4(clip, {QStringLiteral("-color_range"), QStringLiteral("tv"), QStringLiteral("-color_primaries"),
+                               QStringLiteral("bt709"), QStringLiteral("-color_trc"), QStringLiteral("bt709"),
+                               QStringLiteral("-colorspace"), QStringLiteral("bt709")}));
+    importFiles({clip});
+    ASSERT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(lastItem()->VideoColorRange, QStringLiteral("Limited"));
+    EXPECT_EQ(lastItem()->VideoColorPrimaries, QStringLiteral("BT.709"));
+    EXPECT_EQ(lastItem()->VideoTransferCharacteristics, QStringLiteral("BT.709"));
+    EXPECT_EQ(lastItem()->VideoMatrixCoefficients, QStringLiteral("BT.709"));
+}
+
+TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString wav = path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(makeClip(wav, audioInput(), {}));
+    const QString plain = path(QStringLiteral("plain.mp4"));
+    ASSERT_TRUE(makeMp4(plain));
+    const QString rotated = path(QStringLiteral("phone.mp4"));
+    ASSERT_TRUE(makeClip(rotated, {QStringLiteral("-i"), plain},
+                         {QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90")}));
+    const QString film = path(QStringLiteral("film.mkv"));
+    ASSERT_TRUE(makeClip(film, videoInput() + audioInput(), {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                                                            QStringLiteral("mp2")}));
+    writeText(path(QStringLiteral("film.srt")), "1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+    prefs().PrefSubsAutoAdding = SubsAutoAddingSoft;
+    prefs().PrefSubsCharsetEncoding = 0; // "Auto"
+
+    importFiles({wav, rotated, film});
+    ASSERT_EQ(BatchItems.count(), 3);
+
+    const BatchItemPtr tone = BatchItems.at(0);
+    EXPECT_TRUE(tone->EncodeVideoStreamsObjects.empty());
+    EXPECT_EQ(tone->EncodeAudioStreamsObjects.size(), 1u);
+    EXPECT_EQ(tone->AudioCodec, QStringLiteral("PCM_S16LE"));
+    EXPECT_TRUE(tone->VideoStreams.isEmpty());
+
+    const BatchItemPtr phone = BatchItems.at(1);
+    EXPECT_FALSE(phone->VideoRotateMetadata.isEmpty());
+    EXPECT_TRUE(phone->general()->EncodeOption_MetadataRotate);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_EQ(host.messages[0], RotationNoticeText(QStringLiteral("phone.mp4"), phone->VideoRotateMetadata));
+    EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("phone.mp4 has Metadata to rotate the movie at ")));
+
+    const BatchItemPtr movie = BatchItems.at(2);
+    ASSERT_EQ(movie->EncodeSubtitleObjects.size(), 1u);
+    const SubtitleObject& soft = *movie->EncodeSubtitleObjects[0];
+    EXPECT_EQ(soft.Type, QStringLiteral("Soft"));
+    EXPECT_EQ(soft.ExternalSoftSubtitleFile->path(), path(QStringLiteral("film.srt")));
+    EXPECT_TRUE(soft.SoftUseExternalFile);
+    EXPECT_FALSE(soft.SoftCopyEmbededSubtitleStream);
+    EXPECT_EQ(soft.ExternalSubtitleCharEncoding, QStringLiteral("Auto"));
+    EXPECT_EQ(soft.StreamLangauge, QStringLiteral("English [eng]"));
+    EXPECT_TRUE(phone->EncodeSubtitleObjects.empty());
+
+    EXPECT_EQ(host.progress, (QStringList{QStringLiteral("Importing 1/3"), QStringLiteral("Importing 2/3"),
+                                          QStringLiteral("Importing 3/3")}));
+    // Only the last item gets the format rules at the end.
+    EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MOV:restore")});
+
+    // An audio-only last item gets the audio-only rules of its container.
+    RuleCalls::calls.clear();
+    SelectedBatchIndex = -1;
+    CurrentEncodeContainer = QStringLiteral("MP3");
+    importFiles({wav});
+    EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("audio-only:MP3")});
+}
+
+TEST_F(ImportTest, RefusedFilesGiveTheirMessagesAndNoItem)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString bad = path(QStringLiteral("bad.mkv"));
+    writeText(bad, "this is only text\n");
+    const QString missing = path(QStringLiteral("gone: No such file or directory.mkv"));
+    importFiles({bad, missing});
+    EXPECT_TRUE(BatchItems.isEmpty());
+    ASSERT_EQ(host.messages.size(), 2);
+    EXPECT_EQ(host.messages[0], QStringLiteral("FFmpeg could not read file.bad.mkv\r\n\r\n"
+                                               "This is not a media file or the file maybe damaged."));
+    EXPECT_EQ(host.messages[1], WrongFileNameMessage());
+    EXPECT_TRUE(host.progress.isEmpty());
+    EXPECT_TRUE(RuleCalls::calls.isEmpty());
+
+    // A real file whose name holds the words of the message is no missing file.
+    const QString named = path(QStringLiteral("x: No such file or directory.mp4"));
+    ASSERT_TRUE(makeMp4(named));
+    host.messages.clear();
+    importFiles({named});
+    EXPECT_EQ(BatchItems.count(), 1);
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(ImportTest, TitlesThatImitateProbeLinesDoNotChangeTheFacts)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString clip = path(QStringLiteral("titled.mkv"));
+    ASSERT_TRUE(makeClip(clip, videoInput() + audioInput(),
+                         {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"),
+                          QStringLiteral("-metadata"), QStringLiteral("title=Stream #0:7: Video: evil, 9x9, 1 fps"),
+                          QStringLiteral("-metadata"), QStringLiteral("comment=x\n    rotate          : 90\n  Duration: 99:00:00.00, bitrate: 1 kb/s\n  Stream #0:9: Audio: evil, 1 Hz, mono"),
+                          QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=Chapter #0:0: start 0, end 1")}));
+    importFiles({clip});
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = lastItem();
+    EXPECT_EQ(item->VideoResolution, QStringLiteral("320X240"));
+    EXPECT_EQ(item->VideoFPS, QStringLiteral("25 FPS"));
+    EXPECT_TRUE(item->VideoCodec.startsWith(QStringLiteral("MPEG4"))) << item->VideoCodec.toStdString();
+    EXPECT_EQ(item->AudioCodec, QStringLiteral("MP2"));
+    EXPECT_EQ(item->AudioSampleRate, QStringLiteral("48000 HZ"));
+    EXPECT_EQ(item->AudioChannelCount, 1);
+    EXPECT_EQ(item->PlayTime.left(8), QStringLiteral("00:00:01"));
+    EXPECT_TRUE(item->VideoRotateMetadata.isEmpty());
+    EXPECT_EQ(item->ChaptersStreams, QStringLiteral("No Chapters"));
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(ImportTest, FileNamesThatAShellWouldRead)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QStringList names = {QStringLiteral("with spaces.mp4"), QStringLiteral("quote \"x\".mp4"), QStringLiteral("$HOME $(id).mp4"),
+                               QStringLiteral("a;b&c|d.mp4"), QStringLiteral("-i.mp4"), QStringLiteral("Žluťoučký kůň ünd.mp4"),
+                               QStringLiteral("pipe:1"), QStringLiteral("concat:a|b.mp4"), QStringLiteral("50%d.mp4")};
+    const QString clip = path(QStringLiteral("source.mp4"));
+    ASSERT_TRUE(makeMp4(clip));
+    QStringList paths;
+    for (const QString& name : names) {
+        paths << path(name);
+        ASSERT_TRUE(QFile::copy(clip, paths.last())) << name.toStdString();
+    }
+    importFiles(paths);
+    ASSERT_EQ(BatchItems.count(), names.size()) << host.messages.join(QLatin1Char('|')).toStdString();
+    for (qint64 i = 0; i < BatchItems.count(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const BatchItemPtr item = BatchItems.at(i);
+        EXPECT_EQ(item->sourcePath->path(), paths[i]);
+        EXPECT_EQ(item->VideoResolution, QStringLiteral("320X240"));
+        EXPECT_EQ(item->AudioSampleRate, QStringLiteral("48000 HZ"));
+        EXPECT_EQ(item->screenshot.width(), 240);
+    }
+    EXPECT_TRUE(thumbnailFilesLeft().isEmpty());
+}
+
+TEST_F(ImportTest, SideFilesAreSkippedAndPresetsTakenIn)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeMp4(clip));
+    QStringList files;
+    for (const char* name : {"a.SRT", "b.txt", "VIDEO_TS.IFO", "thumbs.db", "c.json", "d.Ass", "e.zip"}) {
+        files << path(QLatin1String(name));
+        writeText(files.last(), "x");
+    }
+    QDir(dir.path()).mkpath(QStringLiteral("sub"));
+    const QString preset1 = path(QStringLiteral("My Preset.PRF"));
+    const QString preset2 = path(QStringLiteral("sub/other.prf"));
+    writeText(preset1, "<key>one</key>");
+    writeText(preset2, "<key>two</key>");
+    writeText(platform::userDataFolder() + QStringLiteral("/other.prf"), "old");
+    files.insert(1, preset1);
+    files << clip << preset2;
+    importFiles(files);
+
+    EXPECT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(host.progress, QStringList{QStringLiteral("Importing 9/10")});
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_EQ(host.messages[0], PresetsFoundMessage());
+    QFile copied(platform::userDataFolder() + QStringLiteral("/other.prf"));
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("<key>two</key>"));
+    EXPECT_TRUE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/My Preset.PRF")));
+    EXPECT_FALSE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/sub")));
+}
+
+TEST_F(ImportTest, AllFilesSkippedStillSelectsTheLastItem)
+{
+    BatchItems.append(std::make_shared<batchObject>());
+    auto last = std::make_shared<batchObject>();
+    last->EncodeContainer = QStringLiteral("MKV");
+    last->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    BatchItems.append(last);
+    writeText(path(QStringLiteral("x.srt")), "x");
+    CurrentFFmpegExecutable = makeFile(QStringLiteral("/nonexistent/ffmpeg"));
+    importFiles({path(QStringLiteral("x.srt"))});
+    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MKV:restore")});
+    EXPECT_EQ(host.shownRows, QList<qint64>{1});
+
+    // An empty batch: nothing after the wait window.
+    InitialiseModuleState();
+    useNoPreset();
+    CurrentFFmpegExecutable = makeFile(QStringLiteral("/nonexistent/ffmpeg"));
+    RuleCalls::calls.clear();
+    importFiles({path(QStringLiteral("x.srt"))});
+    EXPECT_TRUE(RuleCalls::calls.isEmpty());
+    EXPECT_EQ(host.waitClosed, 2);
+}
+
+TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString a = path(QStringLiteral("a.mp4"));
+    const QString b = path(QStringLiteral("b.mp4"));
+    ASSERT_TRUE(makeMp4(a));
+    ASSERT_TRUE(QFile::copy(a, b));
+
+    // The item selected when the import begins gives its settings to the new ones.
+    auto selected = std::make_shared<batchObject>();
+    selected->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    selected->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    selected->EncodeTrimming = true;
+    selected->EncodeAudioNormalisation = true;
+    BatchItems.append(selected);
+    SelectedBatchIndex = 0;
+    importFiles({a, b});
+    ASSERT_EQ(BatchItems.count(), 3);
+    for (qint64 i : {1, 2}) {
+        EXPECT_TRUE(BatchItems.at(i)->EncodeAudioNormalisation);
+        EXPECT_FALSE(BatchItems.at(i)->EncodeTrimming);
+    }
+    EXPECT_EQ(SelectedBatchIndex, 2);
+    EXPECT_EQ(host.wizardItems.size(), 2u);
+
+    // A watch-folder file takes no remembered settings; the flag covers one file.
+    ImportFromWatchFolder = true;
+    host.watchFolders = true;
+    importFiles({a, b});
+    ASSERT_EQ(BatchItems.count(), 5);
+    EXPECT_FALSE(BatchItems.at(3)->EncodeAudioNormalisation);
+    EXPECT_TRUE(BatchItems.at(4)->EncodeAudioNormalisation);
+    EXPECT_FALSE(ImportFromWatchFolder);
+    EXPECT_EQ(host.wizardItems.size(), 2u); // no wizard while watch folders are enabled
+}
+
+TEST_F(ImportTest, AnImportStartedFromADialogWaitsForTheRunningOne)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString a = path(QStringLiteral("a.mp4"));
+    const QString b = path(QStringLiteral("b.mp4"));
+    const QString dropped = path(QStringLiteral("dropped.mp4"));
+    ASSERT_TRUE(makeMp4(a));
+    ASSERT_TRUE(QFile::copy(a, b));
+    ASSERT_TRUE(QFile::copy(a, dropped));
+    const QString other = path(QStringLiteral("other-ffmpeg"));
+    writeText(other, "#!/bin/sh\necho 'ffmpeg version 1'\n");
+    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const File inUse = CurrentFFmpegExecutable;
+
+    bool nested = false;
+    host.onWizard = [&](const BatchItemPtr&) {
+        if (nested)
+            return;
+        nested = true;
+        // A drop while the wizard of the first file is open.
+        FilesToImport.clear();
+        FilesToImport.push_back(makeFile(dropped));
+        ImportFilesToBatch();
+        EXPECT_TRUE(ImportIsRunning());
+        // The executable cannot change under the import.
+        EXPECT_TRUE(RegisterFFmpegExecutable(other, QStringLiteral("other")).refusedWhileImporting);
+    };
+    importFiles({a, b});
+    ASSERT_EQ(BatchItems.count(), 3);
+    EXPECT_EQ(BatchItems.at(0)->sourcePath->name(), QStringLiteral("a.mp4"));
+    EXPECT_EQ(BatchItems.at(1)->sourcePath->name(), QStringLiteral("b.mp4"));
+    EXPECT_EQ(BatchItems.at(2)->sourcePath->name(), QStringLiteral("dropped.mp4"));
+    EXPECT_EQ(CurrentFFmpegExecutable, inUse);
+    EXPECT_EQ(host.waitClosed, 2);
+    EXPECT_FALSE(ImportIsRunning());
+}
+
+TEST_F(ImportTest, StartEncodingAfterAddingStartsEveryIdleItem)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString a = path(QStringLiteral("a.mp4"));
+    ASSERT_TRUE(makeMp4(a));
+    auto queued = std::make_shared<batchObject>();
+    queued->status = StatusQueued;
+    auto converted = std::make_shared<batchObject>();
+    converted->IsConverted = true;
+    auto idle = std::make_shared<batchObject>();
+    BatchItems.append(queued);
+    BatchItems.append(converted);
+    BatchItems.append(idle);
+    prefs().PrefStartEncodingAfterAddingFiles = true;
+    importFiles({a});
+    ASSERT_EQ(host.started.size(), 2u);
+    EXPECT_EQ(host.started[0], idle);
+    EXPECT_EQ(host.started[1], lastItem());
+}
+
+TEST_F(ImportTest, SubtitleFilesBesideTheSource)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString film = path(QStringLiteral("film.mkv"));
+    ASSERT_TRUE(makeClip(film, videoInput(), {QStringLiteral("-c:v"), QStringLiteral("mpeg4")}));
+    const QString ass = path(QStringLiteral("film.ass"));
+    writeText(ass, "[Script Info]\n");
+
+    struct Case {
+        const char* name;
+        qint64 mode;
+        int answer;
+        bool dontShow;
+        const char* type;
+        int dialogs;
+    } cases[] = {
+        {"ignore: nothing searched", SubsAutoAddingIgnore, 1, false, nullptr, 0},
+        {"ask, answered Hardburn", SubsAutoAddingAsk, 2, false, "Hard", 1},
+        {"ask, answered Soft", SubsAutoAddingAsk, 1, false, "Soft", 1},
+        {"ask, Ignore", SubsAutoAddingAsk, 0, false, nullptr, 1},
+        {"ask, Soft and don't show anymore", SubsAutoAddingAsk, 1, true, "Soft", 1},
+        {"hard without asking", SubsAutoAddingHard, 0, false, "Hard", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitialiseModuleState();
+        ApplyStartupChoices();
+        useNoPreset();
+        CurrentFFmpegExecutable = makeFile(ffmpegTool());
+        host.subtitleDescriptions.clear();
+        host.subtitleAnswer = c.answer;
+        host.dontShowAnymore = c.dontShow;
+        prefs().PrefSubsAutoAdding = c.mode;
+        prefs().PrefSubsCharsetEncoding = 1;
+        importFiles({film});
+        ASSERT_EQ(BatchItems.count(), 1);
+        const auto& subs = BatchItems.at(0)->EncodeSubtitleObjects;
+        EXPECT_EQ(host.subtitleDescriptions.size(), c.dialogs);
+        if (!c.type) {
+            EXPECT_TRUE(subs.empty());
+            continue;
+        }
+        ASSERT_EQ(subs.size(), 1u);
+        EXPECT_EQ(subs[0]->Type, QLatin1String(c.type));
+        if (QLatin1String(c.type) == QLatin1String("Hard")) {
+            EXPECT_EQ(subs[0]->ExternalHardburningSubtitleFile->path(), ass);
+            EXPECT_TRUE(subs[0]->HardburningUseExternalFile);
+            EXPECT_EQ(subs[0]->CharsetEncoding, QStringLiteral("UTF-8"));
+        }
+        if (c.dontShow) {
+            EXPECT_EQ(prefs().PrefSubsAutoAdding, SubsAutoAddingIgnore);
+        }
+    }
+    EXPECT_EQ(SubtitlesWizardDescription(), QStringLiteral("Associated subtitle file found.\r\n"
+                                                           "Do you want to use this as Hardburning subtitles or Soft Subtitles?"));
+
+    // The .srt wins over the .ass; other names are not taken.
+    writeText(path(QStringLiteral("film.srt")), "1\n");
+    EXPECT_EQ(FindAssociatedSubtitleFile(makeFile(film))->name(), QStringLiteral("film.srt"));
+    writeText(path(QStringLiteral("clip.en.srt")), "1\n");
+    EXPECT_FALSE(FindAssociatedSubtitleFile(makeFile(path(QStringLiteral("clip.mkv")))));
+}
+
+TEST_F(ImportTest, SubtitleRecordsFromRememberedSettingsAreReplaced)
+{
+    auto item = std::make_shared<batchObject>();
+    item->sourcePath = makeFile(path(QStringLiteral("film.mkv")));
+    for (const char* type : {"Hard", "Soft", "Hard", "Embedded"}) {
+        auto s = std::make_shared<SubtitleObject>();
+        s->Type = QLatin1String(type);
+        item->EncodeSubtitleObjects.push_back(s);
+    }
+    writeText(path(QStringLiteral("film.srt")), "1\n");
+    prefs().PrefSubsAutoAdding = SubsAutoAddingSoft;
+    HandleAssociatedSubtitle(item);
+    ASSERT_EQ(item->EncodeSubtitleObjects.size(), 2u);
+    EXPECT_EQ(item->EncodeSubtitleObjects[0]->Type, QStringLiteral("Embedded"));
+    EXPECT_EQ(item->EncodeSubtitleObjects[1]->Type, QStringLiteral("Soft"));
+}
+
+TEST_F(ImportTest, ChapterMetadataFileOfAnEarlierItemIsRemoved)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString clip = path(QStringLiteral("chaptered-clip.mp4"));
+    ASSERT_TRUE(makeMp4(clip));
+    batchObject probe;
+    probe.sourcePath = makeFile(clip);
+    const QString left = ChapterMetadataFilePath(probe);
+    writeText(left, ";FFMETADATA1\n");
+    importFiles({clip});
+    EXPECT_FALSE(QFileInfo::exists(left));
+}
+
+TEST_F(ImportTest, WithoutFFmpegTheFirstFileComesInThroughMediaInfo)
+{
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_TOOL("mediainfo");
+    const QString a = path(QStringLiteral("a.mp4"));
+    const QString b = path(QStringLiteral("b.mp4"));
+    ASSERT_TRUE(makeMp4(a));
+    ASSERT_TRUE(QFile::copy(a, b));
+    const QString preset = path(QStringLiteral("p.prf"));
+    writeText(preset, "x");
+    CurrentFFmpegExecutable.reset();
+    importFiles({preset, a, b});
+
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = lastItem();
+    EXPECT_EQ(item->sourcePath->path(), a);
+    EXPECT_FALSE(item->destinationPath);
+    EXPECT_EQ(item->VideoCodec, QStringLiteral("H264"));
+    EXPECT_EQ(item->VideoResolution, QStringLiteral("320X240"));
+    EXPECT_EQ(item->VideoSARDAR, QStringLiteral("DAR4:3"));
+    EXPECT_EQ(item->VideoFPS, QStringLiteral("25.000 FPS"));
+    EXPECT_EQ(item->VideoPixelFormat, QStringLiteral("YUV420"));
+    EXPECT_EQ(item->AudioCodec, QStringLiteral("AAC LC"));
+    EXPECT_EQ(item->AudioChannels, QStringLiteral("1CHANNEL"));
+    EXPECT_EQ(item->AudioSampleRate, QStringLiteral("48.0KHZ"));
+    EXPECT_EQ(item->AudioChannelCount, 1);
+    EXPECT_FALSE(item->Filesize.isEmpty());
+    EXPECT_FALSE(item->PlayTime.isEmpty());
+    EXPECT_EQ(item->EncodePresetSubCheckedNumber2, 20);
+    EXPECT_EQ(item->EncodeGeneralObject.size(), 1u);
+    ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
+    EXPECT_EQ(item->video()->streamID, QString());
+    EXPECT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(host.mediaInfoRows, QList<qint64>{0});
+    EXPECT_EQ(host.noFFmpegPage, 1);
+    // The preset was copied, but there is no presets message and no end steps.
+    EXPECT_TRUE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/p.prf")));
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_TRUE(RuleCalls::calls.isEmpty());
+    EXPECT_EQ(host.waitClosed, 1);
+}

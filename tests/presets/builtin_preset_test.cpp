@@ -1,0 +1,175 @@
+// The built-in preset "MOV Container [.mov]": the file shipped in the
+// "Presets" folder is what the preset writer writes, it loads into a newly
+// imported H.264 + AAC clip, and the advanced values it gives (or the
+// fallback gives, without the file) hold none of the values that make
+// ffmpeg's H.264 or H.265 encoder refuse the command line.
+
+#include "left_out_fields.h"
+#include "preset_test_support.h"
+
+#include "presets/builtin_presets.h"
+#include "support/test_support.h"
+
+namespace kestrova::test {
+namespace {
+
+const QString kShipped = sourceDir() + QStringLiteral("/../../src/presets/builtin/MOV Container [.mov].prf");
+
+// The advanced values that write an option ffmpeg's H.264 or H.265 encoder
+// refuses or obeys to poor effect: an empty partitions value, an AQ
+// strength of 0, deblocking of -6:-6, quantiser limits of 0 (QP 0), an x265
+// quantiser curve outside 0.5..1, and the other zeros of a new record that
+// do not mean "nothing".
+QStringList refusedValues(const AdvancedObject& a)
+{
+    QStringList out;
+    const auto expect = [&out](bool ok, const char* what) {
+        if (!ok)
+            out << QString::fromLatin1(what);
+    };
+    expect(!a.EncodeOption_264Partitions.isEmpty(), "empty -partitions value");
+    expect(a.EncodeOption_264AQStrength == 100, "-aq-strength other than 1.0");
+    expect(a.EncodeOption_264DeblockAlpha == 6 && a.EncodeOption_264DeblockBeta == 6, "-deblock written");
+    expect(a.EncodeOption_Qmin >= 1 && a.EncodeOption_Qmax >= 51 && a.EncodeOption_Qmax <= 69,
+           "-qmin/-qmax that narrow the encoder");
+    expect(a.EncodeOption_Qcompress >= 0.5 && a.EncodeOption_Qcompress <= 1.0, "qcomp outside 0.5..1");
+    expect(a.EncodeOption_PsyStrength == 100 && a.EncodeOption_PsyTrellis == 0.0, "-psy-rd written");
+    expect(a.EncodeOption_264DeadzoneInter == 21 && a.EncodeOption_264DeadzoneIntra == 11, "dead zones written");
+    expect(a.EncodeOption_PIQFactor == 80 && a.EncodeOption_KeepQuantizerBetween == 0.5, "-i_qfactor/-qsquish");
+    expect(a.EncodeOption_Scaler == 16, "-sws_flags fast_bilinear");
+    expect(a.EncodeOption_SCThreshold == -1, "-sc_threshold 0");
+    expect(a.EncodeOption_QDiff == 3.0 && a.EncodeOption_QBlur <= 0.0, "-qdiff/-qblur");
+    expect(a.EncodeOption_265AQMode == 2 && a.EncodeOption_265AQStrength == 100, "x265 aq written");
+    expect(a.EncodeOption_265SUBME == 2 && a.EncodeOption_265EMRange == 57, "x265 subme/merange written");
+    expect(a.EncodeOption_265maxmerge == 1 && a.EncodeOption_265maxref == 2 && a.EncodeOption_265LimitRefs == 3,
+           "x265 max-merge/ref/limit-refs written");
+    expect(a.EncodeOption_265psyrd == 200 && a.EncodeOption_265RDO == 3 && a.EncodeOption_265BframePlacement == 2,
+           "x265 psy-rd/rd/b-adapt written");
+    expect(a.EncodeOption_265DeblocktC == 6 && a.EncodeOption_265DeblockBeta == 6, "x265 deblock written");
+    expect(!a.EncodeOption_HWEncodingNVEnc && !a.EncodeOption_HWEncodingQuickIntel && !a.EncodeOption_HWEncodingAMF,
+           "hardware encoder chosen");
+    return out;
+}
+
+class BuiltinPresetTest : public PresetTest {
+protected:
+    void SetUp() override
+    {
+        PresetTest::SetUp();
+        ResetCurrentChoiceToDefault(); // as at start-up
+    }
+
+    // A clip as the import of a file leaves it, before its preset is loaded.
+    BatchItemPtr importedClip()
+    {
+        auto item = importedItem(1, 1, 0);
+        if (!findTool(QStringLiteral("ffmpeg")).isEmpty() && clips.isValid()) {
+            const QString clip = clips.filePath(QStringLiteral("clip.mov"));
+            if (makeTestClip(clip))
+                item->sourcePath = makeFile(clip);
+        }
+        item->VideoCodec = QStringLiteral("h264");
+        item->AudioCodec = QStringLiteral("aac");
+        item->AudioStreams = QStringLiteral("0:1(und)");
+        item->EncodeContainer = CurrentEncodeContainer;
+        item->EncodePreset = CurrentEncodePreset;
+        item->EncodePresetName = CurrentEncodePresetName;
+        item->EncodePresetLoadMethode = CurrentEncodeLoadMethode;
+        return item;
+    }
+
+    QTemporaryDir clips;
+};
+
+TEST(BuiltinPreset, ShippedFileIsWhatThePresetWriterWrites)
+{
+    const QByteArray expected = (BuiltinMovPresetText() + QLatin1Char('\n')).toUtf8();
+    const QByteArray shipped = readBytes(kShipped);
+    if (shipped != expected) {
+        const QString actual = QDir::tempPath() + QStringLiteral("/MOV Container [.mov].prf");
+        writeBytes(actual, expected);
+        FAIL() << "the shipped built-in preset differs from the writer's text; the current text was written to "
+               << actual.toStdString() << " (copy it over " << kShipped.toStdString() << ")";
+    }
+    // The build puts it into the "Presets" folder beside the program.
+    EXPECT_EQ(readBytes(platform::programPresetsFolder() + QStringLiteral("/MOV Container [.mov].prf")), expected);
+}
+
+TEST_F(BuiltinPresetTest, LoadsIntoAnImportedH264AacClipWithNeutralAdvancedValues)
+{
+    auto item = importedClip(); // takes the default choice: built-in "MOV Container [.mov]"
+    ASSERT_EQ(item->EncodePresetName, QString::fromLatin1(BuiltinMovPresetName));
+    select(item);
+    ASSERT_TRUE(LoadPreset(item->EncodePresetName, item->EncodePresetLoadMethode));
+
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".mov"));
+    EXPECT_EQ(CurrentEncodeLoadMethode, 1);
+    ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
+    const auto& v = *item->video();
+    EXPECT_EQ(v.codec, QStringLiteral("H264"));
+    EXPECT_EQ(v.resolution, QStringLiteral("Original"));
+    EXPECT_EQ(v.fps, QStringLiteral("Original"));
+    EXPECT_EQ(v.PixelFormat, QStringLiteral("YUV420p"));
+    EXPECT_EQ(v.CRF, 20);
+    EXPECT_EQ(v.QVideo, -1);
+    ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
+    const auto& au = *item->EncodeAudioStreamsObjects[0];
+    EXPECT_EQ(au.codec, QStringLiteral("AAC"));
+    EXPECT_EQ(au.sampelrate, QStringLiteral("Original"));
+    EXPECT_EQ(au.bitrate, QStringLiteral("Original"));
+    EXPECT_EQ(au.channels, QStringLiteral("Original"));
+    EXPECT_TRUE(item->EncodeFilterObjects.empty());
+
+    EXPECT_EQ(refusedValues(*item->advanced()), QStringList());
+    EXPECT_EQ(item->advanced()->EncodeOption_264Partitions, QStringLiteral("Default"));
+    // Every carried advanced value is the neutral one.
+    AdvancedObject neutral;
+    SetNeutralAdvancedValues(neutral);
+    EXPECT_EQ(differingFields(neutral, *item->advanced(), advancedFieldsWithoutKey()), QStringList());
+}
+
+TEST_F(BuiltinPresetTest, ACopyWithH265ChosenKeepsTheNeutralValues)
+{
+    QString text = BuiltinMovPresetText();
+    ASSERT_TRUE(text.contains(QStringLiteral("<key>VideoCodec0 H264</key>")));
+    text.replace(QStringLiteral("<key>VideoCodec0 H264</key>"), QStringLiteral("<key>VideoCodec0 H265</key>"));
+    const QString name = presetName(QStringLiteral("MOV H265"));
+    ASSERT_TRUE(writeBytes(userPresetPath(name), text.toUtf8()));
+
+    auto item = importedClip();
+    select(item);
+    ASSERT_TRUE(LoadPreset(name, 0));
+    EXPECT_EQ(item->video()->codec, QStringLiteral("H265"));
+    EXPECT_EQ(refusedValues(*item->advanced()), QStringList());
+}
+
+TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheSameValuesAndSaysSoOnce)
+{
+    resetNeutralFallbackNotice();
+    auto loaded = importedClip();
+    select(loaded);
+    ASSERT_TRUE(LoadPreset(QString::fromLatin1(BuiltinMovPresetName), 1));
+
+    // An import whose preset cannot be read.
+    auto first = importedClip();
+    first->EncodePresetName = presetName(QStringLiteral("gone"));
+    select(first);
+    ASSERT_FALSE(LoadPreset(first->EncodePresetName, 0));
+    EXPECT_FALSE(refusedValues(*first->advanced()).isEmpty()) << "a new record holds refused values";
+    ApplyNeutralAdvancedFallback(*first);
+    EXPECT_EQ(refusedValues(*first->advanced()), QStringList());
+    EXPECT_EQ(differingFields(*loaded->advanced(), *first->advanced(), advancedFieldsWithoutKey()), QStringList());
+
+    // A second item: the same values, no second message; an item without an
+    // advanced record gets one.
+    auto second = importedClip();
+    second->EncodeAdvancedObject.clear();
+    ApplyNeutralAdvancedFallback(*second);
+    ASSERT_EQ(second->EncodeAdvancedObject.size(), 1u);
+    EXPECT_EQ(refusedValues(*second->advanced()), QStringList());
+    EXPECT_EQ(messages, QStringList{neutralFallbackMessage(first->EncodePresetName)});
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,287 @@
+// Loading and saving preset files: where they are found, what a load makes
+// the current preset, the save guard and its messages, and damaged files.
+
+#include "preset_test_support.h"
+
+#include "presets/builtin_presets.h"
+#include "presets/preset_format.h"
+#include "presets/preset_row_io.h"
+
+#include <QRandomGenerator>
+
+#include <functional>
+
+namespace kestrova::test {
+namespace {
+
+using LoadSaveTest = PresetTest;
+
+void setCurrentChoice(const char* container, const char* preset, const char* name, Integer method)
+{
+    CurrentEncodeContainer = QString::fromLatin1(container);
+    CurrentEncodePreset = QString::fromLatin1(preset);
+    CurrentEncodePresetName = QString::fromLatin1(name);
+    CurrentEncodeLoadMethode = method;
+}
+
+QStringList currentChoice()
+{
+    return {CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName,
+            QString::number(CurrentEncodeLoadMethode)};
+}
+
+TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndBecomesTheCurrentChoiceWhenLoaded)
+{
+    auto item = importedItem();
+    item->EncodePreset = QStringLiteral("Shown text");
+    item->EncodeContainer = QStringLiteral("MKV");
+    const QString name = presetName(QStringLiteral("user"));
+    item->EncodePresetName = QStringLiteral("Name inside the file");
+    BatchItems.append(item);
+    ASSERT_TRUE(SavePreset(name, 0));
+    // The preset manager and the presets menu list the ".prf" files of the
+    // per-user folder.
+    EXPECT_TRUE(QDir(platform::userDataFolder()).entryList({QStringLiteral("*.prf")}).contains(name + QStringLiteral(".prf")));
+    EXPECT_TRUE(readBytes(userPresetPath(name)).endsWith("</dict>\r</plist>\r\n"));
+
+    setCurrentChoice("MOV", "x", "y", 1);
+    auto target = importedItem();
+    select(target);
+    ASSERT_TRUE(LoadPreset(name, 0));
+    EXPECT_EQ(currentChoice(),
+              (QStringList{QStringLiteral("MKV"), QStringLiteral("Shown text"), QStringLiteral("Name inside the file"),
+                           QStringLiteral("0")}));
+    EXPECT_EQ(target->EncodeContainer, QStringLiteral("MKV"));
+    // Saving again under the same name replaces the file.
+    item->EncodeContainer = QStringLiteral("WEBM");
+    ASSERT_TRUE(SavePreset(name, 0));
+    ASSERT_TRUE(LoadPreset(name, 0));
+    EXPECT_EQ(target->EncodeContainer, QStringLiteral("WEBM"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingOrPutsBackTheDefaultChoice)
+{
+    auto item = importedItem();
+    item->EncodeContainer = QStringLiteral("AVI");
+    select(item);
+
+    setCurrentChoice("MKV", "a", "b", 0);
+    EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("missing")), 0));
+    EXPECT_EQ(currentChoice(), (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"),
+                                             QStringLiteral("0")}));
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
+
+    // A missing built-in preset puts back the "MOV" default, also after a
+    // user preset; the item keeps its values.
+    EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("missing built-in")), 1));
+    EXPECT_EQ(currentChoice(), (QStringList{QStringLiteral("MOV"), QStringLiteral("MOV Container [.mov]"),
+                                             QStringLiteral("MOV Container [.mov]"), QStringLiteral("1")}));
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
+
+    // Another source, and names that are no plain file names, read nothing.
+    setCurrentChoice("MKV", "a", "b", 0);
+    EXPECT_FALSE(LoadPreset(QStringLiteral("x"), 2));
+    EXPECT_FALSE(LoadPreset(QStringLiteral("../") + presetName(), 0));
+    EXPECT_FALSE(LoadPreset(QStringLiteral(".."), 0));
+    EXPECT_EQ(currentChoice()[0], QStringLiteral("MKV"));
+}
+
+TEST_F(LoadSaveTest, TheNameIsUsedVerbatimAndAnEmptyFileLoadsItsMissingKeyRules)
+{
+    const QString name = presetName(QStringLiteral("verbatim")) + QStringLiteral(".prf");
+    ASSERT_TRUE(writeBytes(userPresetPath(name), QByteArray()));
+    auto item = importedItem();
+    item->EncodeContainer = QStringLiteral("AVI");
+    item->video()->QVideo = 28;
+    select(item);
+    ASSERT_TRUE(LoadPreset(name, 0)) << "looked for as the name followed by \".prf\"";
+    EXPECT_EQ(item->EncodeContainer, QString());
+    EXPECT_EQ(item->video()->QVideo, -1);
+    EXPECT_EQ(CurrentEncodeContainer, QString());
+    EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("verbatim")) + QLatin1Char(' '), 0));
+}
+
+TEST_F(LoadSaveTest, LoadingNeedsASelectedItem)
+{
+    const QString name = presetName();
+    ASSERT_TRUE(writeBytes(userPresetPath(name), "<key>EncodeContainer MKV</key>"));
+    SelectedBatchIndex = -1;
+    EXPECT_THROW(LoadPreset(name, 0), OutOfBoundsException);
+}
+
+TEST_F(LoadSaveTest, SaveGuardNamesAndPermissions)
+{
+    auto item = importedItem();
+    BatchItems.append(item);
+
+    // While the settings file (or another preset) is written, nothing is saved.
+    SavingSettings = true;
+    EXPECT_FALSE(SavePreset(presetName(QStringLiteral("guarded")), 0));
+    EXPECT_FALSE(QFile::exists(userPresetPath(presetName(QStringLiteral("guarded")))));
+    SavingSettings = false;
+
+    // ":" and "/" leave the name; nothing is written outside the folder.
+    const QString parent = QFileInfo(platform::userDataFolder()).absolutePath();
+    const QString escape = QStringLiteral("escape-") + presetName();
+    ASSERT_TRUE(SavePreset(QStringLiteral("../") + escape, 0));
+    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(QFile::exists(parent + QLatin1Char('/') + escape + QStringLiteral(".prf")));
+    EXPECT_TRUE(QFile::exists(userPresetPath(QStringLiteral("..") + escape)));
+    ASSERT_TRUE(SavePreset(QStringLiteral("a:b/") + presetName(QStringLiteral("c")), 0));
+    EXPECT_TRUE(QFile::exists(userPresetPath(QStringLiteral("ab") + presetName(QStringLiteral("c")))));
+
+    // A name with nothing usable left is refused with a message.
+    EXPECT_TRUE(SavePreset(QStringLiteral("::"), 0));
+    EXPECT_EQ(messages, QStringList{QString::fromLatin1(PresetBadNameMessage)});
+    messages.clear();
+
+    // A target that cannot be written keeps what it holds.
+    const QString blocked = presetName(QStringLiteral("blocked"));
+    ASSERT_TRUE(QDir().mkpath(userPresetPath(blocked)));
+    EXPECT_TRUE(SavePreset(blocked, 0));
+    EXPECT_EQ(messages, QStringList{QString::fromLatin1(PresetNoPermissionMessage)});
+    EXPECT_TRUE(QFileInfo(userPresetPath(blocked)).isDir());
+    QDir(userPresetPath(blocked)).removeRecursively();
+    messages.clear();
+
+    const QString readOnly = presetName(QStringLiteral("read only"));
+    ASSERT_TRUE(writeBytes(userPresetPath(readOnly), "old content"));
+    QFile::setPermissions(userPresetPath(readOnly), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    if (!QFileInfo(userPresetPath(readOnly)).isWritable()) { // not so for the super-user
+        EXPECT_TRUE(SavePreset(readOnly, 0));
+        EXPECT_EQ(messages, QStringList{QString::fromLatin1(PresetNoPermissionMessage)});
+        EXPECT_EQ(readBytes(userPresetPath(readOnly)), QByteArray("old content"));
+    }
+    QFile::setPermissions(userPresetPath(readOnly), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // A failure while the text is built leaves no file and lowers the guard.
+    EXPECT_THROW(SavePreset(presetName(QStringLiteral("no item")), 5), OutOfBoundsException);
+    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(QFile::exists(userPresetPath(presetName(QStringLiteral("no item")))));
+}
+
+// Damaged presets: each loads what it can, or is refused; nothing crashes.
+TEST_F(LoadSaveTest, DamagedPresetsLoadWhatTheyCan)
+{
+    auto source = importedItem(1, 2, 0);
+    source->EncodePreset = QStringLiteral("Damaged");
+    source->EncodeContainer = QStringLiteral("MKV");
+    source->video()->codec = QStringLiteral("H264");
+    source->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+    source->EncodeAudioStreamsObjects[1]->ExternalFile = makeFile(QStringLiteral("/music/a.wav"));
+    auto f = std::make_shared<FilterObject>();
+    f->filterType = QStringLiteral("Scale");
+    source->EncodeFilterObjects.push_back(f);
+    const QByteArray good = (BuildPresetText(*source) + QLatin1Char('\n')).toUtf8();
+
+    struct Damage {
+        const char* name;
+        std::function<QByteArray()> bytes;
+        std::function<void(bool loaded, const batchObject&)> check;
+    };
+    const auto cutAfter = [&](const char* mark) {
+        const qsizetype at = good.indexOf(mark);
+        EXPECT_GE(at, 0) << mark;
+        return good.left(at + qsizetype(qstrlen(mark)));
+    };
+    const std::vector<Damage> cases = {
+        {"cut in the middle of the audio section", [&] { return cutAfter("<key>AudioCodec0 AA"); },
+         [](bool loaded, const batchObject& i) {
+             EXPECT_TRUE(loaded);
+             EXPECT_EQ(i.EncodePreset, QStringLiteral("Damaged"));
+             EXPECT_EQ(i.video()->codec, QStringLiteral("H264"));
+             ASSERT_EQ(i.EncodeAudioStreamsObjects.size(), 2u);
+             EXPECT_EQ(i.EncodeAudioStreamsObjects[0]->codec, QString()) << "no \"</\" ends it";
+             EXPECT_TRUE(i.EncodeFilterObjects.empty());
+         }},
+        {"cut right after a file key", [&] { return cutAfter("<key>265ToneMappingFileX"); },
+         [](bool loaded, const batchObject& i) {
+             EXPECT_TRUE(loaded);
+             EXPECT_FALSE(i.advanced()->EncodeOption_265ToneMappingFile);
+         }},
+        {"cut after the metadata count key", [&] { return cutAfter("<key>MetadataCount "); },
+         [](bool loaded, const batchObject& i) {
+             EXPECT_TRUE(loaded);
+             EXPECT_TRUE(i.EncodeMetadataObjects.empty());
+         }},
+        {"bytes that are no UTF-8", [&] {
+             QByteArray b = good;
+             b.replace("<key>EncodeContainer MKV", "<key>EncodeContainer M\xff\xfeKV");
+             b.insert(10, "\xc3\x28\xa0\xa1");
+             return b;
+         },
+         [](bool loaded, const batchObject& i) {
+             EXPECT_TRUE(loaded);
+             EXPECT_EQ(i.EncodeContainer.size(), 5);
+             EXPECT_TRUE(i.EncodeContainer.startsWith(u'M') && i.EncodeContainer.endsWith(QLatin1String("KV")));
+             EXPECT_EQ(i.EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AAC"));
+         }},
+        {"entries in reverse order", [&] {
+             QList<QByteArray> lines = good.split('\r');
+             std::reverse(lines.begin(), lines.end());
+             return lines.join('\r');
+         },
+         [](bool loaded, const batchObject& i) {
+             EXPECT_TRUE(loaded);
+             EXPECT_EQ(i.EncodeContainer, QStringLiteral("MKV"));
+             ASSERT_EQ(i.EncodeAudioStreamsObjects.size(), 2u);
+             ASSERT_TRUE(i.EncodeAudioStreamsObjects[1]->ExternalFile);
+             EXPECT_EQ(i.EncodeAudioStreamsObjects[1]->ExternalFile->path(), QStringLiteral("/music/a.wav"));
+             ASSERT_EQ(i.EncodeFilterObjects.size(), 1u);
+             EXPECT_EQ(i.EncodeFilterObjects[0]->filterType, QStringLiteral("Scale"));
+         }},
+        {"counts far larger than the records that follow", [&] {
+             QByteArray b = good;
+             b.replace("<key>FilterStreamsCount 1<", "<key>FilterStreamsCount 4000000000<");
+             b.replace("<key>AudioStreamsCount 1<", "<key>AudioStreamsCount 1e12<");
+             return b;
+         },
+         [](bool loaded, const batchObject& i) {
+             EXPECT_TRUE(loaded);
+             EXPECT_EQ(i.EncodeFilterObjects.size(), size_t(presets::MaxPresetRecords));
+             EXPECT_EQ(i.EncodeFilterObjects[0]->filterType, QStringLiteral("Scale"));
+             EXPECT_EQ(i.EncodeFilterObjects[1]->filterType, QString());
+             EXPECT_EQ(i.EncodeAudioStreamsObjects.size(), size_t(presets::MaxPresetRecords));
+         }},
+        {"random bytes", [] {
+             QByteArray b(20000, '\0');
+             QRandomGenerator gen(7);
+             for (char& c : b)
+                 c = char(gen.bounded(256));
+             return b;
+         },
+         [](bool loaded, const batchObject& i) {
+             EXPECT_TRUE(loaded);
+             EXPECT_TRUE(i.EncodeFilterObjects.empty());
+         }},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(cases[n].name);
+        const QString name = presetName(QStringLiteral("damaged%1").arg(n));
+        ASSERT_TRUE(writeBytes(userPresetPath(name), cases[n].bytes()));
+        auto item = importedItem(1, 1, 0);
+        BatchItems.clear();
+        select(item);
+        const bool loaded = LoadPreset(name, 0);
+        cases[n].check(loaded, *item);
+    }
+}
+
+TEST_F(LoadSaveTest, AFileLargerThanAnyPresetIsNotRead)
+{
+    const QString name = presetName(QStringLiteral("huge"));
+    {
+        QFile f(userPresetPath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(17 * 1024 * 1024));
+    }
+    auto item = importedItem();
+    item->EncodeContainer = QStringLiteral("AVI");
+    select(item);
+    EXPECT_FALSE(LoadPreset(name, 0));
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
+}
+
+} // namespace
+} // namespace kestrova::test

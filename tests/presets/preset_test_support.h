@@ -1,0 +1,204 @@
+#pragma once
+
+// Shared pieces of the preset tests: a fixture that starts from the module's
+// first values in a home folder of the test's own, and helpers that set and compare every field of a record through its field
+// table.
+
+#include "batch/module_state.h"
+#include "platform/user_folders.h"
+#include "presets/preset_loader.h"
+#include "presets/preset_messages.h"
+#include "presets/preset_saver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <type_traits>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{\n  " << l.join(QStringLiteral("\n  ")).toStdString() << "\n}";
+}
+
+namespace kestrova::test {
+
+inline QString sourceDir()
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+}
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// An item as the import leaves it: one general and one advanced record, the
+// given numbers of video, audio and subtitle records, and a source with
+// audio streams when it has audio records.
+inline BatchItemPtr importedItem(int video = 1, int audio = 1, int subtitles = 0)
+{
+    auto item = std::make_shared<batchObject>();
+    item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    for (int i = 0; i < video; ++i)
+        item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    for (int i = 0; i < audio; ++i)
+        item->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+    for (int i = 0; i < subtitles; ++i)
+        item->EncodeSubtitleObjects.push_back(std::make_shared<SubtitleObject>());
+    if (audio > 0)
+        item->AudioStreams = QStringLiteral("0:1");
+    return item;
+}
+
+// Every test gets a home folder of its own (the standard paths' test mode
+// puts the per-user folder under it), so that nothing is written outside it
+// and tests running side by side do not meet.
+class PresetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(m_home->isValid());
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", m_home->path().toUtf8());
+        ASSERT_TRUE(platform::userDataFolder().startsWith(m_home->path()));
+        ASSERT_TRUE(platform::ensureUserDataFolder());
+        InitialiseModuleState();
+        m_tag = QUuid::createUuid().toString(QUuid::Id128).left(12);
+        setPresetMessageSink([this](const QString& m) { messages << m; });
+    }
+
+    void TearDown() override
+    {
+        setPresetMessageSink({});
+        InitialiseModuleState();
+        qputenv("HOME", m_oldHome);
+    }
+
+    // A preset name used by this test alone.
+    QString presetName(const QString& base = QStringLiteral("preset")) const
+    {
+        return base + QLatin1Char('-') + m_tag;
+    }
+
+    QString userPresetPath(const QString& name) const
+    {
+        return platform::userDataFolder() + QLatin1Char('/') + name + QStringLiteral(".prf");
+    }
+
+    // Puts the item into the batch list and selects it.
+    void select(const BatchItemPtr& item)
+    {
+        BatchItems.append(item);
+        SelectedBatchIndex = BatchItems.indexOf(item);
+    }
+
+    QStringList messages;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QByteArray m_oldHome;
+    QString m_tag;
+};
+
+// ---------------------------------------------------------------- fields
+
+// A text form of every plain field of a record (numbers, texts, flags,
+// colours, files), by field name; arrays and handles are left out.
+template <class R>
+std::map<QString, QString> fieldTexts(const R& record)
+{
+    std::map<QString, QString> out;
+    record.visitFields([&](const char* name, const auto& field) {
+        using T = std::remove_cvref_t<decltype(field)>;
+        if constexpr (std::is_same_v<T, Integer>)
+            out[QString::fromLatin1(name)] = QString::number(field);
+        else if constexpr (std::is_same_v<T, Double>)
+            out[QString::fromLatin1(name)] = QString::number(field, 'g', 17);
+        else if constexpr (std::is_same_v<T, String>)
+            out[QString::fromLatin1(name)] = QLatin1Char('"') + field + QLatin1Char('"');
+        else if constexpr (std::is_same_v<T, Boolean>)
+            out[QString::fromLatin1(name)] = field ? QStringLiteral("true") : QStringLiteral("false");
+        else if constexpr (std::is_same_v<T, Color>)
+            out[QString::fromLatin1(name)] = QString::number(field.rgb(), 16);
+        else if constexpr (std::is_same_v<T, File>)
+            out[QString::fromLatin1(name)] = field ? field->path() : QStringLiteral("<no file>");
+    });
+    return out;
+}
+
+template <class R>
+QStringList fieldNames(const R& record)
+{
+    QStringList names;
+    for (const auto& [name, text] : fieldTexts(record))
+        names << name;
+    return names;
+}
+
+// The fields whose values differ between two records, leaving out those
+// named in `skip`.
+template <class R>
+QStringList differingFields(const R& expected, const R& actual, const QStringList& skip)
+{
+    const auto a = fieldTexts(expected);
+    const auto b = fieldTexts(actual);
+    QStringList out;
+    for (const auto& [name, text] : a) {
+        if (skip.contains(name))
+            continue;
+        if (b.at(name) != text)
+            out << name + QStringLiteral(": expected ") + text + QStringLiteral(", got ") + b.at(name);
+    }
+    return out;
+}
+
+// Gives every plain field of a record a value of its own that differs from
+// a new record's: distinct numbers, texts without blanks, flipped flags,
+// colours and files named after the field.
+template <class R>
+void setDistinctValues(R& record, int seed, const QString& fileFolder)
+{
+    int n = seed * 1000;
+    record.visitFields([&](const char* name, auto& field) {
+        using T = std::remove_cvref_t<decltype(field)>;
+        ++n;
+        if constexpr (std::is_same_v<T, Integer>)
+            field = (n % 2 ? -1 : 1) * (Integer(n) * 7 + 11);
+        else if constexpr (std::is_same_v<T, Double>)
+            field = n / 8.0 + 0.125;
+        else if constexpr (std::is_same_v<T, String>)
+            field = QStringLiteral("v%1_%2").arg(QString::fromLatin1(name)).arg(seed);
+        else if constexpr (std::is_same_v<T, Boolean>)
+            field = !field;
+        else if constexpr (std::is_same_v<T, Color>)
+            field = Color(quint32(n) * 2654435761u);
+        else if constexpr (std::is_same_v<T, File>)
+            field = makeFile(fileFolder + QStringLiteral("/%1_%2.dat").arg(QString::fromLatin1(name)).arg(seed));
+    });
+}
+
+} // namespace kestrova::test
