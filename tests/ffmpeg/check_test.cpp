@@ -10,7 +10,6 @@ using namespace kestrova::test;
 
 namespace {
 
-[[maybe_unused]] auto* const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateHomeEnvironment);
 
 struct JudgeCase {
     const char* name;

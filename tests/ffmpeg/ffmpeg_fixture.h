@@ -22,22 +22,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace kestrova::test {
 
-// Every test program of this folder runs with a home folder of its own, so
-// that the per-user folder and the settings file it writes are not shared
-// with other test programs running at the same time.
-class PrivateHomeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        home_ = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", home_->path().toUtf8());
-    }
-    void TearDown() override { home_.reset(); }
-
-private:
-    std::unique_ptr<QTemporaryDir> home_;
-};
-
 // Writes a file and gives it the executable permission when asked.
 inline QString writeFile(const QString& path, const QByteArray& content, bool executable)
 {

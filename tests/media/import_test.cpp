@@ -16,7 +16,6 @@ using namespace kestrova::test;
 
 namespace {
 
-[[maybe_unused]] auto* const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateHomeEnvironment);
 
 QStringList thumbnailFilesLeft()
 {

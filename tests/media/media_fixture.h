@@ -27,22 +27,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace kestrova::test {
 
-// Every test program of this folder runs with a home folder of its own, so
-// that the per-user folder it writes is not shared with other test programs
-// running at the same time.
-class PrivateHomeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        home_ = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", home_->path().toUtf8());
-    }
-    void TearDown() override { home_.reset(); }
-
-private:
-    std::unique_ptr<QTemporaryDir> home_;
-};
-
 // Records what the import asks of the windows, and answers as told.
 class RecordingHost : public ImportHost {
 public:

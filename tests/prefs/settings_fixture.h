@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_support.h"
+
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
@@ -27,10 +29,8 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_home = std::make_unique<QTemporaryDir>();
+        m_home = std::make_unique<ScopedHome>();
         ASSERT_TRUE(m_home->isValid());
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", m_home->path().toUtf8());
         ASSERT_TRUE(QDir().mkpath(m_home->path() + QStringLiteral("/Desktop")));
         ASSERT_TRUE(platform::userDataFolder().startsWith(m_home->path()));
         ASSERT_TRUE(platform::ensureUserDataFolder());
@@ -39,7 +39,7 @@ protected:
 
     void TearDown() override
     {
-        qputenv("HOME", m_oldHome);
+        m_home.reset();
         setMainScreenSizeForTesting(QSize());
         resetWindowPlacesForTesting();
     }
@@ -146,8 +146,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    QByteArray m_oldHome;
+    std::unique_ptr<ScopedHome> m_home;
 };
 
 } // namespace kestrova::test

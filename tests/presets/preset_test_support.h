@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_support.h"
+
 // Shared pieces of the preset tests: a fixture that starts from the module's
 // first values in a home folder of the test's own, and helpers that set and compare every field of a record through its field
 // table.
@@ -80,10 +82,8 @@ class PresetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_home = std::make_unique<QTemporaryDir>();
+        m_home = std::make_unique<ScopedHome>();
         ASSERT_TRUE(m_home->isValid());
-        m_oldHome = qgetenv("HOME");
-        qputenv("HOME", m_home->path().toUtf8());
         ASSERT_TRUE(platform::userDataFolder().startsWith(m_home->path()));
         ASSERT_TRUE(platform::ensureUserDataFolder());
         InitialiseModuleState();
@@ -95,7 +95,7 @@ protected:
     {
         setPresetMessageSink({});
         InitialiseModuleState();
-        qputenv("HOME", m_oldHome);
+        m_home.reset();
     }
 
     // A preset name used by this test alone.
@@ -119,8 +119,7 @@ protected:
     QStringList messages;
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
-    QByteArray m_oldHome;
+    std::unique_ptr<ScopedHome> m_home;
     QString m_tag;
 };
 

@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,6 +45,17 @@ bool makeTestClip(const QString& path, double seconds, bool withAudio, const QSt
     args << extraArgs;
     args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
     return runTool(ffmpeg, args) == 0 && QFileInfo(path).size() > 0;
+}
+
+ScopedHome::ScopedHome() : m_oldHome(qgetenv("HOME"))
+{
+    if (m_dir.isValid())
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
+}
+
+ScopedHome::~ScopedHome()
+{
+    qputenv("HOME", m_oldHome);
 }
 
 } // namespace kestrova::test

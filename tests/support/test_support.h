@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace kestrova::test {
 
@@ -18,5 +20,22 @@ int runTool(const QString& program, const QStringList& args, QString* output = n
 // sine tone) and returns true when the file was written.
 bool makeTestClip(const QString& path, double seconds = 1.0, bool withAudio = true,
                   const QStringList& extraArgs = {});
+
+// Points HOME at a fresh temporary folder while it lives (the standard
+// paths' test mode puts the per-user folder under HOME), then puts the old
+// HOME back.
+class ScopedHome {
+public:
+    ScopedHome();
+    ~ScopedHome();
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+};
 
 } // namespace kestrova::test

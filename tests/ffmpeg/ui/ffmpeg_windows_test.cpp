@@ -28,19 +28,6 @@ using namespace kestrova;
 
 namespace {
 
-class PrivateHome : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        home_ = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", home_->path().toUtf8());
-    }
-    void TearDown() override { home_.reset(); }
-
-private:
-    std::unique_ptr<QTemporaryDir> home_;
-};
-[[maybe_unused]] auto* const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
 QString script(const QString& path, const QByteArray& body)
 {

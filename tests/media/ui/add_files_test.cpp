@@ -18,19 +18,6 @@ using namespace kestrova;
 
 namespace {
 
-class PrivateHome : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        home_ = std::make_unique<QTemporaryDir>();
-        qputenv("HOME", home_->path().toUtf8());
-    }
-    void TearDown() override { home_.reset(); }
-
-private:
-    std::unique_ptr<QTemporaryDir> home_;
-};
-[[maybe_unused]] auto* const privateHome = ::testing::AddGlobalTestEnvironment(new PrivateHome);
 
 class WaitWatcher : public ImportHost {
 public:

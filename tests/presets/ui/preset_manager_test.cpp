@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace kestrova::test {
@@ -20,10 +22,8 @@ namespace {
 TEST(PresetManagerPage, ListsTheSavedUserPreset)
 {
     // A home folder of the test's own holds the per-user folder.
-    QTemporaryDir home;
+    test::ScopedHome home;
     ASSERT_TRUE(home.isValid());
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toUtf8());
     ASSERT_TRUE(platform::userDataFolder().startsWith(home.path()));
     InitialiseModuleState();
     ASSERT_TRUE(platform::ensureUserDataFolder());
@@ -48,7 +48,6 @@ TEST(PresetManagerPage, ListsTheSavedUserPreset)
 
     WindowPreferences::destroyInstanceForTesting();
     InitialiseModuleState();
-    qputenv("HOME", oldHome);
 }
 
 } // namespace
