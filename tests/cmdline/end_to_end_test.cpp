@@ -96,5 +96,36 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
     EXPECT_NEAR(durationOf(description), durationOf(probe(source)), 0.1);
 }
 
+// The same preset with H.265 chosen: its neutral advanced values must not
+// make libx265 refuse the line.
+TEST_F(EndToEndTest, ImportedClipEncodesWithThePresetSwitchedToH265)
+{
+    SKIP_WITHOUT_FFMPEG();
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    const QString source = dir.filePath(QStringLiteral("clip.mov"));
+    ASSERT_TRUE(makeTestClip(source, 1.0, true,
+                             {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    const QString output = dir.filePath(QStringLiteral("out/clip.mov"));
+
+    CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    FilesToImport = {makeFile(source)};
+    ImportFilesToBatch();
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    ASSERT_NE(item->video(), nullptr);
+    item->video()->codec = QStringLiteral("H265");
+
+    ASSERT_TRUE(StartItemEncoding(0));
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral("-c:v libx265")))
+        << item->encode_FFmpegCommandLine.toStdString();
+    ++RunningJobCount;
+    startJob(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }));
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_EQ(codecNames(probe(output)), (QStringList{"hevc", "aac"}));
+}
+
 } // namespace
 } // namespace kestrova::test
