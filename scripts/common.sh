@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev googletest
   ffmpeg mediainfo dvdauthor genisoimage xorriso
   xvfb xauth dbus
+  fonts-liberation2
 )
 
 install_missing() {

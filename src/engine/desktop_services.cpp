@@ -41,8 +41,9 @@ void DesktopNotifications::notify(const QString& title, const QString& body, con
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     const QString icon = iconPath.isEmpty() ? QString() : QUrl::fromLocalFile(iconPath).toString();
-    call << QStringLiteral("Kestrova") << uint(0) << icon << title << body << QStringList() << QVariantMap()
-         << int(-1);
+    // Servers may read the body as markup: a file name is shown as it is.
+    call << QStringLiteral("Kestrova") << uint(0) << icon << title << body.toHtmlEscaped() << QStringList()
+         << QVariantMap() << int(-1);
     bus.call(call, QDBus::NoBlock);
 }
 

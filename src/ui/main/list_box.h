@@ -81,3 +81,6 @@ private:
 };
 
 } // namespace kestrova
+
+// The main window's two lists are owner-drawn lists of their own kind.
+#include "ui/main/owner_draw_list.h"

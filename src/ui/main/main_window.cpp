@@ -3,20 +3,28 @@
 #include "app/file_types.h"
 #include "app/fonts.h"
 #include "app/theme.h"
+#include "engine/main_engine.h"
+#include "platform/user_folders.h"
 #include "prefs/preferences_notifier.h"
 #include "prefs/window_places.h"
 #include "ui/main/anchors.h"
 #include "ui/main/canvas.h"
 #include "ui/main/http_socket.h"
 #include "ui/main/list_box.h"
+#include "ui/main/main_window_hosts.h"
 #include "ui/main/mode_timer.h"
+#include "ui/main/notification_center.h"
 #include "ui/main/page_panel.h"
 #include "ui/main/search_field.h"
+#include "tools/ui/dropped_files.h"
 
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 
 namespace kestrova {
 
@@ -106,10 +114,36 @@ MainWindow::MainWindow() : QWidget(nullptr)
         leftMargin = margin;
         BatchListBox->viewport()->update();
     });
+
+    // The outside work the window starts.
+    jobStarter = [](const BatchItemPtr& item) { startJob(item); };
+    filesDropped = [](const std::vector<File>& files) { AddDroppedFiles(files); };
+    chooseUserPresetFile = [this](const QString& folder, const QString& suggestedName) {
+        QFileDialog dialog(this, QStringLiteral("Save Kestrova User Preset"), folder);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save User Preset"));
+        dialog.setNameFilter(QStringLiteral("Preset File (*.prf)"));
+        dialog.setDefaultSuffix(QStringLiteral("prf"));
+        dialog.selectFile(suggestedName);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
+    };
+
+    // The option search runs half a second after the last key release.
+    m_searchDelay = new QTimer(this);
+    m_searchDelay->setSingleShot(true);
+    m_searchDelay->setInterval(500);
+    connect(m_searchDelay, &QTimer::timeout, this, &MainWindow::SearchMenuContent);
+
+    // The engine, the import, the executable routines and the job starters
+    // report to this window while it exists.
+    m_hosts = std::make_unique<MainWindowHosts>(*this);
 }
 
 MainWindow::~MainWindow()
 {
+    m_hosts.reset();
     if (g_instance == this) {
         g_instance = nullptr;
         bindMainWindowFrame(WindowFrameAccess{});
@@ -241,7 +275,7 @@ void MainWindow::_CreateControls0()
     place(PagePanel1, this, 130, 48, 870, 535, L | T | R | B);
     PagePanel1->setSelectedPanelIndex(BatchListPage);
 
-    BatchListBox = new ListBox(1, QStringLiteral("*"), 180);
+    BatchListBox = new OwnerDrawList(1, QStringLiteral("*"), 180);
     BatchListBox->setObjectName(QStringLiteral("BatchListBox"));
     BatchListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     place(BatchListBox, PagePanel1->page(BatchListPage), 130, 48, 614, 534, L | T | R | B);
@@ -317,7 +351,7 @@ void MainWindow::_CreateControls1()
 {
     QWidget* editorPage = PagePanelRight->page(ItemEditorPage);
 
-    SettingsListbox = new ListBox(3, QStringLiteral("*,0,0"), 56);
+    SettingsListbox = new OwnerDrawList(3, QStringLiteral("*,0,0"), 56);
     SettingsListbox->setObjectName(QStringLiteral("SettingsListbox"));
     SettingsListbox->setSelectionMode(QAbstractItemView::SingleSelection);
     place(SettingsListbox, editorPage, 746, 162, 252, 408, T | R | B);
@@ -412,6 +446,13 @@ void MainWindow::openControls()
     Label2_Open();
     CanvasSettings2->runOpen();
     BatchListBox->runOpen();
+    // The other labels were designed black, which the dark background would
+    // swallow: they take the theme's text colour too.
+    for (QLabel* label : {filecountLabel, Label3, Label4}) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, ThemeTextColor);
+        label->setPalette(p);
+    }
 }
 
 void MainWindow::applyAnchors()
@@ -425,15 +466,25 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     m_anchors->apply();
 }
 
+bool MainWindow::quitProgram()
+{
+    if (m_quitting)
+        return true;
+    if (Event_CancelClose(true))
+        return false;
+    m_quitting = true;
+    hide();
+    Event_Close();
+    return true;
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Closing the main window ends the program.
-    if (Event_CancelClose(true)) {
+    // Closing the main window ends the program, through the one quit path.
+    if (m_quitting || quitProgram())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    event->accept();
-    Event_Close();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)

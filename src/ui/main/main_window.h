@@ -12,18 +12,25 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
+class QMenu;
 class QMimeData;
 class QPushButton;
+class QTimer;
 
 namespace kestrova {
 
 class Anchors;
 class Canvas;
 class HttpSocket;
+class MainWindowHosts;
+class NotificationCenter;
+struct FinishNotification;
 class ListBox;
+class OwnerDrawList;
 class ModeTimer;
 class PagePanel;
 class SearchField;
@@ -51,7 +58,7 @@ public:
 
     // --- Properties -----------------------------------------------------
     Boolean AddVlakHighlighted = false;
-    Integer ClickedRow = 0;
+    Integer ClickedRow = -1; // no row clicked yet
     Boolean DVDIsoVlakHighlighted = false;
     Integer InfoButtonPosX = 0;
     Boolean MergeVlakHighlighted = false;
@@ -94,6 +101,11 @@ public:
     Boolean mouseOverCodecButton = false;
     Boolean InstallFFmpegOver = false;
 
+    // The desktop notification centre, made by the first notification and
+    // released when the program quits; the notification shown last.
+    std::unique_ptr<NotificationCenter> Center;
+    std::shared_ptr<FinishNotification> currentNotification;
+
     // The frames of the busy animation and the one shown.
     const std::vector<QImage>& animationFrames() const { return animpics; }
     Integer animationFrame() const { return animbloc; }
@@ -111,7 +123,7 @@ public:
     Canvas* CanvasSettings1 = nullptr;
     Canvas* CanvasSettings2 = nullptr;
     PagePanel* PagePanel1 = nullptr;
-    ListBox* BatchListBox = nullptr;
+    OwnerDrawList* BatchListBox = nullptr;
     Canvas* Canvas1 = nullptr;
     Canvas* Canvas2 = nullptr;
     Canvas* CanvasLeftPaneSize = nullptr;
@@ -119,7 +131,7 @@ public:
     QLabel* filecountLabel = nullptr;
     Canvas* CanvasSettings3 = nullptr;
     PagePanel* PagePanelRight = nullptr;
-    ListBox* SettingsListbox = nullptr;
+    OwnerDrawList* SettingsListbox = nullptr;
     Canvas* CanvasTopIcons = nullptr;
     Canvas* Canvas3 = nullptr;
     Canvas* CanvasAnimation = nullptr;
@@ -148,10 +160,28 @@ public:
     // happens on every resize).
     void applyAnchors();
 
-    // Outside work the window starts through these; none is set until the
-    // parts that do the work are in place, and tests set their own.
+    // The one way the program ends (close button, "Quit" after the batch,
+    // the reset of the settings): refused with a message while an item
+    // converts; otherwise the settings file is written (not after a reset
+    // or a crash) and the program quits. True when the program quits.
+    bool quitProgram();
+
+    // The results menu of the option search while it is open, else null.
+    QMenu* searchMenu() const;
+    // True while a search is due (the delay after the last key release runs).
+    bool searchPending() const;
+
+    // Outside work the window starts through these. The window puts the
+    // real ones in place (the update check comes with its own part); tests
+    // set their own.
     std::function<void()> updateCheckStarter;                 // the Updater timer fired
     std::function<void(const std::vector<File>&)> filesDropped; // files dropped on the window or list
+    // The scheduler's start of a job on a queued item: a new MainEngine for
+    // a normal encode (tests put a fake in place).
+    std::function<void(const BatchItemPtr& item)> jobStarter;
+    // The save dialog of "Save User Preset": the chosen file, empty when
+    // the dialog was cancelled.
+    std::function<QString(const QString& folder, const QString& suggestedName)> chooseUserPresetFile;
 
     // --- Window events -----------------------------------------------------
     // True keeps the window open. appQuitting: the whole program is quitting.
@@ -281,6 +311,27 @@ private:
     void openControls();
     void iniAnimBlocs();
 
+    // Action pane entries (the release handler's branches).
+    void actionAddFiles();
+    void actionRemoveAll();
+    void actionStartOrStop();
+    void actionMerge();
+    void actionToImages();
+    void actionToMovie();
+    void actionMakeDVD();
+    void actionExtractSubtitles();
+    // Add bar buttons.
+    void addVideoStream();
+    void addAudioStream();
+    void addTrimming();
+    void addMetadata();
+    void addChapters();
+    // Selects row `row` of the batch list and makes it the clicked row.
+    void selectBatchRow(Integer row);
+    // Shows a window centred on the main window's height and the batch
+    // list's middle.
+    void placeOverBatchList(QWidget* window);
+
     // Places a control at window coordinates inside `container` (the window
     // or a page) and locks it to the given edges.
     void place(QWidget* control, QWidget* container, int left, int top, int width, int height, int edges);
@@ -288,6 +339,10 @@ private:
 
     ModeTimer* animationTimer = nullptr;
     Anchors* m_anchors = nullptr;
+    std::unique_ptr<MainWindowHosts> m_hosts;
+    QTimer* m_searchDelay = nullptr;
+    QMenu* m_searchMenu = nullptr;
+    bool m_quitting = false;
     QString m_dropFileTypes;
     std::vector<QImage> animpics;
     Integer animbloc = 0;

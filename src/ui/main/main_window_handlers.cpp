@@ -10,22 +10,33 @@
 #include "app/theme.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "ffmpeg/ui/window_ffmpeg_manager.h"
+#include "ffmpeg/ui/window_install_ffmpeg.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/ui/window_preferences.h"
+#include "tools/ui/window_watch_folder.h"
 #include "ui/main/anchors.h"
 #include "ui/main/canvas.h"
-#include "ui/main/list_box.h"
+#include "ui/main/owner_draw_list.h"
 #include "ui/main/mode_timer.h"
+#include "ui/main/notification_center.h"
 #include "ui/main/page_panel.h"
+#include "ui/main/paint_helpers.h"
 #include "ui/main/search_field.h"
+#include "ui/settings/window_advanced_settings.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
+
+#include <iterator>
 
 namespace kestrova {
 
@@ -45,17 +56,6 @@ const char* const kDropExtensions[] = {
     "dpx.thd.aax.pvr.braw.opus.dtshd.",
 };
 
-// Transparency t (0 opaque .. 100 invisible) as a painter opacity.
-qreal opacityOf(qreal transparency)
-{
-    return 1.0 - transparency / 100.0;
-}
-
-void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text)
-{
-    g.drawText(QPointF(x, baseline), text);
-}
-
 // The drop hint of both empty-batch pages: a band from the middle to the
 // right edge with "Drop Media Here" in it.
 void paintDropHint(QPainter& g, qreal w, qreal h)
@@ -68,27 +68,6 @@ void paintDropHint(QPainter& g, qreal w, qreal h)
     drawTextAt(g, w * 0.5 + 20, h - 225, hint);
 }
 
-struct PaneEntry {
-    const char* caption;
-    Boolean MainWindow::*flag;
-    int bandFirst;
-    int bandLast;
-    QRect fill; // x and width are set from the pane's width
-    int iconTop;
-    int baseline;
-};
-
-const PaneEntry kPaneEntries[] = {
-    {"Add Files", &MainWindow::AddVlakHighlighted, 1, 50, QRect(0, 0, 0, 50), 14, 30},
-    {"Remove All", &MainWindow::RemoveVlakHighlighted, 51, 100, QRect(0, 51, 0, 51), 66, 82},
-    {"Start All", &MainWindow::StartVlakHighlighted, 101, 150, QRect(0, 101, 0, 51), 116, 132},
-    {"Merge", &MainWindow::MergeVlakHighlighted, 151, 200, QRect(0, 151, 0, 51), 166, 181},
-    {"Make DVD", &MainWindow::DVDIsoVlakHighlighted, 201, 250, QRect(0, 201, 0, 51), 216, 231},
-    {"to Images", &MainWindow::toImagesVlakHighlighted, 251, 300, QRect(0, 251, 0, 51), 265, 280},
-    {"to Movie", &MainWindow::toMovieVlakHighlighted, 301, 350, QRect(0, 301, 0, 51), 316, 330},
-    {"Extract Sub", &MainWindow::ExtractSubsVlakHighlighted, 351, 400, QRect(0, 351, 0, 51), 366, 380},
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -96,8 +75,8 @@ const PaneEntry kPaneEntries[] = {
 
 void MainWindow::Event_Open()
 {
-    // The window manager draws the title bar here; there is nothing to turn
-    // off in it.
+    // The title bar is the window manager's: it has no attribute that would
+    // hide its caption, icon or menu here, and the title is empty anyway.
     SelectedBatchIndex = -1;
     m_dropFileTypes = MediaFileTypes();
     setAcceptDrops(true);
@@ -131,8 +110,12 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
                     QString(), this);
         return true;
     }
-    if (appQuitting && !SettingsWereReset)
+    if (!appQuitting)
+        return false;
+    // The writer itself writes nothing after a crash was noted.
+    if (!SettingsWereReset)
         SavePreferences();
+    Center.reset();
     return false;
 }
 
@@ -146,13 +129,20 @@ void MainWindow::Event_DropObject(const QMimeData* data, int action)
     Q_UNUSED(action);
     if (!data || !data->hasUrls())
         return;
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
     std::vector<File> files;
-    for (const QUrl& url : data->urls()) {
+    for (const QUrl& url : urls) {
         if (url.isLocalFile())
             files.push_back(makeFile(url.toLocalFile()));
     }
-    if (!files.empty() && filesDropped)
-        filesDropped(files);
+    // The drop is handed on once the drag has ended, outside its event.
+    QPointer<MainWindow> self(this);
+    QTimer::singleShot(50, this, [self, files] {
+        if (self && self->filesDropped)
+            self->filesDropped(files);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -168,24 +158,16 @@ void MainWindow::ChangeMainPanel(Integer page)
 
 Integer MainWindow::checkHoogte()
 {
-    // The advanced settings window reports its page selector's row here once
-    // it exists; until then no page is selected.
-    return 0;
+    static const Integer heights[] = {490, 360, 560, 580, 500, 485, 570, 600, 575, 640, 565,
+                                      450, 610, 370, 630, 200, 570, 570, 250, 380, 300, 250};
+    const WindowAdvancedSettings* advanced = WindowAdvancedSettings::existing();
+    if (!advanced)
+        return 0;
+    const int row = advanced->AdvancedPageSelector->selectedRowIndex();
+    if (row < 0 || row >= int(std::size(heights)))
+        return 0;
+    return heights[row];
 }
-
-void MainWindow::showNotification(const File& file)
-{
-    Q_UNUSED(file);
-}
-
-void MainWindow::initialiseSearchDataBase()
-{
-    SearchDataBase.clear();
-}
-
-void MainWindow::SearchMenuContent() {}
-
-void MainWindow::RemoveBatchFile() {}
 
 void MainWindow::iniAnimBlocs()
 {
@@ -207,131 +189,6 @@ void MainWindow::iniAnimBlocs()
 }
 
 // ---------------------------------------------------------------------------
-// Timers
-
-void MainWindow::BatchHandlerTimer_Action()
-{
-    // Jobs are started once the encoding engine is connected here; until
-    // then the scheduler has nothing to start.
-    BatchHandlerTimer->setPeriod(1000);
-    BatchHandlerTimer->setMode(ModeTimer::ModeOff);
-}
-
-void MainWindow::ProgressUpdateTimer_Action()
-{
-    ProgressUpdateTimer->setMode(ModeTimer::ModeOff);
-    for (int row = 0; row < BatchListBox->rowCount(); ++row) {
-        if (BatchItems.isValidIndex(row) && BatchItems.at(row)->IsConverting)
-            BatchListBox->viewport()->update(BatchListBox->visualRect(BatchListBox->model()->index(row, 0)));
-    }
-    ProgressUpdateTimer->setMode(ModeTimer::ModeMultiple);
-}
-
-void MainWindow::StartEncodingTimer_Action()
-{
-    StartEncodingTimer->setMode(ModeTimer::ModeOff);
-}
-
-void MainWindow::Updater_Action()
-{
-    Updater->setMode(ModeTimer::ModeOff);
-    if (updateCheckStarter)
-        updateCheckStarter();
-}
-
-void MainWindow::animationTimer_Action()
-{
-    animbloc = animbloc < 7 ? animbloc + 1 : 0;
-    CanvasAnimation->invalidate();
-}
-
-// ---------------------------------------------------------------------------
-// Left action pane
-
-void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
-{
-    Q_UNUSED(areas);
-    const int w = CanvasLeftPane->width();
-    const bool full = !BatchItems.isEmpty() && CurrentFFmpegExecutable;
-    const bool converting = AnyItemConverting();
-    g.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = designFont(QStringLiteral("Segoe"), 13);
-    for (int i = 0; i < 8; ++i) {
-        if (i > 0 && !full)
-            break;
-        const PaneEntry& entry = kPaneEntries[i];
-        PictureRef icon;
-        QString caption = QString::fromLatin1(entry.caption);
-        switch (i) {
-        case 0: icon = IconAddFiles; break;
-        case 1: icon = IconRemoveAll; break;
-        case 2:
-            icon = converting ? IconStop : IconStartAll;
-            if (converting)
-                caption = QStringLiteral("Stop");
-            break;
-        case 3: icon = IconMerge; break;
-        case 4: icon = IconMakeDVD; break;
-        case 5: icon = IconToImages; break;
-        case 6: icon = IconToMovie; break;
-        default: icon = IconExtractSubs; break;
-        }
-        const bool highlighted = this->*entry.flag;
-        g.setFont(font);
-        if (highlighted) {
-            QRect fill = entry.fill;
-            fill.setWidth(w);
-            g.setOpacity(1.0);
-            g.fillRect(fill, LeftPaneHoverFillColor);
-            g.setOpacity(opacityOf(40));
-            if (icon)
-                icon->draw(g, QPointF(16, entry.iconTop));
-            g.setOpacity(1.0);
-            g.setPen(i == 6 ? QColor(0, 0, 0) : ThemeTextColor);
-        } else {
-            g.setOpacity(i == 1 ? opacityOf(30) : 1.0);
-            if (icon)
-                icon->draw(g, QPointF(16, entry.iconTop));
-            g.setOpacity(1.0);
-            g.setPen(ThemeTextColor);
-        }
-        drawTextAt(g, 55, entry.baseline, caption);
-    }
-    if (full) {
-        g.setPen(ListBackgroundColor);
-        g.drawLine(QPointF(w, 0), QPointF(w, CanvasLeftPane->height()));
-    }
-}
-
-void MainWindow::CanvasLeftPane_MouseMove(int x, int y)
-{
-    Q_UNUSED(x);
-    if (LeftPaneBusy)
-        return;
-    for (const PaneEntry& entry : kPaneEntries) {
-        const bool inside = y >= entry.bandFirst && y <= entry.bandLast;
-        if (this->*entry.flag != inside) {
-            this->*entry.flag = inside;
-            CanvasLeftPane->invalidate();
-        }
-    }
-}
-
-void MainWindow::CanvasLeftPane_MouseExit()
-{
-    for (const PaneEntry& entry : kPaneEntries)
-        this->*entry.flag = false;
-    CanvasLeftPane->invalidate();
-}
-
-bool MainWindow::CanvasLeftPane_MouseDown(int, int)
-{
-    return true;
-}
-
-void MainWindow::CanvasLeftPane_MouseUp(int, int) {}
-
-// ---------------------------------------------------------------------------
 // Header buttons
 
 void MainWindow::drawHeaderIcon(QPainter& g, const PictureRef& picture, qreal transparency)
@@ -351,6 +208,12 @@ void MainWindow::CanvasSettings_Paint(QPainter& g, const QRect&)
 bool MainWindow::CanvasSettings_MouseDown(int, int)
 {
     WindowPreferences& preferences = WindowPreferences::instance();
+    // The reset of the settings ends the program through the one quit path.
+    QPointer<MainWindow> self(this);
+    preferences.requestQuit = [self] {
+        if (self)
+            QMetaObject::invokeMethod(self.data(), &MainWindow::quitProgram, Qt::QueuedConnection);
+    };
     preferences.show();
     preferences.raise();
     preferences.activateWindow();
@@ -424,6 +287,17 @@ void MainWindow::CanvasSettings2_Paint(QPainter& g, const QRect&)
 
 bool MainWindow::CanvasSettings2_MouseDown(int, int)
 {
+    if (CurrentFFmpegExecutable) {
+        WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
+        watch.show();
+        watch.raise();
+        return false;
+    }
+    const int answer = AskQuestion(this, QStringLiteral("This feature needs FFmpeg to be installed."),
+                                   QStringLiteral("Do you want to install FFmpeg now?"),
+                                   {QStringLiteral("Install FFmpeg"), QStringLiteral("Cancel")}, 0, 1);
+    if (answer == 0)
+        WindowInstallFFmpeg::showModal(this);
     return false;
 }
 
@@ -475,73 +349,12 @@ void MainWindow::CanvasSettings3_MouseExit()
     CanvasSettings->invalidate();
 }
 
-void MainWindow::CanvasSettings3_MouseUp(int, int) {}
-
-// ---------------------------------------------------------------------------
-// Batch list
-
-bool MainWindow::BatchListBox_CellTextPaint(QPainter&, int, int, int, int)
+void MainWindow::CanvasSettings3_MouseUp(int, int)
 {
-    return false;
-}
-
-bool MainWindow::BatchListBox_MouseDown(int, int)
-{
-    return false;
-}
-
-bool MainWindow::BatchListBox_CellBackgroundPaint(QPainter& g, int row, int column)
-{
-    Q_UNUSED(column);
-    const QRectF cell(0, 0, BatchListBox->columnWidth(0), BatchListBox->defaultRowHeight());
-    g.fillRect(cell, ListBackgroundColor);
-    if (row == BatchListBox->rowCount()) {
-        const QString hint = QStringLiteral("Drop Media Files Here");
-        g.setFont(fitFont(designFont(QStringLiteral("Segoe UI Light"), 24), hint, cell.width() - 8));
-        g.setPen(QColor(160, 160, 160));
-        const qreal width = QFontMetricsF(g.font()).horizontalAdvance(hint);
-        g.drawText(QPointF((cell.width() - width) / 2, 64), hint);
-    }
-    return true;
-}
-
-bool MainWindow::BatchListBox_CellClick(int, int, int, int)
-{
-    return false;
-}
-
-void MainWindow::BatchListBox_MouseMove(int, int) {}
-
-void MainWindow::BatchListBox_MouseExit() {}
-
-bool MainWindow::BatchListBox_KeyDown(const QString&)
-{
-    return false;
-}
-
-void MainWindow::BatchListBox_KeyUp(const QString&) {}
-
-bool MainWindow::BatchListBox_ConstructContextualMenu(int, int)
-{
-    return false;
-}
-
-bool MainWindow::BatchListBox_DragOver(int x, int y, const QMimeData*, int)
-{
-    Q_UNUSED(x);
-    DragOverRow = BatchListBox->rowFromY(y);
-    return false;
-}
-
-void MainWindow::BatchListBox_DropObject(const QMimeData* data, int action)
-{
-    Event_DropObject(data, action);
-}
-
-void MainWindow::BatchListBox_Open()
-{
-    BatchListBox->setDefaultRowHeight(int(BatchRowHeight));
-    BatchListBox->acceptFileDrop(MediaFileTypes());
+    if (!CurrentFFmpegExecutable)
+        return;
+    // Shows the window and makes the first listed executable the current one.
+    WindowFFmpegManager::instance().showForHeaderButton();
 }
 
 // ---------------------------------------------------------------------------
@@ -568,7 +381,9 @@ void MainWindow::Canvas2_Paint(QPainter& g, const QRect&)
 
     const QString sentence = QStringLiteral("Click the Install FFmpeg button to add a FFmpeg file.");
     g.setFont(fitFont(designFont(QStringLiteral("Corbel Light"), 16), sentence, w - (x + 110)));
-    g.setPen(QColor(0, 0, 0));
+    // Black would vanish on the dark background: the theme's text colour
+    // (black in the light appearance).
+    g.setPen(ThemeTextColor);
     drawTextAt(g, x + 110, h - 119, sentence);
 
     startButtonRect = QRectF(x, h - 134, 100, 22);
@@ -579,8 +394,11 @@ void MainWindow::Canvas2_Paint(QPainter& g, const QRect&)
     drawTextAt(g, startButtonRect.left() + 7, startButtonRect.top() + 15, caption);
 }
 
-bool MainWindow::Canvas2_MouseDown(int, int)
+bool MainWindow::Canvas2_MouseDown(int x, int y)
 {
+    // An added executable is always checked before it is stored.
+    if (!startButtonRect.isNull() && startButtonRect.contains(QPointF(x, y)))
+        WindowInstallFFmpeg::showModal(this);
     return false;
 }
 
@@ -665,61 +483,6 @@ void MainWindow::CanvasListboxHeight_MouseExit()
 // ---------------------------------------------------------------------------
 // Right pane
 
-bool MainWindow::SettingsListbox_CellTextPaint(QPainter&, int, int, int, int)
-{
-    return false;
-}
-
-bool MainWindow::SettingsListbox_CellClick(int, int, int, int)
-{
-    return false;
-}
-
-void MainWindow::SettingsListbox_MouseMove(int, int) {}
-
-void MainWindow::SettingsListbox_MouseExit()
-{
-    mouserow2 = 0;
-    mouseOverEditButton = false;
-    SettingsListbox->viewport()->update();
-}
-
-bool MainWindow::SettingsListbox_CellBackgroundPaint(QPainter& g, int, int column)
-{
-    g.fillRect(QRectF(0, 0, SettingsListbox->columnWidth(column), SettingsListbox->defaultRowHeight()),
-               ListBackgroundColor);
-    return true;
-}
-
-void MainWindow::CanvasTopIcons_Paint(QPainter&, const QRect&) {}
-
-bool MainWindow::CanvasTopIcons_MouseDown(int, int)
-{
-    return true;
-}
-
-void MainWindow::CanvasTopIcons_MouseUp(int, int) {}
-
-void MainWindow::CanvasTopIcons_MouseMove(int x, int)
-{
-    const int w = CanvasTopIcons->width();
-    plusVideoHit = x >= 2 && x <= 38;
-    plusAudioHit = x >= 39 && x <= 75;
-    plusSubsHit = x >= 76 && x <= 109;
-    plusFilterHit = x >= 110 && x <= 148;
-    plusTrimHit = x >= 149 && x <= 180;
-    plusMetaHit = x >= 181 && x <= 211;
-    plusChapterHit = x >= 212 && x <= w;
-    CanvasTopIcons->invalidate();
-}
-
-void MainWindow::CanvasTopIcons_MouseExit()
-{
-    plusVideoHit = plusAudioHit = plusSubsHit = plusFilterHit = false;
-    plusTrimHit = plusMetaHit = plusChapterHit = false;
-    CanvasTopIcons->invalidate();
-}
-
 void MainWindow::Canvas3_Paint(QPainter& g, const QRect&)
 {
     const qreal w = Canvas3->width();
@@ -745,55 +508,5 @@ void MainWindow::CanvasAnimation_Paint(QPainter& g, const QRect&)
     const QImage& frame = animpics[size_t(animbloc)];
     g.drawImage(QPointF(40, CanvasAnimation->height() / 3.0), frame);
 }
-
-void MainWindow::PushButton1_Action() {}
-
-void MainWindow::PushButton2_Action() {}
-
-void MainWindow::CanvasPresetSelectorLeftPage_Paint(QPainter&, const QRect&) {}
-
-void MainWindow::CanvasPresetSelectorLeftPage_MouseUp(int, int) {}
-
-bool MainWindow::CanvasPresetSelectorLeftPage_MouseDown(int, int)
-{
-    return true;
-}
-
-void MainWindow::CanvasPresetSelectorLeftPage_MouseEnter()
-{
-    canvaspresetselectorOver = true;
-    CanvasPresetSelectorLeftPage->invalidate();
-}
-
-void MainWindow::CanvasPresetSelectorLeftPage_MouseExit()
-{
-    canvaspresetselectorOver = false;
-    CanvasPresetSelectorLeftPage->invalidate();
-}
-
-void MainWindow::CanvasSavePreset_Paint(QPainter&, const QRect&) {}
-
-void MainWindow::CanvasSavePreset_MouseEnter()
-{
-    canvassaveselectorOver = true;
-    CanvasSavePreset->invalidate();
-}
-
-void MainWindow::CanvasSavePreset_MouseExit()
-{
-    canvassaveselectorOver = false;
-    CanvasSavePreset->invalidate();
-}
-
-bool MainWindow::CanvasSavePreset_MouseDown(int, int)
-{
-    return true;
-}
-
-void MainWindow::CanvasSavePreset_MouseUp(int, int) {}
-
-void MainWindow::SearchField1_TextChanged() {}
-
-void MainWindow::SearchField1_keyUp(const QString&) {}
 
 } // namespace kestrova

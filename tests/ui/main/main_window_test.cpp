@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -88,7 +89,7 @@ TEST_F(MainWindowTest, PropertiesStartAtTheirDefaults)
 {
     MainWindow& window = MainWindow::instance();
     EXPECT_EQ(window.leftMargin, 158);
-    EXPECT_EQ(window.ClickedRow, 0);
+    EXPECT_EQ(window.ClickedRow, -1); // no row clicked yet
     EXPECT_FALSE(window.AddVlakHighlighted);
     EXPECT_FALSE(window.settingsOver);
     EXPECT_FALSE(window.helpOver);
@@ -107,7 +108,7 @@ TEST_F(MainWindowTest, AllControlsExistInCreationOrder)
         EXPECT_TRUE(window.findChild<QObject*>(name)) << name.toStdString();
     EXPECT_EQ(window.findChildren<ModeTimer*>().size(), 5);
     EXPECT_EQ(window.findChildren<Canvas*>().size(), 14);
-    EXPECT_EQ(window.findChildren<ListBox*>().size(), 2);
+    EXPECT_EQ(window.findChildren<OwnerDrawList*>().size(), 2);
     EXPECT_EQ(window.findChildren<PagePanel*>().size(), 2);
     EXPECT_EQ(window.findChildren<QPushButton*>().size(), 2);
     EXPECT_EQ(window.PagePanel1->pageCount(), 3);
@@ -461,6 +462,12 @@ TEST_F(MainWindowTest, MediaFilesMayBeDroppedOnTheWindowAndTheList)
 
     QDropEvent drop(QPointF(500, 300), Qt::CopyAction, &media, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
+    // The files are handed on once the drop event has returned.
+    EXPECT_TRUE(dropped.empty());
+    QElapsedTimer waited;
+    waited.start();
+    while (dropped.empty() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped.front()->name(), QStringLiteral("clip.MKV"));
 }

@@ -1,0 +1,169 @@
+// The time the batch list takes to repaint while the user scrolls through
+// and selects in a batch of 1000 items, in the large and the compact rows.
+// Each step scrolls by one row, selects the row now on top and repaints the
+// whole visible list at once; the figure is the time of that repaint.
+//
+//   bench_batch_list_paint [steps]   (default 300 per layout)
+
+#include "app/appearance.h"
+#include "app/file_types.h"
+#include "app/theme.h"
+#include "batch/module_state.h"
+#include "prefs/preferences.h"
+#include "ui/main/batch_list_view.h"
+#include "ui/main/main_window.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/settings_list.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kestrova;
+
+namespace {
+
+QImage thumbnail(int i)
+{
+    QImage image(240, 180, QImage::Format_RGB32);
+    QPainter g(&image);
+    for (int band = 0; band < 8; ++band)
+        g.fillRect(band * 30, 0, 30, 180, QColor::fromHsv((band * 45 + i) % 360, 200, 220));
+    return image;
+}
+
+BatchItemPtr makeItem(const QTemporaryDir& dir, int i)
+{
+    auto item = std::make_shared<batchObject>();
+    item->sourcePath = makeFile(dir.filePath(QStringLiteral("holiday film part %1.mkv").arg(i)));
+    item->destinationPath = makeFile(dir.path());
+    item->Filesize = QStringLiteral("%1.25 MB").arg(100 + i);
+    item->PlayTime = QStringLiteral("00:42:17.36");
+    item->EncodeContainer = QStringLiteral("MOV");
+    item->EncodeFileExtension = QStringLiteral(".mov");
+    item->EncodePresetName = QStringLiteral("MOV Container [.mov]");
+    item->VideoDisplayInfo = QStringLiteral("H264 (HIGH) 1920x1080 SAR 1:1 DAR 16:9 25 FPS 8000 KB/S");
+    item->AudioDisplayInfo = QStringLiteral("AAC (LC) 48000HZ STEREO 192KB/S (DEFAULT)");
+    item->SubtitlesStreamsLanguages = QStringLiteral("ENG, FRE, GER");
+    item->VideoResolution = QStringLiteral("1920x1080");
+    item->VideoFPS = QStringLiteral("25");
+    item->AudioChannels = QStringLiteral("Stereo");
+    item->AudioSampleRate = QStringLiteral("48000 Hz");
+    item->AudioBitrate = QStringLiteral("192 kb/s");
+    item->screenshot = thumbnail(i);
+    item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    auto video = std::make_shared<VideoObject>();
+    video->codec = QStringLiteral("H264");
+    video->resolution = QStringLiteral("Original");
+    video->fps = QStringLiteral("Original");
+    video->CRF = 21;
+    item->EncodeVideoStreamsObjects.push_back(video);
+    for (int a = 0; a < 2; ++a) {
+        auto audio = std::make_shared<AudioObject>();
+        audio->codec = QStringLiteral("AAC");
+        audio->channels = audio->sampelrate = audio->bitrate = QStringLiteral("Original");
+        item->EncodeAudioStreamsObjects.push_back(audio);
+    }
+    item->EncodeSubtitleObjects.push_back(std::make_shared<SubtitleObject>());
+    item->EncodeFilterObjects.push_back(std::make_shared<FilterObject>());
+    // Every seventh item converting, every eleventh done.
+    if (i % 7 == 3) {
+        item->IsConverting = true;
+        item->status = StatusEncoding;
+        item->Encoding_Progress = (i * 13) % 100;
+        item->EncodedFileSize = QStringLiteral("120.00 MB (300.00 MB)");
+        item->EncodeElapsedTime = QStringLiteral("03:12");
+        item->EncodeRemainingTime = QStringLiteral("-04:40");
+        item->Encoding_FPS = QStringLiteral("(75.0 FPS)");
+        item->StatusText = QStringLiteral("Processing to MOV Container [.mov]");
+    }
+    if (i % 11 == 5)
+        item->IsConverted = true;
+    return item;
+}
+
+struct Figures {
+    double mean;
+    double p95;
+    double max;
+    int rowsShown;
+};
+
+Figures run(MainWindow& window, int rowHeight, int steps)
+{
+    OwnerDrawList& list = *window.BatchListBox;
+    BatchRowHeight = rowHeight;
+    list.setDefaultRowHeight(rowHeight);
+    list.scrollToTop();
+    QCoreApplication::processEvents();
+    std::vector<double> ms;
+    QElapsedTimer clock;
+    for (int step = 0; step < steps; ++step) {
+        const int top = step % (list.rowCount() - 10);
+        list.verticalScrollBar()->setValue(top);
+        list.selectRow(top);
+        clock.start();
+        list.viewport()->repaint();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double v : ms)
+        sum += v;
+    return {sum / double(ms.size()), sorted[size_t(double(sorted.size()) * 0.95)], sorted.back(),
+            list.viewport()->height() / rowHeight + 1};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    const int steps = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 300;
+
+    InitialiseModuleState();
+    ApplyStartupChoices();
+    prefs().PrefAfterFinished = AfterFinishedDoNothing;
+    BuildMediaFileTypes();
+    FixedAppearance dark(true);
+    setAppearanceSourceForTesting(&dark);
+    QTemporaryDir dir;
+    OutputPath = makeFile(dir.path());
+    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+
+    MainWindow& window = MainWindow::instance();
+    SetThemeValues(true);
+    for (int i = 0; i < 1000; ++i)
+        BatchItems.append(makeItem(dir, i));
+    RefreshBatchList();
+    SelectedBatchIndex = 0;
+    window.ChangeMainPanel(MainWindow::BatchListPage);
+    window.show();
+    QCoreApplication::processEvents();
+
+    for (const QSize size : {QSize(MainWindow::DesignWidth, MainWindow::DesignHeight), QSize(1920, 1080)}) {
+        window.resize(size);
+        QCoreApplication::processEvents();
+        std::printf("batch list of %lld items, list %dx%d\n", BatchItems.count(), window.BatchListBox->width(),
+                    window.BatchListBox->height());
+        for (int height : {180, 68}) {
+            const Figures f = run(window, height, steps);
+            std::printf("  %s rows (%d visible): repaint of the list per step: mean %.2f ms, p95 %.2f ms, max "
+                        "%.2f ms\n",
+                        height == 180 ? "large" : "compact", f.rowsShown, f.mean, f.p95, f.max);
+        }
+    }
+    return 0;
+}

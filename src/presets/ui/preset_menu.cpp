@@ -1,0 +1,60 @@
+#include "presets/ui/preset_menu.h"
+
+#include "batch/module_state.h"
+#include "platform/user_folders.h"
+#include "presets/preset_loader.h"
+#include "ui/main/canvas.h"
+#include "ui/main/main_window.h"
+#include "ui/main/settings_list.h"
+
+#include <QDir>
+#include <QMenu>
+
+namespace kestrova {
+
+namespace {
+
+QStringList presetNamesIn(const QString& folder)
+{
+    QStringList names;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.prf")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files)
+        names << file.completeBaseName();
+    return names;
+}
+
+} // namespace
+
+QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
+{
+    MainWindow* window = MainWindow::existing();
+    if (!atPosition || !window)
+        return nullptr;
+    // The user presets are read again when their folder has changed.
+    const QStringList user = presetNamesIn(platform::userDataFolder());
+    if (user.size() != UserPresetFolderCount) {
+        UserPresetNames = user;
+        UserPresetFolderCount = user.size();
+    }
+    auto* menu = new QMenu(window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& name : presetNamesIn(platform::programPresetsFolder()))
+        menu->addAction(name)->setData(QVariantList{name, 1});
+    if (!UserPresetNames.isEmpty())
+        menu->addSeparator();
+    for (const QString& name : std::as_const(UserPresetNames))
+        menu->addAction(name)->setData(QVariantList{name, 0});
+    QObject::connect(menu, &QMenu::triggered, window, [](QAction* action) {
+        const QVariantList choice = action->data().toList();
+        if (choice.size() != 2 || !BatchItems.isValidIndex(SelectedBatchIndex))
+            return;
+        LoadPreset(choice.at(0).toString(), choice.at(1).toLongLong());
+        BuildSettingsList();
+        if (MainWindow* w = MainWindow::existing())
+            w->CanvasPresetSelectorLeftPage->invalidate();
+    });
+    menu->popup(QPoint(int(x), int(y)));
+    return menu;
+}
+
+} // namespace kestrova

@@ -1,0 +1,38 @@
+#pragma once
+
+// The subtitle extraction window: the streams of the selected item and the
+// format to extract to. One instance, created hidden on first use, when it
+// chooses the format row used last (ExtractSubtitlesFormat).
+
+#include "controls/control_layer.h"
+
+#include <QWidget>
+
+namespace kestrova {
+
+class WindowExtractSubtitles : public QWidget {
+    Q_OBJECT
+public:
+    static WindowExtractSubtitles& instance();
+    static WindowExtractSubtitles* existing();
+
+    // The subtitle streams to extract, and "Embeded Closed Captions".
+    PopupMenu* ListSubtitlesStreams = nullptr;
+    // "ASS", "SRT", "SRT Without Styling Info", "DVD_SUBTITLE".
+    PopupMenu* ExtractToFormat = nullptr;
+
+    void ListSubtitlesStreams_Change();
+    // Stores the chosen row in ExtractSubtitlesFormat.
+    void ExtractToFormat_Change();
+
+    // Shows the window over `parent` without waiting for it.
+    void showWithin(QWidget* parent);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    WindowExtractSubtitles();
+};
+
+} // namespace kestrova

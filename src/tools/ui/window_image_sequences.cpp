@@ -1,0 +1,103 @@
+#include "tools/ui/window_image_sequences.h"
+
+#include "batch/module_state.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/main_window.h"
+
+namespace kestrova {
+
+namespace {
+
+WindowMTI* g_mti = nullptr;
+WindowITM* g_itm = nullptr;
+
+// The run of digits that ends a file's name (without its extension).
+QString trailingDigits(const File& file)
+{
+    if (!file)
+        return QString();
+    const QString name = file->nameWithoutExtension();
+    qsizetype start = name.size();
+    while (start > 0 && name.at(start - 1).isDigit())
+        --start;
+    return name.mid(start);
+}
+
+void showOver(QWidget* window, QWidget* parent)
+{
+    if (parent)
+        window->move(parent->geometry().center() - window->rect().center());
+    window->show();
+    window->raise();
+}
+
+} // namespace
+
+WindowMTI& WindowMTI::instance()
+{
+    if (!g_mti)
+        g_mti = new WindowMTI;
+    return *g_mti;
+}
+
+WindowMTI* WindowMTI::existing()
+{
+    return g_mti;
+}
+
+WindowMTI::WindowMTI() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("WindowMTI"));
+    setWindowTitle(QStringLiteral("Movie to Images"));
+    resize(500, 300);
+    connect(this, &QObject::destroyed, [] { g_mti = nullptr; });
+}
+
+void WindowMTI::showWithin(QWidget* parent)
+{
+    showOver(this, parent);
+}
+
+WindowITM& WindowITM::instance()
+{
+    if (!g_itm)
+        g_itm = new WindowITM;
+    return *g_itm;
+}
+
+WindowITM* WindowITM::existing()
+{
+    return g_itm;
+}
+
+WindowITM::WindowITM() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("WindowITM"));
+    setWindowTitle(QStringLiteral("Images to Movie"));
+    resize(500, 300);
+    FrameRate = new TextField(this);
+    FrameRate->setGeometry(20, 20, 80, 22);
+    connect(this, &QObject::destroyed, [] { g_itm = nullptr; });
+}
+
+void WindowITM::initialise()
+{
+    const QString first = BatchItems.count() > 0 ? trailingDigits(BatchItems.at(0)->sourcePath) : QString();
+    const QString last = BatchItems.count() > 1 ? trailingDigits(BatchItems.at(1)->sourcePath) : QString();
+    CounterWidth = first.size();
+    StartNumber = first.toLongLong();
+    EndNumber = last.toLongLong();
+    FrameRate->setText(QStringLiteral("25"));
+    if (MainWindow* window = MainWindow::existing()) {
+        window->BatchListBox->selectRow(0);
+        window->ClickedRow = 0;
+    }
+    SelectedBatchIndex = 0;
+}
+
+void WindowITM::showWithin(QWidget* parent)
+{
+    showOver(this, parent);
+}
+
+} // namespace kestrova

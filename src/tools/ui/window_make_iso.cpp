@@ -1,0 +1,111 @@
+#include "tools/ui/window_make_iso.h"
+
+#include "batch/module_state.h"
+#include "ui/main/page_panel.h"
+
+#include <QCloseEvent>
+#include <QProgressBar>
+
+namespace kestrova {
+
+namespace {
+WindowMakeISO* g_window = nullptr;
+} // namespace
+
+WindowMakeISO& WindowMakeISO::instance()
+{
+    if (!g_window)
+        g_window = new WindowMakeISO;
+    return *g_window;
+}
+
+WindowMakeISO* WindowMakeISO::existing()
+{
+    return g_window;
+}
+
+WindowMakeISO::WindowMakeISO() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("WindowMakeISO"));
+    setWindowTitle(QStringLiteral("Make DVD"));
+    setFixedSize(540, 360);
+    PagePanel1 = new PagePanel(2, this);
+    PagePanel1->setGeometry(0, 0, 540, 360);
+    QWidget* scan = PagePanel1->page(0);
+    QWidget* options = PagePanel1->page(1);
+
+    mergeFPSLabel = new Label(scan);
+    mergeFPSLabel->setGeometry(20, 20, 300, 22);
+    CancelButtonScan = new PushButton(QStringLiteral("Cancel"), scan);
+    CancelButtonScan->setGeometry(420, 310, 100, 26);
+
+    VideoDVDPALNTSC = new PopupMenu(options);
+    VideoDVDPALNTSC->setGeometry(20, 20, 200, 24);
+    VideoDVDPALNTSC->addRows(
+        {QStringLiteral("25fps PAL"), QStringLiteral("23.97fps NTSC"), QStringLiteral("29.97fps NTSC")});
+    VideoDVDPALNTSC->setSelectedRowIndex(0);
+    VideoDVDBorders = new PopupMenu(options);
+    VideoDVDBorders->setGeometry(20, 60, 200, 24);
+    VideoDVDBorders->addRows({QStringLiteral("None"), QStringLiteral("Auto Padding"), QStringLiteral("Auto Cropping")});
+    VideoDVDBorders->setSelectedRowIndex(1);
+    VideoDVDSARForce = new PopupMenu(options);
+    VideoDVDSARForce->setGeometry(20, 100, 200, 24);
+    VideoDVDSARForce->addRows({QStringLiteral("16:9"), QStringLiteral("4:3"), QStringLiteral("Full Resolution"),
+                               QStringLiteral("Panavision 2.35:1")});
+    VideoDVDSARForce->setSelectedRowIndex(0);
+    HUDButtonStartMakeISO = new PushButton(QStringLiteral("Start"), options);
+    HUDButtonStartMakeISO->setGeometry(300, 310, 100, 26);
+    MakeIsoProgressBar = new QProgressBar(options);
+    MakeIsoProgressBar->setGeometry(20, 200, 500, 20);
+    LabelTimeElapsed = new Label(options);
+    LabelTimeElapsed->setGeometry(20, 230, 160, 20);
+    LabelTimeLeft = new Label(options);
+    LabelTimeLeft->setGeometry(190, 230, 160, 20);
+    LabelFileSize = new Label(options);
+    LabelFileSize->setGeometry(360, 230, 160, 20);
+    for (QWidget* control : {static_cast<QWidget*>(HUDButtonStartMakeISO), static_cast<QWidget*>(MakeIsoProgressBar),
+                             static_cast<QWidget*>(LabelTimeElapsed), static_cast<QWidget*>(LabelTimeLeft),
+                             static_cast<QWidget*>(LabelFileSize)})
+        control->setVisible(false);
+    CancelButtonOptions = new PushButton(QStringLiteral("Cancel"), options);
+    CancelButtonOptions->setGeometry(420, 310, 100, 26);
+
+    connect(VideoDVDPALNTSC, &PopupMenu::changed, this, &WindowMakeISO::VideoDVDPALNTSC_Change);
+    connect(CancelButtonScan, &PushButton::clicked, this, &WindowMakeISO::Cancel_Action);
+    connect(CancelButtonOptions, &PushButton::clicked, this, &WindowMakeISO::Cancel_Action);
+    connect(this, &QObject::destroyed, [] { g_window = nullptr; });
+}
+
+bool WindowMakeISO::ScannenBatchfiles()
+{
+    if (BatchItems.isEmpty()) {
+        mergeFPSLabel->clear();
+        return true;
+    }
+    const QString rate = BatchItems.at(0)->VideoFPS;
+    for (const BatchItemPtr& item : BatchItems) {
+        if (item->VideoFPS != rate) {
+            mergeFPSLabel->setText(QStringLiteral("Different Framerates Found."));
+            return false;
+        }
+    }
+    mergeFPSLabel->setText(rate);
+    return true;
+}
+
+void WindowMakeISO::VideoDVDPALNTSC_Change() {}
+
+void WindowMakeISO::Cancel_Action()
+{
+    hide();
+    LeftPaneBusy = false;
+}
+
+void WindowMakeISO::closeEvent(QCloseEvent* event)
+{
+    // Closing the window is its Cancel: the action pane is freed again.
+    event->ignore();
+    Cancel_Action();
+}
+
+} // namespace kestrova

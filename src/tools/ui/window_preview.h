@@ -1,0 +1,44 @@
+#pragma once
+
+// The preview window: plays a short encoded part of a batch item in an
+// outside player. One instance, created hidden on first use.
+//
+// So far: the item it previews and the length of its time slider; the
+// preview job comes with the window's own work.
+
+#include "records/records.h"
+
+#include <QWidget>
+
+namespace kestrova {
+
+// The time slider of the preview window.
+class TimeSlidePreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimeSlidePreview(QWidget* parent = nullptr);
+
+    double totalPlayTimeSeconds = 0;
+    // Sets the slider's range from a duration text (hours, minutes, seconds
+    // and fraction).
+    void Initialise(const QString& length);
+};
+
+class WindowPreview : public QWidget {
+    Q_OBJECT
+public:
+    static WindowPreview& instance();
+    static WindowPreview* existing();
+    ~WindowPreview() override;
+
+    Integer previewBatchnumber = -1; // the batch row to preview
+    TimeSlidePreview* TimeSlidePreview1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    WindowPreview();
+};
+
+} // namespace kestrova

@@ -1,0 +1,64 @@
+#include "tools/ui/window_trimming.h"
+
+#include "batch/module_state.h"
+#include "controls/time_selector.h"
+
+#include <QCloseEvent>
+
+namespace kestrova {
+
+namespace {
+WindowTrimming* g_window = nullptr;
+} // namespace
+
+TimeSlide::TimeSlide(QWidget* parent) : QWidget(parent)
+{
+    TextFieldStartTime = new TimeSelector(this);
+    TextFieldStartTime->setObjectName(QStringLiteral("TextFieldStartTime"));
+    TextFieldStartTime->setGeometry(0, 50, 160, 26);
+    TextFieldStopTime = new TimeSelector(this);
+    TextFieldStopTime->setObjectName(QStringLiteral("TextFieldStopTime"));
+    TextFieldStopTime->setGeometry(200, 50, 160, 26);
+}
+
+void TimeSlide::Initialise(const QString& duration)
+{
+    Hours = duration.mid(0, 2).toLongLong();
+    Minutes = duration.mid(3, 2).toLongLong();
+    Seconds = duration.mid(6, 2).toLongLong();
+    Fraction = duration.mid(9, 3).toLongLong();
+    if (BatchItems.isValidIndex(SelectedBatchIndex))
+        BatchItems.at(SelectedBatchIndex)->EncodeTrimmingStart = QStringLiteral("00:00:00");
+    update();
+}
+
+WindowTrimming& WindowTrimming::instance()
+{
+    if (!g_window)
+        g_window = new WindowTrimming;
+    return *g_window;
+}
+
+WindowTrimming* WindowTrimming::existing()
+{
+    return g_window;
+}
+
+WindowTrimming::WindowTrimming() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("WindowTrimming"));
+    setWindowTitle(QStringLiteral("Video Trimming"));
+    resize(810, 590);
+    TimeSlide1 = new TimeSlide(this);
+    TimeSlide1->setGeometry(20, 400, 770, 80);
+    TimeSelector::setMaxFramesSource([] { return g_window ? g_window->maxFPS : Integer(0); });
+    connect(this, &QObject::destroyed, [] { g_window = nullptr; });
+}
+
+void WindowTrimming::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    hide();
+}
+
+} // namespace kestrova

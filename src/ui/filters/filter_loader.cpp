@@ -1,0 +1,23 @@
+#include "ui/filters/filter_loader.h"
+
+#include "batch/module_state.h"
+#include "ui/filters/window_audio_filters.h"
+#include "ui/filters/window_filters.h"
+
+namespace kestrova {
+
+bool LoadFilterSettings(Integer itemIndex, Integer filterIndex)
+{
+    const batchObject& item = requireObject(BatchItems.at(itemIndex), "null batch item");
+    if (item.EncodeFilterObjects.empty())
+        return false;
+    CurrentFilterIndex = filterIndex;
+    const bool before = LoadingSettings;
+    LoadingSettings = true;
+    WindowFilters::instance();
+    WindowAudioFilters::instance();
+    LoadingSettings = before;
+    return true;
+}
+
+} // namespace kestrova

@@ -1,0 +1,16 @@
+#pragma once
+
+// Filling both filter windows from one filter record of an item.
+
+#include "records/records.h"
+
+namespace kestrova {
+
+// False (nothing changed) when the item has no filter records; otherwise
+// CurrentFilterIndex becomes filterIndex and both windows are filled from
+// that record with LoadingSettings raised. Sizes, titles, pages and
+// visibility stay as they are. So far the windows have no filter controls
+// to fill.
+bool LoadFilterSettings(Integer itemIndex, Integer filterIndex);
+
+} // namespace kestrova

@@ -1,0 +1,33 @@
+#pragma once
+
+// The video filter window: one page of PagePanelFilters per video filter
+// (88 pages; page 31 is the metadata page). It edits the filter record
+// CurrentFilterIndex of the selected item. One instance, created hidden on
+// first use; closing it hides it and remembers its position.
+//
+// So far it has its pages; the filter controls come with the window's own
+// work.
+
+#include <QWidget>
+
+namespace kestrova {
+
+class PagePanel;
+
+class WindowFilters : public QWidget {
+    Q_OBJECT
+public:
+    static WindowFilters& instance();
+    static WindowFilters* existing();
+    ~WindowFilters() override;
+
+    PagePanel* PagePanelFilters = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    WindowFilters();
+};
+
+} // namespace kestrova

@@ -1,0 +1,423 @@
+// The left action pane: its eight entries, the entry under the pointer and
+// the actions of a release on it.
+
+#include "ui/main/action_pane.h"
+
+#include "app/fonts.h"
+#include "app/messages.h"
+#include "app/theme.h"
+#include "batch/batch_state.h"
+#include "batch/module_state.h"
+#include "cmdline/encode_starter.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "media/ui/add_files_dialog.h"
+#include "presets/preset_loader.h"
+#include "rules/container_rules.h"
+#include "tools/ui/window_extract_subtitles.h"
+#include "tools/ui/window_image_sequences.h"
+#include "tools/ui/window_make_iso.h"
+#include "tools/ui/window_merge.h"
+#include "ui/main/canvas.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/main_window.h"
+#include "ui/main/page_panel.h"
+#include "ui/main/paint_helpers.h"
+#include "ui/main/settings_list.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
+
+#include <QGuiApplication>
+#include <QProgressBar>
+
+namespace kestrova {
+
+namespace {
+
+struct PaneEntry {
+    const char* caption;
+    Boolean MainWindow::*flag;
+    int bandFirst;
+    int bandLast;
+    QRect fill; // x and width are set from the pane's width
+    int iconTop;
+    int baseline;
+};
+
+const PaneEntry kPaneEntries[] = {
+    {"Add Files", &MainWindow::AddVlakHighlighted, 1, 50, QRect(0, 0, 0, 50), 14, 30},
+    {"Remove All", &MainWindow::RemoveVlakHighlighted, 51, 100, QRect(0, 51, 0, 51), 66, 82},
+    {"Start All", &MainWindow::StartVlakHighlighted, 101, 150, QRect(0, 101, 0, 51), 116, 132},
+    {"Merge", &MainWindow::MergeVlakHighlighted, 151, 200, QRect(0, 151, 0, 51), 166, 181},
+    {"Make DVD", &MainWindow::DVDIsoVlakHighlighted, 201, 250, QRect(0, 201, 0, 51), 216, 231},
+    {"to Images", &MainWindow::toImagesVlakHighlighted, 251, 300, QRect(0, 251, 0, 51), 265, 280},
+    {"to Movie", &MainWindow::toMovieVlakHighlighted, 301, 350, QRect(0, 301, 0, 51), 316, 330},
+    {"Extract Sub", &MainWindow::ExtractSubsVlakHighlighted, 351, 400, QRect(0, 351, 0, 51), 366, 380},
+};
+
+QString lines(std::initializer_list<const char*> pieces)
+{
+    QStringList parts;
+    for (const char* piece : pieces)
+        parts << QString::fromUtf8(piece);
+    return parts.join(QLatin1Char('\n'));
+}
+
+// The filter record the DVD borders ask for: an existing one when the
+// settings summary lists one, else a new one at the end of the chain.
+std::shared_ptr<FilterObject> borderFilter(batchObject& item, const QString& type, const OwnerDrawList& summary)
+{
+    bool listed = false;
+    for (int row = 1; row < summary.rowCount(); ++row) {
+        if (summary.cellText(row, 1).contains(type, Qt::CaseInsensitive)) {
+            listed = true;
+            break;
+        }
+    }
+    if (!listed) {
+        auto filter = std::make_shared<FilterObject>();
+        filter->filterKind = QStringLiteral("Video");
+        filter->filterType = type;
+        item.EncodeFilterObjects.push_back(filter);
+        return filter;
+    }
+    for (auto it = item.EncodeFilterObjects.rbegin(); it != item.EncodeFilterObjects.rend(); ++it) {
+        if ((*it)->filterType == type)
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QPoint PlaceOverBatchList(const QRect& mainWindow, int batchListWidth, const QSize& window)
+{
+    const double top = mainWindow.top() + mainWindow.height() * 0.5 - window.height() * 0.5;
+    const double left = mainWindow.left() + 53 + batchListWidth * 0.5 - window.width() * 0.5;
+    return QPoint(int(left), int(top));
+}
+
+void MainWindow::placeOverBatchList(QWidget* window)
+{
+    window->move(PlaceOverBatchList(geometry(), BatchListBox->width(), window->size()));
+}
+
+void MainWindow::selectBatchRow(Integer row)
+{
+    BatchListBox->selectRow(int(row));
+    ClickedRow = row;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing and the pointer
+
+void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
+{
+    Q_UNUSED(areas);
+    const int w = CanvasLeftPane->width();
+    const bool full = !BatchItems.isEmpty() && CurrentFFmpegExecutable;
+    const bool converting = AnyItemConverting();
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    const QFont font = designFont(QStringLiteral("Segoe"), 13);
+    const PictureRef icons[8] = {IconAddFiles, IconRemoveAll,  converting ? IconStop : IconStartAll,
+                                 IconMerge,    IconMakeDVD,    IconToImages,
+                                 IconToMovie,  IconExtractSubs};
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0 && !full)
+            break;
+        const PaneEntry& entry = kPaneEntries[i];
+        const PictureRef& icon = icons[i];
+        const QString caption =
+            i == 2 && converting ? QStringLiteral("Stop") : QString::fromLatin1(entry.caption);
+        g.setFont(font);
+        if (this->*entry.flag) {
+            QRect fill = entry.fill;
+            fill.setWidth(w);
+            g.setOpacity(1.0);
+            g.fillRect(fill, LeftPaneHoverFillColor);
+            g.setOpacity(opacityOf(40));
+            if (icon)
+                icon->draw(g, QPointF(16, entry.iconTop));
+            g.setOpacity(1.0);
+            // "to Movie" keeps a black caption under the pointer.
+            g.setPen(i == 6 ? QColor(0, 0, 0) : ThemeTextColor);
+        } else {
+            g.setOpacity(i == 1 ? opacityOf(30) : 1.0);
+            if (icon)
+                icon->draw(g, QPointF(16, entry.iconTop));
+            g.setOpacity(1.0);
+            g.setPen(ThemeTextColor);
+        }
+        drawTextAt(g, 55, entry.baseline, caption);
+    }
+    if (full) {
+        g.setPen(ListBackgroundColor);
+        g.drawLine(QPointF(w, 0), QPointF(w, CanvasLeftPane->height()));
+    }
+}
+
+void MainWindow::CanvasLeftPane_MouseMove(int x, int y)
+{
+    Q_UNUSED(x);
+    if (LeftPaneBusy)
+        return;
+    for (const PaneEntry& entry : kPaneEntries) {
+        const bool inside = y >= entry.bandFirst && y <= entry.bandLast;
+        if (this->*entry.flag != inside) {
+            this->*entry.flag = inside;
+            CanvasLeftPane->invalidate();
+        }
+    }
+}
+
+void MainWindow::CanvasLeftPane_MouseExit()
+{
+    for (const PaneEntry& entry : kPaneEntries)
+        this->*entry.flag = false;
+    CanvasLeftPane->invalidate();
+}
+
+bool MainWindow::CanvasLeftPane_MouseDown(int, int)
+{
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The release: the action of the highlighted entry
+
+void MainWindow::CanvasLeftPane_MouseUp(int, int)
+{
+    if (LeftPaneBusy)
+        return;
+    if (AddVlakHighlighted) {
+        actionAddFiles();
+        return;
+    }
+    if (BatchItems.isEmpty())
+        return;
+    if (RemoveVlakHighlighted)
+        actionRemoveAll();
+    else if (StartVlakHighlighted)
+        actionStartOrStop();
+    else if (MergeVlakHighlighted)
+        actionMerge();
+    else if (toImagesVlakHighlighted)
+        actionToImages();
+    else if (toMovieVlakHighlighted)
+        actionToMovie();
+    else if (DVDIsoVlakHighlighted)
+        actionMakeDVD();
+    else if (ExtractSubsVlakHighlighted)
+        actionExtractSubtitles();
+}
+
+void MainWindow::actionAddFiles()
+{
+    // The dialog takes the pointer away; its leaving is never reported.
+    AddVlakHighlighted = false;
+    CanvasLeftPane->invalidate();
+    AddBatchFiles(this);
+}
+
+void MainWindow::actionRemoveAll()
+{
+    if (AnyItemConverting()) {
+        ShowMessage(lines({"Encoding is in progress.", "", "You cannot remove batchfiles when encoding is in progress.",
+                           "Please wait until encoding is finished or cancel converting first."}),
+                    QString(), this);
+        return;
+    }
+    const int answer = AskQuestion(this, QStringLiteral("Do you really want to remove all batch files?"), QString(),
+                                   {QStringLiteral("Remove All"), QStringLiteral("Cancel")}, 0, 1);
+    if (answer != 0)
+        return;
+    for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
+        BatchItems.removeAt(i);
+    RefreshBatchList();
+    BatchListBox->invalidateAll();
+    if (BatchListBox->rowCount() == 0) {
+        ChangeMainPanel(DropMediaPage);
+        ClickedRow = -1;
+        SelectedBatchIndex = -1;
+        Canvas1->invalidate();
+        CanvasLeftPane->invalidate();
+        PagePanelRight->setVisible(false);
+        BuildSettingsList();
+        UpdateFileCountLabel();
+    }
+}
+
+void MainWindow::actionStartOrStop()
+{
+    if (!CurrentFFmpegExecutable)
+        return;
+    AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    const bool converting = AnyItemConverting();
+    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
+        const BatchItemPtr item = BatchItems.at(i);
+        switch (item->status) {
+        case StatusQueued:
+            // A job that has been started already but not yet marked its
+            // item encoding is stopped, not just taken off the queue (its
+            // worker would mark it encoding and run on).
+            item->status = item->IsConverting ? StatusStopRequested : StatusIdle;
+            break;
+        case StatusEncoding:
+            item->status = StatusStopRequested;
+            break;
+        default:
+            if (!converting)
+                StartItemEncoding(i);
+            break;
+        }
+    }
+    BatchListBox->invalidateAll();
+}
+
+void MainWindow::actionMerge()
+{
+    if (!CurrentFFmpegExecutable || AnyItemConverting())
+        return;
+    if (BatchItems.count() == 1) {
+        ShowMessage(lines({"Merging needs at least 2 batch files.", "", "Add more files and try again."}), QString(),
+                    this);
+        return;
+    }
+    SelectedBatchIndex = 0;
+    selectBatchRow(0);
+    LeftPaneBusy = true;
+    LoadingSettings = true;
+    ApplyContainerRules(BatchItems.at(0)->EncodeContainer, false);
+    RefreshBatchList();
+    LoadingSettings = false;
+    selectBatchRow(SelectedBatchIndex);
+    BatchListBox->invalidateAll();
+
+    WindowMerge& merge = WindowMerge::instance();
+    merge.checkContainerSettings();
+    merge.ScannenBatchfiles();
+    placeOverBatchList(&merge);
+    merge.PagePanel1->setSelectedPanelIndex(0);
+    // Modal, without a nested event loop: the handler has nothing left to do.
+    merge.setWindowModality(Qt::ApplicationModal);
+    merge.show();
+    merge.raise();
+}
+
+void MainWindow::actionToImages()
+{
+    if (!CurrentFFmpegExecutable || SelectedBatchIndex == -1 || AnyItemConverting())
+        return;
+    WindowMTI::instance().showWithin(this);
+}
+
+void MainWindow::actionToMovie()
+{
+    if (!CurrentFFmpegExecutable || AnyItemConverting())
+        return;
+    if (BatchItems.count() != 2) {
+        ShowMessage(lines({"Initialising error.", "", "Please only add the first and last image files.", "",
+                           "The images will be converted to a movie file according to the settings of the first "
+                           "batch file."}),
+                    QString(), this);
+        return;
+    }
+    WindowITM& window = WindowITM::instance();
+    window.initialise();
+    window.showWithin(this);
+}
+
+void MainWindow::actionMakeDVD()
+{
+    if (!CurrentFFmpegExecutable || BatchItems.isEmpty() || AnyItemConverting())
+        return;
+    if (BatchItems.at(0)->EncodeVideoStreamsObjects.empty()) {
+        ShowMessage(lines({"No video stream found in the batch files.", "",
+                           "Please add a file with video and audio streams."}),
+                    QString(), this);
+        return;
+    }
+    LeftPaneBusy = true;
+    SelectedBatchIndex = 0;
+    selectBatchRow(0);
+
+    ApplyContainerRules(QStringLiteral("VOB"), false);
+    LoadPreset(QStringLiteral("VOB Container [.vob]"), 1);
+    BuildSettingsList();
+
+    WindowVideoSettings::instance().VideoBitRatePreset->setSelectedRowIndex(0);
+    WindowSettings& settings = WindowSettings::instance();
+    const QString targetSize = QStringLiteral("4500");
+    // A field that holds the text already would not run its handler.
+    if (settings.VideoFileSize->text() == targetSize)
+        settings.VideoFileSize_TextChange();
+    else
+        settings.VideoFileSize->setText(targetSize);
+    BatchListBox->invalidateAll();
+
+    WindowMakeISO& iso = WindowMakeISO::instance();
+    iso.PagePanel1->setSelectedPanelIndex(0);
+    iso.ScannenBatchfiles();
+    if (iso.mergeFPSLabel->text().compare(QLatin1String("25 FPS"), Qt::CaseInsensitive) == 0)
+        iso.VideoDVDPALNTSC->setSelectedRowIndex(0);
+    if (iso.mergeFPSLabel->text().contains(QLatin1String("23.9")))
+        iso.VideoDVDPALNTSC->setSelectedRowIndex(1);
+    if (iso.mergeFPSLabel->text().contains(QLatin1String("29.9")))
+        iso.VideoDVDPALNTSC->setSelectedRowIndex(2);
+    for (QWidget* control : {static_cast<QWidget*>(iso.HUDButtonStartMakeISO),
+                             static_cast<QWidget*>(iso.MakeIsoProgressBar), static_cast<QWidget*>(iso.LabelTimeElapsed),
+                             static_cast<QWidget*>(iso.LabelTimeLeft), static_cast<QWidget*>(iso.LabelFileSize)})
+        control->setVisible(true);
+
+    batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    const int borders = iso.VideoDVDBorders->selectedRowIndex();
+    const int aspect = iso.VideoDVDSARForce->selectedRowIndex();
+    if (borders == 1 || borders == 2) {
+        const bool padding = borders == 1;
+        const auto filter = borderFilter(item, padding ? QStringLiteral("Padding") : QStringLiteral("Cropping"),
+                                         *SettingsListbox);
+        if (filter && (aspect == 0 || aspect == 1)) {
+            Boolean& wide = padding ? filter->PadAutoto196 : filter->CropAutoto196;
+            Boolean& narrow = padding ? filter->PadAutoto43 : filter->CropAutoto43;
+            wide = aspect == 0;
+            narrow = aspect == 1;
+        }
+        BuildSettingsList();
+    }
+
+    placeOverBatchList(&iso);
+    iso.show();
+    iso.raise();
+}
+
+void MainWindow::actionExtractSubtitles()
+{
+    if (!CurrentFFmpegExecutable)
+        return;
+    if (AnyItemConverting() || SelectedBatchIndex == -1 || BatchItems.isEmpty())
+        return;
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    const batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    WindowExtractSubtitles& window = WindowExtractSubtitles::instance();
+    window.ListSubtitlesStreams->deleteAllRows();
+    // Every line a line end closes; text after the last line end is not one.
+    const QStringList pieces = item.SubtitlesStreams.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        window.ListSubtitlesStreams->addRow(pieces.at(i).trimmed());
+    if (item.VideoStreams.contains(QLatin1String("Closed Captions"), Qt::CaseInsensitive))
+        window.ListSubtitlesStreams->addRow(QStringLiteral("Embeded Closed Captions"));
+    if (window.ListSubtitlesStreams->rowCount() == 0) {
+        ShowMessage(QStringLiteral("No subtitles found."), QString(), this);
+        return;
+    }
+    window.ListSubtitlesStreams->setSelectedRowIndex(0);
+    const QString first = window.ListSubtitlesStreams->rowText(0);
+    if (first.contains(QLatin1String("dvd_subtitle"), Qt::CaseInsensitive) ||
+        first.contains(QLatin1String("pgs"), Qt::CaseInsensitive))
+        window.ExtractToFormat->setSelectedRowIndex(3);
+    else
+        window.ExtractToFormat->setSelectedRowIndex(int(ExtractSubtitlesFormat));
+    window.showWithin(this);
+}
+
+} // namespace kestrova

@@ -1,0 +1,674 @@
+// The batch list's events: pointer tracking, presses and clicks on rows and
+// row buttons, keys, the context menu, drops, and the removal of items.
+
+#include "ui/main/batch_list_view.h"
+
+#include "app/file_types.h"
+#include "app/fonts.h"
+#include "app/messages.h"
+#include "app/theme.h"
+#include "batch/file_helpers.h"
+#include "batch/module_state.h"
+#include "batch/paste_settings.h"
+#include "engine/main_engine.h"
+#include "presets/ui/preset_menu.h"
+#include "prefs/preferences.h"
+#include "rules/container_rules.h"
+#include "tools/ui/dropped_files.h"
+#include "tools/ui/window_check_integrity.h"
+#include "tools/ui/window_preview.h"
+#include "tools/ui/window_trimming.h"
+#include "tools/ui/window_wizzard.h"
+#include "ui/aux/media_info_window.h"
+#include "ui/aux/terminal_window.h"
+#include "ui/filters/window_audio_filters.h"
+#include "ui/filters/window_filters.h"
+#include "ui/main/canvas.h"
+#include "ui/main/list_box.h"
+#include "ui/main/main_window.h"
+#include "ui/main/mode_timer.h"
+#include "ui/main/page_panel.h"
+#include "ui/main/settings_list.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_stream_settings.h"
+#include "ui/settings/window_settings.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+
+namespace kestrova {
+
+Integer HoverBatchRow = 0;
+Boolean StatusButtonHighlighted = false;
+Boolean TerminalButtonHighlighted = false;
+Boolean WizardButtonHighlighted = false;
+Boolean PresetSelectorHighlighted = false;
+Integer BatchMouseDownY = 0;
+
+namespace {
+
+std::weak_ptr<batchObject> g_copySource;
+
+const QString& removalRefusal()
+{
+    static const QString text = QStringLiteral(
+        "It is not possible to remove this batchfile.\n\nPlease wait until encoding is finished.");
+    return text;
+}
+
+bool isBusy(const batchObject& item)
+{
+    return item.IsConverting || item.status == StatusQueued;
+}
+
+void closeIfShown(QWidget* window)
+{
+    if (window && window->isVisible())
+        window->close();
+}
+
+// The first selected row of the list, -1 when none.
+int firstSelectedRow(const OwnerDrawList& list)
+{
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (list.isSelected(row))
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+void ResetBatchListViewState()
+{
+    HoverBatchRow = 0;
+    StatusButtonHighlighted = false;
+    TerminalButtonHighlighted = false;
+    WizardButtonHighlighted = false;
+    PresetSelectorHighlighted = false;
+    BatchMouseDownY = 0;
+    g_copySource.reset();
+}
+
+ListDialogs& listDialogs()
+{
+    static ListDialogs dialogs;
+    return dialogs;
+}
+
+QAction* PopupListMenu(QMenu& menu, const QPoint& screenPosition)
+{
+    if (listDialogs().popupMenu)
+        return listDialogs().popupMenu(menu, screenPosition);
+    return menu.exec(screenPosition);
+}
+
+// ---------------------------------------------------------------------------
+// Copy and paste of settings
+
+Integer CopiedSettingsIndex()
+{
+    const BatchItemPtr source = g_copySource.lock();
+    return source ? BatchItems.indexOf(source) : -1;
+}
+
+void SetCopiedSettingsIndex(Integer row)
+{
+    g_copySource.reset();
+    if (BatchItems.isValidIndex(row))
+        g_copySource = BatchItems.at(row);
+}
+
+void PasteBatchSettings(Integer index)
+{
+    const BatchItemPtr source = g_copySource.lock();
+    if (!source || !BatchItems.contains(source) || !BatchItems.isValidIndex(index))
+        return;
+    const BatchItemPtr& target = BatchItems.at(index);
+    if (!target)
+        return;
+    // A queued or running job works on the settings it was started with.
+    if (isBusy(*target))
+        return;
+    try {
+        PasteItemSettings(*source, *target);
+    } catch (const std::exception&) {
+        // A source without its general or advanced record pastes nothing.
+        return;
+    }
+    if (MainWindow* window = MainWindow::existing())
+        window->BatchListBox->invalidateCell(int(index));
+}
+
+void PasteBatchSettingsToAll()
+{
+    MainWindow* window = MainWindow::existing();
+    if (!window)
+        return;
+    for (int row = 0; row < window->BatchListBox->rowCount(); ++row)
+        PasteBatchSettings(row);
+}
+
+// ---------------------------------------------------------------------------
+// The list's set-up and background
+
+void MainWindow::BatchListBox_Open()
+{
+    BatchListBox->setDefaultRowHeight(int(BatchRowHeight));
+    BatchListBox->acceptFileDrop(MediaFileTypes());
+}
+
+bool MainWindow::BatchListBox_CellBackgroundPaint(QPainter& g, int row, int column)
+{
+    Q_UNUSED(column);
+    const int W = BatchListBox->width();
+    g.fillRect(QRectF(0, 0, W, BatchListBox->height()), ListBackgroundColor);
+    if (row == 0 || row != BatchListBox->rowCount())
+        return true;
+    // The drop hint in the first empty place below the last row.
+    const qreal G = BatchListBox->paintingCellSize().width();
+    g.setPen(ListBackgroundColor);
+    g.drawLine(QPointF(0, -2), QPointF(W, -2));
+    g.setFont(designFont(QStringLiteral("Segoe UI Light"), 24));
+    g.setPen(QColor(0xA0, 0xA0, 0xA0));
+    const QString hint = QStringLiteral("Drop Media Files Here");
+    const qreal width = QFontMetricsF(g.font()).horizontalAdvance(hint);
+    g.drawText(QPointF(G * 0.5 - width * 0.5 - 1, 64), hint);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Pointer
+
+void MainWindow::BatchListBox_MouseMove(int x, int y)
+{
+    const Integer r = BatchListBox->rowFromY(y);
+    if (r != HoverBatchRow)
+        HoverBatchRow = r;
+    const double q = double(y) / double(BatchRowHeight);
+    const int p = int(100.0 * (q - std::floor(q)));
+    const qreal G = qreal(InfoButtonPosX);
+
+    struct Zone {
+        Boolean* flag;
+        int bandFrom;
+        int bandTo;
+        qreal left;  // x must lie strictly between G - left
+        qreal right; // and G - right
+    };
+    bool changed = false;
+    const auto apply = [&](const Zone& z) {
+        const bool inside = p >= z.bandFrom && p <= z.bandTo && x > G - z.left && x < G - z.right;
+        if (*z.flag != inside) {
+            *z.flag = inside;
+            changed = true;
+        }
+    };
+    if (BatchRowHeight == 180) {
+        const Zone zones[] = {
+            {&StatusButtonHighlighted, 77, 92, 100, 8},
+            {&TerminalButtonHighlighted, 80, 90, 300, 280},
+            {&WizardButtonHighlighted, 80, 90, 240, 220},
+            {&DetailedInformationHighlighted, 80, 90, 210, 190},
+            {&DetailedInformationHighlightedOriginal, 80, 90, 362, 342},
+            {&RevealInFinderHighlighted, 80, 90, 180, 160},
+            {&RevealInFinderHighlightedOriginal, 80, 90, 390, 360},
+            {&CheckPreviewHighlighted, 80, 90, 270, 240},
+            {&PresetSelectorHighlighted, 17, 30, 262, 242},
+            {&CheckEditHighlighted, 31, 44, 317, 293},
+        };
+        for (const Zone& z : zones)
+            apply(z);
+    } else {
+        const Zone zones[] = {
+            {&StatusButtonHighlighted, 49, 92, 100, 8},
+            {&PresetSelectorHighlighted, 49, 91, 343, 120},
+        };
+        for (const Zone& z : zones)
+            apply(z);
+        // The compact row has none of the large row's other buttons: a flag
+        // left from the large layout would act on every click.
+        for (Boolean* flag : {&TerminalButtonHighlighted, &WizardButtonHighlighted, &DetailedInformationHighlighted,
+                              &DetailedInformationHighlightedOriginal, &RevealInFinderHighlighted,
+                              &RevealInFinderHighlightedOriginal, &CheckPreviewHighlighted, &CheckEditHighlighted}) {
+            if (*flag) {
+                *flag = false;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        BatchListBox->invalidateCell(int(HoverBatchRow));
+}
+
+void MainWindow::BatchListBox_MouseExit()
+{
+    if (HoverBatchRow >= 0)
+        BatchListBox->invalidateCell(int(HoverBatchRow));
+    HoverBatchRow = -1;
+    // No button is under the pointer any more: no flag may act on the next
+    // click before the pointer has moved over a button again.
+    for (Boolean* flag : {&StatusButtonHighlighted, &TerminalButtonHighlighted, &WizardButtonHighlighted,
+                          &PresetSelectorHighlighted, &DetailedInformationHighlighted,
+                          &DetailedInformationHighlightedOriginal, &RevealInFinderHighlighted,
+                          &RevealInFinderHighlightedOriginal, &CheckPreviewHighlighted, &CheckEditHighlighted})
+        *flag = false;
+    BatchListBox->invalidateAll();
+}
+
+bool MainWindow::BatchListBox_MouseDown(int x, int y)
+{
+    // The flags follow the press itself, also when no move came before it
+    // (after a dialog closed, after the row height changed).
+    BatchListBox_MouseMove(x, y);
+    BatchMouseDownY = y;
+    ClickedRow = BatchListBox->rowFromY(y);
+    if (ClickedRow == -1) {
+        closeIfShown(WindowVideoSettings::existing());
+        closeIfShown(WindowAudioSettings::existing());
+        closeIfShown(WindowSettings::existing());
+        closeIfShown(WindowAudioFilters::existing());
+        closeIfShown(WindowFilters::existing());
+        closeIfShown(WindowAdvancedSettings::existing());
+        BuildSettingsList();
+        SelectedBatchIndex = -1;
+        PagePanelRight->setSelectedPanelIndex(NoSelectionPage);
+    }
+    CanvasTopIcons->invalidate();
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Clicks
+
+namespace {
+
+void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
+{
+    try {
+        File start = item.outputFile;
+        if (!start)
+            start = GetOutputFile(item.sourcePath, row);
+        QString folder;
+        if (prefs().PrefOutputFolderSameAsSource) {
+            if (item.sourcePath && item.sourcePath->parent())
+                folder = item.sourcePath->parent()->path();
+        } else if (item.outputFile && item.outputFile->parent()) {
+            folder = item.outputFile->parent()->path();
+        }
+        if (folder.isEmpty() && OutputPath)
+            folder = OutputPath->path();
+        const QString suggested = start ? start->nameWithoutExtension() : QString();
+        std::optional<QString> chosen;
+        if (listDialogs().saveFile) {
+            chosen = listDialogs().saveFile(folder, suggested);
+        } else {
+            const QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("Save As"),
+                                                              QDir(folder).filePath(suggested));
+            if (!path.isEmpty())
+                chosen = path;
+        }
+        if (chosen && !chosen->isEmpty())
+            item.outputFile = makeFile(*chosen);
+    } catch (const std::exception&) {
+        // The item keeps its output file.
+    }
+}
+
+} // namespace
+
+bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
+{
+    if (column != 0)
+        return false;
+    if (!CurrentFFmpegExecutable) {
+        SelectedBatchIndex = row;
+        PagePanelRight->setSelectedPanelIndex(NoFFmpegPage);
+        return false;
+    }
+    if (row != SelectedBatchIndex) {
+        SelectedBatchIndex = row;
+        if (row != -1 && BatchItems.isValidIndex(row)) {
+            const BatchItemPtr& item = BatchItems.at(row);
+            LoadingSettings = true;
+            ApplyContainerRules(item->EncodeContainer, true);
+            LoadingSettings = false;
+            // The summary follows the new item also while the rules of the
+            // containers do not rebuild it themselves.
+            BuildSettingsList();
+        }
+        if (row == -1 || !BatchItems.isValidIndex(row))
+            PagePanelRight->setSelectedPanelIndex(NoSelectionPage);
+        else if (isBusy(*BatchItems.at(row)))
+            PagePanelRight->setSelectedPanelIndex(BusyPage);
+        else
+            PagePanelRight->setSelectedPanelIndex(ItemEditorPage);
+        if (WindowTrimming* trimming = WindowTrimming::existing(); trimming && trimming->isVisible())
+            trimming->close();
+    }
+    if (!BatchItems.isValidIndex(row))
+        return false;
+    const BatchItemPtr item = BatchItems.at(row);
+    batchObject& it = *item;
+
+    // The remove mark of a selected row.
+    if (BatchListBox->width() - x <= 23 && y <= 18 && BatchListBox->isSelected(row)) {
+        if (ClickedRow == -1 || it.IsConverting || it.status == StatusQueued)
+            return false;
+        SelectedBatchIndex = row;
+        RemoveBatchFile();
+        return false;
+    }
+
+    if (RevealInFinderHighlighted) {
+        if (ClickedRow != -1 && !it.IsConverting && it.outputFile)
+            RevealInExplorer(it.outputFile);
+        return false;
+    }
+    if (RevealInFinderHighlightedOriginal) {
+        if (ClickedRow != -1 && !it.IsConverting)
+            RevealInExplorer(it.sourcePath);
+        return false;
+    }
+    if (WizardButtonHighlighted) {
+        if (BatchItems.isValidIndex(SelectedBatchIndex) && !BatchItems.at(SelectedBatchIndex)->IsConverting) {
+            WindowWizzard::InitialiseWizard(true);
+            BuildSettingsList();
+        }
+        return false;
+    }
+    if (CheckEditHighlighted) {
+        if (SelectedBatchIndex != -1 && ClickedRow != -1 && !it.IsConverting)
+            chooseOutputFile(*this, it, row);
+        return false;
+    }
+    if (DetailedInformationHighlightedOriginal) {
+        if (ClickedRow != -1 && !it.IsConverting && it.sourcePath)
+            ShowMediaInfo(it.sourcePath->nativePath(), false);
+        return false;
+    }
+    if (DetailedInformationHighlighted) {
+        if (ClickedRow != -1 && !it.IsConverting && it.outputFile)
+            ShowMediaInfo(it.outputFile->nativePath(), false);
+        return false;
+    }
+    if (TerminalButtonHighlighted) {
+        if (ClickedRow != -1 && it.newTerminalWindows) {
+            TerminalWindow& terminal = *it.newTerminalWindows;
+            terminal.setWindowTitle(it.sourcePath ? it.sourcePath->name() : QString());
+            terminal.show();
+            terminal.raise();
+        }
+        return false;
+    }
+    if (PresetSelectorHighlighted) {
+        if (!it.IsConverting && it.status != StatusQueued) {
+            SelectedBatchIndex = row;
+            PresetSelectorHighlighted = false;
+            ShowPresetMenu(true, geometry().x() + InfoButtonPosX - 190, geometry().y() + 46 + BatchMouseDownY);
+        }
+        return false;
+    }
+    if (CheckPreviewHighlighted) {
+        if (SelectedBatchIndex != -1 && ClickedRow != -1 && !it.IsConverting) {
+            WindowPreview& preview = WindowPreview::instance();
+            preview.show();
+            preview.previewBatchnumber = SelectedBatchIndex;
+            preview.TimeSlidePreview1->Initialise(it.PlayTime);
+            if (it.sliderImages.isNull())
+                WindowTrimming::instance().buildSliderImages();
+        }
+        return false;
+    }
+    if (StatusButtonHighlighted) {
+        AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+        SelectedBatchIndex = row;
+        switch (it.status) {
+        case StatusQueued:
+            it.status = StatusIdle;
+            BatchListBox->invalidateCell(row);
+            UpdateFileCountLabel();
+            break;
+        case StatusIdle:
+            StartEncodingTimer->setMode(ModeTimer::ModeSingle);
+            break;
+        default:
+            // Encoding, or a stop already asked for while the job ends: ask
+            // the job to stop. Never queue an item whose job still runs.
+            if (it.Engine && !it.Engine->hasEnded())
+                it.Engine->requestStop();
+            else
+                it.status = StatusStopRequested;
+            BatchListBox->invalidateCell(row);
+            UpdateFileCountLabel();
+            break;
+        }
+        return false;
+    }
+    UpdateFileCountLabel();
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Keys
+
+bool MainWindow::BatchListBox_KeyDown(const QString& key)
+{
+    if (BatchItems.isEmpty())
+        return false;
+    const int first = firstSelectedRow(*BatchListBox);
+    if (first >= 0)
+        SelectedBatchIndex = first;
+    if (SelectedBatchIndex == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return false;
+    if (BatchItems.at(SelectedBatchIndex)->IsConverting)
+        return false;
+    const QChar code = key.size() == 1 ? key.at(0) : QChar();
+    const int selected = BatchListBox->selectedCount();
+
+    if (code == QChar(3)) {
+        if (selected == 0)
+            return false;
+        if (selected == 1) {
+            SetCopiedSettingsIndex(-1);
+            SetCopiedSettingsIndex(first);
+            return true;
+        }
+        ShowMessage(QStringLiteral("You cannot copy settings from multiple files\n\nPlease only select one file to "
+                                   "copy from."));
+        return true;
+    }
+    if (code == QChar(22)) {
+        if (CopiedSettingsIndex() == -1)
+            return false;
+        for (int row = 0; row < BatchListBox->rowCount(); ++row) {
+            if (BatchListBox->isSelected(row))
+                PasteBatchSettings(row);
+        }
+        BatchListBox->invalidateAll();
+        BuildSettingsList();
+        BatchListBox->invalidateAll();
+        return true;
+    }
+    if (code == QChar(1)) {
+        if (selected == 0 || CopiedSettingsIndex() == -1)
+            return false;
+        PasteBatchSettingsToAll();
+        BatchListBox->invalidateAll();
+        BuildSettingsList();
+        BatchListBox->invalidateAll();
+        return true;
+    }
+    keyUporDownPressed = false;
+    keyUporDownPressed = code == QChar(31) || code == QChar(30);
+    return false;
+}
+
+void MainWindow::BatchListBox_KeyUp(const QString& key)
+{
+    if (BatchItems.isEmpty())
+        return;
+    const int first = firstSelectedRow(*BatchListBox);
+    if (first >= 0)
+        SelectedBatchIndex = first;
+    PagePanelRight->setSelectedPanelIndex(SelectedBatchIndex == -1 ? NoSelectionPage : ItemEditorPage);
+    if (SelectedBatchIndex == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    if (BatchItems.at(SelectedBatchIndex)->IsConverting)
+        return;
+    const QChar code = key.size() == 1 ? key.at(0) : QChar();
+    if (code == QChar(19)) {
+        if (BatchListBox->selectedCount() == 0 || CopiedSettingsIndex() == -1)
+            return;
+        PasteBatchSettingsToAll();
+        BatchListBox->invalidateAll();
+        BuildSettingsList();
+        BatchListBox->invalidateAll();
+        return;
+    }
+    if (code == QChar(8) || code == QChar(127))
+        RemoveBatchFile();
+    if (!keyUporDownPressed)
+        return;
+    const int r = firstSelectedRow(*BatchListBox);
+    if (r >= 0 && BatchItems.isValidIndex(r)) {
+        SelectedBatchIndex = r;
+        ClickedRow = r;
+        LoadingSettings = true;
+        ApplyContainerRules(BatchItems.at(r)->EncodeContainer, true);
+        LoadingSettings = false;
+    }
+    BuildSettingsList();
+}
+
+// ---------------------------------------------------------------------------
+// Context menu
+
+bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
+{
+    if (SelectedBatchIndex == -1 || ClickedRow == -1)
+        return false;
+    QMenu menu(this);
+    QAction* remove = menu.addAction(QStringLiteral("Remove"));
+    menu.addSeparator();
+    QAction* copy = menu.addAction(QStringLiteral("Copy Settings"));
+    QAction* paste = menu.addAction(QStringLiteral("Paste Settings"));
+    QAction* pasteAll = menu.addAction(QStringLiteral("Paste Settings to All"));
+    menu.addSeparator();
+    QAction* integrity = menu.addAction(QStringLiteral("Check Integrity"));
+
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    QAction* chosen = PopupListMenu(menu, QPoint(origin.x() + 30 + x, origin.y() + y));
+    if (!chosen)
+        return false;
+    if (chosen == remove) {
+        RemoveBatchFile();
+    } else if (chosen == copy) {
+        SetCopiedSettingsIndex(SelectedBatchIndex);
+    } else if (chosen == paste) {
+        if (BatchListBox->selectedCount() > 0 && CopiedSettingsIndex() != -1) {
+            PasteBatchSettings(SelectedBatchIndex);
+            BatchListBox->invalidateAll();
+            BuildSettingsList();
+        }
+    } else if (chosen == pasteAll) {
+        if (BatchListBox->selectedCount() > 0 && CopiedSettingsIndex() != -1) {
+            PasteBatchSettingsToAll();
+            BatchListBox->invalidateAll();
+            BuildSettingsList();
+        }
+    } else if (chosen == integrity) {
+        if (CurrentFFmpegExecutable) {
+            WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
+            window.show();
+            window.raise();
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Drops
+
+bool MainWindow::BatchListBox_DragOver(int x, int y, const QMimeData*, int)
+{
+    Q_UNUSED(x);
+    DragOverRow = BatchListBox->rowFromY(y);
+    return false;
+}
+
+void MainWindow::BatchListBox_DropObject(const QMimeData* data, int action)
+{
+    Q_UNUSED(action);
+    if (!data)
+        return;
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return;
+    std::vector<File> files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            files.push_back(makeFile(url.toLocalFile()));
+    }
+    // The drop's own event ends first (the dragging program lets go of the
+    // drag); the files are handed on 50 ms later.
+    QTimer::singleShot(50, this, [files] { AddDroppedFiles(files); });
+}
+
+// ---------------------------------------------------------------------------
+// Removal
+
+void MainWindow::RemoveBatchFile()
+{
+    Integer lastConverting = -1;
+    for (Integer i = 0; i <= BatchItems.lastIndex(); ++i) {
+        if (BatchItems.at(i) && BatchItems.at(i)->IsConverting)
+            lastConverting = i;
+    }
+    bool removed = false;
+    int refused = 0;
+    for (int row = BatchListBox->rowCount() - 1; row >= 0; --row) {
+        if (!BatchListBox->isSelected(row))
+            continue;
+        if (row > lastConverting) {
+            if (BatchItems.isValidIndex(row)) {
+                BatchItems.removeAt(row);
+                removed = true;
+            }
+        } else {
+            ++refused;
+        }
+    }
+    if (removed) {
+        SelectedBatchIndex = BatchItems.lastIndex();
+        RefreshBatchList();
+        BatchListBox->invalidateAll();
+        if (SelectedBatchIndex >= 0)
+            BatchListBox->setSelected(int(SelectedBatchIndex), true);
+        if (BatchListBox->rowCount() == 0) {
+            ChangeMainPanel(DropMediaPage);
+            ClickedRow = -1;
+            SelectedBatchIndex = -1;
+            Canvas1->invalidate();
+            CanvasLeftPane->invalidate();
+            PagePanelRight->setVisible(false);
+        }
+        BuildSettingsList();
+        CanvasLeftPane->invalidate();
+    }
+    // The refusals come after the list is in step with the batch again: while
+    // a message box is open the list's rows and the items agree.
+    for (int i = 0; i < refused; ++i)
+        ShowMessage(removalRefusal());
+}
+
+} // namespace kestrova

@@ -1,0 +1,86 @@
+#pragma once
+
+// The batch list's shared state and operations: the row under the pointer
+// and the highlight flags of the row buttons (the painter draws by them, the
+// click acts on them), the press position, the copy source of the settings
+// paste, and the texts the large row composes.
+//
+// Everything here is main-thread state, touched only inside the list's
+// events and the main window's timers.
+
+#include "records/records.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+
+namespace kestrova {
+
+// The row under the pointer, -1 when the pointer is on no row.
+extern Integer HoverBatchRow;
+// The pointer is over the status button, the terminal button, the wizard
+// button or the preset selector of row HoverBatchRow.
+extern Boolean StatusButtonHighlighted;
+extern Boolean TerminalButtonHighlighted;
+extern Boolean WizardButtonHighlighted;
+extern Boolean PresetSelectorHighlighted;
+// y of the last press in the list.
+extern Integer BatchMouseDownY;
+
+// Puts the pointer state, the press position and the copy source back to
+// their start values (no row, no flag, nothing copied).
+void ResetBatchListViewState();
+
+// The copy source of "Copy Settings" / Ctrl+C, held by its handle: its
+// current row, or -1 when nothing was copied or the item has left the
+// batch.
+Integer CopiedSettingsIndex();
+// Makes the item of a row the copy source (-1 or a row outside the batch:
+// nothing copied).
+void SetCopiedSettingsIndex(Integer row);
+
+// Gives the item at index the settings of the copy source and marks its
+// row for repainting. Does nothing without a valid copy source, for an
+// index outside the batch, and for an item that is queued or converting:
+// its job goes on with the settings it was started with.
+void PasteBatchSettings(Integer index);
+// PasteBatchSettings for every row, in row order.
+void PasteBatchSettingsToAll();
+
+// The summary lines of the large row's target column (the item has at
+// least one record of that kind).
+QString AudioSummaryText(const batchObject& item);
+QString VideoSummaryText(const batchObject& item);
+
+// The output file name the row shows: the chosen output file's name, or the
+// proposed one, without extension, followed by the item's extension. The
+// proposal looks at up to 101 names on disk, so it is kept for the item
+// until the item's files or extension, the preference "Destination folder
+// is same as source", or the destination folder's content change.
+QString RowOutputName(const BatchItemPtr& item, Integer row);
+// Forgets every kept name.
+void ForgetRowOutputNames();
+
+// The progress the rows show: a value that is not a number (infinite, or
+// NaN) counts as 99.
+double ShownProgress(double progress);
+
+// The menus and dialogs the two lists open (the batch list's context menu and
+// output-file dialog, the settings list's codec menu). Unset members use the
+// real ones; tests set their own.
+struct ListDialogs {
+    // Pops the menu up at a screen position; the chosen action, or null.
+    std::function<QAction*(QMenu& menu, const QPoint& screenPosition)> popupMenu;
+    // "Save As" in a folder with a suggested name; the chosen path, or none.
+    std::function<std::optional<QString>(const QString& folder, const QString& suggestedName)> saveFile;
+};
+ListDialogs& listDialogs();
+
+QAction* PopupListMenu(QMenu& menu, const QPoint& screenPosition);
+
+} // namespace kestrova

@@ -1,0 +1,637 @@
+// The painter of the batch list's rows: the compact row, and the large row
+// with its source column, output summary, job figures and buttons.
+
+#include "ui/main/batch_list_view.h"
+#include "ui/main/main_window.h"
+
+#include "app/fonts.h"
+#include "app/theme.h"
+#include "batch/file_helpers.h"
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "prefs/preferences.h"
+#include "ui/main/list_box.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+
+#include <cmath>
+#include <map>
+
+namespace kestrova {
+
+namespace {
+
+// Transparency t (0 opaque .. 100 invisible) as a painter opacity.
+qreal opacityOf(qreal transparency)
+{
+    return 1.0 - transparency / 100.0;
+}
+
+const QFont& rowFont(int size)
+{
+    static std::map<int, QFont> fonts;
+    auto it = fonts.find(size);
+    if (it == fonts.end())
+        it = fonts.emplace(size, designFont(QStringLiteral("Segoe UI"), size)).first;
+    return it->second;
+}
+
+// The drawing state the row's regions pass on to each other: the text size
+// and colour stay in force until a region sets its own.
+struct RowPainter {
+    QPainter& g;
+    int size = 14;
+    QColor colour;
+
+    void setSize(int s)
+    {
+        size = s;
+        g.setFont(rowFont(s));
+    }
+    void setColour(const QColor& c)
+    {
+        colour = c;
+        g.setPen(QPen(c, 1));
+    }
+    void setTransparency(qreal t) { g.setOpacity(opacityOf(t)); }
+
+    // Text with its baseline's left end at (x, y).
+    void text(qreal x, qreal y, const QString& t)
+    {
+        if (!t.isEmpty())
+            g.drawText(QPointF(x, y), t);
+    }
+    // Text kept on one line within w pixels, ending in an ellipsis when cut.
+    void condensed(qreal x, qreal y, const QString& t, qreal w)
+    {
+        if (t.isEmpty())
+            return;
+        g.drawText(QPointF(x, y), QFontMetricsF(g.font()).elidedText(t, Qt::ElideRight, qMax<qreal>(0, w)));
+    }
+    qreal textWidth(const QString& t) const { return QFontMetricsF(g.font()).horizontalAdvance(t); }
+    void fill(const QRectF& r, const QColor& c) { g.fillRect(r, c); }
+    void line(qreal x1, qreal y1, qreal x2, qreal y2, const QColor& c, qreal width = 1)
+    {
+        g.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
+        g.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+        g.setPen(QPen(colour, 1));
+    }
+    void picture(const PictureRef& p, qreal x, qreal y)
+    {
+        if (p)
+            p->draw(g, QPointF(x, y));
+    }
+};
+
+bool isBusy(const batchObject& item)
+{
+    return item.IsConverting || item.status == StatusQueued;
+}
+
+// The band along the header strip of a busy row.
+void paintProgressBand(RowPainter& p, int W, double progress)
+{
+    const double shown = ShownProgress(progress);
+    double band = double(W - 10) * shown / 100.0;
+    if (band > 0) {
+        band = qMin(band, double(W - 10));
+        p.setTransparency(50);
+        p.fill(QRectF(1, 1, band, 20), AccentColor);
+        p.setTransparency(0);
+    }
+}
+
+// One of the small rounded icon buttons of the large row.
+void paintIconButton(RowPainter& p, qreal frameX, qreal iconX, const PictureRef& picture, bool highlighted)
+{
+    const QRectF frame(frameX, 146, 26, 20);
+    p.setTransparency(50);
+    p.g.setPen(Qt::NoPen);
+    p.g.setBrush(highlighted ? IconButtonHoverFillColor : IconButtonFillColor);
+    p.g.drawRoundedRect(frame, 2, 2);
+    p.setTransparency(0);
+    p.g.setBrush(Qt::NoBrush);
+    p.g.setPen(QPen(IconButtonBorderColor, 1));
+    p.g.drawRoundedRect(frame, 2, 2);
+    p.g.setPen(QPen(p.colour, 1));
+    if (highlighted)
+        p.setTransparency(30);
+    p.picture(picture, iconX, 148);
+    p.setTransparency(0);
+}
+
+void paintRemoveMark(RowPainter& p, int W)
+{
+    p.setColour(ThemeTextColor);
+    p.g.drawLine(QPointF(W - 20, 6), QPointF(W - 12, 15));
+    p.g.drawLine(QPointF(W - 20, 15), QPointF(W - 12, 6));
+}
+
+QString titleText(const batchObject& item, int row)
+{
+    const QString name = item.sourcePath ? item.sourcePath->name() : QString();
+    return QStringLiteral("#") + QString::number(row + 1) + QStringLiteral("  ") + name + QStringLiteral("  (")
+        + item.Filesize + QStringLiteral(")");
+}
+
+QString sourcePathText(const batchObject& item)
+{
+    return item.sourcePath ? item.sourcePath->nativePath() : QString();
+}
+
+// ---- Frame ---------------------------------------------------------------------------
+
+void paintFrame(RowPainter& p, int W, bool large, bool selected, bool ffmpeg)
+{
+    const qreal w = W - 8;
+    QColor body;
+    QColor strip;
+    QRectF bodyRect;
+    if (selected) {
+        bodyRect = QRectF(0, 21, w, 151);
+        if (large || ffmpeg) {
+            body = SelectedRowFillColor;
+            strip = SelectedRowBorderColor;
+        } else {
+            body = QColor(0xF3, 0xF3, 0xF3);
+            strip = QColor(0xD6, 0xD6, 0xD6);
+        }
+    } else {
+        bodyRect = QRectF(0, 2, w, large ? 169 : 80);
+        body = RowFillColor;
+        strip = (large || ffmpeg) ? RowBorderColor : QColor(0xD6, 0xD6, 0xD6);
+    }
+    p.fill(bodyRect, body);
+    p.fill(QRectF(0, 1, w, 20), strip);
+    if (large && ffmpeg)
+        p.line(W - 328, 20, W - 328, 168, strip, 4);
+}
+
+// ---- Compact row ---------------------------------------------------------------------
+
+struct StatusLook {
+    QString caption;
+    PictureRef icon;
+    QColor fill;
+    QColor captionColour;
+    bool fadedWhenSelected;
+};
+
+StatusLook compactStatusLook(const batchObject& item, bool highlighted)
+{
+    const QColor light(0xD3, 0xD3, 0xD3);
+    if (item.status == StatusIdle) {
+        if (item.IsConverted)
+            return highlighted ? StatusLook{QStringLiteral("Restart"), IconRowStart, QColor(0x9B, 0xFF, 0x9B),
+                                            QColor(0x00, 0x00, 0xFF), false}
+                               : StatusLook{QStringLiteral("Restart"), IconRowStart, QColor(0x66, 0xFF, 0x66),
+                                            QColor(0x33, 0x33, 0x33), false};
+        return highlighted ? StatusLook{QStringLiteral("Start"), IconRowStart, light, ThemeTextColor, true}
+                           : StatusLook{QStringLiteral("Start"), IconRowStart, ButtonFillColor, ThemeTextColor, true};
+    }
+    if (item.status == StatusQueued)
+        return highlighted ? StatusLook{QStringLiteral("Queued"), IconRowQueued, light, QColor(0, 0, 0xFF), false}
+                           : StatusLook{QStringLiteral("Queued"), IconRowQueued, ButtonFillColor, ThemeTextColor,
+                                        true};
+    return highlighted ? StatusLook{QStringLiteral("Stop"), IconRowStop, light, QColor(0xFF, 0, 0), false}
+                       : StatusLook{QStringLiteral("Stop"), IconRowStop, ButtonFillColor, QColor(0x33, 0x33, 0x33),
+                                    true};
+}
+
+void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item, int row, int W, qreal G,
+                     bool selected, bool ffmpeg)
+{
+    const bool hovered = row == HoverBatchRow;
+    p.setSize(14);
+    p.setColour(ThemeTextColor);
+    p.condensed(8, 16, titleText(item, row), W - 138);
+
+    p.setSize(13);
+    p.setColour(ThemeTextColor);
+    p.condensed(qreal(window.leftMargin - 24), 50, sourcePathText(item), W - 517);
+
+    if (window.leftMargin == 158 && !item.screenshot.isNull())
+        p.g.drawImage(QRectF(0, 28, 120, 120), item.screenshot, QRectF(0, 0, 240, 240));
+
+    if (isBusy(item)) {
+        paintProgressBand(p, W, item.Encoding_Progress);
+        p.setColour(ThemeTextColor);
+        p.setSize(12);
+        const QString stage = item.StatusText.isEmpty() ? item.EncodedFileSize : item.StatusText;
+        p.text(G - 120 - p.textWidth(stage), 16, stage);
+        const QString times = item.EncodeElapsedTime + QStringLiteral(" (") + item.EncodeRemainingTime
+            + QStringLiteral(")");
+        p.text(item.EncodeElapsedTime.size() > 5 ? G - 90 : G - 100, 16, times);
+    } else if (ffmpeg) {
+        if (selected)
+            paintRemoveMark(p, W);
+        const QRectF box(W - 350, 35, 225, 25);
+        if (selected)
+            p.setTransparency(30);
+        p.fill(box, ButtonFillColor);
+        p.picture(IconPresetSelector, W - 144, 40);
+        p.setTransparency(0);
+        p.setSize(12);
+        if (PresetSelectorHighlighted && hovered) {
+            p.g.setPen(QPen(QColor(0x47, 0x47, 0x47), 1));
+            p.g.setBrush(Qt::NoBrush);
+            p.g.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        p.setColour(ThemeTextColor);
+        p.condensed(W - 340, 51, item.EncodePresetName, 200);
+    }
+    if (!ffmpeg)
+        return;
+
+    const StatusLook look = compactStatusLook(item, StatusButtonHighlighted && hovered);
+    if (look.fadedWhenSelected && selected)
+        p.setTransparency(30);
+    p.fill(QRectF(G - 104, 33, 90, 28), look.fill);
+    p.setTransparency(0);
+    p.setSize(14);
+    p.setColour(look.captionColour);
+    p.text(G - 70, 52, look.caption);
+    p.picture(look.icon, G - 100, 36);
+}
+
+// ---- Large row: header and source column -------------------------------------------
+
+void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr& handle, int row, int W, qreal G,
+                          bool selected, bool ffmpeg)
+{
+    const batchObject& item = *handle;
+    const bool hovered = row == HoverBatchRow;
+    const qreal margin = qreal(window.leftMargin);
+
+    p.setSize(14);
+    p.setColour(ThemeTextColor);
+    p.condensed(8, 16, titleText(item, row), W - 138);
+
+    p.setSize(13);
+    p.setColour(ThemeTextColor);
+    p.condensed(margin - 24, 46, sourcePathText(item), W - 517);
+
+    if (ffmpeg) {
+        p.setSize(16);
+        p.setColour(ThemeTextColor);
+        p.text(W - 386, 49, QStringLiteral("Source"));
+        p.text(W - 313, 49, QStringLiteral("Target"));
+    }
+
+    if (isBusy(item)) {
+        paintProgressBand(p, W, item.Encoding_Progress);
+    } else if (ffmpeg) {
+        paintIconButton(p, G - 366, G - 361, IconRowInfo, window.DetailedInformationHighlightedOriginal && hovered);
+        paintIconButton(p, G - 396, G - 391, IconRowSearch, window.RevealInFinderHighlightedOriginal && hovered);
+
+        if (selected) {
+            paintRemoveMark(p, W);
+            p.setTransparency(30);
+        }
+        p.picture(IconPresetSelector, W - 265, 36);
+        p.setTransparency(0);
+        p.setSize(15);
+        p.setColour(ThemeTextColor);
+        p.condensed(W - 255, 49, item.EncodePresetName, 250);
+
+        window.destinationText = RowOutputName(handle, row);
+        p.condensed(W - 288, 75, window.destinationText, 305);
+
+        if (window.CheckEditHighlighted && hovered) {
+            p.fill(QRectF(G - 317, 60, 20, 20), QColor(0xF8, 0xF8, 0xF8));
+            p.setTransparency(30);
+            p.picture(IconRowEdit, W - 317, 63);
+            p.setTransparency(0);
+        } else {
+            p.picture(IconRowEdit, W - 317, 63);
+        }
+    }
+
+    if (window.leftMargin == 158) {
+        if (!item.screenshot.isNull()) {
+            const QImage& shot = item.screenshot;
+            const QRectF target((250.0 - shot.width()) / 4.0, 50, shot.width() / 2.0, shot.height() / 2.0);
+            p.g.drawImage(target, shot);
+        }
+        p.setColour(ThemeTextColor);
+        p.setSize(13);
+        p.text(34, 162, item.PlayTime);
+    }
+
+    p.setSize(12);
+    p.setColour(ThemeTextColor);
+    p.picture(IconAddVideo22, margin - 26, 70);
+    p.condensed(margin, 85, item.VideoDisplayInfo, W - 485);
+    p.picture(IconAddAudio22, margin - 26, 96);
+    p.condensed(margin, 111, item.AudioDisplayInfo, W - 485);
+    p.picture(IconAddSubs22, margin - 27, 123);
+    p.condensed(margin, 137, item.SubtitlesStreamsLanguages, W - 485);
+}
+
+// ---- Large row: output summary ----------------------------------------------------
+
+void PaintOutputSummary(RowPainter& p, MainWindow& window, const batchObject& item, int W)
+{
+    window.heightOffset = 0;
+    p.setSize(12);
+    p.setColour(ThemeTextColor);
+    if (!item.EncodeAudioStreamsObjects.empty()) {
+        p.picture(IconAddAudio22, W - 317, 101);
+        p.condensed(W - 289, 116, AudioSummaryText(item), 284);
+    }
+    if (item.EncodeVideoStreamsObjects.empty())
+        return;
+    p.picture(IconAddVideo22, W - 317, 80);
+    p.condensed(W - 289, 95, VideoSummaryText(item), 284);
+
+    window.leftOffset = W - 314;
+    struct Entry {
+        bool shown;
+        QString text;
+        PictureRef picture;
+        int dx;
+        int step;
+    };
+    const Entry entries[] = {
+        {!item.EncodeSubtitleObjects.empty(), QString::number(item.EncodeSubtitleObjects.size()) + QStringLiteral("x"),
+         IconAddSubs22, 14, 40},
+        {!item.EncodeFilterObjects.empty(),
+         QStringLiteral("+ ") + QString::number(item.EncodeFilterObjects.size()) + QStringLiteral("x"),
+         IconAddFilter22, 27, 52},
+        {!item.EncodeMetadataObjects.empty(), QStringLiteral("+ "), IconMeta22, 12, 40},
+        {!item.EncodeChaptersObjects.empty(), QStringLiteral("+"), IconChapters22, 13, 40},
+        {item.EncodeTrimming, QStringLiteral("+"), IconTrim22, 12, 0},
+    };
+    for (const Entry& e : entries) {
+        if (!e.shown)
+            continue;
+        p.text(qreal(window.leftOffset), qreal(window.heightOffset + 138), e.text);
+        p.picture(e.picture, qreal(window.leftOffset + e.dx), qreal(window.heightOffset + 122));
+        window.leftOffset += e.step;
+    }
+}
+
+// ---- Large row: job figures ---------------------------------------------------------
+
+void PaintJobFigures(RowPainter& p, MainWindow& window, batchObject& item, int W)
+{
+    p.setSize(13);
+    if (!item.IsConverting)
+        return;
+    if (item.status != StatusStopRequested) {
+        p.setColour(ThemeTextColor);
+        p.text(W - 300, 96, item.EncodedFileSize);
+        p.text(W - 300, 120,
+               item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS);
+        if (!std::isfinite(item.Encoding_Progress))
+            item.Encoding_Progress = 99;
+        window.procentText = QString::number(std::round(item.Encoding_Progress), 'f', 0);
+        p.setColour(ThemeTextColor);
+        p.setSize(38);
+        p.text(W - 100, 116, window.procentText);
+        p.setSize(20);
+        const qreal width = p.textWidth(window.procentText);
+        p.text(W - 70 + width, 116, QStringLiteral("%"));
+    }
+    p.setSize(12);
+    p.setColour(ThemeTextColor);
+    p.text(W - 313, 70, item.StatusText);
+}
+
+// ---- Large row: icon buttons and status button ------------------------------------
+
+void paintLargeButtons(RowPainter& p, MainWindow& window, const batchObject& item, int row, qreal G, bool selected)
+{
+    const bool hovered = row == HoverBatchRow;
+    paintIconButton(p, G - 306, G - 301, IconRowTerminal, TerminalButtonHighlighted && hovered);
+    if (!isBusy(item)) {
+        paintIconButton(p, G - 246, G - 240, IconRowWizard, WizardButtonHighlighted && hovered);
+        paintIconButton(p, G - 276, G - 270, IconRowPreview, window.CheckPreviewHighlighted && hovered);
+        if (item.IsConverted) {
+            paintIconButton(p, G - 216, G - 210, IconRowInfo, window.DetailedInformationHighlighted && hovered);
+            paintIconButton(p, G - 186, G - 180, IconRowSearch, window.RevealInFinderHighlighted && hovered);
+        }
+    }
+
+    const bool highlighted = StatusButtonHighlighted && hovered;
+    QString caption;
+    PictureRef icon;
+    QColor fill;
+    if (item.status == StatusIdle && !item.IsConverted) {
+        caption = QStringLiteral("Start");
+        icon = IconRowStart;
+        fill = highlighted ? ButtonHoverFillColor : ButtonFillColor;
+    } else if (item.status == StatusIdle) {
+        caption = QStringLiteral("Restart");
+        icon = IconRowStart;
+        fill = highlighted ? QColor(0x9B, 0xFF, 0x9B) : QColor(0x66, 0xFF, 0x66);
+    } else if (item.status == StatusQueued) {
+        caption = QStringLiteral("Queued");
+        icon = IconRowQueued;
+        fill = highlighted ? ButtonHoverFillColor : ButtonFillColor;
+    } else {
+        caption = QStringLiteral("Stop");
+        icon = IconRowStop;
+        fill = highlighted ? ButtonHoverFillColor : ButtonFillColor;
+    }
+    if (!highlighted && selected)
+        p.setTransparency(30);
+    p.fill(QRectF(G - 104, 139, 90, 28), fill);
+    p.setColour(ButtonTextColor);
+    p.setSize(14);
+    p.setTransparency(0);
+    p.text(G - 70, 158, caption);
+    p.picture(icon, G - 100, 142);
+}
+
+// ---- Output names ---------------------------------------------------------------------
+
+struct NameEntry {
+    std::weak_ptr<batchObject> item;
+    QString source;
+    QString extension;
+    QString destination;
+    bool sameAsSource = false;
+    QDateTime folderStamp;
+    bool folderExists = false;
+    QString name;
+};
+
+QHash<const batchObject*, NameEntry>& nameCache()
+{
+    static QHash<const batchObject*, NameEntry> cache;
+    return cache;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+double ShownProgress(double progress)
+{
+    return std::isfinite(progress) ? progress : 99.0;
+}
+
+QString AudioSummaryText(const batchObject& item)
+{
+    const AudioObject& a = requireObject(item.EncodeAudioStreamsObjects.front(), "null audio record");
+    QString text;
+    const auto original = [](const QString& value) { return sameText(value, QStringLiteral("Original")); };
+    const auto withoutFirstBlank = [](QString value) {
+        const qsizetype blank = value.indexOf(QLatin1Char(' '));
+        if (blank >= 0)
+            value.remove(blank, 1);
+        return value;
+    };
+    if (isPassThru(a.codec)) {
+        text = a.codec;
+    } else {
+        text = a.codec + QStringLiteral(" ");
+        text += original(a.channels) ? item.AudioChannels : a.channels;
+        text += QStringLiteral(" ");
+        text += withoutFirstBlank(original(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
+        text += QStringLiteral(" ");
+        if (original(a.bitrate)) {
+            QString bitrate = withoutFirstBlank(item.AudioBitrate);
+            const qsizetype marker = bitrate.indexOf(QStringLiteral("(DEFAULT)"), 0, Qt::CaseInsensitive);
+            if (marker >= 0)
+                bitrate.remove(marker, 9);
+            text += bitrate;
+        } else {
+            text += withoutFirstBlank(a.bitrate);
+        }
+    }
+    const size_t count = item.EncodeAudioStreamsObjects.size();
+    if (count >= 2)
+        text += QStringLiteral("+ ") + QString::number(count - 1) + QStringLiteral(" audio stream(s)");
+    return text;
+}
+
+QString VideoSummaryText(const batchObject& item)
+{
+    const VideoObject& v = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
+    if (isPassThru(v.codec))
+        return v.codec;
+    const auto original = [](const QString& value) { return sameText(value, QStringLiteral("Original")); };
+    QString text = v.codec + QStringLiteral(" ");
+    text += original(v.resolution) ? item.VideoResolution : v.resolution;
+    text += QStringLiteral(" ");
+    QString fps = original(v.fps) ? item.VideoFPS : v.fps;
+    const qsizetype blank = fps.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        fps.remove(blank, 1);
+    text += fps;
+    if (v.CRF >= 0) {
+        const auto advanced = item.advanced();
+        const bool nvenc = requireObject(advanced, "item without advanced options").EncodeOption_HWEncodingNVEnc;
+        text += (nvenc ? QStringLiteral(" CQP ") : QStringLiteral(" CRF ")) + QString::number(v.CRF);
+    } else {
+        text += QStringLiteral(" ") + v.bitrateManual + QStringLiteral("KB/S");
+    }
+    return text;
+}
+
+QString RowOutputName(const BatchItemPtr& item, Integer row)
+{
+    if (!item)
+        return {};
+    if (item->outputFile)
+        return item->outputFile->nameWithoutExtension() + item->EncodeFileExtension;
+
+    const bool sameAsSource = prefs().PrefOutputFolderSameAsSource;
+    const QString source = item->sourcePath ? item->sourcePath->path() : QString();
+    const QString destination = item->destinationPath ? item->destinationPath->path() : QString();
+    QString folder = destination;
+    if (sameAsSource && item->sourcePath && item->sourcePath->parent())
+        folder = item->sourcePath->parent()->path();
+    const QFileInfo folderInfo(folder);
+    const bool folderExists = !folder.isEmpty() && folderInfo.exists();
+    const QDateTime stamp = folderExists ? folderInfo.lastModified() : QDateTime();
+
+    auto& cache = nameCache();
+    auto found = cache.find(item.get());
+    if (found != cache.end()) {
+        const NameEntry& e = found.value();
+        if (e.item.lock() == item && e.source == source && e.extension == item->EncodeFileExtension
+            && e.destination == destination && e.sameAsSource == sameAsSource && e.folderExists == folderExists
+            && e.folderStamp == stamp)
+            return e.name;
+    }
+
+    QString name;
+    try {
+        const File proposal = GetOutputFile(item->sourcePath, row);
+        if (proposal)
+            name = proposal->nameWithoutExtension() + item->EncodeFileExtension;
+    } catch (const std::exception&) {
+        // An item without source or destination has no name to show.
+    }
+    if (cache.size() > 64 && cache.size() > 2 * BatchItems.count()) {
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (it.value().item.expired())
+                it = cache.erase(it);
+            else
+                ++it;
+        }
+    }
+    cache.insert(item.get(), NameEntry{item, source, item->EncodeFileExtension, destination, sameAsSource, stamp,
+                                       folderExists, name});
+    return name;
+}
+
+void ForgetRowOutputNames()
+{
+    nameCache().clear();
+}
+
+bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, int x, int y)
+{
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    if (column != 0)
+        return false;
+    if (row < 0 || row > BatchItems.lastIndex())
+        return false;
+    const qreal G = BatchListBox->paintingCellSize().width();
+    InfoButtonPosX = Integer(G);
+    const int W = BatchListBox->width();
+    const bool large = BatchRowHeight == 180;
+    const bool selected = BatchListBox->isSelected(row);
+    const bool ffmpeg = bool(CurrentFFmpegExecutable);
+
+    // A paint must never end the program: an item whose data cannot be
+    // drawn keeps what was drawn of it.
+    try {
+        const BatchItemPtr item = BatchItems.at(row);
+        if (!item)
+            return false;
+        g.setRenderHint(QPainter::Antialiasing, false);
+        g.setRenderHint(QPainter::TextAntialiasing, true);
+        g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        RowPainter p{g, 14, ThemeTextColor};
+        paintFrame(p, W, large, selected, ffmpeg);
+        p.setSize(14);
+        p.setColour(QColor(0, 0, 0));
+        p.setColour(ThemeTextColor);
+        if (!large) {
+            paintCompactRow(p, *this, *item, row, W, G, selected, ffmpeg);
+            return false;
+        }
+        PaintHeaderAndSource(p, *this, item, row, W, G, selected, ffmpeg);
+        if (!ffmpeg)
+            return false;
+        if (!item->IsConverting)
+            PaintOutputSummary(p, *this, *item, W);
+        PaintJobFigures(p, *this, *item, W);
+        paintLargeButtons(p, *this, *item, row, G, selected);
+    } catch (const std::exception&) {
+    }
+    g.setOpacity(1.0);
+    return false;
+}
+
+} // namespace kestrova

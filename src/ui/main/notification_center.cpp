@@ -1,0 +1,55 @@
+#include "ui/main/notification_center.h"
+
+#include "engine/desktop_services.h"
+#include "platform/user_folders.h"
+#include "ui/main/main_window.h"
+
+#include <QDir>
+
+#include <exception>
+
+namespace kestrova {
+
+NotificationCenter::NotificationCenter(const QString& applicationName, const QString& applicationId)
+    : m_name(applicationName), m_id(applicationId)
+{
+}
+
+QString NotificationCenter::configureAUMI(const QString& company, const QString& product, const QString& subProduct,
+                                          const QString& version)
+{
+    return QStringList{company, product, subProduct, version}.join(QLatin1Char('.'));
+}
+
+void NotificationCenter::ShowNotification(const FinishNotification& notification)
+{
+    engine::notificationService().notify(notification.Text.value(0), notification.Text.value(1), notification.Image);
+}
+
+void MainWindow::showNotification(const File& file)
+{
+    // A notification is a courtesy: nothing that goes wrong here reaches the
+    // job that asked for it.
+    try {
+        if (!Center) {
+            const QString id = NotificationCenter::configureAUMI(QStringLiteral("Quillmar"), QStringLiteral("A"),
+                                                                 QStringLiteral("B"), QStringLiteral("3.0"));
+            Center = std::make_unique<NotificationCenter>(QStringLiteral("Kestrova"), id);
+        }
+        auto notification = std::make_shared<FinishNotification>();
+        try {
+            notification->Image =
+                QDir(platform::programResourcesFolder()).filePath(QStringLiteral("AboutIcon.png"));
+        } catch (const std::exception&) {
+            notification->Image.clear();
+        }
+        const FileItem& finished = requireObject(file, "finished file");
+        notification->Text[0] = QStringLiteral("Finished Processing");
+        notification->Text[1] = finished.name();
+        currentNotification = notification;
+        Center->ShowNotification(*notification);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace kestrova

@@ -1,0 +1,125 @@
+// The ffmpeg option search: half a second after the last key release in
+// the search field, a menu lists every row of the option table that holds
+// the field's text; a chosen row opens the settings window, and page, where
+// that option is set.
+
+#include "ui/main/main_window.h"
+
+#include "batch/module_state.h"
+#include "ui/main/option_table.h"
+#include "ui/main/page_panel.h"
+#include "ui/main/search_field.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
+
+#include <QMenu>
+#include <QTimer>
+
+namespace kestrova {
+
+namespace {
+
+void showWindow(QWidget& window)
+{
+    window.show();
+    window.raise();
+}
+
+void showAdvancedPage(int row)
+{
+    WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
+    advanced.AdvancedPageSelector->setSelectedRowIndex(row);
+    showWindow(advanced);
+}
+
+// Opens what the row's category names; a row holds at most one category.
+void openWindowOfRow(const QString& row)
+{
+    auto has = [&row](const char* category) { return row.contains(QLatin1String(category), Qt::CaseInsensitive); };
+    if (has("[VIDEO OPTIONS]"))
+        showWindow(WindowVideoSettings::instance());
+    if (has("[AUDIO OPTIONS]"))
+        showWindow(WindowAudioSettings::instance());
+    if (has("[GENERAL OPTIONS]")) {
+        WindowSettings& settings = WindowSettings::instance();
+        settings.PagePanel1->setSelectedPanelIndex(1);
+        settings.resize(520, 620);
+        settings.setWindowTitle(QStringLiteral("General"));
+        showWindow(settings);
+    }
+    if (has("[ADVANCED/GENERAL OPTIONS]"))
+        showAdvancedPage(0);
+    if (has("[ADVANCED/GENERIC OPTIONS]"))
+        showAdvancedPage(1);
+    if (has("[ADVANCED/MPEG OPTIONS]"))
+        showAdvancedPage(2);
+    if (has("[ADVANCED/GOP+TS OPTIONS]"))
+        showAdvancedPage(3);
+    if (has("[ADVANCED/ MOTION ESTIMATION OPTIONS]"))
+        showAdvancedPage(4);
+    if (has("[ADVANCED/QUANTIZER OPTIONS]"))
+        showAdvancedPage(5);
+    if (has("[ADVANCED OPTIONS/H264]"))
+        showAdvancedPage(6);
+    if (has("[ADVANCED OPTIONS/H265]"))
+        showAdvancedPage(8);
+}
+
+} // namespace
+
+void MainWindow::initialiseSearchDataBase()
+{
+    SearchDataBase.clear();
+    for (const QString& row : OptionSearchRows())
+        SearchDataBase.append(row);
+}
+
+void MainWindow::SearchField1_TextChanged() {}
+
+void MainWindow::SearchField1_keyUp(const QString&)
+{
+    // Every key release starts the delay again.
+    m_searchDelay->start();
+}
+
+bool MainWindow::searchPending() const
+{
+    return m_searchDelay->isActive();
+}
+
+QMenu* MainWindow::searchMenu() const
+{
+    return m_searchMenu;
+}
+
+void MainWindow::SearchMenuContent()
+{
+    if (m_searchMenu)
+        m_searchMenu->close();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("SearchResultsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_searchMenu = menu;
+    connect(menu, &QObject::destroyed, this, [this, menu] {
+        if (m_searchMenu == menu)
+            m_searchMenu = nullptr;
+    });
+
+    // The text as it stands, blanks included; an empty text is in every row.
+    const QString text = SearchField1->text();
+    for (const QString& row : std::as_const(SearchDataBase)) {
+        if (row.contains(text, Qt::CaseInsensitive)) {
+            QAction* action = menu->addAction(row);
+            action->setData(row);
+        }
+    }
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+        openWindowOfRow(action->data().toString());
+        SearchField1->setText(QString());
+    });
+    // Just under the field, 4 pixels in from its left edge.
+    menu->popup(SearchField1->mapToGlobal(QPoint(4, 25)));
+}
+
+} // namespace kestrova

@@ -1,0 +1,11 @@
+#pragma once
+
+// The rows of the ffmpeg option search, in their fixed order (172 rows).
+
+#include <QStringList>
+
+namespace kestrova {
+
+const QStringList& OptionSearchRows();
+
+} // namespace kestrova

@@ -1,0 +1,23 @@
+#pragma once
+
+// Small drawing helpers of the main window's painted controls.
+
+#include <QPainter>
+#include <QPointF>
+#include <QString>
+
+namespace kestrova {
+
+// A transparency t (0 opaque .. 100 invisible) as a painter opacity.
+inline qreal opacityOf(qreal transparency)
+{
+    return 1.0 - transparency / 100.0;
+}
+
+// Draws text with the left end of its baseline at (x, baseline).
+inline void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text)
+{
+    g.drawText(QPointF(x, baseline), text);
+}
+
+} // namespace kestrova

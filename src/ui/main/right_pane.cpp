@@ -1,0 +1,151 @@
+// The right pane's preset selector and "Save User Preset" button, and the
+// buttons of its no-FFmpeg page.
+
+#include "ui/main/main_window.h"
+
+#include "app/fonts.h"
+#include "app/theme.h"
+#include "batch/module_state.h"
+#include "ffmpeg/ui/window_install_ffmpeg.h"
+#include "platform/user_folders.h"
+#include "presets/preset_saver.h"
+#include "presets/ui/preset_menu.h"
+#include "ui/aux/media_info_window.h"
+#include "ui/main/canvas.h"
+#include "ui/main/paint_helpers.h"
+
+#include <QFontMetrics>
+
+#include <exception>
+
+namespace kestrova {
+
+namespace {
+
+bool selectorShown()
+{
+    return CurrentFFmpegExecutable && SelectedBatchIndex > -1 && BatchItems.isValidIndex(SelectedBatchIndex);
+}
+
+} // namespace
+
+void MainWindow::CanvasPresetSelectorLeftPage_Paint(QPainter& g, const QRect&)
+{
+    if (!selectorShown())
+        return;
+    const int w = CanvasPresetSelectorLeftPage->width();
+    g.fillRect(QRect(0, 0, w, 23), ButtonFillColor);
+    if (IconPresetSelector)
+        IconPresetSelector->draw(g, QPointF(w - 15, 3));
+    if (canvaspresetselectorOver) {
+        g.setPen(QColor(71, 71, 71));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(QRectF(0.5, 0.5, w - 1, 23 - 1));
+    }
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    const QFont font = designFont(QStringLiteral("System"), 12);
+    g.setFont(font);
+    g.setPen(ButtonTextColor);
+    const QString name = QFontMetrics(font).elidedText(BatchItems.at(SelectedBatchIndex)->EncodePresetName,
+                                                       Qt::ElideRight, 200);
+    drawTextAt(g, 10, 16, name);
+}
+
+bool MainWindow::CanvasPresetSelectorLeftPage_MouseDown(int, int)
+{
+    return true;
+}
+
+void MainWindow::CanvasPresetSelectorLeftPage_MouseUp(int, int)
+{
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    const batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    if (item.IsConverting || item.status == StatusQueued)
+        return;
+    const QPoint at = CanvasPresetSelectorLeftPage->mapToGlobal(QPoint(1, 1));
+    ShowPresetMenu(true, at.x(), at.y());
+}
+
+void MainWindow::CanvasPresetSelectorLeftPage_MouseEnter()
+{
+    canvaspresetselectorOver = true;
+    CanvasPresetSelectorLeftPage->invalidate();
+}
+
+void MainWindow::CanvasPresetSelectorLeftPage_MouseExit()
+{
+    canvaspresetselectorOver = false;
+    CanvasPresetSelectorLeftPage->invalidate();
+}
+
+void MainWindow::CanvasSavePreset_Paint(QPainter& g, const QRect&)
+{
+    if (!selectorShown())
+        return;
+    const int w = CanvasSavePreset->width();
+    g.fillRect(QRect(0, 0, w, CanvasSavePreset->height()), ButtonFillColor);
+    if (canvassaveselectorOver) {
+        g.setPen(QColor(71, 71, 71));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(QRectF(0.5, 0.5, w - 1, 23 - 1));
+    }
+    if (IconSaveUserPreset)
+        IconSaveUserPreset->draw(g, QPointF(3, 3));
+}
+
+void MainWindow::CanvasSavePreset_MouseEnter()
+{
+    canvassaveselectorOver = true;
+    CanvasSavePreset->invalidate();
+}
+
+void MainWindow::CanvasSavePreset_MouseExit()
+{
+    canvassaveselectorOver = false;
+    CanvasSavePreset->invalidate();
+}
+
+bool MainWindow::CanvasSavePreset_MouseDown(int, int)
+{
+    return true;
+}
+
+void MainWindow::CanvasSavePreset_MouseUp(int, int)
+{
+    if (!CurrentFFmpegExecutable || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    try {
+        const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+        if (item->IsConverting)
+            return;
+        const QString chosen =
+            chooseUserPresetFile ? chooseUserPresetFile(platform::userDataFolder(), item->EncodePresetName) : QString();
+        // Only the name is taken: the preset always goes to the per-user folder.
+        const File file = makeFile(chosen);
+        if (file && BatchItems.contains(item)) {
+            const QString name = file->nameWithoutExtension();
+            item->EncodePresetName = name;
+            SavePreset(name, BatchItems.indexOf(item));
+        }
+    } catch (const std::exception&) {
+    }
+    CanvasPresetSelectorLeftPage->invalidate();
+}
+
+void MainWindow::PushButton1_Action()
+{
+    // An executable added there is always checked before it is stored.
+    WindowInstallFFmpeg::showModal(this);
+}
+
+void MainWindow::PushButton2_Action()
+{
+    if (SelectedBatchIndex == -1 || ClickedRow == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    const File source = BatchItems.at(SelectedBatchIndex)->sourcePath;
+    if (source)
+        ShowMediaInfo(source->nativePath(), false);
+}
+
+} // namespace kestrova

@@ -1,0 +1,785 @@
+// The settings summary list of the selected item: its rows, pointer
+// tracking, painting and the click dispatcher that opens each row's editor;
+// and the batch list refresh with the file counter.
+
+#include "ui/main/settings_list.h"
+
+#include "app/fonts.h"
+#include "app/image_assets.h"
+#include "app/messages.h"
+#include "app/theme.h"
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "controls/popup_menu_adv.h"
+#include "controls/time_selector.h"
+#include "media/new_item.h"
+#include "platform/process_runner.h"
+#include "tools/ui/window_trimming.h"
+#include "ui/filters/filter_loader.h"
+#include "ui/filters/window_audio_filters.h"
+#include "ui/filters/window_filters.h"
+#include "ui/main/batch_list_view.h"
+#include "ui/main/canvas.h"
+#include "ui/main/list_box.h"
+#include "ui/main/main_window.h"
+#include "ui/main/page_panel.h"
+#include "ui/settings/settings_loaders.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_stream_settings.h"
+#include "ui/settings/window_settings.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+
+namespace kestrova {
+
+namespace {
+
+constexpr int kRowHeight = 56;
+
+const std::vector<FilterRoute> kFilterRoutes = {
+    {1, "Cropping", false, 1, 660},
+    {2, "Deblock", false, 66, 250},
+    {3, "Deinterlace Neural Network", false, 70, 300},
+    {4, "Blackframe Detection", false, 67, 60},
+    {5, "Time Cutter", false, 45, 100},
+    {6, "HQ magnification/scaling", false, 44, 60},
+    {7, "Padding", false, 2, 330},
+    {8, "Scale", false, 9, 400},
+    {9, "Rotate", false, 20, 200},
+    {10, "Set PTS", false, 35, 70},
+    {11, "Telecine", false, 3, 260},
+    {12, "Yadif", false, 4, 155},
+    {13, "Kernel Deinterlacing", false, 5, 190},
+    {14, "Temporal Field Interlacing", false, 6, 100},
+    {15, "Motion-compensation Deinterlacing", false, 22, 140},
+    {16, "(De)interleave Fields", false, 7, 250},
+    {17, "W3F Deinterlacing Filter", false, 29, 110},
+    {18, "Denoise Frames (2D DCT)", false, 8, 120},
+    {19, "Denoise NL Means", false, 68, 120},
+    {20, "Block-Matching Denoiser", false, 84, 200},
+    {21, "Normalize", false, 69, 120},
+    {22, "Bob Weaver Deinterlacing", false, 73, 180},
+    {23, "Deshake", false, 47, 290},
+    {24, "Detelecine", false, 57, 130},
+    {25, "Render Timecode", false, 10, 320},
+    {26, "Color Balance", false, 11, 370},
+    {27, "Extract Field", false, 65, 70},
+    {28, "Color Curves", false, 27, 100},
+    {29, "Convert Color Matrix", false, 12, 110},
+    {30, "Color Histogram EQ", false, 28, 150},
+    {31, "Dejudder", false, 13, 70},
+    {32, "Color EQ Adjustment", false, 40, 170},
+    {33, "Boxblur", false, 19, 250},
+    {34, "Background Blur", false, 56, 90},
+    {35, "(Un)Sharpen", false, 32, 245},
+    {36, "3D Denoise", false, 33, 180},
+    {37, "Overcompl.Wavelet Denoiser", false, 34, 140},
+    {38, "Overlay", false, 16, 310},
+    {39, "Video Fade-In/Out", false, 17, 140},
+    {40, "Enhanced LBG", false, 24, 150},
+    {41, "Edge Detect", false, 25, 140},
+    {42, "Vignette", false, 30, 220},
+    {43, "Smart Blur", false, 41, 250},
+    {44, "Draw Text", false, 26, 590},
+    {45, "Fieldorder", false, 36, 70},
+    {46, "FramePack (3D)", false, 37, 110},
+    {47, "Frame Rate (by Interpolating)", false, 48, 200},
+    {48, "Frame Rate Motion Interpolation", false, 58, 360},
+    {49, "Framestep", false, 49, 60},
+    {50, "LUT 3D", false, 50, 95},
+    {51, "MPDecimate", false, 83, 130},
+    {52, "Decimate", false, 87, 160},
+    {53, "Convert Stereo 3D", false, 38, 110},
+    {54, "Convert 360 Video", false, 85, 500},
+    {55, "Delogo", false, 39, 210},
+    {56, "Set SAR", false, 53, 60},
+    {57, "Set DAR", false, 54, 60},
+    {58, "Tonemap", false, 78, 170},
+    {59, "Zscale", false, 86, 480},
+    {60, "Video Stabilization", false, 43, 580},
+    {61, "Adjust Volume", true, 3, 110},
+    {62, "Audio Fade-In Fade-Out", true, 2, 110},
+    {63, "Audio Tempo", true, 0, 200},
+    {64, "Earwax", true, 1, 70},
+    {65, "EBU R128", true, 8, 50},
+    {66, "Loudness Normalization", true, 9, 120},
+    {67, "Declick", true, 11, 150},
+    {68, "Exciter", true, 10, 200},
+    {69, "Audio Delay", true, 7, 370},
+    {70, "Resample", true, 12, 370},
+    {71, "Channel Mapping", true, 4, 270},
+    {72, "Set Audio PTS", true, 13, 90},
+    {73, "Bauer stereo to binaural", true, 14, 170},
+    {74, "Dynamic Normalizer", true, 15, 300},
+    {75, "Color Space", false, 60, 540},
+    {76, "Pixel Format", false, 64, 70},
+    {77, "Remove Grain", false, 72, 170},
+    {78, "Video Reverse", false, 61, 55},
+    {79, "Audio Reverse", true, 6, 55},
+    {80, "Audio Merge", true, 5, 400},
+    {81, "Gradfun", false, 52, 100},
+    {82, "Ad.Temp.Averaging Denoiser", false, 51, 300},
+    {83, "Vaguedenoiser", false, 74, 205},
+    {84, "Pad Frames", false, 75, 160},
+    {85, "Vibrance", false, 76, 190},
+    {86, "Deflicker", false, 77, 100},
+};
+
+bool holds(const QString& text, const char* word)
+{
+    return text.contains(QLatin1String(word), Qt::CaseInsensitive);
+}
+
+bool holdsAny(const QString& text, std::initializer_list<const char*> words)
+{
+    for (const char* w : words) {
+        if (holds(text, w))
+            return true;
+    }
+    return false;
+}
+
+// The record index of a tag: its text from the second character on, read
+// as a number (0 when there is none), truncated.
+Integer tagIndex(const QString& tag)
+{
+    return Integer(std::trunc(leadingNumber(tag.mid(1))));
+}
+
+// Whether an entry of the routing chain applies to a caption: it holds the
+// name, and the two names that a longer one contains give way to it.
+bool routeApplies(const FilterRoute& route, const QString& label)
+{
+    if (!holds(label, route.name))
+        return false;
+    const QString name = QString::fromLatin1(route.name);
+    if (name == QLatin1String("Normalize") && holds(label, "Dynamic Normalizer"))
+        return false;
+    if (name == QLatin1String("Decimate") && holds(label, "MPDecimate"))
+        return false;
+    if (name == QLatin1String("Audio Fade-In Fade-Out") && holds(label, "Tempo"))
+        return false;
+    return true;
+}
+
+void showIfHidden(QWidget& window)
+{
+    if (!window.isVisible())
+        window.show();
+}
+
+void setWindowSize(QWidget& window, int width, int height)
+{
+    window.resize(width, height);
+}
+
+void closeIfShown(QWidget* window)
+{
+    if (window && window->isVisible())
+        window->close();
+}
+
+MainWindow* mainWindow()
+{
+    return MainWindow::existing();
+}
+
+// Exports the source's chapters into the item's chapter metadata file.
+void exportChapters(const batchObject& item, const QString& file)
+{
+    if (!CurrentFFmpegExecutable || !item.sourcePath)
+        return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QStringList args{QStringLiteral("-i"), item.sourcePath->path(), QStringLiteral("-y"), QStringLiteral("-f"),
+                           QStringLiteral("ffmetadata"), file};
+    platform::runToEnd(CurrentFFmpegExecutable->path(), args, 60000);
+}
+
+} // namespace
+
+const std::vector<FilterRoute>& FilterRoutes()
+{
+    return kFilterRoutes;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+bool BuildSettingsList()
+{
+    MainWindow* window = mainWindow();
+    // A selection that names no item (any more) is none.
+    if (SelectedBatchIndex == -1 || !window || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return false;
+    OwnerDrawList& list = *window->SettingsListbox;
+    if (window->ClickedRow == -1) {
+        list.deleteAllRows();
+        list.addRow(QString());
+        list.setCellText(list.lastIndex(), 1, QString());
+        return false;
+    }
+    const batchObject& item = requireObject(BatchItems.at(SelectedBatchIndex), "null batch item");
+    list.deleteAllRows();
+    const auto addRow = [&list](const QString& caption, const QString& tag, const QString& codec = QString()) {
+        list.addRow(QString());
+        list.setCellText(list.lastIndex(), 1, caption);
+        list.setCellText(list.lastIndex(), 2, tag);
+        if (!codec.isNull())
+            list.setCellText(list.lastIndex(), 3, codec);
+    };
+
+    addRow(QStringLiteral(" General Options"), QStringLiteral("G"));
+    for (size_t i = 0; i < item.EncodeAdvancedObject.size(); ++i)
+        addRow(QStringLiteral(" Advanced Options"), QStringLiteral("D"));
+    if (item.EncodeTrimming)
+        addRow(QStringLiteral(" Trimming"), QStringLiteral("T"));
+    for (size_t j = 0; j < item.EncodeMetadataObjects.size(); ++j)
+        addRow(QStringLiteral(" Metadata"), QStringLiteral("M") + QString::number(j));
+    for (size_t j = 0; j < item.EncodeChaptersObjects.size(); ++j)
+        addRow(QStringLiteral(" Chapters"), QStringLiteral("C") + QString::number(j));
+    for (size_t j = 0; j < item.EncodeVideoStreamsObjects.size(); ++j) {
+        const VideoObject& video = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
+        addRow(QStringLiteral(" Video (") + video.codec + QStringLiteral(")"), QStringLiteral("V0"));
+    }
+    if (!item.EncodeAudioStreamsObjects.empty()) {
+        const PopupMenuAdv& codecs = *WindowAudioSettings::instance().Convert_AudioCodec;
+        for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
+            AudioObject& audio = requireObject(item.EncodeAudioStreamsObjects[i], "null audio record");
+            bool offered = false;
+            for (int r = 0; r < codecs.rowCount() && !offered; ++r)
+                offered = sameText(codecs.rowText(r), audio.codec);
+            if (!offered && codecs.rowCount() >= 2)
+                audio.codec = codecs.rowText(1);
+            addRow(QStringLiteral(" Audio ") + QString::number(i + 1) + QStringLiteral(" (") + audio.codec
+                       + QStringLiteral(")"),
+                   QStringLiteral("A") + QString::number(i), audio.codec.isNull() ? QString("") : audio.codec);
+        }
+    }
+    for (size_t j = 0; j < item.EncodeSubtitleObjects.size(); ++j) {
+        const SubtitleObject& subtitle = requireObject(item.EncodeSubtitleObjects[j], "null subtitle record");
+        addRow(QStringLiteral(" Subtitle ") + QString::number(j + 1) + QStringLiteral(" (") + subtitle.Type
+                   + QStringLiteral(")"),
+               QStringLiteral("S") + QString::number(j));
+    }
+    for (size_t j = 0; j < item.EncodeFilterObjects.size(); ++j) {
+        const FilterObject& filter = requireObject(item.EncodeFilterObjects[j], "null filter record");
+        addRow(QStringLiteral(" ") + filter.filterType, QStringLiteral("F") + QString::number(j));
+    }
+
+    window->BatchListBox->invalidateCell(int(SelectedBatchIndex));
+    window->CanvasPresetSelectorLeftPage->invalidate();
+    window->CanvasSavePreset->invalidate();
+    window->CanvasTopIcons->invalidate();
+    return true;
+}
+
+void RefreshBatchList()
+{
+    MainWindow* window = mainWindow();
+    if (!window)
+        return;
+    window->BatchListBox->deleteAllRows();
+    for (Integer i = 0; i <= BatchItems.lastIndex(); ++i)
+        window->BatchListBox->addRow(QString());
+    UpdateFileCountLabel();
+}
+
+void UpdateFileCountLabel()
+{
+    MainWindow* window = mainWindow();
+    if (!window)
+        return;
+    window->CanvasTopIcons->invalidate();
+    window->SettingsListbox->invalidateCell(0);
+    window->SettingsListbox->invalidateAll();
+    if (BatchItems.isEmpty()) {
+        window->filecountLabel->setText(QStringLiteral("No Files"));
+        return;
+    }
+    Integer queued = 0;
+    Integer encoding = 0;
+    for (const BatchItemPtr& item : BatchItems) {
+        if (!item)
+            continue;
+        if (item->status == StatusQueued)
+            ++queued;
+        if (item->IsConverting)
+            ++encoding;
+    }
+    const int rows = window->BatchListBox->rowCount();
+    if (rows <= 0)
+        window->filecountLabel->setText(QStringLiteral("No Files"));
+    else if (encoding > 0)
+        window->filecountLabel->setText(QString::number(queued) + QStringLiteral(" Queues ")
+                                        + QString::number(encoding) + QStringLiteral(" Encoding"));
+    else
+        window->filecountLabel->setText(QString::number(rows) + QStringLiteral(" Files ") + QString::number(queued)
+                                        + QStringLiteral(" Queues"));
+}
+
+// ---------------------------------------------------------------------------
+// Pointer tracking and background
+
+void MainWindow::SettingsListbox_MouseMove(int x, int y)
+{
+    if (SelectedBatchIndex >= 0 && BatchItems.isValidIndex(SelectedBatchIndex)) {
+        const BatchItemPtr& item = BatchItems.at(SelectedBatchIndex);
+        if (item && item->IsConverting)
+            return;
+    }
+    mouserow2 = SettingsListbox->rowFromY(y);
+    if (mouserow2 >= 0) {
+        const double q = double(y) / double(kRowHeight);
+        const int pct = int(100.0 * (q - std::floor(q)));
+        const QString tag = SettingsListbox->cellText(int(mouserow2), 2);
+        const QChar kind = tag.isEmpty() ? QChar() : tag.at(0).toUpper();
+        const auto inside = [&](int pctFrom, int pctTo, int xFrom, int xTo) {
+            return pct >= pctFrom && pct <= pctTo && x >= xFrom && x <= xTo;
+        };
+        if (kind == QLatin1Char('G')) {
+            mouseOverEditButton = inside(20, 59, 174, 231);
+        } else if (kind == QLatin1Char('D') || kind == QLatin1Char('T') || kind == QLatin1Char('S')
+                   || kind == QLatin1Char('F') || kind == QLatin1Char('M') || kind == QLatin1Char('C')) {
+            mouseOverEditButton = inside(21, 57, 174, 231);
+        } else if (kind == QLatin1Char('V') || kind == QLatin1Char('A')) {
+            mouseOverEditButton = inside(2, 38, 174, 231);
+            mouseOverAdvancedButton = inside(42, 80, 174, 231);
+            mouseOverCodecButton = inside(42, 80, 42, 141);
+        }
+    }
+    SettingsListbox->invalidateCell(-1);
+}
+
+void MainWindow::SettingsListbox_MouseExit()
+{
+    mouserow2 = 0;
+    mouseOverEditButton = false;
+    SettingsListbox->invalidateCell(0);
+    SettingsListbox->invalidateAll();
+}
+
+bool MainWindow::SettingsListbox_CellBackgroundPaint(QPainter& g, int, int)
+{
+    g.fillRect(QRectF(0, -1, SettingsListbox->width(), SettingsListbox->height() + 1), ListBackgroundColor);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, int)
+{
+    if (BatchItems.isEmpty() || SelectedBatchIndex == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return false;
+    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    if (!item || item->IsConverting || !CurrentFFmpegExecutable)
+        return false;
+
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    g.setFont(designFont(QStringLiteral("Segoe"), 12));
+    const int W = SettingsListbox->width();
+    if (row >= 2 && row == mouserow2) {
+        g.setPen(QPen(ThemeTextColor, 1));
+        g.drawLine(QPointF(W - 22, 5), QPointF(W - 12, 15));
+        g.drawLine(QPointF(W - 22, 15), QPointF(W - 12, 5));
+    }
+
+    int labelBaseline = 26;
+    int editTop = 11;
+    bool secondLine = false;
+    QString codecText;
+    const QString tag = SettingsListbox->cellText(row, 2);
+    const QChar kind = tag.isEmpty() ? QChar() : tag.at(0).toUpper();
+    PictureRef picture;
+    switch (kind.unicode()) {
+    case 'G': picture = IconGeneral26; break;
+    case 'D': picture = IconAdvanced26; break;
+    case 'V':
+        picture = IconVideo26;
+        secondLine = true;
+        if (const auto video = item->video())
+            codecText = video->codec;
+        break;
+    case 'A':
+        picture = IconAudio26;
+        secondLine = true;
+        codecText = SettingsListbox->cellText(row, 3);
+        break;
+    case 'T': picture = IconTrim26; break;
+    case 'S': picture = IconSubtitles26; break;
+    case 'F': picture = IconFilters26; break;
+    case 'M': picture = IconMetadata26; break;
+    case 'C': picture = IconChapters26; break;
+    default: break;
+    }
+    if (secondLine) {
+        labelBaseline = 13;
+        editTop = 0;
+    }
+    if (picture)
+        picture->draw(g, QPointF(5, 10));
+
+    g.setPen(ThemeTextColor);
+    g.setFont(designFont(QStringLiteral("Segoe"), 12));
+    const QString label = SettingsListbox->cellText(row, 1);
+    g.drawText(QPointF(35, labelBaseline), QFontMetricsF(g.font()).elidedText(label, Qt::ElideRight, 138));
+
+    g.setFont(designFont(QStringLiteral("Segoe"), 11));
+    g.setPen(QColor(0x99, 0x99, 0x99));
+    g.drawLine(QPointF(0, 49), QPointF(245, 49));
+
+    const QColor outline(0x47, 0x47, 0x47);
+    const bool hoveredRow = mouserow2 == row;
+    const auto button = [&](const QRectF& r, const QString& caption, const QPointF& at, bool hovered) {
+        g.fillRect(r, ButtonFillColor);
+        g.setPen(ButtonTextColor);
+        g.drawText(at, caption);
+        if (hovered) {
+            g.setPen(QPen(outline, 1));
+            g.setBrush(Qt::NoBrush);
+            g.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    };
+    button(QRectF(170, editTop, 58, 20), QStringLiteral("Edit"), QPointF(189, editTop + 14),
+           mouseOverEditButton && hoveredRow);
+    if (!secondLine)
+        return false;
+    button(QRectF(170, 24, 58, 20), QStringLiteral("Advanced"), QPointF(174, 38),
+           mouseOverAdvancedButton && hoveredRow);
+    g.fillRect(QRectF(38, 24, 100, 20), ButtonFillColor);
+    if (PictureRef arrow = ImageAssets::updownarrowx1())
+        arrow->draw(g, QPointF(124, 26));
+    g.setPen(ButtonTextColor);
+    g.drawText(QPointF(44, 38), codecText);
+    if (mouseOverCodecButton && hoveredRow) {
+        g.setPen(QPen(outline, 1));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(QRectF(38, 24, 100, 20).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Clicks
+
+namespace {
+
+// The remove cross: takes the row's setting off the selected item.
+bool removeSetting(MainWindow& window, int row)
+{
+    if (SelectedBatchIndex == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return false;
+    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    batchObject& it = requireObject(item, "null batch item");
+    if (it.IsConverting)
+        return false;
+
+    closeIfShown(WindowSettings::existing());
+    closeIfShown(WindowVideoSettings::existing());
+    closeIfShown(WindowAudioSettings::existing());
+    closeIfShown(WindowAdvancedSettings::existing());
+    closeIfShown(WindowFilters::existing());
+
+    const QString tag = window.SettingsListbox->cellText(row, 2);
+    const QChar kind = tag.isEmpty() ? QChar() : tag.at(0);
+    const Integer index = tagIndex(tag);
+    const auto removeAt = [index](auto& array) {
+        if (index >= 0 && index < Integer(array.size()))
+            array.erase(array.begin() + index);
+    };
+    if (kind == QLatin1Char('V')) {
+        removeAt(it.EncodeVideoStreamsObjects);
+    } else if (kind == QLatin1Char('A')) {
+        removeAt(it.EncodeAudioStreamsObjects);
+    } else if (kind == QLatin1Char('T')) {
+        it.EncodeTrimming = false;
+        it.EncodeTrimmingStart.clear();
+        it.EncodeTrimmingStop.clear();
+        it.EncodeTrimmingLength.clear();
+    } else if (kind == QLatin1Char('F')) {
+        removeAt(it.EncodeFilterObjects);
+    } else if (kind == QLatin1Char('S')) {
+        removeAt(it.EncodeSubtitleObjects);
+    } else if (kind == QLatin1Char('M')) {
+        removeAt(it.EncodeMetadataObjects);
+    } else if (kind == QLatin1Char('C')) {
+        removeAt(it.EncodeChaptersObjects);
+        it.EncodeTrimmingStart.clear();
+        it.EncodeTrimmingStop.clear();
+        it.EncodeTrimmingLength.clear();
+        DeleteChapterMetadataFile(it);
+    }
+    BuildSettingsList();
+    window.BatchListBox->invalidateCell(int(BatchItems.indexOf(item)));
+    return true;
+}
+
+// The codec button: a menu of the stream's codecs, applied through the
+// stream window's codec popup.
+void codecQuickPick(MainWindow& window, int row)
+{
+    const QPoint at(window.x() + window.SettingsListbox->mapTo(&window, QPoint(0, 0)).x() + 40,
+                    QCursor::pos().y() - 8);
+    const auto pick = [&](PopupMenuAdv& popup) -> int {
+        QMenu menu;
+        for (int i = 0; i < popup.rowCount(); ++i)
+            menu.addAction(popup.rowText(i))->setData(i);
+        QAction* chosen = PopupListMenu(menu, at);
+        return chosen ? chosen->data().toInt() : -1;
+    };
+    const QString label = window.SettingsListbox->cellText(row, 1);
+    if (holds(label, "Video")) {
+        LoadVideoSettings(SelectedBatchIndex);
+        PopupMenuAdv& popup = *WindowVideoSettings::instance().Convert_VideoCodec;
+        const int chosen = pick(popup);
+        if (chosen >= 0) {
+            SelectedAudioStreamIndex = 0;
+            popup.setSelectedRowIndex(chosen);
+        }
+    }
+    const QString audioLabel = window.SettingsListbox->cellText(row, 1);
+    if (holds(audioLabel, "Audio") && !holdsAny(audioLabel, {"Fade", "Tempo", "Merge", "Reverse", "pts"})) {
+        SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
+        LoadAudioSettings(SelectedBatchIndex, SelectedAudioStreamIndex);
+        PopupMenuAdv& popup = *WindowAudioSettings::instance().Convert_AudioCodec;
+        const int chosen = pick(popup);
+        if (chosen >= 0)
+            popup.setSelectedRowIndex(chosen);
+    }
+}
+
+// The Advanced button: the advanced window at the page of the row's codec.
+void advancedPage(MainWindow& window, int row)
+{
+    const batchObject& item = requireObject(BatchItems.at(SelectedBatchIndex), "null batch item");
+    WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
+    if (holds(window.SettingsListbox->cellText(row, 1), "Video")) {
+        LoadAdvancedSettings(SelectedBatchIndex);
+        const QString codec = requireObject(elementAt(item.EncodeVideoStreamsObjects, 0, "no video record"),
+                                            "null video record")
+                                  .codec;
+        struct Page {
+            const char* codec;
+            int row;
+        };
+        static const Page pages[] = {
+            {"H264", 6},   {"H264RGB", 6}, {"H265", 8},  {"MPEG1VIDEO", 2}, {"MPEG2VIDEO", 2},
+            {"MPEG4", 2},  {"PRORES", 14}, {"DNXHD", 14}, {"DNXHR", 14},    {"HAP", 14},
+            {"FFV1", 14},  {"Cineform HD", 14}, {"GIF", 17}, {"VP8", 12},    {"VP9", 12},
+            {"AV1", 15},
+        };
+        int selectorRow = -1;
+        for (const Page& page : pages) {
+            if (sameText(codec, QLatin1String(page.codec))) {
+                selectorRow = page.row;
+                break;
+            }
+        }
+        if (selectorRow >= 0)
+            advanced.AdvancedPageSelector->setSelectedRowIndex(selectorRow);
+        else
+            ShowMessage(QStringLiteral("There are no specific advanced options for video codec ") + codec);
+        AdvancedSelectedGroup = 1;
+    }
+    if (holds(window.SettingsListbox->cellText(row, 1), "Audio")) {
+        SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
+        LoadAudioSettings(SelectedBatchIndex, SelectedAudioStreamIndex);
+        const QString codec
+            = requireObject(elementAt(item.EncodeAudioStreamsObjects, SelectedAudioStreamIndex, "no such audio stream"),
+                            "null audio record")
+                  .codec;
+        bool known = false;
+        for (const char* name : {"AAC", "OGG", "AC3", "FLAC", "VORBIS", "MP3", "DTS"})
+            known = known || sameText(codec, QLatin1String(name));
+        if (known)
+            advanced.AdvancedPageSelector->setSelectedRowIndex(19);
+        else
+            ShowMessage(QStringLiteral("There are no specific advanced options for audio codec ") + codec);
+        AdvancedSelectedGroup = 2;
+    }
+    showIfHidden(advanced);
+}
+
+// The time fields of the trimming window from a time text "hh:mm:ss...".
+ClockTime clockOf(const QString& text)
+{
+    const auto part = [&text](int from) { return Integer(std::trunc(leadingNumber(text.mid(from, 2)))); };
+    return ClockTime::fromHMS(part(0), part(3), part(6));
+}
+
+// The trimming row; the click's result.
+bool openTrimming(batchObject& item)
+{
+    if (item.EncodeVideoStreamsObjects.empty() || item.VideoStreams.isEmpty()) {
+        ShowMessage(QStringLiteral("Error initialising trimming.\n\nTrimming requires a video stream."));
+        return false;
+    }
+    item.EncodeTrimming = true;
+    WindowTrimming& trimming = WindowTrimming::instance();
+    TimeSlide& slide = *trimming.TimeSlide1;
+    slide.totalPlayTimeSeconds = double(TimecodeToSeconds(item.PlayTime));
+    slide.TextFieldStartTime->setCurDate(clockOf(item.EncodeTrimmingStart));
+    slide.TextFieldStopTime->setCurDate(clockOf(item.EncodeTrimmingStop));
+    slide.LeftOrRight = 0;
+    slide.setTimers();
+    trimming.previewTrim();
+    trimming.maxFPS = 99;
+    if (!BatchItems.isEmpty()) {
+        const double v = leadingNumber(item.VideoFPS);
+        const double limit = std::trunc((v * 100 + 50) / 100) - 1;
+        if (std::isfinite(limit))
+            trimming.maxFPS = Integer(limit);
+    }
+    trimming.show();
+    if (item.sliderImages.isNull())
+        trimming.buildSliderImages();
+    return true;
+}
+
+// A subtitle row of kind "(Soft)" or "(Hard)".
+void openSubtitle(const QString& label, bool hard)
+{
+    QString rest = label;
+    const qsizetype at = rest.indexOf(QStringLiteral("Subtitle "), 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        rest.remove(at, 9);
+    SelectedSubtitleIndex = Integer(std::trunc(leadingNumber(rest) - 1));
+    if (hard)
+        LoadHardburnSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
+    else
+        LoadSoftSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
+    WindowSettings& settings = WindowSettings::instance();
+    setWindowSize(settings, 520, hard ? 530 : 470);
+    settings.setWindowTitle(label);
+    settings.PagePanel1->setSelectedPanelIndex(hard ? 4 : 3);
+    showIfHidden(settings);
+}
+
+// A filter row: its record in both filter windows, the window of its kind
+// turned to its page.
+void openFilter(MainWindow& window, int row)
+{
+    const QString tag = window.SettingsListbox->cellText(row, 2);
+    bool audioWindow = false;
+    QString rest = tag;
+    rest.remove(rest.indexOf(QLatin1Char('F'), 0, Qt::CaseInsensitive), 1);
+    CurrentFilterIndex = Integer(std::trunc(leadingNumber(rest)));
+    LoadFilterSettings(SelectedBatchIndex, CurrentFilterIndex);
+    for (const FilterRoute& route : kFilterRoutes) {
+        const QString label = window.SettingsListbox->cellText(row, 1);
+        if (!routeApplies(route, label))
+            continue;
+        audioWindow = route.audio;
+        QWidget& target = route.audio ? static_cast<QWidget&>(WindowAudioFilters::instance())
+                                      : static_cast<QWidget&>(WindowFilters::instance());
+        setWindowSize(target, 480, route.height);
+        target.setWindowTitle(label);
+        if (route.audio)
+            WindowAudioFilters::instance().PagePanel1->setSelectedPanelIndex(route.page);
+        else
+            WindowFilters::instance().PagePanelFilters->setSelectedPanelIndex(route.page);
+    }
+    if (audioWindow)
+        showIfHidden(WindowAudioFilters::instance());
+    else
+        showIfHidden(WindowFilters::instance());
+}
+
+} // namespace
+
+bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
+{
+    Q_UNUSED(column);
+    if (x > 232 && y < 20 && y > 4 && row > 1)
+        return removeSetting(*this, row);
+
+    // The stream buttons act only on the stream row under the pointer: a
+    // flag left from another row must not open that row's editor.
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+        return true;
+    const QString tag = SettingsListbox->cellText(row, 2);
+    const bool streamRow = tag.startsWith(QLatin1Char('V')) || tag.startsWith(QLatin1Char('A'));
+    const bool underPointer = row == mouserow2;
+    if (mouseOverCodecButton && streamRow && underPointer)
+        codecQuickPick(*this, row);
+    if (mouseOverAdvancedButton && streamRow && underPointer)
+        advancedPage(*this, row);
+    if (!mouseOverEditButton || !underPointer)
+        return true;
+
+    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    batchObject& it = requireObject(item, "null batch item");
+    if (it.IsConverting)
+        return false;
+    const auto label = [this, row] { return SettingsListbox->cellText(row, 1); };
+
+    if (holds(label(), "General Options")) {
+        LoadGeneralOptions(SelectedBatchIndex);
+        WindowSettings& settings = WindowSettings::instance();
+        setWindowSize(settings, 520, 615);
+        settings.setWindowTitle(QStringLiteral("General Options"));
+        settings.PagePanel1->setSelectedPanelIndex(1);
+        showIfHidden(settings);
+    }
+    if (holds(label(), "Advanced Options")) {
+        LoadAdvancedSettings(SelectedBatchIndex);
+        WindowAdvancedSettings::instance().show();
+        return false;
+    }
+    if (holds(label(), "Metadata")) {
+        LoadMetadataSettings(SelectedBatchIndex);
+        WindowFilters& filters = WindowFilters::instance();
+        filters.setWindowTitle(QStringLiteral("Metadata"));
+        setWindowSize(filters, 480, 570);
+        filters.PagePanelFilters->setSelectedPanelIndex(31);
+        showIfHidden(filters);
+    }
+    if (holds(label(), "Chapters")) {
+        if (!CurrentFFmpegExecutable)
+            return true;
+        const QString file = ChapterMetadataFilePath(it);
+        if (!QFileInfo::exists(file))
+            exportChapters(it, file);
+        WindowSettings& settings = WindowSettings::instance();
+        settings.Convert_ChapterListbox->deleteAllRows();
+        LoadChapterMetadataFile(SelectedBatchIndex);
+        settings.PagePanel1->setSelectedPanelIndex(2);
+        setWindowSize(settings, 520, 455);
+        settings.setWindowTitle(QStringLiteral("Chapters"));
+        showIfHidden(settings);
+    }
+    if (holds(label(), "Video") && !holdsAny(label(), {"Fade", "360", "Stabilization", "Reverse"})) {
+        LoadVideoSettings(SelectedBatchIndex);
+        WindowVideoSettings& video = WindowVideoSettings::instance();
+        video.updateVideoBitrateInWindowSettings();
+        showIfHidden(video);
+    }
+    if (holds(label(), "Audio") && !holdsAny(label(), {"Fade", "Tempo", "Merge", "Reverse", "pts", "Delay"})) {
+        SelectedAudioStreamIndex = tagIndex(SettingsListbox->cellText(row, 2));
+        LoadAudioSettings(SelectedBatchIndex, SelectedAudioStreamIndex);
+        showIfHidden(WindowAudioSettings::instance());
+    }
+    if (holds(label(), "Trimming"))
+        return openTrimming(it);
+    if (holds(label(), "Subtitle")) {
+        if (holds(label(), "(Soft)"))
+            openSubtitle(label(), false);
+        if (holds(label(), "(Hard)"))
+            openSubtitle(label(), true);
+    }
+    if (SettingsListbox->cellText(row, 2).contains(QLatin1Char('F'), Qt::CaseInsensitive))
+        openFilter(*this, row);
+    return true;
+}
+
+} // namespace kestrova

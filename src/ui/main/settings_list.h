@@ -1,0 +1,45 @@
+#pragma once
+
+// The settings summary list of the main window's right pane (one row per
+// settings group of the selected item, each opening its editor), and the
+// refresh of the batch list with its counter label.
+//
+// Every row carries text cells: column 1 the caption (beginning with a
+// blank), column 2 the kind letter with the record's index for numbered
+// kinds ("G", "D", "T", "M0", "C0", "V0", "A1", "S0", "F3"), column 3 the
+// codec of an audio row.
+
+#include "records/records.h"
+
+#include <vector>
+
+namespace kestrova {
+
+// Rebuilds the summary from the item at SelectedBatchIndex: False and no
+// change without a selected item; one blank row (False) while ClickedRow is
+// -1; otherwise the rows (True). An audio codec that the audio window's
+// codec list does not offer becomes the list's second entry.
+bool BuildSettingsList();
+
+// Rebuilds the batch list's rows, one per item of BatchItems, then
+// UpdateFileCountLabel.
+void RefreshBatchList();
+
+// Repaints the add buttons and the summary, and writes the counter: "No
+// Files", "<queued> Queues <encoding> Encoding" while items encode, else
+// "<rows> Files <queued> Queues".
+void UpdateFileCountLabel();
+
+// One routing entry of the filter rows: a filter name sought in the row's
+// caption, the window it opens (the audio filter window or the video
+// filter window), its page and its height (the width is 480).
+struct FilterRoute {
+    int position; // 1..86, the order in which the entries are tried
+    const char* name;
+    bool audio;
+    int page;
+    int height;
+};
+const std::vector<FilterRoute>& FilterRoutes();
+
+} // namespace kestrova

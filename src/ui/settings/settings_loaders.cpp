@@ -1,0 +1,94 @@
+#include "ui/settings/settings_loaders.h"
+
+#include "batch/module_state.h"
+#include "controls/popup_menu_adv.h"
+#include "media/new_item.h"
+#include "ui/filters/window_filters.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
+
+namespace kestrova {
+
+namespace {
+
+// Raises LoadingSettings for its lifetime and puts back the earlier value.
+class Loading {
+public:
+    Loading() : m_before(LoadingSettings) { LoadingSettings = true; }
+    ~Loading() { LoadingSettings = m_before; }
+
+private:
+    bool m_before;
+};
+
+const batchObject& itemAt(Integer index)
+{
+    return requireObject(BatchItems.at(index), "null batch item");
+}
+
+} // namespace
+
+void LoadGeneralOptions(Integer itemIndex)
+{
+    itemAt(itemIndex);
+    WindowSettings::instance();
+}
+
+bool LoadMetadataSettings(Integer itemIndex)
+{
+    if (itemAt(itemIndex).EncodeMetadataObjects.empty())
+        return false;
+    Loading loading;
+    WindowFilters::instance();
+    return true;
+}
+
+bool LoadVideoSettings(Integer itemIndex)
+{
+    const batchObject& item = itemAt(itemIndex);
+    if (item.EncodeVideoStreamsObjects.empty())
+        return false;
+    Loading loading;
+    const auto& video = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
+    WindowVideoSettings::instance().Convert_VideoCodec->setString(video.codec);
+    return true;
+}
+
+bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
+{
+    if (itemAt(itemIndex).EncodeSubtitleObjects.empty())
+        return false;
+    Loading loading;
+    SelectedSubtitleIndex = subtitleIndex;
+    WindowSettings::instance();
+    return true;
+}
+
+bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
+{
+    return LoadSoftSubtitleSettings(itemIndex, subtitleIndex);
+}
+
+void LoadAdvancedSettings(Integer itemIndex)
+{
+    itemAt(itemIndex);
+    Loading loading;
+    WindowAdvancedSettings::instance();
+}
+
+bool LoadChapterMetadataFile(Integer itemIndex)
+{
+    if (itemAt(itemIndex).EncodeChaptersObjects.empty())
+        return false;
+    Loading loading;
+    WindowSettings::instance();
+    return true;
+}
+
+void DeleteChapterMetadataFile(Integer itemIndex)
+{
+    DeleteChapterMetadataFile(itemAt(itemIndex));
+}
+
+} // namespace kestrova

@@ -1,0 +1,30 @@
+#pragma once
+
+// The loaders that fill the settings windows from a batch item. Each raises
+// LoadingSettings while it fills its window, so that the controls' handlers
+// store nothing back; none of them shows, sizes or titles a window.
+//
+// So far they fill what the windows have (the codec popups) and keep the
+// module's record indexes; the rest comes with the windows' own work.
+
+#include "records/records.h"
+
+namespace kestrova {
+
+void LoadGeneralOptions(Integer itemIndex);
+// False (nothing changed) when the item has no metadata record.
+bool LoadMetadataSettings(Integer itemIndex);
+// False when the item has no video record; chooses the codec popup's row
+// by the record's codec.
+bool LoadVideoSettings(Integer itemIndex);
+// The audio stream loader is LoadAudioSettings (window_stream_settings.h).
+// False when the item has no subtitle record; set SelectedSubtitleIndex.
+bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
+bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
+void LoadAdvancedSettings(Integer itemIndex);
+// False when the item has no chapters record.
+bool LoadChapterMetadataFile(Integer itemIndex);
+// Deletes the item's chapter metadata file when it exists.
+void DeleteChapterMetadataFile(Integer itemIndex);
+
+} // namespace kestrova

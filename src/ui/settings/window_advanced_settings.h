@@ -1,0 +1,38 @@
+#pragma once
+
+// The advanced encoder-options window ("Advanced Options"). One instance,
+// created hidden on first use; closing it hides it and remembers its
+// position.
+//
+// So far it has its page selector and page panel; the option controls come
+// with the window's own work.
+
+#include <QWidget>
+
+namespace kestrova {
+
+class PagePanel;
+class PopupMenu;
+
+class WindowAdvancedSettings : public QWidget {
+    Q_OBJECT
+public:
+    static WindowAdvancedSettings& instance();
+    static WindowAdvancedSettings* existing();
+    ~WindowAdvancedSettings() override;
+
+    PopupMenu* AdvancedPageSelector = nullptr; // 25 rows, "General Options" .. "Dash"
+    PagePanel* AdvancedPanel = nullptr;        // 27 pages
+
+    // Turns the panel to the selected row's page, sets the width to 550
+    // and the page's title.
+    void AdvancedPageSelector_Change();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    WindowAdvancedSettings();
+};
+
+} // namespace kestrova

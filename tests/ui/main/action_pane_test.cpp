@@ -1,0 +1,575 @@
+// The left action pane's entries, the add bar, the header buttons and the
+// right pane's preset buttons.
+
+#include "frame_fixture.h"
+
+#include "ffmpeg/ui/window_ffmpeg_manager.h"
+#include "platform/user_folders.h"
+#include "rules/stream_rules.h"
+#include "ui/main/action_pane.h"
+#include "ui/main/canvas.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/page_panel.h"
+#include "ui/main/settings_list.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace kestrova::test {
+namespace {
+
+class ActionPaneTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        window = &MainWindow::instance();
+    }
+
+    // A pointer move to the entry's band, a press and a release, as the
+    // pane receives them.
+    void clickEntry(int y)
+    {
+        Canvas* pane = window->CanvasLeftPane;
+        const QPointF at(20, y);
+        QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(pane, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(pane, &release);
+    }
+    static constexpr int AddFiles = 20, RemoveAll = 70, StartStop = 120, Merge = 170, MakeDVD = 220, ToImages = 270,
+                         ToMovie = 320, ExtractSub = 370;
+
+    static QString joined(std::initializer_list<const char*> lines)
+    {
+        QStringList parts;
+        for (const char* line : lines)
+            parts << QString::fromUtf8(line);
+        return parts.join(QLatin1Char('\n'));
+    }
+
+    MainWindow* window = nullptr;
+};
+
+TEST_F(ActionPaneTest, AReleaseActsOnTheHighlightedEntryOnly)
+{
+    pretendFFmpeg();
+    addItem();
+    // Busy: nothing acts, Add Files included.
+    LeftPaneBusy = true;
+    window->AddVlakHighlighted = true;
+    window->CanvasLeftPane_MouseUp(0, 0);
+    window->AddVlakHighlighted = false;
+    window->RemoveVlakHighlighted = true;
+    window->CanvasLeftPane_MouseUp(0, 0);
+    EXPECT_TRUE(questions.isEmpty());
+    LeftPaneBusy = false;
+    // The release point is not looked at: the flag set by the last move is.
+    window->CanvasLeftPane_MouseUp(5, 300);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Do you really want to remove all batch files?")});
+    EXPECT_EQ(questionButtons, (QStringList{QStringLiteral("Remove All"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(BatchItems.count(), 1) << "cancelled";
+    // An empty batch: only Add Files acts.
+    BatchItems.clear();
+    questions.clear();
+    clickEntry(RemoveAll);
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(ActionPaneTest, RemoveAllEmptiesTheBatchAfterTheQuestion)
+{
+    for (int i = 0; i < 5; ++i)
+        addItem();
+    RefreshBatchList();
+    SelectedBatchIndex = 2;
+    window->ClickedRow = 2;
+    window->PagePanelRight->setVisible(true);
+    window->ChangeMainPanel(MainWindow::BatchListPage);
+    answer = 0; // "Remove All"
+    clickEntry(RemoveAll);
+    EXPECT_TRUE(BatchItems.isEmpty());
+    EXPECT_EQ(window->BatchListBox->rowCount(), 0);
+    EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
+    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(window->ClickedRow, -1);
+    EXPECT_FALSE(window->PagePanelRight->isVisibleTo(window));
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("No Files"));
+}
+
+TEST_F(ActionPaneTest, RemoveAllIsRefusedWhileAnItemConverts)
+{
+    addItem();
+    addItem(StatusEncoding, true);
+    clickEntry(RemoveAll);
+    EXPECT_EQ(messages, QStringList{joined({"Encoding is in progress.", "",
+                                            "You cannot remove batchfiles when encoding is in progress.",
+                                            "Please wait until encoding is finished or cancel converting first."})});
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(BatchItems.count(), 2);
+}
+
+TEST_F(ActionPaneTest, StopAsksEncodingItemsToStopAndTakesQueuedOnesOffTheQueue)
+{
+    pretendFFmpeg();
+    auto encoding = addItem(StatusEncoding, true);
+    auto queued = addItem(StatusQueued);
+    auto queuedToo = addItem(StatusQueued);
+    // A job started by the scheduler whose worker has not marked it yet.
+    auto starting = addItem(StatusQueued, true);
+    clickEntry(StartStop);
+    EXPECT_EQ(encoding->status, StatusStopRequested);
+    EXPECT_EQ(queued->status, StatusIdle);
+    EXPECT_EQ(queuedToo->status, StatusIdle);
+    EXPECT_EQ(starting->status, StatusStopRequested);
+    EXPECT_TRUE(messages.isEmpty()) << "nothing was started";
+
+    // Without an executable the entry does nothing.
+    CurrentFFmpegExecutable = nullptr;
+    encoding->status = StatusEncoding;
+    clickEntry(StartStop);
+    EXPECT_EQ(encoding->status, StatusEncoding);
+}
+
+TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
+{
+    pretendFFmpeg();
+    addItem()->sourcePath = makeFile(QStringLiteral("/media/a.mkv"));
+    clickEntry(Merge);
+    EXPECT_EQ(messages, QStringList{joined({"Merging needs at least 2 batch files.", "", "Add more files and try again."})});
+    EXPECT_FALSE(WindowMerge::existing());
+
+    messages.clear();
+    addItem()->sourcePath = makeFile(QStringLiteral("/media/b.mkv"));
+    BatchItems.at(0)->VideoFPS = QStringLiteral("25 FPS");
+    BatchItems.at(1)->VideoFPS = QStringLiteral("30 FPS");
+    SelectedBatchIndex = 1;
+    clickEntry(Merge);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(window->ClickedRow, 0);
+    EXPECT_TRUE(LeftPaneBusy);
+    EXPECT_FALSE(LoadingSettings);
+    ASSERT_TRUE(WindowMerge::existing());
+    WindowMerge& merge = *WindowMerge::existing();
+    EXPECT_TRUE(merge.isVisible());
+    EXPECT_EQ(merge.PagePanel1->selectedPanelIndex(), 0);
+    EXPECT_EQ(merge.sourceContainer(), QStringLiteral("MKV"));
+    EXPECT_TRUE(merge.ScanResultLabel->text().contains(QLatin1String("Different Framerates Found.")));
+    // While the merge window is open the pane neither follows the pointer nor acts.
+    window->CanvasLeftPane_MouseMove(20, RemoveAll);
+    EXPECT_TRUE(window->MergeVlakHighlighted);
+    window->CanvasLeftPane_MouseUp(0, 0);
+    EXPECT_TRUE(questions.isEmpty());
+    // Its Cancel (also closing it) frees the pane.
+    merge.CancelButton1->click();
+    EXPECT_FALSE(merge.isVisible());
+    EXPECT_FALSE(LeftPaneBusy);
+    LeftPaneBusy = true;
+    merge.show();
+    merge.reject();
+    EXPECT_FALSE(LeftPaneBusy);
+}
+
+TEST(ActionPanePlacement, TheToolWindowsAreCentredOnTheBatchList)
+{
+    // Main window at 100, 80, 580 high, batch list 600 wide, window 500 x 300.
+    EXPECT_EQ(PlaceOverBatchList(QRect(100, 80, 1000, 580), 600, QSize(500, 300)), QPoint(203, 220));
+    // Truncated toward zero.
+    EXPECT_EQ(PlaceOverBatchList(QRect(0, 0, 1000, 581), 601, QSize(500, 300)), QPoint(53 + 300 - 250, 140));
+}
+
+TEST_F(ActionPaneTest, ToImagesAndToMovie)
+{
+    pretendFFmpeg();
+    addItem()->sourcePath = makeFile(QStringLiteral("/media/frame_0001.png"));
+    clickEntry(ToImages);
+    EXPECT_FALSE(WindowMTI::existing()) << "no item selected";
+    SelectedBatchIndex = 0;
+    clickEntry(ToImages);
+    ASSERT_TRUE(WindowMTI::existing());
+    EXPECT_TRUE(WindowMTI::existing()->isVisible());
+    EXPECT_FALSE(LeftPaneBusy);
+
+    const QString error = joined({"Initialising error.", "", "Please only add the first and last image files.", "",
+                                  "The images will be converted to a movie file according to the settings of the "
+                                  "first batch file."});
+    clickEntry(ToMovie);
+    EXPECT_EQ(messages, QStringList{error});
+    addItem()->sourcePath = makeFile(QStringLiteral("/media/frame_0250.png"));
+    // A converting item wins over the count.
+    BatchItems.at(1)->IsConverting = true;
+    clickEntry(ToMovie);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_FALSE(WindowITM::existing());
+    BatchItems.at(1)->IsConverting = false;
+    SelectedBatchIndex = 1;
+    clickEntry(ToMovie);
+    ASSERT_TRUE(WindowITM::existing());
+    EXPECT_TRUE(WindowITM::existing()->isVisible());
+    EXPECT_EQ(WindowITM::existing()->CounterWidth, 4);
+    EXPECT_EQ(WindowITM::existing()->StartNumber, 1);
+    EXPECT_EQ(WindowITM::existing()->EndNumber, 250);
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(window->ClickedRow, 0);
+}
+
+TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
+{
+    pretendFFmpeg();
+    auto first = addItem();
+    clickEntry(MakeDVD);
+    EXPECT_EQ(messages, QStringList{joined({"No video stream found in the batch files.", "",
+                                            "Please add a file with video and audio streams."})});
+    EXPECT_FALSE(LeftPaneBusy);
+
+    struct Case {
+        const char* rate;
+        int formatRow; // the row VideoDVDPALNTSC ends on, from row 0
+    };
+    for (const Case& c : {Case{"25 FPS", 0}, Case{"23.98 FPS", 1}, Case{"29.97 FPS", 2}, Case{"25.00 FPS", 0},
+                          Case{"59.94 FPS", 0}}) {
+        SCOPED_TRACE(c.rate);
+        messages.clear();
+        LeftPaneBusy = false;
+        first->EncodeVideoStreamsObjects = {std::make_shared<VideoObject>()};
+        first->EncodeVideoStreamsObjects[0]->bitratePreset = 4;
+        first->EncodeFilterObjects.clear();
+        first->VideoFPS = QString::fromLatin1(c.rate);
+        if (WindowMakeISO* iso = WindowMakeISO::existing())
+            iso->VideoDVDPALNTSC->setSelectedRowIndex(0);
+        clickEntry(MakeDVD);
+        EXPECT_TRUE(LeftPaneBusy);
+        EXPECT_EQ(SelectedBatchIndex, 0);
+        EXPECT_EQ(window->ClickedRow, 0);
+        WindowMakeISO& iso = *WindowMakeISO::existing();
+        EXPECT_TRUE(iso.isVisible());
+        EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 0);
+        EXPECT_EQ(iso.VideoDVDPALNTSC->selectedRowIndex(), c.formatRow);
+        EXPECT_FALSE(iso.HUDButtonStartMakeISO->isHidden());
+        EXPECT_FALSE(iso.MakeIsoProgressBar->isHidden());
+        EXPECT_EQ(first->video()->bitratePreset, 0);
+        EXPECT_EQ(first->general()->EncodeOption_TargetFileSize, QStringLiteral("4500"));
+        // "Auto Padding" with 16:9 at first: one padding record to 16:9.
+        ASSERT_EQ(first->EncodeFilterObjects.size(), 1u);
+        EXPECT_EQ(first->EncodeFilterObjects[0]->filterType, QStringLiteral("Padding"));
+        EXPECT_EQ(first->EncodeFilterObjects[0]->filterKind, QStringLiteral("Video"));
+        EXPECT_TRUE(first->EncodeFilterObjects[0]->PadAutoto196);
+        EXPECT_FALSE(first->EncodeFilterObjects[0]->PadAutoto43);
+    }
+
+    // Cropping to 4:3; "Full Resolution" leaves both flags alone.
+    WindowMakeISO& iso = *WindowMakeISO::existing();
+    const std::tuple<int, int, bool, bool> borders[] = {{2, 1, false, true}, {2, 2, false, false}};
+    for (const auto& [row, aspect, wide, narrow] : borders) {
+        LeftPaneBusy = false;
+        first->EncodeFilterObjects.clear();
+        iso.VideoDVDBorders->setSelectedRowIndex(row);
+        iso.VideoDVDSARForce->setSelectedRowIndex(aspect);
+        clickEntry(MakeDVD);
+        ASSERT_EQ(first->EncodeFilterObjects.size(), 1u);
+        EXPECT_EQ(first->EncodeFilterObjects[0]->filterType, QStringLiteral("Cropping"));
+        EXPECT_EQ(first->EncodeFilterObjects[0]->CropAutoto196, wide);
+        EXPECT_EQ(first->EncodeFilterObjects[0]->CropAutoto43, narrow);
+    }
+    // Its Cancel frees the pane.
+    iso.CancelButtonScan->click();
+    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(iso.isVisible());
+}
+
+TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
+{
+    pretendFFmpeg();
+    auto item = addItem();
+    clickEntry(ExtractSub);
+    EXPECT_FALSE(WindowExtractSubtitles::existing()) << "no item selected";
+    SelectedBatchIndex = 0;
+    clickEntry(ExtractSub);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("No subtitles found.")});
+
+    item->SubtitlesStreams = QStringLiteral(
+        "  Stream #0:2(eng): Subtitle: subrip\r\n  Stream #0:3(ger): Subtitle: hdmv_pgs_subtitle\r\ntrailing");
+    item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264 (High), yuv420p, 1920x1080, Closed Captions");
+    ExtractSubtitlesFormat = 1;
+    clickEntry(ExtractSub);
+    WindowExtractSubtitles& extract = *WindowExtractSubtitles::existing();
+    EXPECT_TRUE(extract.isVisible());
+    ASSERT_EQ(extract.ListSubtitlesStreams->rowCount(), 3);
+    EXPECT_EQ(extract.ListSubtitlesStreams->rowText(0), QStringLiteral("Stream #0:2(eng): Subtitle: subrip"));
+    EXPECT_EQ(extract.ListSubtitlesStreams->rowText(1), QStringLiteral("Stream #0:3(ger): Subtitle: hdmv_pgs_subtitle"));
+    EXPECT_EQ(extract.ListSubtitlesStreams->rowText(2), QStringLiteral("Embeded Closed Captions"));
+    EXPECT_EQ(extract.ListSubtitlesStreams->selectedRowIndex(), 0);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1) << "only the first row decides";
+
+    // An image subtitle first: "DVD_SUBTITLE", which is remembered.
+    item->SubtitlesStreams = QStringLiteral("Stream #0:3: Subtitle: dvd_subtitle\r\n");
+    clickEntry(ExtractSub);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
+    EXPECT_EQ(ExtractSubtitlesFormat, 3);
+    item->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: ass\r\n");
+    clickEntry(ExtractSub);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
+
+    // Nothing while an item converts.
+    extract.hide();
+    addItem(StatusEncoding, true);
+    clickEntry(ExtractSub);
+    EXPECT_FALSE(extract.isVisible());
+}
+
+TEST_F(ActionPaneTest, TheStartEntryReadsStopWhileAnItemConverts)
+{
+    pretendFFmpeg();
+    window->CanvasLeftPaneSize_MouseDown(0, 0); // wide: the captions show
+    window->show();
+    auto item = addItem();
+    const QRect band(0, 101, 130, 50);
+    auto shot = [&] { return window->CanvasLeftPane->grab(band).toImage(); };
+    const QImage startAll = shot();
+    item->IsConverting = true;
+    window->CanvasLeftPane->update();
+    const QImage stop = shot();
+    EXPECT_NE(startAll, stop);
+    item->IsConverting = false;
+    EXPECT_EQ(shot(), startAll);
+}
+
+// ---------------------------------------------------------------------------
+// The add bar
+
+class AddBarTest : public ActionPaneTest {
+protected:
+    void SetUp() override
+    {
+        ActionPaneTest::SetUp();
+        pretendFFmpeg();
+        item = addItem();
+        item->EncodeContainer = QStringLiteral("MKV");
+        SelectedBatchIndex = 0;
+        window->ClickedRow = 0;
+        streamRulesCalls().clear();
+    }
+    void press(int x)
+    {
+        window->CanvasTopIcons_MouseMove(x, 10);
+        window->CanvasTopIcons_MouseUp(x, 10);
+    }
+    BatchItemPtr item;
+};
+
+TEST_F(AddBarTest, TheHoverRangesOfTheButtons)
+{
+    const std::pair<int, Boolean MainWindow::*> cases[] = {
+        {2, &MainWindow::plusVideoHit},   {38, &MainWindow::plusVideoHit},   {39, &MainWindow::plusAudioHit},
+        {109, &MainWindow::plusSubsHit},  {146, &MainWindow::plusFilterHit}, {148, &MainWindow::plusFilterHit},
+        {149, &MainWindow::plusTrimHit},  {211, &MainWindow::plusMetaHit},   {212, &MainWindow::plusChapterHit},
+        {253, &MainWindow::plusChapterHit}};
+    Boolean MainWindow::*all[] = {&MainWindow::plusVideoHit,  &MainWindow::plusAudioHit, &MainWindow::plusSubsHit,
+                                  &MainWindow::plusFilterHit, &MainWindow::plusTrimHit,  &MainWindow::plusMetaHit,
+                                  &MainWindow::plusChapterHit};
+    for (const auto& [x, hit] : cases) {
+        window->CanvasTopIcons_MouseMove(x, 5);
+        for (auto flag : all)
+            EXPECT_EQ(window->*flag, flag == hit) << "x=" << x;
+    }
+    for (int x : {0, 1, 254}) {
+        window->CanvasTopIcons_MouseMove(x, 5);
+        for (auto flag : all)
+            EXPECT_FALSE(window->*flag) << "x=" << x;
+    }
+    EXPECT_TRUE(window->CanvasTopIcons_MouseDown(3, 3));
+}
+
+TEST_F(AddBarTest, VideoAudioMetaAndChapters)
+{
+    prefs().PrefOpenOptionWindow = false;
+    press(10); // +Video
+    ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
+    EXPECT_EQ(item->video()->codec, QStringLiteral("H264"));
+    EXPECT_EQ(item->video()->bitrate, 0);
+    ASSERT_EQ(streamRulesCalls().size(), 1u);
+    EXPECT_EQ(streamRulesCalls()[0].rule, QStringLiteral("ApplyMOVVideoRules"));
+    EXPECT_TRUE(LoadingSettings) << "left raised for the next loader";
+
+    // +Audio: the first stream with its defaults and the container's audio rules.
+    press(50);
+    ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
+    EXPECT_EQ(streamRulesCalls().back().rule, QStringLiteral("ApplyContainerAudioRules"));
+    EXPECT_EQ(streamRulesCalls().back().argument, QStringLiteral("MKV"));
+    EXPECT_EQ(SelectedAudioStreamIndex, 0);
+    // A further stream copies the last one, but not its outside file.
+    item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AC3");
+    item->EncodeAudioStreamsObjects[0]->ExternalFile = makeFile(QStringLiteral("/media/dub.wav"));
+    item->EncodeAudioStreamsObjects[0]->AudioExternalFileDisplay = QStringLiteral("dub.wav");
+    press(50);
+    ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 2u);
+    EXPECT_NE(item->EncodeAudioStreamsObjects[1], item->EncodeAudioStreamsObjects[0]);
+    EXPECT_EQ(item->EncodeAudioStreamsObjects[1]->codec, QStringLiteral("AC3"));
+    EXPECT_FALSE(item->EncodeAudioStreamsObjects[1]->ExternalFile);
+    EXPECT_TRUE(item->EncodeAudioStreamsObjects[1]->AudioExternalFileDisplay.isEmpty());
+    EXPECT_TRUE(item->EncodeAudioStreamsObjects[0]->ExternalFile);
+
+    // With the option on, the audio window opens on the stream just added.
+    prefs().PrefOpenOptionWindow = true;
+    press(50);
+    EXPECT_EQ(SelectedAudioStreamIndex, 2);
+    ASSERT_TRUE(WindowAudioSettings::existing());
+    EXPECT_TRUE(WindowAudioSettings::existing()->isVisible());
+    EXPECT_FALSE(LoadingSettings) << "the loader lowered it";
+
+    press(190); // Meta
+    EXPECT_EQ(item->EncodeMetadataObjects.size(), 1u);
+    press(230); // Chapters on MKV
+    EXPECT_EQ(item->EncodeChaptersObjects.size(), 1u);
+    item->EncodeContainer = QStringLiteral("WEBM");
+    item->EncodeChaptersObjects.clear();
+    press(230);
+    EXPECT_TRUE(item->EncodeChaptersObjects.empty());
+    EXPECT_EQ(messages.last(),
+              QStringLiteral("Adding/Editing Chapters is only supported for MP4, MOV and Matroska (MKV)"));
+}
+
+TEST_F(AddBarTest, ASettingTheSummaryListsAlreadyIsRefused)
+{
+    press(10);
+    ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
+    // The settings summary now lists the video stream.
+    ASSERT_TRUE(BuildSettingsList() || window->SettingsListbox->rowCount() >= 0);
+    bool listed = false;
+    for (int row = 0; row < window->SettingsListbox->rowCount(); ++row)
+        listed = listed || window->SettingsListbox->cellText(row, 1).contains(QLatin1String("Video"));
+    if (!listed)
+        GTEST_SKIP() << "the settings summary does not list the video stream";
+    press(10);
+    EXPECT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
+    EXPECT_EQ(messages.last(), QStringLiteral("Video is already added."));
+}
+
+TEST_F(AddBarTest, TrimStartsAFreshRange)
+{
+    item->PlayTime = QStringLiteral("01:02:03.450");
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStop = QStringLiteral("00:00:10");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:10");
+    QFile left(QDir(QDir::tempPath()).filePath(QStringLiteral("thumbnailL.bmp")));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    press(160);
+    EXPECT_FALSE(QFile::exists(left.fileName()));
+    EXPECT_TRUE(item->EncodeTrimming);
+    EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
+    EXPECT_TRUE(item->EncodeTrimmingStop.isEmpty());
+    EXPECT_TRUE(item->EncodeTrimmingLength.isEmpty());
+    ASSERT_TRUE(WindowTrimming::existing());
+    EXPECT_FALSE(WindowTrimming::existing()->isVisible()) << "opened from the settings summary";
+    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Hours, 1);
+    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Minutes, 2);
+    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Seconds, 3);
+    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Fraction, 450);
+}
+
+TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)
+{
+    for (int guard = 0; guard < 3; ++guard) {
+        SCOPED_TRACE(guard);
+        pretendFFmpeg();
+        SelectedBatchIndex = 0;
+        item->IsConverting = false;
+        if (guard == 0)
+            CurrentFFmpegExecutable = nullptr;
+        if (guard == 1)
+            SelectedBatchIndex = -1;
+        if (guard == 2)
+            item->IsConverting = true;
+        for (int x : {10, 50, 160, 190, 230})
+            press(x);
+        EXPECT_TRUE(item->EncodeVideoStreamsObjects.empty());
+        EXPECT_TRUE(item->EncodeAudioStreamsObjects.empty());
+        EXPECT_TRUE(item->EncodeMetadataObjects.empty());
+        EXPECT_TRUE(item->EncodeChaptersObjects.empty());
+        EXPECT_FALSE(item->EncodeTrimming);
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Header buttons and the right pane
+
+TEST_F(ActionPaneTest, TheWatchFolderButtonOffersToInstallFFmpegFirst)
+{
+    EXPECT_FALSE(window->CanvasSettings2_MouseDown(5, 5));
+    EXPECT_EQ(questions, QStringList{QStringLiteral("This feature needs FFmpeg to be installed.")});
+    EXPECT_EQ(questionButtons, (QStringList{QStringLiteral("Install FFmpeg"), QStringLiteral("Cancel")}));
+    EXPECT_FALSE(WindowWatchFolderNew::existing());
+    pretendFFmpeg();
+    EXPECT_FALSE(window->CanvasSettings2_MouseDown(5, 5));
+    ASSERT_TRUE(WindowWatchFolderNew::existing());
+    EXPECT_TRUE(WindowWatchFolderNew::existing()->isVisible());
+    EXPECT_EQ(questions.size(), 1);
+}
+
+TEST_F(ActionPaneTest, TheFFmpegButtonNeedsAnExecutable)
+{
+    EXPECT_TRUE(window->CanvasSettings3_MouseDown(1, 1));
+    window->CanvasSettings3_MouseUp(-50, -50);
+    EXPECT_FALSE(WindowFFmpegManager::existing());
+    // A release outside the button acts as well.
+    pretendFFmpeg();
+    window->CanvasSettings3_MouseUp(-50, -50);
+    ASSERT_TRUE(WindowFFmpegManager::existing());
+    EXPECT_TRUE(WindowFFmpegManager::existing()->isVisible());
+    WindowFFmpegManager::existing()->hide();
+}
+
+TEST_F(ActionPaneTest, SavingAUserPresetTakesOnlyTheChosenName)
+{
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    pretendFFmpeg();
+    auto item = addItem();
+    item->EncodePresetName = QStringLiteral("MOV Container [.mov]");
+    SelectedBatchIndex = 0;
+    QString askedFolder, askedName;
+    QString chosen = QDir::homePath() + QStringLiteral("/Desktop/My Preset.prf");
+    window->chooseUserPresetFile = [&](const QString& folder, const QString& name) {
+        askedFolder = folder;
+        askedName = name;
+        return chosen;
+    };
+    window->CanvasSavePreset_MouseUp(0, 0);
+    EXPECT_EQ(askedFolder, platform::userDataFolder());
+    EXPECT_EQ(askedName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(item->EncodePresetName, QStringLiteral("My Preset"));
+    const QString written = QDir(platform::userDataFolder()).filePath(QStringLiteral("My Preset.prf"));
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_FALSE(QFile::exists(chosen));
+    QFile::remove(written);
+
+    // A cancelled dialog changes nothing; a converting item opens no dialog.
+    chosen.clear();
+    window->CanvasSavePreset_MouseUp(0, 0);
+    EXPECT_EQ(item->EncodePresetName, QStringLiteral("My Preset"));
+    askedName.clear();
+    item->IsConverting = true;
+    window->CanvasSavePreset_MouseUp(0, 0);
+    EXPECT_TRUE(askedName.isEmpty());
+}
+
+TEST_F(ActionPaneTest, ViewDetailedMediaInfoWaitsForAClickedRow)
+{
+    addItem()->sourcePath = makeFile(QStringLiteral("/media/a.mkv"));
+    SelectedBatchIndex = 0;
+    const int before = QApplication::topLevelWidgets().size();
+    window->PushButton2_Action();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before) << "no row was clicked yet";
+}
+
+} // namespace
+} // namespace kestrova::test

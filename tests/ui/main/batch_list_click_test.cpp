@@ -1,0 +1,239 @@
+// Clicks on the batch list: the selection and the right pane's page, the
+// status button (a real encode started from it), the remove mark, the
+// output file dialog and a press below the rows.
+
+#include "batch_list_fixture.h"
+
+#include "cmdline/encode_starter.h"
+#include "media/import_driver.h"
+#include "ui/main/mode_timer.h"
+#include "ui/settings/window_settings.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class BatchListClickTest : public BatchListFixture {
+protected:
+    // Runs the event loop until `done` holds (at most `ms`).
+    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    int rightPage() { return window->PagePanelRight->selectedPanelIndex(); }
+};
+
+} // namespace
+
+TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
+{
+    const QString ffprobe = findTool(QStringLiteral("ffprobe"));
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || ffprobe.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString clip = folder.filePath(QStringLiteral("run.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("scale=720:1280")}));
+    FilesToImport = {makeFile(clip)};
+    ImportFilesToBatch();
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    showList();
+
+    // The row becomes queued when the start timer fires, after the click.
+    std::vector<TextRecorder::Text> queuedTexts;
+    Integer statusWhenQueued = -1;
+    EncodeStarterHooks& hooks = encodeStarterHooks();
+    const auto repaint = hooks.repaintRow;
+    hooks.repaintRow = [&, repaint](const BatchItemPtr& row) {
+        if (repaint)
+            repaint(row);
+        statusWhenQueued = row->status;
+        queuedTexts = rowTexts(0);
+    };
+    const int g = G();
+    const int w = W();
+    clickAt(list(), g - 50, 150);
+    EXPECT_EQ(item->status, StatusIdle);
+    EXPECT_EQ(window->StartEncodingTimer->mode(), ModeTimer::ModeSingle);
+    EXPECT_EQ(window->StartEncodingTimer->period(), 25);
+    ASSERT_TRUE(runUntil([&] { return statusWhenQueued >= 0; }, 5000));
+    EXPECT_EQ(statusWhenQueued, StatusQueued);
+    ASSERT_TRUE(findText(queuedTexts, QStringLiteral("Queued")));
+    EXPECT_EQ(findText(queuedTexts, QStringLiteral("Queued"))->at, QPointF(g - 70, 158));
+
+    // The live figures of the running job.
+    std::vector<TextRecorder::Text> live;
+    QString liveSize;
+    ASSERT_TRUE(runUntil([&] {
+        if (item->IsConverting && !item->EncodedFileSize.isEmpty() && !item->Encoding_FPS.isEmpty()) {
+            liveSize = item->EncodedFileSize;
+            live = rowTexts(0);
+            return true;
+        }
+        return !item->IsConverting && item->IsConverted;
+    }));
+    ASSERT_FALSE(live.empty()) << "the job ended before its figures were seen";
+    const auto* size = findText(live, liveSize);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->at, QPointF(w - 300, 96));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+(\\.\\d\\d)? (Bytes|KB|MB) \\(\\d+(\\.\\d\\d)? (Bytes|KB|MB)\\)$"))
+                    .match(size->text)
+                    .hasMatch())
+        << size->text.toStdString();
+    const auto* times = findText(live, QStringLiteral(" FPS)"));
+    ASSERT_TRUE(times);
+    EXPECT_EQ(times->at, QPointF(w - 300, 120));
+    ASSERT_TRUE(findText(live, QStringLiteral("%")));
+    bool sized38 = false;
+    for (const auto& t : live)
+        sized38 = sized38 || (t.pixelSize == 38 && t.at == QPointF(w - 100, 116));
+    EXPECT_TRUE(sized38);
+    EXPECT_TRUE(findText(live, QStringLiteral("Stop")));
+
+    // The end: idle, converted, a green "Restart".
+    ASSERT_TRUE(runUntil([&] { return !item->IsConverting && item->status == StatusIdle && item->IsConverted; }));
+    moveTo(list(), 5, 10);
+    list().clearSelection();
+    const QImage image = paintRow(0);
+    EXPECT_EQ(rgbAt(image, g - 20, 163), 0x66FF66u);
+    const auto done = rowTexts(0);
+    ASSERT_TRUE(findText(done, QStringLiteral("Restart")));
+    EXPECT_EQ(findText(done, QStringLiteral("Restart"))->at, QPointF(g - 70, 158));
+
+    ASSERT_TRUE(item->outputFile);
+    QString output;
+    ASSERT_EQ(runTool(ffprobe,
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                       QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+                       item->outputFile->path()},
+                      &output),
+              0);
+    EXPECT_NEAR(output.trimmed().toDouble(), 3.0, 0.2);
+}
+
+TEST_F(BatchListClickTest, TheStatusButtonUnqueuesStopsAndNeverRequeuesARunningJob)
+{
+    addItems(3);
+    showList();
+    paintRow(0);
+    BatchItems.at(0)->status = StatusQueued;
+    BatchItems.at(1)->status = StatusEncoding;
+    BatchItems.at(1)->IsConverting = true;
+    BatchItems.at(2)->status = StatusStopRequested;
+    BatchItems.at(2)->IsConverting = true;
+    const int g = G();
+    const int rows[] = {0, 1, 2};
+    for (int row : rows)
+        clickAt(list(), g - 50, row * 180 + 150);
+    EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+    EXPECT_EQ(BatchItems.at(1)->status, StatusStopRequested);
+    EXPECT_EQ(BatchItems.at(2)->status, StatusStopRequested);
+    EXPECT_EQ(window->StartEncodingTimer->mode(), ModeTimer::ModeOff);
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("0 Queues 2 Encoding"));
+}
+
+TEST_F(BatchListClickTest, AClickSelectsTheItemAndTurnsTheRightPane)
+{
+    addItems(3);
+    showList();
+    BatchItems.at(1)->status = StatusQueued;
+    clickAt(list(), 40, 60);
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(window->ClickedRow, 0);
+    EXPECT_EQ(rightPage(), MainWindow::ItemEditorPage);
+    EXPECT_TRUE(list().isSelected(0));
+    EXPECT_EQ(summary().cellText(0, 1), QStringLiteral(" General Options"));
+    clickAt(list(), 40, 180 + 60);
+    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(rightPage(), MainWindow::BusyPage);
+    EXPECT_EQ(BatchMouseDownY, 180 + 60);
+
+    // Without an executable: selected, the no-ffmpeg page, nothing else.
+    CurrentFFmpegExecutable.reset();
+    paintRow(0);
+    clickAt(list(), G() - 50, 150);
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(rightPage(), MainWindow::NoFFmpegPage);
+    EXPECT_EQ(window->StartEncodingTimer->mode(), ModeTimer::ModeOff);
+}
+
+TEST_F(BatchListClickTest, ThePressBelowTheRowsEndsTheSelection)
+{
+    addItems(2);
+    BatchRowHeight = 68;
+    list().setDefaultRowHeight(68);
+    showList();
+    clickAt(list(), 40, 20);
+    ASSERT_EQ(SelectedBatchIndex, 0);
+    WindowSettings& settings = WindowSettings::instance();
+    settings.show();
+    clickAt(list(), 40, 3 * 68 + 10);
+    EXPECT_EQ(window->ClickedRow, -1);
+    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(rightPage(), MainWindow::NoSelectionPage);
+    EXPECT_FALSE(settings.isVisible());
+    EXPECT_EQ(summary().rowCount(), 1);
+    EXPECT_TRUE(summary().cellText(0, 1).isEmpty());
+}
+
+TEST_F(BatchListClickTest, TheRemoveMarkRemovesOnlyAnAlreadySelectedIdleRow)
+{
+    addItems(3);
+    showList();
+    const int w = W();
+    clickAt(list(), w - 15, 8); // not selected yet: selects
+    EXPECT_EQ(BatchItems.count(), 3);
+    EXPECT_TRUE(list().isSelected(0));
+    BatchItems.at(0)->status = StatusQueued;
+    clickAt(list(), w - 15, 8); // queued: refused
+    EXPECT_EQ(BatchItems.count(), 3);
+    BatchItems.at(0)->status = StatusIdle;
+    const BatchItemPtr second = BatchItems.at(1);
+    clickAt(list(), w - 15, 8);
+    ASSERT_EQ(BatchItems.count(), 2);
+    EXPECT_EQ(BatchItems.at(0), second);
+    EXPECT_EQ(list().rowCount(), 2);
+    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_TRUE(list().isSelected(1));
+    EXPECT_FALSE(list().isSelected(0)); // the press went to no row after the rebuild
+}
+
+TEST_F(BatchListClickTest, TheEditIconChoosesTheOutputFile)
+{
+    addItems(1);
+    showList();
+    paintRow(0);
+    QString askedFolder;
+    QString askedName;
+    std::optional<QString> answer;
+    listDialogs().saveFile = [&](const QString& f, const QString& name) {
+        askedFolder = f;
+        askedName = name;
+        return answer;
+    };
+    clickAt(list(), G() - 305, 70);
+    EXPECT_EQ(askedFolder, folder.path());
+    EXPECT_EQ(askedName, QStringLiteral("item0"));
+    EXPECT_FALSE(BatchItems.at(0)->outputFile); // cancelled
+    answer = folder.filePath(QStringLiteral("other"));
+    clickAt(list(), G() - 305, 70);
+    ASSERT_TRUE(BatchItems.at(0)->outputFile);
+    EXPECT_EQ(BatchItems.at(0)->outputFile->path(), folder.filePath(QStringLiteral("other")));
+    // Converting: refused.
+    BatchItems.at(0)->IsConverting = true;
+    askedName.clear();
+    clickAt(list(), G() - 305, 70);
+    EXPECT_TRUE(askedName.isEmpty());
+}

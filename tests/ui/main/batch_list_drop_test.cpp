@@ -1,0 +1,163 @@
+// Files dropped on the batch list reach the import in their order, with the
+// row under the drop.
+
+#include "batch_list_fixture.h"
+
+#include "tools/ui/dropped_files.h"
+
+#include <QDeadlineTimer>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class BatchListDropTest : public BatchListFixture {
+protected:
+    void SetUp() override
+    {
+        BatchListFixture::SetUp();
+        setDroppedFilesImportForTesting([this] {
+            ++imports;
+            for (const File& f : FilesToImport)
+                imported << f->name();
+            rowAtImport = DragOverRow;
+            FilesToImport.clear();
+        });
+        droppedSubtitleHandler() = [this](const File& file, Integer row) {
+            offered << QStringLiteral("%1 -> %2").arg(file->name()).arg(row);
+        };
+        droppedFilesObserverForTesting() = [this](const std::vector<File>& files) {
+            for (const File& f : files)
+                handedOn << f->name();
+            rowAtHandOver = DragOverRow;
+        };
+        DropExtensions = QStringLiteral(".prf.flv.mov.mkv.mp4.avi");
+    }
+
+    void TearDown() override
+    {
+        setDroppedFilesImportForTesting({});
+        droppedSubtitleHandler() = {};
+        droppedFilesObserverForTesting() = {};
+        BatchListFixture::TearDown();
+    }
+
+    QString file(const QString& name)
+    {
+        const QString path = folder.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        return path;
+    }
+
+    // Drags the urls over the list to (x, y) and drops them there.
+    void drop(const QList<QUrl>& urls, QPoint at)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        QWidget* target = list().viewport();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropEvent);
+        // The files are handed on after the drop's own event.
+        const int before = imports + int(offered.size());
+        QDeadlineTimer deadline(1000);
+        while (!deadline.hasExpired() && imports + int(offered.size()) == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    int imports = 0;
+    QStringList handedOn;
+    Integer rowAtHandOver = -99;
+    QStringList imported;
+    Integer rowAtImport = -99;
+    QStringList offered;
+};
+
+} // namespace
+
+TEST_F(BatchListDropTest, DroppedFilesReachTheImportInTheirOrder)
+{
+    addItems(3);
+    showList();
+    const QUrl a = QUrl::fromLocalFile(file(QStringLiteral("a.mkv")));
+    const QUrl b = QUrl::fromLocalFile(file(QStringLiteral("b.srt")));
+    drop({a, b}, QPoint(40, 2 * 180 + 50));
+    // Both reach the drop routine in their order, with the row under the drop.
+    EXPECT_EQ(handedOn, QStringList({QStringLiteral("a.mkv"), QStringLiteral("b.srt")}));
+    EXPECT_EQ(rowAtHandOver, 2);
+    // Only the media file becomes an import: ".srt" is no accepted extension.
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(imported, QStringList({QStringLiteral("a.mkv")}));
+    EXPECT_EQ(rowAtImport, 2);
+    EXPECT_EQ(DragOverRow, 2);
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(BatchItems.count(), 3); // no row moved or was added by the drop itself
+}
+
+TEST_F(BatchListDropTest, ASubtitleGoesToTheRowUnderTheDrop)
+{
+    addItems(3);
+    BatchRowHeight = 68;
+    list().setDefaultRowHeight(68);
+    showList();
+    const QUrl srt = QUrl::fromLocalFile(file(QStringLiteral("film.srt")));
+    const QUrl mkv = QUrl::fromLocalFile(file(QStringLiteral("film.mkv")));
+    drop({srt, mkv}, QPoint(40, 68 + 20));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("film.srt -> 1")});
+    EXPECT_EQ(imports, 0);
+
+    // Below the last row: no item there, the files take the import path.
+    drop({srt, mkv}, QPoint(40, 3 * 68 + 20));
+    EXPECT_EQ(DragOverRow, -1);
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(imported, QStringList({QStringLiteral("film.mkv")}));
+    // A lone subtitle file is no type the list takes.
+    const QUrl lone = QUrl::fromLocalFile(file(QStringLiteral("lone.srt")));
+    drop({lone}, QPoint(40, 20));
+    EXPECT_EQ(DragOverRow, -1);
+    EXPECT_EQ(offered.size(), 1);
+}
+
+TEST_F(BatchListDropTest, ADropWhoseFirstItemIsNoFileDoesNothing)
+{
+    addItems(1);
+    showList();
+    const QUrl web(QStringLiteral("https://example.invalid/x.mkv"));
+    const QUrl mkv = QUrl::fromLocalFile(file(QStringLiteral("late.mkv")));
+    drop({web, mkv}, QPoint(40, 50));
+    EXPECT_EQ(imports, 0);
+    EXPECT_TRUE(offered.isEmpty());
+}
+
+TEST_F(BatchListDropTest, DroppedFoldersAreWalkedAndExtensionsChecked)
+{
+    // A folder's files are taken when ".ext." is listed, a dropped file when
+    // ".ext" is; links inside folders and files without extension are not.
+    QDir(folder.path()).mkpath(QStringLiteral("dir/sub"));
+    file(QStringLiteral("dir/one.mkv"));
+    file(QStringLiteral("dir/sub/two.mp4"));
+    file(QStringLiteral("dir/notes.txt"));
+    file(QStringLiteral("dir/README"));
+    file(QStringLiteral("dir/clip.mp")); // ".mp" occurs, ".mp." does not
+    QFile::link(folder.filePath(QStringLiteral("dir/one.mkv")), folder.filePath(QStringLiteral("dir/alias.mkv")));
+    const QString lone = file(QStringLiteral("single.mp"));
+    const QString bare = file(QStringLiteral("noext"));
+
+    QStringList skipped;
+    const std::vector<File> taken = DroppedFilesToImport(
+        {makeFile(folder.filePath(QStringLiteral("dir"))), makeFile(lone), makeFile(bare)}, &skipped);
+    QStringList names;
+    for (const File& f : taken)
+        names << f->name();
+    EXPECT_EQ(names, QStringList({QStringLiteral("single.mp"), QStringLiteral("one.mkv"), QStringLiteral("two.mp4")}));
+    EXPECT_EQ(skipped, QStringList({QStringLiteral("noext"), QStringLiteral("README")}));
+}

@@ -1,0 +1,276 @@
+// The batch list's keys and context menu: removal (while a real job runs),
+// copy and paste of settings, held keys.
+
+#include "batch_list_fixture.h"
+
+#include "cmdline/encode_starter.h"
+#include "media/import_driver.h"
+
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMenu>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+const QString kRefusal =
+    QStringLiteral("It is not possible to remove this batchfile.\n\nPlease wait until encoding is finished.");
+
+class BatchListKeysTest : public BatchListFixture {
+protected:
+    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    void selectRows(std::initializer_list<int> rows)
+    {
+        list().clearSelection();
+        for (int row : rows)
+            list().setSelected(row, true);
+    }
+
+    // The context menu over a row: its entries ("-" for a separator), and
+    // the entry chosen by its text.
+    QStringList contextMenu(const QString& choose, int y = 60)
+    {
+        QStringList entries;
+        listDialogs().popupMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+            QAction* chosen = nullptr;
+            for (QAction* action : menu.actions()) {
+                entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                if (!action->isSeparator() && action->text() == choose)
+                    chosen = action;
+            }
+            return chosen;
+        };
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, y), list().viewport()->mapToGlobal(QPoint(40, y)));
+        QApplication::sendEvent(list().viewport(), &event);
+        return entries;
+    }
+};
+
+} // namespace
+
+TEST_F(BatchListKeysTest, DeleteRemovesTheRowsAfterTheRunningJobWhichEndsInItsOwnItem)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString clip = folder.filePath(QStringLiteral("c0.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("scale=720:1280")}));
+    FilesToImport.clear();
+    for (int i = 0; i < 5; ++i) {
+        const QString copy = folder.filePath(QStringLiteral("c%1.mp4").arg(i));
+        if (i > 0) {
+            ASSERT_TRUE(QFile::copy(clip, copy));
+        }
+        FilesToImport.push_back(makeFile(copy));
+    }
+    ImportFilesToBatch();
+    ASSERT_EQ(BatchItems.count(), 5);
+    std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+    showList();
+
+    ASSERT_TRUE(StartItemEncoding(2));
+    ASSERT_TRUE(runUntil([&] { return items[2]->IsConverting; }, 10000));
+    selectRows({0, 2, 4});
+    key(&list(), QEvent::KeyPress, Qt::Key_Delete);
+    EXPECT_EQ(BatchItems.count(), 5); // on release, not on press
+    key(&list(), QEvent::KeyRelease, Qt::Key_Delete);
+
+    ASSERT_EQ(BatchItems.count(), 4);
+    EXPECT_FALSE(BatchItems.contains(items[4]));
+    for (int i : {0, 1, 2, 3})
+        EXPECT_EQ(BatchItems.at(i), items[size_t(i)]);
+    EXPECT_EQ(messages, QStringList({kRefusal, kRefusal}));
+    EXPECT_EQ(list().rowCount(), 4);
+    EXPECT_EQ(SelectedBatchIndex, 3);
+    EXPECT_TRUE(list().isSelected(3));
+    EXPECT_EQ(list().selectedCount(), 1);
+
+    // A key held down repeats its release: nothing more is removed.
+    selectRows({3});
+    key(&list(), QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, true);
+    key(&list(), QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, true);
+    EXPECT_EQ(BatchItems.count(), 4);
+
+    ASSERT_TRUE(runUntil([&] { return !items[2]->IsConverting; }));
+    EXPECT_TRUE(items[2]->IsConverted) << items[2]->encode_FFmpegCommandLine.toStdString() << "\n"
+                                       << items[2]->EncodeTerminalOutput.toStdString();
+    EXPECT_EQ(items[2]->status, StatusIdle);
+    ASSERT_TRUE(items[2]->outputFile);
+    EXPECT_TRUE(QFileInfo::exists(items[2]->outputFile->path()));
+    for (int i : {0, 1, 3})
+        EXPECT_FALSE(items[size_t(i)]->IsConverted) << i;
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(BatchListKeysTest, RemovalRulesByTheLastConvertingItem)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> converting;
+        std::vector<int> selected;
+        std::vector<int> remaining; // original rows left, in order
+        int refusals;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"nothing converts", {}, {1, 3}, {0, 2, 4}, 0, 2},
+        {"after the running one", {2}, {0, 2, 4}, {0, 1, 2, 3}, 2, 3},
+        {"between two running ones", {1, 3}, {2}, {0, 1, 2, 3, 4}, 1, -2},
+        {"after both", {1, 3}, {4}, {0, 1, 2, 3}, 0, 3},
+        {"no selection", {}, {}, {0, 1, 2, 3, 4}, 0, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchItems.clear();
+        messages.clear();
+        addItems(5);
+        std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+        for (int i : c.converting)
+            items[size_t(i)]->IsConverting = true;
+        SelectedBatchIndex = 0;
+        window->ClickedRow = 0;
+        list().clearSelection();
+        for (int row : c.selected)
+            list().setSelected(row, true);
+        window->RemoveBatchFile();
+        ASSERT_EQ(size_t(BatchItems.count()), c.remaining.size());
+        for (size_t i = 0; i < c.remaining.size(); ++i)
+            EXPECT_EQ(BatchItems.at(qint64(i)), items[size_t(c.remaining[i])]);
+        EXPECT_EQ(messages.size(), c.refusals);
+        if (c.selectedAfter != -2)
+            EXPECT_EQ(SelectedBatchIndex, c.selectedAfter);
+        else
+            EXPECT_EQ(SelectedBatchIndex, 0); // unchanged: nothing was removed
+    }
+
+    // The last item goes: the drop page, no selection, the right pane hidden.
+    BatchItems.clear();
+    addItems(1);
+    window->PagePanelRight->setVisible(true);
+    list().setSelected(0, true);
+    window->RemoveBatchFile();
+    EXPECT_TRUE(BatchItems.isEmpty());
+    EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
+    EXPECT_EQ(window->ClickedRow, -1);
+    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_FALSE(window->PagePanelRight->isVisible());
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("No Files"));
+}
+
+TEST_F(BatchListKeysTest, CopyAndPasteOfSettings)
+{
+    addItems(3);
+    showList();
+    batchObject& a = *BatchItems.at(0);
+    batchObject& b = *BatchItems.at(1);
+    a.EncodeContainer = QStringLiteral("MKV");
+    a.EncodeFileExtension = QStringLiteral(".mkv");
+    a.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+    const File bSource = b.sourcePath;
+    b.outputFile = makeFile(folder.filePath(QStringLiteral("b-out.mov")));
+    b.IsConverted = true;
+
+    clickAt(list(), 40, 60);
+    keyClick(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(CopiedSettingsIndex(), 0);
+    clickAt(list(), 40, 180 + 60);
+    keyClick(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(b.EncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(b.EncodeFileExtension, QStringLiteral(".mkv"));
+    EXPECT_EQ(b.EncodeAudioStreamsObjects.size(), 2u);
+    EXPECT_EQ(b.sourcePath, bSource);
+    EXPECT_EQ(b.outputFile->name(), QStringLiteral("b-out.mov"));
+    EXPECT_TRUE(b.IsConverted);
+    EXPECT_EQ(b.status, StatusIdle);
+    // The copies are the target's own records.
+    EXPECT_NE(b.EncodeAudioStreamsObjects[0], a.EncodeAudioStreamsObjects[0]);
+
+    // Two rows selected: the message, and the copy source stays.
+    selectRows({1, 2});
+    keyClick(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "You cannot copy settings from multiple files\n\nPlease only select one file to copy from.")});
+    EXPECT_EQ(CopiedSettingsIndex(), 0);
+
+    // Ctrl+A pastes into every idle item; a queued one keeps its settings.
+    batchObject& c = *BatchItems.at(2);
+    c.status = StatusQueued;
+    selectRows({1});
+    keyClick(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(c.EncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(c.EncodeAudioStreamsObjects.size(), 1u);
+    c.status = StatusIdle;
+
+    // The copy source leaves the batch: a paste does nothing.
+    selectRows({0});
+    SelectedBatchIndex = 0;
+    window->RemoveBatchFile();
+    ASSERT_EQ(BatchItems.count(), 2);
+    EXPECT_EQ(CopiedSettingsIndex(), -1);
+    batchObject& first = *BatchItems.at(0);
+    first.EncodeContainer = QStringLiteral("AVI");
+    selectRows({0});
+    keyClick(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(first.EncodeContainer, QStringLiteral("AVI"));
+    PasteBatchSettings(0);
+    PasteBatchSettingsToAll();
+    EXPECT_EQ(first.EncodeContainer, QStringLiteral("AVI"));
+}
+
+TEST_F(BatchListKeysTest, TheContextMenu)
+{
+    addItems(2);
+    showList();
+    BatchItems.at(0)->EncodeContainer = QStringLiteral("WEBM");
+
+    // No press on a row yet: no menu.
+    window->ClickedRow = -1;
+    EXPECT_TRUE(contextMenu(QString()).isEmpty());
+
+    clickAt(list(), 40, 60);
+    const QStringList entries = contextMenu(QStringLiteral("Copy Settings"));
+    EXPECT_EQ(entries, QStringList({QStringLiteral("Remove"), QStringLiteral("-"), QStringLiteral("Copy Settings"),
+                                    QStringLiteral("Paste Settings"), QStringLiteral("Paste Settings to All"),
+                                    QStringLiteral("-"), QStringLiteral("Check Integrity")}));
+    EXPECT_EQ(CopiedSettingsIndex(), 0);
+    clickAt(list(), 40, 180 + 60);
+    contextMenu(QStringLiteral("Paste Settings"), 180 + 60);
+    EXPECT_EQ(BatchItems.at(1)->EncodeContainer, QStringLiteral("WEBM"));
+
+    // Dismissed: nothing happens.
+    contextMenu(QStringLiteral("no such entry"), 180 + 60);
+    EXPECT_EQ(BatchItems.count(), 2);
+    contextMenu(QStringLiteral("Remove"), 180 + 60);
+    EXPECT_EQ(BatchItems.count(), 1);
+}
+
+TEST_F(BatchListKeysTest, ArrowKeysLetTheEditorsFollowTheSelection)
+{
+    addItems(3);
+    showList();
+    clickAt(list(), 40, 60);
+    ASSERT_EQ(SelectedBatchIndex, 0);
+    list().setFocus();
+    keyClick(Qt::Key_Down);
+    EXPECT_TRUE(window->keyUporDownPressed);
+    EXPECT_TRUE(list().isSelected(1));
+    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(window->ClickedRow, 1);
+    EXPECT_EQ(summary().cellText(0, 2), QStringLiteral("G"));
+    // A converting first selected item: the keys do nothing.
+    BatchItems.at(1)->IsConverting = true;
+    keyClick(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(CopiedSettingsIndex(), -1);
+}

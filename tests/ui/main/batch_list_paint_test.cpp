@@ -1,0 +1,395 @@
+// The batch list's rows as they are painted: colours at the Parts' places,
+// the texts and where they stand, the status button by state, the progress
+// band, the summary lines and the kept output names.
+
+#include "batch_list_fixture.h"
+
+#include "media/import_driver.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class BatchListPaintTest : public BatchListFixture {};
+
+// The colour of `over` with `top` painted on it at an opacity.
+QRgb blend(QRgb over, QRgb top, double opacity)
+{
+    const auto mix = [&](int shift) {
+        return int(std::lround(((top >> shift) & 0xFF) * opacity + ((over >> shift) & 0xFF) * (1 - opacity)));
+    };
+    return QRgb((mix(16) << 16) | (mix(8) << 8) | mix(0));
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 3)
+{
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// The leftmost column and the lowest row inside `box` whose pixel passes
+// `ink`; (-1, -1) when none does.
+QPoint inkExtent(const QImage& image, const QRect& box, const std::function<bool(QRgb)>& ink)
+{
+    int left = -1;
+    int bottom = -1;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (!ink(rgbAt(image, x, y)))
+                continue;
+            if (left < 0 || x < left)
+                left = x;
+            bottom = qMax(bottom, y);
+        }
+    }
+    return {left, bottom};
+}
+
+bool bright(QRgb c)
+{
+    return ((c >> 16) & 0xFF) > 0x80;
+}
+
+bool dark(QRgb c)
+{
+    return ((c >> 16) & 0xFF) < 0x40;
+}
+
+} // namespace
+
+TEST_F(BatchListPaintTest, AnImportedClipShowsItsRowInTheDarkAppearance)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    // A portrait clip: its thumbnail stays right of x 3 (a landscape one is
+    // drawn 120 pixels wide from x 2.5).
+    const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("transpose=1")}));
+    FilesToImport = {makeFile(clip)};
+    ImportFilesToBatch();
+    ASSERT_EQ(BatchItems.count(), 1);
+    ASSERT_EQ(list().rowCount(), 1);
+    list().clearSelection();
+
+    const QImage image = grabList();
+    const int w = W();
+    const int g = G();
+    ASSERT_EQ(list().defaultRowHeight(), 180);
+    EXPECT_EQ(rgbAt(image, 3, 100), 0x242424u);       // row body
+    EXPECT_EQ(rgbAt(image, 3, 175), 0x111111u);       // background between the rows
+    EXPECT_EQ(rgbAt(image, w - 328, 100), 0x363636u); // divider
+    EXPECT_EQ(rgbAt(image, g - 20, 163), 0x707070u);  // status button
+    EXPECT_EQ(rgbAt(image, 3, 10), 0x363636u);        // header strip
+    EXPECT_EQ(window->InfoButtonPosX, g);
+
+    // The title from (8, 16), "Source" from (W - 386, 49), "Start" on the
+    // status button from (G - 70, 158).
+    const QPoint title = inkExtent(image, QRect(4, 2, 26, 18), bright);
+    EXPECT_NEAR(title.x(), 8, 2);
+    EXPECT_NEAR(title.y(), 15, 1);
+    // (The source path, cut to W - 517 from x 134, reaches under the
+    // caption's first letters.)
+    const QPoint source = inkExtent(image, QRect(w - 370, 30, 38, 24), bright);
+    EXPECT_GE(source.x(), 0);
+    EXPECT_NEAR(source.y(), 48, 1);
+    const QPoint start = inkExtent(image, QRect(g - 74, 141, 58, 22), dark);
+    EXPECT_NEAR(start.x(), g - 70, 2);
+    EXPECT_NEAR(start.y(), 157, 1);
+
+    const auto texts = rowTexts(0);
+    const auto* header = findText(texts, QStringLiteral("#1  clip.mp4  ("));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->at, QPointF(8, 16));
+    ASSERT_TRUE(findExact(texts, QStringLiteral("Source")));
+    EXPECT_EQ(findExact(texts, QStringLiteral("Source"))->at, QPointF(w - 386, 49));
+    EXPECT_EQ(findExact(texts, QStringLiteral("Source"))->pixelSize, 16);
+    ASSERT_TRUE(findText(texts, QStringLiteral("Target")));
+    EXPECT_EQ(findText(texts, QStringLiteral("Target"))->at, QPointF(w - 313, 49));
+    ASSERT_TRUE(findText(texts, QStringLiteral("Start")));
+    EXPECT_EQ(findText(texts, QStringLiteral("Start"))->at, QPointF(g - 70, 158));
+    EXPECT_EQ(findText(texts, QStringLiteral("Start"))->pixelSize, 14);
+    EXPECT_EQ(findText(texts, QStringLiteral("00:00:03"))->at, QPointF(34, 162));
+}
+
+TEST_F(BatchListPaintTest, TheStatusButtonFollowsTheItemsState)
+{
+    addItems(1);
+    batchObject& item = *BatchItems.at(0);
+    struct Case {
+        const char* name;
+        int rowHeight;
+        Integer status;
+        bool converted;
+        bool highlighted;
+        bool selected;
+        QString caption;
+        QRgb fill;
+    };
+    const QRgb body = 0x242424;
+    const QRgb selectedBody = 0x323232;
+    const Case cases[] = {
+        {"start", 180, StatusIdle, false, false, false, QStringLiteral("Start"), 0x707070},
+        {"start hovered", 180, StatusIdle, false, true, false, QStringLiteral("Start"), 0x787878},
+        {"start selected", 180, StatusIdle, false, false, true, QStringLiteral("Start"),
+         blend(selectedBody, 0x707070, 0.7)},
+        {"restart", 180, StatusIdle, true, false, false, QStringLiteral("Restart"), 0x66FF66},
+        {"restart hovered", 180, StatusIdle, true, true, false, QStringLiteral("Restart"), 0x9BFF9B},
+        {"restart hovered selected", 180, StatusIdle, true, true, true, QStringLiteral("Restart"), 0x9BFF9B},
+        {"queued", 180, StatusQueued, false, false, false, QStringLiteral("Queued"), 0x707070},
+        {"stop", 180, StatusEncoding, true, false, false, QStringLiteral("Stop"), 0x707070},
+        {"stop requested", 180, StatusStopRequested, false, false, false, QStringLiteral("Stop"), 0x707070},
+        {"out of range", 180, 7, false, false, false, QStringLiteral("Stop"), 0x707070},
+        {"compact start", 68, StatusIdle, false, false, false, QStringLiteral("Start"), 0x707070},
+        {"compact start hovered", 68, StatusIdle, false, true, false, QStringLiteral("Start"), 0xD3D3D3},
+        {"compact restart", 68, StatusIdle, true, false, false, QStringLiteral("Restart"), 0x66FF66},
+        {"compact restart hovered", 68, StatusIdle, true, true, false, QStringLiteral("Restart"), 0x9BFF9B},
+        {"compact queued selected", 68, StatusQueued, false, false, true, QStringLiteral("Queued"),
+         blend(selectedBody, 0x707070, 0.7)},
+        {"compact stop hovered", 68, StatusEncoding, false, true, false, QStringLiteral("Stop"), 0xD3D3D3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchRowHeight = c.rowHeight;
+        list().setDefaultRowHeight(c.rowHeight);
+        item.status = c.status;
+        item.IsConverted = c.converted;
+        item.IsConverting = false;
+        StatusButtonHighlighted = c.highlighted;
+        HoverBatchRow = 0;
+        list().clearSelection();
+        if (c.selected)
+            list().setSelected(0, true);
+        const QImage image = paintRow(0);
+        const int g = G();
+        const int y = c.rowHeight == 180 ? 163 : 57;
+        EXPECT_TRUE(near(rgbAt(image, g - 20, y), c.fill, 2))
+            << std::hex << rgbAt(image, g - 20, y) << " expected " << c.fill;
+        const auto texts = rowTexts(0);
+        const auto* caption = findText(texts, c.caption);
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->at, QPointF(g - 70, c.rowHeight == 180 ? 158 : 52));
+        if (c.rowHeight == 180) {
+            EXPECT_EQ(caption->colour, 0x000000u); // ButtonTextColor
+        }
+    }
+    Q_UNUSED(body);
+}
+
+TEST_F(BatchListPaintTest, TheCompactRowAndItsFrame)
+{
+    addItems(2);
+    BatchRowHeight = 68;
+    list().setDefaultRowHeight(68);
+    EXPECT_EQ(list().visualRect(list().model()->index(1, 0)).top(), 68); // laid out again
+    list().setSelected(1, true);
+    const QImage image = grabList();
+    const int w = W();
+    EXPECT_EQ(rgbAt(image, 3, 40), 0x242424u);        // unselected body
+    EXPECT_EQ(rgbAt(image, 3, 10), 0x363636u);        // its strip
+    EXPECT_EQ(rgbAt(image, 3, 68 + 40), 0x323232u);   // selected body
+    EXPECT_EQ(rgbAt(image, 3, 68 + 10), 0x5A5A5Au);   // selected strip
+    EXPECT_EQ(rgbAt(image, w - 4, 40), 0x111111u);    // the 8 pixels at the right
+    EXPECT_EQ(rgbAt(image, w - 128, 37), 0x707070u);  // preset selector of the unselected row
+    EXPECT_TRUE(near(rgbAt(image, w - 128, 68 + 37), blend(0x323232, 0x707070, 0.7), 2)); // faded
+
+    const auto texts = rowTexts(1);
+    EXPECT_EQ(findText(texts, QStringLiteral("#2  item1.mkv  (1.20 MB)"))->at, QPointF(8, 16));
+    EXPECT_EQ(findText(texts, QStringLiteral("MOV Container"))->at, QPointF(w - 340, 51));
+
+    // No executable: the strip is D6D6D6 and no status button is drawn.
+    CurrentFFmpegExecutable.reset();
+    const QImage plain = paintRow(0);
+    EXPECT_EQ(rgbAt(plain, 3, 10), 0xD6D6D6u);
+    EXPECT_EQ(rgbAt(plain, G() - 20, 57), 0x242424u);
+}
+
+TEST_F(BatchListPaintTest, TheProgressBandAndTheJobFigures)
+{
+    addItems(1);
+    batchObject& item = *BatchItems.at(0);
+    item.IsConverting = true;
+    item.status = StatusEncoding;
+    item.StatusText = QStringLiteral("Processing to MOV Container [.mov]");
+    item.EncodedFileSize = QStringLiteral("12.00 KB (36.00 KB)");
+    item.EncodeElapsedTime = QStringLiteral("00:01");
+    item.EncodeRemainingTime = QStringLiteral("-00:02");
+    item.Encoding_FPS = QStringLiteral("(25.0 FPS)");
+    const int w = W();
+    const QRgb band = blend(0x363636, 0x3FB6FF, 0.5);
+
+    struct Case {
+        const char* name;
+        double progress;
+        int bandEnd; // last x of the band, -1 none
+        QString percent;
+        double progressAfter;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"none", 0, -1, QStringLiteral("0"), 0},
+        {"half", 50, 1 + (w - 10) / 2 - 1, QStringLiteral("50"), 50},
+        {"rounded", 45.6, int(1 + (w - 10) * 0.456) - 1, QStringLiteral("46"), 45.6},
+        {"full", 100, w - 10, QStringLiteral("100"), 100},
+        {"beyond the row", 250, w - 10, QStringLiteral("250"), 250},
+        {"infinite", inf, int(1 + (w - 10) * 0.99) - 1, QStringLiteral("99"), 99},
+        {"not a number", nan, int(1 + (w - 10) * 0.99) - 1, QStringLiteral("99"), 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        item.Encoding_Progress = c.progress;
+        const QImage image = paintRow(0);
+        if (c.bandEnd < 0) {
+            EXPECT_EQ(rgbAt(image, 2, 10), 0x363636u);
+        } else {
+            EXPECT_TRUE(near(rgbAt(image, 2, 10), band));
+            EXPECT_TRUE(near(rgbAt(image, c.bandEnd - 1, 10), band));
+            if (c.bandEnd + 2 < w - 8) {
+                EXPECT_EQ(rgbAt(image, c.bandEnd + 2, 10), 0x363636u);
+            }
+        }
+        EXPECT_EQ(rgbAt(image, w - 6, 10), 0x111111u); // never past the strip
+        item.Encoding_Progress = c.progress;
+        const auto texts = rowTexts(0);
+        const auto* percent = findExact(texts, c.percent);
+        ASSERT_TRUE(percent);
+        EXPECT_EQ(percent->at, QPointF(w - 100, 116));
+        EXPECT_EQ(percent->pixelSize, 38);
+        EXPECT_EQ(window->procentText, c.percent);
+        EXPECT_DOUBLE_EQ(item.Encoding_Progress, c.progressAfter);
+        const auto* sign = findExact(texts, QStringLiteral("%"));
+        ASSERT_TRUE(sign);
+        EXPECT_GT(sign->at.x(), w - 70);
+        EXPECT_EQ(sign->pixelSize, 20);
+        EXPECT_EQ(findText(texts, QStringLiteral("12.00 KB (36.00 KB)"))->at, QPointF(w - 300, 96));
+        EXPECT_EQ(findText(texts, QStringLiteral("00:01-00:02 (25.0 FPS)"))->at, QPointF(w - 300, 120));
+        EXPECT_EQ(findText(texts, QStringLiteral("Processing to"))->at, QPointF(w - 313, 70));
+        EXPECT_FALSE(findText(texts, QStringLiteral("Source")) == nullptr);
+    }
+
+    // A stop asked for: only the stage line.
+    item.status = StatusStopRequested;
+    const auto texts = rowTexts(0);
+    EXPECT_FALSE(findText(texts, QStringLiteral("12.00 KB")));
+    EXPECT_TRUE(findText(texts, QStringLiteral("Processing to")));
+}
+
+TEST_F(BatchListPaintTest, TheOutputSummaryLines)
+{
+    auto item = makeItem(QStringLiteral("a.mkv"));
+    batchObject& it = *item;
+    AudioObject& a = *it.EncodeAudioStreamsObjects.front();
+    VideoObject& v = *it.EncodeVideoStreamsObjects.front();
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        QString audio;
+        QString video;
+    };
+    const Case cases[] = {
+        {"originals", [] {}, QStringLiteral("AAC Stereo 48000Hz 128kb/s"), QStringLiteral("H264 160x120 25 CRF 23")},
+        {"own values",
+         [&] {
+             a.channels = QStringLiteral("5.1");
+             a.sampelrate = QStringLiteral("44100 Hz x");
+             a.bitrate = QStringLiteral("192 kb/s");
+             v.resolution = QStringLiteral("1280 x 720");
+             v.fps = QStringLiteral("29.97 fps x");
+             v.CRF = -1;
+             v.bitrateManual = QStringLiteral("2500");
+         },
+         QStringLiteral("AAC 5.1 44100Hz x 192kb/s"), QStringLiteral("H264 1280 x 720 29.97fps x 2500KB/S")},
+        {"default marker",
+         [&] {
+             a.bitrate = QStringLiteral("ORIGINAL");
+             it.AudioBitrate = QStringLiteral("128 kb/s (default)");
+             v.CRF = 0;
+             it.advanced()->EncodeOption_HWEncodingNVEnc = true;
+         },
+         QStringLiteral("AAC 5.1 44100Hz x 128kb/s "), QStringLiteral("H264 1280 x 720 29.97fps x CQP 0")},
+        {"passthru and more streams",
+         [&] {
+             a.codec = QStringLiteral("passthru");
+             it.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+             it.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+             v.codec = QStringLiteral("PassThru");
+         },
+         QStringLiteral("passthru+ 2 audio stream(s)"), QStringLiteral("PassThru")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        EXPECT_EQ(AudioSummaryText(it), c.audio);
+        EXPECT_EQ(VideoSummaryText(it), c.video);
+    }
+
+    // The icons row: only what the item carries, from W - 314.
+    BatchItems.append(item);
+    RefreshBatchList();
+    it.EncodeFilterObjects.resize(3, std::make_shared<FilterObject>());
+    it.EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
+    it.EncodeTrimming = true;
+    const auto texts = rowTexts(0);
+    const int w = W();
+    EXPECT_EQ(findText(texts, QStringLiteral("+ 3x"))->at, QPointF(w - 314, 138));
+    EXPECT_EQ(window->leftOffset, w - 314 + 52 + 40);
+    // No video record: neither the video line nor the icons row.
+    it.EncodeVideoStreamsObjects.clear();
+    const auto noVideo = rowTexts(0);
+    EXPECT_FALSE(findText(noVideo, QStringLiteral("+ 3x")));
+    EXPECT_TRUE(findText(noVideo, QStringLiteral("audio stream(s)")));
+}
+
+TEST_F(BatchListPaintTest, TheOutputNameIsKeptUntilTheFolderChanges)
+{
+    addItems(1);
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0.mov"));
+    rowTexts(0);
+    EXPECT_EQ(window->destinationText, QStringLiteral("item0.mov"));
+
+    // A file of that name appears: the folder changed, the name moves on.
+    QFile taken(folder.filePath(QStringLiteral("item0.mov")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0_0.mov"));
+    // The item's extension changes.
+    item->EncodeFileExtension = QStringLiteral(".mkv");
+    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0.mkv"));
+    // A chosen output file is shown by its name.
+    item->outputFile = makeFile(folder.filePath(QStringLiteral("chosen.name.mp4")));
+    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("chosen.name.mkv"));
+    // An item without a destination shows no name and paints all the same.
+    item->outputFile.reset();
+    item->destinationPath.reset();
+    EXPECT_EQ(RowOutputName(item, 0), QString());
+    paintRow(0);
+}
+
+TEST_F(BatchListPaintTest, TheDropHintStandsBelowTheLastRow)
+{
+    // No row: the background only.
+    const QImage empty = grabList();
+    for (int y = 0; y < 120; y += 4)
+        EXPECT_EQ(rgbAt(empty, G() / 2, y), 0x111111u);
+
+    addItems(3);
+    BatchRowHeight = 68;
+    list().setDefaultRowHeight(68);
+    const QImage image = grabList();
+    const QPoint hint = inkExtent(image, QRect(0, 3 * 68, G(), 68), [](QRgb c) { return near(c, 0xA0A0A0, 40); });
+    ASSERT_GE(hint.x(), 0);
+    EXPECT_GE(hint.y(), 3 * 68 + 58); // baseline 64 below the place's top
+    EXPECT_LE(hint.y(), 3 * 68 + 67);
+    EXPECT_GT(hint.x(), G() / 4);                     // centred
+}

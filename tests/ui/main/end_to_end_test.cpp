@@ -1,0 +1,318 @@
+// The main road in the real window with real ffmpeg: Add Files, Start All
+// with two jobs at once, then Stop during a second run.
+
+#include "frame_fixture.h"
+
+#include "ffmpeg/executables.h"
+#include "platform/process_runner.h"
+#include "support/test_support.h"
+#include "ui/main/canvas.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/page_panel.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QMutex>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace kestrova::test {
+namespace {
+
+// A real process runner that notes what it starts, what it is sent and how
+// it ends.
+struct RunRecord {
+    QString program;
+    QStringList arguments;
+    QByteArray input;
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = -1;
+};
+
+class RecordingRunner : public platform::ProcessRunner {
+public:
+    RecordingRunner(std::shared_ptr<RunRecord> record) : m_record(std::move(record))
+    {
+        connect(&m_inner, &ProcessRunner::started, this, &ProcessRunner::started);
+        connect(&m_inner, &ProcessRunner::outputReceived, this, &ProcessRunner::outputReceived);
+        connect(&m_inner, &ProcessRunner::startFailed, this, &ProcessRunner::startFailed);
+        connect(&m_inner, &ProcessRunner::finished, this, [this](int code, bool crashed) {
+            {
+                QMutexLocker lock(&mutex());
+                m_record->finished = true;
+                m_record->crashed = crashed;
+                m_record->exitCode = code;
+            }
+            emit finished(code, crashed);
+        });
+    }
+    void writeToStdin(const QByteArray& data) override
+    {
+        {
+            QMutexLocker lock(&mutex());
+            m_record->input += data;
+        }
+        m_inner.writeToStdin(data);
+    }
+    void closeStdin() override { m_inner.closeStdin(); }
+    void kill() override { m_inner.kill(); }
+    bool isRunning() const override { return m_inner.isRunning(); }
+    bool waitForFinished(int msecs) override { return m_inner.waitForFinished(msecs); }
+    static QMutex& mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+
+protected:
+    void doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                 const QString& workingDirectory) override
+    {
+        {
+            QMutexLocker lock(&mutex());
+            m_record->program = program;
+            m_record->arguments = arguments;
+        }
+        m_inner.start(program, arguments, env, workingDirectory);
+    }
+
+private:
+    platform::QProcessRunner m_inner;
+    std::shared_ptr<RunRecord> m_record;
+};
+
+// The ffmpeg processes that are children of this test program now.
+int childFFmpegProcesses()
+{
+    int count = 0;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile stat(it.next() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(stat.readAll());
+        // pid (comm) state ppid ...
+        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
+        const QString comm = text.mid(text.indexOf(QLatin1Char('(')) + 1, close - text.indexOf(QLatin1Char('(')) - 1);
+        const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
+        if (rest.size() > 1 && rest.at(1).toLongLong() == ::getpid() && comm.startsWith(QLatin1String("ffmpeg")))
+            ++count;
+    }
+    return count;
+}
+
+QJsonObject probe(const QString& path)
+{
+    QString output;
+    const int code = runTool(findTool(QStringLiteral("ffprobe")),
+                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                              QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), path},
+                             &output);
+    if (code != 0)
+        return {};
+    // ffprobe's merged output: the JSON starts at the first brace.
+    return QJsonDocument::fromJson(output.mid(output.indexOf(QLatin1Char('{'))).toUtf8()).object();
+}
+
+class EndToEndWindowTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+            GTEST_SKIP() << "ffmpeg is not installed";
+        m_previousFactory = platform::ProcessRunner::setFactory([this] {
+            auto record = std::make_shared<RunRecord>();
+            {
+                QMutexLocker lock(&RecordingRunner::mutex());
+                m_runs.push_back(record);
+            }
+            return std::make_unique<RecordingRunner>(record);
+        });
+        m_factoryInstalled = true;
+    }
+    void TearDown() override
+    {
+        if (m_factoryInstalled) {
+            runEventsUntil([] { return childFFmpegProcesses() == 0; }, 10000);
+            platform::ProcessRunner::setFactory(m_previousFactory);
+        }
+        FrameTest::TearDown();
+    }
+
+    void clickEntry(int y)
+    {
+        Canvas* pane = window->CanvasLeftPane;
+        const QPointF at(20, y);
+        QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(pane, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(pane, &release);
+        // The pointer moves on, off the pane.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pane, &leave);
+    }
+    std::vector<Integer> statuses() const
+    {
+        std::vector<Integer> s;
+        for (const BatchItemPtr& item : BatchItems)
+            s.push_back(item->status);
+        return s;
+    }
+    int encoding() const
+    {
+        return int(std::count_if(BatchItems.begin(), BatchItems.end(),
+                                 [](const BatchItemPtr& item) { return item->status == StatusEncoding; }));
+    }
+    bool allIdle() const
+    {
+        return std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
+            return item->status == StatusIdle && !item->IsConverting && !item->Engine;
+        });
+    }
+    // The encode runs: the ffmpeg runs that read their input at its own pace.
+    std::vector<RunRecord> encodeRuns()
+    {
+        QMutexLocker lock(&RecordingRunner::mutex());
+        std::vector<RunRecord> found;
+        for (const auto& run : m_runs) {
+            if (run->arguments.contains(QStringLiteral("-re")))
+                found.push_back(*run);
+        }
+        return found;
+    }
+    static std::string describeBatch()
+    {
+        std::string text;
+        for (const BatchItemPtr& item : BatchItems) {
+            text += "status " + std::to_string(item->status) + " converting " + std::to_string(item->IsConverting) +
+                    " converted " + std::to_string(item->IsConverted) + " engine " + std::to_string(bool(item->Engine)) +
+                    "\n" + item->encode_FFmpegCommandLine.toStdString() + "\n" +
+                    item->EncodeTerminalOutput.right(600).toStdString() + "\n";
+        }
+        return text + "running " + std::to_string(RunningJobCount);
+    }
+    QImage startBand() const { return window->CanvasLeftPane->grab(QRect(0, 101, 130, 50)).toImage(); }
+
+    MainWindow* window = nullptr;
+    std::vector<std::shared_ptr<RunRecord>> m_runs;
+    platform::ProcessRunner::Factory m_previousFactory;
+    bool m_factoryInstalled = false;
+};
+
+TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    QStringList clips;
+    for (const char* name : {"first clip.mkv", "second.mkv", "third.mkv"}) {
+        clips << dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(makeTestClip(clips.last(), 2.0));
+    }
+
+    window = &MainWindow::instance();
+    ApplyStartupChoices(); // the built-in "MOV" choice for new items
+    window->show();
+    window->CanvasLeftPaneSize_MouseDown(0, 0); // the wide pane, with captions
+    ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    prefs().PrefMaxBatchThreads = 1; // two jobs at once
+    prefs().PrefAfterFinished = 0;
+    prefs().PrefShowNotification = true;
+
+    // Add Files: the three clips, chosen in the dialog.
+    setFileChooserForTesting([&](const QString&, const QString&, const QString&, bool multiple) {
+        EXPECT_TRUE(multiple);
+        return clips;
+    });
+    clickEntry(20);
+    setFileChooserForTesting({});
+    ASSERT_EQ(BatchItems.count(), 3);
+    EXPECT_EQ(window->BatchListBox->rowCount(), 3);
+    EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::BatchListPage);
+    EXPECT_TRUE(window->PagePanelRight->isVisibleTo(window));
+    // With files and nothing converting the entry reads "Start All".
+    const QImage idleBand = startBand();
+    // Each clip is read at its own pace, so that the jobs take their time.
+    for (const BatchItemPtr& item : BatchItems)
+        item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
+
+    // Start All: all three queued; the scheduler runs two, the third waits.
+    clickEntry(120);
+    EXPECT_EQ(statuses(), (std::vector<Integer>{StatusQueued, StatusQueued, StatusQueued}));
+    EXPECT_EQ(window->PagePanelRight->selectedPanelIndex(), MainWindow::BusyPage);
+    int mostAtOnce = 0;
+    bool thirdWaitedWhileTwoRan = false;
+    bool stopShown = false;
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            const int now = encoding();
+            mostAtOnce = std::max(mostAtOnce, now);
+            if (now == 2 && BatchItems.at(2)->status == StatusQueued)
+                thirdWaitedWhileTwoRan = true;
+            if (now > 0 && !stopShown)
+                stopShown = startBand() != idleBand;
+            return allIdle() && BatchItems.at(2)->IsConverted;
+        },
+        60000))
+        << describeBatch();
+    EXPECT_EQ(mostAtOnce, 2);
+    EXPECT_TRUE(thirdWaitedWhileTwoRan);
+    EXPECT_TRUE(stopShown) << "the entry reads Stop while items convert";
+    QStringList outputs;
+    for (const BatchItemPtr& item : BatchItems) {
+        EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(800).toStdString();
+        ASSERT_TRUE(item->outputFile);
+        outputs << item->outputFile->path();
+        const QJsonObject description = probe(item->outputFile->path());
+        ASSERT_FALSE(description.isEmpty()) << item->outputFile->path().toStdString();
+        EXPECT_NEAR(description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
+                    2.0, 0.2);
+        EXPECT_EQ(description.value(QStringLiteral("streams")).toArray().size(), 2);
+    }
+    EXPECT_EQ(RunningJobCount, 0);
+    // Each finished file was announced.
+    ASSERT_EQ(notifications.shown.size(), 3u);
+    EXPECT_EQ(notifications.shown[0].title, QStringLiteral("Finished Processing"));
+    EXPECT_TRUE(outputs.contains(dir.filePath(QStringLiteral("out/")) + notifications.shown[0].body));
+    runEventsUntil([&] { return startBand() == idleBand; }, 3000);
+    EXPECT_TRUE(startBand() == idleBand);
+
+    // A second run, stopped while the first job encodes and two wait.
+    clickEntry(120);
+    // Its ffmpeg runs: three of the first run, one of this one.
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return BatchItems.at(0)->status == StatusEncoding && encodeRuns().size() == 4; }, 10000));
+    ASSERT_EQ(statuses(), (std::vector<Integer>{StatusEncoding, StatusQueued, StatusQueued}));
+    const size_t runsBefore = encodeRuns().size();
+    clickEntry(120);
+    EXPECT_EQ(statuses(), (std::vector<Integer>{StatusStopRequested, StatusIdle, StatusIdle}));
+    ASSERT_TRUE(runEventsUntil([&] { return allIdle(); }, 20000)) << describeBatch();
+    EXPECT_FALSE(BatchItems.at(0)->IsConverted);
+    const std::vector<RunRecord> runs = encodeRuns();
+    ASSERT_EQ(runs.size(), runsBefore) << "the two waiting items never started";
+    const RunRecord& stopped = runs.back();
+    EXPECT_TRUE(stopped.arguments.contains(BatchItems.at(0)->sourcePath->path()));
+    EXPECT_TRUE(stopped.input.contains('q')) << "ffmpeg is asked to quit";
+    EXPECT_TRUE(stopped.finished);
+    EXPECT_FALSE(stopped.crashed) << "ffmpeg ended by itself";
+    // The pane reads "Start All" again and no ffmpeg is left behind.
+    runEventsUntil([&] { return startBand() == idleBand; }, 3000);
+    EXPECT_TRUE(startBand() == idleBand);
+    EXPECT_TRUE(runEventsUntil([] { return childFFmpegProcesses() == 0; }, 10000));
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,151 @@
+#pragma once
+
+// A main window on a clean program state, with the outside services
+// answered by the test: messages and questions are collected (and answered)
+// instead of shown, notifications go to a fake notifier.
+
+#include "app/appearance.h"
+#include "app/file_types.h"
+#include "app/messages.h"
+#include "app/theme.h"
+#include "batch/module_state.h"
+#include "engine/desktop_services.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "platform/file_manager.h"
+#include "prefs/preferences.h"
+#include "prefs/settings_file.h"
+#include "records/records.h"
+#include "tools/ui/window_extract_subtitles.h"
+#include "tools/ui/window_image_sequences.h"
+#include "tools/ui/window_make_iso.h"
+#include "tools/ui/window_merge.h"
+#include "tools/ui/window_trimming.h"
+#include "tools/ui/window_watch_folder.h"
+#include "ui/main/main_window.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace kestrova::test {
+
+// Runs the event loop until `done` holds or `timeoutMs` has passed; true
+// when it holds.
+inline bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(timeoutMs))
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Runs the event loop for a moment (pending posted calls and 0 ms timers).
+inline void runPendingEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+template <class Window>
+void deleteWindow()
+{
+    delete Window::existing();
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetAll();
+        setAppearanceSourceForTesting(&appearance);
+        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
+            questions << m;
+            questionButtons = buttons;
+            return answer;
+        });
+        engine::setNotificationServiceForTesting(&notifications);
+        platform::setFileManagerForTesting(&fileManager);
+    }
+    void TearDown() override
+    {
+        resetAll();
+        setAppearanceSourceForTesting(nullptr);
+        setMessageHandlerForTesting({});
+        setQuestionHandlerForTesting({});
+        engine::setNotificationServiceForTesting(nullptr);
+        platform::setFileManagerForTesting(nullptr);
+    }
+
+    static void resetAll()
+    {
+        delete MainWindow::existing();
+        deleteWindow<WindowMerge>();
+        deleteWindow<WindowMakeISO>();
+        deleteWindow<WindowMTI>();
+        deleteWindow<WindowITM>();
+        deleteWindow<WindowExtractSubtitles>();
+        deleteWindow<WindowTrimming>();
+        deleteWindow<WindowWatchFolderNew>();
+        deleteWindow<WindowSettings>();
+        deleteWindow<WindowVideoSettings>();
+        deleteWindow<WindowAudioSettings>();
+        deleteWindow<WindowAdvancedSettings>();
+        InitialiseModuleState();
+        prefs() = Preferences{};
+        // Every test starts without a settings file.
+        QFile::remove(settingsFilePath());
+        ResetThemeForTesting();
+        ResetFileTypesForTesting();
+        BuildLutFileTypes();
+        BuildMediaFileTypes();
+        BuildExecutableFileType();
+    }
+
+    // An item with the given status, appended to the batch.
+    static BatchItemPtr addItem(Integer status = StatusIdle, bool converting = false)
+    {
+        auto item = std::make_shared<batchObject>();
+        item->status = status;
+        item->IsConverting = converting;
+        item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+        item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+        BatchItems.append(item);
+        return item;
+    }
+
+    // Any executable will do for actions that only test for one.
+    static void pretendFFmpeg() { CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg")); }
+
+    FixedAppearance appearance;
+    QStringList messages;
+    QStringList questions;
+    QStringList questionButtons;
+    int answer = 1; // the question's Cancel
+    engine::FakeNotifications notifications;
+    platform::FakeFileManager fileManager;
+};
+
+} // namespace kestrova::test

@@ -1,0 +1,159 @@
+// The main window as the program's start-up leaves it, and its option
+// search table.
+
+#include "frame_fixture.h"
+
+#include "app/application.h"
+#include "ui/main/canvas.h"
+#include "ui/main/mode_timer.h"
+#include "ui/main/page_panel.h"
+
+#include <QLabel>
+
+namespace kestrova::test {
+namespace {
+
+QRect placeOf(const QWidget* control)
+{
+    return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
+}
+
+using FrameStartup = FrameTest;
+
+TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
+{
+    RunApplicationOpen();
+    MainWindow& window = MainWindow::instance();
+    EXPECT_TRUE(window.isVisible());
+    // The settings file (none yet) sizes the window to the screen: the
+    // centre area keeps its left edge, top and width.
+    const QRect centre = placeOf(window.PagePanel1);
+    EXPECT_EQ(centre.topLeft(), QPoint(50, 48));
+    EXPECT_EQ(centre.width(), 950);
+    EXPECT_EQ(centre.bottom(), window.height() + 2); // 535 high at the design height of 580
+    EXPECT_EQ(window.CanvasLeftPane->width(), 50);
+    EXPECT_FALSE(window.PagePanelRight->isVisible());
+    EXPECT_EQ(window.filecountLabel->text(), QStringLiteral("No Files"));
+    // No executable is known yet: the install page.
+    EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
+    for (const char* name : {"BatchHandlerTimer", "ProgressUpdateTimer", "animationTimer", "StartEncodingTimer"})
+        EXPECT_EQ(window.findChild<ModeTimer*>(QString::fromLatin1(name))->mode(), ModeTimer::ModeOff) << name;
+    ASSERT_EQ(SearchDataBase.size(), 172);
+    EXPECT_EQ(SearchDataBase.first(), QStringLiteral("-r    Set frame rate [VIDEO OPTIONS]"));
+    EXPECT_EQ(window.ClickedRow, -1);
+    EXPECT_EQ(SelectedBatchIndex, -1);
+}
+
+// The install page as the desktop shows it right after start-up: the
+// colours of the Part at sample points, light and dark.
+TEST_F(FrameStartup, TheInstallPageHasThePartsColoursInBothAppearances)
+{
+    struct Look {
+        bool dark;
+        QRgb background;
+        QRgb band;
+    };
+    for (const Look& look : {Look{false, 0xFFFFFF, 0xB0B0B0}, Look{true, 0x111111, 0x606060}}) {
+        SCOPED_TRACE(look.dark ? "dark" : "light");
+        resetAll();
+        appearance.dark = look.dark;
+        RunApplicationOpen();
+        MainWindow& window = MainWindow::instance();
+        runPendingEvents();
+        const QImage shot = window.grab().toImage();
+        ASSERT_EQ(shot.size(), window.size());
+        auto at = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; };
+        // The page's canvas in window coordinates: the band runs from its
+        // middle to its right edge, from 300 above its bottom, 130 high.
+        const QRect page = placeOf(window.Canvas2);
+        ASSERT_EQ(page.left(), 50);
+        const int W = page.width(), H = page.height();
+        auto pageAt = [&](int x, int y) { return at(page.left() + x, page.top() + y); };
+        EXPECT_EQ(at(600, 30), look.background);  // header
+        EXPECT_EQ(at(25, 450), look.background);  // the narrow pane below "Add Files"
+        EXPECT_EQ(pageAt(250, H - 250), look.background);
+        EXPECT_EQ(pageAt(W / 2 + 5, H - 295), look.band);
+        EXPECT_EQ(pageAt(W - 5, H - 175), look.band);
+        EXPECT_EQ(pageAt(W / 2 - 2, H - 250), look.background);
+        EXPECT_EQ(pageAt(W / 2 + 5, H - 168), look.background);
+        // The install button: X = int(W * 0.5 + 20), top H - 134, 100 x 22.
+        const int X = int(W * 0.5 + 20);
+        EXPECT_EQ(pageAt(X + 2, H - 132), 0x888888u);
+        EXPECT_EQ(pageAt(X + 95, H - 114), 0x888888u);
+        // The red line above the button and the white caption on it.
+        int red = 0, white = 0;
+        for (int y = H - 164; y < H - 140; ++y)
+            for (int x = X - 1; x < W; ++x)
+                red += qRed(pageAt(x, y)) > 120 && qGreen(pageAt(x, y)) < 80 && qBlue(pageAt(x, y)) < 80;
+        for (int y = H - 134; y < H - 112; ++y)
+            for (int x = X; x < X + 100; ++x)
+                white += pageAt(x, y) == 0xFFFFFFu;
+        EXPECT_GT(red, 30);
+        EXPECT_GT(white, 20);
+    }
+}
+
+TEST_F(FrameStartup, TheOptionTableHoldsItsRowsAsTheyStand)
+{
+    MainWindow::instance();
+    ASSERT_EQ(SearchDataBase.size(), 172);
+    const std::pair<int, const char*> rows[] = {
+        {1, "-r    Set frame rate [VIDEO OPTIONS]"},
+        {3, "-b    video bitrate [VIDEO OPTIONS]"},
+        {4, "-crf    Constant Rate Factor [VIDEO OPTIONS]"},
+        {6, "-vf filter_graph    Set video filters [VIDEO FILTER]"},
+        {16, "-faststart  Moves the index (moov atom) to the beginning of the file. [GENERAL OPTIONS]"},
+        {24, "-target  Specify target file type. [GENERAL OPTIONS]"},
+        {26, "-target      specify target file type [GENERAL OPTIONS]"},
+        {31, "-qscale q      use fixed quality scale"},
+        {32, "-af filter_graph    Set audio filters [AUDIO FILTER]"},
+        {33, "-bf    Bframes [ADVANCED/GENERIC OPTIONS]"},
+        {56, "-psy-rd   Set strength of psychovisual optimization [ADVANCED/GENERAL OPTIONS]"},
+        {57, "-top  [ADVANCED/GENERAL OPTIONS]"},
+        {58, "-dct    DCT algorithm  [ADVANCED/GENERAL OPTIONS]"},
+        {69, "-b_qfactor  QP factor between P- and B-frames [ADVANCED/QUANTIZER OPTIONS]"},
+        {71, "-b_qfactor  QP factor between P- and B-frames [ADVANCED OPTIONS]"},
+        {72, "- dc     Intra_dc_precision  [ADVANCED OPTIONS]"},
+        {73, "-me_method    Set motion estimation method   [ADVANCED/ MOTION ESTIMATION OPTIONS]"},
+        {82, "-profile    [ADVANCED OPTIONS/H264]"},
+        {86, "-wpredp  Weighted prediction for P-frames    [ADVANCED OPTIONS/H264]"},
+        {107, "-profile    [ADVANCED OPTIONS/H265]"},
+        {129, "-psy-rd    Rate distortion optimizated mode    [ADVANCED OPTIONS/H265]"},
+        {135, "-no-rect    Analysis Rectangular Motion Partitions Nx2N and 2NxN     [ADVANCED OPTIONS/H265]"},
+        {151, "-no-cutree     Use of lookahead\xE2\x80\x99s lowres motion vector fields    [ADVANCED OPTIONS/H265]"},
+        {162, "-avoid_negative_ts.      shift timestamps so they start at 0 [ADVANCED/GOP+TS OPTIONS]"},
+        {172, "-g       Set the group of picture (GOP) size [ADVANCED/GOP+TS OPTIONS]"},
+    };
+    for (const auto& [number, text] : rows)
+        EXPECT_EQ(SearchDataBase.at(number - 1), QString::fromUtf8(text)) << "row " << number;
+    EXPECT_EQ(SearchDataBase.at(150).toUtf8().count("\xE2\x80\x99"), 1);
+
+    // Counted by category, as the search finds its windows by them.
+    const std::pair<const char*, int> categories[] = {
+        {"[VIDEO OPTIONS]", 12},           {"[VIDEO FILTER]", 1},
+        {"[GENERAL OPTIONS]", 13},         {"[AUDIO OPTIONS]", 4},
+        {"[AUDIO FILTER]", 1},             {"[ADVANCED/GENERIC OPTIONS]", 1},
+        {"[ADVANCED/MPEG OPTIONS]", 15},   {"[ADVANCED/GENERAL OPTIONS]", 15},
+        {"[ADVANCED/QUANTIZER OPTIONS]", 6}, {"[ADVANCED OPTIONS]", 3},
+        {"[ADVANCED/ MOTION ESTIMATION OPTIONS]", 9}, {"[ADVANCED OPTIONS/H264]", 25},
+        {"[ADVANCED OPTIONS/H265]", 53},   {"[ADVANCED/GOP+TS OPTIONS]", 13},
+    };
+    int categorised = 0;
+    for (const auto& [category, count] : categories) {
+        const int found = int(std::count_if(SearchDataBase.begin(), SearchDataBase.end(), [&](const QString& row) {
+            return row.endsWith(QLatin1String(category));
+        }));
+        EXPECT_EQ(found, count) << category;
+        categorised += found;
+    }
+    EXPECT_EQ(categorised, 171); // one row has no category
+
+    // Filling again gives the same rows, not twice as many.
+    const QStringList before = SearchDataBase;
+    MainWindow::instance().initialiseSearchDataBase();
+    EXPECT_EQ(SearchDataBase, before);
+    delete MainWindow::existing();
+}
+
+} // namespace
+} // namespace kestrova::test
