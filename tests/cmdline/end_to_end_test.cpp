@@ -1,4 +1,5 @@
 #include "cmdline_fixture.h"
+#include "support/test_support.h"
 
 #include "cmdline/audio_codec_options.h"
 #include "cmdline/encode_starter.h"
@@ -15,19 +16,6 @@
 namespace kestrova::test {
 namespace {
 
-bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(timeoutMs))
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 class EndToEndTest : public ::testing::Test {
 protected:

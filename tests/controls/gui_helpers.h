@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -40,13 +42,7 @@ inline void click(QWidget* widget, double x)
 // Runs the event loop until done() holds or the time-out passes.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return done();
+    return runEventsUntil(done, timeoutMs);
 }
 
 // Lets pending events (timers included) run for about ms milliseconds.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_support.h"
+
 #include "batch/module_state.h"
 #include "engine/desktop_services.h"
 #include "engine/engine_host.h"
@@ -127,16 +129,7 @@ public:
 // when it holds.
 inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(timeoutMs))
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return runEventsUntil(done, timeoutMs);
 }
 
 // Every engine test starts from the module's first values, the design-time

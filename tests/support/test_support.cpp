@@ -1,6 +1,9 @@
 #include "support/test_support.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -45,6 +48,20 @@ bool makeTestClip(const QString& path, double seconds, bool withAudio, const QSt
     args << extraArgs;
     args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
     return runTool(ffmpeg, args) == 0 && QFileInfo(path).size() > 0;
+}
+
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(timeoutMs))
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 ScopedHome::ScopedHome() : m_oldHome(qgetenv("HOME"))

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace kestrova::test {
 
 // Path of a program on PATH (ffmpeg, ffprobe, mediainfo...), empty when missing.
@@ -20,6 +22,10 @@ int runTool(const QString& program, const QStringList& args, QString* output = n
 // sine tone) and returns true when the file was written.
 bool makeTestClip(const QString& path, double seconds = 1.0, bool withAudio = true,
                   const QStringList& extraArgs = {});
+
+// Runs the event loop until `done` holds or `timeoutMs` has passed; true
+// when it holds.
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // Points HOME at a fresh temporary folder while it lives (the standard
 // paths' test mode puts the per-user folder under HOME), then puts the old

@@ -32,30 +32,12 @@ private:
 };
 
 // The key as the handlers see it: the character typed, or a control code.
-QString keyText(const QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-        return QString(QChar(8));
-    case Qt::Key_Delete:
-        return QString(QChar(127));
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QString(QChar(13));
-    case Qt::Key_Up:
-        return QString(QChar(30));
-    case Qt::Key_Down:
-        return QString(QChar(31));
-    default:
-        break;
-    }
-    return event->text();
-}
+
 
 } // namespace
 
 ListBox::ListBox(int columns, const QString& columnWidths, int defaultRowHeight, QWidget* parent)
-    : QTableWidget(0, columns, parent), m_rowHeight(defaultRowHeight)
+    : QTableWidget(0, columns, parent), ListEventHandlers(this), m_rowHeight(defaultRowHeight)
 {
     for (const QString& part : columnWidths.split(QLatin1Char(','))) {
         bool ok = false;
@@ -120,12 +102,7 @@ int ListBox::rowFromY(int y) const
     return rowAt(y);
 }
 
-void ListBox::acceptFileDrop(const QString& filterText)
-{
-    m_dropFilter = filterText;
-    setAcceptDrops(!filterText.isEmpty());
-    viewport()->setAcceptDrops(!filterText.isEmpty());
-}
+
 
 void ListBox::applyColumnWidths()
 {
@@ -213,78 +190,46 @@ void ListBox::mousePressEvent(QMouseEvent* event)
 
 void ListBox::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() == Qt::NoButton) {
-        if (onMouseMove) {
-            const QPoint p = event->position().toPoint();
-            onMouseMove(p.x(), p.y());
-        }
-        event->accept();
-        return;
-    }
-    QTableWidget::mouseMoveEvent(event);
+    if (!takeMouseMove(event))
+        QTableWidget::mouseMoveEvent(event);
 }
 
 void ListBox::leaveEvent(QEvent* event)
 {
-    if (onMouseExit)
-        onMouseExit();
+    takeLeave();
     QTableWidget::leaveEvent(event);
 }
 
 void ListBox::keyPressEvent(QKeyEvent* event)
 {
-    if (onKeyDown && onKeyDown(keyText(event))) {
-        event->accept();
-        return;
-    }
-    QTableWidget::keyPressEvent(event);
+    if (!takeKeyPress(event))
+        QTableWidget::keyPressEvent(event);
 }
 
 void ListBox::keyReleaseEvent(QKeyEvent* event)
 {
-    if (onKeyUp && !event->isAutoRepeat())
-        onKeyUp(keyText(event));
+    takeKeyRelease(event);
     QTableWidget::keyReleaseEvent(event);
 }
 
 void ListBox::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (onConstructContextualMenu)
-        onConstructContextualMenu(event->pos().x(), event->pos().y());
-    event->accept();
+    takeContextMenu(event);
 }
 
 void ListBox::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (dropMatchesFilter(m_dropFilter, event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    takeDragEnter(event);
 }
 
 void ListBox::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!dropMatchesFilter(m_dropFilter, event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    const QPoint p = event->position().toPoint();
-    if (onDragOver && onDragOver(p.x(), p.y(), event->mimeData(), int(event->proposedAction()))) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
+    takeDragMove(event);
 }
 
 void ListBox::dropEvent(QDropEvent* event)
 {
-    if (!dropMatchesFilter(m_dropFilter, event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    if (onDropObject)
-        onDropObject(event->mimeData(), int(event->proposedAction()));
+    takeDrop(event);
 }
 
 } // namespace kestrova

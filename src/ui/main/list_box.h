@@ -9,13 +9,15 @@
 
 #include <QTableWidget>
 
+#include "ui/main/list_events.h"
+
 #include <functional>
 
 class QMimeData;
 
 namespace kestrova {
 
-class ListBox : public QTableWidget {
+class ListBox : public QTableWidget, public ListEventHandlers {
     Q_OBJECT
 public:
     // columnWidths as "*,0,0": "*" fills the width, numbers are pixels.
@@ -33,28 +35,6 @@ public:
     // The row under a point of the list's viewport, -1 below the last row.
     int rowFromY(int y) const;
 
-    std::function<bool(QPainter& g, int row, int column)> onCellBackgroundPaint;
-    std::function<bool(QPainter& g, int row, int column, int x, int y)> onCellTextPaint;
-    std::function<bool(int row, int column, int x, int y)> onCellClick;
-    std::function<bool(int x, int y)> onMouseDown;
-    std::function<void(int x, int y)> onMouseMove;
-    std::function<void()> onMouseExit;
-    std::function<bool(const QString& key)> onKeyDown;
-    std::function<void(const QString& key)> onKeyUp;
-    std::function<bool(int x, int y, const QMimeData* data, int action)> onDragOver;
-    std::function<void(const QMimeData* data, int action)> onDropObject;
-    std::function<bool(int x, int y)> onConstructContextualMenu;
-    std::function<void()> onOpen;
-
-    // The filter text of the file types that may be dropped ("" accepts none).
-    void acceptFileDrop(const QString& filterText);
-    QString acceptedFileTypes() const { return m_dropFilter; }
-
-    void runOpen()
-    {
-        if (onOpen)
-            onOpen();
-    }
 
     // Paints one cell the way the list does (tests and the delegate).
     void paintCell(QPainter& painter, const QRect& rect, int row, int column);
@@ -77,7 +57,6 @@ private:
 
     QList<int> m_widths; // -1 fills the rest
     int m_rowHeight;
-    QString m_dropFilter;
 };
 
 } // namespace kestrova

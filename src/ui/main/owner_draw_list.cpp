@@ -97,7 +97,7 @@ private:
 } // namespace
 
 OwnerDrawList::OwnerDrawList(int columns, const QString& columnWidths, int defaultRowHeight, QWidget* parent)
-    : QListView(parent), m_rowHeight(defaultRowHeight), m_model(new OwnerDrawListModel(this))
+    : QListView(parent), ListEventHandlers(this), m_rowHeight(defaultRowHeight), m_model(new OwnerDrawListModel(this))
 {
     const QStringList parts = columnWidths.split(QLatin1Char(','));
     for (int c = 0; c < columns; ++c) {
@@ -233,12 +233,7 @@ void OwnerDrawList::invalidateAll()
     viewport()->update();
 }
 
-void OwnerDrawList::acceptFileDrop(const QString& filterText)
-{
-    m_dropFilter = filterText;
-    setAcceptDrops(!filterText.isEmpty());
-    viewport()->setAcceptDrops(!filterText.isEmpty());
-}
+
 
 void OwnerDrawList::paintCell(QPainter& painter, const QRect& rect, int row, int column)
 {
@@ -307,90 +302,43 @@ void OwnerDrawList::mousePressEvent(QMouseEvent* event)
 
 void OwnerDrawList::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() == Qt::NoButton) {
-        if (onMouseMove) {
-            const QPoint p = event->position().toPoint();
-            onMouseMove(p.x(), p.y());
-        }
-        event->accept();
-        return;
-    }
-    QListView::mouseMoveEvent(event);
+    if (!takeMouseMove(event))
+        QListView::mouseMoveEvent(event);
 }
 
 void OwnerDrawList::leaveEvent(QEvent* event)
 {
-    if (onMouseExit)
-        onMouseExit();
+    takeLeave();
     QListView::leaveEvent(event);
 }
 
-QString OwnerDrawList::keyText(int key, Qt::KeyboardModifiers modifiers, const QString& text)
-{
-    switch (key) {
-    case Qt::Key_Backspace:
-        return QString(QChar(8));
-    case Qt::Key_Delete:
-        return QString(QChar(127));
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QString(QChar(13));
-    case Qt::Key_Up:
-        return QString(QChar(30));
-    case Qt::Key_Down:
-        return QString(QChar(31));
-    default:
-        break;
-    }
-    if ((modifiers & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
-        return QString(QChar(char16_t(key - Qt::Key_A + 1)));
-    return text;
-}
+
 
 void OwnerDrawList::keyPressEvent(QKeyEvent* event)
 {
-    if (!event->isAutoRepeat() && onKeyDown
-        && onKeyDown(keyText(event->key(), event->modifiers(), event->text()))) {
-        event->accept();
-        return;
-    }
-    QListView::keyPressEvent(event);
+    if (!takeKeyPress(event))
+        QListView::keyPressEvent(event);
 }
 
 void OwnerDrawList::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!event->isAutoRepeat() && onKeyUp)
-        onKeyUp(keyText(event->key(), event->modifiers(), event->text()));
+    takeKeyRelease(event);
     QListView::keyReleaseEvent(event);
 }
 
 void OwnerDrawList::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (onConstructContextualMenu)
-        onConstructContextualMenu(event->pos().x(), event->pos().y());
-    event->accept();
+    takeContextMenu(event);
 }
 
 void OwnerDrawList::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (dropMatchesFilter(m_dropFilter, event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    takeDragEnter(event);
 }
 
 void OwnerDrawList::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!dropMatchesFilter(m_dropFilter, event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    const QPoint p = event->position().toPoint();
-    if (onDragOver && onDragOver(p.x(), p.y(), event->mimeData(), int(event->proposedAction()))) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
+    takeDragMove(event);
 }
 
 void OwnerDrawList::dragLeaveEvent(QDragLeaveEvent* event)
@@ -400,13 +348,7 @@ void OwnerDrawList::dragLeaveEvent(QDragLeaveEvent* event)
 
 void OwnerDrawList::dropEvent(QDropEvent* event)
 {
-    if (!dropMatchesFilter(m_dropFilter, event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    if (onDropObject)
-        onDropObject(event->mimeData(), int(event->proposedAction()));
+    takeDrop(event);
 }
 
 } // namespace kestrova

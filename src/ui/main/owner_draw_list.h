@@ -15,6 +15,8 @@
 
 #include <QListView>
 
+#include "ui/main/list_events.h"
+
 #include <functional>
 #include <vector>
 
@@ -24,7 +26,7 @@ namespace kestrova {
 
 class OwnerDrawListModel;
 
-class OwnerDrawList : public QListView {
+class OwnerDrawList : public QListView, public ListEventHandlers {
     Q_OBJECT
 public:
     // columnWidths as "*,0,0": "*" fills the width, numbers are pixels.
@@ -67,37 +69,11 @@ public:
     // The size of the cell being painted (valid inside the paint handlers).
     QSize paintingCellSize() const { return m_cellSize; }
 
-    std::function<bool(QPainter& g, int row, int column)> onCellBackgroundPaint;
-    std::function<bool(QPainter& g, int row, int column, int x, int y)> onCellTextPaint;
-    std::function<bool(int row, int column, int x, int y)> onCellClick;
-    std::function<bool(int x, int y)> onMouseDown;
-    std::function<void(int x, int y)> onMouseMove;
-    std::function<void()> onMouseExit;
-    std::function<bool(const QString& key)> onKeyDown;
-    std::function<void(const QString& key)> onKeyUp;
-    std::function<bool(int x, int y, const QMimeData* data, int action)> onDragOver;
-    std::function<void(const QMimeData* data, int action)> onDropObject;
-    std::function<bool(int x, int y)> onConstructContextualMenu;
-    std::function<void()> onOpen;
-
-    // The filter text of the file types that may be dropped ("" accepts none).
-    void acceptFileDrop(const QString& filterText);
-    QString acceptedFileTypes() const { return m_dropFilter; }
-
-    void runOpen()
-    {
-        if (onOpen)
-            onOpen();
-    }
 
     // Paints one cell the way the list does (tests and the delegate); rect
     // is in the painter's coordinates.
     void paintCell(QPainter& painter, const QRect& rect, int row, int column);
 
-    // The key as the handlers see it: Ctrl+letter as its control code (Ctrl+C
-    // is code 3), Backspace 8, Delete 127, Return 13, Up 30, Down 31, else
-    // the character typed.
-    static QString keyText(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,7 +92,6 @@ protected:
 private:
     std::vector<int> m_widths; // -1 fills the rest
     int m_rowHeight;
-    QString m_dropFilter;
     OwnerDrawListModel* m_model;
     QSize m_cellSize;
     quint64 m_generation = 0; // counts the rebuilds of the rows

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_support.h"
+
 // A main window on a clean program state, with the outside services
 // answered by the test: messages and questions are collected (and answered)
 // instead of shown, notifications go to a fake notifier.
@@ -45,21 +47,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace kestrova::test {
 
-// Runs the event loop until `done` holds or `timeoutMs` has passed; true
-// when it holds.
-inline bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(timeoutMs))
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // Runs the event loop for a moment (pending posted calls and 0 ms timers).
 inline void runPendingEvents()
