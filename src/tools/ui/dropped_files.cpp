@@ -5,6 +5,8 @@
 #include "media/import_driver.h"
 
 #include <QDir>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -51,6 +53,21 @@ std::function<void(const std::vector<File>&)>& droppedFilesObserverForTesting()
 {
     static std::function<void(const std::vector<File>&)> observer;
     return observer;
+}
+
+std::vector<File> DroppedLocalFiles(const QMimeData* data)
+{
+    std::vector<File> files;
+    if (!data || !data->hasUrls())
+        return files;
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            files.push_back(makeFile(url.toLocalFile()));
+    }
+    return files;
 }
 
 std::vector<File> DroppedFilesToImport(const std::vector<File>& files, QStringList* skippedWithoutExtension)

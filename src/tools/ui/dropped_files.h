@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class QMimeData;
+
 #include <functional>
 #include <vector>
 
@@ -21,6 +23,10 @@ namespace kestrova {
 // with a message. The files taken are imported as new batch items shortly
 // after the drop.
 void AddDroppedFiles(const std::vector<File>& files);
+
+// The local files and folders of a drag, in its order; none when its first
+// item is no local file (text or a picture dragged from another program).
+std::vector<File> DroppedLocalFiles(const QMimeData* data);
 
 // Which of the dropped files and folders the walk takes, in order.
 std::vector<File> DroppedFilesToImport(const std::vector<File>& files, QStringList* skippedWithoutExtension = nullptr);

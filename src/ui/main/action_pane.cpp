@@ -235,12 +235,7 @@ void MainWindow::actionRemoveAll()
     RefreshBatchList();
     BatchListBox->invalidateAll();
     if (BatchListBox->rowCount() == 0) {
-        ChangeMainPanel(DropMediaPage);
-        ClickedRow = -1;
-        SelectedBatchIndex = -1;
-        Canvas1->invalidate();
-        CanvasLeftPane->invalidate();
-        PagePanelRight->setVisible(false);
+        ShowEmptyBatch();
         BuildSettingsList();
         UpdateFileCountLabel();
     }

@@ -611,14 +611,9 @@ void MainWindow::BatchListBox_DropObject(const QMimeData* data, int action)
     Q_UNUSED(action);
     if (!data)
         return;
-    const QList<QUrl> urls = data->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
+    const std::vector<File> files = DroppedLocalFiles(data);
+    if (files.empty())
         return;
-    std::vector<File> files;
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            files.push_back(makeFile(url.toLocalFile()));
-    }
     // The drop's own event ends first (the dragging program lets go of the
     // drag); the files are handed on 50 ms later.
     QTimer::singleShot(50, this, [files] { AddDroppedFiles(files); });
@@ -654,14 +649,8 @@ void MainWindow::RemoveBatchFile()
         BatchListBox->invalidateAll();
         if (SelectedBatchIndex >= 0)
             BatchListBox->setSelected(int(SelectedBatchIndex), true);
-        if (BatchListBox->rowCount() == 0) {
-            ChangeMainPanel(DropMediaPage);
-            ClickedRow = -1;
-            SelectedBatchIndex = -1;
-            Canvas1->invalidate();
-            CanvasLeftPane->invalidate();
-            PagePanelRight->setVisible(false);
-        }
+        if (BatchListBox->rowCount() == 0)
+            ShowEmptyBatch();
         BuildSettingsList();
         CanvasLeftPane->invalidate();
     }

@@ -149,6 +149,9 @@ public:
     // --- Own methods -------------------------------------------------------
     // Selects a page of PagePanel1 when it does not show it already.
     void ChangeMainPanel(Integer page);
+    // The window of an empty batch: the drop page, no row clicked or
+    // selected, the right pane hidden.
+    void ShowEmptyBatch();
     // The advanced settings window's height for the page it shows.
     Integer checkHoogte();
     void showNotification(const File& file);

@@ -1,6 +1,7 @@
 // The main window's events and the handlers of its controls.
 
 #include "ui/main/main_window.h"
+#include "tools/ui/dropped_files.h"
 
 #include "app/appearance.h"
 #include "app/file_types.h"
@@ -124,19 +125,24 @@ void MainWindow::Event_Close()
     QCoreApplication::quit();
 }
 
+void MainWindow::ShowEmptyBatch()
+{
+    ChangeMainPanel(DropMediaPage);
+    ClickedRow = -1;
+    SelectedBatchIndex = -1;
+    Canvas1->invalidate();
+    CanvasLeftPane->invalidate();
+    PagePanelRight->setVisible(false);
+}
+
 void MainWindow::Event_DropObject(const QMimeData* data, int action)
 {
     Q_UNUSED(action);
     if (!data || !data->hasUrls())
         return;
-    const QList<QUrl> urls = data->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
+    const std::vector<File> files = DroppedLocalFiles(data);
+    if (files.empty())
         return;
-    std::vector<File> files;
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            files.push_back(makeFile(url.toLocalFile()));
-    }
     // The drop is handed on once the drag has ended, outside its event.
     QPointer<MainWindow> self(this);
     QTimer::singleShot(50, this, [self, files] {
