@@ -9,6 +9,7 @@
 #include "records/records.h"
 
 #include <QRectF>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -344,7 +345,7 @@ private:
     Anchors* m_anchors = nullptr;
     std::unique_ptr<MainWindowHosts> m_hosts;
     QTimer* m_searchDelay = nullptr;
-    QMenu* m_searchMenu = nullptr;
+    QPointer<QMenu> m_searchMenu; // clears itself when the menu goes
     bool m_quitting = false;
     QString m_dropFileTypes;
     std::vector<QImage> animpics;

@@ -101,10 +101,6 @@ void MainWindow::SearchMenuContent()
     menu->setObjectName(QStringLiteral("SearchResultsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_searchMenu = menu;
-    connect(menu, &QObject::destroyed, this, [this, menu] {
-        if (m_searchMenu == menu)
-            m_searchMenu = nullptr;
-    });
 
     // The text as it stands, blanks included; an empty text is in every row.
     const QString text = SearchField1->text();
