@@ -16,6 +16,37 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 
+// Sanitizer builds: the options the tests run with, built into the test
+// programs so that no environment has to carry them.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
+{
+    // Child processes are started after threads exist (QProcess forks).
+    return "halt_on_error=1 die_after_fork=0";
+}
+
+extern "C" const char* __tsan_default_suppressions()
+{
+    // Debian's Qt and GLib are not built with ThreadSanitizer: their own
+    // thread pools (raster painting, image scaling, the network-status
+    // query) free and reuse memory in code the sanitizer cannot see, which
+    // it then reports against the next allocation.
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n"
+           "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libgobject-2.0.so.0\n"
+           "called_from_lib:libgio-2.0.so.0\n";
+}
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    // Qt and fontconfig keep caches for the life of the process.
+    return "detect_leaks=0";
+}
+#endif
+
 namespace {
 
 // Every test program gets a home folder of its own, so that tests running

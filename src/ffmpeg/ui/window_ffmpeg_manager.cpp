@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace kestrova {
@@ -241,16 +242,30 @@ void WindowFFmpegManager::PushButton3_Action()
     PushButton3->setEnabled(false);
     const QString executable = CurrentFFmpegExecutable->path();
     const QString picture = DiagnosisTestPicture();
-    auto result = std::make_shared<std::optional<QString>>();
+    // The report is handed from the worker to the window under a lock.
+    struct Report {
+        std::mutex lock;
+        std::optional<QString> text;
+    };
+    auto result = std::make_shared<Report>();
     // The test encodes run one after the other on a thread of their own, so
     // that the windows stay responsive; only the report comes back.
-    QThread* worker = QThread::create([executable, picture, result] { *result = RunFFmpegDiagnosis(executable, picture); });
+    QThread* worker = QThread::create([executable, picture, result] {
+        std::optional<QString> text = RunFFmpegDiagnosis(executable, picture);
+        const std::lock_guard<std::mutex> guard(result->lock);
+        result->text = std::move(text);
+    });
     connect(worker, &QThread::finished, this, [this, worker, result] {
         worker->deleteLater();
         m_diagnosisRunning = false;
         PushButton3->setEnabled(true);
-        if (*result)
-            setInfo(**result);
+        std::optional<QString> text;
+        {
+            const std::lock_guard<std::mutex> guard(result->lock);
+            text = result->text;
+        }
+        if (text)
+            setInfo(*text);
         emit diagnosisFinished();
     });
     worker->start();
