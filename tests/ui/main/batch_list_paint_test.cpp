@@ -1,4 +1,4 @@
-// The batch list's rows as they are painted: colours at the Parts' places,
+// The batch list's rows as they are painted: colours at their design places,
 // the texts and where they stand, the status button by state, the progress
 // band, the summary lines and the kept output names.
 

@@ -45,8 +45,8 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
 }
 
 // The install page as the desktop shows it right after start-up: the
-// colours of the Part at sample points, light and dark.
-TEST_F(FrameStartup, TheInstallPageHasThePartsColoursInBothAppearances)
+// design colours at sample points, light and dark.
+TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
 {
     struct Look {
         bool dark;
