@@ -134,7 +134,7 @@ TEST_F(EngineJob, FailuresWithoutAKnownErrorTextAreErrors)
         FakeScript script;
         const char* logged;
     } cases[] = {
-        {immediate({"Invalid duration specification for t: xyz\n"}, 1), "ffmpeg ended with exit code 1."},
+        {immediate({"Invalid duration for option t: xyz\n"}, 1), "ffmpeg ended with exit code 1."},
         {[] {
              FakeScript s;
              s.failToStart = true;
