@@ -5,13 +5,13 @@
 
 #include "batch/module_state.h"
 #include "media/import_driver.h"
+#include "platform/process_runner.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -21,16 +21,11 @@ using namespace kestrova;
 
 namespace {
 
+// True when the program ran to its end within two minutes.
 bool run(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(program, args);
-    if (!p.waitForFinished(120000))
-        return false;
-    p.readAll();
-    return true;
+    const platform::RunResult result = platform::runToEnd(program, args, 120000);
+    return result.started && !result.timedOut;
 }
 
 } // namespace

@@ -5,137 +5,70 @@
 
 namespace kestrova {
 
-BatchList BatchItems;
-Integer SelectedBatchIndex = -1;
-Integer DragOverRow = 0;
-Integer BatchRowHeight = 180;
+// Every module variable with its first value, in one list: the definitions
+// and InitialiseModuleState both come from it.
+#define KESTROVA_MODULE_STATE(X)                  \
+    X(BatchList, BatchItems, {})                  \
+    X(Integer, SelectedBatchIndex, -1)            \
+    X(Integer, DragOverRow, 0)                    \
+    X(Integer, BatchRowHeight, 180)               \
+    X(Boolean, LoadingSettings, false)            \
+    X(Integer, SelectedAudioStreamIndex, 0)       \
+    X(Integer, CurrentFilterIndex, 0)             \
+    X(Integer, SelectedSubtitleIndex, 0)          \
+    X(Integer, AdvancedSelectedGroup, 0)          \
+    X(File, CurrentFFmpegExecutable, {})          \
+    X(Boolean, FFmpegHasLibvidstab, false)        \
+    X(Boolean, FFmpegHasLibvorbis, false)         \
+    X(Boolean, FFmpegHasLibxvid, false)           \
+    X(String, CurrentEncodeContainer, {})         \
+    X(String, CurrentEncodePreset, {})            \
+    X(String, CurrentEncodePresetName, {})        \
+    X(Integer, CurrentEncodeLoadMethode, 0)       \
+    X(String, WatchFolderEncodeContainer, {})     \
+    X(String, WatchFolderEncodepreset, {})        \
+    X(String, WatchFolderEncodepresetName, {})    \
+    X(Integer, WatchFolderEncodeLoadMethode, 0)   \
+    X(Boolean, ImportFromWatchFolder, false)      \
+    X(File, OutputPath, {})                       \
+    X(File, AddFilesFolder, {})                   \
+    X(File, AudioFilterFilesFolder, {})           \
+    X(std::vector<File>, FilesToImport, {})       \
+    X(String, DropExtensions, {})                 \
+    X(QStringList, UserPresetNames, {})           \
+    X(Integer, UserPresetFolderCount, 0)          \
+    X(Integer, SettingsWindowTop, 0)              \
+    X(Integer, SettingsWindowLeft, 0)             \
+    X(Integer, SettingsWindowSavedTop, 0)         \
+    X(Integer, SettingsWindowSavedLeft, 0)        \
+    X(Integer, AdvancedWindowTop, 50)             \
+    X(Integer, AdvancedWindowLeft, 0)             \
+    X(Integer, FiltersWindowTop, 50)              \
+    X(Integer, FiltersWindowLeft, 0)              \
+    X(Boolean, SavingSettings, false)             \
+    X(Boolean, SettingsWereReset, false)          \
+    X(Boolean, UnhandledExceptionOccurred, false) \
+    X(Integer, RunningJobCount, 0)                \
+    X(Boolean, LeftPaneBusy, false)               \
+    X(Integer, ProgressMaximum, 0)                \
+    X(Boolean, CommandLineEditCancelled, false)   \
+    X(Boolean, AltKeyAtStart, false)              \
+    X(String, AspectRatioText, {})                \
+    X(Boolean, WizardSubtitlesSoft, false)        \
+    X(Boolean, WizardSubtitlesHard, false)        \
+    X(Integer, WizardPassthruState, 0)            \
+    X(QStringList, SearchDataBase, {})            \
+    X(Integer, ExtractSubtitlesFormat, 0)         \
+    X(BatchItemPtr, SettingsHolder, {})
 
-Boolean LoadingSettings = false;
-Integer SelectedAudioStreamIndex = 0;
-Integer CurrentFilterIndex = 0;
-Integer SelectedSubtitleIndex = 0;
-Integer AdvancedSelectedGroup = 0;
+#define KESTROVA_STATE_DEFINE(Type, Name, First) Type Name = First;
+#define KESTROVA_STATE_RESET(Type, Name, First) { Type fresh = First; Name = std::move(fresh); }
 
-File CurrentFFmpegExecutable;
-Boolean FFmpegHasLibvidstab = false;
-Boolean FFmpegHasLibvorbis = false;
-Boolean FFmpegHasLibxvid = false;
-
-String CurrentEncodeContainer;
-String CurrentEncodePreset;
-String CurrentEncodePresetName;
-Integer CurrentEncodeLoadMethode = 0;
-String WatchFolderEncodeContainer;
-String WatchFolderEncodepreset;
-String WatchFolderEncodepresetName;
-Integer WatchFolderEncodeLoadMethode = 0;
-Boolean ImportFromWatchFolder = false;
-
-File OutputPath;
-File AddFilesFolder;
-File AudioFilterFilesFolder;
-
-std::vector<File> FilesToImport;
-String DropExtensions;
-
-QStringList UserPresetNames;
-Integer UserPresetFolderCount = 0;
-
-Integer SettingsWindowTop = 0;
-Integer SettingsWindowLeft = 0;
-Integer SettingsWindowSavedTop = 0;
-Integer SettingsWindowSavedLeft = 0;
-Integer AdvancedWindowTop = 50;
-Integer AdvancedWindowLeft = 0;
-Integer FiltersWindowTop = 50;
-Integer FiltersWindowLeft = 0;
-
-Boolean SavingSettings = false;
-Boolean SettingsWereReset = false;
-Boolean UnhandledExceptionOccurred = false;
-
-Integer RunningJobCount = 0;
-Boolean LeftPaneBusy = false;
-Integer ProgressMaximum = 0;
-Boolean CommandLineEditCancelled = false;
-Boolean AltKeyAtStart = false;
-String AspectRatioText;
-
-Boolean WizardSubtitlesSoft = false;
-Boolean WizardSubtitlesHard = false;
-Integer WizardPassthruState = 0;
-
-QStringList SearchDataBase;
-Integer ExtractSubtitlesFormat = 0;
-
-BatchItemPtr SettingsHolder;
+KESTROVA_MODULE_STATE(KESTROVA_STATE_DEFINE)
 
 void InitialiseModuleState()
 {
-    BatchItems.clear();
-    SelectedBatchIndex = -1;
-    DragOverRow = 0;
-    BatchRowHeight = 180;
-
-    LoadingSettings = false;
-    SelectedAudioStreamIndex = 0;
-    CurrentFilterIndex = 0;
-    SelectedSubtitleIndex = 0;
-    AdvancedSelectedGroup = 0;
-
-    CurrentFFmpegExecutable.reset();
-    FFmpegHasLibvidstab = false;
-    FFmpegHasLibvorbis = false;
-    FFmpegHasLibxvid = false;
-
-    CurrentEncodeContainer.clear();
-    CurrentEncodePreset.clear();
-    CurrentEncodePresetName.clear();
-    CurrentEncodeLoadMethode = 0;
-    WatchFolderEncodeContainer.clear();
-    WatchFolderEncodepreset.clear();
-    WatchFolderEncodepresetName.clear();
-    WatchFolderEncodeLoadMethode = 0;
-    ImportFromWatchFolder = false;
-
-    OutputPath.reset();
-    AddFilesFolder.reset();
-    AudioFilterFilesFolder.reset();
-
-    FilesToImport.clear();
-    DropExtensions.clear();
-
-    UserPresetNames.clear();
-    UserPresetFolderCount = 0;
-
-    SettingsWindowTop = 0;
-    SettingsWindowLeft = 0;
-    SettingsWindowSavedTop = 0;
-    SettingsWindowSavedLeft = 0;
-    AdvancedWindowTop = 50;
-    AdvancedWindowLeft = 0;
-    FiltersWindowTop = 50;
-    FiltersWindowLeft = 0;
-
-    SavingSettings = false;
-    SettingsWereReset = false;
-    UnhandledExceptionOccurred = false;
-
-    RunningJobCount = 0;
-    LeftPaneBusy = false;
-    ProgressMaximum = 0;
-    CommandLineEditCancelled = false;
-    AltKeyAtStart = false;
-    AspectRatioText.clear();
-
-    WizardSubtitlesSoft = false;
-    WizardSubtitlesHard = false;
-    WizardPassthruState = 0;
-
-    SearchDataBase.clear();
-    ExtractSubtitlesFormat = 0;
-
-    SettingsHolder.reset();
+    KESTROVA_MODULE_STATE(KESTROVA_STATE_RESET)
 }
 
 void ResetCurrentChoiceToDefault()

@@ -7,7 +7,7 @@
 
 namespace kestrova {
 
-double leadingNumber(const QString& text)
+std::optional<double> leadingNumberIfAny(const QString& text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -29,10 +29,17 @@ double leadingNumber(const QString& text)
         }
     }
     if (!digits)
-        return 0.0;
+        return std::nullopt;
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
-    return ok ? value : 0.0;
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double leadingNumber(const QString& text)
+{
+    return leadingNumberIfAny(text).value_or(0.0);
 }
 
 Integer TimecodeToSeconds(const QString& text)

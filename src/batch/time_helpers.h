@@ -2,6 +2,8 @@
 
 #include "records/records.h"
 
+#include <optional>
+
 namespace kestrova {
 
 // "h:mm:ss.xx" (any number of hour digits, decimals optional) to whole
@@ -29,5 +31,7 @@ Picture ScalePictureToFit(const Picture& picture, Integer boxWidth, Integer boxH
 // The number at the start of a text (after leading blanks), 0 when it starts
 // with none: "25 fps" gives 25, "1.5x" 1.5, "N/A" 0.
 double leadingNumber(const QString& text);
+// The same, but nullopt when the text starts with no number.
+std::optional<double> leadingNumberIfAny(const QString& text);
 
 } // namespace kestrova

@@ -1,9 +1,11 @@
 #include "media/mediainfo.h"
 
 #include "batch/module_state.h"
+#include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "media/import_host.h"
+#include "media/new_item.h"
 #include "media/thumbnail.h"
 #include "platform/line_reader.h"
 #include "platform/process_runner.h"
@@ -18,17 +20,6 @@
 namespace kestrova {
 
 namespace {
-
-bool same(const QString& a, const char* b)
-{
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
-bool beginsWith(const QString& line, const char* key)
-{
-    const QLatin1String k(key);
-    return line.left(k.size()).compare(k, Qt::CaseInsensitive) == 0;
-}
 
 QString withoutBlanks(QString text)
 {
@@ -72,11 +63,12 @@ ColourFacts ReadColourFacts(const QStringList& lines)
     bool inVideo = false;
     for (const QString& line : lines) {
         const QString trimmed = line.trimmed();
-        if (same(trimmed, "Audio"))
+        if (sameText(trimmed, QStringLiteral("Audio")))
             break;
         // A section header is a line of its own without " :".
         if (!trimmed.isEmpty() && !line.contains(QStringLiteral(" :"))) {
-            inVideo = same(trimmed, "Video") || trimmed.startsWith(QLatin1String("Video #"), Qt::CaseInsensitive);
+            inVideo = sameText(trimmed, QStringLiteral("Video"))
+                      || trimmed.startsWith(QLatin1String("Video #"), Qt::CaseInsensitive);
             continue;
         }
         if (!inVideo)
@@ -85,13 +77,13 @@ ColourFacts ReadColourFacts(const QStringList& lines)
         if (colon < 0)
             continue;
         const QString value = line.mid(colon + 2).trimmed();
-        if (beginsWith(line, "Color range"))
+        if (line.startsWith(QLatin1String("Color range"), Qt::CaseInsensitive))
             facts.range = value;
-        if (beginsWith(line, "Color primaries"))
+        if (line.startsWith(QLatin1String("Color primaries"), Qt::CaseInsensitive))
             facts.primaries = value;
-        if (beginsWith(line, "Transfer characteristics"))
+        if (line.startsWith(QLatin1String("Transfer characteristics"), Qt::CaseInsensitive))
             facts.transfer = value;
-        if (beginsWith(line, "Matrix coefficients"))
+        if (line.startsWith(QLatin1String("Matrix coefficients"), Qt::CaseInsensitive))
             facts.matrix = value;
     }
     return facts;
@@ -117,51 +109,51 @@ void MediaInfoReportParser::addLine(const QString& line)
         value.clear();
     }
 
-    if (same(key, "Video")) {
+    if (sameText(key, QStringLiteral("Video"))) {
         m_inVideo = true;
         m_inAudio = false;
-    } else if (same(key, "Audio") || same(key, "Audio #1")) {
+    } else if (sameText(key, QStringLiteral("Audio")) || sameText(key, QStringLiteral("Audio #1"))) {
         m_inVideo = false;
         m_inAudio = true;
     }
 
     MediaInfoFacts& f = m_facts;
     if (!m_inVideo && !m_inAudio) {
-        if (same(key, "File size"))
+        if (sameText(key, QStringLiteral("File size")))
             f.fileSizeText = value;
-        else if (same(key, "Duration"))
+        else if (sameText(key, QStringLiteral("Duration")))
             f.durationText = value;
     } else if (m_inVideo) {
-        if (same(key, "Format")) {
-            f.videoFormat = same(value, "AVC") ? QStringLiteral("H264") : value;
-        } else if (same(key, "Bit rate")) {
+        if (sameText(key, QStringLiteral("Format"))) {
+            f.videoFormat = sameText(value, QStringLiteral("AVC")) ? QStringLiteral("H264") : value;
+        } else if (sameText(key, QStringLiteral("Bit rate"))) {
             f.videoBitRate = value;
-        } else if (same(key, "Width") || same(key, "Height")) {
+        } else if (sameText(key, QStringLiteral("Width")) || sameText(key, QStringLiteral("Height"))) {
             QString n = value;
             const qsizetype pixels = n.indexOf(QStringLiteral("pixels"), 0, Qt::CaseInsensitive);
             if (pixels >= 0)
                 n.remove(pixels, 6);
-            (same(key, "Width") ? f.videoWidth : f.videoHeight) = withoutBlanks(n);
-        } else if (same(key, "Display aspect ratio")) {
+            (sameText(key, QStringLiteral("Width")) ? f.videoWidth : f.videoHeight) = withoutBlanks(n);
+        } else if (sameText(key, QStringLiteral("Display aspect ratio"))) {
             f.videoDAR = QStringLiteral("DAR") + value;
-        } else if (same(key, "Frame rate")) {
+        } else if (sameText(key, QStringLiteral("Frame rate"))) {
             f.videoFrameRate = value;
-        } else if (same(key, "Color space")) {
+        } else if (sameText(key, QStringLiteral("Color space"))) {
             f.videoColorSpace = value;
-        } else if (same(key, "Chroma subsampling")) {
+        } else if (sameText(key, QStringLiteral("Chroma subsampling"))) {
             QString v = value;
             v.remove(QLatin1Char(':'));
             f.videoChromaSubsampling = v;
             m_inVideo = false;
         }
     } else {
-        if (same(key, "Format"))
+        if (sameText(key, QStringLiteral("Format")))
             f.audioFormat = value;
-        else if (same(key, "Bit rate"))
+        else if (sameText(key, QStringLiteral("Bit rate")))
             f.audioBitRate = value;
-        else if (same(key, "Channel(s)"))
+        else if (sameText(key, QStringLiteral("Channel(s)")))
             f.audioChannels = withoutBlanks(value);
-        else if (same(key, "Sampling rate"))
+        else if (sameText(key, QStringLiteral("Sampling rate")))
             f.audioSamplingRate = withoutBlanks(value);
     }
 }
@@ -199,22 +191,9 @@ void FillItemFromMediaInfo(batchObject& item, const MediaInfoFacts& f, const Fil
     item.SubtitlesStreams.clear();
     item.SubtitlesStreamsLanguages.clear();
     item.ChaptersStreams.clear();
-    item.EncodeContainer = CurrentEncodeContainer;
-    item.EncodePreset = CurrentEncodePreset;
-    item.EncodePresetName = CurrentEncodePresetName;
-    item.EncodePresetLoadMethode = CurrentEncodeLoadMethode;
-    item.EncodePresetSubCheckedNumber1 = -1;
-    item.EncodePresetSubCheckedNumber2 = 20;
-    item.EncodePresetSubCheckedNumber3 = -1;
-    item.EncodePresetMenuCheckedNumber = -1;
-    item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
-    item.EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
-    const QString blank = QStringLiteral(" ");
-    item.AudioDisplayInfo = item.AudioCodec + blank + withoutBlanks(item.AudioSampleRate) + blank
-                            + item.AudioChannels + blank + withoutBlanks(item.AudioBitrate);
-    item.VideoDisplayInfo = item.VideoCodec + blank + item.VideoPixelFormat + blank + item.VideoResolution + blank
-                            + item.VideoSARDAR + blank + withoutBlanks(item.VideoBitrate) + blank
-                            + withoutBlanks(item.VideoFPS);
+    GiveNewItemChoice(item, NewItemChoice::current());
+    item.AudioDisplayInfo = AudioSummary(item);
+    item.VideoDisplayInfo = VideoSummary(item);
 }
 
 Picture MediaInfoThumbnail(const QString& path)

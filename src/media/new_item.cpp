@@ -50,6 +50,20 @@ QString VideoSummary(const batchObject& item)
            + QLatin1Char(' ') + withoutBlanks(item.VideoFPS);
 }
 
+void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice)
+{
+    item.EncodeContainer = choice.container;
+    item.EncodePreset = choice.preset;
+    item.EncodePresetName = choice.presetName;
+    item.EncodePresetLoadMethode = choice.loadMethode;
+    item.EncodePresetSubCheckedNumber1 = -1;
+    item.EncodePresetSubCheckedNumber2 = 20;
+    item.EncodePresetSubCheckedNumber3 = -1;
+    item.EncodePresetMenuCheckedNumber = -1;
+    item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item.EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+}
+
 void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, const Picture& thumbnail,
                  const ColourFacts& colours, const NewItemChoice& choice)
 {
@@ -83,17 +97,7 @@ void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, con
     item.SubtitlesStreamsLanguages = f.subtitleLanguages;
     item.ChaptersStreams = f.chapterList;
 
-    item.EncodeContainer = choice.container;
-    item.EncodePreset = choice.preset;
-    item.EncodePresetName = choice.presetName;
-    item.EncodePresetLoadMethode = choice.loadMethode;
-    item.EncodePresetSubCheckedNumber1 = -1;
-    item.EncodePresetSubCheckedNumber2 = 20;
-    item.EncodePresetSubCheckedNumber3 = -1;
-    item.EncodePresetMenuCheckedNumber = -1;
-
-    item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
-    item.EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    GiveNewItemChoice(item, choice);
 
     item.DataStreams = f.dataStreamList;
     item.EncodeTrimmingStart = QStringLiteral("00:00:00");

@@ -22,6 +22,10 @@ struct NewItemChoice {
     static NewItemChoice current();
 };
 
+// Gives a new item the output choice, the preset-menu numbers and one
+// general and one advanced record.
+void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice);
+
 // Fills a new item from the probe facts: source, destination folder, idle
 // status, thumbnail, the facts (most of them in capitals), the output
 // choice and preset-menu numbers, one general and one advanced record, the

@@ -1,5 +1,6 @@
 #include "media/probe_facts.h"
 
+#include "batch/text_compare.h"
 #include "media/probe_parsers.h"
 #include "platform/line_reader.h"
 
@@ -44,13 +45,13 @@ StreamKind streamKindOf(const QString& trimmed)
     if (colon < 0)
         return StreamKind::Other;
     const QString kind = rest.left(colon);
-    if (kind.compare(QLatin1String("Video"), Qt::CaseInsensitive) == 0)
+    if (sameText(kind, QStringLiteral("Video")))
         return StreamKind::Video;
-    if (kind.compare(QLatin1String("Audio"), Qt::CaseInsensitive) == 0)
+    if (sameText(kind, QStringLiteral("Audio")))
         return StreamKind::Audio;
-    if (kind.compare(QLatin1String("Subtitle"), Qt::CaseInsensitive) == 0)
+    if (sameText(kind, QStringLiteral("Subtitle")))
         return StreamKind::Subtitle;
-    if (kind.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+    if (sameText(kind, QStringLiteral("Data")))
         return StreamKind::Data;
     return StreamKind::Other;
 }
@@ -130,7 +131,7 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
         if (inFirstVideoBlock && (startsWith(trimmed, "Stream #") || !line.startsWith(QLatin1Char(' '))))
             inFirstVideoBlock = false;
 
-        if (f.creationTime.isEmpty() && key.compare(QLatin1String("creation_time"), Qt::CaseInsensitive) == 0)
+        if (f.creationTime.isEmpty() && sameText(key, QStringLiteral("creation_time")))
             f.creationTime = afterFirstColon(trimmed).trimmed();
 
         if (startsWith(trimmed, "Duration:")) {
@@ -168,9 +169,9 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
             f.chapterList += TrimChapterLine(line) + kCrLf;
 
         if (inFirstVideoBlock) {
-            if (key.compare(QLatin1String("rotate"), Qt::CaseInsensitive) == 0) {
+            if (sameText(key, QStringLiteral("rotate"))) {
                 f.rotate = afterFirstColon(line);
-            } else if (key.compare(QLatin1String("displaymatrix"), Qt::CaseInsensitive) == 0) {
+            } else if (sameText(key, QStringLiteral("displaymatrix"))) {
                 const QString rotate = rotateFromDisplayMatrix(afterFirstColon(trimmed));
                 if (!rotate.isEmpty())
                     f.rotate = rotate;

@@ -261,9 +261,7 @@ QString GetStreamIndexText(const QString& text)
     if (s < 0)
         return {};
     const qsizetype start = s + 8;
-    qsizetype end = text.indexOf(QStringLiteral(": "));
-    if (end < start)
-        end = text.indexOf(QStringLiteral(": "), start);
+    const qsizetype end = text.indexOf(QStringLiteral(": "), start);
     QString taken = end < 0 ? QString() : text.mid(start, end - start);
     taken.replace(QStringLiteral("  "), QString());
     return taken;

@@ -69,7 +69,6 @@ ProbeOutcome RunProbe(const QString& executable, const QStringList& arguments, c
     ProbeOutcome outcome;
     const platform::RunResult run =
         platform::runToEnd(ffmpeg::pathArgument(executable), arguments, ffmpeg::ProbeTimeoutMs);
-    outcome.started = run.started;
     QString text = run.output;
     const QString asGiven = ffmpeg::pathArgument(filePath);
     stripInputName(text, asGiven);

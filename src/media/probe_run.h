@@ -22,7 +22,6 @@ QStringList ProbeArguments(const QString& filePath);
 struct ProbeOutcome {
     QString text;             // the report; the file's own name in it is replaced by "<input>"
     bool wrongFileName = false; // ffmpeg could not open the file by its name
-    bool started = false;
 };
 
 // Runs `executable` with `arguments` (bounded by a time-out) and reads its

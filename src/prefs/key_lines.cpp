@@ -7,6 +7,17 @@ namespace {
 const QString kCRLF = QStringLiteral("\r\n");
 const QString kFalseLine = QStringLiteral(" <false/>\r\n");
 
+// "<key>name value</key>", the element every entry form starts with.
+QString keyElement(const QString& name, const QString& value)
+{
+    return QStringLiteral("<key>") + name + QLatin1Char(' ') + value + QStringLiteral("</key>");
+}
+
+QString flagText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
 
 QString keyFileHeaderLine()
@@ -31,8 +42,7 @@ bool isKeyNameChar(QChar c)
 
 QString MakeBooleanKeyLine(bool value, const QString& keyName, const QString& suffix)
 {
-    return QStringLiteral("<key>") + keyName + suffix
-           + (value ? QStringLiteral(" 1</key><false/>") : QStringLiteral(" 0</key><false/>")) + KeyLineCR;
+    return crValueEntry(keyName + suffix, flagText(value));
 }
 
 qsizetype findKeyText(QStringView text, QStringView keyText, qsizetype from)
@@ -82,23 +92,22 @@ QString GetKeyValue(QStringView text, QStringView keyText)
 
 QString twoLineValueEntry(const QString& name, const QString& value)
 {
-    return QStringLiteral("<key>") + name + QLatin1Char(' ') + value + QStringLiteral("</key>") + kCRLF + kFalseLine;
+    return keyElement(name, value) + kCRLF + kFalseLine;
 }
 
 QString twoLineBooleanEntry(const QString& name, bool value)
 {
-    return QStringLiteral("<key>") + name + (value ? QStringLiteral(" 1</key>") : QStringLiteral(" 0</key>")) + kCRLF
-           + kFalseLine;
+    return twoLineValueEntry(name, flagText(value));
 }
 
 QString oneLineValueEntry(const QString& name, const QString& value)
 {
-    return QStringLiteral("<key>") + name + QLatin1Char(' ') + value + QStringLiteral("</key><false/>") + kCRLF;
+    return keyElement(name, value) + QStringLiteral("<false/>") + kCRLF;
 }
 
 QString crValueEntry(const QString& name, const QString& value)
 {
-    return QStringLiteral("<key>") + name + QLatin1Char(' ') + value + QStringLiteral("</key><false/>") + KeyLineCR;
+    return keyElement(name, value) + QStringLiteral("<false/>") + KeyLineCR;
 }
 
 KeyTextReader::KeyTextReader(QString text) : m_text(std::move(text)) {}
@@ -123,11 +132,6 @@ std::optional<QString> KeyTextReader::takeValue(QStringView name)
 bool KeyTextReader::hasKey(QStringView keyText) const
 {
     return TextHasKey(rest(), keyText);
-}
-
-QString KeyTextReader::keyValue(QStringView keyText) const
-{
-    return GetKeyValue(rest(), keyText);
 }
 
 std::optional<QString> KeyTextReader::findValue(QStringView keyText) const

@@ -26,9 +26,8 @@
 
 namespace kestrova {
 
-// Characters of the text form.
+// The lone line end of the boolean key lines.
 inline constexpr QChar KeyLineCR = QChar(13);
-inline constexpr const char* KeyLineCRLF = "\r\n";
 
 // The first line of a freshly written file (XML declaration, document type,
 // plist and dict start tags on one line), without its line end.
@@ -91,8 +90,7 @@ public:
 
     // Boolean test on the unread rest (TextHasKey); the rest does not change.
     bool hasKey(QStringView keyText) const;
-    // GetKeyValue / findKeyValue on the unread rest; the rest does not change.
-    QString keyValue(QStringView keyText) const;
+    // findKeyValue on the unread rest; the rest does not change.
     std::optional<QString> findValue(QStringView keyText) const;
 
     QStringView rest() const { return QStringView(m_text).mid(m_restStart); }

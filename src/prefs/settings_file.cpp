@@ -1,6 +1,7 @@
 #include "prefs/settings_file.h"
 
 #include "batch/module_state.h"
+#include "batch/text_compare.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
 #include "prefs/preferences.h"
@@ -51,10 +52,10 @@ bool isPlainFileName(const QString& name)
 void ResetSettingsFile()
 {
     const QString path = settingsFilePath();
-    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        if (!QFile::remove(path) && !QFile::remove(path) && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
-            throw std::runtime_error("the settings file could not be deleted");
-    }
+    // A dangling link in the file's place counts as a file.
+    const auto present = [&path] { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); };
+    if (present() && !QFile::remove(path) && !QFile::remove(path) && present())
+        throw std::runtime_error("the settings file could not be deleted");
     SettingsWereReset = true;
 }
 
@@ -124,7 +125,7 @@ QString composeSettingsText()
     QString lastPath;
     for (qsizetype i = 0; i < qsizetype(executables.size()); ++i) {
         const FFmpegExecutableEntry& entry = executables[size_t(i)];
-        if (entry.path.compare(lastPath, Qt::CaseInsensitive) == 0)
+        if (sameText(entry.path, lastPath))
             continue;
         const QString index = QString::number(i);
         text += twoLineValueEntry(QStringLiteral("FFmpegBinaryName") + index, entry.name);

@@ -3,6 +3,7 @@
 #include "prefs/settings_file.h"
 
 #include "batch/module_state.h"
+#include "batch/time_helpers.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
 #include "prefs/preferences.h"
@@ -27,40 +28,6 @@ constexpr QChar kReplacementCharacter = QChar(0xFFFD);
 // hand-edited count cannot make the start-up loop for ages.
 constexpr Integer kMaxExecutableEntries = 10000;
 
-// The leading decimal number of a value (leading blanks, an optional minus
-// sign, digits, an optional point and fraction); nullopt when the value does
-// not begin with one.
-std::optional<double> leadingDecimal(const QString& value)
-{
-    qsizetype i = 0;
-    const qsizetype n = value.size();
-    while (i < n && value[i] == QLatin1Char(' '))
-        ++i;
-    const qsizetype start = i;
-    if (i < n && value[i] == QLatin1Char('-'))
-        ++i;
-    bool digits = false;
-    const auto isDigit = [&value](qsizetype k) { return value[k] >= QLatin1Char('0') && value[k] <= QLatin1Char('9'); };
-    while (i < n && isDigit(i)) {
-        ++i;
-        digits = true;
-    }
-    if (i < n && value[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && isDigit(i)) {
-            ++i;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return std::nullopt;
-    bool ok = false;
-    const double v = value.mid(start, i - start).toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 Integer truncatedInteger(double v)
 {
     constexpr double limit = 9.0e15;
@@ -71,18 +38,12 @@ Integer truncatedInteger(double v)
     return Integer(std::trunc(v));
 }
 
-// A number as the reader uses it: 0 when the value is not a number.
-double numberOrZero(const QString& value)
-{
-    return leadingDecimal(value).value_or(0.0);
-}
-
 // A whole number of a pop-up's rows, nullopt for anything outside them.
 std::optional<Integer> rowIn(const std::optional<QString>& value, const QStringList& rows)
 {
     if (!value)
         return std::nullopt;
-    const auto v = leadingDecimal(*value);
+    const auto v = leadingNumberIfAny(*value);
     if (!v)
         return std::nullopt;
     const Integer row = truncatedInteger(*v);
@@ -117,6 +78,16 @@ bool userPresetExists(const QString& name)
     return QFileInfo(QDir(platform::userDataFolder()).filePath(name + QStringLiteral(".prf"))).isFile();
 }
 
+// An ffmpeg executable the user put into the per-user folder, as an entry
+// of the executable list (not marked); nullopt when there is none.
+std::optional<FFmpegExecutableEntry> userFolderExecutable()
+{
+    const QFileInfo own(QDir(platform::userDataFolder()).filePath(QStringLiteral("ffmpeg")));
+    if (!own.isFile())
+        return std::nullopt;
+    return FFmpegExecutableEntry{QStringLiteral("FFmpeg"), QDir::toNativeSeparators(own.absoluteFilePath()), false};
+}
+
 bool anyEmpty(const QString& a, const QString& b, const QString& c)
 {
     return a.isEmpty() || b.isEmpty() || c.isEmpty();
@@ -148,15 +119,15 @@ public:
     {
     }
 
-    void run(Integer settingsTopAtStart);
+    void run();
 
 private:
     std::optional<QString> value(const char* name) { return m_reader.takeValue(QString::fromLatin1(name)); }
     std::optional<QString> value(const QString& name) { return m_reader.takeValue(name); }
 
-    // A check box: the key's tested form decides; the other form decides the
-    // other way; with neither, the box takes `whenMissing` in a whole file
-    // and keeps its state in a cut one.
+    // A check box: the key's tested form decides; the other form, or neither
+    // form in a whole file, gives the other state; a cut file without either
+    // form keeps the box's state.
     void check(const char* name, bool testsOne, bool& target)
     {
         const QString base = QLatin1String(name);
@@ -164,9 +135,7 @@ private:
         const QString other = base + (testsOne ? QStringLiteral(" 0") : QStringLiteral(" 1"));
         if (m_reader.hasKey(tested))
             target = testsOne;
-        else if (m_reader.hasKey(other))
-            target = !testsOne;
-        else if (m_complete)
+        else if (m_complete || m_reader.hasKey(other))
             target = !testsOne;
     }
 
@@ -178,20 +147,29 @@ private:
             target = *row;
     }
 
-    // A text entry read with GetKeyValue; checked with `accept`.
+    // A text entry read with GetKeyValue; a value that `accept` refuses, and
+    // a key missing from a whole file, give the empty text.
     template <class Accept>
     void sharedText(const char* key, QString& target, Accept accept)
     {
-        const auto found = usableText(m_reader.findValue(QString::fromLatin1(key)));
-        if (found && accept(*found))
-            target = *found;
-        else if (!found && !m_reader.hasKey(QString::fromLatin1(key)) && m_complete)
-            target.clear();
-        else if (found && !accept(*found))
+        const QString keyText = QString::fromLatin1(key);
+        if (const auto found = usableText(m_reader.findValue(keyText)))
+            target = accept(*found) ? *found : QString();
+        else if (m_complete && !m_reader.hasKey(keyText))
             target.clear();
     }
 
-    void readWindowPlaces(Integer settingsTopAtStart);
+    // A window coordinate: taken when it lies between 0 and `limit`
+    // (both excluded), otherwise `fallback`; a missing key keeps `target`.
+    void coordinate(const char* name, double limit, Integer fallback, Integer& target)
+    {
+        if (const auto v = value(name)) {
+            const double c = leadingNumber(*v);
+            target = (c > 0 && c < limit) ? truncatedInteger(c) : fallback;
+        }
+    }
+
+    void readWindowPlaces();
     void readPresets();
     void readExecutables();
     void readOptions();
@@ -202,32 +180,32 @@ private:
     double m_screenWidth;
 };
 
-void SettingsReader::readWindowPlaces(Integer settingsTopAtStart)
+void SettingsReader::readWindowPlaces()
 {
     WindowFrame main = mainWindowFrame();
     if (const auto v = value("Window_Height")) {
-        const double h = numberOrZero(*v);
+        const double h = leadingNumber(*v);
         if (h > 100) {
             main.height = h < m_screenHeight - 50 ? truncatedInteger(h) : truncatedInteger(m_screenHeight * 0.25 * 3);
             setMainWindowFrame(main);
         }
     }
     if (const auto v = value("Window_Width")) {
-        const double w = numberOrZero(*v);
+        const double w = leadingNumber(*v);
         if (w > 200) {
             main.width = w < m_screenWidth - 50 ? truncatedInteger(w) : truncatedInteger(m_screenWidth / 5 * 4.5);
             setMainWindowFrame(main);
         }
     }
     if (const auto v = value("Window_Pos_Top")) {
-        const double t = numberOrZero(*v);
+        const double t = leadingNumber(*v);
         if (t > 0 && t < m_screenHeight - 200) {
             main.top = truncatedInteger(t);
             setMainWindowFrame(main);
         }
     }
     if (const auto v = value("Window_Pos_Left")) {
-        const double l = numberOrZero(*v);
+        const double l = leadingNumber(*v);
         if (l > 0 && l < m_screenWidth - 200) {
             main.left = truncatedInteger(l);
             setMainWindowFrame(main);
@@ -235,35 +213,22 @@ void SettingsReader::readWindowPlaces(Integer settingsTopAtStart)
     }
     main = mainWindowFrame();
 
-    SettingsWindowTop = settingsTopAtStart;
-    if (const auto v = value("Settings_Pos_Top")) {
-        const double t = numberOrZero(*v);
-        SettingsWindowTop = (t > 0 && t < m_screenHeight - 700) ? truncatedInteger(t) : main.top + 20;
-    }
-    if (const auto v = value("Settings_Pos_Left")) {
-        const double l = numberOrZero(*v);
-        SettingsWindowLeft = (l > 0 && l < m_screenWidth - 100) ? truncatedInteger(l) : main.left + 50;
-    }
+    coordinate("Settings_Pos_Top", m_screenHeight - 700, main.top + 20, SettingsWindowTop);
+    coordinate("Settings_Pos_Left", m_screenWidth - 100, main.left + 50, SettingsWindowLeft);
     // The writer stores the position the settings window had when it last
     // closed; a run that never closes it keeps the position read here.
     SettingsWindowSavedTop = SettingsWindowTop;
     SettingsWindowSavedLeft = SettingsWindowLeft;
-    if (const auto v = value("Advanced_Pos_Top")) {
-        const double t = numberOrZero(*v);
-        AdvancedWindowTop = (t > 0 && t < m_screenHeight - 200) ? truncatedInteger(t) : main.top + 20;
-    }
-    if (const auto v = value("Advanced_Pos_Left")) {
-        const double l = numberOrZero(*v);
-        AdvancedWindowLeft = (l > 0 && l < m_screenWidth - 100) ? truncatedInteger(l) : main.left + 50;
-    }
+    coordinate("Advanced_Pos_Top", m_screenHeight - 200, main.top + 20, AdvancedWindowTop);
+    coordinate("Advanced_Pos_Left", m_screenWidth - 100, main.left + 50, AdvancedWindowLeft);
     WindowFrame preview = previewWindowFrame();
     if (const auto v = value("Preview_Pos_Top")) {
-        const double t = numberOrZero(*v);
+        const double t = leadingNumber(*v);
         preview.top = t > 0 ? truncatedInteger(t) : 50;
         setPreviewWindowFrame(preview);
     }
     if (const auto v = value("Preview_Pos_Left")) {
-        preview.left = truncatedInteger(numberOrZero(*v));
+        preview.left = truncatedInteger(leadingNumber(*v));
         setPreviewWindowFrame(preview);
     }
 }
@@ -277,7 +242,7 @@ void SettingsReader::readPresets()
     if (const auto v = usableText(value("currentEncodepresetName")))
         CurrentEncodePresetName = *v;
     if (const auto v = value("currentEncodeLoadMethode"))
-        CurrentEncodeLoadMethode = truncatedInteger(numberOrZero(*v));
+        CurrentEncodeLoadMethode = truncatedInteger(leadingNumber(*v));
 
     // The preset name becomes a file name in the per-user folder: it must be
     // a plain name, and a user preset must still be there.
@@ -296,7 +261,7 @@ void SettingsReader::readPresets()
     if (const auto v = usableText(value("WatchFolderEncodepresetName")))
         WatchFolderEncodepresetName = *v;
     if (const auto v = value("WatchFolderEncodeLoadMethode"))
-        WatchFolderEncodeLoadMethode = truncatedInteger(numberOrZero(*v));
+        WatchFolderEncodeLoadMethode = truncatedInteger(leadingNumber(*v));
     if (anyEmpty(WatchFolderEncodeContainer, WatchFolderEncodepreset, WatchFolderEncodepresetName)
         || !isPlainFileName(WatchFolderEncodepresetName)) {
         WatchFolderEncodeContainer = CurrentEncodeContainer;
@@ -311,7 +276,7 @@ void SettingsReader::readExecutables()
     auto& list = prefs().FFmpegExecutables;
     Integer count = 0;
     if (const auto v = value("FFmpegBinaryCount"))
-        count = std::clamp<Integer>(truncatedInteger(numberOrZero(*v)), 0, kMaxExecutableEntries);
+        count = std::clamp<Integer>(truncatedInteger(leadingNumber(*v)), 0, kMaxExecutableEntries);
 
     qsizetype selected = -1;
     for (qsizetype i = 0; i < qsizetype(list.size()); ++i) {
@@ -336,10 +301,8 @@ void SettingsReader::readExecutables()
     }
 
     if (list.empty()) {
-        // An executable the user put into the per-user folder.
-        const QFileInfo own(QDir(platform::userDataFolder()).filePath(QStringLiteral("ffmpeg")));
-        if (own.isFile()) {
-            list.push_back({QStringLiteral("FFmpeg"), QDir::toNativeSeparators(own.absoluteFilePath()), false});
+        if (const auto own = userFolderExecutable()) {
+            list.push_back(*own);
             selected = 0;
         }
     } else if (selected < 0) {
@@ -380,7 +343,7 @@ void SettingsReader::readOptions()
     }
 
     if (const auto v = value("SubsExtractToFormat")) {
-        if (const auto n = leadingDecimal(*v); n && *n >= 0)
+        if (const auto n = leadingNumberIfAny(*v); n && *n >= 0)
             ExtractSubtitlesFormat = truncatedInteger(*n);
     }
     popup("PrefSubsAutoAdding", PrefSubsAutoAddingRows(), p.PrefSubsAutoAdding);
@@ -413,9 +376,9 @@ void SettingsReader::readOptions()
                [](const QString& name) { return name.isEmpty() || isPlainFileName(name); });
 }
 
-void SettingsReader::run(Integer settingsTopAtStart)
+void SettingsReader::run()
 {
-    readWindowPlaces(settingsTopAtStart);
+    readWindowPlaces();
     readPresets();
     readExecutables();
     readOptions();
@@ -432,13 +395,13 @@ void missingFileDefaults(QSize screen)
     main.top = truncatedInteger((screen.height() - main.height) * 0.5);
     setMainWindowFrame(main);
 
-    const QFileInfo own(QDir(platform::userDataFolder()).filePath(QStringLiteral("ffmpeg")));
-    if (own.isFile()) {
+    if (auto own = userFolderExecutable()) {
         auto& list = prefs().FFmpegExecutables;
         for (auto& entry : list)
             entry.isDefault = false;
-        list.push_back({QStringLiteral("FFmpeg"), QDir::toNativeSeparators(own.absoluteFilePath()), true});
-        CurrentFFmpegExecutable = makeFile(own.absoluteFilePath());
+        own->isDefault = true;
+        list.push_back(*own);
+        CurrentFFmpegExecutable = makeFile(own->path);
     }
 }
 
@@ -448,8 +411,9 @@ void LoadPreferences()
 {
     LoadingScope loading;
     const QSize screen = mainScreenSize();
-    const Integer settingsTopAtStart = mainWindowFrame().top + 20;
-    SettingsWindowTop = settingsTopAtStart;
+    // Without a stored place the settings window opens 20 below where the
+    // main window was at the start.
+    SettingsWindowTop = mainWindowFrame().top + 20;
     try {
         QFile file(settingsFilePath());
         if (!file.exists()) {
@@ -463,7 +427,7 @@ void LoadPreferences()
         // Bytes that are not UTF-8 become replacement characters; the values
         // holding them are not taken.
         SettingsReader reader(QString::fromUtf8(bytes), screen);
-        reader.run(settingsTopAtStart);
+        reader.run();
     } catch (...) {
         // A failure while reading ends the reading: what was applied stays,
         // and the start-up goes on.

@@ -11,11 +11,24 @@ namespace {
 constexpr WindowFrame kMainWindowFirstFrame{0, 0, 1000, 580};
 constexpr WindowFrame kPreviewWindowFirstFrame{0, 50, 0, 0};
 
+// One window's frame: the live one once the window is bound, the stored one
+// until then. Setting it keeps both.
+struct Place {
+    WindowFrame stored;
+    WindowFrameAccess access;
+
+    WindowFrame get() const { return access ? access.get() : stored; }
+    void set(const WindowFrame& frame)
+    {
+        stored = frame;
+        if (access)
+            access.set(frame);
+    }
+};
+
 struct Places {
-    WindowFrame mainStored = kMainWindowFirstFrame;
-    WindowFrameAccess mainAccess;
-    WindowFrame previewStored = kPreviewWindowFirstFrame;
-    WindowFrameAccess previewAccess;
+    Place main{kMainWindowFirstFrame, {}};
+    Place preview{kPreviewWindowFirstFrame, {}};
     QSize screenForTesting;
 };
 
@@ -29,40 +42,32 @@ Places& places()
 
 WindowFrame mainWindowFrame()
 {
-    auto& p = places();
-    return p.mainAccess ? p.mainAccess.get() : p.mainStored;
+    return places().main.get();
 }
 
 void setMainWindowFrame(const WindowFrame& frame)
 {
-    auto& p = places();
-    p.mainStored = frame;
-    if (p.mainAccess)
-        p.mainAccess.set(frame);
+    places().main.set(frame);
 }
 
 void bindMainWindowFrame(WindowFrameAccess access)
 {
-    places().mainAccess = std::move(access);
+    places().main.access = std::move(access);
 }
 
 WindowFrame previewWindowFrame()
 {
-    auto& p = places();
-    return p.previewAccess ? p.previewAccess.get() : p.previewStored;
+    return places().preview.get();
 }
 
 void setPreviewWindowFrame(const WindowFrame& frame)
 {
-    auto& p = places();
-    p.previewStored = frame;
-    if (p.previewAccess)
-        p.previewAccess.set(frame);
+    places().preview.set(frame);
 }
 
 void bindPreviewWindowFrame(WindowFrameAccess access)
 {
-    places().previewAccess = std::move(access);
+    places().preview.access = std::move(access);
 }
 
 QSize mainScreenSize()

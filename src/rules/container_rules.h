@@ -3,8 +3,8 @@
 // The entry points of the format rules: choosing a container (or an
 // audio-only output format) for the selected batch item.
 //
-// For now these only record the call: the rules of the containers are not
-// written yet, so an item keeps the codecs it has.
+// For now these do nothing: the rules of the containers are not written
+// yet, so an item keeps the codecs it has.
 
 #include <QString>
 

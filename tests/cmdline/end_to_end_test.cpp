@@ -37,6 +37,37 @@ protected:
         resetProgramState();
     }
 
+    // Generates a 1 s H.264 + AAC clip of that name and imports it with the
+    // defaults; outputs go to "out" beside it. Null when that failed.
+    BatchItemPtr importGeneratedClip(const QString& name)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        const QString source = m_dir.filePath(name);
+        if (!makeTestClip(source, 1.0, true,
+                          {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")})) {
+            ADD_FAILURE() << "could not generate " << source.toStdString();
+            return nullptr;
+        }
+        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
+        FilesToImport = {makeFile(source)};
+        ImportFilesToBatch();
+        if (BatchItems.count() != 1) {
+            ADD_FAILURE() << "the import gave " << BatchItems.count() << " items";
+            return nullptr;
+        }
+        return BatchItems.at(0);
+    }
+
+    // What the batch scheduler does with a queued item, then the job's end.
+    bool runQueuedItem(const BatchItemPtr& item)
+    {
+        ++RunningJobCount;
+        startJob(item);
+        return runEventsUntil([&] { return !item->Engine && !item->IsConverting; });
+    }
+
+    QTemporaryDir m_dir;
     engine::FakeNotifications m_notifications;
     engine::FakePower m_power;
     platform::FakeFileManager m_fileManager;
@@ -47,19 +78,10 @@ protected:
 TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
 {
     SKIP_WITHOUT_FFMPEG();
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("out"));
-    const QString source = dir.filePath(QStringLiteral("my clip.mov"));
-    ASSERT_TRUE(makeTestClip(source, 1.0, true,
-                             {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
-    const QString output = dir.filePath(QStringLiteral("out/my clip.mov"));
-
-    CurrentFFmpegExecutable = makeFile(ffmpegPath());
-    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-    FilesToImport = {makeFile(source)};
-    ImportFilesToBatch();
-    ASSERT_EQ(BatchItems.count(), 1);
-    const BatchItemPtr item = BatchItems.at(0);
+    const BatchItemPtr item = importGeneratedClip(QStringLiteral("my clip.mov"));
+    ASSERT_NE(item, nullptr);
+    const QString source = m_dir.filePath(QStringLiteral("my clip.mov"));
+    const QString output = m_dir.filePath(QStringLiteral("out/my clip.mov"));
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
 
     ASSERT_TRUE(StartItemEncoding(0));
@@ -73,10 +95,7 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
                                    " -weightb 1 -8x8dct 1 -fast-pskip 1 -qmin 1 -qmax 69 -sn -y ")
                   + platform::quoteArg(output));
 
-    // What the batch scheduler does with a queued item.
-    ++RunningJobCount;
-    startJob(item);
-    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }));
+    ASSERT_TRUE(runQueuedItem(item));
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
     const QJsonObject description = probe(output);
@@ -89,28 +108,16 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
 TEST_F(EndToEndTest, ImportedClipEncodesWithThePresetSwitchedToH265)
 {
     SKIP_WITHOUT_FFMPEG();
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath(QStringLiteral("out"));
-    const QString source = dir.filePath(QStringLiteral("clip.mov"));
-    ASSERT_TRUE(makeTestClip(source, 1.0, true,
-                             {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
-    const QString output = dir.filePath(QStringLiteral("out/clip.mov"));
-
-    CurrentFFmpegExecutable = makeFile(ffmpegPath());
-    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-    FilesToImport = {makeFile(source)};
-    ImportFilesToBatch();
-    ASSERT_EQ(BatchItems.count(), 1);
-    const BatchItemPtr item = BatchItems.at(0);
+    const BatchItemPtr item = importGeneratedClip(QStringLiteral("clip.mov"));
+    ASSERT_NE(item, nullptr);
+    const QString output = m_dir.filePath(QStringLiteral("out/clip.mov"));
     ASSERT_NE(item->video(), nullptr);
     item->video()->codec = QStringLiteral("H265");
 
     ASSERT_TRUE(StartItemEncoding(0));
     EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral("-c:v libx265")))
         << item->encode_FFmpegCommandLine.toStdString();
-    ++RunningJobCount;
-    startJob(item);
-    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }));
+    ASSERT_TRUE(runQueuedItem(item));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
     EXPECT_EQ(codecNames(probe(output)), (QStringList{"hevc", "aac"}));
 }

@@ -39,8 +39,6 @@ public:
     void showForHeaderButton();
     // The checksum algorithm of the popup's row.
     QString selectedAlgorithm() const;
-    // True while a diagnosis runs.
-    bool diagnosisRunning() const { return m_diagnosisRunning; }
 
     void FFmpegVersionList_CellClick(int row);
     void PushButton1_Action();

@@ -78,11 +78,6 @@ void WindowInstallFFmpeg::showModal(QWidget* parent)
     window.exec();
 }
 
-WindowInstallFFmpeg* WindowInstallFFmpeg::existing()
-{
-    return g_open;
-}
-
 void WindowInstallFFmpeg::closeIfOpen()
 {
     if (g_open)

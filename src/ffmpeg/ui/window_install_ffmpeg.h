@@ -18,8 +18,7 @@ class WindowInstallFFmpeg : public QDialog {
 public:
     // Shows a new install window modally over `parent`.
     static void showModal(QWidget* parent = nullptr);
-    // The open install window, or nullptr; and closing it.
-    static WindowInstallFFmpeg* existing();
+    // Closes the open install window, if there is one.
     static void closeIfOpen();
 
     explicit WindowInstallFFmpeg(QWidget* parent = nullptr);

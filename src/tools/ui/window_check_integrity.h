@@ -4,19 +4,13 @@
 // created on first use. So far only the window; the check itself comes with
 // the window's own work.
 
-#include <QWidget>
+#include "controls/single_window.h"
 
 namespace kestrova {
 
-class WindowCheckIntegrity : public QWidget {
+class WindowCheckIntegrity : public SingleWindow<WindowCheckIntegrity> {
     Q_OBJECT
-public:
-    static WindowCheckIntegrity& instance();
-    static WindowCheckIntegrity* existing();
-    ~WindowCheckIntegrity() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
+    friend class SingleWindow<WindowCheckIntegrity>;
 
 private:
     WindowCheckIntegrity();

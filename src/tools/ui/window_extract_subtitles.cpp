@@ -2,27 +2,9 @@
 
 #include "batch/module_state.h"
 
-#include <QCloseEvent>
-
 namespace kestrova {
 
-namespace {
-WindowExtractSubtitles* g_window = nullptr;
-} // namespace
-
-WindowExtractSubtitles& WindowExtractSubtitles::instance()
-{
-    if (!g_window)
-        g_window = new WindowExtractSubtitles;
-    return *g_window;
-}
-
-WindowExtractSubtitles* WindowExtractSubtitles::existing()
-{
-    return g_window;
-}
-
-WindowExtractSubtitles::WindowExtractSubtitles() : QWidget(nullptr, Qt::Window)
+WindowExtractSubtitles::WindowExtractSubtitles() : SingleWindow(Qt::Window)
 {
     setObjectName(QStringLiteral("WindowExtractSubtitles"));
     setWindowTitle(QStringLiteral("Extract Subtitles"));
@@ -37,7 +19,6 @@ WindowExtractSubtitles::WindowExtractSubtitles() : QWidget(nullptr, Qt::Window)
                               QStringLiteral("DVD_SUBTITLE")});
     connect(ListSubtitlesStreams, &PopupMenu::changed, this, &WindowExtractSubtitles::ListSubtitlesStreams_Change);
     connect(ExtractToFormat, &PopupMenu::changed, this, &WindowExtractSubtitles::ExtractToFormat_Change);
-    connect(this, &QObject::destroyed, [] { g_window = nullptr; });
     // Opening: the format chosen last.
     ExtractToFormat->setSelectedRowIndex(int(ExtractSubtitlesFormat));
 }
@@ -47,20 +28,6 @@ void WindowExtractSubtitles::ListSubtitlesStreams_Change() {}
 void WindowExtractSubtitles::ExtractToFormat_Change()
 {
     ExtractSubtitlesFormat = ExtractToFormat->selectedRowIndex();
-}
-
-void WindowExtractSubtitles::showWithin(QWidget* parent)
-{
-    if (parent)
-        move(parent->geometry().center() - rect().center());
-    show();
-    raise();
-}
-
-void WindowExtractSubtitles::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    hide();
 }
 
 } // namespace kestrova

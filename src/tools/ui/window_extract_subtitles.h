@@ -5,17 +5,15 @@
 // chooses the format row used last (ExtractSubtitlesFormat).
 
 #include "controls/control_layer.h"
-
-#include <QWidget>
+#include "controls/single_window.h"
 
 namespace kestrova {
 
-class WindowExtractSubtitles : public QWidget {
+class WindowExtractSubtitles : public SingleWindow<WindowExtractSubtitles> {
     Q_OBJECT
-public:
-    static WindowExtractSubtitles& instance();
-    static WindowExtractSubtitles* existing();
+    friend class SingleWindow<WindowExtractSubtitles>;
 
+public:
     // The subtitle streams to extract, and "Embeded Closed Captions".
     PopupMenu* ListSubtitlesStreams = nullptr;
     // "ASS", "SRT", "SRT Without Styling Info", "DVD_SUBTITLE".
@@ -24,12 +22,6 @@ public:
     void ListSubtitlesStreams_Change();
     // Stores the chosen row in ExtractSubtitlesFormat.
     void ExtractToFormat_Change();
-
-    // Shows the window over `parent` without waiting for it.
-    void showWithin(QWidget* parent);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     WindowExtractSubtitles();

@@ -8,9 +8,6 @@ namespace kestrova {
 
 namespace {
 
-WindowMTI* g_mti = nullptr;
-WindowITM* g_itm = nullptr;
-
 // The run of digits that ends a file's name (without its extension).
 QString trailingDigits(const File& file)
 {
@@ -23,61 +20,22 @@ QString trailingDigits(const File& file)
     return name.mid(start);
 }
 
-void showOver(QWidget* window, QWidget* parent)
-{
-    if (parent)
-        window->move(parent->geometry().center() - window->rect().center());
-    window->show();
-    window->raise();
-}
-
 } // namespace
 
-WindowMTI& WindowMTI::instance()
-{
-    if (!g_mti)
-        g_mti = new WindowMTI;
-    return *g_mti;
-}
-
-WindowMTI* WindowMTI::existing()
-{
-    return g_mti;
-}
-
-WindowMTI::WindowMTI() : QWidget(nullptr, Qt::Window)
+WindowMTI::WindowMTI() : SingleWindow(Qt::Window)
 {
     setObjectName(QStringLiteral("WindowMTI"));
     setWindowTitle(QStringLiteral("Movie to Images"));
     resize(500, 300);
-    connect(this, &QObject::destroyed, [] { g_mti = nullptr; });
 }
 
-void WindowMTI::showWithin(QWidget* parent)
-{
-    showOver(this, parent);
-}
-
-WindowITM& WindowITM::instance()
-{
-    if (!g_itm)
-        g_itm = new WindowITM;
-    return *g_itm;
-}
-
-WindowITM* WindowITM::existing()
-{
-    return g_itm;
-}
-
-WindowITM::WindowITM() : QWidget(nullptr, Qt::Window)
+WindowITM::WindowITM() : SingleWindow(Qt::Window)
 {
     setObjectName(QStringLiteral("WindowITM"));
     setWindowTitle(QStringLiteral("Images to Movie"));
     resize(500, 300);
     FrameRate = new TextField(this);
     FrameRate->setGeometry(20, 20, 80, 22);
-    connect(this, &QObject::destroyed, [] { g_itm = nullptr; });
 }
 
 void WindowITM::initialise()
@@ -93,11 +51,6 @@ void WindowITM::initialise()
         window->ClickedRow = 0;
     }
     SelectedBatchIndex = 0;
-}
-
-void WindowITM::showWithin(QWidget* parent)
-{
-    showOver(this, parent);
 }
 
 } // namespace kestrova

@@ -3,28 +3,11 @@
 #include "batch/module_state.h"
 #include "ui/main/page_panel.h"
 
-#include <QCloseEvent>
 #include <QProgressBar>
 
 namespace kestrova {
 
-namespace {
-WindowMakeISO* g_window = nullptr;
-} // namespace
-
-WindowMakeISO& WindowMakeISO::instance()
-{
-    if (!g_window)
-        g_window = new WindowMakeISO;
-    return *g_window;
-}
-
-WindowMakeISO* WindowMakeISO::existing()
-{
-    return g_window;
-}
-
-WindowMakeISO::WindowMakeISO() : QWidget(nullptr, Qt::Window)
+WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Window)
 {
     setObjectName(QStringLiteral("WindowMakeISO"));
     setWindowTitle(QStringLiteral("Make DVD"));
@@ -63,17 +46,20 @@ WindowMakeISO::WindowMakeISO() : QWidget(nullptr, Qt::Window)
     LabelTimeLeft->setGeometry(190, 230, 160, 20);
     LabelFileSize = new Label(options);
     LabelFileSize->setGeometry(360, 230, 160, 20);
-    for (QWidget* control : {static_cast<QWidget*>(HUDButtonStartMakeISO), static_cast<QWidget*>(MakeIsoProgressBar),
-                             static_cast<QWidget*>(LabelTimeElapsed), static_cast<QWidget*>(LabelTimeLeft),
-                             static_cast<QWidget*>(LabelFileSize)})
-        control->setVisible(false);
+    setStartControlsVisible(false);
     CancelButtonOptions = new PushButton(QStringLiteral("Cancel"), options);
     CancelButtonOptions->setGeometry(420, 310, 100, 26);
 
     connect(VideoDVDPALNTSC, &PopupMenu::changed, this, &WindowMakeISO::VideoDVDPALNTSC_Change);
     connect(CancelButtonScan, &PushButton::clicked, this, &WindowMakeISO::Cancel_Action);
     connect(CancelButtonOptions, &PushButton::clicked, this, &WindowMakeISO::Cancel_Action);
-    connect(this, &QObject::destroyed, [] { g_window = nullptr; });
+}
+
+void WindowMakeISO::setStartControlsVisible(bool visible)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{HUDButtonStartMakeISO, MakeIsoProgressBar,
+                                                            LabelTimeElapsed, LabelTimeLeft, LabelFileSize})
+        control->setVisible(visible);
 }
 
 bool WindowMakeISO::ScannenBatchfiles()

@@ -6,8 +6,7 @@
 // the Cancel buttons. One instance, created hidden on first use.
 
 #include "controls/control_layer.h"
-
-#include <QWidget>
+#include "controls/single_window.h"
 
 class QProgressBar;
 
@@ -15,12 +14,11 @@ namespace kestrova {
 
 class PagePanel;
 
-class WindowMakeISO : public QWidget {
+class WindowMakeISO : public SingleWindow<WindowMakeISO> {
     Q_OBJECT
-public:
-    static WindowMakeISO& instance();
-    static WindowMakeISO* existing();
+    friend class SingleWindow<WindowMakeISO>;
 
+public:
     // Page 0 is the batch scan page, page 1 the options page.
     PagePanel* PagePanel1 = nullptr;
     // After the scan: the frame rate all batch items share, or
@@ -39,6 +37,10 @@ public:
     Label* LabelFileSize = nullptr;
     PushButton* CancelButtonScan = nullptr;
     PushButton* CancelButtonOptions = nullptr;
+
+    // Shows or hides the Start button with the progress bar and the time
+    // and size labels of the options page (hidden at first).
+    void setStartControlsVisible(bool visible);
 
     // Compares the batch items and fills the scan page; true when they
     // share their frame rate.

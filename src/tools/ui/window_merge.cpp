@@ -7,23 +7,7 @@
 
 namespace kestrova {
 
-namespace {
-WindowMerge* g_window = nullptr;
-} // namespace
-
-WindowMerge& WindowMerge::instance()
-{
-    if (!g_window)
-        g_window = new WindowMerge;
-    return *g_window;
-}
-
-WindowMerge* WindowMerge::existing()
-{
-    return g_window;
-}
-
-WindowMerge::WindowMerge() : QDialog(nullptr)
+WindowMerge::WindowMerge()
 {
     setObjectName(QStringLiteral("WindowMerge"));
     setWindowTitle(QStringLiteral("Merge"));
@@ -44,7 +28,6 @@ WindowMerge::WindowMerge() : QDialog(nullptr)
     CancelButton2->setGeometry(380, 250, 100, 26);
     connect(CancelButton1, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
     connect(CancelButton2, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
-    connect(this, &QObject::destroyed, [] { g_window = nullptr; });
 }
 
 bool WindowMerge::checkContainerSettings()

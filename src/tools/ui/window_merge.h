@@ -6,6 +6,7 @@
 // created hidden on first use.
 
 #include "controls/control_layer.h"
+#include "controls/single_window.h"
 
 #include <QDialog>
 
@@ -15,12 +16,11 @@ namespace kestrova {
 
 class PagePanel;
 
-class WindowMerge : public QDialog {
+class WindowMerge : public SingleWindow<WindowMerge, QDialog> {
     Q_OBJECT
-public:
-    static WindowMerge& instance();
-    static WindowMerge* existing();
+    friend class SingleWindow<WindowMerge, QDialog>;
 
+public:
     // Three pages, the first one shown when the window opens.
     PagePanel* PagePanel1 = nullptr;
     Label* ScanResultLabel = nullptr;
@@ -42,6 +42,10 @@ public:
 
     // Closing the window (also with Escape) is its Cancel.
     void reject() override;
+
+protected:
+    // The dialog's own close, which goes through reject().
+    void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
 
 private:
     WindowMerge();

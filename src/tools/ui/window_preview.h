@@ -6,9 +6,8 @@
 // So far: the item it previews and the length of its time slider; the
 // preview job comes with the window's own work.
 
+#include "controls/single_window.h"
 #include "records/records.h"
-
-#include <QWidget>
 
 namespace kestrova {
 
@@ -24,18 +23,13 @@ public:
     void Initialise(const QString& length);
 };
 
-class WindowPreview : public QWidget {
+class WindowPreview : public SingleWindow<WindowPreview> {
     Q_OBJECT
-public:
-    static WindowPreview& instance();
-    static WindowPreview* existing();
-    ~WindowPreview() override;
+    friend class SingleWindow<WindowPreview>;
 
+public:
     Integer previewBatchnumber = -1; // the batch row to preview
     TimeSlidePreview* TimeSlidePreview1 = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     WindowPreview();

@@ -3,13 +3,7 @@
 #include "batch/module_state.h"
 #include "controls/time_selector.h"
 
-#include <QCloseEvent>
-
 namespace kestrova {
-
-namespace {
-WindowTrimming* g_window = nullptr;
-} // namespace
 
 TimeSlide::TimeSlide(QWidget* parent) : QWidget(parent)
 {
@@ -32,33 +26,17 @@ void TimeSlide::Initialise(const QString& duration)
     update();
 }
 
-WindowTrimming& WindowTrimming::instance()
-{
-    if (!g_window)
-        g_window = new WindowTrimming;
-    return *g_window;
-}
-
-WindowTrimming* WindowTrimming::existing()
-{
-    return g_window;
-}
-
-WindowTrimming::WindowTrimming() : QWidget(nullptr, Qt::Window)
+WindowTrimming::WindowTrimming() : SingleWindow(Qt::Window)
 {
     setObjectName(QStringLiteral("WindowTrimming"));
     setWindowTitle(QStringLiteral("Video Trimming"));
     resize(810, 590);
     TimeSlide1 = new TimeSlide(this);
     TimeSlide1->setGeometry(20, 400, 770, 80);
-    TimeSelector::setMaxFramesSource([] { return g_window ? g_window->maxFPS : Integer(0); });
-    connect(this, &QObject::destroyed, [] { g_window = nullptr; });
-}
-
-void WindowTrimming::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    hide();
+    TimeSelector::setMaxFramesSource([] {
+        const WindowTrimming* window = existing();
+        return window ? window->maxFPS : Integer(0);
+    });
 }
 
 } // namespace kestrova

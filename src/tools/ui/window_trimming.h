@@ -4,9 +4,8 @@
 // 810 x 590), with its range slider TimeSlide1. One instance, created hidden
 // on first use; closing it hides it.
 
+#include "controls/single_window.h"
 #include "records/records.h"
-
-#include <QWidget>
 
 namespace kestrova {
 
@@ -38,12 +37,11 @@ public:
     bool setTimers();
 };
 
-class WindowTrimming : public QWidget {
+class WindowTrimming : public SingleWindow<WindowTrimming> {
     Q_OBJECT
-public:
-    static WindowTrimming& instance();
-    static WindowTrimming* existing();
+    friend class SingleWindow<WindowTrimming>;
 
+public:
     TimeSlide* TimeSlide1 = nullptr;
     // The highest frame number the frame fields of the time fields accept.
     Integer maxFPS = 0;
@@ -51,9 +49,6 @@ public:
     void previewTrim();
     // Makes the selected item's film strip and keeps it in its sliderImages.
     void buildSliderImages();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     WindowTrimming();

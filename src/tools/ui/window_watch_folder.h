@@ -3,18 +3,13 @@
 // The watch-folders window. One instance, created hidden on first use,
 // shown without waiting for it.
 
-#include <QWidget>
+#include "controls/single_window.h"
 
 namespace kestrova {
 
-class WindowWatchFolderNew : public QWidget {
+class WindowWatchFolderNew : public SingleWindow<WindowWatchFolderNew> {
     Q_OBJECT
-public:
-    static WindowWatchFolderNew& instance();
-    static WindowWatchFolderNew* existing();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
+    friend class SingleWindow<WindowWatchFolderNew>;
 
 private:
     WindowWatchFolderNew();

@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
+#include "ui/settings/settings_loaders.h"
 
 namespace kestrova {
 
@@ -12,11 +13,9 @@ bool LoadFilterSettings(Integer itemIndex, Integer filterIndex)
     if (item.EncodeFilterObjects.empty())
         return false;
     CurrentFilterIndex = filterIndex;
-    const bool before = LoadingSettings;
-    LoadingSettings = true;
+    LoadingSettingsScope loading;
     WindowFilters::instance();
     WindowAudioFilters::instance();
-    LoadingSettings = before;
     return true;
 }
 

@@ -8,23 +8,18 @@
 // So far it has its pages; the filter controls come with the window's own
 // work.
 
-#include <QWidget>
+#include "controls/single_window.h"
 
 namespace kestrova {
 
 class PagePanel;
 
-class WindowAudioFilters : public QWidget {
+class WindowAudioFilters : public SingleWindow<WindowAudioFilters> {
     Q_OBJECT
+    friend class SingleWindow<WindowAudioFilters>;
+
 public:
-    static WindowAudioFilters& instance();
-    static WindowAudioFilters* existing();
-    ~WindowAudioFilters() override;
-
     PagePanel* PagePanel1 = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     WindowAudioFilters();

@@ -3,27 +3,9 @@
 #include "batch/module_state.h"
 #include "ui/main/page_panel.h"
 
-#include <QCloseEvent>
-
 namespace kestrova {
 
-namespace {
-WindowFilters* g_window = nullptr;
-}
-
-WindowFilters& WindowFilters::instance()
-{
-    if (!g_window)
-        g_window = new WindowFilters;
-    return *g_window;
-}
-
-WindowFilters* WindowFilters::existing()
-{
-    return g_window;
-}
-
-WindowFilters::WindowFilters() : QWidget(nullptr)
+WindowFilters::WindowFilters()
 {
     setObjectName(QStringLiteral("WindowFilters"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -33,18 +15,11 @@ WindowFilters::WindowFilters() : QWidget(nullptr)
     PagePanelFilters->setGeometry(0, 0, 480, 660);
 }
 
-WindowFilters::~WindowFilters()
-{
-    if (g_window == this)
-        g_window = nullptr;
-}
-
 void WindowFilters::closeEvent(QCloseEvent* event)
 {
     FiltersWindowLeft = x();
     FiltersWindowTop = y();
-    hide();
-    event->ignore();
+    SingleWindow::closeEvent(event);
 }
 
 } // namespace kestrova

@@ -8,19 +8,17 @@
 // So far it has its pages; the filter controls come with the window's own
 // work.
 
-#include <QWidget>
+#include "controls/single_window.h"
 
 namespace kestrova {
 
 class PagePanel;
 
-class WindowFilters : public QWidget {
+class WindowFilters : public SingleWindow<WindowFilters> {
     Q_OBJECT
-public:
-    static WindowFilters& instance();
-    static WindowFilters* existing();
-    ~WindowFilters() override;
+    friend class SingleWindow<WindowFilters>;
 
+public:
     PagePanel* PagePanelFilters = nullptr;
 
 protected:

@@ -27,7 +27,6 @@
 #include "ui/settings/window_stream_settings.h"
 
 #include <QGuiApplication>
-#include <QProgressBar>
 
 namespace kestrova {
 
@@ -358,10 +357,7 @@ void MainWindow::actionMakeDVD()
         iso.VideoDVDPALNTSC->setSelectedRowIndex(1);
     if (iso.mergeFPSLabel->text().contains(QLatin1String("29.9")))
         iso.VideoDVDPALNTSC->setSelectedRowIndex(2);
-    for (QWidget* control : {static_cast<QWidget*>(iso.HUDButtonStartMakeISO),
-                             static_cast<QWidget*>(iso.MakeIsoProgressBar), static_cast<QWidget*>(iso.LabelTimeElapsed),
-                             static_cast<QWidget*>(iso.LabelTimeLeft), static_cast<QWidget*>(iso.LabelFileSize)})
-        control->setVisible(true);
+    iso.setStartControlsVisible(true);
 
     batchObject& item = *BatchItems.at(SelectedBatchIndex);
     const int borders = iso.VideoDVDBorders->selectedRowIndex();

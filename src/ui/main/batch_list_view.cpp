@@ -4,7 +4,6 @@
 #include "ui/main/batch_list_view.h"
 
 #include "app/file_types.h"
-#include "app/fonts.h"
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/file_helpers.h"
@@ -24,10 +23,11 @@
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/canvas.h"
-#include "ui/main/list_box.h"
+#include "ui/main/owner_draw_list.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/page_panel.h"
+#include "ui/main/paint_helpers.h"
 #include "ui/main/settings_list.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -178,7 +178,7 @@ bool MainWindow::BatchListBox_CellBackgroundPaint(QPainter& g, int row, int colu
     const qreal G = BatchListBox->paintingCellSize().width();
     g.setPen(ListBackgroundColor);
     g.drawLine(QPointF(0, -2), QPointF(W, -2));
-    g.setFont(designFont(QStringLiteral("Segoe UI Light"), 24));
+    g.setFont(paintFont(QStringLiteral("Segoe UI Light"), 24));
     g.setPen(QColor(0xA0, 0xA0, 0xA0));
     const QString hint = QStringLiteral("Drop Media Files Here");
     const qreal width = QFontMetricsF(g.font()).horizontalAdvance(hint);

@@ -4,13 +4,13 @@
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
 
-#include "app/fonts.h"
 #include "app/theme.h"
 #include "batch/file_helpers.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "prefs/preferences.h"
-#include "ui/main/list_box.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/paint_helpers.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -19,25 +19,14 @@
 #include <QPainter>
 
 #include <cmath>
-#include <map>
 
 namespace kestrova {
 
 namespace {
 
-// Transparency t (0 opaque .. 100 invisible) as a painter opacity.
-qreal opacityOf(qreal transparency)
-{
-    return 1.0 - transparency / 100.0;
-}
-
 const QFont& rowFont(int size)
 {
-    static std::map<int, QFont> fonts;
-    auto it = fonts.find(size);
-    if (it == fonts.end())
-        it = fonts.emplace(size, designFont(QStringLiteral("Segoe UI"), size)).first;
-    return it->second;
+    return paintFont(QStringLiteral("Segoe UI"), size);
 }
 
 // The drawing state the row's regions pass on to each other: the text size
@@ -615,7 +604,6 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         RowPainter p{g, 14, ThemeTextColor};
         paintFrame(p, W, large, selected, ffmpeg);
         p.setSize(14);
-        p.setColour(QColor(0, 0, 0));
         p.setColour(ThemeTextColor);
         if (!large) {
             paintCompactRow(p, *this, *item, row, W, G, selected, ffmpeg);

@@ -1,14 +1,8 @@
 #include "ui/main/list_box.h"
 
-#include "app/file_types.h"
-
-#include <QContextMenuEvent>
-#include <QDragEnterEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace kestrova {
@@ -31,13 +25,10 @@ private:
     ListBox* m_list;
 };
 
-// The key as the handlers see it: the character typed, or a control code.
-
-
 } // namespace
 
 ListBox::ListBox(int columns, const QString& columnWidths, int defaultRowHeight, QWidget* parent)
-    : QTableWidget(0, columns, parent), ListEventHandlers(this), m_rowHeight(defaultRowHeight)
+    : ListEventsView(0, columns, parent), m_rowHeight(defaultRowHeight)
 {
     for (const QString& part : columnWidths.split(QLatin1Char(','))) {
         bool ok = false;
@@ -101,8 +92,6 @@ int ListBox::rowFromY(int y) const
 {
     return rowAt(y);
 }
-
-
 
 void ListBox::applyColumnWidths()
 {
@@ -186,50 +175,6 @@ void ListBox::mousePressEvent(QMouseEvent* event)
         }
     }
     QTableWidget::mousePressEvent(event);
-}
-
-void ListBox::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!takeMouseMove(event))
-        QTableWidget::mouseMoveEvent(event);
-}
-
-void ListBox::leaveEvent(QEvent* event)
-{
-    takeLeave();
-    QTableWidget::leaveEvent(event);
-}
-
-void ListBox::keyPressEvent(QKeyEvent* event)
-{
-    if (!takeKeyPress(event))
-        QTableWidget::keyPressEvent(event);
-}
-
-void ListBox::keyReleaseEvent(QKeyEvent* event)
-{
-    takeKeyRelease(event);
-    QTableWidget::keyReleaseEvent(event);
-}
-
-void ListBox::contextMenuEvent(QContextMenuEvent* event)
-{
-    takeContextMenu(event);
-}
-
-void ListBox::dragEnterEvent(QDragEnterEvent* event)
-{
-    takeDragEnter(event);
-}
-
-void ListBox::dragMoveEvent(QDragMoveEvent* event)
-{
-    takeDragMove(event);
-}
-
-void ListBox::dropEvent(QDropEvent* event)
-{
-    takeDrop(event);
 }
 
 } // namespace kestrova

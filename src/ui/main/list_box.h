@@ -11,13 +11,9 @@
 
 #include "ui/main/list_events.h"
 
-#include <functional>
-
-class QMimeData;
-
 namespace kestrova {
 
-class ListBox : public QTableWidget, public ListEventHandlers {
+class ListBox : public ListEventsView<QTableWidget> {
     Q_OBJECT
 public:
     // columnWidths as "*,0,0": "*" fills the width, numbers are pixels.
@@ -35,7 +31,6 @@ public:
     // The row under a point of the list's viewport, -1 below the last row.
     int rowFromY(int y) const;
 
-
     // Paints one cell the way the list does (tests and the delegate).
     void paintCell(QPainter& painter, const QRect& rect, int row, int column);
 
@@ -43,14 +38,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void applyColumnWidths();
@@ -60,6 +47,3 @@ private:
 };
 
 } // namespace kestrova
-
-// The main window's two lists are owner-drawn lists of their own kind.
-#include "ui/main/owner_draw_list.h"

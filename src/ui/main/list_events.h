@@ -9,12 +9,15 @@
 #include <Qt>
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 class QAbstractScrollArea;
 class QContextMenuEvent;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QEvent;
 class QKeyEvent;
 class QMimeData;
 class QMouseEvent;
@@ -70,6 +73,45 @@ protected:
 private:
     QAbstractScrollArea* m_view;
     QString m_dropFilter;
+};
+
+// A list widget (View: QTableWidget, QListView) with the handlers above,
+// whose shared events go to them first.
+template <class View>
+class ListEventsView : public View, public ListEventHandlers {
+public:
+    // The arguments of View's constructor.
+    template <class... Args>
+        requires std::is_constructible_v<View, Args...>
+    explicit ListEventsView(Args&&... args) : View(std::forward<Args>(args)...), ListEventHandlers(this)
+    {
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!takeMouseMove(event))
+            View::mouseMoveEvent(event);
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        takeLeave();
+        View::leaveEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!takeKeyPress(event))
+            View::keyPressEvent(event);
+    }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        takeKeyRelease(event);
+        View::keyReleaseEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override { takeContextMenu(event); }
+    void dragEnterEvent(QDragEnterEvent* event) override { takeDragEnter(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { takeDragMove(event); }
+    void dropEvent(QDropEvent* event) override { takeDrop(event); }
 };
 
 } // namespace kestrova

@@ -10,7 +10,7 @@
 #include "ui/main/anchors.h"
 #include "ui/main/canvas.h"
 #include "ui/main/http_socket.h"
-#include "ui/main/list_box.h"
+#include "ui/main/owner_draw_list.h"
 #include "ui/main/main_window_hosts.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/notification_center.h"

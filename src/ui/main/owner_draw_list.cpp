@@ -1,12 +1,8 @@
 #include "ui/main/owner_draw_list.h"
 
-#include "app/file_types.h"
-
 #include <QAbstractListModel>
-#include <QContextMenuEvent>
-#include <QDragEnterEvent>
-#include <QKeyEvent>
-#include <QMimeData>
+#include <QDragLeaveEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -97,7 +93,7 @@ private:
 } // namespace
 
 OwnerDrawList::OwnerDrawList(int columns, const QString& columnWidths, int defaultRowHeight, QWidget* parent)
-    : QListView(parent), ListEventHandlers(this), m_rowHeight(defaultRowHeight), m_model(new OwnerDrawListModel(this))
+    : ListEventsView(parent), m_rowHeight(defaultRowHeight), m_model(new OwnerDrawListModel(this))
 {
     const QStringList parts = columnWidths.split(QLatin1Char(','));
     for (int c = 0; c < columns; ++c) {
@@ -233,8 +229,6 @@ void OwnerDrawList::invalidateAll()
     viewport()->update();
 }
 
-
-
 void OwnerDrawList::paintCell(QPainter& painter, const QRect& rect, int row, int column)
 {
     const QSize outer = m_cellSize;
@@ -300,55 +294,9 @@ void OwnerDrawList::mousePressEvent(QMouseEvent* event)
     QListView::mousePressEvent(event);
 }
 
-void OwnerDrawList::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!takeMouseMove(event))
-        QListView::mouseMoveEvent(event);
-}
-
-void OwnerDrawList::leaveEvent(QEvent* event)
-{
-    takeLeave();
-    QListView::leaveEvent(event);
-}
-
-
-
-void OwnerDrawList::keyPressEvent(QKeyEvent* event)
-{
-    if (!takeKeyPress(event))
-        QListView::keyPressEvent(event);
-}
-
-void OwnerDrawList::keyReleaseEvent(QKeyEvent* event)
-{
-    takeKeyRelease(event);
-    QListView::keyReleaseEvent(event);
-}
-
-void OwnerDrawList::contextMenuEvent(QContextMenuEvent* event)
-{
-    takeContextMenu(event);
-}
-
-void OwnerDrawList::dragEnterEvent(QDragEnterEvent* event)
-{
-    takeDragEnter(event);
-}
-
-void OwnerDrawList::dragMoveEvent(QDragMoveEvent* event)
-{
-    takeDragMove(event);
-}
-
 void OwnerDrawList::dragLeaveEvent(QDragLeaveEvent* event)
 {
     event->accept();
-}
-
-void OwnerDrawList::dropEvent(QDropEvent* event)
-{
-    takeDrop(event);
 }
 
 } // namespace kestrova

@@ -17,16 +17,13 @@
 
 #include "ui/main/list_events.h"
 
-#include <functional>
 #include <vector>
-
-class QMimeData;
 
 namespace kestrova {
 
 class OwnerDrawListModel;
 
-class OwnerDrawList : public QListView, public ListEventHandlers {
+class OwnerDrawList : public ListEventsView<QListView> {
     Q_OBJECT
 public:
     // columnWidths as "*,0,0": "*" fills the width, numbers are pixels.
@@ -69,25 +66,15 @@ public:
     // The size of the cell being painted (valid inside the paint handlers).
     QSize paintingCellSize() const { return m_cellSize; }
 
-
     // Paints one cell the way the list does (tests and the delegate); rect
     // is in the painter's coordinates.
     void paintCell(QPainter& painter, const QRect& rect, int row, int column);
-
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     std::vector<int> m_widths; // -1 fills the rest

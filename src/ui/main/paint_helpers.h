@@ -2,6 +2,7 @@
 
 // Small drawing helpers of the main window's painted controls.
 
+#include <QFont>
 #include <QPainter>
 #include <QPointF>
 #include <QString>
@@ -19,5 +20,9 @@ inline void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text
 {
     g.drawText(QPointF(x, baseline), text);
 }
+
+// designFont(family, pixelSize), made once for each family and size: the
+// painters set their fonts on every paint of every row.
+const QFont& paintFont(const QString& family, int pixelSize);
 
 } // namespace kestrova

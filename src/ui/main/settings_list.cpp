@@ -4,7 +4,6 @@
 
 #include "ui/main/settings_list.h"
 
-#include "app/fonts.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/theme.h"
@@ -22,8 +21,10 @@
 #include "ui/main/batch_list_view.h"
 #include "ui/main/canvas.h"
 #include "ui/main/list_box.h"
+#include "ui/main/owner_draw_list.h"
 #include "ui/main/main_window.h"
 #include "ui/main/page_panel.h"
+#include "ui/main/paint_helpers.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -38,6 +39,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <tuple>
 
 namespace kestrova {
 
@@ -299,7 +301,6 @@ void UpdateFileCountLabel()
     if (!window)
         return;
     window->CanvasTopIcons->invalidate();
-    window->SettingsListbox->invalidateCell(0);
     window->SettingsListbox->invalidateAll();
     if (BatchItems.isEmpty()) {
         window->filecountLabel->setText(QStringLiteral("No Files"));
@@ -336,6 +337,12 @@ void MainWindow::SettingsListbox_MouseMove(int x, int y)
         if (item && item->IsConverting)
             return;
     }
+    // The rows show the row under the pointer and its buttons under it: they
+    // are repainted when one of these changes.
+    const auto hoverState = [this] {
+        return std::tuple(mouserow2, mouseOverEditButton, mouseOverAdvancedButton, mouseOverCodecButton);
+    };
+    const auto before = hoverState();
     mouserow2 = SettingsListbox->rowFromY(y);
     if (mouserow2 >= 0) {
         const double q = double(y) / double(kRowHeight);
@@ -356,14 +363,14 @@ void MainWindow::SettingsListbox_MouseMove(int x, int y)
             mouseOverCodecButton = inside(42, 80, 42, 141);
         }
     }
-    SettingsListbox->invalidateCell(-1);
+    if (hoverState() != before)
+        SettingsListbox->invalidateAll();
 }
 
 void MainWindow::SettingsListbox_MouseExit()
 {
     mouserow2 = 0;
     mouseOverEditButton = false;
-    SettingsListbox->invalidateCell(0);
     SettingsListbox->invalidateAll();
 }
 
@@ -386,7 +393,7 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
 
     g.setRenderHint(QPainter::Antialiasing, false);
     g.setRenderHint(QPainter::TextAntialiasing, true);
-    g.setFont(designFont(QStringLiteral("Segoe"), 12));
+    g.setFont(paintFont(QStringLiteral("Segoe"), 12));
     const int W = SettingsListbox->width();
     if (row >= 2 && row == mouserow2) {
         g.setPen(QPen(ThemeTextColor, 1));
@@ -430,11 +437,11 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
         picture->draw(g, QPointF(5, 10));
 
     g.setPen(ThemeTextColor);
-    g.setFont(designFont(QStringLiteral("Segoe"), 12));
+    g.setFont(paintFont(QStringLiteral("Segoe"), 12));
     const QString label = SettingsListbox->cellText(row, 1);
     g.drawText(QPointF(35, labelBaseline), QFontMetricsF(g.font()).elidedText(label, Qt::ElideRight, 138));
 
-    g.setFont(designFont(QStringLiteral("Segoe"), 11));
+    g.setFont(paintFont(QStringLiteral("Segoe"), 11));
     g.setPen(QColor(0x99, 0x99, 0x99));
     g.drawLine(QPointF(0, 49), QPointF(245, 49));
 

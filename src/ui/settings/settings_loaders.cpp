@@ -10,17 +10,17 @@
 
 namespace kestrova {
 
+LoadingSettingsScope::LoadingSettingsScope() : m_before(LoadingSettings)
+{
+    LoadingSettings = true;
+}
+
+LoadingSettingsScope::~LoadingSettingsScope()
+{
+    LoadingSettings = m_before;
+}
+
 namespace {
-
-// Raises LoadingSettings for its lifetime and puts back the earlier value.
-class Loading {
-public:
-    Loading() : m_before(LoadingSettings) { LoadingSettings = true; }
-    ~Loading() { LoadingSettings = m_before; }
-
-private:
-    bool m_before;
-};
 
 const batchObject& itemAt(Integer index)
 {
@@ -39,7 +39,7 @@ bool LoadMetadataSettings(Integer itemIndex)
 {
     if (itemAt(itemIndex).EncodeMetadataObjects.empty())
         return false;
-    Loading loading;
+    LoadingSettingsScope loading;
     WindowFilters::instance();
     return true;
 }
@@ -49,7 +49,7 @@ bool LoadVideoSettings(Integer itemIndex)
     const batchObject& item = itemAt(itemIndex);
     if (item.EncodeVideoStreamsObjects.empty())
         return false;
-    Loading loading;
+    LoadingSettingsScope loading;
     const auto& video = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
     WindowVideoSettings::instance().Convert_VideoCodec->setString(video.codec);
     return true;
@@ -59,7 +59,7 @@ bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
 {
     if (itemAt(itemIndex).EncodeSubtitleObjects.empty())
         return false;
-    Loading loading;
+    LoadingSettingsScope loading;
     SelectedSubtitleIndex = subtitleIndex;
     WindowSettings::instance();
     return true;
@@ -73,7 +73,7 @@ bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
 void LoadAdvancedSettings(Integer itemIndex)
 {
     itemAt(itemIndex);
-    Loading loading;
+    LoadingSettingsScope loading;
     WindowAdvancedSettings::instance();
 }
 
@@ -81,7 +81,7 @@ bool LoadChapterMetadataFile(Integer itemIndex)
 {
     if (itemAt(itemIndex).EncodeChaptersObjects.empty())
         return false;
-    Loading loading;
+    LoadingSettingsScope loading;
     WindowSettings::instance();
     return true;
 }

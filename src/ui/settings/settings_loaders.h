@@ -11,6 +11,18 @@
 
 namespace kestrova {
 
+// Raises LoadingSettings for its lifetime and puts back the earlier value.
+class LoadingSettingsScope {
+public:
+    LoadingSettingsScope();
+    ~LoadingSettingsScope();
+    LoadingSettingsScope(const LoadingSettingsScope&) = delete;
+    LoadingSettingsScope& operator=(const LoadingSettingsScope&) = delete;
+
+private:
+    bool m_before;
+};
+
 void LoadGeneralOptions(Integer itemIndex);
 // False (nothing changed) when the item has no metadata record.
 bool LoadMetadataSettings(Integer itemIndex);

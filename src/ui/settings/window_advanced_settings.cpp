@@ -4,13 +4,9 @@
 #include "controls/control_layer.h"
 #include "ui/main/page_panel.h"
 
-#include <QCloseEvent>
-
 namespace kestrova {
 
 namespace {
-
-WindowAdvancedSettings* g_window = nullptr;
 
 struct SelectorRow {
     const char* text;
@@ -48,19 +44,7 @@ const SelectorRow kRows[] = {
 
 } // namespace
 
-WindowAdvancedSettings& WindowAdvancedSettings::instance()
-{
-    if (!g_window)
-        g_window = new WindowAdvancedSettings;
-    return *g_window;
-}
-
-WindowAdvancedSettings* WindowAdvancedSettings::existing()
-{
-    return g_window;
-}
-
-WindowAdvancedSettings::WindowAdvancedSettings() : QWidget(nullptr)
+WindowAdvancedSettings::WindowAdvancedSettings()
 {
     setObjectName(QStringLiteral("WindowAdvancedSettings"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -77,12 +61,6 @@ WindowAdvancedSettings::WindowAdvancedSettings() : QWidget(nullptr)
     connect(AdvancedPageSelector, &PopupMenu::changed, this, &WindowAdvancedSettings::AdvancedPageSelector_Change);
 }
 
-WindowAdvancedSettings::~WindowAdvancedSettings()
-{
-    if (g_window == this)
-        g_window = nullptr;
-}
-
 void WindowAdvancedSettings::AdvancedPageSelector_Change()
 {
     const int row = AdvancedPageSelector->selectedRowIndex();
@@ -97,8 +75,7 @@ void WindowAdvancedSettings::closeEvent(QCloseEvent* event)
 {
     AdvancedWindowLeft = x();
     AdvancedWindowTop = y();
-    hide();
-    event->ignore();
+    SingleWindow::closeEvent(event);
 }
 
 } // namespace kestrova

@@ -7,20 +7,18 @@
 // So far it has its page selector and page panel; the option controls come
 // with the window's own work.
 
-#include <QWidget>
+#include "controls/single_window.h"
 
 namespace kestrova {
 
 class PagePanel;
 class PopupMenu;
 
-class WindowAdvancedSettings : public QWidget {
+class WindowAdvancedSettings : public SingleWindow<WindowAdvancedSettings> {
     Q_OBJECT
-public:
-    static WindowAdvancedSettings& instance();
-    static WindowAdvancedSettings* existing();
-    ~WindowAdvancedSettings() override;
+    friend class SingleWindow<WindowAdvancedSettings>;
 
+public:
     PopupMenu* AdvancedPageSelector = nullptr; // 25 rows, "General Options" .. "Dash"
     PagePanel* AdvancedPanel = nullptr;        // 27 pages
 

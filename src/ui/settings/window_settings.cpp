@@ -4,27 +4,9 @@
 #include "ui/main/list_box.h"
 #include "ui/main/page_panel.h"
 
-#include <QCloseEvent>
-
 namespace kestrova {
 
-namespace {
-WindowSettings* g_window = nullptr;
-}
-
-WindowSettings& WindowSettings::instance()
-{
-    if (!g_window)
-        g_window = new WindowSettings;
-    return *g_window;
-}
-
-WindowSettings* WindowSettings::existing()
-{
-    return g_window;
-}
-
-WindowSettings::WindowSettings() : QWidget(nullptr)
+WindowSettings::WindowSettings()
 {
     setObjectName(QStringLiteral("WindowSettings"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -50,18 +32,11 @@ void WindowSettings::VideoFileSize_TextChange()
         general->EncodeOption_TargetFileSize = VideoFileSize->text();
 }
 
-WindowSettings::~WindowSettings()
-{
-    if (g_window == this)
-        g_window = nullptr;
-}
-
 void WindowSettings::closeEvent(QCloseEvent* event)
 {
     SettingsWindowSavedLeft = x();
     SettingsWindowSavedTop = y();
-    hide();
-    event->ignore();
+    SingleWindow::closeEvent(event);
 }
 
 } // namespace kestrova

@@ -9,21 +9,18 @@
 // hide-on-close; the controls of the pages come with the window's own work.
 
 #include "controls/control_layer.h"
-
-#include <QWidget>
+#include "controls/single_window.h"
 
 namespace kestrova {
 
 class ListBox;
 class PagePanel;
 
-class WindowSettings : public QWidget {
+class WindowSettings : public SingleWindow<WindowSettings> {
     Q_OBJECT
-public:
-    static WindowSettings& instance();
-    static WindowSettings* existing();
-    ~WindowSettings() override;
+    friend class SingleWindow<WindowSettings>;
 
+public:
     PagePanel* PagePanel1 = nullptr;          // pages 0 to 4
     ListBox* Convert_ChapterListbox = nullptr; // number, title, start, end, timebase
     // The target file size in megabytes (page 1); its change stores the

@@ -2,28 +2,9 @@
 
 #include "batch/module_state.h"
 
-#include <QCloseEvent>
-
 namespace kestrova {
 
-namespace {
-WindowVideoSettings* g_video = nullptr;
-WindowAudioSettings* g_audio = nullptr;
-} // namespace
-
-WindowVideoSettings& WindowVideoSettings::instance()
-{
-    if (!g_video)
-        g_video = new WindowVideoSettings;
-    return *g_video;
-}
-
-WindowVideoSettings* WindowVideoSettings::existing()
-{
-    return g_video;
-}
-
-WindowVideoSettings::WindowVideoSettings() : QWidget(nullptr)
+WindowVideoSettings::WindowVideoSettings()
 {
     setObjectName(QStringLiteral("WindowVideoSettings"));
     setWindowTitle(QStringLiteral("Video"));
@@ -40,7 +21,6 @@ WindowVideoSettings::WindowVideoSettings() : QWidget(nullptr)
     Convert_VideoCodec->setObjectName(QStringLiteral("Convert_VideoCodec"));
     Convert_VideoCodec->setGeometry(20, 60, 200, 24);
     connect(Convert_VideoCodec, &PopupMenu::changed, this, &WindowVideoSettings::Convert_VideoCodec_Change);
-    connect(this, &QObject::destroyed, [] { g_video = nullptr; });
 }
 
 void WindowVideoSettings::VideoBitRatePreset_Change()
@@ -51,25 +31,7 @@ void WindowVideoSettings::VideoBitRatePreset_Change()
         video->bitratePreset = VideoBitRatePreset->selectedRowIndex();
 }
 
-void WindowVideoSettings::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    hide();
-}
-
-WindowAudioSettings& WindowAudioSettings::instance()
-{
-    if (!g_audio)
-        g_audio = new WindowAudioSettings;
-    return *g_audio;
-}
-
-WindowAudioSettings* WindowAudioSettings::existing()
-{
-    return g_audio;
-}
-
-WindowAudioSettings::WindowAudioSettings() : QWidget(nullptr)
+WindowAudioSettings::WindowAudioSettings()
 {
     setObjectName(QStringLiteral("WindowAudioSettings"));
     setWindowTitle(QStringLiteral("Audio"));
@@ -78,13 +40,6 @@ WindowAudioSettings::WindowAudioSettings() : QWidget(nullptr)
     Convert_AudioCodec->setObjectName(QStringLiteral("Convert_AudioCodec"));
     Convert_AudioCodec->setGeometry(20, 20, 200, 24);
     connect(Convert_AudioCodec, &PopupMenu::changed, this, &WindowAudioSettings::Convert_AudioCodec_Change);
-    connect(this, &QObject::destroyed, [] { g_audio = nullptr; });
-}
-
-void WindowAudioSettings::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    hide();
 }
 
 void LoadAudioSettings(Integer itemIndex, Integer streamIndex)

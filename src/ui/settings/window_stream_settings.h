@@ -6,18 +6,16 @@
 
 #include "controls/control_layer.h"
 #include "controls/popup_menu_adv.h"
+#include "controls/single_window.h"
 #include "records/records.h"
-
-#include <QWidget>
 
 namespace kestrova {
 
-class WindowVideoSettings : public QWidget {
+class WindowVideoSettings : public SingleWindow<WindowVideoSettings> {
     Q_OBJECT
-public:
-    static WindowVideoSettings& instance();
-    static WindowVideoSettings* existing();
+    friend class SingleWindow<WindowVideoSettings>;
 
+public:
     // "Manual", "Same as Source", "Very Low Quality" .. "Very High Quality".
     PopupMenu* VideoBitRatePreset = nullptr;
 
@@ -30,26 +28,19 @@ public:
     // Brings the bitrate figure up to date for the loaded values.
     void updateVideoBitrateInWindowSettings();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     WindowVideoSettings();
 };
 
-class WindowAudioSettings : public QWidget {
+class WindowAudioSettings : public SingleWindow<WindowAudioSettings> {
     Q_OBJECT
-public:
-    static WindowAudioSettings& instance();
-    static WindowAudioSettings* existing();
+    friend class SingleWindow<WindowAudioSettings>;
 
+public:
     // The audio codec popup of the stream SelectedAudioStreamIndex (row 0
     // the passthru choice); its change stores the codec into that stream.
     PopupMenuAdv* Convert_AudioCodec = nullptr;
     void Convert_AudioCodec_Change();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     WindowAudioSettings();

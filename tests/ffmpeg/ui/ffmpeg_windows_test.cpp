@@ -16,10 +16,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -153,16 +151,13 @@ TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
     m.reloadRows();
     platform::FakeRunnerFactory fakes;
     bool finished = false;
-    QEventLoop loop;
-    QObject::connect(&m, &WindowFFmpegManager::diagnosisFinished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection done =
+        QObject::connect(&m, &WindowFFmpegManager::diagnosisFinished, [&] { finished = true; });
     m.PushButton3_Action();
     EXPECT_EQ(m.FFmpegInfoScreen->text(), DiagnosisWaitText());
     EXPECT_FALSE(m.PushButton3->isEnabled());
-    loop.exec();
+    kestrova::test::runEventsUntil([&] { return finished; }, 30000);
+    QObject::disconnect(done);
     ASSERT_TRUE(finished);
     EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(QStringLiteral("Diagnostic results for the selected FFmpeg file (ffmpeg)")));
     EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("H264 NVEnc")));

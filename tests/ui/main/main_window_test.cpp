@@ -9,7 +9,7 @@
 #include "prefs/ui/window_preferences.h"
 #include "records/records.h"
 #include "ui/main/canvas.h"
-#include "ui/main/list_box.h"
+#include "ui/main/owner_draw_list.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/page_panel.h"
 #include "ui/main/search_field.h"
