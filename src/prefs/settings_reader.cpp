@@ -7,6 +7,7 @@
 #include "batch/time_helpers.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
+#include "prefs/preference_table.h"
 #include "prefs/preferences.h"
 #include "prefs/preferences_notifier.h"
 #include "prefs/window_places.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <variant>
 
 namespace kestrova {
 
@@ -152,7 +154,7 @@ private:
     template <class Accept>
     void sharedText(const char* key, QString& target, Accept accept)
     {
-        const QString keyText = QString::fromLatin1(key);
+        const QString keyText = QString::fromLatin1(key) + QLatin1Char(' ');
         if (const auto found = usableText(m_reader.findValue(keyText)))
             target = accept(*found) ? *found : QString();
         else if (m_complete && !m_reader.hasKey(keyText))
@@ -169,10 +171,13 @@ private:
         }
     }
 
+    void readGroup(SettingsGroup group);
+    void readPreference(const PreferenceRow& row);
     void readWindowPlaces();
     void readPresets();
     void readExecutables();
-    void readOptions();
+    void readDestinationFolder();
+    void readSubtitleExtractFormat();
 
     KeyTextReader m_reader;
     bool m_complete;
@@ -314,74 +319,92 @@ void SettingsReader::readExecutables()
         CurrentFFmpegExecutable = makeFile(list[size_t(selected)].path);
 }
 
-void SettingsReader::readOptions()
+void SettingsReader::readDestinationFolder()
 {
-    Preferences& p = prefs();
-    check("PrefEditCommandLine", true, p.PrefEditCommandLine);
-    popup("PrefMaxBatchThreads", PrefMaxBatchThreadsRows(), p.PrefMaxBatchThreads);
-    popup("PrefCoreSelecting", PrefCoreSelectingRows(), p.PrefCoreSelecting);
-    popup("PrefPreviewPlayer", PrefPreviewPlayerRows(), p.PrefPreviewPlayer);
-    check("PrefSCloseSettingsWindowWhenConverting", false, p.PrefSCloseSettingsWindowWhenConverting);
-    check("PrefEditMessageMetadataRotate", false, p.PrefEditMessageMetadataRotate);
-    check("PrefStartEncodingAfterAddingFiles", true, p.PrefStartEncodingAfterAddingFiles);
-    check("PrefOutputFolderSameAsSource", true, p.PrefOutputFolderSameAsSource);
-    check("PrefOverwriteFiles", true, p.PrefOverwriteFiles);
-    check("PrefDeleteTargetFile", false, p.PrefDeleteTargetFile);
-    check("PrefDeleteTargetFileafterError", false, p.PrefDeleteTargetFileafterError);
-    check("PrefKeepDate", true, p.PrefKeepDate);
-    popup("PrefAfterFinished", PrefAfterFinishedRows(), p.PrefAfterFinished);
-    check("PrefShowNortification", true, p.PrefShowNotification);
-    popup("PrefSubsCharsetEncoding", PrefSubsCharsetEncodingRows(), p.PrefSubsCharsetEncoding);
-
     if (const auto v = value("outputPath")) {
         const auto path = usableText(v);
         if (path && QDir::isAbsolutePath(*path) && QFileInfo(*path).isDir())
             OutputPath = makeFile(*path);
         else
             OutputPath = makeFile(defaultOutputFolderPath());
-        p.PrefOutputFolder = OutputPath->nativePath();
+        prefs().PrefOutputFolder = OutputPath->nativePath();
     }
+}
 
+void SettingsReader::readSubtitleExtractFormat()
+{
     if (const auto v = value("SubsExtractToFormat")) {
         if (const auto n = leadingNumberIfAny(*v); n && *n >= 0)
             ExtractSubtitlesFormat = truncatedInteger(*n);
     }
-    popup("PrefSubsAutoAdding", PrefSubsAutoAddingRows(), p.PrefSubsAutoAdding);
-    // Probe size and analyze duration go into command lines: whole numbers only.
-    if (const auto v = value("PrefProbeSize")) {
-        if (v->isEmpty())
-            p.PrefProbeSize = QStringLiteral("50");
-        else if (isProbeNumber(*v))
-            p.PrefProbeSize = *v;
-    }
-    if (const auto v = value("PrefAnalyzeduration")) {
-        if (v->isEmpty())
-            p.PrefAnalyzeduration = QStringLiteral("100");
-        else if (isProbeNumber(*v))
-            p.PrefAnalyzeduration = *v;
-    }
-    check("PrefHideVideoThumbnail", true, p.PrefHideVideoThumbnail);
+}
 
+void SettingsReader::readGroup(SettingsGroup group)
+{
+    switch (group) {
+    case SettingsGroup::None:
+        break;
+    case SettingsGroup::WindowPlaces:
+        readWindowPlaces();
+        break;
+    case SettingsGroup::PresetChoices:
+        readPresets();
+        break;
+    case SettingsGroup::Executables:
+        readExecutables();
+        break;
+    case SettingsGroup::DestinationFolder:
+        readDestinationFolder();
+        break;
+    case SettingsGroup::SubtitleExtractFormat:
+        readSubtitleExtractFormat();
+        break;
+    }
+}
+
+void SettingsReader::readPreference(const PreferenceRow& row)
+{
+    Preferences& p = prefs();
+    const char* key = row.key;
+    switch (row.reading) {
+    case PreferenceReading::NotStored:
+        break;
+    case PreferenceReading::CheckedByOne:
+    case PreferenceReading::ClearedByZero:
+        check(key, row.reading == PreferenceReading::CheckedByOne, p.*std::get<bool Preferences::*>(row.field));
+        break;
+    case PreferenceReading::Row:
+        popup(key, row.rows(), p.*std::get<Integer Preferences::*>(row.field));
+        break;
+    case PreferenceReading::Digits:
+        // Probe size and analyze duration go into command lines: whole numbers only.
+        if (const auto v = value(key)) {
+            const auto field = std::get<QString Preferences::*>(row.field);
+            if (v->isEmpty())
+                p.*field = Preferences{}.*field;
+            else if (isProbeNumber(*v))
+                p.*field = *v;
+        }
+        break;
     // Prefix, suffix and sub-folder texts become parts of file names.
-    check("PrefPrefix", true, p.PrefPrefix);
-    sharedText("PrefPrefixText ", p.PrefPrefixText, isSafeNamePart);
-    check("PrefSuffix", true, p.PrefSuffix);
-    sharedText("PrefSuffixText ", p.PrefSuffixText, isSafeNamePart);
-    check("PrefAskForFileName", true, p.PrefAskForFileName);
-    check("PrefSendtoTrash", true, p.PrefSendtoTrash);
-    check("PrefShowPassthruWizard", false, p.PrefShowPassthruWizard);
-    check("PrefOpenOptionWindow", false, p.PrefOpenOptionWindow);
-    check("PrefUseSubFolder", true, p.PrefUseSubFolder);
-    sharedText("PrefSubFolderName ", p.PrefSubFolderName,
-               [](const QString& name) { return name.isEmpty() || isPlainFileName(name); });
+    case PreferenceReading::NamePart:
+        sharedText(key, p.*std::get<QString Preferences::*>(row.field), isSafeNamePart);
+        break;
+    case PreferenceReading::FolderName:
+        sharedText(key, p.*std::get<QString Preferences::*>(row.field),
+                   [](const QString& name) { return name.isEmpty() || isPlainFileName(name); });
+        break;
+    }
 }
 
 void SettingsReader::run()
 {
-    readWindowPlaces();
-    readPresets();
-    readExecutables();
-    readOptions();
+    for (const PreferenceRow& row : settingsFileRows()) {
+        if (row.group != SettingsGroup::None)
+            readGroup(row.group);
+        else
+            readPreference(row);
+    }
 }
 
 void missingFileDefaults(QSize screen)

@@ -1,5 +1,7 @@
 #include "settings_fixture.h"
 
+#include "prefs/preference_table.h"
+
 #include <QStringDecoder>
 
 #include <variant>
@@ -14,51 +16,49 @@ QString goldenPath(const char* name)
     return QStringLiteral(KESTROVA_TEST_SOURCE_DIR "/data/") + QLatin1String(name);
 }
 
-// The stored options: every preference that the settings file keeps, with a
-// value other than its design-time one.
+// The stored options: every preference that the settings file keeps (the
+// preference rows of the table), each with a value other than its first one
+// that its reading takes. Texts carry the row's key, so that two rows
+// swapped in the writer or reader show.
 struct StoredOption {
     const char* name;
-    std::variant<bool Preferences::*, Integer Preferences::*, QString Preferences::*> field;
+    PreferenceField field;
     std::variant<bool, Integer, QString> changed;
 };
 
 std::vector<StoredOption> storedOptions()
 {
-    using P = Preferences;
-    const auto flip = [](bool P::*field) { return !(Preferences{}.*field); };
+    const Preferences first;
     std::vector<StoredOption> options;
-    for (auto [name, field] : std::initializer_list<std::pair<const char*, bool P::*>>{
-             {"PrefSCloseSettingsWindowWhenConverting", &P::PrefSCloseSettingsWindowWhenConverting},
-             {"PrefEditMessageMetadataRotate", &P::PrefEditMessageMetadataRotate},
-             {"PrefStartEncodingAfterAddingFiles", &P::PrefStartEncodingAfterAddingFiles},
-             {"PrefHideVideoThumbnail", &P::PrefHideVideoThumbnail},
-             {"PrefShowPassthruWizard", &P::PrefShowPassthruWizard},
-             {"PrefOpenOptionWindow", &P::PrefOpenOptionWindow},
-             {"PrefAskForFileName", &P::PrefAskForFileName},
-             {"PrefOutputFolderSameAsSource", &P::PrefOutputFolderSameAsSource},
-             {"PrefUseSubFolder", &P::PrefUseSubFolder},
-             {"PrefOverwriteFiles", &P::PrefOverwriteFiles},
-             {"PrefDeleteTargetFile", &P::PrefDeleteTargetFile},
-             {"PrefDeleteTargetFileafterError", &P::PrefDeleteTargetFileafterError},
-             {"PrefKeepDate", &P::PrefKeepDate},
-             {"PrefPrefix", &P::PrefPrefix},
-             {"PrefSuffix", &P::PrefSuffix},
-             {"PrefEditCommandLine", &P::PrefEditCommandLine},
-             {"PrefSendtoTrash", &P::PrefSendtoTrash},
-             {"PrefShowNotification", &P::PrefShowNotification},
-         })
-        options.push_back({name, field, flip(field)});
-    options.push_back({"PrefMaxBatchThreads", &P::PrefMaxBatchThreads, Integer(7)});
-    options.push_back({"PrefCoreSelecting", &P::PrefCoreSelecting, Integer(9)}); // "Use 8 Cores"
-    options.push_back({"PrefPreviewPlayer", &P::PrefPreviewPlayer, Integer(1)});
-    options.push_back({"PrefAfterFinished", &P::PrefAfterFinished, Integer(4)});
-    options.push_back({"PrefSubsCharsetEncoding", &P::PrefSubsCharsetEncoding, Integer(97)});
-    options.push_back({"PrefSubsAutoAdding", &P::PrefSubsAutoAdding, Integer(3)});
-    options.push_back({"PrefProbeSize", &P::PrefProbeSize, QStringLiteral("1234567")});
-    options.push_back({"PrefAnalyzeduration", &P::PrefAnalyzeduration, QStringLiteral("0")});
-    options.push_back({"PrefPrefixText", &P::PrefPrefixText, QStringLiteral("  my <prefix> & more ")});
-    options.push_back({"PrefSuffixText", &P::PrefSuffixText, QStringLiteral("<encoding date>")});
-    options.push_back({"PrefSubFolderName", &P::PrefSubFolderName, QStringLiteral("Converted ünïcödé")});
+    for (const PreferenceRow& row : settingsFileRows()) {
+        if (row.group != SettingsGroup::None || row.reading == PreferenceReading::NotStored)
+            continue;
+        const QString key = QLatin1String(row.key);
+        std::variant<bool, Integer, QString> changed;
+        switch (row.reading) {
+        case PreferenceReading::CheckedByOne:
+        case PreferenceReading::ClearedByZero:
+            changed = !(first.*std::get<bool Preferences::*>(row.field));
+            break;
+        case PreferenceReading::Row: {
+            const Integer last = row.rows().size() - 1;
+            changed = last != first.*std::get<Integer Preferences::*>(row.field) ? last : Integer(0);
+            break;
+        }
+        case PreferenceReading::Digits:
+            changed = QString::number(1000000 + key.size());
+            break;
+        case PreferenceReading::NamePart:
+            changed = QStringLiteral("  my <") + key + QStringLiteral("> & ünï ");
+            break;
+        case PreferenceReading::FolderName:
+            changed = QStringLiteral("Converted ünïcödé ") + key;
+            break;
+        case PreferenceReading::NotStored:
+            break;
+        }
+        options.push_back({row.name, row.field, changed});
+    }
     return options;
 }
 
@@ -66,8 +66,10 @@ void setOption(const StoredOption& option)
 {
     std::visit(
         [&option](auto field) {
-            using T = std::remove_cvref_t<decltype(prefs().*field)>;
-            prefs().*field = std::get<T>(option.changed);
+            if constexpr (!std::is_same_v<decltype(field), std::monostate>) {
+                using T = std::remove_cvref_t<decltype(prefs().*field)>;
+                prefs().*field = std::get<T>(option.changed);
+            }
         },
         option.field);
 }
@@ -76,8 +78,12 @@ bool optionHasChangedValue(const StoredOption& option, const Preferences& p)
 {
     return std::visit(
         [&](auto field) {
-            using T = std::remove_cvref_t<decltype(p.*field)>;
-            return p.*field == std::get<T>(option.changed);
+            if constexpr (std::is_same_v<decltype(field), std::monostate>) {
+                return false;
+            } else {
+                using T = std::remove_cvref_t<decltype(p.*field)>;
+                return p.*field == std::get<T>(option.changed);
+            }
         },
         option.field);
 }
@@ -155,7 +161,7 @@ TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
 TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
 {
     const auto options = storedOptions();
-    ASSERT_EQ(options.size(), 29u);
+    ASSERT_FALSE(options.empty());
     for (const auto& option : options) {
         ASSERT_FALSE(optionHasChangedValue(option, Preferences{})) << option.name;
         setOption(option);

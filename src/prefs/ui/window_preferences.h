@@ -10,10 +10,12 @@
 // run: closing the window only hides it.
 
 #include "controls/control_layer.h"
+#include "prefs/preferences.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QFrame;
 class QPainter;
@@ -162,9 +164,17 @@ private:
     void _CreateControls0();
     void _CreateControls1();
     void bindToPreferences();
+    void bindControl(CheckBox* box, bool Preferences::*field);
+    void bindControl(PopupMenu* popup, Integer Preferences::*field);
+    void bindControl(TextField* field, QString Preferences::*member);
+    void bindControl(ComboBox* combo, QString Preferences::*member);
+    template <class TextControl>
+    void bindText(TextControl* control, QString Preferences::*field);
     void removeSelectedPresets();
 
     bool m_showingValues = false;
+    // Shows one preference in its control, one per bound control.
+    std::vector<std::function<void()>> m_showValues;
 };
 
 } // namespace kestrova
