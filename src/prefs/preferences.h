@@ -51,6 +51,9 @@ const QStringList& PrefAfterFinishedRows();
 const QStringList& PrefSubsAutoAddingRows();
 const QStringList& PrefSubsCharsetEncodingRows(); // 98 encoding names
 const QStringList& PrefPrefixTextRows();          // also the rows of PrefSuffixText
+// The formats of the subtitle extraction window (ExtractSubtitlesFormat,
+// kept in the settings file as "SubsExtractToFormat").
+const QStringList& SubtitleExtractFormatRows();
 // Rows that depend on the machine, made once per run on first use: the two
 // fixed rows, then "Use k Cores" for k = 1 .. the processor count; and
 // "WM Player", then "VLC Player" when a VLC player is found.

@@ -31,6 +31,10 @@ constexpr QChar kReplacementCharacter = QChar(0xFFFD);
 // hand-edited count cannot make the start-up loop for ages.
 constexpr Integer kMaxExecutableEntries = 10000;
 
+// The most of a settings file that is read (a real one holds a few
+// kilobytes); the rest of a larger file counts as cut off.
+constexpr qint64 kMaxSettingsFileSize = 16 * 1024 * 1024;
+
 Integer truncatedInteger(double v)
 {
     constexpr double limit = 9.0e15;
@@ -74,6 +78,14 @@ bool isProbeNumber(const QString& text)
             return false;
     }
     return true;
+}
+
+// A preset's load method: 0 a user preset, 1 a built-in one; anything
+// else gives the built-in one.
+Integer loadMethod(const QString& value)
+{
+    const Integer method = truncatedInteger(leadingNumber(value));
+    return method == 0 || method == 1 ? method : DefaultEncodeLoadMethode;
 }
 
 bool userPresetExists(const QString& name)
@@ -163,11 +175,13 @@ private:
 
     // A window coordinate: taken when it lies between 0 and `limit`
     // (both excluded), otherwise `fallback`; a missing key keeps `target`.
-    void coordinate(const char* name, double limit, Integer fallback, Integer& target)
+    // The number as read is kept for the writer (see StoredPlace).
+    void coordinate(const char* name, StoredPlaceKey key, double limit, Integer fallback, Integer& target)
     {
         if (const auto v = value(name)) {
             const double c = leadingNumber(*v);
             target = (c > 0 && c < limit) ? truncatedInteger(c) : fallback;
+            storedPlace(key) = {true, truncatedInteger(c), target};
         }
     }
 
@@ -218,22 +232,27 @@ void SettingsReader::readWindowPlaces()
     }
     main = mainWindowFrame();
 
-    coordinate("Settings_Pos_Top", m_screenHeight - 700, main.top + 20, SettingsWindowTop);
-    coordinate("Settings_Pos_Left", m_screenWidth - 100, main.left + 50, SettingsWindowLeft);
+    coordinate("Settings_Pos_Top", StoredPlaceKey::SettingsTop, m_screenHeight - 700, main.top + 20, SettingsWindowTop);
+    coordinate("Settings_Pos_Left", StoredPlaceKey::SettingsLeft, m_screenWidth - 100, main.left + 50,
+               SettingsWindowLeft);
     // The writer stores the position the settings window had when it last
     // closed; a run that never closes it keeps the position read here.
     SettingsWindowSavedTop = SettingsWindowTop;
     SettingsWindowSavedLeft = SettingsWindowLeft;
-    coordinate("Advanced_Pos_Top", m_screenHeight - 200, main.top + 20, AdvancedWindowTop);
-    coordinate("Advanced_Pos_Left", m_screenWidth - 100, main.left + 50, AdvancedWindowLeft);
+    coordinate("Advanced_Pos_Top", StoredPlaceKey::AdvancedTop, m_screenHeight - 200, main.top + 20, AdvancedWindowTop);
+    coordinate("Advanced_Pos_Left", StoredPlaceKey::AdvancedLeft, m_screenWidth - 100, main.left + 50,
+               AdvancedWindowLeft);
     WindowFrame preview = previewWindowFrame();
+    // The preview window keeps a place on the screen: a top past its bottom
+    // gives 50, a left more than a screen's width away gives 0.
     if (const auto v = value("Preview_Pos_Top")) {
         const double t = leadingNumber(*v);
-        preview.top = t > 0 ? truncatedInteger(t) : 50;
+        preview.top = t > 0 && t < m_screenHeight ? truncatedInteger(t) : 50;
         setPreviewWindowFrame(preview);
     }
     if (const auto v = value("Preview_Pos_Left")) {
-        preview.left = truncatedInteger(leadingNumber(*v));
+        const double l = leadingNumber(*v);
+        preview.left = std::abs(l) < m_screenWidth ? truncatedInteger(l) : 0;
         setPreviewWindowFrame(preview);
     }
 }
@@ -247,7 +266,7 @@ void SettingsReader::readPresets()
     if (const auto v = usableText(value("currentEncodepresetName")))
         CurrentEncodePresetName = *v;
     if (const auto v = value("currentEncodeLoadMethode"))
-        CurrentEncodeLoadMethode = truncatedInteger(leadingNumber(*v));
+        CurrentEncodeLoadMethode = loadMethod(*v);
 
     // The preset name becomes a file name in the per-user folder: it must be
     // a plain name, and a user preset must still be there.
@@ -266,7 +285,7 @@ void SettingsReader::readPresets()
     if (const auto v = usableText(value("WatchFolderEncodepresetName")))
         WatchFolderEncodepresetName = *v;
     if (const auto v = value("WatchFolderEncodeLoadMethode"))
-        WatchFolderEncodeLoadMethode = truncatedInteger(leadingNumber(*v));
+        WatchFolderEncodeLoadMethode = loadMethod(*v);
     if (anyEmpty(WatchFolderEncodeContainer, WatchFolderEncodepreset, WatchFolderEncodepresetName)
         || !isPlainFileName(WatchFolderEncodepresetName)) {
         WatchFolderEncodeContainer = CurrentEncodeContainer;
@@ -333,10 +352,9 @@ void SettingsReader::readDestinationFolder()
 
 void SettingsReader::readSubtitleExtractFormat()
 {
-    if (const auto v = value("SubsExtractToFormat")) {
-        if (const auto n = leadingNumberIfAny(*v); n && *n >= 0)
-            ExtractSubtitlesFormat = truncatedInteger(*n);
-    }
+    // A row of the extraction window's format pop-up, otherwise its first row.
+    if (const auto v = value("SubsExtractToFormat"))
+        ExtractSubtitlesFormat = rowIn(v, SubtitleExtractFormatRows()).value_or(0);
 }
 
 void SettingsReader::readGroup(SettingsGroup group)
@@ -434,6 +452,9 @@ void LoadPreferences()
 {
     const WindowsToldAtEnd tellWindows;
     const LoadingSettingsScope loading;
+    for (auto key : {StoredPlaceKey::SettingsTop, StoredPlaceKey::SettingsLeft, StoredPlaceKey::AdvancedTop,
+                     StoredPlaceKey::AdvancedLeft})
+        storedPlace(key) = StoredPlace{};
     const QSize screen = mainScreenSize();
     // Without a stored place the settings window opens 20 below where the
     // main window was at the start.
@@ -446,7 +467,7 @@ void LoadPreferences()
         }
         if (!file.open(QIODevice::ReadOnly))
             return;
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = file.read(kMaxSettingsFileSize);
         file.close();
         // Bytes that are not UTF-8 become replacement characters; the values
         // holding them are not taken.

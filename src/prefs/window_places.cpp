@@ -29,6 +29,7 @@ struct Place {
 struct Places {
     Place main{kMainWindowFirstFrame, {}};
     Place preview{kPreviewWindowFirstFrame, {}};
+    StoredPlace stored[4];
     QSize screenForTesting;
 };
 
@@ -80,6 +81,17 @@ QSize mainScreenSize()
             return screen->geometry().size();
     }
     return QSize(1920, 1080);
+}
+
+StoredPlace& storedPlace(StoredPlaceKey key)
+{
+    return places().stored[int(key)];
+}
+
+Integer placeToWrite(StoredPlaceKey key, Integer current)
+{
+    const StoredPlace& place = storedPlace(key);
+    return place.known && current == place.applied ? place.stored : current;
 }
 
 void setMainScreenSizeForTesting(QSize size)

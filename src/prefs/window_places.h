@@ -41,6 +41,21 @@ WindowFrame previewWindowFrame();
 void setPreviewWindowFrame(const WindowFrame& frame);
 void bindPreviewWindowFrame(WindowFrameAccess access);
 
+// The settings and advanced windows' places as the settings file held them.
+// The reader may put such a window elsewhere (a place off the screen takes
+// a fallback); as long as the window stays where the reader put it, the
+// writer writes back what the file held, so that a start and a close with
+// nothing done leave the file as it was.
+enum class StoredPlaceKey { SettingsTop, SettingsLeft, AdvancedTop, AdvancedLeft };
+struct StoredPlace {
+    bool known = false;  // read from the file in this run
+    Integer stored = 0;  // the number the file held
+    Integer applied = 0; // the place the reader gave the window
+};
+StoredPlace& storedPlace(StoredPlaceKey key);
+// What the writer writes for the window now at `current`.
+Integer placeToWrite(StoredPlaceKey key, Integer current);
+
 // The full size of the main (first) screen; 1920 x 1080 when there is none.
 QSize mainScreenSize();
 void setMainScreenSizeForTesting(QSize size); // an empty size restores the real one

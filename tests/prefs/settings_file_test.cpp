@@ -461,6 +461,11 @@ TEST_F(SettingsTest, WindowPlacesAreCheckedAgainstTheScreen)
         {"Advanced_Pos_Top", "-4", [&] { EXPECT_EQ(AdvancedWindowTop, mainWindowFrame().top + 20); }},
         {"Preview_Pos_Top", "0", [&] { EXPECT_EQ(previewWindowFrame().top, 50); }},
         {"Preview_Pos_Left", "-30", [&] { EXPECT_EQ(previewWindowFrame().left, -30); }},
+        // far outside the screen: the first places
+        {"Preview_Pos_Top", "9000000000000000", [&] { EXPECT_EQ(previewWindowFrame().top, 50); }},
+        {"Preview_Pos_Top", "1080", [&] { EXPECT_EQ(previewWindowFrame().top, 50); }},
+        {"Preview_Pos_Left", "-9000000000000000", [&] { EXPECT_EQ(previewWindowFrame().left, 0); }},
+        {"Preview_Pos_Left", "1919", [&] { EXPECT_EQ(previewWindowFrame().left, 1919); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.key) + " " + row.value);
@@ -502,6 +507,8 @@ TEST_F(SettingsTest, PresetChoicesAreChecked)
         {"empty container", withPreset("", "Mine", "1"), "MOV Container [.mov]", 1},
         {"a name that leaves the folder", withPreset("MKV", "../Mine", "0"), "MOV Container [.mov]", 1},
         {"a path as built-in name", withPreset("MKV", "/etc/passwd", "1"), "MOV Container [.mov]", 1},
+        {"a load method that is neither 0 nor 1", withPreset("MKV", "Mine", "7"), "Mine", 1},
+        {"a huge load method", withPreset("MKV", "Mine", "-9000000000000000"), "Mine", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -620,6 +627,14 @@ TEST_F(SettingsTest, OptionValuesAreChecked)
          [&] { EXPECT_EQ(prefs().PrefSubsAutoAdding, defaults.PrefSubsAutoAdding); }},
         {"a relative output path", withValue(good, QStringLiteral("outputPath"), QStringLiteral("Desktop")),
          [] { EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath()); }},
+        {"a subtitle format row", withValue(good, QStringLiteral("SubsExtractToFormat"), QStringLiteral("3")),
+         [] { EXPECT_EQ(ExtractSubtitlesFormat, 3); }},
+        {"a subtitle format past the rows",
+         withValue(good, QStringLiteral("SubsExtractToFormat"), QStringLiteral("9000000000000000")),
+         [] { EXPECT_EQ(ExtractSubtitlesFormat, 0); }},
+        {"a watch-folder load method out of range",
+         withValue(good, QStringLiteral("WatchFolderEncodeLoadMethode"), QStringLiteral("2")),
+         [] { EXPECT_EQ(WatchFolderEncodeLoadMethode, 1); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -669,4 +684,36 @@ TEST_F(SettingsTest, KeyTextsInsideValuesStayValues)
     EXPECT_FALSE(prefs().PrefSuffix);
     EXPECT_FALSE(prefs().PrefUseSubFolder);
     EXPECT_FALSE(prefs().PrefAskForFileName);
+}
+
+// A start and a close with nothing done in between leave the file as it
+// was, from the first start on: the places of windows that were never
+// opened are written back as they were read.
+TEST_F(SettingsTest, AStartAndCloseWithoutChangesLeaveTheFileByteIdentical)
+{
+    LoadPreferences(); // the first start: no file
+    SavePreferences();
+    const QByteArray first = settingsBytes();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        restart();
+        EXPECT_EQ(settingsText().toStdString(), QString::fromUtf8(first).toStdString());
+    }
+
+    // places the reader adjusts (out of range, so they take their
+    // fallbacks) are also written back as they were
+    QString text = QString::fromUtf8(first);
+    text = withValue(text, QStringLiteral("Settings_Pos_Left"), QStringLiteral("-5"));
+    text = withValue(text, QStringLiteral("Advanced_Pos_Top"), QStringLiteral("5000"));
+    writeSettingsText(text);
+    startFresh();
+    LoadPreferences();
+    EXPECT_EQ(AdvancedWindowTop, mainWindowFrame().top + 20);
+    SavePreferences();
+    EXPECT_EQ(settingsText().toStdString(), text.toStdString());
+
+    // a window moved in this run writes its new place
+    AdvancedWindowTop = 77;
+    SavePreferences();
+    EXPECT_TRUE(settingsText().contains(QStringLiteral("<key>Advanced_Pos_Top 77</key>")));
 }
