@@ -9,7 +9,7 @@
 #include "prefs/key_lines.h"
 #include "prefs/preference_table.h"
 #include "prefs/preferences.h"
-#include "prefs/preferences_notifier.h"
+#include "prefs/prefs_host.h"
 #include "prefs/window_places.h"
 
 #include <QDir>
@@ -115,8 +115,8 @@ public:
     WindowsToldAtEnd() = default;
     ~WindowsToldAtEnd()
     {
-        notifyPreferencesChanged();
-        emit preferencesNotifier().batchListMarginChanged(BatchListLeftMargin());
+        prefsHost().preferencesChanged();
+        prefsHost().batchListMarginChanged(BatchListLeftMargin());
     }
     WindowsToldAtEnd(const WindowsToldAtEnd&) = delete;
     WindowsToldAtEnd& operator=(const WindowsToldAtEnd&) = delete;

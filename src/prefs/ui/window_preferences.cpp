@@ -8,7 +8,7 @@
 #include "platform/file_manager.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
-#include "prefs/preferences_notifier.h"
+#include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
 #include "ui/main/list_box.h"
 #include "ui/main/page_panel.h"
@@ -429,9 +429,6 @@ void WindowPreferences::bindToPreferences()
 #include "prefs/preference_rows.inc"
 #undef KESTROVA_PREFERENCE
 #undef KESTROVA_SETTINGS_GROUP
-
-    connect(&preferencesNotifier(), &PreferencesNotifier::preferencesChanged, this,
-            &WindowPreferences::showPreferenceValues);
 }
 
 void WindowPreferences::showPreferenceValues()
@@ -492,7 +489,7 @@ void WindowPreferences::PrefHideVideoThumbnail_Action()
     if (m_showingValues)
         return;
     const bool hidden = PrefHideVideoThumbnail->value();
-    emit preferencesNotifier().batchListMarginChanged(hidden ? 32 : 158);
+    prefsHost().batchListMarginChanged(hidden ? 32 : 158);
 }
 
 void WindowPreferences::PushButton1_Action()

@@ -4,7 +4,8 @@
 // and edit prefs(), the store of every preference: a change in a control is
 // stored there at once, and the window shows prefs() again whenever it is
 // shown and whenever the settings reader or another part of the program
-// reports a change (notifyPreferencesChanged).
+// reports a change (prefsHost().preferencesChanged(), which the main
+// window's host hands to showPreferenceValues()).
 //
 // There is one instance, created hidden on first use and kept for the whole
 // run: closing the window only hides it.
