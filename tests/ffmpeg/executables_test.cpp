@@ -240,8 +240,10 @@ TEST_F(FFmpegTest, PackageBuildsOfThisSystem)
     EXPECT_TRUE(BatchItems.isEmpty());
     // Used where it is: nothing was copied into the per-user folder.
     EXPECT_FALSE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/ffmpeg")));
-    // The same build twice gives two rows, the second selected.
+    // The same build twice is listed once, and chosen again.
+    FFmpegExecutableList().push_back({QStringLiteral("other"), path(QStringLiteral("other")), true});
+    SelectExecutableRow(1);
     EXPECT_TRUE(AddPackageBuild(PackageBuild::Distribution, DistributionFFmpegPath()).added);
     EXPECT_EQ(FFmpegExecutableList().size(), 2u);
-    EXPECT_EQ(SelectedExecutableRow(), 1);
+    EXPECT_EQ(SelectedExecutableRow(), 0);
 }

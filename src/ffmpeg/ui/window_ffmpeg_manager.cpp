@@ -135,8 +135,16 @@ void WindowFFmpegManager::reloadRows()
 {
     const QSignalBlocker block(FFmpegVersionList);
     FFmpegVersionList->clear();
-    for (const FFmpegExecutableEntry& entry : FFmpegExecutableList())
-        FFmpegVersionList->addTopLevelItem(new QTreeWidgetItem({entry.name, entry.path}));
+    for (const FFmpegExecutableEntry& entry : FFmpegExecutableList()) {
+        // A file that is gone stays listed, greyed and marked, until removed.
+        auto* item = new QTreeWidgetItem({entry.missing ? entry.name + QStringLiteral(" (missing)") : entry.name,
+                                          entry.path});
+        if (entry.missing) {
+            item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
+            item->setForeground(1, palette().color(QPalette::Disabled, QPalette::Text));
+        }
+        FFmpegVersionList->addTopLevelItem(item);
+    }
     selectRowSilently(SelectedExecutableRow());
 }
 
@@ -176,6 +184,15 @@ void WindowFFmpegManager::FFmpegVersionList_CellClick(int row)
         return;
     if (!ExecutableChangeAllowed())
         return;
+    const auto& list = FFmpegExecutableList();
+    if (row < qint64(list.size()) && list[size_t(row)].missing) {
+        // Selected in the list only, so that it can be removed; the one in
+        // use stays.
+        selectRowSilently(row);
+        setInfo(QStringLiteral("This FFmpeg file was not found:\r\n%1\r\n\r\nRemove it with \"Remove FFmpeg\".")
+                    .arg(list[size_t(row)].path));
+        return;
+    }
     SelectExecutableRow(row);
     selectRowSilently(row);
     loadFFmpegInfo(row);
@@ -221,8 +238,12 @@ void WindowFFmpegManager::PushButton2_Action()
                                    0, 1);
     if (answer == 1 || answer < 0)
         return;
-    const RemovalResult result = RemoveSelectedFFmpegExecutable(
-        answer == 2 ? ExecutableRemoval::DeleteFile : ExecutableRemoval::FromManager, selectedAlgorithm());
+    // The row the list shows selected: the one in use, or a missing file's.
+    QTreeWidgetItem* current = FFmpegVersionList->currentItem();
+    const qint64 row = current && current->isSelected() ? FFmpegVersionList->indexOfTopLevelItem(current)
+                                                        : SelectedExecutableRow();
+    const RemovalResult result = RemoveFFmpegExecutable(
+        row, answer == 2 ? ExecutableRemoval::DeleteFile : ExecutableRemoval::FromManager, selectedAlgorithm());
     if (!result.removed)
         return;
     reloadRows();

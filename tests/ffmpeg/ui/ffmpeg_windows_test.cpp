@@ -142,6 +142,35 @@ TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)
     EXPECT_TRUE(QFileInfo::exists(a));
 }
 
+// A file that is gone stays listed, marked, until the user removes it; it
+// is never taken in use, and removing it leaves the one in use.
+TEST_F(FFmpegWindows, AMissingFileIsListedMarkedAndCanBeRemoved)
+{
+    WindowFFmpegManager& m = WindowFFmpegManager::instance();
+    const QString a = script(path(QStringLiteral("a")), "echo 'ffmpeg version A'\n");
+    const QString gone = path(QStringLiteral("gone"));
+    FFmpegExecutableList().push_back({QStringLiteral("a"), a, true});
+    FFmpegExecutableList().push_back({QStringLiteral("old"), gone, false, true});
+    CurrentFFmpegExecutable = makeFile(a);
+    m.reloadRows();
+    ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 2);
+    EXPECT_EQ(m.FFmpegVersionList->topLevelItem(1)->text(0), QStringLiteral("old (missing)"));
+
+    m.FFmpegVersionList_CellClick(1);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), a) << "a missing file is not taken in use";
+    EXPECT_EQ(SelectedExecutableRow(), 0);
+    EXPECT_TRUE(m.FFmpegVersionList->topLevelItem(1)->isSelected());
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(gone));
+
+    answers = {0}; // "Remove from FFmpeg Manager"
+    m.PushButton2_Action();
+    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
+    EXPECT_EQ(FFmpegExecutableList()[0].path, a);
+    EXPECT_EQ(SelectedExecutableRow(), 0);
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), a);
+}
+
 TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
 {
     WindowFFmpegManager& m = WindowFFmpegManager::instance();

@@ -38,17 +38,16 @@ protected:
     {
         SettingsTest::SetUp();
         platform::setFileManagerForTesting(&m_fileManager);
-        setPrefsHost(&prefsHost);
+        setPrefsHost(&windowHost);
     }
     void TearDown() override
     {
         WindowPreferences::destroyInstanceForTesting();
         platform::setFileManagerForTesting(nullptr);
-        setPrefsHost(nullptr);
         SettingsTest::TearDown();
     }
 
-    WindowPrefsHost prefsHost;
+    WindowPrefsHost windowHost;
 
     // The window with its outside services replaced: notices and quit
     // requests are recorded, the folder dialog answers `chosenFolder`.
@@ -208,7 +207,7 @@ TEST_F(PreferencesWindowTest, TheReaderFillsAnOpenWindow)
 
 TEST_F(PreferencesWindowTest, HidingThumbnailsSetsTheBatchListMargin)
 {
-    std::vector<Integer>& margins = prefsHost.margins;
+    std::vector<Integer>& margins = windowHost.margins;
     WindowPreferences& w = window();
     EXPECT_TRUE(margins.empty()) << "creating the window reports nothing";
     w.show();
