@@ -6,25 +6,29 @@ namespace kestrova {
 
 namespace {
 
-PresetMessageSink& sink()
-{
-    static PresetMessageSink s;
-    return s;
-}
+PresetsHost g_loggingHost;
+PresetsHost* g_host = nullptr;
 
 } // namespace
 
-void setPresetMessageSink(PresetMessageSink newSink)
+void PresetsHost::showMessage(const QString& message)
 {
-    sink() = std::move(newSink);
+    qWarning("%s", qUtf8Printable(message));
+}
+
+PresetsHost& presetsHost()
+{
+    return g_host ? *g_host : g_loggingHost;
+}
+
+void setPresetsHost(PresetsHost* host)
+{
+    g_host = host;
 }
 
 void showPresetMessage(const QString& message)
 {
-    if (sink())
-        sink()(message);
-    else
-        qWarning("%s", qUtf8Printable(message));
+    presetsHost().showMessage(message);
 }
 
 } // namespace kestrova

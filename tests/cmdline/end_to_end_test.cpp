@@ -23,7 +23,7 @@ protected:
     {
         resetProgramState();
         ResetCurrentChoiceToDefault();
-        encodeStarterHooks() = EncodeStarterHooks{};
+        setCmdlineHost(nullptr);
         engine::setNotificationServiceForTesting(&m_notifications);
         engine::setPowerServiceForTesting(&m_power);
         platform::setFileManagerForTesting(&m_fileManager);

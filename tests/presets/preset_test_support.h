@@ -9,7 +9,7 @@
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
 #include "presets/preset_loader.h"
-#include "presets/preset_messages.h"
+#include "presets/fake_presets_host.h"
 #include "presets/preset_saver.h"
 
 #include <QDir>
@@ -88,12 +88,12 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         InitialiseModuleState();
         m_tag = QUuid::createUuid().toString(QUuid::Id128).left(12);
-        setPresetMessageSink([this](const QString& m) { messages << m; });
+        setPresetsHost(&presetsHost);
     }
 
     void TearDown() override
     {
-        setPresetMessageSink({});
+        setPresetsHost(nullptr);
         InitialiseModuleState();
         m_home.reset();
     }
@@ -116,7 +116,9 @@ protected:
         SelectedBatchIndex = BatchItems.indexOf(item);
     }
 
-    QStringList messages;
+    // The messages the preset code shows.
+    FakePresetsHost presetsHost;
+    QStringList& messages = presetsHost.messages;
 
 private:
     std::unique_ptr<ScopedHome> m_home;

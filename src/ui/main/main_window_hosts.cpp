@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "batch/module_state.h"
+#include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "controls/window_wait.h"
 #include "engine/engine_host.h"
@@ -9,7 +10,7 @@
 #include "media/import_host.h"
 #include "prefs/prefs_host.h"
 #include "prefs/ui/window_preferences.h"
-#include "presets/ui/preset_message_box.h"
+#include "presets/preset_messages.h"
 #include "tools/ui/window_merge.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/main/canvas.h"
@@ -217,26 +218,73 @@ private:
     MainWindow& w;
 };
 
-void closeSettingsWindows()
-{
-    if (auto* window = WindowSettings::existing())
-        window->hide();
-    if (auto* window = WindowVideoSettings::existing())
-        window->hide();
-    if (auto* window = WindowAudioSettings::existing())
-        window->hide();
-    if (auto* window = WindowAdvancedSettings::existing())
-        window->hide();
-}
+class CmdlineHostOfWindow : public CmdlineHost {
+public:
+    explicit CmdlineHostOfWindow(MainWindow& window) : w(window) {}
+
+    void closeSettingsWindows() override
+    {
+        if (auto* window = WindowSettings::existing())
+            window->hide();
+        if (auto* window = WindowVideoSettings::existing())
+            window->hide();
+        if (auto* window = WindowAudioSettings::existing())
+            window->hide();
+        if (auto* window = WindowAdvancedSettings::existing())
+            window->hide();
+    }
+    std::optional<QString> askSaveFileName(const QString& folder, const QString& suggestedName) override
+    {
+        const QString chosen =
+            QFileDialog::getSaveFileName(&w, QStringLiteral("Save As"), QDir(folder).filePath(suggestedName));
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen;
+    }
+    void updateFileCountLabel() override { UpdateFileCountLabel(); }
+    void repaintRow(const BatchItemPtr& item) override
+    {
+        const qint64 row = BatchItems.indexOf(item);
+        if (row >= 0)
+            w.BatchListBox->invalidateCell(int(row));
+    }
+    void wakeScheduler() override
+    {
+        w.BatchHandlerTimer->setPeriod(10);
+        w.BatchHandlerTimer->setMode(ModeTimer::ModeMultiple);
+    }
+    void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
+    void showMessage(const QString& message, const QString& explanation) override
+    {
+        ShowMessage(message, explanation, &w);
+    }
+
+private:
+    MainWindow& w;
+};
+
+class PresetsHostOfWindow : public PresetsHost {
+public:
+    explicit PresetsHostOfWindow(MainWindow& window) : w(window) {}
+    void showMessage(const QString& message) override { ShowMessage(message, QString(), &w); }
+
+private:
+    MainWindow& w;
+};
 
 } // namespace
 
 struct MainWindowHosts::Hosts {
-    explicit Hosts(MainWindow& window) : engine(window), import(window), ffmpeg(window), prefs(window) {}
+    explicit Hosts(MainWindow& window)
+        : engine(window), import(window), ffmpeg(window), prefs(window), cmdline(window), presets(window)
+    {
+    }
     EngineHostOfWindow engine;
     ImportHostOfWindow import;
     FFmpegHostOfWindow ffmpeg;
     PrefsHostOfWindow prefs;
+    CmdlineHostOfWindow cmdline;
+    PresetsHostOfWindow presets;
 };
 
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
@@ -245,32 +293,10 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
     setPrefsHost(&m_hosts->prefs);
-    installPresetMessageBox(&window);
+    setCmdlineHost(&m_hosts->cmdline);
+    setPresetsHost(&m_hosts->presets);
 
     MainWindow* w = &window;
-    EncodeStarterHooks& hooks = encodeStarterHooks();
-    hooks = EncodeStarterHooks{};
-    hooks.closeSettingsWindows = closeSettingsWindows;
-    hooks.askSaveFileName = [w](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
-        const QString chosen = QFileDialog::getSaveFileName(w, QStringLiteral("Save As"),
-                                                            QDir(folder).filePath(suggestedName));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return chosen;
-    };
-    hooks.updateFileCountLabel = [] { UpdateFileCountLabel(); };
-    hooks.repaintRow = [w](const BatchItemPtr& item) {
-        const qint64 row = BatchItems.indexOf(item);
-        if (row >= 0)
-            w->BatchListBox->invalidateCell(int(row));
-    };
-    hooks.wakeScheduler = [w] {
-        w->BatchHandlerTimer->setPeriod(10);
-        w->BatchHandlerTimer->setMode(ModeTimer::ModeMultiple);
-    };
-    hooks.showBusyPage = [w] { w->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); };
-    hooks.showMessage = [w](const QString& message, const QString& detail) { ShowMessage(message, detail, w); };
-
     if (WindowPreferences* preferences = WindowPreferences::existing())
         preferences->requestQuit = [w] { QMetaObject::invokeMethod(w, &MainWindow::quitProgram, Qt::QueuedConnection); };
 }
@@ -281,8 +307,8 @@ MainWindowHosts::~MainWindowHosts()
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
     setPrefsHost(nullptr);
-    installPresetMessageBox(nullptr);
-    encodeStarterHooks() = EncodeStarterHooks{};
+    setCmdlineHost(nullptr);
+    setPresetsHost(nullptr);
 }
 
 } // namespace kestrova

@@ -5,6 +5,7 @@
 #include "batch_list_fixture.h"
 
 #include "cmdline/encode_starter.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "media/import_driver.h"
 #include "ui/main/mode_timer.h"
 #include "ui/settings/window_settings.h"
@@ -54,14 +55,17 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     // The row becomes queued when the start timer fires, after the click.
     std::vector<TextRecorder::Text> queuedTexts;
     Integer statusWhenQueued = -1;
-    EncodeStarterHooks& hooks = encodeStarterHooks();
-    const auto repaint = hooks.repaintRow;
-    hooks.repaintRow = [&, repaint](const BatchItemPtr& row) {
-        if (repaint)
-            repaint(row);
+    FakeCmdlineHost watcher;
+    watcher.next = &cmdlineHost();
+    watcher.onRepaint = [&](const BatchItemPtr& row) {
         statusWhenQueued = row->status;
         queuedTexts = rowTexts(0);
     };
+    const struct PutBack {
+        CmdlineHost* host;
+        ~PutBack() { setCmdlineHost(host); }
+    } putBack{watcher.next};
+    setCmdlineHost(&watcher);
     const int g = G();
     const int w = W();
     clickAt(list(), g - 50, 150);
