@@ -6,6 +6,7 @@
 // choose and remove one. The manager and install windows are the faces of
 // these routines; nothing here shows a window.
 
+#include "ffmpeg/ffmpeg_host.h"
 #include "prefs/preferences.h"
 #include "records/records.h"
 
@@ -15,22 +16,6 @@
 #include <vector>
 
 namespace kestrova {
-
-// What the executable routines ask of the windows of the program. The
-// program installs its own; without one nothing is shown.
-class FFmpegHost
-{
-public:
-    virtual ~FFmpegHost() = default;
-    // The batch list was emptied because the executable changed: rebuild the
-    // batch list, show the drop-media page, no row clicked, hide the right
-    // pane, rebuild the settings list and the file counts.
-    virtual void batchEmptied() {}
-};
-
-FFmpegHost& ffmpegHost();
-// Installs `host` (not owned); nullptr restores the one that shows nothing.
-void setFFmpegHost(FFmpegHost* host);
 
 // ---- The list ----
 

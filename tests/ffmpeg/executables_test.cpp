@@ -1,6 +1,7 @@
 #include "ffmpeg_fixture.h"
 
 #include "ffmpeg/checksum.h"
+#include "ffmpeg/fake_ffmpeg_host.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "ffmpeg/package_builds.h"
 #include "platform/fake_process_runner.h"
@@ -12,11 +13,7 @@ using namespace kestrova::test;
 
 namespace {
 
-class CountingHost : public FFmpegHost {
-public:
-    void batchEmptied() override { ++emptied; }
-    int emptied = 0;
-};
+using CountingHost = FakeFFmpegHost;
 
 void fillBatch(int n)
 {

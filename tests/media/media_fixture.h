@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
+#include "media/fake_import_host.h"
 #include "media/import_host.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
@@ -27,56 +28,9 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace kestrova::test {
 
-// Records what the import asks of the windows, and answers as told.
-class RecordingHost : public ImportHost {
-public:
-    void showMessage(const QString& text) override { messages << text; }
-    void closeWaitWindow() override { ++waitClosed; }
-    void showProgress(const QString& text) override { progress << text; }
-    void placeFilterWindow(qint64 top, qint64 left) override { filterPlaced = {top, left}; }
-    bool watchFoldersEnabled() override { return watchFolders; }
-    void runAddFileWizard(const BatchItemPtr& item) override
-    {
-        wizardItems.push_back(item);
-        if (onWizard)
-            onWizard(item);
-    }
-    void runSubtitlesWizard(const BatchItemPtr& item, const QString& description) override
-    {
-        subtitleDescriptions << description;
-        if (subtitleAnswer == 1)
-            WizardSubtitlesSoft = true;
-        if (subtitleAnswer == 2)
-            WizardSubtitlesHard = true;
-        if (dontShowAnymore)
-            prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
-    }
-    void refreshBatchList() override { ++refreshed; }
-    void showImportedItem(qint64 row) override { shownRows << row; }
-    void showMediaInfoItem(qint64 row) override { mediaInfoRows << row; }
-    void showNoFFmpegPage() override { ++noFFmpegPage; }
-    void startItemEncoding(const BatchItemPtr& item) override
-    {
-        started.push_back(item);
-        item->status = StatusQueued;
-    }
-
-    QStringList messages;
-    QStringList progress;
-    QStringList subtitleDescriptions;
-    std::pair<qint64, qint64> filterPlaced{-1, -1};
-    std::vector<BatchItemPtr> wizardItems;
-    std::vector<BatchItemPtr> started;
-    std::function<void(const BatchItemPtr&)> onWizard;
-    QList<qint64> shownRows;
-    QList<qint64> mediaInfoRows;
-    int waitClosed = 0;
-    int refreshed = 0;
-    int noFFmpegPage = 0;
-    int subtitleAnswer = 0; // 0 Ignore, 1 Soft, 2 Hardburn
-    bool dontShowAnymore = false;
-    bool watchFolders = false;
-};
+// The import tests record what the import asks of the windows with the
+// import host's fake.
+using RecordingHost = FakeImportHost;
 
 struct RuleCalls {
     static inline QStringList calls;

@@ -1,6 +1,7 @@
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "ffmpeg/ui/ui_services.h"
+#include "media/fake_import_host.h"
 #include "media/import_driver.h"
 #include "media/import_host.h"
 #include "media/ui/add_files_dialog.h"
@@ -19,9 +20,13 @@ using namespace kestrova;
 namespace {
 
 
-class WaitWatcher : public ImportHost {
+class WaitWatcher : public FakeImportHost {
 public:
-    void showProgress(const QString&) override { waitOpenDuringImport = WindowWait::existing() != nullptr; }
+    void showProgress(const QString& text) override
+    {
+        FakeImportHost::showProgress(text);
+        waitOpenDuringImport = WindowWait::existing() != nullptr;
+    }
     bool waitOpenDuringImport = false;
 };
 
