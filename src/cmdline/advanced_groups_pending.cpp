@@ -1,6 +1,6 @@
 #include "cmdline/advanced_options.h"
 
-// Option groups of the advanced piece whose settings are not written yet.
+// Not built yet: the option groups of the advanced piece in this file.
 // Each keeps its place in the order of BuildAdvancedOptions and writes
 // nothing, so the encoders run with their defaults for these settings.
 

@@ -18,11 +18,11 @@ namespace {
 
 struct KindEntry {
     const char* name;
-    AudioFilterKindStep step; // nullptr: the kind is not built yet
+    AudioFilterKindStep step; // nullptr: Not built yet
 };
 
-// The audio filter kinds in the order they are tested. The kinds without a
-// step add nothing for now.
+// The audio filter kinds in the order they are tested. Not built yet: the
+// kinds without a step, which add nothing.
 const KindEntry kinds[] = {
     {"Audio Tempo", nullptr},
     {"Earwax", nullptr},

@@ -23,7 +23,7 @@ struct AudioFilterContext {
 using AudioFilterKindStep = void (*)(AudioFilterContext& context, const FilterObject& filter);
 
 // The step of an audio filter kind by its display name; nullptr for other
-// names and for kinds whose step is not built yet.
+// names and for kinds whose step is Not built yet.
 AudioFilterKindStep AudioFilterKindFor(const QString& filterType);
 
 } // namespace kestrova

@@ -6,9 +6,9 @@ namespace kestrova {
 
 // The subtitle piece of the item at index: the options of the soft subtitle
 // streams in record order. Appends " -forced_subs_only 1" to
-// InputOptionsPiece for soft records that ask for it; burned-in records set
-// HardburnSubtitleFilter or ImageSubtitleBurnPiece. Writes the item's
-// StatusSubtitlesText and EncodeNeedsFONTCONFIGPATH.
+// InputOptionsPiece for soft records that ask for it; burned-in records go
+// to BuildBurnedInSubtitle. Writes the item's StatusSubtitlesText and clears
+// its EncodeNeedsFONTCONFIGPATH (which only the burned-in path sets).
 QString BuildSubtitleOptions(qint64 index);
 
 // What the subtitle steps share while one record is built.
@@ -23,8 +23,9 @@ struct SubtitleRecordContext {
     bool stop = false;    // set by a step that ends the whole piece (it returns empty)
 };
 
-// The steps of the paths that later parts of the subtitle options fill in;
-// each is told in its own file.
+// The steps of the subtitle paths, each told in its own file.
+// Not built yet: the external soft file, the tags, the DVD palette and the
+// burned-in course, which add nothing.
 void AppendExternalSoftSubtitle(SubtitleRecordContext& context); // external soft file: checks, codec, input
 void AppendSoftSubtitleTags(SubtitleRecordContext& context);     // tag, title, language, disposition
 void AppendDvdPalette(SubtitleRecordContext& context);           // palette of a DVD source

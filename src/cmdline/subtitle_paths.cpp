@@ -8,13 +8,13 @@ void AppendExternalSoftSubtitle(SubtitleRecordContext&)
 {
 }
 
-// Tag, title, language and disposition of a soft subtitle stream. Not
-// built yet: the stream keeps what ffmpeg gives it.
+// Tag, title, language and disposition of a soft subtitle stream.
+// Not built yet: the stream keeps what ffmpeg gives it.
 void AppendSoftSubtitleTags(SubtitleRecordContext&)
 {
 }
 
-// The palette of a DVD source's subtitles. Not built yet.
+// The palette of a DVD source's subtitles. Not built yet: adds nothing.
 void AppendDvdPalette(SubtitleRecordContext&)
 {
 }

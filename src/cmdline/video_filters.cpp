@@ -134,11 +134,11 @@ void padFrames(VideoFilterContext& c, const FilterObject& f)
 
 struct KindEntry {
     const char* name;
-    VideoFilterKindStep step; // nullptr: the kind is not built yet
+    VideoFilterKindStep step; // nullptr: Not built yet
 };
 
-// Every video filter kind by its display name. The kinds without a step
-// add nothing to the chain for now.
+// Every video filter kind by its display name. Not built yet: the kinds
+// without a step, which add nothing to the chain.
 const KindEntry kinds[] = {
     {"Padding", padding},
     {"Cropping", cropping},

@@ -31,8 +31,6 @@ namespace kestrova {
 
 namespace {
 
-ContainerRulesFunction g_containerRules = &ApplyContainerRules;
-AudioOnlyRulesFunction g_audioOnlyRules = &ApplyAudioOnlyFormatRules;
 int g_parallelismOverride = 0;
 
 int parallelism()
@@ -245,9 +243,9 @@ void runImport(const ImportRequest& request)
     {
         const LoadingSettingsScope loading;
         if (last->EncodeVideoStreamsObjects.empty())
-            g_audioOnlyRules(last->EncodeContainer);
+            ApplyAudioOnlyFormatRules(last->EncodeContainer);
         else
-            g_containerRules(last->EncodeContainer, true);
+            ApplyContainerRules(last->EncodeContainer, true);
         host.refreshBatchList();
     }
     const qint64 row = BatchItems.indexOf(last);
@@ -348,10 +346,5 @@ void setImportParallelismForTesting(int workers)
     g_parallelismOverride = workers;
 }
 
-void setFormatRulesForTesting(ContainerRulesFunction container, AudioOnlyRulesFunction audioOnly)
-{
-    g_containerRules = container ? container : &ApplyContainerRules;
-    g_audioOnlyRules = audioOnly ? audioOnly : &ApplyAudioOnlyFormatRules;
-}
 
 } // namespace kestrova

@@ -3,16 +3,17 @@
 // The entry points of the format rules: choosing a container (or an
 // audio-only output format) for the selected batch item.
 //
-// For now these do nothing: the rules of the containers are not written
-// yet, so an item keeps the codecs it has.
+// Not built yet: the rules themselves. The entry points tell the rules'
+// observer of the call (rules/rules_observer.h), change nothing and return
+// false; an item keeps the codecs it has.
 
 #include <QString>
 
 namespace kestrova {
 
-// Applies the rules of `container` to the selected item and the settings
-// windows; `restoreStoredCodecs` keeps the codecs stored in the item.
-// Returns true when rules were applied.
+// Once built: applies the rules of `container` to the selected item and the
+// settings windows (`restoreStoredCodecs` keeps the codecs stored in the
+// item) and returns true when rules were applied. Returns false now.
 bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs);
 
 // Applies the rules of the audio-only output format `format` (MP3, AAC, WAV,

@@ -1,23 +1,17 @@
 #include "rules/stream_rules.h"
 
-#include <vector>
+#include "rules/rules_observer.h"
 
 namespace kestrova {
 
-std::vector<StreamRulesCall>& streamRulesCalls()
-{
-    static std::vector<StreamRulesCall> calls;
-    return calls;
-}
-
 void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
 {
-    streamRulesCalls().push_back({QStringLiteral("ApplyContainerAudioRules"), container, restoreFromItem});
+    tellFormatRulesObserver(QStringLiteral("ApplyContainerAudioRules"), container, restoreFromItem);
 }
 
 bool ApplyMOVVideoRules(const QString& codec, bool refill)
 {
-    streamRulesCalls().push_back({QStringLiteral("ApplyMOVVideoRules"), codec, refill});
+    tellFormatRulesObserver(QStringLiteral("ApplyMOVVideoRules"), codec, refill);
     return false;
 }
 

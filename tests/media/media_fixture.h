@@ -6,6 +6,7 @@
 #include "media/fake_import_host.h"
 #include "media/import_host.h"
 #include "platform/user_folders.h"
+#include "rules/rules_observer.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 
@@ -32,14 +33,16 @@ namespace kestrova::test {
 // import host's fake.
 using RecordingHost = FakeImportHost;
 
-struct RuleCalls {
+// The calls of the format rules' entry points the import makes, as short texts.
+struct RuleCalls : FormatRulesObserver {
     static inline QStringList calls;
-    static bool container(const QString& name, bool restore)
+    void ruleCalled(const QString& rule, const QString& name, bool restore) override
     {
-        calls << QStringLiteral("container:") + name + (restore ? QStringLiteral(":restore") : QString());
-        return true;
+        if (rule == QLatin1String("ApplyContainerRules"))
+            calls << QStringLiteral("container:") + name + (restore ? QStringLiteral(":restore") : QString());
+        else if (rule == QLatin1String("ApplyAudioOnlyFormatRules"))
+            calls << QStringLiteral("audio-only:") + name;
     }
-    static void audioOnly(const QString& name) { calls << QStringLiteral("audio-only:") + name; }
 };
 
 inline QString ffmpegTool()
@@ -94,7 +97,7 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         setImportHost(&host);
         RuleCalls::calls.clear();
-        setFormatRulesForTesting(&RuleCalls::container, &RuleCalls::audioOnly);
+        setFormatRulesObserverForTesting(&ruleCalls);
         const QString ffmpeg = ffmpegTool();
         if (!ffmpeg.isEmpty())
             CurrentFFmpegExecutable = makeFile(ffmpeg);
@@ -112,12 +115,14 @@ protected:
     void TearDown() override
     {
         setImportHost(nullptr);
-        setFormatRulesForTesting(nullptr, nullptr);
+        setFormatRulesObserverForTesting(nullptr);
         InitialiseModuleState();
         prefs() = Preferences{};
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
+
+    RuleCalls ruleCalls;
 
     // Imports the files as the Add Files dialog hands them over.
     void importFiles(const QStringList& paths)

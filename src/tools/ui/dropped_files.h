@@ -34,8 +34,8 @@ std::vector<File> DroppedFilesToImport(const std::vector<File>& files, QStringLi
 // Sees every list handed to AddDroppedFiles (tests).
 std::function<void(const std::vector<File>&)>& droppedFilesObserverForTesting();
 
-// Offers a subtitle file to the item of a row (the subtitles wizard); none
-// until that wizard is there, and then the file is left alone.
+// Offers a subtitle file to the item of a row (the subtitles wizard).
+// Not built yet: the wizard; without one the file is left alone.
 std::function<void(const File& subtitle, Integer row)>& droppedSubtitleHandler();
 
 // The import run after a drop (ImportFilesToBatch); tests replace it.

@@ -3,8 +3,8 @@
 // The preview window: plays a short encoded part of a batch item in an
 // outside player. One instance, created hidden on first use.
 //
-// So far: the item it previews and the length of its time slider; the
-// preview job comes with the window's own work.
+// Not built yet: the preview job; the window has the item it previews and
+// the length of its time slider.
 
 #include "controls/single_window.h"
 #include "records/records.h"

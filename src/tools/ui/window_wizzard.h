@@ -7,8 +7,8 @@ namespace kestrova {
 class WindowWizzard {
 public:
     // Prepares the wizard for the selected item and shows it modally; the
-    // choices go into the item. True when it was shown. So far the wizard
-    // has nothing to offer and shows nothing (it comes with its own work).
+    // choices go into the item. True when it was shown. Not built yet: the
+    // wizard's choices; it has nothing to offer and shows nothing.
     static bool InitialiseWizard(bool fromBatchList);
 };
 

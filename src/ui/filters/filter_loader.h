@@ -9,8 +9,8 @@ namespace kestrova {
 // False (nothing changed) when the item has no filter records; otherwise
 // CurrentFilterIndex becomes filterIndex and both windows are filled from
 // that record with LoadingSettings raised. Sizes, titles, pages and
-// visibility stay as they are. So far the windows have no filter controls
-// to fill.
+// visibility stay as they are. Not built yet: the windows' filter
+// controls, so there is nothing to fill.
 bool LoadFilterSettings(Integer itemIndex, Integer filterIndex);
 
 } // namespace kestrova

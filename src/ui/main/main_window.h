@@ -176,8 +176,8 @@ public:
     bool searchPending() const;
 
     // Outside work the window starts through these. The window puts the
-    // real ones in place (the update check comes with its own part); tests
-    // set their own.
+    // real ones in place (Not built yet: the update check); tests set their
+    // own.
     std::function<void()> updateCheckStarter;                 // the Updater timer fired
     std::function<void(const std::vector<File>&)> filesDropped; // files dropped on the window or list
     // The scheduler's start of a job on a queued item: a new MainEngine for

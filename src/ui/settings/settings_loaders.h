@@ -4,8 +4,8 @@
 // LoadingSettings while it fills its window, so that the controls' handlers
 // store nothing back; none of them shows, sizes or titles a window.
 //
-// So far they fill what the windows have (the codec popups) and keep the
-// module's record indexes; the rest comes with the windows' own work.
+// Not built yet: filling the controls the windows do not have yet; the
+// loaders fill the codec popups and keep the module's record indexes.
 
 #include "batch/flag_scope.h"
 #include "records/records.h"

@@ -4,8 +4,8 @@
 // created hidden on first use; closing it hides it and remembers its
 // position.
 //
-// So far it has its page selector and page panel; the option controls come
-// with the window's own work.
+// Not built yet: the option controls; the window has its page selector and
+// page panel.
 
 #include "controls/single_window.h"
 

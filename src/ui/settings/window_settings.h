@@ -5,8 +5,8 @@
 // (page 4) pages. One instance, created hidden on first use; closing it
 // while the program runs hides it and remembers its position.
 //
-// Only its frame is here so far: the pages, the chapter list and the
-// hide-on-close; the controls of the pages come with the window's own work.
+// Not built yet: the controls of the pages; the window has its pages, the
+// chapter list and the hide-on-close.
 
 #include "controls/control_layer.h"
 #include "controls/single_window.h"

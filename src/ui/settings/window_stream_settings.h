@@ -1,8 +1,8 @@
 #pragma once
 
-// The video and audio stream settings windows of the selected item, with
-// what other windows use of them so far. One instance each, created hidden
-// on first use; showing them runs no loader.
+// The video and audio stream settings windows of the selected item. One
+// instance each, created hidden on first use; showing them runs no loader.
+// Not built yet: the controls other windows do not use.
 
 #include "controls/control_layer.h"
 #include "controls/popup_menu_adv.h"

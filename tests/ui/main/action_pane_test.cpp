@@ -5,6 +5,7 @@
 
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
+#include "rules/rules_observer.h"
 #include "rules/stream_rules.h"
 #include "ui/main/action_pane.h"
 #include "ui/main/canvas.h"
@@ -355,7 +356,12 @@ protected:
         item->EncodeContainer = QStringLiteral("MKV");
         SelectedBatchIndex = 0;
         window->ClickedRow = 0;
-        streamRulesCalls().clear();
+        setFormatRulesObserverForTesting(&rules);
+    }
+    void TearDown() override
+    {
+        setFormatRulesObserverForTesting(nullptr);
+        ActionPaneTest::TearDown();
     }
     void press(int x)
     {
@@ -363,6 +369,8 @@ protected:
         window->CanvasTopIcons_MouseUp(x, 10);
     }
     BatchItemPtr item;
+    RecordingFormatRules rules;
+    std::vector<RecordingFormatRules::Call>& streamRulesCalls() { return rules.calls; }
 };
 
 TEST_F(AddBarTest, TheHoverRangesOfTheButtons)
