@@ -2,7 +2,6 @@
 
 #include "batch/module_state.h"
 #include "platform/file_manager.h"
-#include "prefs/preferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +19,13 @@ QString dottedExtension(const QString& extension)
     return QLatin1Char('.') + extension;
 }
 
-File GetOutputFile(const File& source, qint64 batchIndex)
+File GetOutputFile(const File& source, qint64 batchIndex, bool sameFolderAsSource)
 {
     const FileItem& sourceFile = requireObject(source, "no source file");
     const batchObject& item = requireObject(BatchItems.at(batchIndex), "null batch item");
 
     File folder;
-    if (prefs().PrefOutputFolderSameAsSource)
+    if (sameFolderAsSource)
         folder = sourceFile.parent();
     else
         folder = item.destinationPath;

@@ -17,7 +17,7 @@ void AskOutputFileName(qint64 index)
         const BatchItemPtr item = BatchItems.at(index);
         if (!item)
             return;
-        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index);
+        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index, prefs().PrefOutputFolderSameAsSource);
         QString folder;
         if (item->outputFile && item->outputFile->parent())
             folder = item->outputFile->parent()->path();

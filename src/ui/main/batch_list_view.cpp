@@ -298,7 +298,7 @@ void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
     try {
         File start = item.outputFile;
         if (!start)
-            start = GetOutputFile(item.sourcePath, row);
+            start = GetOutputFile(item.sourcePath, row, prefs().PrefOutputFolderSameAsSource);
         QString folder;
         if (prefs().PrefOutputFolderSameAsSource) {
             if (item.sourcePath && item.sourcePath->parent())

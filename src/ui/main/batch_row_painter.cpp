@@ -553,7 +553,7 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
 
     QString name;
     try {
-        const File proposal = GetOutputFile(item->sourcePath, row);
+        const File proposal = GetOutputFile(item->sourcePath, row, prefs().PrefOutputFolderSameAsSource);
         if (proposal)
             name = proposal->nameWithoutExtension() + item->EncodeFileExtension;
     } catch (const std::exception&) {
