@@ -13,7 +13,7 @@
 #include "prefs/settings_file.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 #include <QDir>
 #include <QFileInfo>

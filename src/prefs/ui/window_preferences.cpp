@@ -10,8 +10,8 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
-#include "ui/main/list_box.h"
-#include "ui/main/page_panel.h"
+#include "controls/list_box.h"
+#include "controls/page_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>

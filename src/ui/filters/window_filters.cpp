@@ -1,7 +1,7 @@
 #include "ui/filters/window_filters.h"
 
 #include "batch/module_state.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 namespace kestrova {
 

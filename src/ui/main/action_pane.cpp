@@ -21,7 +21,7 @@
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
 #include "ui/main/main_window.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/main/settings_list.h"
 #include "ui/settings/window_settings.h"

@@ -13,7 +13,7 @@
 #include "ui/main/main_window_hosts.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/notification_center.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/search_field.h"
 #include "tools/ui/dropped_files.h"
 

@@ -15,7 +15,7 @@
 
 #include <QListView>
 
-#include "ui/main/list_events.h"
+#include "controls/list_events.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "ui/settings/window_settings.h"
 
 #include "batch/module_state.h"
-#include "ui/main/list_box.h"
-#include "ui/main/page_panel.h"
+#include "controls/list_box.h"
+#include "controls/page_panel.h"
 
 namespace kestrova {
 

@@ -4,8 +4,8 @@
 #include "platform/file_manager.h"
 #include "prefs/fake_prefs_host.h"
 #include "prefs/ui/window_preferences.h"
-#include "ui/main/list_box.h"
-#include "ui/main/page_panel.h"
+#include "controls/list_box.h"
+#include "controls/page_panel.h"
 
 #include <QApplication>
 #include <QImage>

@@ -10,7 +10,7 @@
 #include "ui/main/action_pane.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 
 #include <QDir>

@@ -16,7 +16,7 @@
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/owner_draw_list.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 #include "tools/ui/window_check_integrity.h"
 #include "tools/ui/window_preview.h"

@@ -8,7 +8,7 @@
 #include "support/test_support.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -10,7 +10,7 @@
 #include "presets/preset_messages.h"
 #include "ui/main/canvas.h"
 #include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 #include <QLabel>
 

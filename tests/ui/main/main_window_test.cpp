@@ -11,7 +11,7 @@
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
 #include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/search_field.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/main/list_events.h"
+#include "controls/list_events.h"
 
 #include "app/file_types.h"
 

@@ -9,7 +9,7 @@
 
 #include <QTableWidget>
 
-#include "ui/main/list_events.h"
+#include "controls/list_events.h"
 
 namespace kestrova {
 

@@ -1,4 +1,4 @@
-#include "ui/main/list_box.h"
+#include "controls/list_box.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

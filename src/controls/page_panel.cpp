@@ -1,4 +1,4 @@
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 namespace kestrova {
 
