@@ -2,6 +2,7 @@
 
 #include "app/appearance.h"
 #include "app/fonts.h"
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
@@ -231,7 +232,6 @@ WindowPreferences::WindowPreferences() : QWidget(nullptr)
     };
     isFolderWritable = [](const QString& folder) { return QFileInfo(folder).isWritable(); };
     showNotice = [this](bool warning, const QString& text) { plainOrWarningNotice(this, warning, text); };
-    requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
 }
 
 void WindowPreferences::Layout()
@@ -477,8 +477,7 @@ void WindowPreferences::PushButton7_Action()
 {
     ResetSettingsFile();
     showNotice(false, QStringLiteral("Kestrova settings are now reset.\n\nPlease Quit Kestrova and restart."));
-    if (requestQuit)
-        requestQuit();
+    mainWindowHost().requestQuit();
 }
 
 void WindowPreferences::PrefHideVideoThumbnail_Action()

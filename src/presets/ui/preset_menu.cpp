@@ -1,11 +1,9 @@
 #include "presets/ui/preset_menu.h"
 
+#include "app/main_window_host.h"
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
 #include "presets/preset_loader.h"
-#include "ui/main/canvas.h"
-#include "ui/main/main_window.h"
-#include "ui/main/settings_list.h"
 
 #include <QDir>
 #include <QMenu>
@@ -27,7 +25,7 @@ QStringList presetNamesIn(const QString& folder)
 
 QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
 {
-    MainWindow* window = MainWindow::existing();
+    QWidget* window = mainWindowHost().window();
     if (!atPosition || !window)
         return nullptr;
     // The user presets are read again when their folder has changed.
@@ -49,9 +47,8 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
         if (choice.size() != 2 || !BatchItems.isValidIndex(SelectedBatchIndex))
             return;
         LoadPreset(choice.at(0).toString(), choice.at(1).toLongLong());
-        BuildSettingsList();
-        if (MainWindow* w = MainWindow::existing())
-            w->CanvasPresetSelectorLeftPage->invalidate();
+        mainWindowHost().rebuildSettingsList();
+        mainWindowHost().repaintPresetSelector();
     });
     menu->popup(QPoint(int(x), int(y)));
     return menu;

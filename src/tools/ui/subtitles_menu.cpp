@@ -1,7 +1,6 @@
 #include "tools/ui/subtitles_menu.h"
 
-#include "ui/main/canvas.h"
-#include "ui/main/main_window.h"
+#include "app/main_window_host.h"
 
 #include <QMenu>
 
@@ -10,15 +9,15 @@ namespace kestrova {
 void ShowSubtitlesMenu(qint64 x, qint64 y)
 {
     Q_UNUSED(y);
-    MainWindow* window = MainWindow::existing();
+    QWidget* window = mainWindowHost().window();
     if (!window)
         return;
     auto* menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Hard Subtitles"));
     menu->addAction(QStringLiteral("Soft Subtitles"));
-    const QPoint bar = window->CanvasTopIcons->mapTo(window, QPoint(0, 0));
-    menu->popup(window->mapToGlobal(QPoint(int(bar.x() + x - 10), bar.y() + 2)));
+    // Below the bar's top edge, 10 to the left of the pointer.
+    menu->popup(mainWindowHost().topIconsToGlobal(QPoint(int(x - 10), 2)));
 }
 
 } // namespace kestrova

@@ -3,7 +3,7 @@
 #include "batch/module_state.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "ui/settings/settings_loaders.h"
+#include "batch/flag_scope.h"
 
 namespace kestrova {
 

@@ -214,12 +214,6 @@ void MainWindow::CanvasSettings_Paint(QPainter& g, const QRect&)
 bool MainWindow::CanvasSettings_MouseDown(int, int)
 {
     WindowPreferences& preferences = WindowPreferences::instance();
-    // The reset of the settings ends the program through the one quit path.
-    QPointer<MainWindow> self(this);
-    preferences.requestQuit = [self] {
-        if (self)
-            QMetaObject::invokeMethod(self.data(), &MainWindow::quitProgram, Qt::QueuedConnection);
-    };
     preferences.show();
     preferences.raise();
     preferences.activateWindow();

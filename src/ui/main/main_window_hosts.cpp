@@ -1,5 +1,6 @@
 #include "ui/main/main_window_hosts.h"
 
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
 #include "cmdline/cmdline_host.h"
@@ -43,6 +44,20 @@ void showPassingMessage(QWidget* parent, const QString& title, const QString& te
     if (!detail.isEmpty())
         box->setDetailedText(detail);
     box->show();
+}
+
+// Ends the program through the window's one quit path (which refuses while
+// an item converts), after the event that asked for it.
+void quitAfterThisEvent(MainWindow& w)
+{
+    QPointer<MainWindow> window(&w);
+    QMetaObject::invokeMethod(
+        &w,
+        [window] {
+            if (window)
+                window->quitProgram();
+        },
+        Qt::QueuedConnection);
 }
 
 class EngineHostOfWindow : public EngineHost {
@@ -91,18 +106,8 @@ public:
         }
     }
     void showNotification(const File& outputFile) override { w.showNotification(outputFile); }
-    void quitApplication() override
-    {
-        // After the job's ending, through the window's one quit path.
-        QPointer<MainWindow> window(&w);
-        QMetaObject::invokeMethod(
-            &w,
-            [window] {
-                if (window)
-                    window->quitProgram();
-            },
-            Qt::QueuedConnection);
-    }
+    // After the job's ending, through the window's one quit path.
+    void quitApplication() override { quitAfterThisEvent(w); }
 
 private:
     MainWindow& w;
@@ -263,6 +268,32 @@ private:
     MainWindow& w;
 };
 
+class MainWindowHostOfWindow : public MainWindowHost {
+public:
+    explicit MainWindowHostOfWindow(MainWindow& window) : w(window) {}
+
+    QWidget* window() override { return &w; }
+    QPoint topIconsToGlobal(QPoint point) override { return w.CanvasTopIcons->mapToGlobal(point); }
+    void rebuildSettingsList() override { BuildSettingsList(); }
+    void repaintPresetSelector() override { w.CanvasPresetSelectorLeftPage->invalidate(); }
+    QStringList settingsListNames() override
+    {
+        QStringList names;
+        for (int row = 0; row < w.SettingsListbox->rowCount(); ++row)
+            names << w.SettingsListbox->cellText(row, 1);
+        return names;
+    }
+    void selectBatchRow(Integer row) override
+    {
+        w.BatchListBox->selectRow(int(row));
+        w.ClickedRow = row;
+    }
+    void requestQuit() override { quitAfterThisEvent(w); }
+
+private:
+    MainWindow& w;
+};
+
 class PresetsHostOfWindow : public PresetsHost {
 public:
     explicit PresetsHostOfWindow(MainWindow& window) : w(window) {}
@@ -276,7 +307,8 @@ private:
 
 struct MainWindowHosts::Hosts {
     explicit Hosts(MainWindow& window)
-        : engine(window), import(window), ffmpeg(window), prefs(window), cmdline(window), presets(window)
+        : engine(window), import(window), ffmpeg(window), prefs(window), cmdline(window), presets(window),
+          mainWindow(window)
     {
     }
     EngineHostOfWindow engine;
@@ -285,6 +317,7 @@ struct MainWindowHosts::Hosts {
     PrefsHostOfWindow prefs;
     CmdlineHostOfWindow cmdline;
     PresetsHostOfWindow presets;
+    MainWindowHostOfWindow mainWindow;
 };
 
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
@@ -295,10 +328,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setPrefsHost(&m_hosts->prefs);
     setCmdlineHost(&m_hosts->cmdline);
     setPresetsHost(&m_hosts->presets);
-
-    MainWindow* w = &window;
-    if (WindowPreferences* preferences = WindowPreferences::existing())
-        preferences->requestQuit = [w] { QMetaObject::invokeMethod(w, &MainWindow::quitProgram, Qt::QueuedConnection); };
+    setMainWindowHost(&m_hosts->mainWindow);
 }
 
 MainWindowHosts::~MainWindowHosts()
@@ -309,6 +339,7 @@ MainWindowHosts::~MainWindowHosts()
     setPrefsHost(nullptr);
     setCmdlineHost(nullptr);
     setPresetsHost(nullptr);
+    setMainWindowHost(nullptr);
 }
 
 } // namespace kestrova

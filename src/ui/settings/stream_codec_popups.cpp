@@ -4,10 +4,10 @@
 
 #include "ui/settings/window_stream_settings.h"
 
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "ui/main/settings_list.h"
 
 namespace kestrova {
 
@@ -21,7 +21,7 @@ void WindowVideoSettings::Convert_VideoCodec_Change()
         return;
     SelectedAudioStreamIndex = 0;
     video->codec = Convert_VideoCodec->selectedText();
-    BuildSettingsList();
+    mainWindowHost().rebuildSettingsList();
 }
 
 void WindowVideoSettings::updateVideoBitrateInWindowSettings() {}
@@ -46,7 +46,7 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
         return;
     if (const auto& audio = item->EncodeAudioStreamsObjects[size_t(SelectedAudioStreamIndex)])
         audio->codec = Convert_AudioCodec->selectedText();
-    BuildSettingsList();
+    mainWindowHost().rebuildSettingsList();
 }
 
 } // namespace kestrova

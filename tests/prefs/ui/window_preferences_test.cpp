@@ -1,5 +1,6 @@
 #include "prefs/settings_fixture.h"
 
+#include "app/fake_main_window_host.h"
 #include "app/theme.h"
 #include "platform/file_manager.h"
 #include "prefs/fake_prefs_host.h"
@@ -39,15 +40,18 @@ protected:
         SettingsTest::SetUp();
         platform::setFileManagerForTesting(&m_fileManager);
         setPrefsHost(&windowHost);
+        setMainWindowHost(&mainWindow);
     }
     void TearDown() override
     {
         WindowPreferences::destroyInstanceForTesting();
         platform::setFileManagerForTesting(nullptr);
+        setMainWindowHost(nullptr);
         SettingsTest::TearDown();
     }
 
     WindowPrefsHost windowHost;
+    FakeMainWindowHost mainWindow;
 
     // The window with its outside services replaced: notices and quit
     // requests are recorded, the folder dialog answers `chosenFolder`.
@@ -55,7 +59,6 @@ protected:
     {
         WindowPreferences& w = WindowPreferences::instance();
         w.showNotice = [this](bool warning, const QString& text) { notices.push_back({warning, text}); };
-        w.requestQuit = [this] { ++quitRequests; };
         w.chooseDestinationFolder = [this] { return chosenFolder; };
         return w;
     }
@@ -79,7 +82,6 @@ protected:
     }
 
     std::vector<std::pair<bool, QString>> notices;
-    int quitRequests = 0;
     QString chosenFolder;
     platform::FakeFileManager m_fileManager;
 };
@@ -289,7 +291,7 @@ TEST_F(PreferencesWindowTest, ResetDeletesTheSettingsFileAndAsksToQuit)
     EXPECT_TRUE(SettingsWereReset);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].second, QStringLiteral("Kestrova settings are now reset.\n\nPlease Quit Kestrova and restart."));
-    EXPECT_EQ(quitRequests, 1);
+    EXPECT_EQ(mainWindow.quitRequests, 1);
     SavePreferences(); // e.g. the quit was refused and the program quits later
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
 }
