@@ -11,9 +11,6 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
-#include "ui/main/main_window.h"
-#include "ui/main/mode_timer.h"
-#include "controls/page_panel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,7 +66,8 @@ bool Kestrova::Event_CancelClose()
 
 void Kestrova::Event_Open()
 {
-    RunApplicationOpen();
+    if (m_startupWindow)
+        RunApplicationOpen(*m_startupWindow);
 }
 
 bool Kestrova::Event_UnhandledException(const QString& what)
@@ -109,10 +107,9 @@ bool HandleApplicationEvent(QEvent* event)
     return false;
 }
 
-void RunApplicationOpen()
+void RunApplicationOpen(StartupWindow& window)
 {
-    MainWindow& window = MainWindow::instance();
-    window.PagePanel1->setSelectedPanelIndex(MainWindow::DropMediaPage);
+    window.open();
     ApplyTheme();
 
     // Defaults for everything the settings file may restore.
@@ -129,15 +126,12 @@ void RunApplicationOpen()
     LoadPreferences();
 
     if (!CurrentFFmpegExecutable)
-        window.PagePanel1->setSelectedPanelIndex(MainWindow::InstallFFmpegPage);
+        window.showInstallPage();
     AudioFilterFilesFolder = desktopFolder();
 
-    if (NetworkIsConnected()) {
-        window.CheckOnlineGhost = true;
-        window.Updater->setMode(ModeTimer::ModeSingle);
-    }
+    if (NetworkIsConnected())
+        window.armUpdateCheck();
     window.show();
-    window.activateWindow();
 }
 
 bool NotifyGuarded(QApplication* app, QObject* receiver, QEvent* event)
@@ -175,7 +169,7 @@ void setProgramEndForTesting(std::function<void()> end)
     g_programEnd = std::move(end);
 }
 
-int RunProgram(int argc, char** argv)
+int RunProgram(int argc, char** argv, StartupWindow& window)
 {
     InitialiseModuleState();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
@@ -189,12 +183,10 @@ int RunProgram(int argc, char** argv)
 
     // The default window, then the application's Open event, once the loop
     // runs (errors in either reach the central handling).
-    QTimer::singleShot(0, &app, [&app] {
-        MainWindow::instance();
-        app.Event_Open();
-    });
+    app.setStartupWindow(&window);
+    QTimer::singleShot(0, &app, [&app] { app.Event_Open(); });
     const int code = app.exec();
-    delete MainWindow::existing();
+    window.close();
     return code;
 }
 

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "ui/main/main_window_startup.h"
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
@@ -68,6 +69,7 @@ protected:
 
     FixedAppearance appearance;
     FixedNetwork network;
+    MainWindowStartup startup;
     QStringList messages;
     int programEnds = 0;
 };
@@ -77,7 +79,7 @@ protected:
 TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
 {
     ASSERT_FALSE(QFileInfo::exists(platform::userDataFolder()));
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     MainWindow* window = MainWindow::existing();
     ASSERT_TRUE(window);
     EXPECT_TRUE(QFileInfo(platform::userDataFolder()).isDir());
@@ -106,7 +108,7 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
 TEST_F(StartupTest, AKnownFfmpegShowsTheDropMediaPage)
 {
     CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     EXPECT_EQ(MainWindow::instance().PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
 }
 
@@ -114,14 +116,14 @@ TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetwork)
 {
     int checks = 0;
     network.connected = false;
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     MainWindow::instance().updateCheckStarter = [&] { ++checks; };
     EXPECT_FALSE(MainWindow::instance().CheckOnlineGhost);
     EXPECT_EQ(MainWindow::instance().Updater->mode(), ModeTimer::ModeOff);
     delete MainWindow::existing();
 
     network.connected = true;
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     MainWindow& window = MainWindow::instance();
     window.updateCheckStarter = [&] { ++checks; };
     EXPECT_TRUE(window.CheckOnlineGhost);
@@ -136,7 +138,7 @@ TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetwork)
 TEST_F(StartupTest, TheThemeFollowsTheAppearanceAtStartAndOnChange)
 {
     appearance.dark = true;
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     EXPECT_EQ(ThemeTextColor, QColor(0xC3, 0xC3, 0xC3));
     EXPECT_EQ(ListBackgroundColor, QColor(0x11, 0x11, 0x11));
     // The application's Open event ran the theme after the window's opening.
@@ -166,7 +168,7 @@ TEST_F(StartupTest, AnExceptionFromAnEventIsCaughtRecordedAndEndsTheProgram)
 
 TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
 {
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
     {
         QFile file(path);
@@ -185,7 +187,7 @@ TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
 
 TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
 {
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
     ASSERT_FALSE(QFileInfo::exists(path));
     SettingsWereReset = true;
@@ -194,7 +196,7 @@ TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
 
     delete MainWindow::existing();
     SettingsWereReset = false;
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     EXPECT_TRUE(MainWindow::instance().close());
     EXPECT_TRUE(QFileInfo(path).size() > 0);
     EXPECT_TRUE(messages.isEmpty());

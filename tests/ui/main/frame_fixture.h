@@ -24,6 +24,7 @@
 #include "tools/ui/window_trimming.h"
 #include "tools/ui/window_watch_folder.h"
 #include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -127,6 +128,7 @@ protected:
     static void pretendFFmpeg() { CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg")); }
 
     FixedAppearance appearance;
+    MainWindowStartup startup; // the main window as the start-up sees it
     QStringList messages;
     QStringList questions;
     QStringList questionButtons;

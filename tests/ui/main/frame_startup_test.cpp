@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "app/application.h"
+#include "ui/main/main_window_startup.h"
 #include "cmdline/cmdline_host.h"
 #include "media/import_host.h"
 #include "prefs/prefs_host.h"
@@ -26,7 +27,7 @@ using FrameStartup = FrameTest;
 
 TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
 {
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     MainWindow& window = MainWindow::instance();
     EXPECT_TRUE(window.isVisible());
     // The settings file (none yet) sizes the window to the screen: the
@@ -61,7 +62,7 @@ TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
         SCOPED_TRACE(look.dark ? "dark" : "light");
         resetAll();
         appearance.dark = look.dark;
-        RunApplicationOpen();
+        RunApplicationOpen(startup);
         MainWindow& window = MainWindow::instance();
         runPendingEvents();
         const QImage shot = window.grab().toImage();
