@@ -81,7 +81,7 @@ void WindowAddFFmpeg::SelectFFmpeg()
 void WindowAddFFmpeg::prepareFor(const QString& path)
 {
     addFFmpegPath = QFileInfo(path).absoluteFilePath();
-    const QString algorithm = WindowFFmpegManager::instance().selectedAlgorithm();
+    const QString algorithm = ChosenChecksumAlgorithm();
     LabelChecksum->setText(QDir::toNativeSeparators(addFFmpegPath) + QStringLiteral("\r\n\r\n") + algorithm
                            + QStringLiteral(" Checksum: ") + GetFileChecksum(algorithm, makeFile(addFFmpegPath)));
 }

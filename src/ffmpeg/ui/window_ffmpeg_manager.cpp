@@ -113,7 +113,8 @@ WindowFFmpegManager::WindowFFmpegManager() : QWidget(nullptr, Qt::Window | Qt::W
     PopupMenuSHA = new PopupMenu(this);
     PopupMenuSHA->setGeometry(773, 676, 151, 20);
     PopupMenuSHA->addRows({QStringLiteral("SHA1"), QStringLiteral("SHA256"), QStringLiteral("SHA512"), QStringLiteral("MD5")});
-    PopupMenuSHA->setSelectedRowIndex(1);
+    PopupMenuSHA->setSelectedRowIndex(int(ChosenChecksumRow()));
+    connect(PopupMenuSHA, &PopupMenu::changed, this, [this] { ChooseChecksumRow(PopupMenuSHA->selectedRowIndex()); });
     PopupMenuSHA->installEventFilter(this);
 
     setTabOrder(FFmpegVersionList, FFmpegInfoScreen);
@@ -168,7 +169,7 @@ void WindowFFmpegManager::setInfo(const QString& text)
 
 QString WindowFFmpegManager::selectedAlgorithm() const
 {
-    return ChecksumAlgorithmForRow(PopupMenuSHA->selectedRowIndex());
+    return ChosenChecksumAlgorithm();
 }
 
 void WindowFFmpegManager::loadFFmpegInfo(qint64 row)

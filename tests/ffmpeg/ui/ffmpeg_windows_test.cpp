@@ -1,5 +1,6 @@
 #include "app/messages.h"
 #include "batch/module_state.h"
+#include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
@@ -235,6 +236,22 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     add.PushButton1_Action();
     EXPECT_EQ(questions, QStringList{QStringLiteral("ffmpeg-static already exists")});
     EXPECT_EQ(FFmpegExecutableList().size(), 2u);
+}
+
+// The checksum choice is the ffmpeg module's: the manager's pop-up sets it
+// and the add window reads it there, without reaching into the manager.
+TEST_F(FFmpegWindows, TheChecksumChoiceIsKeptWithTheOtherFFmpegChoices)
+{
+    WindowFFmpegManager::instance().PopupMenuSHA->setSelectedRowIndex(3);
+    EXPECT_EQ(ChosenChecksumAlgorithm(), QStringLiteral("MD5"));
+    WindowAddFFmpeg& add = WindowAddFFmpeg::instance();
+    const QString file = script(path(QStringLiteral("f")), "");
+    add.prepareFor(file);
+    EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("MD5 Checksum: "))) << add.LabelChecksum->text().toStdString();
+    ChooseChecksumRow(1);
+    add.prepareFor(file);
+    EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("SHA256 Checksum: ")));
+    WindowFFmpegManager::instance().PopupMenuSHA->setSelectedRowIndex(1);
 }
 
 TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
