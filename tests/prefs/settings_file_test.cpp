@@ -11,7 +11,7 @@ namespace {
 
 QString goldenPath(const char* name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + QLatin1String(name);
+    return QStringLiteral(KESTROVA_TESTS_SOURCE_DIR "/prefs/data/") + QLatin1String(name);
 }
 
 // The stored options: every preference that the settings file keeps, with a

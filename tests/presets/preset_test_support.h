@@ -42,7 +42,7 @@ namespace kestrova::test {
 
 inline QString sourceDir()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+    return QStringLiteral(KESTROVA_TESTS_SOURCE_DIR "/presets");
 }
 
 inline QByteArray readBytes(const QString& path)
