@@ -16,7 +16,7 @@ namespace {
 
 QString fuzzFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../fuzz");
+    return QStringLiteral(KESTROVA_TESTS_SOURCE_DIR "/../fuzz");
 }
 
 // Runs every file of corpus/<name> and regression/<name>; returns how many.
