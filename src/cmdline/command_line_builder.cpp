@@ -106,7 +106,7 @@ public:
         const qint64 passes = general.EncodeOption_XPassEncoding;
         if (!ownLines && (passes < 0 || passes > 2))
             throw CommandLineBuildError(
-                QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.").arg(passes + 1));
+                QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.").arg(clampedAdd(passes, 1)));
         if (isMode(ModeDASH) && DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
 
