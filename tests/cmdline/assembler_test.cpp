@@ -389,6 +389,12 @@ TEST_F(EncodeStarterTest, AnOutputThatCannotBeMadeIsToldAndTheItemStaysIdle)
     EXPECT_FALSE(StartItemEncoding(0));
     EXPECT_TRUE(told.contains(QStringLiteral("pass")));
     EXPECT_EQ(item->status, StatusIdle);
+
+    // A number at the end of the range is told as it is, not wrapped round.
+    item->general()->EncodeOption_XPassEncoding = std::numeric_limits<Integer>::max();
+    told.clear();
+    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_TRUE(told.contains(QStringLiteral("(9223372036854775807)"))) << told.toStdString();
 }
 
 TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)
