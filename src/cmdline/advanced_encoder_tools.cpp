@@ -83,7 +83,9 @@ void AppendCoderMotionAndComparison(AdvancedContext& c)
     if (!codecIs(c, "H265") && !hardwareEncoder(a)) {
         append(p, row(a.EncodeOption_CoderType,
                       {" -coder 0", " -coder vlc", " -coder ac", " -coder raw", " -coder rle", " -coder deflate"}));
-        if (!codecIs(c, "VP8") && !codecIs(c, "VP9"))
+        // ffmpeg 5.1's DNxHD encoder crashes with trellis quantisation on.
+        const bool dnx = contains(c.video.codec, QStringLiteral("DNxHD")) || contains(c.video.codec, QStringLiteral("DNxHR"));
+        if (!codecIs(c, "VP8") && !codecIs(c, "VP9") && !dnx)
             append(p, rowFromZero(a.EncodeOption_Trellis, {" -trellis 0", " -trellis 1", " -trellis 2"}));
         const GeneralObject& general = requireObject(c.item.general(), "no general record");
         if (!general.EncodeOption_TargetType.contains(QLatin1Char('-')))

@@ -306,6 +306,8 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          " -top 0 -dct faan"},
         {"a new record writes trellis off", AppendCoderMotionAndComparison, "MPEG4", nothing, " -trellis 0"},
         {"VP9 writes no trellis", AppendCoderMotionAndComparison, "VP9", nothing, ""},
+        {"nor DNxHR, whose encoder crashes with it", AppendCoderMotionAndComparison, "DNxHR",
+         [](batchObject&, AdvancedObject& a) { a.EncodeOption_Trellis = 1; }, ""},
         {"hardware: only the comparison functions", AppendCoderMotionAndComparison, "H264",
          [](batchObject&, AdvancedObject& a) {
              a.EncodeOption_HWEncodingNVEnc = true;
