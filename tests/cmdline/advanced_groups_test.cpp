@@ -267,17 +267,8 @@ TEST_F(AdvancedGroupsTest, X265Entries)
          "|no-rdoq-level=1:min-keyint=10"},
         {"mastering display in its units, rounded, without quotes; light levels", AppendX265HdrEntries, "H265",
          [](batchObject&, AdvancedObject& a) {
-             a.EncodeOption_265UHDBD = a.EncodeOption_265MasterDisplay = a.EncodeOption_265MaxCLL = true;
-             a.EncodeOption_265MasterGX = 0.170;
-             a.EncodeOption_265MasterGY = 0.797;
-             a.EncodeOption_265MasterBX = 0.131;
-             a.EncodeOption_265MasterBY = 0.046;
-             a.EncodeOption_265MasterRX = 0.708;
-             a.EncodeOption_265MasterRY = 0.292;
-             a.EncodeOption_265MasterWPX = 0.3127;
-             a.EncodeOption_265MasterWPY = 0.3290;
-             a.EncodeOption_265MasterLMax = 1000;
-             a.EncodeOption_265MasterLMin = 0.005;
+             setExampleMasteringDisplay(a);
+             a.EncodeOption_265UHDBD = a.EncodeOption_265MaxCLL = true;
          },
          "|uhd-bd=1:master-display=G(8500,39850)B(6550,2300)R(35400,14600)WP(15635,16450)L(10000000,50)"
          ":max-cll=1000,400"},

@@ -119,6 +119,38 @@ inline QStringList codecNames(const QJsonObject& description)
     return names;
 }
 
+inline QJsonArray streamsOf(const QString& path)
+{
+    return probe(path).value(QStringLiteral("streams")).toArray();
+}
+
+inline QString streamTag(const QJsonObject& stream, const char* name)
+{
+    return stream.value(QStringLiteral("tags")).toObject().value(QLatin1String(name)).toString();
+}
+
+inline int streamDisposition(const QJsonObject& stream, const char* name)
+{
+    return stream.value(QStringLiteral("disposition")).toObject().value(QLatin1String(name)).toInt();
+}
+
+// The mastering display of an Ultra HD grade (BT.2020 primaries, D65, 1000
+// and 0.005 cd/m2), as the HDR settings store it.
+inline void setExampleMasteringDisplay(AdvancedObject& a)
+{
+    a.EncodeOption_265MasterDisplay = true;
+    a.EncodeOption_265MasterGX = 0.170;
+    a.EncodeOption_265MasterGY = 0.797;
+    a.EncodeOption_265MasterBX = 0.131;
+    a.EncodeOption_265MasterBY = 0.046;
+    a.EncodeOption_265MasterRX = 0.708;
+    a.EncodeOption_265MasterRY = 0.292;
+    a.EncodeOption_265MasterWPX = 0.3127;
+    a.EncodeOption_265MasterWPY = 0.3290;
+    a.EncodeOption_265MasterLMax = 1000;
+    a.EncodeOption_265MasterLMin = 0.005;
+}
+
 inline double durationOf(const QJsonObject& description)
 {
     return description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();

@@ -36,21 +36,6 @@ std::shared_ptr<SubtitleObject> softFromFile(const QString& path)
     return s;
 }
 
-QJsonArray streamsOf(const QString& path)
-{
-    return probe(path).value(QStringLiteral("streams")).toArray();
-}
-
-QString tag(const QJsonObject& stream, const char* name)
-{
-    return stream.value(QStringLiteral("tags")).toObject().value(QLatin1String(name)).toString();
-}
-
-int disposition(const QJsonObject& stream, const char* name)
-{
-    return stream.value(QStringLiteral("disposition")).toObject().value(QLatin1String(name)).toInt();
-}
-
 // How many pixels differ, and whether all of them lie inside `inside`.
 struct FrameDifference {
     int count = 0;
@@ -358,13 +343,13 @@ TEST_F(SubtitleTest, SoftStreamsFromSourceAndFileReachTheOutput)
     ASSERT_EQ(streams.size(), 4);
     const QJsonObject srt = streams.at(2).toObject();
     EXPECT_EQ(srt.value(QStringLiteral("codec_name")).toString(), QStringLiteral("subrip"));
-    EXPECT_EQ(tag(srt, "language"), QStringLiteral("eng"));
-    EXPECT_EQ(disposition(srt, "default"), 1);
+    EXPECT_EQ(streamTag(srt, "language"), QStringLiteral("eng"));
+    EXPECT_EQ(streamDisposition(srt, "default"), 1);
     const QJsonObject assStream = streams.at(3).toObject();
     EXPECT_EQ(assStream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("ass"));
-    EXPECT_EQ(tag(assStream, "language"), QStringLiteral("ger"));
-    EXPECT_EQ(tag(assStream, "title"), QStringLiteral("Fan \"cut\""));
-    EXPECT_EQ(disposition(assStream, "default"), 0);
+    EXPECT_EQ(streamTag(assStream, "language"), QStringLiteral("ger"));
+    EXPECT_EQ(streamTag(assStream, "title"), QStringLiteral("Fan \"cut\""));
+    EXPECT_EQ(streamDisposition(assStream, "default"), 0);
 }
 
 // An external file with a name full of filter syntax, burned with a forced

@@ -35,11 +35,6 @@ void PrintTo(const Row& row, std::ostream* os)
     *os << row.name;
 }
 
-QJsonArray streamsOf(const QString& path)
-{
-    return probe(path).value(QStringLiteral("streams")).toArray();
-}
-
 // ffprobe's side data of the first frame of the first video stream.
 QJsonArray firstFrameSideData(const QString& path)
 {
@@ -70,17 +65,8 @@ const Row rows[] = {
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv420p10le");
          a.EncodeOption_265Profile = 7;
-         a.EncodeOption_265MasterDisplay = a.EncodeOption_265MaxCLL = true;
-         a.EncodeOption_265MasterGX = 0.170;
-         a.EncodeOption_265MasterGY = 0.797;
-         a.EncodeOption_265MasterBX = 0.131;
-         a.EncodeOption_265MasterBY = 0.046;
-         a.EncodeOption_265MasterRX = 0.708;
-         a.EncodeOption_265MasterRY = 0.292;
-         a.EncodeOption_265MasterWPX = 0.3127;
-         a.EncodeOption_265MasterWPY = 0.3290;
-         a.EncodeOption_265MasterLMax = 1000;
-         a.EncodeOption_265MasterLMin = 0.005;
+         setExampleMasteringDisplay(a);
+         a.EncodeOption_265MaxCLL = true;
      },
      {"master-display=G(8500,39850)B(6550,2300)R(35400,14600)WP(15635,16450)L(10000000,50):max-cll=1000,400"},
      {"master-display=\\\"", "max-cll=\\\""}, true,
