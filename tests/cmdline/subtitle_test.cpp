@@ -447,6 +447,44 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
     platform::setFileManagerForTesting(nullptr);
 }
 
+// Each build takes the stream out into a new file; the earlier one goes
+// when the item is idle, stays while a job of it may read it, and goes with
+// the item.
+TEST_F(SubtitleTest, ExtractedFilesLiveAsLongAsTheItemNeedsThem)
+{
+    SKIP_WITHOUT_FFMPEG();
+    CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    const QString source = m_dir.filePath(QStringLiteral("clip.mkv"));
+    ASSERT_TRUE(makeSubtitledClip(source, false));
+    BatchItemPtr item = clipItem(source, subtitledClipStreams(false));
+    auto hard = std::make_shared<SubtitleObject>();
+    hard->Type = QStringLiteral("hard");
+    item->EncodeSubtitleObjects.push_back(hard);
+    const qint64 index = addItem(item);
+
+    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    const QStringList first = engine::itemWorkFiles(*item);
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    const QStringList second = engine::itemWorkFiles(*item);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(QFileInfo::exists(first.front()));
+
+    item->status = StatusQueued;
+    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    const QStringList both = engine::itemWorkFiles(*item);
+    EXPECT_EQ(both.size(), 2);
+    EXPECT_TRUE(both.contains(second.front()));
+
+    BatchItems.clear();
+    item.reset();
+    const batchObject other;
+    EXPECT_TRUE(engine::itemWorkFiles(other).isEmpty());
+    for (const QString& path : both)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+}
+
 // A stream that cannot be taken out as text: told, nothing burned, no work
 // file kept.
 TEST_F(SubtitleTest, FailedExtractionIsToldAndLeavesNothing)

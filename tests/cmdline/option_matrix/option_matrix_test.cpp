@@ -60,6 +60,21 @@ void onlyTheOutput(const QString&, const QString& output, const QDir& folder, co
     EXPECT_FALSE(folder.exists(QStringLiteral("x")));
 }
 
+// A hard record that burns "Hello" from a subtitle file beside the source.
+SubtitleObject& addBurnedFile(batchObject& item)
+{
+    const QString subtitles = QFileInfo(item.sourcePath->path()).absolutePath() + QStringLiteral("/subs.srt");
+    QFile file(subtitles);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+    auto hard = std::make_shared<SubtitleObject>();
+    hard->Type = QStringLiteral("hard");
+    hard->HardburningUseExternalFile = true;
+    hard->ExternalHardburningSubtitleFile = makeFile(subtitles);
+    item.EncodeSubtitleObjects.push_back(hard);
+    return *hard;
+}
+
 const Row rows[] = {
     {"H265_HdrMetadata", "MKV", ".mkv", "H265",
      [](batchObject& i, AdvancedObject& a) {
@@ -110,6 +125,14 @@ const Row rows[] = {
          i.EncodeFilterObjects.push_back(yadif);
      },
      {" -filter_complex \"[0:v] yadif=", ",split [a][b];[a] palettegen [p];[b][p] paletteuse\""}, {" -vf "}},
+    {"Gif_PaletteAfterABurn", "GIF", ".gif", "GIF",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_GIFAlpha = true;
+         addBurnedFile(i);
+     },
+     {" -filter_complex \"[0:v] subtitles=filename=", "subs.srt,split [a][b];[a] palettegen [p];[b][p] paletteuse\" -sn"},
+     {" -vf "}},
     {"Colours_Bt2020Pq", "MP4", ".mp4", "H264",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_ColorPrimaries = 7;
@@ -244,16 +267,9 @@ const Row rows[] = {
      {" -timecode \"10:00:00:00\\\" -y \\\"x\""}, {}, true, onlyTheOutput},
     {"Hostile_Font", "MKV", ".mkv", "H264",
      [](batchObject& i, AdvancedObject&) {
-         const QString subtitles = QFileInfo(i.sourcePath->path()).absolutePath() + QStringLiteral("/subs.srt");
-         QFile file(subtitles);
-         if (file.open(QIODevice::WriteOnly))
-             file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
-         auto hard = std::make_shared<SubtitleObject>();
-         hard->Type = QStringLiteral("hard");
-         hard->HardburningUseExternalFile = hard->HardburnForceStyle = true;
-         hard->ExternalHardburningSubtitleFile = makeFile(subtitles);
-         hard->HardburnForceFont = QStringLiteral("Arial',drawtext=text=x");
-         i.EncodeSubtitleObjects.push_back(hard);
+         SubtitleObject& hard = addBurnedFile(i);
+         hard.HardburnForceStyle = true;
+         hard.HardburnForceFont = QStringLiteral("Arial',drawtext=text=x");
      },
      {"force_style='FontName=Arial\\'\\'',drawtext=text=x,Fontsize=20"}, {}, true,
      [](const QString& line, const QString& output, const QDir& folder, const QString& log) {
