@@ -25,6 +25,7 @@
 #include "platform/user_folders.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -115,10 +116,12 @@ public:
 
         m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_index);
         m_output = m_item.outputFile;
+        m_reserved.push_back(m_output);
         if (isMode(ModePreview)) {
             const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
             m_item.outputPreviewFile = MakeOutputFile(makeFile(desktop + QStringLiteral("/previewtemp")), m_index);
             m_output = m_item.outputPreviewFile;
+            m_reserved.push_back(m_output);
         }
         m_item.checkCropDetectSize = false;
         m_sourceInput = QLatin1String(" -i ") + pathArg(m_item.sourcePath);
@@ -163,6 +166,17 @@ public:
 
         m_item.StatusOutputText = m_output->nativePath();
         return true;
+    }
+
+    // A build that stops after it reserved its output files (a setting
+    // refused later on) leaves no empty file behind.
+    void dropReservedFiles()
+    {
+        for (const File& file : m_reserved) {
+            const QFileInfo info(file->path());
+            if (info.isFile() && info.size() == 0)
+                QFile::remove(file->path());
+        }
     }
 
 private:
@@ -446,6 +460,7 @@ private:
     QString m_customEncode;
     QString m_extraOutputs;
     QString m_outputPath;
+    std::vector<File> m_reserved; // the output files this build created
 };
 
 } // namespace
@@ -453,7 +468,13 @@ private:
 bool BuildFFmpegCommandLine(qint64 index, const QString& mode)
 {
     BuildGuard guard;
-    return Assembler(index, mode).run();
+    Assembler assembler(index, mode);
+    try {
+        return assembler.run();
+    } catch (...) {
+        assembler.dropReservedFiles();
+        throw;
+    }
 }
 
 bool CommandLineBuildRunning()
