@@ -42,6 +42,9 @@ function(kestrova_test name)
   if(ARG_LABELS)
     list(APPEND _properties LABELS "${ARG_LABELS}")
   endif()
+  # The test folder in the source tree, where the tests find their data
+  # files (__FILE__ may be a relative path under a compiler cache).
+  target_compile_definitions(${name} PRIVATE KESTROVA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
