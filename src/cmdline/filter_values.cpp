@@ -25,6 +25,12 @@ QString drawtextValue(const QString& text)
     return graphValue(expansion);
 }
 
+QString expressionValue(const QString& text)
+{
+    const qsizetype bracket = text.indexOf(QLatin1Char('['));
+    return graphValue((bracket < 0 ? text : text.left(bracket)).trimmed());
+}
+
 QString pathValue(const File& file)
 {
     return graphValue(requireObject(file, "no file for the filter").nativePath());
