@@ -13,8 +13,8 @@
 
 namespace kestrova::fuzz {
 
-// The settings file: read, written again, and the written file read and
-// written once more, which must give the same bytes.
+// The settings file: read and written again; once the program has
+// written it, reading and writing it must give the same bytes.
 void settingsFile(const QByteArray& input);
 
 // A preset file from elsewhere (its own options accepted) applied to an

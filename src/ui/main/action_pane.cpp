@@ -175,8 +175,11 @@ void MainWindow::CanvasLeftPane_MouseExit()
     CanvasLeftPane->invalidate();
 }
 
-bool MainWindow::CanvasLeftPane_MouseDown(int, int)
+bool MainWindow::CanvasLeftPane_MouseDown(int x, int y)
 {
+    // The press finds its entry from its own position: no move may have
+    // come before it (a dialog that closed over the pane, say).
+    CanvasLeftPane_MouseMove(x, y);
     return true;
 }
 
