@@ -5,6 +5,7 @@
 #include "cmdline/output_naming.h"
 #include "engine/analysis_passes.h"
 #include "engine/progress_parse.h"
+#include "ffmpeg/console_lines.h"
 #include "media/mediainfo.h"
 #include "media/new_item.h"
 #include "media/probe_facts.h"
@@ -245,11 +246,16 @@ void progressOutput(const QByteArray& input)
     one.progressmax = multi.progressmax = chunks.isEmpty() ? 0 : chunks.first().trimmed().toLongLong();
     for (const QByteArray& bytes : chunks) {
         const QString chunk = QString::fromUtf8(bytes);
-        engine::parseOnePassChunk(chunk, *item, one);
-        engine::parseMultiPassChunk(chunk, *item, multi, true);
         (void)engine::isTimestampWarningChunk(chunk);
-        (void)engine::readPassTime(chunk);
-        (void)engine::readProgressFields(chunk);
+        (void)ffmpeg::ownMessages(chunk);
+        for (const QString& line : chunk.split(QRegularExpression(QStringLiteral("[\\r\\n]")))) {
+            if (!ffmpeg::isStatusLine(line))
+                continue;
+            engine::parseOnePassStatus(line, *item, one);
+            engine::parseMultiPassStatus(line, *item, multi, true);
+            (void)engine::readPassTime(line);
+            (void)engine::readProgressFields(line);
+        }
     }
 }
 

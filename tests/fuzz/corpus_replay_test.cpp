@@ -16,7 +16,7 @@ namespace {
 
 QString fuzzFolder()
 {
-    return QStringLiteral(KESTROVA_TESTS_SOURCE_DIR "/../fuzz");
+    return QStringLiteral(KESTROVA_TEST_SOURCE_DIR "/../../fuzz");
 }
 
 // Runs every file of corpus/<name> and regression/<name>; returns how many.

@@ -42,7 +42,7 @@ namespace kestrova::test {
 
 inline QString sourceDir()
 {
-    return QStringLiteral(KESTROVA_TESTS_SOURCE_DIR "/presets");
+    return QStringLiteral(KESTROVA_TEST_SOURCE_DIR);
 }
 
 inline QByteArray readBytes(const QString& path)
