@@ -255,6 +255,8 @@ void progressOutput(const QByteArray& input)
             engine::parseMultiPassStatus(line, *item, multi, true);
             (void)engine::readPassTime(line);
             (void)engine::readProgressFields(line);
+            if (!(item->Encoding_Progress >= 0.0 && item->Encoding_Progress <= 100.0))
+                broken("progress outside 0-100 %", line);
         }
     }
 }

@@ -30,7 +30,8 @@ void probeOutput(const QByteArray& input);
 void mediaInfoReport(const QByteArray& input);
 
 // ffmpeg's console output during an encode, in chunks cut at NUL bytes:
-// the one-pass and multi-pass progress readers and the pass timer.
+// the status lines go through the one-pass and multi-pass progress readers
+// and the pass timer, and progress must stay within 0-100 %.
 void progressOutput(const QByteArray& input);
 
 // The analysis passes' output (black frames, loudness, crop detection,
