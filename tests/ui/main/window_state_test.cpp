@@ -73,14 +73,7 @@ TEST_F(WindowStateTest, APressOnThePaneActsOnTheEntryUnderItWithoutAMoveBeforeIt
     // As after a dialog closed over the pane: no entry is highlighted and
     // the pointer has not moved since.
     window->CanvasLeftPane_MouseExit();
-    Canvas* pane = window->CanvasLeftPane;
-    const QPointF at(20, 70); // "Remove All"
-    QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pane, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(pane, &release);
+    clickWidgetAt(window->CanvasLeftPane, QPointF(20, 70), false); // "Remove All"
     EXPECT_EQ(questions, QStringList{QStringLiteral("Do you really want to remove all batch files?")});
 }
 
