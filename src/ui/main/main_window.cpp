@@ -5,7 +5,6 @@
 #include "app/theme.h"
 #include "engine/main_engine.h"
 #include "platform/user_folders.h"
-#include "prefs/preferences_notifier.h"
 #include "prefs/window_places.h"
 #include "ui/main/anchors.h"
 #include "ui/main/canvas.h"
@@ -103,18 +102,6 @@ MainWindow::MainWindow() : QWidget(nullptr)
     CreateControls();
     g_instance = this;
 
-    // The settings file keeps the window's frame and restores it.
-    bindMainWindowFrame(WindowFrameAccess{
-        [this] {
-            const QRect g = geometry();
-            return WindowFrame{g.x(), g.y(), g.width(), g.height()};
-        },
-        [this](const WindowFrame& f) { setGeometry(int(f.left), int(f.top), int(f.width), int(f.height)); }});
-    connect(&preferencesNotifier(), &PreferencesNotifier::batchListMarginChanged, this, [this](qint64 margin) {
-        leftMargin = margin;
-        BatchListBox->viewport()->update();
-    });
-
     // The outside work the window starts.
     jobStarter = [](const BatchItemPtr& item) { startJob(item); };
     filesDropped = [](const std::vector<File>& files) { AddDroppedFiles(files); };
@@ -144,10 +131,8 @@ MainWindow::MainWindow() : QWidget(nullptr)
 MainWindow::~MainWindow()
 {
     m_hosts.reset();
-    if (g_instance == this) {
+    if (g_instance == this)
         g_instance = nullptr;
-        bindMainWindowFrame(WindowFrameAccess{});
-    }
 }
 
 QStringList MainWindow::controlNames()

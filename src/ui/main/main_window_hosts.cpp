@@ -7,6 +7,7 @@
 #include "engine/engine_host.h"
 #include "ffmpeg/executables.h"
 #include "media/import_host.h"
+#include "prefs/prefs_host.h"
 #include "prefs/ui/window_preferences.h"
 #include "presets/ui/preset_message_box.h"
 #include "tools/ui/window_merge.h"
@@ -180,6 +181,42 @@ private:
     MainWindow& w;
 };
 
+class PrefsHostOfWindow : public PrefsHost {
+public:
+    explicit PrefsHostOfWindow(MainWindow& window) : w(window) {}
+
+    std::optional<WindowFrame> liveMainWindowFrame() override
+    {
+        const QRect g = w.geometry();
+        return WindowFrame{g.x(), g.y(), g.width(), g.height()};
+    }
+    void moveMainWindow(const WindowFrame& f) override
+    {
+        w.setGeometry(int(f.left), int(f.top), int(f.width), int(f.height));
+    }
+    void preferencesChanged() override
+    {
+        if (WindowPreferences* preferences = WindowPreferences::existing())
+            preferences->showPreferenceValues();
+    }
+    void batchListMarginChanged(Integer margin) override
+    {
+        w.leftMargin = margin;
+        w.BatchListBox->viewport()->update();
+    }
+    void showMessage(const QString& message, const QString& explanation) override
+    {
+        // After the start-up step, over the shown window.
+        QPointer<MainWindow> window(&w);
+        QMetaObject::invokeMethod(
+            &w, [window, message, explanation] { ShowMessage(message, explanation, window.data()); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    MainWindow& w;
+};
+
 void closeSettingsWindows()
 {
     if (auto* window = WindowSettings::existing())
@@ -195,10 +232,11 @@ void closeSettingsWindows()
 } // namespace
 
 struct MainWindowHosts::Hosts {
-    explicit Hosts(MainWindow& window) : engine(window), import(window), ffmpeg(window) {}
+    explicit Hosts(MainWindow& window) : engine(window), import(window), ffmpeg(window), prefs(window) {}
     EngineHostOfWindow engine;
     ImportHostOfWindow import;
     FFmpegHostOfWindow ffmpeg;
+    PrefsHostOfWindow prefs;
 };
 
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
@@ -206,6 +244,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setEngineHost(&m_hosts->engine);
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
+    setPrefsHost(&m_hosts->prefs);
     installPresetMessageBox(&window);
 
     MainWindow* w = &window;
@@ -241,6 +280,7 @@ MainWindowHosts::~MainWindowHosts()
     setEngineHost(nullptr);
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
+    setPrefsHost(nullptr);
     installPresetMessageBox(nullptr);
     encodeStarterHooks() = EncodeStarterHooks{};
 }
