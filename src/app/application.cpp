@@ -7,6 +7,7 @@
 #include "app/theme.h"
 #include "app/version.h"
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
@@ -195,6 +196,7 @@ int RunProgram(int argc, char** argv)
     });
     const int code = app.exec();
     delete MainWindow::existing();
+    releaseAllOutputReservations();
     return code;
 }
 
