@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "batch/module_state.h"
+#include "cmdline/builder_messages.h"
 #include "cmdline/encode_starter.h"
 #include "controls/window_wait.h"
 #include "engine/engine_host.h"
@@ -270,6 +271,10 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     };
     hooks.showBusyPage = [w] { w->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); };
     hooks.showMessage = [w](const QString& message, const QString& detail) { ShowMessage(message, detail, w); };
+    // A line is being built when these come: they must not wait for the user.
+    setBuilderMessageHandler([w](const QString& text) {
+        showPassingMessage(w, QApplication::applicationDisplayName(), text);
+    });
 
     if (WindowPreferences* preferences = WindowPreferences::existing())
         preferences->requestQuit = [w] { QMetaObject::invokeMethod(w, &MainWindow::quitProgram, Qt::QueuedConnection); };
@@ -283,6 +288,7 @@ MainWindowHosts::~MainWindowHosts()
     setPrefsHost(nullptr);
     installPresetMessageBox(nullptr);
     encodeStarterHooks() = EncodeStarterHooks{};
+    setBuilderMessageHandler(nullptr);
 }
 
 } // namespace kestrova
