@@ -11,6 +11,7 @@
 #include "presets/ui/preset_message_box.h"
 #include "tools/ui/window_merge.h"
 #include "ui/aux/terminal_window.h"
+#include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
@@ -207,6 +208,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     EncodeStarterHooks& hooks = encodeStarterHooks();
     hooks = EncodeStarterHooks{};
     hooks.closeSettingsWindows = closeSettingsWindows;
+    hooks.editCommandLine = WindowFFMPGLineEdit::editCommandLine;
     hooks.askSaveFileName = [w](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
         const QString chosen = QFileDialog::getSaveFileName(w, QStringLiteral("Save As"),
                                                             QDir(folder).filePath(suggestedName));
