@@ -105,8 +105,8 @@ void AppendX264Options(AdvancedContext& c)
         if (a.EncodeOption_264AQStrength != 100)
             p += QLatin1String(" -aq-strength ") + numText(double(a.EncodeOption_264AQStrength) / 100.0);
         if (a.EncodeOption_264DeblockAlpha != 6 || a.EncodeOption_264DeblockBeta != 6)
-            p += QLatin1String(" -deblock ") + intText(a.EncodeOption_264DeblockAlpha - 6) + QLatin1Char(':')
-                + intText(a.EncodeOption_264DeblockBeta - 6);
+            p += QLatin1String(" -deblock ") + intText(clampedSub(a.EncodeOption_264DeblockAlpha, 6)) + QLatin1Char(':')
+                + intText(clampedSub(a.EncodeOption_264DeblockBeta, 6));
         p += tableText(a.EncodeOption_264PyramidBframes, {" -b-pyramid 1", " -b-pyramid 2"});
         p += tableText(a.EncodeOption_264Nalhrd, {" -nal-hrd vbr", " -nal-hrd cbr"});
         if (a.EncodeOption_MacroblockTree)

@@ -1,5 +1,6 @@
 #include "cmdline/command_line_builder.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/advanced_options.h"
@@ -41,20 +42,13 @@ std::vector<DashRepresentation> DashRepresentations;
 
 namespace {
 
-bool buildRunning = false;
+Boolean buildRunning = false;
 
-class BuildGuard {
-public:
-    BuildGuard()
-    {
-        if (buildRunning)
-            throw CommandLineBuildError(QStringLiteral("Another command line is being built; try again."));
-        buildRunning = true;
-    }
-    ~BuildGuard() { buildRunning = false; }
-    BuildGuard(const BuildGuard&) = delete;
-    BuildGuard& operator=(const BuildGuard&) = delete;
-};
+void refuseWhileBuilding()
+{
+    if (buildRunning)
+        throw CommandLineBuildError(QStringLiteral("Another command line is being built; try again."));
+}
 
 QString twoDigits(qint64 n)
 {
@@ -106,7 +100,7 @@ public:
         const qint64 passes = general.EncodeOption_XPassEncoding;
         if (!ownLines && (passes < 0 || passes > 2))
             throw CommandLineBuildError(
-                QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.").arg(passes + 1));
+                QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.").arg(clampedAdd(passes, 1)));
         if (isMode(ModeDASH) && DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
 
@@ -452,7 +446,8 @@ private:
 
 bool BuildFFmpegCommandLine(qint64 index, const QString& mode)
 {
-    BuildGuard guard;
+    refuseWhileBuilding();
+    const FlagScope building(buildRunning);
     return Assembler(index, mode).run();
 }
 

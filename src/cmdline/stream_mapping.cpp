@@ -53,7 +53,7 @@ QString BuildStreamMapping(qint64 index)
         AudioObject& audio = requireObject(recordPtr, "null audio record");
         bool mapped = false;
         if (audio.ExternalFile) {
-            const QString spec = GetStreamSpecifier(lineAt(audio.ExternalaudioStreams, audio.streamID + 1));
+            const QString spec = GetStreamSpecifier(lineAt(audio.ExternalaudioStreams, clampedAdd(audio.streamID, 1)));
             const qsizetype colon = spec.indexOf(QLatin1Char(':'));
             const QString idx = colon < 0 ? spec : spec.mid(colon + 1);
             const QString input = intText(nextInput);
@@ -64,7 +64,7 @@ QString BuildStreamMapping(qint64 index)
             channelSource = input + QLatin1Char('.') + idx;
             mapped = true;
         } else {
-            const QString spec = GetStreamSpecifier(lineAt(item.AudioStreams, audio.streamID + 1));
+            const QString spec = GetStreamSpecifier(lineAt(item.AudioStreams, clampedAdd(audio.streamID, 1)));
             audio.EncodeAudioSaveSeperateMapping.clear();
             if (audio.EncodeAudioSaveSeperate) {
                 if (spec.isEmpty())

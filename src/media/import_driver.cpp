@@ -1,5 +1,6 @@
 #include "media/import_driver.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/remembered_settings.h"
 #include "batch/time_helpers.h"
@@ -167,13 +168,6 @@ private:
     int m_lookahead = 2;
 };
 
-class RunningFlag
-{
-public:
-    RunningFlag() { g_running = true; }
-    ~RunningFlag() { g_running = false; }
-};
-
 void runImport(const ImportRequest& request)
 {
     ImportHost& host = importHost();
@@ -247,14 +241,15 @@ void runImport(const ImportRequest& request)
         return;
 
     SelectedBatchIndex = BatchItems.lastIndex();
-    LoadingSettings = true;
     const BatchItemPtr last = BatchItems.at(SelectedBatchIndex);
-    if (last->EncodeVideoStreamsObjects.empty())
-        g_audioOnlyRules(last->EncodeContainer);
-    else
-        g_containerRules(last->EncodeContainer, true);
-    host.refreshBatchList();
-    LoadingSettings = false;
+    {
+        const LoadingSettingsScope loading;
+        if (last->EncodeVideoStreamsObjects.empty())
+            g_audioOnlyRules(last->EncodeContainer);
+        else
+            g_containerRules(last->EncodeContainer, true);
+        host.refreshBatchList();
+    }
     const qint64 row = BatchItems.indexOf(last);
     if (row >= 0) {
         SelectedBatchIndex = row;
@@ -328,7 +323,7 @@ void ImportFilesToBatch()
         return;
     }
 
-    RunningFlag running;
+    const FlagScope running(g_running);
     ExecutableChangeLock lock;
     try {
         runImport(request);

@@ -1,5 +1,6 @@
 #include "prefs/settings_file.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "platform/user_folders.h"
@@ -62,20 +63,6 @@ void ResetSettingsFile()
 // ---------------------------------------------------------------- writer
 
 namespace {
-
-// Raises a flag for the lifetime of the guard, then puts back what it was.
-class FlagScope
-{
-public:
-    FlagScope(Boolean& flag, Boolean value) : m_flag(flag), m_previous(flag) { m_flag = value; }
-    ~FlagScope() { m_flag = m_previous; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    Boolean& m_flag;
-    Boolean m_previous;
-};
 
 QString number(Integer value)
 {
@@ -179,8 +166,8 @@ void SavePreferences()
         return;
     // The loading flag is put back to what it was, so that a save that runs
     // while a window is being filled does not end that window's loading.
-    FlagScope saving(SavingSettings, true);
-    FlagScope loading(LoadingSettings, true);
+    const FlagScope saving(SavingSettings);
+    const FlagScope loading(LoadingSettings);
 
     const QByteArray bytes = composeSettingsText().toUtf8();
 

@@ -2,6 +2,7 @@
 
 #include "prefs/settings_file.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "platform/user_folders.h"
@@ -93,19 +94,18 @@ bool anyEmpty(const QString& a, const QString& b, const QString& c)
     return a.isEmpty() || b.isEmpty() || c.isEmpty();
 }
 
-// Clears LoadingSettings and tells the windows on every way out.
-class LoadingScope
+// Tells the windows on every way out, after the loading flag is down.
+class WindowsToldAtEnd
 {
 public:
-    LoadingScope() { LoadingSettings = true; }
-    ~LoadingScope()
+    WindowsToldAtEnd() = default;
+    ~WindowsToldAtEnd()
     {
-        LoadingSettings = false;
         notifyPreferencesChanged();
         emit preferencesNotifier().batchListMarginChanged(BatchListLeftMargin());
     }
-    LoadingScope(const LoadingScope&) = delete;
-    LoadingScope& operator=(const LoadingScope&) = delete;
+    WindowsToldAtEnd(const WindowsToldAtEnd&) = delete;
+    WindowsToldAtEnd& operator=(const WindowsToldAtEnd&) = delete;
 };
 
 class SettingsReader
@@ -409,7 +409,8 @@ void missingFileDefaults(QSize screen)
 
 void LoadPreferences()
 {
-    LoadingScope loading;
+    const WindowsToldAtEnd tellWindows;
+    const LoadingSettingsScope loading;
     const QSize screen = mainScreenSize();
     // Without a stored place the settings window opens 20 below where the
     // main window was at the start.

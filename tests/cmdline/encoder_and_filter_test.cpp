@@ -198,6 +198,13 @@ TEST_F(PieceTest, AdvancedGroups)
          [](batchObject& i) { *i.advanced() = AdvancedObject{}; }, false, true,
          " -aq-strength 0 -deblock -6:-6 -weightb 0 -8x8dct 0 -fast-pskip 0 -psy-rd 0:0"
          " -x264-params deadzone-inter=0:deadzone-intra=0 -qmin 0 -qmax 0 -qdiff 0 -qcomp 0"},
+        {"deblock numbers at the ends of the range are written held there, not wrapped",
+         [](batchObject& i) {
+             i.advanced()->EncodeOption_264DeblockAlpha = std::numeric_limits<Integer>::min();
+             i.advanced()->EncodeOption_264DeblockBeta = std::numeric_limits<Integer>::max();
+         },
+         false, true,
+         " -deblock -9223372036854775808:9223372036854775801 -weightb 1 -8x8dct 1 -fast-pskip 1 -qmin 1 -qmax 69"},
         {"hardware h264 keeps profile and tune only",
          [](batchObject& i) {
              i.advanced()->EncodeOption_HWEncodingNVEnc = true;

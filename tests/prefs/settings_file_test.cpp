@@ -11,7 +11,7 @@ namespace {
 
 QString goldenPath(const char* name)
 {
-    return QStringLiteral(KESTROVA_TESTS_SOURCE_DIR "/prefs/data/") + QLatin1String(name);
+    return QStringLiteral(KESTROVA_TEST_SOURCE_DIR "/data/") + QLatin1String(name);
 }
 
 // The stored options: every preference that the settings file keeps, with a
@@ -648,4 +648,19 @@ TEST_F(SettingsTest, HandEditedFilesReadTheSame)
         EXPECT_TRUE(prefs().PrefSuffix);
         EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("end"));
     }
+}
+
+TEST_F(SettingsTest, KeyTextsInsideValuesStayValues)
+{
+    // The prefix text is written before the suffix entries and holds their
+    // key texts; a save and a restart give both texts back unchanged.
+    prefs().PrefPrefixText = QStringLiteral("PrefSuffixText mine <key>PrefSuffix 1 PrefUseSubFolder 1");
+    prefs().PrefSuffixText = QStringLiteral("<encoding date>");
+    prefs().PrefSubFolderName = QStringLiteral("PrefAskForFileName 1");
+    restart();
+    EXPECT_EQ(prefs().PrefPrefixText, QStringLiteral("PrefSuffixText mine <key>PrefSuffix 1 PrefUseSubFolder 1"));
+    EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("<encoding date>"));
+    EXPECT_FALSE(prefs().PrefSuffix);
+    EXPECT_FALSE(prefs().PrefUseSubFolder);
+    EXPECT_FALSE(prefs().PrefAskForFileName);
 }

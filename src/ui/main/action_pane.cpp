@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/batch_state.h"
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
 #include "ffmpeg/ui/ui_services.h"
@@ -279,10 +280,11 @@ void MainWindow::actionMerge()
     SelectedBatchIndex = 0;
     selectBatchRow(0);
     LeftPaneBusy = true;
-    LoadingSettings = true;
-    ApplyContainerRules(BatchItems.at(0)->EncodeContainer, false);
-    RefreshBatchList();
-    LoadingSettings = false;
+    {
+        const LoadingSettingsScope loading;
+        ApplyContainerRules(BatchItems.at(0)->EncodeContainer, false);
+        RefreshBatchList();
+    }
     selectBatchRow(SelectedBatchIndex);
     BatchListBox->invalidateAll();
 

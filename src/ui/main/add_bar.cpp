@@ -143,6 +143,7 @@ void MainWindow::addVideoStream()
         LoadingSettings = false;
         ApplyMOVVideoRules(video->codec, false);
     }
+    // Left raised on purpose: the next settings loader lowers it.
     LoadingSettings = true;
     BuildSettingsList();
 }
@@ -165,6 +166,7 @@ void MainWindow::addAudioStream()
         SelectedAudioStreamIndex = 0;
         ApplyContainerAudioRules(item.EncodeContainer, false);
     }
+    // Left raised on purpose: the audio loader below, or the next loader, lowers it.
     LoadingSettings = true;
     BuildSettingsList();
     if (prefs().PrefOpenOptionWindow) {

@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/file_helpers.h"
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/paste_settings.h"
 #include "engine/main_engine.h"
@@ -339,9 +340,10 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         SelectedBatchIndex = row;
         if (row != -1 && BatchItems.isValidIndex(row)) {
             const BatchItemPtr& item = BatchItems.at(row);
-            LoadingSettings = true;
-            ApplyContainerRules(item->EncodeContainer, true);
-            LoadingSettings = false;
+            {
+                const LoadingSettingsScope loading;
+                ApplyContainerRules(item->EncodeContainer, true);
+            }
             // The summary follows the new item also while the rules of the
             // containers do not rebuild it themselves.
             BuildSettingsList();
@@ -543,9 +545,8 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
     if (r >= 0 && BatchItems.isValidIndex(r)) {
         SelectedBatchIndex = r;
         ClickedRow = r;
-        LoadingSettings = true;
+        const LoadingSettingsScope loading;
         ApplyContainerRules(BatchItems.at(r)->EncodeContainer, true);
-        LoadingSettings = false;
     }
     BuildSettingsList();
 }

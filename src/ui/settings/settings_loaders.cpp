@@ -10,16 +10,6 @@
 
 namespace kestrova {
 
-LoadingSettingsScope::LoadingSettingsScope() : m_before(LoadingSettings)
-{
-    LoadingSettings = true;
-}
-
-LoadingSettingsScope::~LoadingSettingsScope()
-{
-    LoadingSettings = m_before;
-}
-
 namespace {
 
 const batchObject& itemAt(Integer index)

@@ -7,21 +7,10 @@
 // So far they fill what the windows have (the codec popups) and keep the
 // module's record indexes; the rest comes with the windows' own work.
 
+#include "batch/flag_scope.h"
 #include "records/records.h"
 
 namespace kestrova {
-
-// Raises LoadingSettings for its lifetime and puts back the earlier value.
-class LoadingSettingsScope {
-public:
-    LoadingSettingsScope();
-    ~LoadingSettingsScope();
-    LoadingSettingsScope(const LoadingSettingsScope&) = delete;
-    LoadingSettingsScope& operator=(const LoadingSettingsScope&) = delete;
-
-private:
-    bool m_before;
-};
 
 void LoadGeneralOptions(Integer itemIndex);
 // False (nothing changed) when the item has no metadata record.

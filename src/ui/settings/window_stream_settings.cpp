@@ -46,6 +46,8 @@ void LoadAudioSettings(Integer itemIndex, Integer streamIndex)
 {
     Q_UNUSED(itemIndex);
     SelectedAudioStreamIndex = streamIndex;
+    // Lowered at the end, not put back: this ends the loading that the add
+    // bar's "+Audio" leaves raised.
     LoadingSettings = true;
     WindowAudioSettings::instance();
     LoadingSettings = false;
