@@ -13,6 +13,8 @@
 #include "presets/ui/preset_message_box.h"
 #include "tools/ui/window_merge.h"
 #include "ui/aux/terminal_window.h"
+#include "ui/aux/window_ffmpeg_line_edit.h"
+#include "ui/aux/window_ffmpeg_log.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
 #include "ui/main/main_window.h"
@@ -53,10 +55,12 @@ public:
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
-    void initTerminal(const BatchItemPtr& item, const QString& title, Integer) override
+    void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
-        if (item && item->newTerminalWindows)
+        if (item && item->newTerminalWindows) {
             item->newTerminalWindows->setWindowTitle(title);
+            item->newTerminalWindows->TerminalBatchNumber = batchNumber;
+        }
     }
     bool isTerminalVisible(const BatchItemPtr& item) override
     {
@@ -72,10 +76,7 @@ public:
     {
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
     }
-    void showErrorLog(const QString& log) override
-    {
-        showPassingMessage(&w, QStringLiteral("FFmpeg Error Log"), QStringLiteral("FFmpeg reported an error."), log);
-    }
+    void showErrorLog(const QString& log) override { WindowFFmpegLog::showLog(log); }
     void updateMergeProgress(Integer maximum, double value, const QString&, const QString&, const QString&) override
     {
         if (WindowMerge* merge = WindowMerge::existing()) {
@@ -132,14 +133,9 @@ public:
         w.ChangeMainPanel(MainWindow::BatchListPage);
         showNoFFmpegPage();
     }
-    std::shared_ptr<TerminalWindow> createTerminalWindow(const BatchItemPtr&) override
+    std::shared_ptr<TerminalWindow> createTerminalWindow(const BatchItemPtr& item) override
     {
-        // Items may outlive the application object at the program's end:
-        // a window is only deleted while there is one.
-        return std::shared_ptr<TerminalWindow>(new TerminalWindow, [](TerminalWindow* window) {
-            if (QCoreApplication::instance())
-                window->deleteLater();
-        });
+        return TerminalWindow::create(item);
     }
     void showNoFFmpegPage() override
     {
@@ -252,6 +248,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     EncodeStarterHooks& hooks = encodeStarterHooks();
     hooks = EncodeStarterHooks{};
     hooks.closeSettingsWindows = closeSettingsWindows;
+    hooks.editCommandLine = WindowFFMPGLineEdit::editCommandLine;
     hooks.askSaveFileName = [w](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
         const QString chosen = QFileDialog::getSaveFileName(w, QStringLiteral("Save As"),
                                                             QDir(folder).filePath(suggestedName));
