@@ -196,8 +196,11 @@ void AppendX265Options(AdvancedContext& c)
 
     AppendX265BlockEntries(c);
     AppendX265ReferenceEntries(c);
-    AppendX265HdrEntries(c);
     AppendX265LastEntries(c);
+    AppendX265HdrEntries(c);
+    // Lossless coding is always the last entry.
+    if (a.EncodeOption_265lossless)
+        c.x265Params << QStringLiteral("lossless=1");
     if (!c.x265Params.isEmpty())
         c.piece += QLatin1String(" -x265-params ") + argText(c.x265Params.join(QLatin1Char(':')));
 }

@@ -303,12 +303,7 @@ private:
 
     void finishingSteps()
     {
-        if (!HardburnSubtitleFilter.isEmpty()) {
-            if (m_videoFilter.isEmpty())
-                m_videoFilter = QLatin1String(" -vf ") + argText(HardburnSubtitleFilter) + QLatin1String(" -sn");
-            else
-                m_videoFilter += QLatin1Char(',') + argText(HardburnSubtitleFilter) + QLatin1String(" -sn");
-        }
+        joinFilterGraphs();
         if (!ImageSubtitleBurnPiece.isEmpty()) {
             DropStreamMapping = true;
             m_videoFilter += ImageSubtitleBurnPiece + QLatin1String(" -sn");
@@ -332,6 +327,38 @@ private:
         if (!m_customEncode.isEmpty())
             m_customEncode = QLatin1Char(' ') + m_customEncode;
         m_outputPath = completedOutputPath(m_output->nativePath());
+    }
+
+    // The burn filter joins the video filter chain as its last filter, and
+    // the GIF palette graph (written by the advanced options) takes the
+    // chain at its head: one stream can have only one filter graph.
+    void joinFilterGraphs()
+    {
+        QString chain;
+        const QStringList args = platform::splitCommandLine(m_videoFilter);
+        const bool chainForm
+            = m_videoFilter.isEmpty() || (args.size() == 2 && args.front() == QLatin1String("-vf"));
+        if (chainForm && !m_videoFilter.isEmpty())
+            chain = args.back();
+        QString tail;
+        if (!HardburnSubtitleFilter.isEmpty()) {
+            if (chainForm)
+                chain = chain.isEmpty() ? HardburnSubtitleFilter : chain + QLatin1Char(',') + HardburnSubtitleFilter;
+            else
+                m_videoFilter += QLatin1Char(',') + argText(HardburnSubtitleFilter);
+            tail = QStringLiteral(" -sn");
+        }
+        if (chainForm) {
+            const QString palette = GifPaletteGraphOption();
+            if (!chain.isEmpty() && m_advanced.contains(palette)) {
+                m_advanced.remove(m_advanced.indexOf(palette), palette.size());
+                m_videoFilter = QLatin1String(" -filter_complex ")
+                    + platform::quoteArg(QLatin1String("[0:v] ") + chain + QLatin1Char(',') + QLatin1String(GifPaletteFilters));
+            } else {
+                m_videoFilter = chain.isEmpty() ? QString() : QLatin1String(" -vf ") + argText(chain);
+            }
+        }
+        m_videoFilter += tail;
     }
 
     // The pieces every line shares after the inputs, from the video codec
