@@ -26,6 +26,7 @@
 #include "platform/user_folders.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -109,10 +110,12 @@ public:
 
         m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_index);
         m_output = m_item.outputFile;
+        m_reserved.push_back(m_output);
         if (isMode(ModePreview)) {
             const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
             m_item.outputPreviewFile = MakeOutputFile(makeFile(desktop + QStringLiteral("/previewtemp")), m_index);
             m_output = m_item.outputPreviewFile;
+            m_reserved.push_back(m_output);
         }
         m_item.checkCropDetectSize = false;
         m_sourceInput = QLatin1String(" -i ") + pathArg(m_item.sourcePath);
@@ -157,6 +160,17 @@ public:
 
         m_item.StatusOutputText = m_output->nativePath();
         return true;
+    }
+
+    // A build that stops after it reserved its output files (a setting
+    // refused later on) leaves no empty file behind.
+    void dropReservedFiles()
+    {
+        for (const File& file : m_reserved) {
+            const QFileInfo info(file->path());
+            if (info.isFile() && info.size() == 0)
+                QFile::remove(file->path());
+        }
     }
 
 private:
@@ -467,6 +481,7 @@ private:
     QString m_customEncode;
     QString m_extraOutputs;
     QString m_outputPath;
+    std::vector<File> m_reserved; // the output files this build created
 };
 
 } // namespace
@@ -475,7 +490,13 @@ bool BuildFFmpegCommandLine(qint64 index, const QString& mode)
 {
     refuseWhileBuilding();
     const FlagScope building(buildRunning);
-    return Assembler(index, mode).run();
+    Assembler assembler(index, mode);
+    try {
+        return assembler.run();
+    } catch (...) {
+        assembler.dropReservedFiles();
+        throw;
+    }
 }
 
 bool CommandLineBuildRunning()

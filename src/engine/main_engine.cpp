@@ -1,6 +1,7 @@
 #include "engine/main_engine.h"
 
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "engine/after_job.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
@@ -227,6 +228,7 @@ void MainEngine::errorEnding()
     lowerRunningJobCount();
     deleteMotionDataFile();
     deleteOutputAfterEnding(*this, item, true);
+    releaseOutputReservations(item);
     logToWatchFolders(item, QStringLiteral("Error encoding."));
     commonEnd(true);
 }
@@ -251,6 +253,7 @@ void MainEngine::stopEnding()
     if (Merging)
         mergeReset();
     deleteOutputAfterEnding(*this, item, false);
+    releaseOutputReservations(item);
     commonEnd(false);
 }
 
@@ -266,6 +269,8 @@ void MainEngine::successEnding()
     item.status = StatusIdle;
     item.IsConverting = false;
     item.IsConverted = true;
+    if (item.outputFile)
+        keepOutputFile(item.outputFile->path());
     host.repaintBatchList();
     lowerRunningJobCount();
     try {
