@@ -5,6 +5,8 @@
 
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
+#include "engine/desktop_services.h"
+#include "platform/file_manager.h"
 #include "platform/command_text.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
@@ -70,6 +72,30 @@ inline BatchItemPtr makeItem(const QString& sourcePath, const QString& destinati
     item->AudioBitrate = QStringLiteral("69");
     return item;
 }
+
+// The desktop services of a job's ending (notifications, power, the file
+// manager) as fakes while it lives, so that no job of a test reaches them.
+class FakeDesktopServices {
+public:
+    FakeDesktopServices()
+    {
+        engine::setNotificationServiceForTesting(&notifications);
+        engine::setPowerServiceForTesting(&power);
+        platform::setFileManagerForTesting(&fileManager);
+    }
+    ~FakeDesktopServices()
+    {
+        engine::setNotificationServiceForTesting(nullptr);
+        engine::setPowerServiceForTesting(nullptr);
+        platform::setFileManagerForTesting(nullptr);
+    }
+    FakeDesktopServices(const FakeDesktopServices&) = delete;
+    FakeDesktopServices& operator=(const FakeDesktopServices&) = delete;
+
+    engine::FakeNotifications notifications;
+    engine::FakePower power;
+    platform::FakeFileManager fileManager;
+};
 
 inline qint64 addItem(const BatchItemPtr& item)
 {

@@ -6,11 +6,9 @@
 #include "cmdline/fontconfig_file.h"
 #include "cmdline/output_naming.h"
 #include "cmdline/subtitle_options.h"
-#include "engine/desktop_services.h"
 #include "engine/main_engine.h"
 #include "engine/markers.h"
 #include "engine/work_files.h"
-#include "platform/file_manager.h"
 
 #include <functional>
 
@@ -397,12 +395,7 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
 {
     SKIP_WITHOUT_FFMPEG();
     encodeStarterHooks() = EncodeStarterHooks{};
-    engine::FakeNotifications notifications;
-    engine::FakePower power;
-    platform::FakeFileManager fileManager;
-    engine::setNotificationServiceForTesting(&notifications);
-    engine::setPowerServiceForTesting(&power);
-    platform::setFileManagerForTesting(&fileManager);
+    const FakeDesktopServices services;
     CurrentFFmpegExecutable = makeFile(ffmpegPath());
 
     const QString source = m_dir.filePath(QStringLiteral("clip.mkv"));
@@ -442,9 +435,6 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
     EXPECT_TRUE(engine::itemWorkFiles(*item).isEmpty());
 
     runEventsUntil([] { return false; }, 20);
-    engine::setNotificationServiceForTesting(nullptr);
-    engine::setPowerServiceForTesting(nullptr);
-    platform::setFileManagerForTesting(nullptr);
 }
 
 // Each build takes the stream out into a new file; the earlier one goes
