@@ -7,6 +7,7 @@
 #include "app/theme.h"
 #include "app/version.h"
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
@@ -187,6 +188,7 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     QTimer::singleShot(0, &app, [&app] { app.Event_Open(); });
     const int code = app.exec();
     window.close();
+    releaseAllOutputReservations();
     return code;
 }
 

@@ -1,5 +1,7 @@
 #include "cmdline/cmdline_host.h"
 
+#include <QDebug>
+
 namespace kestrova {
 
 namespace {
@@ -8,6 +10,11 @@ CmdlineHost g_quietHost;
 CmdlineHost* g_host = nullptr;
 
 } // namespace
+
+void CmdlineHost::showBuildMessage(const QString& text)
+{
+    qWarning().noquote() << text;
+}
 
 CmdlineHost& cmdlineHost()
 {

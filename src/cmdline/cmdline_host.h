@@ -1,9 +1,9 @@
 #pragma once
 
-// What the start of an encode asks of the windows: to close the settings
-// editors, the "Save As" dialog, the command-line editor, the repaints and
-// the scheduler of the main window, and a message when a line cannot be
-// built. The main window installs its host (ui/main/main_window_hosts.cpp);
+// What the start of an encode and the line builders ask of the windows: to
+// close the settings editors, the "Save As" dialog, the command-line editor,
+// the repaints and the scheduler of the main window, a message when a line
+// cannot be built, and the builders' messages while a line is built. The main window installs its host (ui/main/main_window_hosts.cpp);
 // without one nothing is shown and the start goes on.
 
 #include "records/records.h"
@@ -39,6 +39,10 @@ public:
     virtual void showBusyPage() {}
     // A message dialog.
     virtual void showMessage(const QString& message, const QString& explanation) {}
+    // A message given while a line is built (a subtitle file that was not
+    // chosen, a subtitle kind the container cannot take); the build goes
+    // on, so it must not wait for the user. The default writes to the log.
+    virtual void showBuildMessage(const QString& text);
 };
 
 // The host in use; the quiet one until setCmdlineHost() installs another.

@@ -6,6 +6,8 @@
 
 #include "cmdline/cmdline_host.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <vector>
 
@@ -65,6 +67,12 @@ public:
         if (next)
             next->showMessage(message, explanation);
     }
+    void showBuildMessage(const QString& text) override
+    {
+        buildMessages.push_back(text);
+        if (next)
+            next->showBuildMessage(text);
+    }
 
     struct SaveDialog {
         QString folder;
@@ -85,7 +93,8 @@ public:
     std::vector<BatchItemPtr> repainted;
     int schedulerWakes = 0;
     int busyPages = 0;
-    std::vector<QString> messages;
+    QStringList messages;
+    QStringList buildMessages;
 };
 
 } // namespace kestrova

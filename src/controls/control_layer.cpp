@@ -238,7 +238,15 @@ void RadioButton::setValue(bool selected)
 {
     {
         SilentScope silent(m_silent);
-        QAbstractButton::setChecked(selected);
+        // Qt refuses to clear the checked button of an exclusive group; the
+        // group is lifted for that one change so that both can show off.
+        if (!selected && isChecked() && autoExclusive()) {
+            setAutoExclusive(false);
+            QAbstractButton::setChecked(false);
+            setAutoExclusive(true);
+        } else {
+            QAbstractButton::setChecked(selected);
+        }
     }
     emit changed();
 }

@@ -155,7 +155,8 @@ private:
 
 // A radio button's handler runs when the user selects it and whenever code
 // sets its value; being cleared because another button of its group was
-// selected does not run it.
+// selected does not run it. Code may clear the selected button, so that no
+// button of its group shows selected (as a new record's two false flags).
 class RadioButton : public QRadioButton {
     Q_OBJECT
 public:

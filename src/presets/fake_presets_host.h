@@ -1,6 +1,7 @@
 #pragma once
 
-// A PresetsHost for tests: records the messages.
+// A PresetsHost for tests: records the messages and the questions, and
+// answers each question with `answer`.
 
 #include "presets/preset_messages.h"
 
@@ -12,7 +13,14 @@ class FakePresetsHost : public PresetsHost
 {
 public:
     void showMessage(const QString& message) override { messages << message; }
+    bool askQuestion(const QString& question) override
+    {
+        questions << question;
+        return answer;
+    }
     QStringList messages;
+    QStringList questions;
+    bool answer = false;
 };
 
 } // namespace kestrova

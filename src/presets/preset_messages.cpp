@@ -16,6 +16,12 @@ void PresetsHost::showMessage(const QString& message)
     qWarning("%s", qUtf8Printable(message));
 }
 
+bool PresetsHost::askQuestion(const QString& question)
+{
+    qWarning("%s (answered No)", qUtf8Printable(question));
+    return false;
+}
+
 PresetsHost& presetsHost()
 {
     return g_host ? *g_host : g_loggingHost;
@@ -29,6 +35,11 @@ void setPresetsHost(PresetsHost* host)
 void showPresetMessage(const QString& message)
 {
     presetsHost().showMessage(message);
+}
+
+bool askPresetQuestion(const QString& question)
+{
+    return presetsHost().askQuestion(question);
 }
 
 } // namespace kestrova

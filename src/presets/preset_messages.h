@@ -1,9 +1,11 @@
 #pragma once
 
 // What the preset code asks of the windows: to show a message (saving a
-// preset failed, a built-in preset could not be read). The main window
-// installs its host (ui/main/main_window_hosts.cpp); without one a message
-// goes to the log (qWarning).
+// preset failed, a built-in preset could not be read) and to ask a yes/no
+// question (a preset from elsewhere brings ffmpeg options of its own). The
+// main window installs its host (ui/main/main_window_hosts.cpp); without one
+// a message goes to the log (qWarning), and a question is logged and
+// answered "No".
 
 #include <QString>
 
@@ -15,6 +17,8 @@ public:
     virtual ~PresetsHost() = default;
     // A message dialog with one button; the default writes to the log.
     virtual void showMessage(const QString& message);
+    // A question with "Yes" (true) and "No"; the default logs it and says no.
+    virtual bool askQuestion(const QString& question);
 };
 
 // The host in use; the logging one until setPresetsHost() installs another.
@@ -22,7 +26,8 @@ PresetsHost& presetsHost();
 // Installs `host` (not owned); nullptr restores the logging one.
 void setPresetsHost(PresetsHost* host);
 
-// Hands one message to the host.
+// Hand one message or question to the host.
 void showPresetMessage(const QString& message);
+bool askPresetQuestion(const QString& question);
 
 } // namespace kestrova

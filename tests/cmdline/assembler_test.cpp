@@ -263,7 +263,7 @@ TEST_F(AssemblerTest, ModeLines)
 
     ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeComplexFilterMerge)));
     EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(
-        QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b + QStringLiteral(" -c:a aac -ab 69k -strict -2")))
+        QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b + QStringLiteral(" -c:a aac -ab 69k -reservoir 0 -strict -2")))
         << first->encode_FFmpegCommandLine.toStdString();
     EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(
         QStringLiteral(" -filter_complex \"[0:0] [0:1] [1:0] [1:1]  concat=n=2:v=1:a=1:unsafe=1 [v] [a]\" -map [v] "
@@ -330,7 +330,7 @@ TEST_F(AssemblerTest, DashLinesAndFileList)
                                              "-pix_fmt yuv420p -s 640x360 -b:v 750k -dash 1")))
         << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral(" -s 1024x700 -b:v 512k -dash 1")));
-    EXPECT_TRUE(line.contains(QStringLiteral(" -c:a aac -ab 69k -strict -2 -map_metadata -1 -vn  -dash 1 -y ")));
+    EXPECT_TRUE(line.contains(QStringLiteral(" -c:a aac -ab 69k -reservoir 0 -strict -2 -map_metadata -1 -vn  -dash 1 -y ")));
     const QStringList files = item->advanced()->EncodeOption_DashOutputFiles.split(QStringLiteral("***"));
     EXPECT_EQ(files, (QStringList{out(QStringLiteral("clip640x360.mov")), out(QStringLiteral("clip1024x700.mov")),
                                   out(QStringLiteral("clipaudio.mov"))}));
@@ -375,15 +375,22 @@ TEST_F(EncodeStarterTest, AnOutputThatCannotBeMadeIsToldAndTheItemStaysIdle)
     item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("missing")));
     EXPECT_FALSE(StartItemEncoding(0));
     EXPECT_EQ(item->status, StatusIdle);
-    ASSERT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages.back().contains(QStringLiteral("missing"))) << host.messages.back().toStdString();
 
     item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("out")));
     item->general()->EncodeOption_XPassEncoding = 5;
     EXPECT_FALSE(StartItemEncoding(0));
-    ASSERT_EQ(host.messages.size(), 2u);
+    ASSERT_EQ(host.messages.size(), 2);
     EXPECT_TRUE(host.messages.back().contains(QStringLiteral("pass")));
     EXPECT_EQ(item->status, StatusIdle);
+
+    // A number at the end of the range is told as it is, not wrapped round.
+    item->general()->EncodeOption_XPassEncoding = std::numeric_limits<Integer>::max();
+    EXPECT_FALSE(StartItemEncoding(0));
+    ASSERT_EQ(host.messages.size(), 3);
+    EXPECT_TRUE(host.messages.back().contains(QStringLiteral("(9223372036854775807)")))
+        << host.messages.back().toStdString();
 }
 
 TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)

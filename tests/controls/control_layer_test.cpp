@@ -126,6 +126,10 @@ TEST(ControlLayer, EventRules)
          [](Controls& c) { c.radioB->setValue(true); }, 1, "B1", radios, "01"},
         {"user selects a radio button", [](Controls& c) { c.radioA->setValue(true); },
          [](Controls& c) { c.radioB->click(); }, 1, "B1", radios, "01"},
+        {"selected radio button cleared leaves both off", [](Controls& c) { c.radioA->setValue(true); },
+         [](Controls& c) { c.radioA->setValue(false); }, 1, "A0", radios, "00"},
+        {"radio button selected after both were cleared", [](Controls& c) { c.radioA->setValue(true); c.radioA->setValue(false); },
+         [](Controls& c) { c.radioB->setValue(true); }, 1, "B1", radios, "01"},
         // Text fields and areas.
         {"text set", noop, [](Controls& c) { c.field->setText(QStringLiteral("x")); }, 1, "x", field, "x"},
         // Writing the text a field already holds changes nothing and runs nothing.

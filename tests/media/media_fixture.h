@@ -6,7 +6,7 @@
 #include "media/fake_import_host.h"
 #include "media/import_host.h"
 #include "platform/user_folders.h"
-#include "rules/rules_observer.h"
+#include "rules/rules_host.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 
@@ -33,13 +33,17 @@ namespace kestrova::test {
 // import host's fake.
 using RecordingHost = FakeImportHost;
 
-// The calls of the format rules' entry points the import makes, as short texts.
-struct RuleCalls : FormatRulesObserver {
+// The calls of the format rules' entry points the import makes, as short
+// texts; the rules run against a recording host (no windows).
+struct RuleCalls : RecordingRulesHost {
     static inline QStringList calls;
-    void ruleCalled(const QString& rule, const QString& name, bool restore) override
+    void ruleCalled(const QString& rule, const QStringList& arguments) override
     {
+        RecordingRulesHost::ruleCalled(rule, arguments);
+        const QString name = arguments.value(0);
         if (rule == QLatin1String("ApplyContainerRules"))
-            calls << QStringLiteral("container:") + name + (restore ? QStringLiteral(":restore") : QString());
+            calls << QStringLiteral("container:") + name
+                         + (arguments.value(1) == QLatin1String("true") ? QStringLiteral(":restore") : QString());
         else if (rule == QLatin1String("ApplyAudioOnlyFormatRules"))
             calls << QStringLiteral("audio-only:") + name;
     }
@@ -97,7 +101,7 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         setImportHost(&host);
         RuleCalls::calls.clear();
-        setFormatRulesObserverForTesting(&ruleCalls);
+        setRulesHost(&ruleCalls);
         const QString ffmpeg = ffmpegTool();
         if (!ffmpeg.isEmpty())
             CurrentFFmpegExecutable = makeFile(ffmpeg);
@@ -115,7 +119,7 @@ protected:
     void TearDown() override
     {
         setImportHost(nullptr);
-        setFormatRulesObserverForTesting(nullptr);
+        setRulesHost(nullptr);
         InitialiseModuleState();
         prefs() = Preferences{};
     }

@@ -11,6 +11,7 @@
 #include "presets/preset_loader.h"
 #include "presets/fake_presets_host.h"
 #include "presets/preset_saver.h"
+#include "presets/preset_trust.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,11 +90,13 @@ protected:
         InitialiseModuleState();
         m_tag = QUuid::createUuid().toString(QUuid::Id128).left(12);
         setPresetsHost(&presetsHost);
+        presets::forgetOptionsAnswers();
     }
 
     void TearDown() override
     {
         setPresetsHost(nullptr);
+        presets::forgetOptionsAnswers();
         InitialiseModuleState();
         m_home.reset();
     }
@@ -116,9 +119,11 @@ protected:
         SelectedBatchIndex = BatchItems.indexOf(item);
     }
 
-    // The messages the preset code shows.
+    // The messages and questions of the preset code, and the answer.
     FakePresetsHost presetsHost;
     QStringList& messages = presetsHost.messages;
+    QStringList& questions = presetsHost.questions;
+    bool& answerYes = presetsHost.answer;
 
 private:
     std::unique_ptr<ScopedHome> m_home;

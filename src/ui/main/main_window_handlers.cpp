@@ -11,14 +11,14 @@
 #include "app/theme.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "ffmpeg/ui/window_install_ffmpeg.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/ui/window_preferences.h"
 #include "tools/ui/window_watch_folder.h"
-#include "ui/main/anchors.h"
+#include "controls/anchors.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
 #include "ui/main/mode_timer.h"
@@ -96,7 +96,7 @@ void MainWindow::Event_Open()
     const QRect centre = PagePanel1->geometry();
     PagePanel1->setGeometry(50, centre.top(), centre.width() + 80, centre.height());
     CanvasLeftPane->resize(50, CanvasLeftPane->height());
-    m_anchors->apply();
+    applyAnchors();
 
     BatchItems.clear();
     initialiseSearchDataBase();
@@ -427,7 +427,7 @@ bool MainWindow::CanvasLeftPaneSize_MouseDown(int, int)
         PagePanel1->setGeometry(50, centre.top(), centre.width() + 80, centre.height());
         CanvasLeftPane->resize(50, CanvasLeftPane->height());
     }
-    m_anchors->apply();
+    applyAnchors();
     return false;
 }
 

@@ -8,12 +8,15 @@
 #include "controls/window_wait.h"
 #include "engine/engine_host.h"
 #include "ffmpeg/executables.h"
+#include "app/ui_services.h"
 #include "media/import_host.h"
 #include "prefs/prefs_host.h"
 #include "prefs/ui/window_preferences.h"
 #include "presets/preset_messages.h"
 #include "tools/ui/window_merge.h"
 #include "ui/aux/terminal_window.h"
+#include "ui/aux/window_ffmpeg_line_edit.h"
+#include "ui/aux/window_ffmpeg_log.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
 #include "ui/main/main_window.h"
@@ -68,10 +71,12 @@ public:
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
-    void initTerminal(const BatchItemPtr& item, const QString& title, Integer) override
+    void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
-        if (item && item->newTerminalWindows)
+        if (item && item->newTerminalWindows) {
             item->newTerminalWindows->setWindowTitle(title);
+            item->newTerminalWindows->TerminalBatchNumber = batchNumber;
+        }
     }
     bool isTerminalVisible(const BatchItemPtr& item) override
     {
@@ -87,10 +92,7 @@ public:
     {
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
     }
-    void showErrorLog(const QString& log) override
-    {
-        showPassingMessage(&w, QStringLiteral("FFmpeg Error Log"), QStringLiteral("FFmpeg reported an error."), log);
-    }
+    void showErrorLog(const QString& log) override { WindowFFmpegLog::showLog(log); }
     void updateMergeProgress(Integer maximum, double value, const QString&, const QString&, const QString&) override
     {
         if (WindowMerge* merge = WindowMerge::existing()) {
@@ -137,14 +139,9 @@ public:
         w.ChangeMainPanel(MainWindow::BatchListPage);
         showNoFFmpegPage();
     }
-    std::shared_ptr<TerminalWindow> createTerminalWindow(const BatchItemPtr&) override
+    std::shared_ptr<TerminalWindow> createTerminalWindow(const BatchItemPtr& item) override
     {
-        // Items may outlive the application object at the program's end:
-        // a window is only deleted while there is one.
-        return std::shared_ptr<TerminalWindow>(new TerminalWindow, [](TerminalWindow* window) {
-            if (QCoreApplication::instance())
-                window->deleteLater();
-        });
+        return TerminalWindow::create(item);
     }
     void showNoFFmpegPage() override
     {
@@ -258,10 +255,16 @@ public:
         w.BatchHandlerTimer->setPeriod(10);
         w.BatchHandlerTimer->setMode(ModeTimer::ModeMultiple);
     }
+    void editCommandLine(const BatchItemPtr& item) override { WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
     void showMessage(const QString& message, const QString& explanation) override
     {
         ShowMessage(message, explanation, &w);
+    }
+    // A line is being built when these come: they must not wait for the user.
+    void showBuildMessage(const QString& text) override
+    {
+        showPassingMessage(&w, QApplication::applicationDisplayName(), text);
     }
 
 private:
@@ -298,6 +301,11 @@ class PresetsHostOfWindow : public PresetsHost {
 public:
     explicit PresetsHostOfWindow(MainWindow& window) : w(window) {}
     void showMessage(const QString& message) override { ShowMessage(message, QString(), &w); }
+    // "No" is the default and the answer when the dialog is closed.
+    bool askQuestion(const QString& question) override
+    {
+        return AskQuestion(&w, question, QString(), {QStringLiteral("Yes"), QStringLiteral("No")}, 1, 1) == 0;
+    }
 
 private:
     MainWindow& w;

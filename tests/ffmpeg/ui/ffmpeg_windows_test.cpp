@@ -5,7 +5,7 @@
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "ffmpeg/package_builds.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ffmpeg/ui/window_add_ffmpeg.h"
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "ffmpeg/ui/window_install_ffmpeg.h"

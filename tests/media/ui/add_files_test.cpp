@@ -1,6 +1,6 @@
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "media/fake_import_host.h"
 #include "media/import_driver.h"
 #include "media/import_host.h"

@@ -1,4 +1,4 @@
-#include "ui/main/anchors.h"
+#include "controls/anchors.h"
 #include "ui/main/canvas.h"
 #include "ui/main/mode_timer.h"
 

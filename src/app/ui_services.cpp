@@ -1,4 +1,4 @@
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 
 #include "app/appearance.h"
 #include "app/file_dialogs.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-// The dialogs and outside services the ffmpeg and import windows use, each
-// behind one function so that tests answer them instead of a person (and no
-// test opens a browser).
+// The dialogs and outside services the windows use, each behind one
+// function so that tests answer them instead of a person (and no test opens
+// a browser).
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "ui/main/anchors.h"
+#include "controls/anchors.h"
 
 #include <QEvent>
 #include <QStackedWidget>
