@@ -3,7 +3,7 @@
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
-#include "app/network_status.h"
+#include "platform/network_status.h"
 #include "app/theme.h"
 #include "app/version.h"
 #include "batch/module_state.h"
@@ -130,7 +130,7 @@ void RunApplicationOpen(StartupWindow& window)
         window.showInstallPage();
     AudioFilterFilesFolder = desktopFolder();
 
-    if (NetworkIsConnected())
+    if (platform::NetworkIsConnected())
         window.armUpdateCheck();
     window.show();
 }

@@ -4,7 +4,7 @@
 #include "app/file_types.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
-#include "app/network_status.h"
+#include "platform/network_status.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
@@ -27,12 +27,6 @@ using namespace kestrova;
 
 namespace {
 
-class FixedNetwork : public NetworkStatus {
-public:
-    bool isConnected() override { return connected; }
-    bool connected = false;
-};
-
 // An object whose every event handler fails.
 class Failing : public QObject {
 public:
@@ -51,7 +45,7 @@ protected:
         BuildMediaFileTypes();
         BuildExecutableFileType();
         setAppearanceSourceForTesting(&appearance);
-        setNetworkStatusForTesting(&network);
+        platform::setNetworkStatusForTesting(&network);
         setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
         setProgramEndForTesting([this] { ++programEnds; });
         QDir(platform::userDataFolder()).removeRecursively();
@@ -60,7 +54,7 @@ protected:
     {
         delete MainWindow::existing();
         setAppearanceSourceForTesting(nullptr);
-        setNetworkStatusForTesting(nullptr);
+        platform::setNetworkStatusForTesting(nullptr);
         setMessageHandlerForTesting({});
         setProgramEndForTesting({});
         QDir(platform::userDataFolder()).removeRecursively();
@@ -68,7 +62,7 @@ protected:
     }
 
     FixedAppearance appearance;
-    FixedNetwork network;
+    platform::FakeNetworkStatus network;
     MainWindowStartup startup;
     QStringList messages;
     int programEnds = 0;

@@ -5,7 +5,7 @@
 
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "platform/command_text.h"
 #include "platform/process_runner.h"
@@ -79,21 +79,21 @@ class FakeDesktopServices {
 public:
     FakeDesktopServices()
     {
-        engine::setNotificationServiceForTesting(&notifications);
-        engine::setPowerServiceForTesting(&power);
+        platform::setNotificationServiceForTesting(&notifications);
+        platform::setPowerServiceForTesting(&power);
         platform::setFileManagerForTesting(&fileManager);
     }
     ~FakeDesktopServices()
     {
-        engine::setNotificationServiceForTesting(nullptr);
-        engine::setPowerServiceForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
+        platform::setPowerServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
     }
     FakeDesktopServices(const FakeDesktopServices&) = delete;
     FakeDesktopServices& operator=(const FakeDesktopServices&) = delete;
 
-    engine::FakeNotifications notifications;
-    engine::FakePower power;
+    platform::FakeNotifications notifications;
+    platform::FakePower power;
     platform::FakeFileManager fileManager;
 };
 

@@ -12,7 +12,7 @@
 #include "cmdline/filter_values.h"
 #include "cmdline/font_table.h"
 #include "cmdline/output_naming.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "engine/main_engine.h"
 #include "engine/work_files.h"
 #include "platform/file_manager.h"
@@ -575,18 +575,18 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
         QByteArray value;
         ~RestoreHome() { qputenv("HOME", value); }
     } restore{oldHome};
-    engine::FakeNotifications notifications;
-    engine::FakePower power;
+    platform::FakeNotifications notifications;
+    platform::FakePower power;
     platform::FakeFileManager fileManager;
-    engine::setNotificationServiceForTesting(&notifications);
-    engine::setPowerServiceForTesting(&power);
+    platform::setNotificationServiceForTesting(&notifications);
+    platform::setPowerServiceForTesting(&power);
     platform::setFileManagerForTesting(&fileManager);
     struct RestoreServices {
         ~RestoreServices()
         {
             runEventsUntil([] { return false; }, 20);
-            engine::setNotificationServiceForTesting(nullptr);
-            engine::setPowerServiceForTesting(nullptr);
+            platform::setNotificationServiceForTesting(nullptr);
+            platform::setPowerServiceForTesting(nullptr);
             platform::setFileManagerForTesting(nullptr);
         }
     } services;

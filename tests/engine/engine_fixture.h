@@ -3,7 +3,7 @@
 #include "support/test_support.h"
 
 #include "batch/module_state.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "engine/engine_host.h"
 #include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
@@ -46,8 +46,8 @@ protected:
         InitialiseModuleState();
         prefs() = Preferences{};
         setEngineHost(&host);
-        engine::setNotificationServiceForTesting(&notifications);
-        engine::setPowerServiceForTesting(&power);
+        platform::setNotificationServiceForTesting(&notifications);
+        platform::setPowerServiceForTesting(&power);
         platform::setFileManagerForTesting(&fileManager);
     }
     void TearDown() override
@@ -55,8 +55,8 @@ protected:
         // Let released controllers and runners go before the next test.
         runUntil([] { return false; }, 20);
         setEngineHost(nullptr);
-        engine::setNotificationServiceForTesting(nullptr);
-        engine::setPowerServiceForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
+        platform::setPowerServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
         InitialiseModuleState();
         prefs() = Preferences{};
@@ -86,8 +86,8 @@ protected:
     static bool ended(const BatchItemPtr& item) { return !item->Engine && !item->IsConverting; }
 
     RecordingHost host;
-    engine::FakeNotifications notifications;
-    engine::FakePower power;
+    platform::FakeNotifications notifications;
+    platform::FakePower power;
     platform::FakeFileManager fileManager;
 };
 

@@ -7,7 +7,7 @@
 
 #include "ui/main/frame_fixture.h"
 
-#include "app/network_status.h"
+#include "platform/network_status.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
 #include "ui/aux/aux_services.h"
@@ -33,19 +33,13 @@ public:
 
 namespace kestrova::test {
 
-class FakeNetworkStatus : public NetworkStatus {
-public:
-    bool isConnected() override { return connected; }
-    bool connected = true;
-};
-
 class AuxTest : public FrameTest {
 protected:
     void SetUp() override
     {
         FrameTest::SetUp();
         ASSERT_TRUE(m_dir.isValid());
-        setNetworkStatusForTesting(&network);
+        platform::setNetworkStatusForTesting(&network);
         setWebPageOpenerForTesting([this](const QString& address) { openedPages << address; });
         aux::setSaveFileAskerForTesting([this](std::function<void(const QString&)> chosen) {
             ++saveDialogs;
@@ -69,7 +63,7 @@ protected:
                            return item->Engine != nullptr;
                        }); });
         closeTopLevelWindows();
-        setNetworkStatusForTesting(nullptr);
+        platform::setNetworkStatusForTesting(nullptr);
         setWebPageOpenerForTesting({});
         aux::setSaveFileAskerForTesting({});
         aux::setPrinterAskerForTesting({});
@@ -175,7 +169,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    FakeNetworkStatus network;
+    platform::FakeNetworkStatus network{true};
     QStringList openedPages;
     QString saveAnswer;  // the file the save dialog picks; empty cancels
     int saveDialogs = 0;

@@ -11,7 +11,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "app/ui_services.h"
 #include "platform/file_manager.h"
 #include "prefs/preferences.h"
@@ -90,7 +90,7 @@ protected:
             questionButtons = buttons;
             return answer;
         });
-        engine::setNotificationServiceForTesting(&notifications);
+        platform::setNotificationServiceForTesting(&notifications);
         platform::setFileManagerForTesting(&fileManager);
     }
     void TearDown() override
@@ -99,7 +99,7 @@ protected:
         setAppearanceSourceForTesting(nullptr);
         setMessageHandlerForTesting({});
         setQuestionHandlerForTesting({});
-        engine::setNotificationServiceForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
     }
 
@@ -149,7 +149,7 @@ protected:
     QStringList questions;
     QStringList questionButtons;
     int answer = 1; // the question's Cancel
-    engine::FakeNotifications notifications;
+    platform::FakeNotifications notifications;
     platform::FakeFileManager fileManager;
 };
 

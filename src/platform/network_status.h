@@ -3,7 +3,7 @@
 // Whether the computer is connected to a network. Start-up asks this before
 // it arms the silent update check; nothing here reaches the network itself.
 
-namespace kestrova {
+namespace kestrova::platform {
 
 class NetworkStatus {
 public:
@@ -24,4 +24,12 @@ bool NetworkIsConnected();
 // Installs `status` (not owned); nullptr restores the desktop's.
 void setNetworkStatusForTesting(NetworkStatus* status);
 
-} // namespace kestrova
+// A network a test switches on and off by hand.
+class FakeNetworkStatus : public NetworkStatus {
+public:
+    explicit FakeNetworkStatus(bool connected = false) : connected(connected) {}
+    bool isConnected() override { return connected; }
+    bool connected;
+};
+
+} // namespace kestrova::platform

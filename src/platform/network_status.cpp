@@ -1,9 +1,9 @@
-#include "app/network_status.h"
+#include "platform/network_status.h"
 
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 
-namespace kestrova {
+namespace kestrova::platform {
 
 namespace {
 NetworkStatus* g_statusForTesting = nullptr;
@@ -47,4 +47,4 @@ void setNetworkStatusForTesting(NetworkStatus* status)
     g_statusForTesting = status;
 }
 
-} // namespace kestrova
+} // namespace kestrova::platform

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace kestrova::engine {
+namespace kestrova::platform {
 
 class NotificationService
 {
@@ -77,4 +77,4 @@ void setNotificationServiceForTesting(NotificationService* service);
 PowerService& powerService();
 void setPowerServiceForTesting(PowerService* service);
 
-} // namespace kestrova::engine
+} // namespace kestrova::platform

@@ -1,4 +1,4 @@
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 
 #include <QAtomicPointer>
 #include <QDBusConnection>
@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
-namespace kestrova::engine {
+namespace kestrova::platform {
 
 namespace {
 
@@ -89,4 +89,4 @@ void setPowerServiceForTesting(PowerService* service)
     installedPower().storeRelease(service);
 }
 
-} // namespace kestrova::engine
+} // namespace kestrova::platform
