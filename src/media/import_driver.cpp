@@ -80,7 +80,7 @@ Gathered gather(const GatherInput& in, const std::atomic<bool>& cancelled)
         return g;
     // A source without a video stream has no frame to show.
     if (g.facts.videoFound)
-        g.thumbnail = GrabThumbnail(in.executable, in.path, TimecodeToSeconds(g.facts.duration), in.workFolder);
+        g.thumbnail = GrabThumbnail(in.executable, in.path, timeTextWholeSeconds(g.facts.duration), in.workFolder);
     if (!in.mediaInfoTool.isEmpty() && !cancelled)
         g.mediaInfoLines = RunMediaInfo(in.mediaInfoTool, in.path).value_or(QStringList());
     return g;

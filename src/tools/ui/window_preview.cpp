@@ -11,7 +11,7 @@ TimeSlidePreview::TimeSlidePreview(QWidget* parent) : QWidget(parent)
 
 void TimeSlidePreview::Initialise(const QString& length)
 {
-    totalPlayTimeSeconds = double(TimecodeToSeconds(length));
+    totalPlayTimeSeconds = double(timeTextWholeSeconds(length));
     update();
 }
 

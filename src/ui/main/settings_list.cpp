@@ -645,7 +645,7 @@ bool openTrimming(batchObject& item)
     item.EncodeTrimming = true;
     WindowTrimming& trimming = WindowTrimming::instance();
     TimeSlide& slide = *trimming.TimeSlide1;
-    slide.totalPlayTimeSeconds = double(TimecodeToSeconds(item.PlayTime));
+    slide.totalPlayTimeSeconds = double(timeTextWholeSeconds(item.PlayTime));
     slide.TextFieldStartTime->setCurDate(clockOf(item.EncodeTrimmingStart));
     slide.TextFieldStopTime->setCurDate(clockOf(item.EncodeTrimmingStop));
     slide.LeftOrRight = 0;
