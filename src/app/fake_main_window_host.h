@@ -9,8 +9,7 @@
 
 namespace kestrova {
 
-class FakeMainWindowHost : public MainWindowHost
-{
+class FakeMainWindowHost : public MainWindowHost {
 public:
     QWidget* window() override { return parent; }
     void rebuildSettingsList() override { ++settingsListRebuilds; }

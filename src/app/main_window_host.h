@@ -16,8 +16,7 @@ class QWidget;
 
 namespace kestrova {
 
-class MainWindowHost
-{
+class MainWindowHost {
 public:
     virtual ~MainWindowHost() = default;
 

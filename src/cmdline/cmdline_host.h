@@ -3,8 +3,9 @@
 // What the start of an encode and the line builders ask of the windows: to
 // close the settings editors, the "Save As" dialog, the command-line editor,
 // the repaints and the scheduler of the main window, a message when a line
-// cannot be built, and the builders' messages while a line is built. The main window installs its host (ui/main/main_window_hosts.cpp);
-// without one nothing is shown and the start goes on.
+// cannot be built, and the builders' messages while a line is built. The
+// main window installs its host (ui/main/main_window_hosts.cpp); without
+// one nothing is shown and the start goes on.
 
 #include "records/records.h"
 
@@ -14,8 +15,7 @@
 
 namespace kestrova {
 
-class CmdlineHost
-{
+class CmdlineHost {
 public:
     virtual ~CmdlineHost() = default;
 

@@ -13,8 +13,7 @@
 
 namespace kestrova {
 
-class FakeCmdlineHost : public CmdlineHost
-{
+class FakeCmdlineHost : public CmdlineHost {
 public:
     void closeSettingsWindows() override
     {

@@ -16,8 +16,7 @@ namespace kestrova {
 
 // Records what the engine asks of the windows and services; reaches no
 // desktop service.
-class FakeEngineHost : public EngineHost
-{
+class FakeEngineHost : public EngineHost {
 public:
     void repaintBatchList() override { events.push_back("repaintBatchList"); }
     void repaintBatchRows() override { events.push_back("repaintBatchRows"); }

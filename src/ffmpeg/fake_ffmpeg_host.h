@@ -6,8 +6,7 @@
 
 namespace kestrova {
 
-class FakeFFmpegHost : public FFmpegHost
-{
+class FakeFFmpegHost : public FFmpegHost {
 public:
     void batchEmptied() override { ++emptied; }
     int emptied = 0;

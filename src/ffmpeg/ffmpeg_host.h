@@ -6,8 +6,7 @@
 
 namespace kestrova {
 
-class FFmpegHost
-{
+class FFmpegHost {
 public:
     virtual ~FFmpegHost() = default;
     // The batch list was emptied because the executable changed: rebuild the

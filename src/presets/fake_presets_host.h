@@ -9,8 +9,7 @@
 
 namespace kestrova {
 
-class FakePresetsHost : public PresetsHost
-{
+class FakePresetsHost : public PresetsHost {
 public:
     void showMessage(const QString& message) override { messages << message; }
     bool askQuestion(const QString& question) override

@@ -6,8 +6,7 @@
 
 namespace kestrova {
 
-class MainWindowStartup : public StartupWindow
-{
+class MainWindowStartup : public StartupWindow {
 public:
     void open() override;
     void showInstallPage() override;
