@@ -337,6 +337,8 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setCmdlineHost(&m_hosts->cmdline);
     setPresetsHost(&m_hosts->presets);
     setMainWindowHost(&m_hosts->mainWindow);
+    // Not built yet: the format rules' host of the settings windows
+    // (rules/rules_host.h); until it is, the rules record their steps.
 }
 
 MainWindowHosts::~MainWindowHosts()
