@@ -45,18 +45,31 @@ File GetOutputFile(const File& source, qint64 batchIndex, bool sameFolderAsSourc
     return candidate;
 }
 
-static int removeFromDisk(const QString& path, bool isFolder)
+namespace {
+
+class DiskRemover : public EntryRemover {
+public:
+    int remove(const QString& path, bool isFolder) override
+    {
+        const QByteArray native = QFile::encodeName(path);
+        const int rc = isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData());
+        return rc == 0 ? 0 : (errno != 0 ? errno : EIO);
+    }
+};
+
+DiskRemover g_disk;
+EntryRemover* g_remover = &g_disk;
+
+int removeEntry(const QString& path, bool isFolder)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int rc = isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData());
-    return rc == 0 ? 0 : (errno != 0 ? errno : EIO);
+    return g_remover->remove(path, isFolder);
 }
 
-static RemoveEntryFunction removeEntry = removeFromDisk;
+} // namespace
 
-void setRemoveEntryForTesting(RemoveEntryFunction function)
+void setEntryRemoverForTesting(EntryRemover* remover)
 {
-    removeEntry = function ? function : removeFromDisk;
+    g_remover = remover ? remover : &g_disk;
 }
 
 static Integer deleteTree(const QString& path, bool continueAfterError)

@@ -25,9 +25,14 @@ QString dottedExtension(const QString& extension);
 Integer DeleteFolderTree(const File& folder, bool continueAfterError);
 
 // Deletion of one entry (a file, a link, or an empty folder); returns 0 or
-// the error code. Tests replace it to make a deletion fail even as root.
-using RemoveEntryFunction = int (*)(const QString& path, bool isFolder);
-void setRemoveEntryForTesting(RemoveEntryFunction function); // nullptr restores
+// the error code. Tests put their own in place to make a deletion fail even
+// as root.
+class EntryRemover {
+public:
+    virtual ~EntryRemover() = default;
+    virtual int remove(const QString& path, bool isFolder) = 0;
+};
+void setEntryRemoverForTesting(EntryRemover* remover); // nullptr restores the disk's
 
 // Shows a file selected in its folder in the desktop's file manager. Does
 // nothing for a null or missing file.

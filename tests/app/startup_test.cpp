@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/fake_dialogs.h"
 #include "ui/main/main_window_startup.h"
 #include "app/appearance.h"
 #include "app/file_types.h"
@@ -46,7 +47,7 @@ protected:
         BuildExecutableFileType();
         setAppearanceSourceForTesting(&appearance);
         platform::setNetworkStatusForTesting(&network);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+        setDialogsForTesting(&fakeDialogs);
         setProgramEndForTesting([this] { ++programEnds; });
         QDir(platform::userDataFolder()).removeRecursively();
     }
@@ -55,7 +56,7 @@ protected:
         delete MainWindow::existing();
         setAppearanceSourceForTesting(nullptr);
         platform::setNetworkStatusForTesting(nullptr);
-        setMessageHandlerForTesting({});
+        setDialogsForTesting(nullptr);
         setProgramEndForTesting({});
         QDir(platform::userDataFolder()).removeRecursively();
         InitialiseModuleState();
@@ -64,7 +65,8 @@ protected:
     FixedAppearance appearance;
     platform::FakeNetworkStatus network;
     MainWindowStartup startup;
-    QStringList messages;
+    FakeDialogs fakeDialogs;
+    QStringList& messages = fakeDialogs.messages;
     int programEnds = 0;
 };
 

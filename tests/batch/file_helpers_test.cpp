@@ -135,17 +135,21 @@ TEST_F(FileHelpers, DeleteFolderTree)
 }
 
 // Every entry named "locked..." refuses to go, as a busy file would.
-static int refuseLocked(const QString& path, bool isFolder)
-{
-    if (QFileInfo(path).fileName().startsWith(QLatin1String("locked")))
-        return EBUSY;
-    const QByteArray native = QFile::encodeName(path);
-    return (isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData())) == 0 ? 0 : errno;
-}
+class RefuseLocked : public EntryRemover {
+public:
+    int remove(const QString& path, bool isFolder) override
+    {
+        if (QFileInfo(path).fileName().startsWith(QLatin1String("locked")))
+            return EBUSY;
+        const QByteArray native = QFile::encodeName(path);
+        return (isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData())) == 0 ? 0 : errno;
+    }
+};
 
 TEST_F(FileHelpers, DeleteFolderTreeStopsOrGoesOnAfterAFailure)
 {
-    setRemoveEntryForTesting(refuseLocked);
+    RefuseLocked remover;
+    setEntryRemoverForTesting(&remover);
     touch(QStringLiteral("tree/locked.txt"));
     touch(QStringLiteral("tree/sub/y.txt"));
     touch(QStringLiteral("tree/z.txt"));
@@ -161,7 +165,7 @@ TEST_F(FileHelpers, DeleteFolderTreeStopsOrGoesOnAfterAFailure)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tree/z.txt"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tree/sub"))));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("tree"))));
-    setRemoveEntryForTesting(nullptr);
+    setEntryRemoverForTesting(nullptr);
 }
 
 TEST_F(FileHelpers, DeleteFolderTreeReportsARealFailure)

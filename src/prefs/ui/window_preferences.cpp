@@ -2,6 +2,7 @@
 
 #include "app/appearance.h"
 #include "app/fonts.h"
+#include "app/dialogs.h"
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/theme.h"
@@ -169,8 +170,7 @@ TabLabel* tabLabel(QWidget* window, const QString& text, int left, int width)
 void plainOrWarningNotice(QWidget* parent, bool warning, const QString& text)
 {
     if (warning) {
-        QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
-        box.exec();
+        dialogs().warning(parent, text);
         return;
     }
     // The first sentence as the message, the rest below it.
@@ -221,14 +221,7 @@ WindowPreferences::WindowPreferences() : QWidget(nullptr)
     CreateControls();
 
     chooseDestinationFolder = [this] {
-        QFileDialog dialog(this, QStringLiteral("Destination Directory"), defaultOutputFolderPath());
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Choose destination directory"));
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-        if (dialog.exec() != QDialog::Accepted)
-            return QString();
-        return dialog.selectedFiles().value(0);
+        return dialogs().chooseFolder(this, QStringLiteral("Destination Directory"), defaultOutputFolderPath());
     };
     isFolderWritable = [](const QString& folder) { return QFileInfo(folder).isWritable(); };
     showNotice = [this](bool warning, const QString& text) { plainOrWarningNotice(this, warning, text); };

@@ -3,6 +3,7 @@
 
 #include "ui/main/batch_list_view.h"
 
+#include "app/dialogs.h"
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/theme.h"
@@ -101,17 +102,9 @@ void ResetBatchListViewState()
     g_copySource.reset();
 }
 
-ListDialogs& listDialogs()
-{
-    static ListDialogs dialogs;
-    return dialogs;
-}
-
 QAction* PopupListMenu(QMenu& menu, const QPoint& screenPosition)
 {
-    if (listDialogs().popupMenu)
-        return listDialogs().popupMenu(menu, screenPosition);
-    return menu.exec(screenPosition);
+    return dialogs().popupMenu(menu, screenPosition);
 }
 
 // ---------------------------------------------------------------------------
@@ -310,15 +303,7 @@ void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
         if (folder.isEmpty() && OutputPath)
             folder = OutputPath->path();
         const QString suggested = start ? start->nameWithoutExtension() : QString();
-        std::optional<QString> chosen;
-        if (listDialogs().saveFile) {
-            chosen = listDialogs().saveFile(folder, suggested);
-        } else {
-            const QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("Save As"),
-                                                              QDir(folder).filePath(suggested));
-            if (!path.isEmpty())
-                chosen = path;
-        }
+        const std::optional<QString> chosen = dialogs().saveFileName(&window, folder, suggested);
         if (chosen && !chosen->isEmpty())
             item.outputFile = makeFile(*chosen);
     } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #include "ui/main/main_window_hosts.h"
 
+#include "app/dialogs.h"
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
@@ -41,12 +42,7 @@ namespace {
 // A message that does not wait for the user: the job's ending goes on.
 void showPassingMessage(QWidget* parent, const QString& title, const QString& text, const QString& detail = {})
 {
-    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    if (!detail.isEmpty())
-        box->setDetailedText(detail);
-    box->show();
+    dialogs().passingMessage(parent, title, text, detail);
 }
 
 // Ends the program through the window's one quit path (which refuses while
@@ -237,11 +233,7 @@ public:
     }
     std::optional<QString> askSaveFileName(const QString& folder, const QString& suggestedName) override
     {
-        const QString chosen =
-            QFileDialog::getSaveFileName(&w, QStringLiteral("Save As"), QDir(folder).filePath(suggestedName));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return chosen;
+        return dialogs().saveFileName(&w, folder, suggestedName);
     }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void repaintRow(const BatchItemPtr& item) override

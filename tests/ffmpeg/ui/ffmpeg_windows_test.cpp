@@ -1,4 +1,6 @@
+#include "app/fake_dialogs.h"
 #include "app/messages.h"
+#include "platform/web_browser.h"
 #include "batch/module_state.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
@@ -46,25 +48,14 @@ protected:
         prefs() = Preferences{};
         ClearExecutableInfoCache();
         ASSERT_TRUE(platform::ensureUserDataFolder());
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
-        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
-            questions << m;
-            return answers.isEmpty() ? int(buttons.size()) - 1 : answers.takeFirst();
-        });
-        setWebPageOpenerForTesting([this](const QString& a) { pages << a; });
-        setFileChooserForTesting([this](const QString& start, const QString& title, const QString&, bool) {
-            chooserStarts << start;
-            chooserTitles << title;
-            return chosen;
-        });
+        setDialogsForTesting(&dialogs);
+        platform::setWebBrowserForTesting(&browser);
         WindowFFmpegManager::instance().reloadRows();
     }
     void TearDown() override
     {
-        setMessageHandlerForTesting({});
-        setQuestionHandlerForTesting({});
-        setWebPageOpenerForTesting({});
-        setFileChooserForTesting({});
+        setDialogsForTesting(nullptr);
+        platform::setWebBrowserForTesting(nullptr);
         WindowFFmpegManager::instance().hide();
         InitialiseModuleState();
         prefs() = Preferences{};
@@ -72,8 +63,15 @@ protected:
     QString path(const QString& n) const { return dir.filePath(n); }
 
     QTemporaryDir dir;
-    QStringList messages, questions, pages, chooserStarts, chooserTitles, chosen;
-    QList<int> answers;
+    FakeDialogs dialogs; // questions answered with `answers`, then with their Cancel
+    platform::FakeWebBrowser browser;
+    QStringList& messages = dialogs.messages;
+    QStringList& questions = dialogs.questions;
+    QStringList& pages = browser.opened;
+    QStringList& chooserStarts = dialogs.chooserStarts;
+    QStringList& chooserTitles = dialogs.chooserTitles;
+    QStringList& chosen = dialogs.chosenFiles;
+    QList<int>& answers = dialogs.answers;
 };
 
 } // namespace

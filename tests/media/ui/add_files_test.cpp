@@ -1,6 +1,7 @@
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "app/ui_services.h"
+#include "app/fake_dialogs.h"
 #include "media/fake_import_host.h"
 #include "media/import_driver.h"
 #include "media/import_host.h"
@@ -52,15 +53,10 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     WaitWatcher host;
     setImportHost(&host);
 
-    QStringList starts;
-    QStringList answer;
-    setFileChooserForTesting([&](const QString& start, const QString& title, const QString& filter, bool multiple) {
-        starts << start;
-        EXPECT_TRUE(title.isEmpty());
-        EXPECT_TRUE(filter.isEmpty());
-        EXPECT_TRUE(multiple);
-        return answer;
-    });
+    FakeDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    QStringList& starts = dialogs.chooserStarts;
+    QStringList& answer = dialogs.chosenFiles;
     QWidget main;
     main.resize(1000, 580);
     main.show();
@@ -82,7 +78,12 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     AddBatchFiles(&main);
     EXPECT_EQ(starts.last(), dir.path());
 
-    setFileChooserForTesting({});
+    for (qsizetype i = 0; i < dialogs.chooserTitles.size(); ++i) {
+        EXPECT_TRUE(dialogs.chooserTitles[i].isEmpty());
+        EXPECT_TRUE(dialogs.chooserFilters[i].isEmpty());
+        EXPECT_TRUE(dialogs.chooserMultiple[i]);
+    }
+    setDialogsForTesting(nullptr);
     setImportHost(nullptr);
     InitialiseModuleState();
 }

@@ -8,6 +8,7 @@
 #include "ui/main/frame_fixture.h"
 
 #include "platform/network_status.h"
+#include "platform/web_browser.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
 #include "ui/aux/aux_services.h"
@@ -40,21 +41,7 @@ protected:
         FrameTest::SetUp();
         ASSERT_TRUE(m_dir.isValid());
         platform::setNetworkStatusForTesting(&network);
-        setWebPageOpenerForTesting([this](const QString& address) { openedPages << address; });
-        aux::setSaveFileAskerForTesting([this](std::function<void(const QString&)> chosen) {
-            ++saveDialogs;
-            if (!saveAnswer.isEmpty())
-                chosen(saveAnswer);
-        });
-        aux::setPrinterAskerForTesting([this]() -> std::unique_ptr<QPrinter> {
-            ++printDialogs;
-            if (printAnswer.isEmpty())
-                return nullptr;
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(printAnswer);
-            return printer;
-        });
+        platform::setWebBrowserForTesting(&browser);
     }
     void TearDown() override
     {
@@ -64,9 +51,7 @@ protected:
                        }); });
         closeTopLevelWindows();
         platform::setNetworkStatusForTesting(nullptr);
-        setWebPageOpenerForTesting({});
-        aux::setSaveFileAskerForTesting({});
-        aux::setPrinterAskerForTesting({});
+        platform::setWebBrowserForTesting(nullptr);
         FrameTest::TearDown();
     }
 
@@ -170,11 +155,12 @@ protected:
 
     QTemporaryDir m_dir;
     platform::FakeNetworkStatus network{true};
-    QStringList openedPages;
-    QString saveAnswer;  // the file the save dialog picks; empty cancels
-    int saveDialogs = 0;
-    QString printAnswer; // the PDF file the printer dialog prints to; empty cancels
-    int printDialogs = 0;
+    platform::FakeWebBrowser browser;
+    QStringList& openedPages = browser.opened;
+    QString& saveAnswer = fakeDialogs.savedFile; // the file the save dialog picks; empty cancels
+    int& saveDialogs = fakeDialogs.saveDialogs;
+    QString& printAnswer = fakeDialogs.printTo;  // the PDF file the printer dialog prints to; empty cancels
+    int& printDialogs = fakeDialogs.printDialogs;
 };
 
 } // namespace kestrova::test

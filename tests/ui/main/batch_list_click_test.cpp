@@ -219,25 +219,17 @@ TEST_F(BatchListClickTest, TheEditIconChoosesTheOutputFile)
     addItems(1);
     showList();
     paintRow(0);
-    QString askedFolder;
-    QString askedName;
-    std::optional<QString> answer;
-    listDialogs().saveFile = [&](const QString& f, const QString& name) {
-        askedFolder = f;
-        askedName = name;
-        return answer;
-    };
     clickAt(list(), G() - 305, 70);
-    EXPECT_EQ(askedFolder, folder.path());
-    EXPECT_EQ(askedName, QStringLiteral("item0"));
+    ASSERT_EQ(fakeDialogs.saveFolders.size(), 1);
+    EXPECT_EQ(fakeDialogs.saveFolders.back(), folder.path());
+    EXPECT_EQ(fakeDialogs.saveSuggestions.back(), QStringLiteral("item0"));
     EXPECT_FALSE(BatchItems.at(0)->outputFile); // cancelled
-    answer = folder.filePath(QStringLiteral("other"));
+    fakeDialogs.savedFile = folder.filePath(QStringLiteral("other"));
     clickAt(list(), G() - 305, 70);
     ASSERT_TRUE(BatchItems.at(0)->outputFile);
     EXPECT_EQ(BatchItems.at(0)->outputFile->path(), folder.filePath(QStringLiteral("other")));
     // Converting: refused.
     BatchItems.at(0)->IsConverting = true;
-    askedName.clear();
     clickAt(list(), G() - 305, 70);
-    EXPECT_TRUE(askedName.isEmpty());
+    EXPECT_EQ(fakeDialogs.saveFolders.size(), 2) << "no dialog while it converts";
 }

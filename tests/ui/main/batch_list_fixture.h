@@ -5,6 +5,7 @@
 // with their records, and the pointer, key and paint helpers.
 
 #include "app/appearance.h"
+#include "app/fake_dialogs.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
@@ -124,9 +125,9 @@ protected:
         BuildMediaFileTypes();
         BuildExecutableFileType();
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+        fakeDialogs = FakeDialogs{};
+        setDialogsForTesting(&fakeDialogs);
         ResetBatchListViewState();
-        listDialogs() = ListDialogs{};
         ForgetRowOutputNames();
         ASSERT_TRUE(folder.isValid());
         OutputPath = makeFile(folder.path());
@@ -143,8 +144,7 @@ protected:
         delete MainWindow::existing();
         window = nullptr;
         setAppearanceSourceForTesting(nullptr);
-        setMessageHandlerForTesting({});
-        listDialogs() = ListDialogs{};
+        setDialogsForTesting(nullptr);
         ResetBatchListViewState();
         InitialiseModuleState();
     }
@@ -305,7 +305,8 @@ protected:
     int W() { return list().width(); }
 
     FixedAppearance appearance{true};
-    QStringList messages;
+    FakeDialogs fakeDialogs; // messages, menus and file dialogs, answered
+    QStringList& messages = fakeDialogs.messages;
     QTemporaryDir folder;
     MainWindow* window = nullptr;
 };

@@ -225,12 +225,11 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     prefs().PrefShowNotification = true;
 
     // Add Files: the three clips, chosen in the dialog.
-    setFileChooserForTesting([&](const QString&, const QString&, const QString&, bool multiple) {
-        EXPECT_TRUE(multiple);
-        return clips;
-    });
+    fakeDialogs.chosenFiles = clips;
     clickEntry(20);
-    setFileChooserForTesting({});
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_FALSE(fakeDialogs.chooserMultiple.isEmpty());
+    EXPECT_TRUE(fakeDialogs.chooserMultiple.back());
     ASSERT_EQ(BatchItems.count(), 3);
     EXPECT_EQ(window->BatchListBox->rowCount(), 3);
     EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::BatchListPage);

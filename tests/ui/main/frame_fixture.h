@@ -7,6 +7,7 @@
 // instead of shown, notifications go to a fake notifier.
 
 #include "app/appearance.h"
+#include "app/fake_dialogs.h"
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/theme.h"
@@ -84,12 +85,8 @@ protected:
     {
         resetAll();
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
-        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
-            questions << m;
-            questionButtons = buttons;
-            return answer;
-        });
+        fakeDialogs.answer = 1; // the question's Cancel
+        setDialogsForTesting(&fakeDialogs);
         platform::setNotificationServiceForTesting(&notifications);
         platform::setFileManagerForTesting(&fileManager);
     }
@@ -97,8 +94,7 @@ protected:
     {
         resetAll();
         setAppearanceSourceForTesting(nullptr);
-        setMessageHandlerForTesting({});
-        setQuestionHandlerForTesting({});
+        setDialogsForTesting(nullptr);
         platform::setNotificationServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
     }
@@ -145,10 +141,11 @@ protected:
 
     FixedAppearance appearance;
     MainWindowStartup startup; // the main window as the start-up sees it
-    QStringList messages;
-    QStringList questions;
-    QStringList questionButtons;
-    int answer = 1; // the question's Cancel
+    FakeDialogs fakeDialogs; // messages and questions, answered
+    QStringList& messages = fakeDialogs.messages;
+    QStringList& questions = fakeDialogs.questions;
+    QStringList& questionButtons = fakeDialogs.questionButtons;
+    int& answer = fakeDialogs.answer;
     platform::FakeNotifications notifications;
     platform::FakeFileManager fileManager;
 };

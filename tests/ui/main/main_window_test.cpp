@@ -1,6 +1,7 @@
 #include "ui/main/main_window.h"
 
 #include "app/appearance.h"
+#include "app/fake_dialogs.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
@@ -41,13 +42,13 @@ protected:
         BuildMediaFileTypes();
         BuildExecutableFileType();
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+        setDialogsForTesting(&fakeDialogs);
     }
     void TearDown() override
     {
         delete MainWindow::existing();
         setAppearanceSourceForTesting(nullptr);
-        setMessageHandlerForTesting({});
+        setDialogsForTesting(nullptr);
         InitialiseModuleState();
     }
 
@@ -67,7 +68,8 @@ protected:
     }
 
     FixedAppearance appearance;
-    QStringList messages;
+    FakeDialogs fakeDialogs;
+    QStringList& messages = fakeDialogs.messages;
 };
 
 } // namespace

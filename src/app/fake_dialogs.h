@@ -1,0 +1,111 @@
+#pragma once
+
+// Dialogs for tests: records what would be shown and answers with what the
+// test set, opening nothing.
+
+#include "app/dialogs.h"
+
+#include <QAction>
+#include <QList>
+#include <QMenu>
+#include <QPrinter>
+
+#include <functional>
+#include <memory>
+
+namespace kestrova {
+
+class FakeDialogs : public Dialogs {
+public:
+    void message(QWidget*, const QString& text, const QString& explanation) override
+    {
+        messages << text;
+        explanations << explanation;
+    }
+    void warning(QWidget*, const QString& text) override { warnings << text; }
+    void passingMessage(QWidget*, const QString& title, const QString& text, const QString& detail) override
+    {
+        passingTitles << title;
+        passingMessages << text;
+        passingDetails << detail;
+    }
+    // The next of `answers`; when none is left, `answer`, or the cancel
+    // button while `answer` is -1.
+    int question(QWidget*, const QString& text, const QString&, const QStringList& buttons, int,
+                 int cancelIndex) override
+    {
+        questions << text;
+        questionButtons = buttons;
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return answer >= 0 ? answer : cancelIndex;
+    }
+    QStringList chooseFiles(QWidget*, const QString& startFolder, const QString& title, const QString& filterText,
+                            bool multiple) override
+    {
+        chooserStarts << startFolder;
+        chooserTitles << title;
+        chooserFilters << filterText;
+        chooserMultiple << multiple;
+        return chosenFiles;
+    }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override
+    {
+        ++folderDialogs;
+        return chosenFolder;
+    }
+    std::optional<QString> saveFileName(QWidget*, const QString& folder, const QString& suggestedName) override
+    {
+        saveFolders << folder;
+        saveSuggestions << suggestedName;
+        if (savedFile.isEmpty())
+            return std::nullopt;
+        return savedFile;
+    }
+    void askSaveFileName(QWidget*, std::function<void(const QString& path)> chosen) override
+    {
+        ++saveDialogs;
+        if (!savedFile.isEmpty())
+            chosen(savedFile);
+    }
+    // Prints to the PDF file `printTo`; an empty one cancels.
+    void askPrinter(std::function<void(QPrinter& printer)> print) override
+    {
+        ++printDialogs;
+        if (printTo.isEmpty())
+            return;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        print(printer);
+    }
+    // `menuChoice` picks the action (null: the menu is closed).
+    QAction* popupMenu(QMenu& menu, const QPoint&) override
+    {
+        ++menus;
+        return menuChoice ? menuChoice(menu) : nullptr;
+    }
+
+    QStringList messages;
+    QStringList explanations;
+    QStringList warnings;
+    QStringList passingTitles, passingMessages, passingDetails;
+    QStringList questions;
+    QStringList questionButtons; // of the last question
+    QList<int> answers;
+    int answer = -1;
+    QStringList chooserStarts, chooserTitles, chooserFilters;
+    QList<bool> chooserMultiple;
+    QStringList chosenFiles;
+    int folderDialogs = 0;
+    QString chosenFolder;
+    QStringList saveFolders, saveSuggestions;
+    QString savedFile; // the file the save dialogs pick; empty cancels
+    int saveDialogs = 0;
+    QString printTo;
+    int printDialogs = 0;
+    std::function<QAction*(QMenu& menu)> menuChoice;
+    int menus = 0;
+};
+
+} // namespace kestrova
