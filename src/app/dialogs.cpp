@@ -1,6 +1,7 @@
 #include "app/dialogs.h"
 
 #include "app/file_dialogs.h"
+#include "platform/installed.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,8 +18,7 @@ namespace kestrova {
 
 namespace {
 
-DesktopDialogs g_desktop;
-Dialogs* g_installed = nullptr;
+platform::Installed<Dialogs, DesktopDialogs> g_installed;
 
 QWidget* parentOrActive(QWidget* parent)
 {
@@ -29,12 +29,12 @@ QWidget* parentOrActive(QWidget* parent)
 
 Dialogs& dialogs()
 {
-    return g_installed ? *g_installed : g_desktop;
+    return g_installed.get();
 }
 
 void setDialogsForTesting(Dialogs* installed)
 {
-    g_installed = installed;
+    g_installed.set(installed);
 }
 
 void DesktopDialogs::message(QWidget* parent, const QString& message, const QString& explanation)

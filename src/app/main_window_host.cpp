@@ -1,15 +1,10 @@
 #include "app/main_window_host.h"
 
+#include "platform/installed.h"
+
 #include <QCoreApplication>
 
 namespace kestrova {
-
-namespace {
-
-MainWindowHost g_quietHost;
-MainWindowHost* g_host = nullptr;
-
-} // namespace
 
 void MainWindowHost::requestQuit()
 {
@@ -17,14 +12,18 @@ void MainWindowHost::requestQuit()
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
+namespace {
+platform::Installed<MainWindowHost> g_installed;
+} // namespace
+
 MainWindowHost& mainWindowHost()
 {
-    return g_host ? *g_host : g_quietHost;
+    return g_installed.get();
 }
 
 void setMainWindowHost(MainWindowHost* host)
 {
-    g_host = host;
+    g_installed.set(host);
 }
 
 } // namespace kestrova

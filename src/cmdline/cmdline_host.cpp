@@ -1,29 +1,28 @@
 #include "cmdline/cmdline_host.h"
 
+#include "platform/installed.h"
+
 #include <QDebug>
 
 namespace kestrova {
-
-namespace {
-
-CmdlineHost g_quietHost;
-CmdlineHost* g_host = nullptr;
-
-} // namespace
 
 void CmdlineHost::showBuildMessage(const QString& text)
 {
     qWarning().noquote() << text;
 }
 
+namespace {
+platform::Installed<CmdlineHost> g_installed;
+} // namespace
+
 CmdlineHost& cmdlineHost()
 {
-    return g_host ? *g_host : g_quietHost;
+    return g_installed.get();
 }
 
 void setCmdlineHost(CmdlineHost* host)
 {
-    g_host = host;
+    g_installed.set(host);
 }
 
 } // namespace kestrova

@@ -4,6 +4,7 @@
 #include "batch/output_reservations.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/ffmpeg_check.h"
+#include "platform/installed.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
 
@@ -17,8 +18,7 @@ namespace kestrova {
 
 namespace {
 
-FFmpegHost g_silentHost;
-FFmpegHost* g_host = nullptr;
+platform::Installed<FFmpegHost> g_installed;
 int g_changeLocks = 0;
 
 // The information text of each row, kept while the program runs. It follows
@@ -41,12 +41,12 @@ void syncCache()
 
 FFmpegHost& ffmpegHost()
 {
-    return g_host ? *g_host : g_silentHost;
+    return g_installed.get();
 }
 
 void setFFmpegHost(FFmpegHost* host)
 {
-    g_host = host;
+    g_installed.set(host);
 }
 
 std::vector<FFmpegExecutableEntry>& FFmpegExecutableList()

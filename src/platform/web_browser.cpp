@@ -1,5 +1,7 @@
 #include "platform/web_browser.h"
 
+#include "platform/installed.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -7,8 +9,7 @@ namespace kestrova::platform {
 
 namespace {
 
-DesktopWebBrowser g_desktop;
-WebBrowser* g_installed = nullptr;
+Installed<WebBrowser, DesktopWebBrowser> g_installed;
 
 } // namespace
 
@@ -19,12 +20,12 @@ void DesktopWebBrowser::open(const QString& address)
 
 WebBrowser& webBrowser()
 {
-    return g_installed ? *g_installed : g_desktop;
+    return g_installed.get();
 }
 
 void setWebBrowserForTesting(WebBrowser* browser)
 {
-    g_installed = browser;
+    g_installed.set(browser);
 }
 
 } // namespace kestrova::platform

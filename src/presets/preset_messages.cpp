@@ -1,15 +1,10 @@
 #include "presets/preset_messages.h"
 
+#include "platform/installed.h"
+
 #include <QtGlobal>
 
 namespace kestrova {
-
-namespace {
-
-PresetsHost g_loggingHost;
-PresetsHost* g_host = nullptr;
-
-} // namespace
 
 void PresetsHost::showMessage(const QString& message)
 {
@@ -22,14 +17,18 @@ bool PresetsHost::askQuestion(const QString& question)
     return false;
 }
 
+namespace {
+platform::Installed<PresetsHost> g_installed;
+} // namespace
+
 PresetsHost& presetsHost()
 {
-    return g_host ? *g_host : g_loggingHost;
+    return g_installed.get();
 }
 
 void setPresetsHost(PresetsHost* host)
 {
-    g_host = host;
+    g_installed.set(host);
 }
 
 void showPresetMessage(const QString& message)
