@@ -15,22 +15,7 @@ namespace {
 
 class ExtractionTest : public ToolsTest {
 protected:
-    // An MKV with video 0:0, audio 0:1, subrip 0:2 ("Hello <i>world</i>")
-    // and ass 0:3.
-    QString makeMovie(const QString& name)
-    {
-        const QString srt = writeText(QStringLiteral("in.srt"),
-                                      QStringLiteral("1\n00:00:00,000 --> 00:00:00,800\nHello <i>world</i>\n"));
-        QStringList args = videoSource(1);
-        args << audioSource(1).mid(2) << QStringLiteral("-i") << srt << QStringLiteral("-i") << srt;
-        for (const char* map : {"0:v", "1:a", "2:s", "3:s"})
-            args << QStringLiteral("-map") << QLatin1String(map);
-        args << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-c:a") << QStringLiteral("mp2")
-             << QStringLiteral("-c:s:0") << QStringLiteral("subrip") << QStringLiteral("-c:s:1") << QStringLiteral("ass")
-             << QStringLiteral("-y") << name;
-        EXPECT_EQ(runTool(ffmpeg(), args), 0);
-        return name;
-    }
+    QString makeMovie(const QString& path) { return makeSubtitledMovie(path); }
 
     platform::RunResult run(const QStringList& args) { return platform::runToEnd(ffmpeg(), args, 30000); }
 
