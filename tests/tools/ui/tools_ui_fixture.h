@@ -14,6 +14,12 @@
 #include "prefs/settings_file.h"
 #include "platform/user_folders.h"
 #include "tools/ui/tool_dialogs.h"
+#include "app/file_types.h"
+#include "app/theme.h"
+#include "ui/main/main_window.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/settings_list.h"
+#include "ui/settings/window_settings.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,6 +119,51 @@ protected:
     QString savePath;
     QList<QStringList> runs;
     platform::ProcessRunner::Factory previousFactory;
+};
+
+// The tool windows with a main window (which installs the hosts of the
+// program's windows), its first item clicked.
+class MainWindowToolsTest : public ToolsUiTest {
+protected:
+    void SetUp() override
+    {
+        ToolsUiTest::SetUp();
+        delete MainWindow::existing();
+        ApplyStartupChoices();
+        ResetThemeForTesting();
+        ResetFileTypesForTesting();
+        BuildMediaFileTypes();
+        window = &MainWindow::instance();
+        SetThemeValues(false);
+        if (CurrentFFmpegExecutable.get() == nullptr)
+            CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    }
+
+    void TearDown() override
+    {
+        deleteToolWindow<WindowSettings>();
+        delete MainWindow::existing();
+        window = nullptr;
+        ToolsUiTest::TearDown();
+    }
+
+    // An item with video, audio and general records, appended and selected,
+    // its row the clicked one.
+    BatchItemPtr addMediaItem(const QString& source, const QString& container = QStringLiteral("MP4"))
+    {
+        auto item = addItem(source);
+        item->EncodeContainer = container;
+        item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+        item->video()->codec = QStringLiteral("H264");
+        item->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+        item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+        item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+        RefreshBatchList();
+        window->ClickedRow = SelectedBatchIndex;
+        return item;
+    }
+
+    MainWindow* window = nullptr;
 };
 
 } // namespace kestrova::test
