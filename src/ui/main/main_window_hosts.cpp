@@ -9,7 +9,10 @@
 #include "media/import_host.h"
 #include "prefs/ui/window_preferences.h"
 #include "presets/ui/preset_message_box.h"
+#include "tools/ui/dropped_files.h"
 #include "tools/ui/window_merge.h"
+#include "tools/ui/window_subtitles_wizard.h"
+#include "tools/ui/window_wizzard.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
@@ -150,6 +153,19 @@ public:
         if (index >= 0)
             StartItemEncoding(index);
     }
+    void runAddFileWizard(const BatchItemPtr& item) override
+    {
+        // The import has made the item the selected one.
+        if (BatchItems.indexOf(item) == SelectedBatchIndex)
+            WindowWizzard::InitialiseWizard(true);
+    }
+    void runSubtitlesWizard(const BatchItemPtr&, const QString& description) override
+    {
+        WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
+        wizard.LabelDescription->setText(description);
+        wizard.placeOverMainWindow();
+        wizard.runModal();
+    }
 
 private:
     void showRow(qint64 row)
@@ -207,6 +223,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
     installPresetMessageBox(&window);
+    droppedSubtitleHandler() = OfferDroppedSubtitle;
 
     MainWindow* w = &window;
     EncodeStarterHooks& hooks = encodeStarterHooks();
@@ -242,6 +259,7 @@ MainWindowHosts::~MainWindowHosts()
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
     installPresetMessageBox(nullptr);
+    droppedSubtitleHandler() = {};
     encodeStarterHooks() = EncodeStarterHooks{};
 }
 

@@ -14,6 +14,7 @@
 #include "prefs/settings_file.h"
 #include "platform/user_folders.h"
 #include "tools/ui/tool_dialogs.h"
+#include "tools/wizard_rules.h"
 #include "app/file_types.h"
 #include "app/theme.h"
 #include "ui/main/main_window.h"
@@ -22,6 +23,8 @@
 #include "ui/settings/window_settings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -46,6 +49,28 @@ protected:
 private:
     QList<QStringList>* m_log;
 };
+
+// Runs `act` on the next modal dialog of class Dialog once it shows (a
+// dialog that waits in its own event loop). The act must answer it.
+template <class Dialog>
+void answerNextModal(std::function<void(Dialog&)> act, int timeoutMs = 20000)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (dialog)
+            act(*dialog);
+    });
+    timer->start();
+}
 
 template <class Window>
 void deleteToolWindow()
