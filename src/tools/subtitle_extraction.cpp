@@ -33,13 +33,6 @@ QStringList outputArguments(const QStringList& map, int formatRow, const QString
 
 } // namespace
 
-const QStringList& ExtractFormatRows()
-{
-    static const QStringList rows{QStringLiteral("ASS"), QStringLiteral("SRT"),
-                                  QStringLiteral("SRT Without Styling Info"), QStringLiteral("DVD_SUBTITLE")};
-    return rows;
-}
-
 QString ExtractFormatExtension(int formatRow)
 {
     switch (formatRow) {

@@ -14,11 +14,8 @@ namespace kestrova {
 // The stream row that stands for the captions of the video.
 inline constexpr const char* ClosedCaptionsRow = "Embeded Closed Captions";
 
-// The rows of the format popup, in order: "ASS", "SRT", "SRT Without
-// Styling Info", "DVD_SUBTITLE".
-const QStringList& ExtractFormatRows();
-// The file extension a format row writes ("ass", "srt", "srt", "sub"); empty
-// for an index outside the rows.
+// The file extension a format row of SubtitleExtractFormatRows() writes
+// ("ass", "srt", "srt", "sub"); empty for an index outside the rows.
 QString ExtractFormatExtension(int formatRow);
 
 // The stream number of a probe line "Stream #0:N...": the two characters

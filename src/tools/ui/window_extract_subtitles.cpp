@@ -5,6 +5,7 @@
 #include "batch/module_state.h"
 #include "ffmpeg/ui/ui_services.h"
 #include "platform/process_runner.h"
+#include "prefs/preferences.h"
 #include "tools/subtitle_extraction.h"
 #include "tools/ui/tool_dialogs.h"
 #include "tools/wizard_rules.h"
@@ -58,7 +59,7 @@ WindowExtractSubtitles::WindowExtractSubtitles()
     ExtractToFormat = new PopupMenu(this);
     ExtractToFormat->setObjectName(QStringLiteral("ExtractToFormat"));
     ExtractToFormat->setGeometry(167, 66, 148, 20);
-    ExtractToFormat->addRows(ExtractFormatRows());
+    ExtractToFormat->addRows(SubtitleExtractFormatRows());
     ExtractToFormat->setSelectedRowIndex(0);
     PushButton1 = makeButton(this, "PushButton1", QStringLiteral("Extract Subtitles"), QRect(356, 118, 122, 26));
     Label1 = makeLabel(this, "Label1", QStringLiteral("Subtitles Stream"), QRect(11, 28, 144, 20));

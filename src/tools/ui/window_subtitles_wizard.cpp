@@ -3,7 +3,7 @@
 #include "batch/module_state.h"
 #include "ffmpeg/ui/ui_services.h"
 #include "prefs/preferences.h"
-#include "prefs/preferences_notifier.h"
+#include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
 #include "tools/ui/thumbnail_canvas.h"
 #include "tools/wizard_rules.h"
@@ -136,7 +136,7 @@ void WindowSubtitlesWizard::CheckBox1_Action()
 {
     if (CheckBox1->value()) {
         prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
-        notifyPreferencesChanged();
+        prefsHost().preferencesChanged();
     }
     SavePreferences();
 }

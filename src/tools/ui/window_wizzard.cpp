@@ -5,7 +5,7 @@
 #include "controls/window_wait.h"
 #include "ffmpeg/ui/ui_services.h"
 #include "prefs/preferences.h"
-#include "prefs/preferences_notifier.h"
+#include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
 #include "tools/ui/thumbnail_canvas.h"
 #include "tools/wizard_rules.h"
@@ -302,7 +302,7 @@ void WindowWizzard::CheckBoxDontshowanymore_Action()
     } else {
         prefs().PrefShowPassthruWizard = true;
     }
-    notifyPreferencesChanged();
+    prefsHost().preferencesChanged();
     SavePreferences();
 }
 
