@@ -14,6 +14,7 @@
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "platform/process_runner.h"
+#include "tools/trim_frames.h"
 #include "tools/ui/window_trimming.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_audio_filters.h"
@@ -665,13 +666,7 @@ bool openTrimming(batchObject& item)
     slide.LeftOrRight = 0;
     slide.setTimers();
     trimming.previewTrim();
-    trimming.maxFPS = 99;
-    if (!BatchItems.isEmpty()) {
-        const double v = leadingNumber(item.VideoFPS);
-        const double limit = std::trunc((v * 100 + 50) / 100) - 1;
-        if (std::isfinite(limit))
-            trimming.maxFPS = Integer(limit);
-    }
+    trimming.maxFPS = BatchItems.isEmpty() ? 99 : MaxFramesForRate(item.VideoFPS);
     trimming.show();
     if (item.sliderImages.isNull())
         trimming.buildSliderImages();

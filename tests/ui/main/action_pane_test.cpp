@@ -3,6 +3,8 @@
 
 #include "frame_fixture.h"
 
+#include "controls/time_selector.h"
+
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
 #include "rules/rules_host.h"
@@ -471,15 +473,18 @@ TEST_F(AddBarTest, TrimStartsAFreshRange)
     press(160);
     EXPECT_FALSE(QFile::exists(left.fileName()));
     EXPECT_TRUE(item->EncodeTrimming);
+    // The whole source is the fresh range.
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
-    EXPECT_TRUE(item->EncodeTrimmingStop.isEmpty());
-    EXPECT_TRUE(item->EncodeTrimmingLength.isEmpty());
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("01:02:03"));
+    EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("01:02:03"));
     ASSERT_TRUE(WindowTrimming::existing());
     EXPECT_FALSE(WindowTrimming::existing()->isVisible()) << "opened from the settings summary";
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Hours, 1);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Minutes, 2);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Seconds, 3);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Fraction, 450);
+    const TimeSlide& slide = *WindowTrimming::existing()->TimeSlide1;
+    EXPECT_EQ(slide.item(), item);
+    EXPECT_DOUBLE_EQ(slide.totalPlayTimeSeconds, 3723);
+    EXPECT_EQ(slide.TextFieldStopTime->curDate(), ClockTime::fromHMS(1, 2, 3));
+    EXPECT_DOUBLE_EQ(slide.startPunt, 0);
+    EXPECT_DOUBLE_EQ(slide.stopPunt, 797);
 }
 
 TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)
