@@ -1,6 +1,7 @@
 #include "tools/subtitle_attach.h"
 
 #include "batch/text_compare.h"
+#include "media/new_item.h"
 
 namespace kestrova {
 
@@ -104,11 +105,7 @@ QStringList DroppedHardSubtitleRefusals(const batchObject& item)
 
 SubtitleObject& AttachDroppedHardSubtitle(batchObject& item, const File& file, const QString& charset)
 {
-    SubtitleObject& record = appendRecord(item, kHardType);
-    record.ExternalHardburningSubtitleFile = file;
-    record.CharsetEncoding = charset;
-    record.HardburningUseExternalFile = true;
-    return record;
+    return AppendSubtitleFileRecord(item, file, true, charset);
 }
 
 QStringList DroppedSoftSubtitleRefusals(const batchObject& item, const File& file)
@@ -124,13 +121,7 @@ QStringList DroppedSoftSubtitleRefusals(const batchObject& item, const File& fil
 
 SubtitleObject& AttachDroppedSoftSubtitle(batchObject& item, const File& file, const QString& charset)
 {
-    SubtitleObject& record = appendRecord(item, kSoftType);
-    record.ExternalSoftSubtitleFile = file;
-    record.SoftUseExternalFile = true;
-    record.SoftCopyEmbededSubtitleStream = false;
-    record.ExternalSubtitleCharEncoding = charset;
-    record.StreamLangauge = QStringLiteral("English [eng]");
-    return record;
+    return AppendSubtitleFileRecord(item, file, false, charset);
 }
 
 } // namespace kestrova

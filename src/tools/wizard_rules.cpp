@@ -1,6 +1,7 @@
 #include "tools/wizard_rules.h"
 
 #include "batch/text_compare.h"
+#include "media/new_item.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,13 +159,7 @@ void AddWizardSubtitle(batchObject& item, Integer selectedStream, bool soft, boo
 {
     if (selectedStream < 1 || (!soft && !hard))
         return;
-    auto& records = item.EncodeSubtitleObjects;
-    records.erase(std::remove_if(records.begin(), records.end(),
-                                 [](const std::shared_ptr<SubtitleObject>& s) {
-                                     return s && (sameText(s->Type, QStringLiteral("Hard"))
-                                                  || sameText(s->Type, QStringLiteral("Soft")));
-                                 }),
-                  records.end());
+    RemoveSoftAndHardSubtitles(item);
     auto record = std::make_shared<SubtitleObject>();
     // Both answers at once (no window gives them) end as the hard one.
     if (hard) {
@@ -180,7 +175,7 @@ void AddWizardSubtitle(batchObject& item, Integer selectedStream, bool soft, boo
         record->StreamLangauge = QStringLiteral("English [eng]");
         record->StreamCopy = selectedStream;
     }
-    records.push_back(record);
+    item.EncodeSubtitleObjects.push_back(record);
 }
 
 QPoint WizardPlacement(int mainLeft, int mainTop, int mainHeight, int listWidth, int wizardWidth, int wizardHeight)

@@ -24,6 +24,19 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 };
 
+// Hands the canvas's events to the slider's handlers of the same names.
+template <class Slider>
+void connectStripCanvas(StripCanvas* canvas, Slider* slider)
+{
+    canvas->onPaint = [slider](QPainter& g, const QRect&) { slider->SliderCanvas_Paint(g); };
+    canvas->onMouseDrag = [slider](int x, int y) { slider->SliderCanvas_MouseDrag(x, y); };
+    canvas->onMouseDown = [slider](int x, int y) { return slider->SliderCanvas_MouseDown(x, y); };
+    canvas->onMouseUp = [slider](int x, int y) { slider->SliderCanvas_MouseUp(x, y); };
+    canvas->onMouseMove = [slider](int x, int y) { slider->SliderCanvas_MouseMove(x, y); };
+    if constexpr (requires { slider->SliderCanvas_MouseExit(); })
+        canvas->onMouseExit = [slider] { slider->SliderCanvas_MouseExit(); };
+}
+
 // The cursor over every window: the east-west arrow over a handle, else the
 // standard pointer. Set only when it is another one.
 void setSliderCursor(bool overHandle);

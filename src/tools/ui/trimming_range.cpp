@@ -136,6 +136,16 @@ void TimeSlide::showLength(double seconds)
     TextFieldLength->setText(TimeText(SecondstoTime(std::round(std::abs(seconds)))));
 }
 
+void TimeSlide::placeHandles()
+{
+    totalPlayTimeSeconds = double(TimecodeToSeconds(m_item->PlayTime));
+    const double start = TimeToSeconds(TextFieldStartTime->curDate());
+    const double stop = TimeToSeconds(TextFieldStopTime->curDate());
+    startPunt = PointOfSeconds(start, totalPlayTimeSeconds, breedte);
+    stopPunt = PointOfSeconds(stop, totalPlayTimeSeconds, breedte);
+    showLength(stop - start);
+}
+
 void TimeSlide::storeRange()
 {
     if (!m_item)
@@ -175,12 +185,7 @@ bool TimeSlide::updateSlider()
 {
     if (!m_item)
         return false;
-    totalPlayTimeSeconds = double(TimecodeToSeconds(m_item->PlayTime));
-    const double start = TimeToSeconds(TextFieldStartTime->curDate());
-    const double stop = TimeToSeconds(TextFieldStopTime->curDate());
-    startPunt = PointOfSeconds(start, totalPlayTimeSeconds, breedte);
-    stopPunt = PointOfSeconds(stop, totalPlayTimeSeconds, breedte);
-    showLength(stop - start);
+    placeHandles();
     storeRange();
     SliderCanvas->repaint();
     WindowTrimming::instance().previewTrim();
@@ -217,12 +222,7 @@ bool TimeSlide::setTimers()
     };
     boxes(*TextFieldStartTime, m_item->EncodeTrimmingStart);
     boxes(*TextFieldStopTime, m_item->EncodeTrimmingStop);
-    totalPlayTimeSeconds = double(TimecodeToSeconds(m_item->PlayTime));
-    const double start = TimeToSeconds(TextFieldStartTime->curDate());
-    const double stop = TimeToSeconds(TextFieldStopTime->curDate());
-    startPunt = PointOfSeconds(start, totalPlayTimeSeconds, breedte);
-    stopPunt = PointOfSeconds(stop, totalPlayTimeSeconds, breedte);
-    showLength(stop - start);
+    placeHandles();
     SliderCanvas->invalidate();
     WindowTrimming& window = WindowTrimming::instance();
     if (window.CheckBoxLiveUpdate->value())

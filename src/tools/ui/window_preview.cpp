@@ -63,11 +63,7 @@ TimeSlidePreview::TimeSlidePreview(QWidget* parent) : QWidget(parent)
     TextFieldStartTime->setObjectName(QStringLiteral("TextFieldStartTime"));
     TextFieldStartTime->setGeometry(20, 75, 153, 31);
 
-    SliderCanvas->onPaint = [this](QPainter& g, const QRect&) { SliderCanvas_Paint(g); };
-    SliderCanvas->onMouseDrag = [this](int x, int y) { SliderCanvas_MouseDrag(x, y); };
-    SliderCanvas->onMouseDown = [this](int x, int y) { return SliderCanvas_MouseDown(x, y); };
-    SliderCanvas->onMouseUp = [this](int x, int y) { SliderCanvas_MouseUp(x, y); };
-    SliderCanvas->onMouseMove = [this](int x, int y) { SliderCanvas_MouseMove(x, y); };
+    connectStripCanvas(SliderCanvas, this);
     connect(UpDownArrows3, &UpDownArrows::Up, this, &TimeSlidePreview::UpDownArrows3_Up);
     connect(UpDownArrows3, &UpDownArrows::Down, this, &TimeSlidePreview::UpDownArrows3_Down);
     connect(TextFieldStopTime, &TimeSelector::Changed, this, [this] { TextFieldStopTime_Changed(TextFieldStopTime); });

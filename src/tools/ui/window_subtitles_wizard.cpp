@@ -16,8 +16,6 @@ namespace kestrova {
 
 namespace {
 
-WindowSubtitlesWizard* g_wizard = nullptr;
-
 PushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
 {
     auto* button = new PushButton(text, parent);
@@ -28,18 +26,6 @@ PushButton* makeButton(QWidget* parent, const char* name, const QString& text, c
 }
 
 } // namespace
-
-WindowSubtitlesWizard& WindowSubtitlesWizard::instance()
-{
-    if (!g_wizard)
-        g_wizard = new WindowSubtitlesWizard;
-    return *g_wizard;
-}
-
-WindowSubtitlesWizard* WindowSubtitlesWizard::existing()
-{
-    return g_wizard;
-}
 
 WindowSubtitlesWizard::WindowSubtitlesWizard()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -82,8 +68,7 @@ WindowSubtitlesWizard::WindowSubtitlesWizard()
 
 WindowSubtitlesWizard::~WindowSubtitlesWizard()
 {
-    if (g_wizard == this)
-        g_wizard = nullptr;
+    forget(this);
 }
 
 void WindowSubtitlesWizard::placeOverMainWindow()
@@ -149,7 +134,7 @@ void WindowSubtitlesWizard::answer(bool hard, bool soft)
     WizardSubtitlesHard = hard;
     WizardSubtitlesSoft = soft;
     // The next use makes a new wizard from the design.
-    g_wizard = nullptr;
+    forget(this);
     hide();
     done(QDialog::Accepted);
     deleteLater();

@@ -9,17 +9,17 @@
 
 #include "controls/control_layer.h"
 
+#include "tools/ui/disposable_window.h"
+
 #include <QDialog>
 
 #include <functional>
 
 namespace kestrova {
 
-class WindowSubtitlesWizard : public QDialog {
+class WindowSubtitlesWizard : public QDialog, public DisposableWindow<WindowSubtitlesWizard> {
     Q_OBJECT
 public:
-    static WindowSubtitlesWizard& instance();
-    static WindowSubtitlesWizard* existing();
     ~WindowSubtitlesWizard() override;
 
     PushButton* PushButtonVideoPassthru = nullptr; // "Soft Subtitles"
@@ -48,6 +48,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class DisposableWindow<WindowSubtitlesWizard>;
     WindowSubtitlesWizard();
     void answer(bool hard, bool soft);
 

@@ -49,12 +49,7 @@ TimeSlide::TimeSlide(QWidget* parent) : QWidget(parent)
     TextFieldStopTime->setObjectName(QStringLiteral("TextFieldStopTime"));
     TextFieldStopTime->setGeometry(643, 77, 154, 29);
 
-    SliderCanvas->onPaint = [this](QPainter& g, const QRect&) { SliderCanvas_Paint(g); };
-    SliderCanvas->onMouseDrag = [this](int x, int y) { SliderCanvas_MouseDrag(x, y); };
-    SliderCanvas->onMouseDown = [this](int x, int y) { return SliderCanvas_MouseDown(x, y); };
-    SliderCanvas->onMouseUp = [this](int x, int y) { SliderCanvas_MouseUp(x, y); };
-    SliderCanvas->onMouseMove = [this](int x, int y) { SliderCanvas_MouseMove(x, y); };
-    SliderCanvas->onMouseExit = [this] { SliderCanvas_MouseExit(); };
+    connectStripCanvas(SliderCanvas, this);
     connect(TextFieldStartTime, &TimeSelector::Changed, this, &TimeSlide::TextFieldStartTime_Changed);
     connect(TextFieldStopTime, &TimeSelector::Changed, this, &TimeSlide::TextFieldStopTime_Changed);
 }

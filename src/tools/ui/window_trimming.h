@@ -77,6 +77,8 @@ private:
     bool overStartHandle(double x) const;
     bool overStopHandle(double x) const;
     void showLength(double seconds);
+    // The handles and the length from the fields' times.
+    void placeHandles();
     void storeRange();
     void bindSelectedItem();
 

@@ -21,8 +21,6 @@ namespace kestrova {
 
 namespace {
 
-WindowWizzard* g_wizard = nullptr;
-
 // A control inside a group box, placed by its window coordinates.
 template <class Control>
 Control* inGroup(QGroupBox* group, const char* name, const QString& caption, const QRect& windowGeometry)
@@ -36,18 +34,6 @@ Control* inGroup(QGroupBox* group, const char* name, const QString& caption, con
 }
 
 } // namespace
-
-WindowWizzard& WindowWizzard::instance()
-{
-    if (!g_wizard)
-        g_wizard = new WindowWizzard;
-    return *g_wizard;
-}
-
-WindowWizzard* WindowWizzard::existing()
-{
-    return g_wizard;
-}
 
 WindowWizzard::WindowWizzard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -121,8 +107,7 @@ WindowWizzard::WindowWizzard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWind
 
 WindowWizzard::~WindowWizzard()
 {
-    if (g_wizard == this)
-        g_wizard = nullptr;
+    forget(this);
 }
 
 void WindowWizzard::Event_Open()
@@ -184,7 +169,7 @@ bool WindowWizzard::checkPassThru(Integer itemIndex, Integer audioIndex, bool ru
     const bool wasSkipped = skipped;
     const Integer stream = SelectedSubtitleStream;
     // A shown wizard ends with its window; the next use makes a new one.
-    g_wizard = nullptr;
+    forget(this);
     deleteLater();
 
     if (wasSkipped)

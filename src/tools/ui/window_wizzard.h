@@ -14,6 +14,8 @@
 #include "controls/control_layer.h"
 #include "records/records.h"
 
+#include "tools/ui/disposable_window.h"
+
 #include <QDialog>
 
 class QGroupBox;
@@ -22,11 +24,9 @@ namespace kestrova {
 
 struct PassthruCheck;
 
-class WindowWizzard : public QDialog {
+class WindowWizzard : public QDialog, public DisposableWindow<WindowWizzard> {
     Q_OBJECT
 public:
-    static WindowWizzard& instance();
-    static WindowWizzard* existing();
     ~WindowWizzard() override;
 
     // Prepares the wizard for the selected item (its subtitle streams after
@@ -69,6 +69,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class DisposableWindow<WindowWizzard>;
     WindowWizzard();
     void Event_Open();
     bool initialise(bool run);
