@@ -88,7 +88,7 @@ protected:
         }
     }
 
-    // The open windows of a class (by object name), in creation order.
+    // The windows of a class (by object name), in no particular order.
     static QList<QWidget*> windowsNamed(const QString& name)
     {
         QList<QWidget*> found;
