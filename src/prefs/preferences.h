@@ -28,6 +28,11 @@ struct FFmpegExecutableEntry {
     bool isDefault = false;
 };
 
+// The addresses the program is built with.
+QString DefaultUpdateVersionFileAddress();
+QString DefaultWebSiteAddress();
+QString DefaultDownloadPageAddress();
+
 struct Preferences {
     // ---- "General" page ----
     // "Max. batch threads": row i lets i + 1 jobs run at once.
@@ -90,6 +95,14 @@ struct Preferences {
     Integer PrefSubsCharsetEncoding = 1;
     // "Related Subtitle Files": rows of PrefSubsAutoAddingRows(), see SubsAutoAdding*.
     Integer PrefSubsAutoAdding = 1;
+
+    // ---- The maker's addresses (the settings file keeps them; no window
+    // shows them). The update check fetches the version file; the help
+    // menu opens the web site, the update window the download page. Only
+    // https addresses are used.
+    QString UpdateVersionFileAddress = DefaultUpdateVersionFileAddress();
+    QString WebSiteAddress = DefaultWebSiteAddress();
+    QString DownloadPageAddress = DefaultDownloadPageAddress();
 
     // ---- Known ffmpeg executables (the ffmpeg manager's list) ----
     std::vector<FFmpegExecutableEntry> FFmpegExecutables;

@@ -153,6 +153,9 @@ QString composeSettingsText()
     flag("PrefOpenOptionWindow", p.PrefOpenOptionWindow);
     flag("PrefUseSubFolder", p.PrefUseSubFolder);
     oneLine("PrefSubFolderName", p.PrefSubFolderName);
+    value("UpdateVersionFileAddress", p.UpdateVersionFileAddress);
+    value("WebSiteAddress", p.WebSiteAddress);
+    value("DownloadPageAddress", p.DownloadPageAddress);
 
     text += keyFileTrailer();
     return text;

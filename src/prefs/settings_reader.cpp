@@ -374,6 +374,15 @@ void SettingsReader::readOptions()
     check("PrefUseSubFolder", true, p.PrefUseSubFolder);
     sharedText("PrefSubFolderName ", p.PrefSubFolderName,
                [](const QString& name) { return name.isEmpty() || isPlainFileName(name); });
+
+    // The maker's addresses came later: a file without them keeps the
+    // addresses the program was built with.
+    if (const auto v = usableText(value("UpdateVersionFileAddress")))
+        p.UpdateVersionFileAddress = *v;
+    if (const auto v = usableText(value("WebSiteAddress")))
+        p.WebSiteAddress = *v;
+    if (const auto v = usableText(value("DownloadPageAddress")))
+        p.DownloadPageAddress = *v;
 }
 
 void SettingsReader::run()

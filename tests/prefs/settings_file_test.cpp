@@ -59,6 +59,10 @@ std::vector<StoredOption> storedOptions()
     options.push_back({"PrefPrefixText", &P::PrefPrefixText, QStringLiteral("  my <prefix> & more ")});
     options.push_back({"PrefSuffixText", &P::PrefSuffixText, QStringLiteral("<encoding date>")});
     options.push_back({"PrefSubFolderName", &P::PrefSubFolderName, QStringLiteral("Converted ünïcödé")});
+    options.push_back({"UpdateVersionFileAddress", &P::UpdateVersionFileAddress,
+                       QStringLiteral("https://updates.test:8443/v/kestrova5.dat")});
+    options.push_back({"WebSiteAddress", &P::WebSiteAddress, QStringLiteral("https://www.test/")});
+    options.push_back({"DownloadPageAddress", &P::DownloadPageAddress, QStringLiteral("https://www.test/download.html")});
     return options;
 }
 
@@ -116,6 +120,11 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
     SavePreferences();
     QByteArray bytes = settingsBytes();
     bytes.replace(OutputPath->nativePath().toUtf8(), "@OUTPUT_PATH@");
+    // The maker's addresses are chosen when the program is built (the web
+    // site's may begin the others).
+    bytes.replace(DefaultUpdateVersionFileAddress().toUtf8(), "@VERSION_FILE_ADDRESS@");
+    bytes.replace(DefaultDownloadPageAddress().toUtf8(), "@DOWNLOAD_PAGE_ADDRESS@");
+    bytes.replace(DefaultWebSiteAddress().toUtf8(), "@WEB_SITE_ADDRESS@");
     QFile golden(goldenPath("default_settings.ini"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
     EXPECT_EQ(bytes, golden.readAll());
@@ -138,7 +147,8 @@ TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
     SavePreferences();
     const QString text = settingsText();
     EXPECT_TRUE(text.startsWith(keyFileHeaderLine() + QStringLiteral("\r\n")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("<key>PrefSubFolderName </key><false/>\r\n <false/>\r\n</dict>\r\n</plist>\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("<key>DownloadPageAddress ") + DefaultDownloadPageAddress()
+                              + QStringLiteral("</key>\r\n <false/>\r\n <false/>\r\n</dict>\r\n</plist>\r\n")));
     // the prefix and suffix lines end in CR alone, their neighbours in CR LF
     EXPECT_TRUE(text.contains(QStringLiteral(
         "<key>PrefHideVideoThumbnail 0</key>\r\n <false/>\r\n"
@@ -155,7 +165,7 @@ TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
 TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
 {
     const auto options = storedOptions();
-    ASSERT_EQ(options.size(), 29u);
+    ASSERT_EQ(options.size(), 32u);
     for (const auto& option : options) {
         ASSERT_FALSE(optionHasChangedValue(option, Preferences{})) << option.name;
         setOption(option);
@@ -218,6 +228,26 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     const QByteArray once = settingsBytes();
     restart();
     EXPECT_EQ(settingsBytes(), once);
+}
+
+// A file written before the maker's addresses were kept keeps the addresses
+// the program was built with; the rest of it reads as before.
+TEST_F(SettingsTest, AFileWithoutTheAddressesKeepsTheBuiltInOnes)
+{
+    prefs().PrefKeepDate = true;
+    prefs().UpdateVersionFileAddress = QStringLiteral("https://elsewhere.test/kestrova5.dat");
+    SavePreferences();
+    QString text = settingsText();
+    for (const char* name : {"UpdateVersionFileAddress", "WebSiteAddress", "DownloadPageAddress"})
+        text = withoutEntry(text, QString::fromLatin1(name));
+    loadText(text);
+    EXPECT_EQ(prefs().UpdateVersionFileAddress, DefaultUpdateVersionFileAddress());
+    EXPECT_EQ(prefs().WebSiteAddress, DefaultWebSiteAddress());
+    EXPECT_EQ(prefs().DownloadPageAddress, DefaultDownloadPageAddress());
+    EXPECT_TRUE(prefs().PrefKeepDate);
+    EXPECT_TRUE(DefaultUpdateVersionFileAddress().startsWith(QLatin1String("https://")));
+    EXPECT_TRUE(DefaultUpdateVersionFileAddress().endsWith(QLatin1String("/kestrova5.dat")));
+    EXPECT_TRUE(DefaultDownloadPageAddress().endsWith(QLatin1String("/download.html")));
 }
 
 // ------------------------------------------------------------ damaged files
