@@ -1,10 +1,12 @@
 #include "ui/aux/aux_window.h"
 
+#include "app/appearance.h"
 #include "app/fonts.h"
 #include "controls/mini_menu_bar.h"
 #include "ui/main/anchors.h"
 #include "ui/main/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -71,6 +73,14 @@ QWidget* contentBelowMenuBar(QWidget* window, QSize designSize, QSize minimumSiz
     const int barHeight = bar->sizeHint().height();
     window->resize(designSize.width(), designSize.height() + barHeight);
     return content;
+}
+
+void setDesignTextColour(QWidget* label, const QColor& colour, bool link)
+{
+    QPalette palette = label->palette();
+    const QColor dark = QApplication::palette().color(link ? QPalette::Link : QPalette::WindowText);
+    palette.setColor(QPalette::WindowText, IsDarkAppearance() ? dark : colour);
+    label->setPalette(palette);
 }
 
 void hideUnlessQuitting(QWidget* window, QCloseEvent* event)

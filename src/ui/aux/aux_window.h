@@ -10,6 +10,7 @@
 #include <QString>
 
 class QCloseEvent;
+class QColor;
 class QFont;
 class QPlainTextEdit;
 class QPushButton;
@@ -41,6 +42,11 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 // `designSize`, which the window's controls are placed on; the window is
 // sized to hold both. The content area follows the window's size.
 QWidget* contentBelowMenuBar(QWidget* window, QSize designSize, QSize minimumSize);
+
+// A label in its design colour (black text, a blue link) in the light
+// appearance; in the dark one it keeps the desktop's text colour (for a link
+// its link colour), which stays readable on the dark background.
+void setDesignTextColour(QWidget* label, const QColor& colour, bool link = false);
 
 // The hide rule of the windows that stay with their owner: a close the user
 // asks for (the title bar's close button) only hides the window; a close the
