@@ -59,9 +59,10 @@ public:
     // Escape and the window manager's close call the start off.
     void reject() override;
 
+    ~WindowFFMPGLineEdit() override;
+
 private:
     WindowFFMPGLineEdit();
-    ~WindowFFMPGLineEdit() override;
 
     std::weak_ptr<batchObject> m_item;
     Anchors* m_anchors = nullptr;
