@@ -57,6 +57,33 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
+QPushButton* placeButton(Anchors& anchors, QWidget* parent, const QString& name, const QString& caption,
+                         const QRect& box, int edges)
+{
+    QPushButton* button = makeButton(parent, name, caption);
+    place(anchors, button, box.x(), box.y(), box.width(), box.height(), edges);
+    return button;
+}
+
+void setTabChain(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void setUpWindow(QWidget* window, const QString& name, const QString& title, bool endsOnClose)
+{
+    window->setObjectName(name);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->setAttribute(Qt::WA_DeleteOnClose, endsOnClose);
+    window->setWindowTitle(title);
+    window->setMaximumSize(32000, 32000);
+}
+
 QWidget* contentBelowMenuBar(QWidget* window, QSize designSize, QSize minimumSize)
 {
     auto* layout = new QVBoxLayout(window);

@@ -6,8 +6,12 @@
 // font, the text areas, the shared Edit menu bar above a content area of the
 // design size, and the rule that the user's close only hides a window.
 
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
+
+#include <initializer_list>
 
 class QCloseEvent;
 class QColor;
@@ -35,8 +39,38 @@ void place(Anchors& anchors, QWidget* control, int left, int top, int width, int
 QPlainTextEdit* makeTextArea(QWidget* parent, const QString& name, bool readOnly, int pixelSize, bool border = false);
 
 // A push button in the system font of 14 pixels that is never the default
-// button (Enter does not press it).
+// button (Enter does not press it); placeButton also places it.
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption);
+QPushButton* placeButton(Anchors& anchors, QWidget* parent, const QString& name, const QString& caption,
+                         const QRect& box, int edges);
+
+// The Tab key moves through the controls in this order.
+void setTabChain(std::initializer_list<QWidget*> controls);
+
+// What every auxiliary window is given first: its object name and title,
+// no part in keeping the program running, and the largest size. A window
+// that `endsOnClose` is destroyed when it is closed.
+void setUpWindow(QWidget* window, const QString& name, const QString& title, bool endsOnClose);
+
+// The one open window of a class that ends when it is closed: reach()
+// makes it (with `make`) when none is open, existing() makes none.
+template <class Window>
+class OneOpenWindow {
+public:
+    static Window* existing() { return s_window.data(); }
+
+protected:
+    template <class Make>
+    static Window& reach(Make make)
+    {
+        if (!s_window)
+            s_window = make();
+        return *s_window;
+    }
+
+private:
+    static inline QPointer<Window> s_window;
+};
 
 // Gives `window` the shared Edit menu bar above a content area of
 // `designSize`, which the window's controls are placed on; the window is

@@ -45,10 +45,7 @@ WindowMediaInfo::WindowMediaInfo(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                          | Qt::WindowMinMaxButtonsHint)
 {
-    setObjectName(QStringLiteral("WindowMediaInfo"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Info"));
-    setMaximumSize(32000, 32000);
+    aux::setUpWindow(this, QStringLiteral("WindowMediaInfo"), QStringLiteral("Info"), false);
     m_content = aux::contentBelowMenuBar(this, QSize(DesignWidth, DesignHeight), QSize(400, 200));
 
     m_anchors = new Anchors(this);

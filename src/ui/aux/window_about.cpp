@@ -8,13 +8,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 
 namespace kestrova {
 
 namespace {
-
-QPointer<WindowAbout> g_window;
 
 // Point sizes of the design, in the pixels the fonts here are given in.
 qreal points(qreal size)
@@ -41,10 +38,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
 WindowAbout::WindowAbout()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("WindowAbout"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("About"));
+    aux::setUpWindow(this, QStringLiteral("WindowAbout"), QStringLiteral("About"), true);
     setFixedSize(DesignWidth, DesignHeight);
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("Kestrova"), designFont(QStringLiteral("Corbel Light"), points(26)),
@@ -64,14 +58,7 @@ WindowAbout::WindowAbout()
 
 WindowAbout& WindowAbout::instance()
 {
-    if (!g_window)
-        g_window = new WindowAbout;
-    return *g_window;
-}
-
-WindowAbout* WindowAbout::existing()
-{
-    return g_window.data();
+    return reach([] { return new WindowAbout; });
 }
 
 void WindowAbout::showOverOwner()

@@ -6,18 +6,19 @@
 // time: a second request brings the open one to the front. It is an
 // ordinary window, not modal; closing it ends it.
 
+#include "ui/aux/aux_window.h"
+
 #include <QWidget>
 
 class QLabel;
 
 namespace kestrova {
 
-class WindowAbout : public QWidget {
+class WindowAbout : public QWidget, public aux::OneOpenWindow<WindowAbout> {
     Q_OBJECT
 public:
     // The open window; a new one, hidden, when there is none.
     static WindowAbout& instance();
-    static WindowAbout* existing();
     // Shows it over the main window (where it opens) and brings it to the front.
     void showOverOwner();
 

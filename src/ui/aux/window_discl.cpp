@@ -6,24 +6,15 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QPointer>
 
 namespace kestrova {
-
-namespace {
-QPointer<WindowDiscl> g_window;
-}
 
 WindowDiscl::WindowDiscl()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("WindowDiscl"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Disclaimer"));
+    aux::setUpWindow(this, QStringLiteral("WindowDiscl"), QStringLiteral("Disclaimer"), true);
     resize(DesignWidth, DesignHeight);
     setMinimumSize(400, 300);
-    setMaximumSize(32000, 32000);
 
     auto* anchors = new Anchors(this);
     using E = Anchors::Edge;
@@ -39,16 +30,11 @@ WindowDiscl::WindowDiscl()
 
 WindowDiscl& WindowDiscl::instance()
 {
-    if (!g_window) {
-        g_window = new WindowDiscl;
-        g_window->show();
-    }
-    return *g_window;
-}
-
-WindowDiscl* WindowDiscl::existing()
-{
-    return g_window.data();
+    return reach([] {
+        auto* window = new WindowDiscl;
+        window->show();
+        return window;
+    });
 }
 
 } // namespace kestrova

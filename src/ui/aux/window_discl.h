@@ -6,18 +6,19 @@
 // window to the front. It is an ordinary window of its own (closing the
 // About window leaves it open); closing it ends it.
 
+#include "ui/aux/aux_window.h"
+
 #include <QWidget>
 
 class QPlainTextEdit;
 
 namespace kestrova {
 
-class WindowDiscl : public QWidget {
+class WindowDiscl : public QWidget, public aux::OneOpenWindow<WindowDiscl> {
     Q_OBJECT
 public:
     // The open window; a new one, shown, when there is none.
     static WindowDiscl& instance();
-    static WindowDiscl* existing();
 
     // The agreement, one paragraph per line, every line ended by CR LF.
     static QString agreementText();

@@ -9,15 +9,12 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
 namespace kestrova {
 
 namespace {
-
-QPointer<WindowUpdate> g_window;
 
 QLabel* makeLabel(QWidget* parent, const QString& name, bool bold)
 {
@@ -40,10 +37,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, bool bold)
 WindowUpdate::WindowUpdate(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("WindowUpdate"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Software Update"));
+    aux::setUpWindow(this, QStringLiteral("WindowUpdate"), QStringLiteral("Software Update"), true);
     setFixedSize(DesignWidth, DesignHeight);
 
     PushButton2 = aux::makeButton(this, QStringLiteral("PushButton2"), QStringLiteral("Go to Download Site"));
@@ -59,18 +53,13 @@ WindowUpdate::WindowUpdate(QWidget* owner)
 
 WindowUpdate& WindowUpdate::instance()
 {
-    if (!g_window) {
+    return reach([] {
         QWidget* owner = aux::ownerWindow();
-        g_window = new WindowUpdate(owner);
-        aux::centreOver(g_window, owner);
-        g_window->show();
-    }
-    return *g_window;
-}
-
-WindowUpdate* WindowUpdate::existing()
-{
-    return g_window.data();
+        auto* window = new WindowUpdate(owner);
+        aux::centreOver(window, owner);
+        window->show();
+        return window;
+    });
 }
 
 void WindowUpdate::PushButton2_Action()

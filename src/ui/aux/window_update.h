@@ -6,6 +6,8 @@
 // raised). "Go to Download Site" (or Escape while it shows) opens the
 // maker's download page and closes the window.
 
+#include "ui/aux/aux_window.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -16,13 +18,12 @@ namespace kestrova {
 class HttpSocket;
 struct UpdateAnswer;
 
-class WindowUpdate : public QWidget {
+class WindowUpdate : public QWidget, public aux::OneOpenWindow<WindowUpdate> {
     Q_OBJECT
 public:
     // The open window; a new one, shown over the main window, when there is
     // none.
     static WindowUpdate& instance();
-    static WindowUpdate* existing();
 
     static constexpr int DesignWidth = 584;
     static constexpr int DesignHeight = 114;
