@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -296,9 +297,29 @@ bool TakePresetFile(const File& file)
         return true;
     if (!source.isFile())
         return false;
-    if (targetInfo.exists() || targetInfo.isSymLink())
-        QFile::remove(target);
-    return QFile::copy(source.absoluteFilePath(), target);
+    // The copy goes to a new file beside the target and replaces it only
+    // once it is whole: a copy that fails leaves the user's preset as it was.
+    QFile in(source.absoluteFilePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
 }
 
 QString PresetsFoundMessage()

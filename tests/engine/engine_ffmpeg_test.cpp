@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 
+#include "batch/output_reservations.h"
 #include "engine/pass_log.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
@@ -518,6 +519,14 @@ TEST_F(FfmpegJob, RealFailuresStayFailures)
                            path("full.mp4"), "00:00:01.00");
     auto unknown = encodeItem(in + " -c:v nosuchenc -y " + quoteArg(path("u.mp4")), path("src.mp4"), path("u.mp4"),
                               "00:00:01.00");
+    // Its output was reserved for the run (created empty); the run never
+    // wrote it, so it goes even where a failed run's output is kept.
+    prefs().PrefDeleteTargetFileafterError = false;
+    {
+        QFile reserved(path("u.mp4"));
+        ASSERT_TRUE(reserved.open(QIODevice::WriteOnly));
+    }
+    noteOutputReservation(path("u.mp4"));
     // Killed from outside while it writes.
     const QString killedOut = path("killed.mp4");
     auto killed = encodeItem(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=30 -c:v libx264 -preset ultrafast -y "
@@ -542,6 +551,6 @@ TEST_F(FfmpegJob, RealFailuresStayFailures)
     EXPECT_TRUE(host.errorLogs[0].contains(QStringLiteral("No space left on device")) ||
                 host.errorLogs[1].contains(QStringLiteral("No space left on device")));
     EXPECT_TRUE(host.errorLogs[2].contains(QStringLiteral("ffmpeg ended abnormally.")));
-    EXPECT_FALSE(QFileInfo::exists(killedOut));
+    EXPECT_FALSE(QFileInfo::exists(path("u.mp4")));
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
 }

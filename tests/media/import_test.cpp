@@ -318,6 +318,21 @@ TEST_F(ImportTest, SideFilesAreSkippedAndPresetsTakenIn)
     EXPECT_FALSE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/sub")));
 }
 
+TEST_F(ImportTest, APresetThatCannotBeReadKeepsTheOneOfItsName)
+{
+    // A source whose reading fails at once (even for root): the memory of a process.
+    const QString broken = path(QStringLiteral("mine.prf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), broken));
+    const QString kept = platform::userDataFolder() + QStringLiteral("/mine.prf");
+    writeText(kept, "<key>kept</key>");
+    EXPECT_FALSE(TakePresetFile(makeFile(broken)));
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("<key>kept</key>"));
+    EXPECT_EQ(QDir(platform::userDataFolder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("mine")),
+              QStringList{QStringLiteral("mine.prf")});
+}
+
 TEST_F(ImportTest, AllFilesSkippedStillSelectsTheLastItem)
 {
     BatchItems.append(std::make_shared<batchObject>());

@@ -83,8 +83,10 @@ void MainWindow::CanvasTopIcons_Paint(QPainter& g, const QRect&)
     }
 }
 
-bool MainWindow::CanvasTopIcons_MouseDown(int, int)
+bool MainWindow::CanvasTopIcons_MouseDown(int x, int y)
 {
+    // As in the action pane: the press's own position names the button.
+    CanvasTopIcons_MouseMove(x, y);
     return true;
 }
 

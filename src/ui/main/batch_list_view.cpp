@@ -9,6 +9,7 @@
 #include "batch/file_helpers.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "batch/paste_settings.h"
 #include "engine/main_engine.h"
 #include "presets/ui/preset_menu.h"
@@ -436,7 +437,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         SelectedBatchIndex = row;
         switch (it.status) {
         case StatusQueued:
-            it.status = StatusIdle;
+            TakeOffQueue(it);
             BatchListBox->invalidateCell(row);
             UpdateFileCountLabel();
             break;
@@ -637,7 +638,7 @@ void MainWindow::RemoveBatchFile()
             continue;
         if (row > lastConverting) {
             if (BatchItems.isValidIndex(row)) {
-                BatchItems.removeAt(row);
+                RemoveBatchItem(row);
                 removed = true;
             }
         } else {

@@ -2,11 +2,13 @@
 
 #include "app/messages.h"
 #include "batch/module_state.h"
+#include "cmdline/builder_messages.h"
 #include "cmdline/encode_starter.h"
 #include "controls/window_wait.h"
 #include "engine/engine_host.h"
 #include "ffmpeg/executables.h"
 #include "media/import_host.h"
+#include "prefs/prefs_host.h"
 #include "prefs/ui/window_preferences.h"
 #include "presets/ui/preset_message_box.h"
 #include "tools/ui/window_merge.h"
@@ -176,6 +178,42 @@ private:
     MainWindow& w;
 };
 
+class PrefsHostOfWindow : public PrefsHost {
+public:
+    explicit PrefsHostOfWindow(MainWindow& window) : w(window) {}
+
+    std::optional<WindowFrame> liveMainWindowFrame() override
+    {
+        const QRect g = w.geometry();
+        return WindowFrame{g.x(), g.y(), g.width(), g.height()};
+    }
+    void moveMainWindow(const WindowFrame& f) override
+    {
+        w.setGeometry(int(f.left), int(f.top), int(f.width), int(f.height));
+    }
+    void preferencesChanged() override
+    {
+        if (WindowPreferences* preferences = WindowPreferences::existing())
+            preferences->showPreferenceValues();
+    }
+    void batchListMarginChanged(Integer margin) override
+    {
+        w.leftMargin = margin;
+        w.BatchListBox->viewport()->update();
+    }
+    void showMessage(const QString& message, const QString& explanation) override
+    {
+        // After the start-up step, over the shown window.
+        QPointer<MainWindow> window(&w);
+        QMetaObject::invokeMethod(
+            &w, [window, message, explanation] { ShowMessage(message, explanation, window.data()); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    MainWindow& w;
+};
+
 void closeSettingsWindows()
 {
     if (auto* window = WindowSettings::existing())
@@ -191,10 +229,11 @@ void closeSettingsWindows()
 } // namespace
 
 struct MainWindowHosts::Hosts {
-    explicit Hosts(MainWindow& window) : engine(window), import(window), ffmpeg(window) {}
+    explicit Hosts(MainWindow& window) : engine(window), import(window), ffmpeg(window), prefs(window) {}
     EngineHostOfWindow engine;
     ImportHostOfWindow import;
     FFmpegHostOfWindow ffmpeg;
+    PrefsHostOfWindow prefs;
 };
 
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
@@ -202,6 +241,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setEngineHost(&m_hosts->engine);
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
+    setPrefsHost(&m_hosts->prefs);
     installPresetMessageBox(&window);
 
     MainWindow* w = &window;
@@ -228,6 +268,10 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     };
     hooks.showBusyPage = [w] { w->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); };
     hooks.showMessage = [w](const QString& message, const QString& detail) { ShowMessage(message, detail, w); };
+    // A line is being built when these come: they must not wait for the user.
+    setBuilderMessageHandler([w](const QString& text) {
+        showPassingMessage(w, QApplication::applicationDisplayName(), text);
+    });
 
     if (WindowPreferences* preferences = WindowPreferences::existing())
         preferences->requestQuit = [w] { QMetaObject::invokeMethod(w, &MainWindow::quitProgram, Qt::QueuedConnection); };
@@ -238,8 +282,10 @@ MainWindowHosts::~MainWindowHosts()
     setEngineHost(nullptr);
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
+    setPrefsHost(nullptr);
     installPresetMessageBox(nullptr);
     encodeStarterHooks() = EncodeStarterHooks{};
+    setBuilderMessageHandler(nullptr);
 }
 
 } // namespace kestrova

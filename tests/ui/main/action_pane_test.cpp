@@ -5,7 +5,7 @@
 
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
-#include "rules/stream_rules.h"
+#include "rules/rules_host.h"
 #include "ui/main/action_pane.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
@@ -34,16 +34,7 @@ protected:
     // pane receives them.
     void clickEntry(int y)
     {
-        Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, y);
-        QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
+        clickWidgetAt(window->CanvasLeftPane, QPointF(20, y));
     }
     static constexpr int AddFiles = 20, RemoveAll = 70, StartStop = 120, Merge = 170, MakeDVD = 220, ToImages = 270,
                          ToMovie = 320, ExtractSub = 370;
@@ -355,12 +346,22 @@ protected:
         item->EncodeContainer = QStringLiteral("MKV");
         SelectedBatchIndex = 0;
         window->ClickedRow = 0;
-        streamRulesCalls().clear();
+        ruleRecorder().clear();
     }
     void press(int x)
     {
         window->CanvasTopIcons_MouseMove(x, 10);
         window->CanvasTopIcons_MouseUp(x, 10);
+    }
+    // The rules' entry points called so far.
+    static QStringList ruleCalls()
+    {
+        QStringList calls;
+        for (const RuleTraceEntry& entry : ruleRecorder().trace()) {
+            if (entry.kind == RuleTraceEntry::Kind::Call)
+                calls << entry.line();
+        }
+        return calls;
     }
     BatchItemPtr item;
 };
@@ -395,15 +396,13 @@ TEST_F(AddBarTest, VideoAudioMetaAndChapters)
     ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     EXPECT_EQ(item->video()->codec, QStringLiteral("H264"));
     EXPECT_EQ(item->video()->bitrate, 0);
-    ASSERT_EQ(streamRulesCalls().size(), 1u);
-    EXPECT_EQ(streamRulesCalls()[0].rule, QStringLiteral("ApplyMOVVideoRules"));
+    EXPECT_EQ(ruleCalls(), QStringList{QStringLiteral("ApplyMOVVideoRules(H264, false)")});
     EXPECT_TRUE(LoadingSettings) << "left raised for the next loader";
 
     // +Audio: the first stream with its defaults and the container's audio rules.
     press(50);
     ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
-    EXPECT_EQ(streamRulesCalls().back().rule, QStringLiteral("ApplyContainerAudioRules"));
-    EXPECT_EQ(streamRulesCalls().back().argument, QStringLiteral("MKV"));
+    EXPECT_TRUE(ruleCalls().contains(QStringLiteral("ApplyContainerAudioRules(MKV, false)")));
     EXPECT_EQ(SelectedAudioStreamIndex, 0);
     // A further stream copies the last one, but not its outside file.
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AC3");
