@@ -37,7 +37,7 @@ QPlainTextEdit* makeTextArea(QWidget* parent, const QString& name, bool readOnly
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setTabChangesFocus(true);
     area->setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
-    area->setFont(systemFont(pixelSize));
+    area->setFont(pixelSize > 0 ? systemFont(pixelSize) : QApplication::font());
     // Black on white in either appearance, as designed. The selection keeps
     // the desktop's colours.
     QPalette palette = area->palette();

@@ -35,7 +35,8 @@ void place(Anchors& anchors, QWidget* control, int left, int top, int width, int
 
 // A text area of these windows: plain text, wrapping at its width with a
 // vertical scroll bar only, no frame unless `border`, the Tab key moving the
-// focus, black text on white in the system font of `pixelSize`.
+// focus, black text on white in the system font of `pixelSize` (0: the
+// system font at its own size).
 QPlainTextEdit* makeTextArea(QWidget* parent, const QString& name, bool readOnly, int pixelSize, bool border = false);
 
 // A push button in the system font of 14 pixels that is never the default

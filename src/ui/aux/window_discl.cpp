@@ -4,7 +4,6 @@
 #include "ui/aux/aux_window.h"
 #include "ui/main/anchors.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
 
 namespace kestrova {
@@ -19,8 +18,6 @@ WindowDiscl::WindowDiscl()
     auto* anchors = new Anchors(this);
     using E = Anchors::Edge;
     TextArea1 = aux::makeTextArea(this, QStringLiteral("TextArea1"), true, 0, true);
-    // The system font at its own size.
-    TextArea1->setFont(QApplication::font());
     TextArea1->document()->setUndoRedoEnabled(false);
     aux::place(*anchors, TextArea1, 0, 0, DesignWidth, DesignHeight, E::Left | E::Top | E::Right | E::Bottom);
     TextArea1->setPlainText(agreementText());
