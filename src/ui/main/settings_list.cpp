@@ -216,6 +216,20 @@ const std::vector<FilterRoute>& FilterRoutes()
 // ---------------------------------------------------------------------------
 // Rows
 
+void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard)
+{
+    SelectedSubtitleIndex = subtitleIndex;
+    if (hard)
+        LoadHardburnSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
+    else
+        LoadSoftSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
+    WindowSettings& settings = WindowSettings::instance();
+    setWindowSize(settings, 520, hard ? 530 : 470);
+    settings.setWindowTitle(title);
+    settings.PagePanel1->setSelectedPanelIndex(hard ? 4 : 3);
+    showIfHidden(settings);
+}
+
 bool BuildSettingsList()
 {
     MainWindow* window = mainWindow();
@@ -671,16 +685,7 @@ void openSubtitle(const QString& label, bool hard)
     const qsizetype at = rest.indexOf(QStringLiteral("Subtitle "), 0, Qt::CaseInsensitive);
     if (at >= 0)
         rest.remove(at, 9);
-    SelectedSubtitleIndex = Integer(std::trunc(leadingNumber(rest) - 1));
-    if (hard)
-        LoadHardburnSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
-    else
-        LoadSoftSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
-    WindowSettings& settings = WindowSettings::instance();
-    setWindowSize(settings, 520, hard ? 530 : 470);
-    settings.setWindowTitle(label);
-    settings.PagePanel1->setSelectedPanelIndex(hard ? 4 : 3);
-    showIfHidden(settings);
+    OpenSubtitleEditor(Integer(std::trunc(leadingNumber(rest) - 1)), label, hard);
 }
 
 // A filter row: its record in both filter windows, the window of its kind

@@ -300,14 +300,21 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     EXPECT_EQ(extract.ListSubtitlesStreams->selectedRowIndex(), 0);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1) << "only the first row decides";
 
-    // An image subtitle first: "DVD_SUBTITLE", which is remembered.
+    // An image subtitle first: "DVD_SUBTITLE", which a text stream opened
+    // next does not inherit (the user's choice stays remembered).
     item->SubtitlesStreams = QStringLiteral("Stream #0:3: Subtitle: dvd_subtitle\r\n");
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
-    EXPECT_EQ(ExtractSubtitlesFormat, 3);
+    EXPECT_EQ(ExtractSubtitlesFormat, 1);
     item->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: ass\r\n");
     clickEntry(ExtractSub);
-    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1);
+    // A remembered row outside the rows (a hand-edited settings file) opens
+    // on the first row.
+    ExtractSubtitlesFormat = 7;
+    clickEntry(ExtractSub);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 0);
+    EXPECT_EQ(ExtractSubtitlesFormat, 7);
 
     // Nothing while an item converts.
     extract.hide();
