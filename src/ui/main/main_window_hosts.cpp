@@ -40,13 +40,11 @@ namespace kestrova {
 namespace {
 
 // A message that does not wait for the user: the job's ending goes on.
-void showPassingMessage(QWidget* parent, const QString& title, const QString& text, const QString& detail = {})
+void showPassingMessage(QWidget* parent, const QString& title, const QString& text)
 {
     auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    if (!detail.isEmpty())
-        box->setDetailedText(detail);
     box->show();
 }
 
