@@ -37,11 +37,6 @@ bool isSubmenuTitle(const QString& text)
     return sameText(QLatin1String(UserPresetsTitle), text);
 }
 
-bool builtinFileReadable(const BuiltinPreset& preset)
-{
-    return readPresetFile(presetFolderFilePath(BuiltinPresetFileName(preset), 1)).has_value();
-}
-
 void applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySteps& steps)
 {
     steps.closeSettingsEditors();
@@ -116,6 +111,11 @@ void recordChoice(batchObject& item, const QString& text, const QStringList& use
 
 } // namespace
 
+bool PresetApplySteps::builtinPresetReadable(const QString& fileName)
+{
+    return readPresetFile(presetFolderFilePath(fileName, 1)).has_value();
+}
+
 bool PresetApplySteps::loadPresetFile(const QString& fileName, Integer source)
 {
     return LoadPresetFile(fileName, source);
@@ -155,7 +155,7 @@ void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     const BuiltinPreset* builtin = FindBuiltinPreset(choice.text);
     // A built-in file that cannot be read would leave the item named after a
     // preset it does not hold.
-    if (builtin && !builtinFileReadable(*builtin)) {
+    if (builtin && !steps.builtinPresetReadable(BuiltinPresetFileName(*builtin))) {
         ShowMessage(BuiltinPresetUnreadableMessage(builtin->presetName));
         return;
     }

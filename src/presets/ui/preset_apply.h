@@ -25,6 +25,8 @@ struct PresetChoice {
 class PresetApplySteps {
 public:
     virtual ~PresetApplySteps() = default;
+    // Whether a built-in preset's file can be read.
+    virtual bool builtinPresetReadable(const QString& fileName);
     // LoadPresetFile (presets/preset_loader.h).
     virtual bool loadPresetFile(const QString& fileName, Integer source);
     // Closes each settings editor that is open; the closed ones stay closed.
