@@ -1,6 +1,7 @@
 #include "presets/ui/preset_menu.h"
 
 #include "batch/module_state.h"
+#include "controls/menu_text.h"
 #include "presets/builtin_presets.h"
 #include "presets/ui/preset_apply.h"
 #include "presets/user_presets.h"
@@ -41,12 +42,6 @@ void addEntry(QMenu& submenu, const PresetChoice& choice)
 }
 
 } // namespace
-
-QString MenuEntryText(const QString& name)
-{
-    QString text = name;
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
 {

@@ -17,8 +17,4 @@ namespace kestrova {
 // when no item is selected.
 QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y);
 
-// The text of a menu entry for a name: "&" is shown as itself, not as the
-// mark of a shortcut key.
-QString MenuEntryText(const QString& name);
-
 } // namespace kestrova
