@@ -23,6 +23,8 @@ namespace kestrova {
     X(Boolean, FFmpegHasLibvidstab, false)        \
     X(Boolean, FFmpegHasLibvorbis, false)         \
     X(Boolean, FFmpegHasLibxvid, false)           \
+    X(Boolean, FFmpegHasLibxavs, false)           \
+    X(Boolean, FFmpegHasMcdeint, false)           \
     X(String, CurrentEncodeContainer, {})         \
     X(String, CurrentEncodePreset, {})            \
     X(String, CurrentEncodePresetName, {})        \

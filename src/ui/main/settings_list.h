@@ -10,6 +10,7 @@
 // codec of an audio row.
 
 #include "records/records.h"
+#include "ui/filters/filter_pages.h" // FilterRoutes
 
 #include <vector>
 
@@ -35,16 +36,5 @@ void RefreshBatchList();
 // "<rows> Files <queued> Queues".
 void UpdateFileCountLabel();
 
-// One routing entry of the filter rows: a filter name sought in the row's
-// caption, the window it opens (the audio filter window or the video
-// filter window), its page and its height (the width is 480).
-struct FilterRoute {
-    int position; // 1..86, the order in which the entries are tried
-    const char* name;
-    bool audio;
-    int page;
-    int height;
-};
-const std::vector<FilterRoute>& FilterRoutes();
 
 } // namespace kestrova
