@@ -3,7 +3,8 @@
 // Every branch that writes no FOURCC tag of its own empties it, so that a
 // tag an earlier codec left ("XVID", "DX50") does not reach a stream of
 // another codec (ffmpeg refuses "Tag XVID incompatible with output codec
-// id '27' (H264)").
+// id '27' (H264)"). H.265 takes "HEVC": without a tag ffmpeg writes an
+// AVI whose stream reads back as raw video.
 
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -68,7 +69,7 @@ constexpr RuleStep H265[] = {
     value(VideoX265EMRange, 57),
     select(VideoX265ME, 1),
     select(VideoX265SUBME, 2),
-    text(VideoFOURCC, ""),
+    text(VideoFOURCC, "HEVC"),
 };
 constexpr RuleStep MSMPEG4[] = {
     fill(VideoResolution, rows::Resolutions, 1),
