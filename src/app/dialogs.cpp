@@ -54,14 +54,11 @@ void DesktopDialogs::warning(QWidget* parent, const QString& text)
     box.exec();
 }
 
-void DesktopDialogs::passingMessage(QWidget* parent, const QString& title, const QString& text,
-                                    const QString& detail)
+void DesktopDialogs::passingMessage(QWidget* parent, const QString& title, const QString& text)
 {
     auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    if (!detail.isEmpty())
-        box->setDetailedText(detail);
     box->show();
 }
 

@@ -29,9 +29,8 @@ public:
     // A modal warning with the exclamation icon.
     virtual void warning(QWidget* parent, const QString& text) = 0;
     // A message box that does not wait for the user (a job's ending goes
-    // on): its title, text and, when not empty, a detail text to unfold.
-    virtual void passingMessage(QWidget* parent, const QString& title, const QString& text, const QString& detail)
-        = 0;
+    // on): its title and text.
+    virtual void passingMessage(QWidget* parent, const QString& title, const QString& text) = 0;
     // A modal question with the caution icon: the buttons from left to
     // right; the index of the button taken, `cancelIndex` when the dialog
     // was closed otherwise.
@@ -65,7 +64,7 @@ class DesktopDialogs : public Dialogs {
 public:
     void message(QWidget* parent, const QString& message, const QString& explanation) override;
     void warning(QWidget* parent, const QString& text) override;
-    void passingMessage(QWidget* parent, const QString& title, const QString& text, const QString& detail) override;
+    void passingMessage(QWidget* parent, const QString& title, const QString& text) override;
     int question(QWidget* parent, const QString& message, const QString& explanation, const QStringList& buttons,
                  int defaultIndex, int cancelIndex) override;
     QStringList chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,

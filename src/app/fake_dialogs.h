@@ -23,11 +23,10 @@ public:
         explanations << explanation;
     }
     void warning(QWidget*, const QString& text) override { warnings << text; }
-    void passingMessage(QWidget*, const QString& title, const QString& text, const QString& detail) override
+    void passingMessage(QWidget*, const QString& title, const QString& text) override
     {
         passingTitles << title;
         passingMessages << text;
-        passingDetails << detail;
     }
     // The next of `answers`; when none is left, `answer`, or the cancel
     // button while `answer` is -1.
@@ -89,7 +88,7 @@ public:
     QStringList messages;
     QStringList explanations;
     QStringList warnings;
-    QStringList passingTitles, passingMessages, passingDetails;
+    QStringList passingTitles, passingMessages;
     QStringList questions;
     QStringList questionButtons; // of the last question
     QList<int> answers;

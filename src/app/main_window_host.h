@@ -12,9 +12,19 @@
 #include <QPoint>
 #include <QStringList>
 
+#include <vector>
+
+class QItemSelectionModel;
 class QWidget;
 
 namespace kestrova {
+
+// A row of the settings summary list: its caption ("Video", " Audio (AAC)")
+// and its tag ("V0", "A1", "S0", "F2").
+struct SettingsListRow {
+    QString caption;
+    QString tag;
+};
 
 class MainWindowHost {
 public:
@@ -28,10 +38,22 @@ public:
     virtual void rebuildSettingsList() {}
     // Repaints the preset selector (after a preset was applied).
     virtual void repaintPresetSelector() {}
-    // The texts of column 1 of the settings summary list ("Video", ...).
-    virtual QStringList settingsListNames() { return {}; }
+    // The rows of the settings summary list, first to last.
+    virtual std::vector<SettingsListRow> settingsListRows() { return {}; }
+    // Opens the editor of the subtitle record at `index` as the summary's
+    // row with `caption` does.
+    virtual void openSubtitleEditor(Integer index, const QString& caption, bool hard) {}
     // Selects the batch list's row and makes it the clicked row.
     virtual void selectBatchRow(Integer row) {}
+    // Repaints every row of the batch list.
+    virtual void repaintBatchList() {}
+    // The width of the batch list (the wizards are placed by it); 0 without one.
+    virtual int batchListWidth() { return 0; }
+    // The batch list's selection, which some windows follow; null without one.
+    virtual QItemSelectionModel* batchListSelection() { return nullptr; }
+    // The batch counts label: a text of its own ("Importing.."), or the counts.
+    virtual void showFileCountText(const QString& text) {}
+    virtual void updateFileCountLabel() {}
     // Ends the program through the main window's close path (which refuses
     // while an item converts), after the event that asked for it.
     virtual void requestQuit();

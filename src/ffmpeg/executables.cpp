@@ -111,9 +111,7 @@ RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& 
     row->missing = false;
     SelectExecutableRow(row - list.begin());
     CurrentFFmpegExecutable = makeFile(native);
-    FFmpegHasLibxvid = check.hasLibxvid;
-    FFmpegHasLibvorbis = check.hasLibvorbis;
-    FFmpegHasLibvidstab = check.hasLibvidstab;
+    SetFFmpegCapabilities(check, true);
     result.registered = true;
 
     EmptyBatchForExecutableChange();

@@ -32,6 +32,12 @@ struct FFmpegExecutableEntry {
     bool missing = false; // not stored: the file was not found
 };
 
+// The maker's addresses the program is built with: the update check's
+// version file, the web site and the download page.
+QString DefaultUpdateVersionFileAddress();
+QString DefaultWebSiteAddress();
+QString DefaultDownloadPageAddress();
+
 // Every preference, from the one table of them (prefs/preference_rows.inc,
 // in the order of the settings file), with its first value.
 struct Preferences {

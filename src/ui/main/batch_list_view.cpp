@@ -25,8 +25,8 @@
 #include "ui/aux/terminal_window.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
 #include "controls/page_panel.h"
@@ -402,7 +402,8 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         if (!it.IsConverting && it.status != StatusQueued) {
             SelectedBatchIndex = row;
             PresetSelectorHighlighted = false;
-            ShowPresetMenu(true, geometry().x() + InfoButtonPosX - 190, geometry().y() + 46 + BatchMouseDownY);
+            const QPoint at = mapToGlobal(QPoint(int(InfoButtonPosX) - 190, 46 + int(BatchMouseDownY)));
+            ShowPresetMenu(true, at.x(), at.y());
         }
         return false;
     }

@@ -9,7 +9,7 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "prefs/preferences.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QDateTime>

@@ -7,15 +7,16 @@
 #include "platform/user_folders.h"
 #include "prefs/window_places.h"
 #include "controls/anchors.h"
-#include "ui/main/canvas.h"
-#include "ui/main/http_socket.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "platform/http_socket.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/main_window_hosts.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/notification_center.h"
 #include "controls/page_panel.h"
 #include "ui/main/search_field.h"
 #include "tools/ui/dropped_files.h"
+#include "ui/aux/window_update.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -104,6 +105,7 @@ MainWindow::MainWindow() : QWidget(nullptr)
 
     // The outside work the window starts.
     jobStarter = [](const BatchItemPtr& item) { startJob(item); };
+    updateCheckStarter = [this] { RequestVersionFile(*DataSocket, CheckOnlineGhost); };
     filesDropped = [](const std::vector<File>& files) { AddDroppedFiles(files); };
     chooseUserPresetFile = [this](const QString& folder, const QString& suggestedName) {
         QFileDialog dialog(this, QStringLiteral("Save Kestrova User Preset"), folder);

@@ -14,12 +14,15 @@
 #include "prefs/prefs_host.h"
 #include "prefs/ui/window_preferences.h"
 #include "presets/preset_messages.h"
+#include "tools/ui/dropped_files.h"
 #include "tools/ui/window_merge.h"
+#include "tools/ui/window_subtitles_wizard.h"
+#include "tools/ui/window_wizzard.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
 #include "controls/page_panel.h"
@@ -40,9 +43,9 @@ namespace kestrova {
 namespace {
 
 // A message that does not wait for the user: the job's ending goes on.
-void showPassingMessage(QWidget* parent, const QString& title, const QString& text, const QString& detail = {})
+void showPassingMessage(QWidget* parent, const QString& title, const QString& text)
 {
-    dialogs().passingMessage(parent, title, text, detail);
+    dialogs().passingMessage(parent, title, text);
 }
 
 // Ends the program through the window's one quit path (which refuses while
@@ -149,6 +152,19 @@ public:
         const qint64 index = BatchItems.indexOf(item);
         if (index >= 0)
             StartItemEncoding(index);
+    }
+    void runAddFileWizard(const BatchItemPtr& item) override
+    {
+        // The import has made the item the selected one.
+        if (BatchItems.indexOf(item) == SelectedBatchIndex)
+            WindowWizzard::InitialiseWizard(true);
+    }
+    void runSubtitlesWizard(const BatchItemPtr&, const QString& description) override
+    {
+        WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
+        wizard.LabelDescription->setText(description);
+        wizard.placeOverMainWindow();
+        wizard.runModal();
     }
 
 private:
@@ -271,18 +287,27 @@ public:
     QPoint topIconsToGlobal(QPoint point) override { return w.CanvasTopIcons->mapToGlobal(point); }
     void rebuildSettingsList() override { BuildSettingsList(); }
     void repaintPresetSelector() override { w.CanvasPresetSelectorLeftPage->invalidate(); }
-    QStringList settingsListNames() override
+    std::vector<SettingsListRow> settingsListRows() override
     {
-        QStringList names;
+        std::vector<SettingsListRow> rows;
         for (int row = 0; row < w.SettingsListbox->rowCount(); ++row)
-            names << w.SettingsListbox->cellText(row, 1);
-        return names;
+            rows.push_back({w.SettingsListbox->cellText(row, 1), w.SettingsListbox->cellText(row, 2)});
+        return rows;
+    }
+    void openSubtitleEditor(Integer index, const QString& caption, bool hard) override
+    {
+        OpenSubtitleEditor(index, caption, hard);
     }
     void selectBatchRow(Integer row) override
     {
         w.BatchListBox->selectRow(int(row));
         w.ClickedRow = row;
     }
+    void repaintBatchList() override { w.BatchListBox->invalidateAll(); }
+    int batchListWidth() override { return w.BatchListBox->width(); }
+    QItemSelectionModel* batchListSelection() override { return w.BatchListBox->selectionModel(); }
+    void showFileCountText(const QString& text) override { w.filecountLabel->setText(text); }
+    void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void requestQuit() override { quitAfterThisEvent(w); }
 
 private:
@@ -331,6 +356,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setMainWindowHost(&m_hosts->mainWindow);
     // Not built yet: the format rules' host of the settings windows
     // (rules/rules_host.h); until it is, the rules record their steps.
+    droppedSubtitleHandler() = OfferDroppedSubtitle;
 }
 
 MainWindowHosts::~MainWindowHosts()
@@ -342,6 +368,7 @@ MainWindowHosts::~MainWindowHosts()
     setCmdlineHost(nullptr);
     setPresetsHost(nullptr);
     setMainWindowHost(nullptr);
+    droppedSubtitleHandler() = {};
 }
 
 } // namespace kestrova

@@ -16,7 +16,7 @@
 #include "support/test_support.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 #include "tools/ui/window_check_integrity.h"
@@ -119,6 +119,8 @@ protected:
         ApplyStartupChoices();
         prefs() = Preferences{};
         prefs().PrefAfterFinished = AfterFinishedDoNothing;
+        // The add-file wizard would wait for an answer on every import.
+        prefs().PrefShowPassthruWizard = false;
         ResetThemeForTesting();
         ResetFileTypesForTesting();
         BuildLutFileTypes();

@@ -1,5 +1,5 @@
 #include "controls/anchors.h"
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 #include "ui/main/mode_timer.h"
 
 #include <gtest/gtest.h>

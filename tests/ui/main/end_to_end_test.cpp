@@ -6,8 +6,8 @@
 #include "ffmpeg/executables.h"
 #include "platform/process_runner.h"
 #include "support/test_support.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "media/import_host.h"
 #include "prefs/prefs_host.h"
 #include "presets/preset_messages.h"
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 #include "ui/main/mode_timer.h"
 #include "controls/page_panel.h"
 

@@ -4,7 +4,7 @@
 
 #include "frame_fixture.h"
 
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 
 #include <QMouseEvent>
 #include <QPainter>

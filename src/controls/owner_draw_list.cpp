@@ -1,4 +1,4 @@
-#include "ui/main/owner_draw_list.h"
+#include "controls/owner_draw_list.h"
 
 #include <QAbstractListModel>
 #include <QDragLeaveEvent>
