@@ -118,15 +118,23 @@ std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const QStri
     return chosen;
 }
 
-void DesktopDialogs::askSaveFileName(QWidget* parent, std::function<void(const QString& path)> chosen)
+void DesktopDialogs::askSaveFileName(QWidget* parent, const QString& folder, const QString& name,
+                                     const QString& title, std::function<void(const QString& path)> answered)
 {
-    auto* dialog = new QFileDialog(parent);
+    auto* dialog = new QFileDialog(parent, title, folder.isEmpty() && name.isEmpty() ? QString()
+                                                                                   : QDir(folder).filePath(name));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString& path) {
-        if (!path.isEmpty())
-            chosen(path);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answered, done](const QString& path) {
+        *done = true;
+        answered(path);
+    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [answered, done](int) {
+        if (!*done)
+            answered(QString());
     });
     dialog->open();
 }

@@ -49,9 +49,12 @@ public:
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& folder,
                                                 const QString& suggestedName)
         = 0;
-    // A save-file dialog that does not wait: `chosen` runs with the file
-    // picked, not at all when the user cancels.
-    virtual void askSaveFileName(QWidget* parent, std::function<void(const QString& path)> chosen) = 0;
+    // A save-file dialog that does not wait, in `folder` suggesting `name`
+    // (both may be empty) under `title`: `answered` runs once the user has
+    // answered, with the file picked or an empty text when cancelled.
+    virtual void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+                                 std::function<void(const QString& path)> answered)
+        = 0;
     // The printer dialog that does not wait: `print` runs with the printer
     // set up there, not at all when the user cancels.
     virtual void askPrinter(std::function<void(QPrinter& printer)> print) = 0;
@@ -71,7 +74,8 @@ public:
                             const QString& filterText, bool multiple) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
     std::optional<QString> saveFileName(QWidget* parent, const QString& folder, const QString& suggestedName) override;
-    void askSaveFileName(QWidget* parent, std::function<void(const QString& path)> chosen) override;
+    void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+                         std::function<void(const QString& path)> answered) override;
     void askPrinter(std::function<void(QPrinter& printer)> print) override;
     QAction* popupMenu(QMenu& menu, const QPoint& screenPosition) override;
 };

@@ -61,11 +61,13 @@ public:
             return std::nullopt;
         return savedFile;
     }
-    void askSaveFileName(QWidget*, std::function<void(const QString& path)> chosen) override
+    void askSaveFileName(QWidget*, const QString& folder, const QString& name, const QString&,
+                         std::function<void(const QString& path)> answered) override
     {
         ++saveDialogs;
-        if (!savedFile.isEmpty())
-            chosen(savedFile);
+        saveFolders << folder;
+        saveSuggestions << name;
+        answered(savedFile);
     }
     // Prints to the PDF file `printTo`; an empty one cancels.
     void askPrinter(std::function<void(QPrinter& printer)> print) override

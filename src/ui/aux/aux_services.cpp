@@ -6,7 +6,10 @@ namespace kestrova::aux {
 
 void AskSaveFileName(QWidget* parent, std::function<void(const QString& path)> chosen)
 {
-    dialogs().askSaveFileName(parent, std::move(chosen));
+    dialogs().askSaveFileName(parent, QString(), QString(), QString(), [chosen](const QString& path) {
+        if (!path.isEmpty())
+            chosen(path);
+    });
 }
 
 void AskPrinter(std::function<void(QPrinter& printer)> print)

@@ -14,7 +14,6 @@
 #include "platform/process_runner.h"
 #include "prefs/settings_file.h"
 #include "platform/user_folders.h"
-#include "tools/ui/tool_dialogs.h"
 #include "tools/wizard_rules.h"
 #include "app/file_types.h"
 #include "app/theme.h"
@@ -89,12 +88,6 @@ protected:
         setAppearanceSourceForTesting(&appearance);
         fakeDialogs.answer = 0;
         setDialogsForTesting(&fakeDialogs);
-        toolDialogs().saveFile = [this](QWidget*, const QString& folder, const QString& name, const QString& title,
-                                        std::function<void(const QString&)> done) {
-            saveDialogs << (name + QStringLiteral(" | ") + title);
-            saveFolder = folder;
-            done(savePath);
-        };
         previousFactory = platform::ProcessRunner::setFactory(
             [this] { return std::unique_ptr<platform::ProcessRunner>(new RecordingRunner(&runs)); });
         if (!ffmpeg().isEmpty())
@@ -104,7 +97,6 @@ protected:
     void TearDown() override
     {
         platform::ProcessRunner::setFactory(previousFactory);
-        resetToolDialogs();
         setDialogsForTesting(nullptr);
         setAppearanceSourceForTesting(nullptr);
         BatchItems.clear();
@@ -139,14 +131,24 @@ protected:
             FakeDialogs::message(parent, m, e);
             shown << (e.isEmpty() ? m : m + QStringLiteral(" | ") + e);
         }
+        // The save dialogs as "name | title", the last one's folder.
+        void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+                             std::function<void(const QString&)> answered) override
+        {
+            saves << (name + QStringLiteral(" | ") + title);
+            lastSaveFolder = folder;
+            FakeDialogs::askSaveFileName(parent, folder, name, title, std::move(answered));
+        }
         QStringList shown;
+        QStringList saves;
+        QString lastSaveFolder;
     } fakeDialogs;
     QStringList& messages = fakeDialogs.shown;
     QStringList& questions = fakeDialogs.questions;
     int& answer = fakeDialogs.answer;
-    QStringList saveDialogs;
-    QString saveFolder;
-    QString savePath;
+    QStringList& saveDialogs = fakeDialogs.saves;
+    QString& saveFolder = fakeDialogs.lastSaveFolder;
+    QString& savePath = fakeDialogs.savedFile; // the save dialogs' answer; empty cancels
     QList<QStringList> runs;
     platform::ProcessRunner::Factory previousFactory;
 };
