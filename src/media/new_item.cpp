@@ -61,7 +61,7 @@ void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice)
     item.EncodePresetSubCheckedNumber3 = -1;
     item.EncodePresetMenuCheckedNumber = -1;
     item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
-    item.EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    item.EncodeAdvancedObject.push_back(NewAdvancedObject());
 }
 
 void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, const Picture& thumbnail,

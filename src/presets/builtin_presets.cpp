@@ -308,6 +308,13 @@ void SetNeutralAdvancedValues(AdvancedObject& a)
     a.EncodeOption_HAPChunks = 1;
 }
 
+std::shared_ptr<AdvancedObject> NewAdvancedObject()
+{
+    auto advanced = std::make_shared<AdvancedObject>();
+    SetNeutralAdvancedValues(*advanced);
+    return advanced;
+}
+
 BatchItemPtr MakeBuiltinMovPresetItem()
 {
     auto item = std::make_shared<batchObject>();
@@ -317,9 +324,7 @@ BatchItemPtr MakeBuiltinMovPresetItem()
     item->EncodeFileExtension = QStringLiteral(".mov");
     item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
 
-    auto advanced = std::make_shared<AdvancedObject>();
-    SetNeutralAdvancedValues(*advanced);
-    item->EncodeAdvancedObject.push_back(advanced);
+    item->EncodeAdvancedObject.push_back(NewAdvancedObject());
 
     auto video = std::make_shared<VideoObject>();
     video->codec = QStringLiteral("H264");

@@ -24,6 +24,11 @@ inline constexpr const char* BuiltinMovPresetName = "MOV Container [.mov]";
 // carries keep their values.
 void SetNeutralAdvancedValues(AdvancedObject& advanced);
 
+// A new advanced record for an item, at the neutral values: every item's
+// advanced record starts from here, whatever preset (or none) is read into
+// it afterwards.
+std::shared_ptr<AdvancedObject> NewAdvancedObject();
+
 // The item whose preset text is the built-in "MOV Container [.mov]" preset:
 // container "MOV" with the extension ".mov", H.264 video at CRF 20 in
 // YUV420p with the source's size and frame rate, AAC audio with the source's
