@@ -149,8 +149,8 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     SelectedBatchIndex = BatchItems.indexOf(item);
     LoadingSettings = false;
     // An unreadable preset must not leave a new advanced record's values
-    // (which encoders refuse) in the item.
-    if (!LoadPreset(it.EncodePresetName, presetSource))
+    // (which encoders refuse) in the item; the fallback names the preset.
+    if (!LoadPreset(it.EncodePresetName, presetSource, false))
         ApplyNeutralAdvancedFallback(it);
     if (!fromWatchFolder && SettingsHolder)
         ApplyRememberedSettings(it);

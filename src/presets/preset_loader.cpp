@@ -111,15 +111,23 @@ bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& pres
     return true;
 }
 
-bool LoadPreset(const QString& presetName, Integer source)
+QString MissingPresetMessage(const QString& presetName, Integer source)
+{
+    return (source == 1 ? QStringLiteral("The built-in preset \"%1\" is missing or cannot be read.")
+                        : QStringLiteral("The preset \"%1\" is missing or cannot be read."))
+               .arg(presetName)
+        + QStringLiteral(" Nothing was changed.");
+}
+
+bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing)
 {
     if (source != 0 && source != 1)
         return false;
     const QString path = presetFilePath(presetName, source);
     const std::optional<QByteArray> bytes = readPresetFile(path);
     if (!bytes) {
-        if (source == 1)
-            ResetCurrentChoiceToDefault();
+        if (tellWhenMissing)
+            showPresetMessage(MissingPresetMessage(presetName, source));
         return false;
     }
     batchObject& item = requireObject(BatchItems.at(SelectedBatchIndex), "no item");

@@ -155,7 +155,7 @@ TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheSameValuesAndSaysSoOn
     auto first = importedClip();
     first->EncodePresetName = presetName(QStringLiteral("gone"));
     select(first);
-    ASSERT_FALSE(LoadPreset(first->EncodePresetName, 0));
+    ASSERT_FALSE(LoadPreset(first->EncodePresetName, 0, false)); // as the import does
     EXPECT_FALSE(refusedValues(*first->advanced()).isEmpty()) << "a new record holds refused values";
     ApplyNeutralAdvancedFallback(*first);
     EXPECT_EQ(refusedValues(*first->advanced()), QStringList());

@@ -5,6 +5,7 @@
 
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
+#include "presets/preset_loader.h"
 #include "rules/stream_rules.h"
 #include "ui/main/action_pane.h"
 #include "ui/main/canvas.h"
@@ -245,8 +246,15 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
         first->VideoFPS = QString::fromLatin1(c.rate);
         if (WindowMakeISO* iso = WindowMakeISO::existing())
             iso->VideoDVDPALNTSC->setSelectedRowIndex(0);
+        CurrentEncodePresetName = QStringLiteral("my own preset");
+        CurrentEncodeLoadMethode = 0;
         clickEntry(MakeDVD);
         EXPECT_TRUE(LeftPaneBusy);
+        // The DVD preset does not ship yet: the choice for new files stays,
+        // and the user is told which preset is missing.
+        EXPECT_EQ(messages, QStringList{MissingPresetMessage(QStringLiteral("VOB Container [.vob]"), 1)});
+        EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("my own preset"));
+        EXPECT_EQ(CurrentEncodeLoadMethode, 0);
         EXPECT_EQ(SelectedBatchIndex, 0);
         EXPECT_EQ(window->ClickedRow, 0);
         WindowMakeISO& iso = *WindowMakeISO::existing();
