@@ -47,6 +47,14 @@ QString newWorkFile(const QString& stem, const QString& suffix)
     return path;
 }
 
+QString trimFramePicture(bool left)
+{
+    const QString folder = privateWorkFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + (left ? QStringLiteral("/thumbnailL.bmp") : QStringLiteral("/thumbnailR.bmp"));
+}
+
 QString fontconfigFolder()
 {
     return platform::userDataFolder();

@@ -17,6 +17,11 @@ QString privateWorkFolder();
 // run at the same time never share one). Empty when it cannot be made.
 QString newWorkFile(const QString& stem, const QString& suffix);
 
+// The frame pictures of the trimming window's range ends, left and right:
+// fixed names in the private work folder, which no other user can reach
+// (empty when the folder cannot be made).
+QString trimFramePicture(bool left);
+
 // The fontconfig file for burned-in subtitles: "fonts.conf" in the per-user
 // folder (written by the subtitle options), and that folder.
 QString fontconfigFilePath();

@@ -8,6 +8,7 @@
 #include "app/theme.h"
 #include "batch/module_state.h"
 #include "batch/record_copies.h"
+#include "engine/work_files.h"
 #include "prefs/preferences.h"
 #include "rules/stream_rules.h"
 #include "tools/ui/subtitles_menu.h"
@@ -187,9 +188,11 @@ void MainWindow::addAudioStream()
 void MainWindow::addTrimming()
 {
     // The trimming window's frame pictures of an earlier range go first.
-    const QDir temporary(QDir::tempPath());
-    QFile::remove(temporary.filePath(QStringLiteral("thumbnailL.bmp")));
-    QFile::remove(temporary.filePath(QStringLiteral("thumbnailR.bmp")));
+    for (const bool left : {true, false}) {
+        const QString picture = engine::trimFramePicture(left);
+        if (!picture.isEmpty())
+            QFile::remove(picture);
+    }
 
     batchObject& item = *BatchItems.at(SelectedBatchIndex);
     item.EncodeTrimming = true;

@@ -3,6 +3,7 @@
 
 #include "frame_fixture.h"
 
+#include "engine/work_files.h"
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
 #include "presets/preset_loader.h"
@@ -467,11 +468,27 @@ TEST_F(AddBarTest, TrimStartsAFreshRange)
     item->EncodeTrimming = true;
     item->EncodeTrimmingStop = QStringLiteral("00:00:10");
     item->EncodeTrimmingLength = QStringLiteral("00:00:10");
-    QFile left(QDir(QDir::tempPath()).filePath(QStringLiteral("thumbnailL.bmp")));
-    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-    left.close();
+    // The frame pictures of an earlier range are the user's own, in the
+    // private work folder; a file of that name in the shared temporary
+    // folder is someone else's and stays.
+    const QString shared = QDir(QDir::tempPath()).filePath(QStringLiteral("thumbnailL.bmp"));
+    const bool sharedExisted = QFile::exists(shared);
+    QFile other(shared);
+    if (!sharedExisted) {
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.close();
+    }
+    ASSERT_TRUE(engine::trimFramePicture(true).startsWith(engine::privateWorkFolder() + QLatin1Char('/')));
+    for (const bool side : {true, false}) {
+        QFile picture(engine::trimFramePicture(side));
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    }
     press(160);
-    EXPECT_FALSE(QFile::exists(left.fileName()));
+    EXPECT_FALSE(QFile::exists(engine::trimFramePicture(true)));
+    EXPECT_FALSE(QFile::exists(engine::trimFramePicture(false)));
+    EXPECT_TRUE(QFile::exists(shared));
+    if (!sharedExisted)
+        QFile::remove(shared);
     EXPECT_TRUE(item->EncodeTrimming);
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
     EXPECT_TRUE(item->EncodeTrimmingStop.isEmpty());
