@@ -1,8 +1,12 @@
 #include "platform/process_runner.h"
 
+#include "platform/quit_signals.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+
+#include <unistd.h>
 
 namespace kestrova::platform {
 
@@ -45,6 +49,9 @@ ProcessRunner::Factory ProcessRunner::setFactory(Factory factory)
 QProcessRunner::QProcessRunner(QObject* parent) : ProcessRunner(parent), process_(new QProcess(this))
 {
     process_->setProcessChannelMode(QProcess::MergedChannels);
+    // The child ends with this program, even when this program is killed.
+    const long self = long(::getpid());
+    process_->setChildProcessModifier([self] { endWithParent(self); });
     connect(process_, &QProcess::started, this, &ProcessRunner::started);
     connect(process_, &QProcess::readyReadStandardOutput, this, &QProcessRunner::readOutput);
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {

@@ -1,3 +1,5 @@
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -85,6 +87,9 @@ int main(int argc, char** argv)
 {
     // No test may open a real window or touch the user's own folders.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test's child process: its home is the one the test gave it.
+    if (const kestrova::test::ChildModeFunction mode = kestrova::test::childModeOf(argc, argv))
+        return mode(argc, argv);
     PrivateHome home;
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
