@@ -57,11 +57,13 @@ CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted)
     return judgement;
 }
 
-CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
+QStringList CheckArguments(bool codecList)
 {
-    const QString program = ffmpeg::pathArgument(path);
-    const platform::RunResult run = platform::runToEnd(
-        program, {codecList ? QStringLiteral("-codecs") : QStringLiteral("-version")}, ffmpeg::CheckTimeoutMs);
+    return {codecList ? QStringLiteral("-codecs") : QStringLiteral("-version")};
+}
+
+CheckJudgement JudgeCheckRun(const QString& path, const platform::RunResult& run)
+{
     // A file without the right to run it is the counterpart of a program
     // blocked by policy; any other start failure gives no output at all (the
     // start error names the path, which must not count as output).
@@ -70,14 +72,25 @@ CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
     return JudgeCheckOutput(run.started ? run.output : QString(), notPermitted);
 }
 
+CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
+{
+    return JudgeCheckRun(path, platform::runToEnd(ffmpeg::pathArgument(path), CheckArguments(codecList),
+                                                  ffmpeg::CheckTimeoutMs));
+}
+
+void TakeCapabilities(const CheckJudgement& judgement)
+{
+    FFmpegHasLibxvid = judgement.hasLibxvid;
+    FFmpegHasLibvorbis = judgement.hasLibvorbis;
+    FFmpegHasLibvidstab = judgement.hasLibvidstab;
+}
+
 QString CheckFFmpegExecutable(bool codecList)
 {
     if (!CurrentFFmpegExecutable)
         return {};
     const CheckJudgement judgement = CheckExecutableFile(CurrentFFmpegExecutable->path(), codecList);
-    FFmpegHasLibxvid = judgement.hasLibxvid;
-    FFmpegHasLibvorbis = judgement.hasLibvorbis;
-    FFmpegHasLibvidstab = judgement.hasLibvidstab;
+    TakeCapabilities(judgement);
     return judgement.text;
 }
 

@@ -3,7 +3,10 @@
 // Running the ffmpeg executable in use for its version or codec list, and
 // the three capability flags read from its build configuration.
 
+#include "platform/process_runner.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace kestrova {
 
@@ -35,6 +38,13 @@ QString CheckFFmpegExecutable(bool codecList);
 
 // The same run for any file, without touching the module state.
 CheckJudgement CheckExecutableFile(const QString& path, bool codecList);
+
+// The pieces of a check run, for a caller that runs it itself: its
+// arguments, the judgement of a finished run of the file at `path`, and the
+// capability flags of the executable in use taken from a judgement.
+QStringList CheckArguments(bool codecList);
+CheckJudgement JudgeCheckRun(const QString& path, const platform::RunResult& run);
+void TakeCapabilities(const CheckJudgement& judgement);
 
 // True when a check result is a real ffmpeg's version text (it holds
 // "ffmpeg ver", the start of the first line of "-version"); none of the
