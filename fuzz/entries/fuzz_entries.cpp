@@ -141,15 +141,17 @@ void settingsFile(const QByteArray& input)
     const QString path = settingsFilePath();
     if (!writeFile(path, input))
         broken("the settings file could not be written for the test");
-    freshState();
-    LoadPreferences();
-    SavePreferences();
-    const QByteArray first = fileBytes(path);
-
-    freshState();
-    LoadPreferences();
-    SavePreferences();
-    const QByteArray second = fileBytes(path);
+    // The first round may settle values to this screen (window places);
+    // from then on a file the program wrote must read back to itself.
+    const auto round = [&path] {
+        freshState();
+        LoadPreferences();
+        SavePreferences();
+        return fileBytes(path);
+    };
+    round();
+    const QByteArray first = round();
+    const QByteArray second = round();
     if (first != second)
         broken("a settings file the program wrote reads back to other settings",
                QString::fromUtf8(first) + QStringLiteral("\n----\n") + QString::fromUtf8(second));
@@ -253,6 +255,8 @@ void progressOutput(const QByteArray& input)
             engine::parseMultiPassStatus(line, *item, multi, true);
             (void)engine::readPassTime(line);
             (void)engine::readProgressFields(line);
+            if (!(item->Encoding_Progress >= 0.0 && item->Encoding_Progress <= 100.0))
+                broken("progress outside 0-100 %", line);
         }
     }
 }

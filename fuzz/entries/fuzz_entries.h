@@ -13,8 +13,8 @@
 
 namespace kestrova::fuzz {
 
-// The settings file: read, written again, and the written file read and
-// written once more, which must give the same bytes.
+// The settings file: read and written again; once the program has
+// written it, reading and writing it must give the same bytes.
 void settingsFile(const QByteArray& input);
 
 // A preset file from elsewhere (its own options accepted) applied to an
@@ -30,7 +30,8 @@ void probeOutput(const QByteArray& input);
 void mediaInfoReport(const QByteArray& input);
 
 // ffmpeg's console output during an encode, in chunks cut at NUL bytes:
-// the one-pass and multi-pass progress readers and the pass timer.
+// the status lines go through the one-pass and multi-pass progress readers
+// and the pass timer, and progress must stay within 0-100 %.
 void progressOutput(const QByteArray& input);
 
 // The analysis passes' output (black frames, loudness, crop detection,

@@ -11,7 +11,7 @@
 #include "platform/quit_signals.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
-#include "prefs/preferences_notifier.h"
+#include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
@@ -123,7 +123,7 @@ void RunApplicationOpen()
     OutputPath = desktopFolder();
     AddFilesFolder = makeFile(QDir::homePath());
     prefs().PrefOutputFolder = OutputPath->nativePath();
-    notifyPreferencesChanged();
+    prefsHost().preferencesChanged();
     SelectedBatchIndex = -1;
 
     if (!platform::ensureUserDataFolder())

@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "cmdline/advanced_rows.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/text_rules.h"
 #include "prefs/preferences.h"
@@ -13,13 +14,9 @@
 namespace kestrova {
 
 using namespace cmdtext;
+using advanced::hardwareEncoder;
 
 namespace {
-
-bool hardwareEncoder(const AdvancedObject& a)
-{
-    return a.EncodeOption_HWEncodingNVEnc || a.EncodeOption_HWEncodingQuickIntel || a.EncodeOption_HWEncodingAMF;
-}
 
 QString tableText(qint64 value, std::initializer_list<const char*> rows)
 {
@@ -196,8 +193,11 @@ void AppendX265Options(AdvancedContext& c)
 
     AppendX265BlockEntries(c);
     AppendX265ReferenceEntries(c);
-    AppendX265HdrEntries(c);
     AppendX265LastEntries(c);
+    AppendX265HdrEntries(c);
+    // Lossless coding is always the last entry.
+    if (a.EncodeOption_265lossless)
+        c.x265Params << QStringLiteral("lossless=1");
     if (!c.x265Params.isEmpty())
         c.piece += QLatin1String(" -x265-params ") + argText(c.x265Params.join(QLatin1Char(':')));
 }

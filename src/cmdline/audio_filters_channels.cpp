@@ -33,10 +33,7 @@ void delay(AudioFilterContext& c, const FilterObject& f)
 
 void setPts(AudioFilterContext& c, const FilterObject& f)
 {
-    // The description in square brackets is not part of the expression.
-    const qsizetype bracket = f.aSetPTSValue.indexOf(QLatin1Char('['));
-    const QString expression = (bracket < 0 ? f.aSetPTSValue : f.aSetPTSValue.left(bracket)).trimmed();
-    c.append(QLatin1String("asetpts=") + filtertext::graphValue(expression));
+    c.append(QLatin1String("asetpts=") + filtertext::expressionValue(f.aSetPTSValue));
 }
 
 void resample(AudioFilterContext& c, const FilterObject& f)

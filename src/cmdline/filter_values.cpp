@@ -25,6 +25,12 @@ QString drawtextValue(const QString& text)
     return graphValue(expansion);
 }
 
+QString expressionValue(const QString& text)
+{
+    const qsizetype bracket = text.indexOf(QLatin1Char('['));
+    return graphValue((bracket < 0 ? text : text.left(bracket)).trimmed());
+}
+
 QString pathValue(const File& file)
 {
     return graphValue(requireObject(file, "no file for the filter").nativePath());
@@ -49,13 +55,17 @@ void refuse(const char* kind, const QString& reason)
 
 namespace {
 
+[[noreturn]] void refuseValue(const char* kind, const char* field, const QString& text, const char* what)
+{
+    refuse(kind, QStringLiteral("its %1 value \"%2\" is not %3.").arg(QLatin1String(field), text, QLatin1String(what)));
+}
+
 QString checked(const QString& text, const QRegularExpression& form, const char* kind, const char* field,
                 const char* what)
 {
     const QString value = text.trimmed();
     if (!form.match(value).hasMatch())
-        refuse(kind, QStringLiteral("its %1 value \"%2\" is not %3.")
-                         .arg(QLatin1String(field), text, QLatin1String(what)));
+        refuseValue(kind, field, text, what);
     return value;
 }
 
@@ -63,10 +73,12 @@ QString checked(const QString& text, const QRegularExpression& form, const char*
 
 QString checkedNumber(const QString& text, const char* kind, const char* field, Sign sign)
 {
-    static const QRegularExpression any(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
-    static const QRegularExpression notNegative(QStringLiteral("^\\d+(\\.\\d+)?$"));
-    return sign == Sign::Any ? checked(text, any, kind, field, "a number")
-                             : checked(text, notNegative, kind, field, "a number of 0 or more");
+    const QString value = text.trimmed();
+    if (!cmdtext::plainNumber(value))
+        refuseValue(kind, field, text, "a number");
+    if (sign == Sign::NotNegative && value.startsWith(QLatin1Char('-')))
+        refuseValue(kind, field, text, "a number of 0 or more");
+    return value;
 }
 
 QString checkedDigits(const QString& text, const char* kind, const char* field)

@@ -33,6 +33,11 @@ inline QString hundredths(qint64 value)
     return divided(value, 100.0);
 }
 
+// A timestamp expression as the lists offer it ("0.25*PTS  [Time Lapse x4]"):
+// the part before the description in square brackets, blanks around it
+// removed, escaped as one option value.
+QString expressionValue(const QString& text);
+
 // "RRGGBB", two upper-case hexadecimal digits a channel.
 QString hexColour(Color colour);
 

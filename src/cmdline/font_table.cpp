@@ -50,9 +50,10 @@ const FontRow& rowFor(const QString& fontName)
 // fontconfig's best match for the row; empty when it has none.
 QString match(const FontRow& row)
 {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
+    // The process's default configuration, loaded once.
+    if (!FcInit())
         return QString();
+    FcConfig* config = nullptr;
     QString path;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(row.family));
@@ -68,7 +69,6 @@ QString match(const FontRow& row)
         FcPatternDestroy(found);
     }
     FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
     return path;
 }
 

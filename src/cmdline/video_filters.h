@@ -42,8 +42,7 @@ struct VideoFilterContext {
 using VideoFilterKindStep = void (*)(VideoFilterContext& context, const FilterObject& filter);
 
 // The step of a filter kind by its display name (letter case ignored);
-// nullptr for a name that is not a video filter kind or whose step is not
-// built yet.
+// nullptr for a name that is not a video filter kind.
 VideoFilterKindStep VideoFilterKindFor(const QString& filterType);
 
 } // namespace kestrova

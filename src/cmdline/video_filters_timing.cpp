@@ -15,10 +15,7 @@ void setPts(VideoFilterContext& c, const FilterObject& f)
 {
     if (f.SetPTSValue.isEmpty())
         return;
-    // The description in square brackets is not part of the expression.
-    const qsizetype bracket = f.SetPTSValue.indexOf(QLatin1Char('['));
-    const QString expression = (bracket < 0 ? f.SetPTSValue : f.SetPTSValue.left(bracket)).trimmed();
-    c.append(QLatin1String("setpts=") + filtertext::graphValue(expression));
+    c.append(QLatin1String("setpts=") + filtertext::expressionValue(f.SetPTSValue));
 }
 
 void timeCutter(VideoFilterContext& c, const FilterObject& f)

@@ -6,6 +6,7 @@
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/pass_log.h"
+#include "engine/work_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -202,6 +203,7 @@ void MainEngine::deleteMotionDataFile()
 {
     if (ffmpeg && !ffmpeg->vidStabDataFile().isEmpty())
         QFile::remove(ffmpeg->vidStabDataFile());
+    removeItemWorkFiles(*item_);
 }
 
 void MainEngine::errorEnding()

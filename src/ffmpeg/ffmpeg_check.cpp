@@ -51,6 +51,7 @@ CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted)
     judgement.hasLibxvid = has(text, QLatin1StringView("enable-libxvid"));
     judgement.hasLibvorbis = has(text, QLatin1StringView("enable-libvorbis"));
     judgement.hasLibvidstab = has(text, QLatin1StringView("enable-libvidstab"));
+    judgement.hasLibxavs = has(text, QLatin1StringView("enable-libxavs"));
     if (has(text, QLatin1StringView("No such file")))
         text = NoOptionalFFmpegText();
     judgement.text = text;
@@ -60,6 +61,11 @@ CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted)
 QStringList CheckArguments(bool codecList)
 {
     return {codecList ? QStringLiteral("-codecs") : QStringLiteral("-version")};
+}
+
+QStringList FilterListArguments()
+{
+    return {QStringLiteral("-filters")};
 }
 
 CheckJudgement JudgeCheckRun(const QString& path, const platform::RunResult& run)
@@ -72,17 +78,40 @@ CheckJudgement JudgeCheckRun(const QString& path, const platform::RunResult& run
     return JudgeCheckOutput(run.started ? run.output : QString(), notPermitted);
 }
 
-CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
+void TakeFilterList(CheckJudgement& judgement, const platform::RunResult& filters)
 {
-    return JudgeCheckRun(path, platform::runToEnd(ffmpeg::pathArgument(path), CheckArguments(codecList),
-                                                  ffmpeg::CheckTimeoutMs));
+    judgement.hasMcdeint = filters.started && FilterListHas(filters.output, QStringLiteral("mcdeint"));
 }
 
-void TakeCapabilities(const CheckJudgement& judgement)
+CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
+{
+    const QString program = ffmpeg::pathArgument(path);
+    CheckJudgement judgement =
+        JudgeCheckRun(path, platform::runToEnd(program, CheckArguments(codecList), ffmpeg::CheckTimeoutMs));
+    if (!codecList && IsFFmpegVersionText(judgement.text))
+        TakeFilterList(judgement, platform::runToEnd(program, FilterListArguments(), ffmpeg::CheckTimeoutMs));
+    return judgement;
+}
+
+void SetFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters)
 {
     FFmpegHasLibxvid = judgement.hasLibxvid;
     FFmpegHasLibvorbis = judgement.hasLibvorbis;
     FFmpegHasLibvidstab = judgement.hasLibvidstab;
+    FFmpegHasLibxavs = judgement.hasLibxavs;
+    if (withFilters)
+        FFmpegHasMcdeint = judgement.hasMcdeint;
+}
+
+bool FilterListHas(const QString& filtersOutput, const QString& name)
+{
+    // A line of the list: flags, the name, the pads and the description.
+    for (const QStringView line : QStringView(filtersOutput).split(QLatin1Char('\n'))) {
+        const auto words = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() >= 2 && words.at(1) == name)
+            return true;
+    }
+    return false;
 }
 
 QString CheckFFmpegExecutable(bool codecList)
@@ -90,7 +119,7 @@ QString CheckFFmpegExecutable(bool codecList)
     if (!CurrentFFmpegExecutable)
         return {};
     const CheckJudgement judgement = CheckExecutableFile(CurrentFFmpegExecutable->path(), codecList);
-    TakeCapabilities(judgement);
+    SetFFmpegCapabilities(judgement, !codecList && IsFFmpegVersionText(judgement.text));
     return judgement.text;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Running the ffmpeg executable in use for its version or codec list, and
-// the three capability flags read from its build configuration.
+// the capability flags read from its build configuration and filter list.
 
 #include "platform/process_runner.h"
 
@@ -21,6 +21,8 @@ struct CheckJudgement {
     bool hasLibvidstab = false;
     bool hasLibvorbis = false;
     bool hasLibxvid = false;
+    bool hasLibxavs = false;
+    bool hasMcdeint = false; // from the filter list (see CheckExecutableFile)
 };
 
 // The tests applied to a check run's output, in order, each on the text as
@@ -32,19 +34,29 @@ CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted = false
 // Runs CurrentFFmpegExecutable with "-version" (codecList false) or
 // "-codecs" (true), bounded by a time-out, and returns its output or one of
 // the messages above; an empty text, with nothing run, when no executable is
-// set. Sets FFmpegHasLibvidstab, FFmpegHasLibvorbis and FFmpegHasLibxvid.
-// Main thread only.
+// set. Sets FFmpegHasLibvidstab, FFmpegHasLibvorbis, FFmpegHasLibxvid and
+// FFmpegHasLibxavs; a "-version" run of a real ffmpeg also sets
+// FFmpegHasMcdeint. Main thread only.
 QString CheckFFmpegExecutable(bool codecList);
 
-// The same run for any file, without touching the module state.
+// The same run for any file, without touching the module state. After a
+// "-version" run that shows a real ffmpeg, a second bounded run with
+// "-filters" tells whether the filter "mcdeint" is there.
 CheckJudgement CheckExecutableFile(const QString& path, bool codecList);
 
-// The pieces of a check run, for a caller that runs it itself: its
-// arguments, the judgement of a finished run of the file at `path`, and the
-// capability flags of the executable in use taken from a judgement.
+// Puts a judgement's capability flags into the module state.
+void SetFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters);
+
+// The pieces of the check, for a caller that runs it itself: the arguments
+// of the check run and of the filter list run, the judgement of a finished
+// check run of the file at `path`, and what a filter list run adds to it.
 QStringList CheckArguments(bool codecList);
+QStringList FilterListArguments();
 CheckJudgement JudgeCheckRun(const QString& path, const platform::RunResult& run);
-void TakeCapabilities(const CheckJudgement& judgement);
+void TakeFilterList(CheckJudgement& judgement, const platform::RunResult& filters);
+
+// True when ffmpeg's "-filters" output lists the filter `name`.
+bool FilterListHas(const QString& filtersOutput, const QString& name);
 
 // True when a check result is a real ffmpeg's version text (it holds
 // "ffmpeg ver", the start of the first line of "-version"); none of the

@@ -231,6 +231,8 @@ public:
     void start();
 
 private:
+    void versionChecked(const QString& path, const platform::RunResult& run);
+    void capabilitiesKnown(bool withFilters);
     void scheduleAdvance();
     void advance();
     void step();
@@ -241,6 +243,8 @@ private:
     ImportRequest request_;
     File executable_;
     std::unique_ptr<platform::AsyncRun> check_;
+    std::unique_ptr<platform::AsyncRun> filters_;
+    CheckJudgement judgement_;
     std::unique_ptr<Gatherer> gatherer_;
     size_t next_ = 0;
     bool checked_ = false;
@@ -283,17 +287,34 @@ void ImportRun::start()
         scheduleAdvance();
         return;
     }
-    // The version check (its capability flags count for the new items) and
-    // the first files' runs start together.
+    // The check of the executable (its capability flags count for the new
+    // items) and the first files' runs start together.
     const QString path = executable_->path();
     check_ = std::make_unique<platform::AsyncRun>(ffmpeg::pathArgument(path), CheckArguments(false),
-                                                  ffmpeg::CheckTimeoutMs, [this, path](const platform::RunResult& run) {
-                                                      TakeCapabilities(JudgeCheckRun(path, run));
-                                                      checked_ = true;
-                                                      scheduleAdvance();
-                                                  });
+                                                  ffmpeg::CheckTimeoutMs,
+                                                  [this, path](const platform::RunResult& run) { versionChecked(path, run); });
     gatherer_ = std::make_unique<Gatherer>(request_.files, path, [this] { scheduleAdvance(); });
     gatherer_->isReady(0);
+}
+
+void ImportRun::versionChecked(const QString& path, const platform::RunResult& run)
+{
+    judgement_ = JudgeCheckRun(path, run);
+    if (!IsFFmpegVersionText(judgement_.text))
+        return capabilitiesKnown(false);
+    // A real ffmpeg: its filter list tells the rest.
+    filters_ = std::make_unique<platform::AsyncRun>(ffmpeg::pathArgument(path), FilterListArguments(),
+                                                    ffmpeg::CheckTimeoutMs, [this](const platform::RunResult& filters) {
+                                                        TakeFilterList(judgement_, filters);
+                                                        capabilitiesKnown(true);
+                                                    });
+}
+
+void ImportRun::capabilitiesKnown(bool withFilters)
+{
+    SetFFmpegCapabilities(judgement_, withFilters);
+    checked_ = true;
+    scheduleAdvance();
 }
 
 void ImportRun::scheduleAdvance()
@@ -399,6 +420,7 @@ void ImportRun::finish()
 {
     ended_ = true;
     check_.reset();
+    filters_.reset();
     gatherer_.reset();
     finishBatch();
     // The next request starts on the next turn of the event loop, once this

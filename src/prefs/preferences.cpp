@@ -7,6 +7,21 @@
 
 namespace kestrova {
 
+QString DefaultUpdateVersionFileAddress()
+{
+    return QStringLiteral(KESTROVA_UPDATE_VERSION_FILE_URL);
+}
+
+QString DefaultWebSiteAddress()
+{
+    return QStringLiteral(KESTROVA_WEB_SITE_URL);
+}
+
+QString DefaultDownloadPageAddress()
+{
+    return QStringLiteral(KESTROVA_DOWNLOAD_PAGE_URL);
+}
+
 Preferences& prefs()
 {
     static Preferences instance;
@@ -58,6 +73,13 @@ const QStringList& PrefPrefixTextRows()
 {
     static const QStringList rows = {QStringLiteral("<video codec>"), QStringLiteral("<encoding date>"),
                                      QStringLiteral("<preset name>")};
+    return rows;
+}
+
+const QStringList& SubtitleExtractFormatRows()
+{
+    static const QStringList rows = {QStringLiteral("ASS"), QStringLiteral("SRT"),
+                                     QStringLiteral("SRT Without Styling Info"), QStringLiteral("DVD_SUBTITLE")};
     return rows;
 }
 

@@ -1,28 +1,83 @@
 #pragma once
 
-// Entry points of the stream rules that the main window's add bar uses.
-// The rules of the containers are not written yet: for now these only
-// record the call, and an item keeps the codecs it has.
+// The rules of each container, by name. A container's video rules fit the
+// video settings lists (and, with `refill`, the extension and video codec
+// lists) to a video codec; its audio rules fit the audio lists to the video
+// codec. Both act on the selected item through the settings windows
+// (rules/rules_host.h); the windows' handlers store their defaults into the
+// item unless LoadingSettings is raised.
+//
+// The video rules return false, changing nothing, when the selected item
+// has no video stream.
+
+#include "records/records.h"
 
 #include <QString>
-
-#include <vector>
+#include <QStringList>
 
 namespace kestrova {
 
-// Applies the audio rules of `container` to the audio settings of the
-// selected item (with its stored video codec when restoreFromItem is true).
+bool ApplyMOVVideoRules(const QString& videoCodec, bool refill);
+void ApplyMOVAudioRules(const QString& videoCodec);
+bool ApplyMP4VideoRules(const QString& videoCodec, bool refill);
+void ApplyMP4AudioRules(const QString& videoCodec);
+bool ApplyMKVVideoRules(const QString& videoCodec, bool refill);
+void ApplyMKVAudioRules(const QString& videoCodec);
+bool ApplyMPEGVideoRules(const QString& videoCodec, bool refill);
+void ApplyMPEGAudioRules(const QString& videoCodec);
+bool ApplyAVIVideoRules(const QString& videoCodec, bool refill);
+void ApplyAVIAudioRules(const QString& videoCodec);
+bool ApplyMPEGTSVideoRules(const QString& videoCodec, bool refill);
+void ApplyMPEGTSAudioRules(const QString& videoCodec);
+bool ApplyMPEGPSVideoRules(const QString& videoCodec, bool refill);
+void ApplyMPEGPSAudioRules(const QString& videoCodec);
+bool ApplyAVCHDVideoRules(const QString& videoCodec, bool refill);
+void ApplyAVCHDAudioRules(const QString& videoCodec);
+bool ApplyVOBVideoRules(const QString& videoCodec, bool refill);
+void ApplyVOBAudioRules(const QString& videoCodec);
+bool ApplyMXFVideoRules(const QString& videoCodec, bool refill);
+void ApplyMXFAudioRules(const QString& videoCodec);
+bool ApplyWEBMVideoRules(const QString& videoCodec, bool refill);
+void ApplyWEBMAudioRules(const QString& videoCodec);
+bool ApplyGXFVideoRules(const QString& videoCodec, bool refill);
+void ApplyGXFAudioRules(const QString& videoCodec);
+bool ApplyOGGVideoRules(const QString& videoCodec, bool refill);
+void ApplyOGGAudioRules(const QString& videoCodec);
+bool ApplyFLVVideoRules(const QString& videoCodec, bool refill);
+void ApplyFLVAudioRules(const QString& videoCodec);
+bool Apply3GPVideoRules(const QString& videoCodec, bool refill);
+void Apply3GPAudioRules(const QString& videoCodec);
+bool ApplyASFVideoRules(const QString& videoCodec, bool refill);
+void ApplyASFAudioRules(const QString& videoCodec);
+bool ApplyRealMediaVideoRules(const QString& videoCodec, bool refill);
+void ApplyRealMediaAudioRules(const QString& videoCodec);
+bool ApplyAVSVideoRules(const QString& videoCodec, bool refill);
+void ApplyAVSAudioRules(const QString& videoCodec);
+bool ApplyGIFVideoRules(const QString& videoCodec, bool refill);
+bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill);
+
+// What the video codec list's change handler runs for a codec picked for
+// an item of `container`: the video rules (without refill) and then the
+// audio rules of every container whose name `container` contains ("MPEG
+// TS" runs the MPEG rules as well as its own).
+void ApplyVideoCodecRules(const QString& container, const QString& videoCodec);
+
+// Renews only the audio lists of the selected item for its container (the
+// first audio stream was just added): the container's audio rules for its
+// default video codec, or with restoreFromItem for the item's own; then
+// the settings summary and the audio settings window are rebuilt.
 void ApplyContainerAudioRules(const QString& container, bool restoreFromItem);
 
-// Applies the MOV container's video rules for `codec`; true when applied.
-bool ApplyMOVVideoRules(const QString& codec, bool refill);
+// The DNxHD bitrates of the selected size and frame rate (the resolution
+// and frame-rate handlers run it for a DNxHD stream).
+void ApplyDNxHDBitrateRules();
+// The frame rates and pixel format of the selected DV size (the resolution
+// handler runs it for a DV stream).
+void ApplyDVFrameRateRules();
 
-// The calls made so far (tests read and clear them).
-struct StreamRulesCall {
-    QString rule;     // "ApplyContainerAudioRules" or "ApplyMOVVideoRules"
-    QString argument; // the container or the codec
-    bool flag = false;
-};
-std::vector<StreamRulesCall>& streamRulesCalls();
+// The row of `rows` that holds the codec stored in audio stream
+// `streamIndex` of the item at `itemIndex` (letter case ignored), else
+// `defaultRow`; `defaultRow` also for an index out of range.
+Integer FindStoredAudioCodecRow(const QStringList& rows, Integer itemIndex, Integer streamIndex, Integer defaultRow);
 
 } // namespace kestrova

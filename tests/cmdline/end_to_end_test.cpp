@@ -24,16 +24,10 @@ protected:
         resetProgramState();
         ResetCurrentChoiceToDefault();
         encodeStarterHooks() = EncodeStarterHooks{};
-        engine::setNotificationServiceForTesting(&m_notifications);
-        engine::setPowerServiceForTesting(&m_power);
-        platform::setFileManagerForTesting(&m_fileManager);
     }
     void TearDown() override
     {
         runEventsUntil([] { return false; }, 20);
-        engine::setNotificationServiceForTesting(nullptr);
-        engine::setPowerServiceForTesting(nullptr);
-        platform::setFileManagerForTesting(nullptr);
         resetProgramState();
     }
 
@@ -72,9 +66,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    engine::FakeNotifications m_notifications;
-    engine::FakePower m_power;
-    platform::FakeFileManager m_fileManager;
+    FakeDesktopServices m_services;
 };
 
 // A generated H.264 + AAC clip imported with the defaults and the shipped
@@ -96,7 +88,7 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
               QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + platform::quoteArg(source)
                   + QStringLiteral(" -map 0:0 -map 0:1 -c:a aac -ab ") + audioBitrate
                   + QStringLiteral("k -reservoir 0 -strict -2 -c:v libx264 -crf 20 -r 25 -s 160x120 -aspect 160:120"
-                                   " -pix_fmt yuv420p -weightb 1 -8x8dct 1 -fast-pskip 1 -qmin 1 -qmax 69 -sn"
+                                   " -pix_fmt yuv420p -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69 -sn"
                                    " -y ")
                   + platform::quoteArg(output));
 

@@ -78,6 +78,7 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
     auto externalSubtitle = [](batchObject& item) {
         item.EncodeSubtitleObjects[0]->StreamCopy = 0;
         item.EncodeSubtitleObjects[0]->SoftUseExternalFile = true;
+        item.EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile = makeFile(QStringLiteral("/media/subs.srt"));
     };
     struct Case {
         const char* name;
@@ -135,6 +136,28 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
              item.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true;
          },
          " -map 0:0 -map 0:1 -map 1:0 -map 2:0 -map_chapters 3"},
+        // Only inputs that the subtitle piece adds are mapped.
+        {"an external subtitle without a file maps nothing",
+         [&](batchObject& item) {
+             externalSubtitle(item);
+             item.EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile = nullptr;
+         },
+         " -map 0:0 -map 0:1 -map 0:2"},
+        {"an external subtitle takes its file, not the stream it still names",
+         [&](batchObject& item) {
+             externalSubtitle(item);
+             item.EncodeSubtitleObjects[0]->StreamCopy = 1;
+         },
+         " -map 0:0 -map 0:1 -map 0:2 -map 1:0"},
+        {"an image subtitle file in a MOV output leaves all soft subtitles out",
+         [&](batchObject& item) {
+             auto first = std::make_shared<SubtitleObject>(*item.EncodeSubtitleObjects[0]);
+             item.EncodeSubtitleObjects.insert(item.EncodeSubtitleObjects.begin(), first);
+             externalSubtitle(item);
+             item.EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile = makeFile(QStringLiteral("/media/subs.idx"));
+             item.EncodeContainer = QStringLiteral("MOV");
+         },
+         " -map 0:0 -map 0:1 -map 0:2"},
         {"a subtitle line past the probed streams maps nothing",
          [](batchObject& item) { item.EncodeSubtitleObjects[0]->StreamCopy = 4; }, " -map 0:0 -map 0:1 -map 0:2"},
     };
@@ -175,17 +198,28 @@ TEST_F(OptionPiecesTest, GeneralOptions)
              g.EncodeOption_FinishShortestStream = g.EncodeOption_MetadataRotate = true;
              item.EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
              item.metadata()->CopyMOVtags = true;
+             item.video()->codec = QStringLiteral("PassThru");
          },
          " -bsf:v h264_mp4toannexb -movflags use_metadata_tags+faststart -map 0 -c:s copy -shortest",
          " -noautorotate -probesize 50M -analyzeduration 100M", true},
-        {"hevc bitstream filter, write_colr alone",
+        {"hevc bitstream filter of a copy",
+         [](batchObject& item) {
+             item.VideoCodec = QStringLiteral("HEVC (MAIN)");
+             item.general()->EncodeOption_H264Bitstream = true;
+             item.video()->codec = QStringLiteral("passthru");
+         },
+         " -bsf:v hevc_mp4toannexb", " -probesize 50M -analyzeduration 100M", false},
+        // An encoded stream leaves its encoder in start-code form: the filter
+        // would only fail ("Codec 'prores' (147) is not supported by the
+        // bitstream filter 'hevc_mp4toannexb'").
+        {"no bitstream filter for an encoded stream, write_colr alone",
          [](batchObject& item) {
              item.VideoCodec = QStringLiteral("HEVC (MAIN)");
              item.general()->EncodeOption_H264Bitstream = true;
              item.video()->codec = QStringLiteral("PRORES");
              item.advanced()->EncodeOption_ColorSpace = 1;
          },
-         " -bsf:v hevc_mp4toannexb -movflags write_colr", " -probesize 50M -analyzeduration 100M", false},
+         " -movflags write_colr", " -probesize 50M -analyzeduration 100M", false},
         {"chapter and data options, probe preferences of 0 and 050",
          [](batchObject& item) {
              GeneralObject& g = *item.general();

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace kestrova::test {
 namespace {
@@ -41,15 +43,23 @@ int replay(const QString& name)
     return count;
 }
 
-class CorpusReplay : public ::testing::TestWithParam<QString> {};
+std::vector<std::string> targetNames()
+{
+    std::vector<std::string> names;
+    for (const QString& name : fuzz::entryNames())
+        names.push_back(name.toStdString());
+    return names;
+}
+
+class CorpusReplay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusReplay, EveryInputRunsClean)
 {
-    EXPECT_GT(replay(GetParam()), 0) << "each target has a seed corpus";
+    EXPECT_GT(replay(QString::fromStdString(GetParam())), 0) << "each target has a seed corpus";
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, ::testing::ValuesIn(fuzz::entryNames()),
-                         [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, ::testing::ValuesIn(targetNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace
 } // namespace kestrova::test

@@ -72,17 +72,19 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
                                              QStringLiteral("0")}));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
 
-    // A missing built-in preset (Make DVD asks for "VOB Container [.vob]")
-    // changes neither the current choice nor the item, and is named.
+    // A missing built-in preset changes neither the current choice nor the
+    // item, and is named.
+    const QString missing = presetName(QStringLiteral("missing built-in"));
     messages.clear();
-    EXPECT_FALSE(LoadPreset(QStringLiteral("VOB Container [.vob]"), 1));
+    EXPECT_FALSE(LoadPreset(missing, 1));
     EXPECT_EQ(currentChoice(), (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"),
                                              QStringLiteral("0")}));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"VOB Container [.vob]\""))) << messages[0].toStdString();
+    EXPECT_EQ(messages[0], MissingPresetMessage(missing, 1));
+    EXPECT_TRUE(messages[0].contains(QLatin1Char('"') + missing + QLatin1Char('"'))) << messages[0].toStdString();
     // Unless the caller tells it its own way.
-    EXPECT_FALSE(LoadPreset(QStringLiteral("VOB Container [.vob]"), 1, false));
+    EXPECT_FALSE(LoadPreset(missing, 1, false));
     EXPECT_EQ(messages.size(), 1);
 
     // Another source, and names that are no plain file names, read nothing.

@@ -8,7 +8,6 @@
 #include "app/theme.h"
 #include "batch/module_state.h"
 #include "batch/record_copies.h"
-#include "engine/work_files.h"
 #include "prefs/preferences.h"
 #include "rules/stream_rules.h"
 #include "tools/ui/subtitles_menu.h"
@@ -84,8 +83,10 @@ void MainWindow::CanvasTopIcons_Paint(QPainter& g, const QRect&)
     }
 }
 
-bool MainWindow::CanvasTopIcons_MouseDown(int, int)
+bool MainWindow::CanvasTopIcons_MouseDown(int x, int y)
 {
+    // As in the action pane: the press's own position names the button.
+    CanvasTopIcons_MouseMove(x, y);
     return true;
 }
 
@@ -187,13 +188,9 @@ void MainWindow::addAudioStream()
 
 void MainWindow::addTrimming()
 {
-    // The trimming window's frame pictures of an earlier range go first.
-    for (const bool left : {true, false}) {
-        const QString picture = engine::trimFramePicture(left);
-        if (!picture.isEmpty())
-            QFile::remove(picture);
-    }
-
+    // The trimming window keeps its frame pictures in work files of its own
+    // in the private work folder; nothing in the shared temporary folder is
+    // the program's to remove.
     batchObject& item = *BatchItems.at(SelectedBatchIndex);
     item.EncodeTrimming = true;
     item.EncodeTrimmingStart.clear();

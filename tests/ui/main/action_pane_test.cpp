@@ -3,11 +3,11 @@
 
 #include "frame_fixture.h"
 
-#include "engine/work_files.h"
+#include "controls/time_selector.h"
+
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
-#include "presets/preset_loader.h"
-#include "rules/stream_rules.h"
+#include "rules/rules_host.h"
 #include "ui/main/action_pane.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
@@ -36,16 +36,7 @@ protected:
     // pane receives them.
     void clickEntry(int y)
     {
-        Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, y);
-        QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
+        clickWidgetAt(window->CanvasLeftPane, QPointF(20, y));
     }
     static constexpr int AddFiles = 20, RemoveAll = 70, StartStop = 120, Merge = 170, MakeDVD = 220, ToImages = 270,
                          ToMovie = 320, ExtractSub = 370;
@@ -247,15 +238,8 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
         first->VideoFPS = QString::fromLatin1(c.rate);
         if (WindowMakeISO* iso = WindowMakeISO::existing())
             iso->VideoDVDPALNTSC->setSelectedRowIndex(0);
-        CurrentEncodePresetName = QStringLiteral("my own preset");
-        CurrentEncodeLoadMethode = 0;
         clickEntry(MakeDVD);
         EXPECT_TRUE(LeftPaneBusy);
-        // The DVD preset does not ship yet: the choice for new files stays,
-        // and the user is told which preset is missing.
-        EXPECT_EQ(messages, QStringList{MissingPresetMessage(QStringLiteral("VOB Container [.vob]"), 1)});
-        EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("my own preset"));
-        EXPECT_EQ(CurrentEncodeLoadMethode, 0);
         EXPECT_EQ(SelectedBatchIndex, 0);
         EXPECT_EQ(window->ClickedRow, 0);
         WindowMakeISO& iso = *WindowMakeISO::existing();
@@ -318,14 +302,21 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     EXPECT_EQ(extract.ListSubtitlesStreams->selectedRowIndex(), 0);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1) << "only the first row decides";
 
-    // An image subtitle first: "DVD_SUBTITLE", which is remembered.
+    // An image subtitle first: "DVD_SUBTITLE", which a text stream opened
+    // next does not inherit (the user's choice stays remembered).
     item->SubtitlesStreams = QStringLiteral("Stream #0:3: Subtitle: dvd_subtitle\r\n");
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
-    EXPECT_EQ(ExtractSubtitlesFormat, 3);
+    EXPECT_EQ(ExtractSubtitlesFormat, 1);
     item->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: ass\r\n");
     clickEntry(ExtractSub);
-    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1);
+    // A remembered row outside the rows (a hand-edited settings file) opens
+    // on the first row.
+    ExtractSubtitlesFormat = 7;
+    clickEntry(ExtractSub);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 0);
+    EXPECT_EQ(ExtractSubtitlesFormat, 7);
 
     // Nothing while an item converts.
     extract.hide();
@@ -364,12 +355,22 @@ protected:
         item->EncodeContainer = QStringLiteral("MKV");
         SelectedBatchIndex = 0;
         window->ClickedRow = 0;
-        streamRulesCalls().clear();
+        ruleRecorder().clear();
     }
     void press(int x)
     {
         window->CanvasTopIcons_MouseMove(x, 10);
         window->CanvasTopIcons_MouseUp(x, 10);
+    }
+    // The rules' entry points called so far.
+    static QStringList ruleCalls()
+    {
+        QStringList calls;
+        for (const RuleTraceEntry& entry : ruleRecorder().trace()) {
+            if (entry.kind == RuleTraceEntry::Kind::Call)
+                calls << entry.line();
+        }
+        return calls;
     }
     BatchItemPtr item;
 };
@@ -404,15 +405,13 @@ TEST_F(AddBarTest, VideoAudioMetaAndChapters)
     ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     EXPECT_EQ(item->video()->codec, QStringLiteral("H264"));
     EXPECT_EQ(item->video()->bitrate, 0);
-    ASSERT_EQ(streamRulesCalls().size(), 1u);
-    EXPECT_EQ(streamRulesCalls()[0].rule, QStringLiteral("ApplyMOVVideoRules"));
+    EXPECT_EQ(ruleCalls(), QStringList{QStringLiteral("ApplyMOVVideoRules(H264, false)")});
     EXPECT_TRUE(LoadingSettings) << "left raised for the next loader";
 
     // +Audio: the first stream with its defaults and the container's audio rules.
     press(50);
     ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
-    EXPECT_EQ(streamRulesCalls().back().rule, QStringLiteral("ApplyContainerAudioRules"));
-    EXPECT_EQ(streamRulesCalls().back().argument, QStringLiteral("MKV"));
+    EXPECT_TRUE(ruleCalls().contains(QStringLiteral("ApplyContainerAudioRules(MKV, false)")));
     EXPECT_EQ(SelectedAudioStreamIndex, 0);
     // A further stream copies the last one, but not its outside file.
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AC3");
@@ -468,37 +467,35 @@ TEST_F(AddBarTest, TrimStartsAFreshRange)
     item->EncodeTrimming = true;
     item->EncodeTrimmingStop = QStringLiteral("00:00:10");
     item->EncodeTrimmingLength = QStringLiteral("00:00:10");
-    // The frame pictures of an earlier range are the user's own, in the
-    // private work folder; a file of that name in the shared temporary
-    // folder is someone else's and stays.
-    const QString shared = QDir(QDir::tempPath()).filePath(QStringLiteral("thumbnailL.bmp"));
-    const bool sharedExisted = QFile::exists(shared);
-    QFile other(shared);
-    if (!sharedExisted) {
+    // Files of the old fixed names in the shared temporary folder are
+    // someone else's: they stay.
+    QStringList shared;
+    for (const char* name : {"thumbnailL.bmp", "thumbnailR.bmp"}) {
+        const QString path = QDir(QDir::tempPath()).filePath(QLatin1String(name));
+        if (QFile::exists(path))
+            continue;
+        QFile other(path);
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-        other.close();
-    }
-    ASSERT_TRUE(engine::trimFramePicture(true).startsWith(engine::privateWorkFolder() + QLatin1Char('/')));
-    for (const bool side : {true, false}) {
-        QFile picture(engine::trimFramePicture(side));
-        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        shared << path;
     }
     press(160);
-    EXPECT_FALSE(QFile::exists(engine::trimFramePicture(true)));
-    EXPECT_FALSE(QFile::exists(engine::trimFramePicture(false)));
-    EXPECT_TRUE(QFile::exists(shared));
-    if (!sharedExisted)
-        QFile::remove(shared);
+    for (const QString& path : shared) {
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        QFile::remove(path);
+    }
     EXPECT_TRUE(item->EncodeTrimming);
+    // The whole source is the fresh range.
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
-    EXPECT_TRUE(item->EncodeTrimmingStop.isEmpty());
-    EXPECT_TRUE(item->EncodeTrimmingLength.isEmpty());
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("01:02:03"));
+    EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("01:02:03"));
     ASSERT_TRUE(WindowTrimming::existing());
     EXPECT_FALSE(WindowTrimming::existing()->isVisible()) << "opened from the settings summary";
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Hours, 1);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Minutes, 2);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Seconds, 3);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Fraction, 450);
+    const TimeSlide& slide = *WindowTrimming::existing()->TimeSlide1;
+    EXPECT_EQ(slide.item(), item);
+    EXPECT_DOUBLE_EQ(slide.totalPlayTimeSeconds, 3723);
+    EXPECT_EQ(slide.TextFieldStopTime->curDate(), ClockTime::fromHMS(1, 2, 3));
+    EXPECT_DOUBLE_EQ(slide.startPunt, 0);
+    EXPECT_DOUBLE_EQ(slide.stopPunt, 797);
 }
 
 TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)
