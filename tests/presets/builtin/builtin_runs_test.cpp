@@ -135,6 +135,8 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         resetProgramState();
         ResetCurrentChoiceToDefault();
+        // The container rows would ask through the add-file wizard.
+        prefs().PrefShowPassthruWizard = false;
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
     }
