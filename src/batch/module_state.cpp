@@ -60,6 +60,8 @@ namespace kestrova {
     X(String, AspectRatioText, {})                \
     X(Boolean, WizardSubtitlesSoft, false)        \
     X(Boolean, WizardSubtitlesHard, false)        \
+    X(Boolean, WizardAudioPassthru, false)        \
+    X(Boolean, WizardVideoPassthru, false)        \
     X(Integer, WizardPassthruState, 0)            \
     X(QStringList, SearchDataBase, {})            \
     X(Integer, ExtractSubtitlesFormat, 0)         \

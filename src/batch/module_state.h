@@ -84,6 +84,8 @@ extern String AspectRatioText;
 // Wizard choices
 extern Boolean WizardSubtitlesSoft;
 extern Boolean WizardSubtitlesHard;
+extern Boolean WizardAudioPassthru;
+extern Boolean WizardVideoPassthru;
 extern Integer WizardPassthruState;
 
 // Other shared variables

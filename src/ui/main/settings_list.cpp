@@ -14,6 +14,7 @@
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "platform/process_runner.h"
+#include "tools/trim_frames.h"
 #include "tools/ui/window_trimming.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
@@ -107,6 +108,20 @@ void exportChapters(const batchObject& item, const QString& file)
 
 // ---------------------------------------------------------------------------
 // Rows
+
+void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard)
+{
+    SelectedSubtitleIndex = subtitleIndex;
+    if (hard)
+        LoadHardburnSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
+    else
+        LoadSoftSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
+    WindowSettings& settings = WindowSettings::instance();
+    setWindowSize(settings, 520, hard ? 530 : 470);
+    settings.setWindowTitle(title);
+    settings.PagePanel1->setSelectedPanelIndex(hard ? 4 : 3);
+    showIfHidden(settings);
+}
 
 bool BuildSettingsList()
 {
@@ -543,13 +558,7 @@ bool openTrimming(batchObject& item)
     slide.LeftOrRight = 0;
     slide.setTimers();
     trimming.previewTrim();
-    trimming.maxFPS = 99;
-    if (!BatchItems.isEmpty()) {
-        const double v = leadingNumber(item.VideoFPS);
-        const double limit = std::trunc((v * 100 + 50) / 100) - 1;
-        if (std::isfinite(limit))
-            trimming.maxFPS = Integer(limit);
-    }
+    trimming.maxFPS = BatchItems.isEmpty() ? 99 : MaxFramesForRate(item.VideoFPS);
     trimming.show();
     if (item.sliderImages.isNull())
         trimming.buildSliderImages();
@@ -563,16 +572,7 @@ void openSubtitle(const QString& label, bool hard)
     const qsizetype at = rest.indexOf(QStringLiteral("Subtitle "), 0, Qt::CaseInsensitive);
     if (at >= 0)
         rest.remove(at, 9);
-    SelectedSubtitleIndex = Integer(std::trunc(leadingNumber(rest) - 1));
-    if (hard)
-        LoadHardburnSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
-    else
-        LoadSoftSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
-    WindowSettings& settings = WindowSettings::instance();
-    setWindowSize(settings, 520, hard ? 530 : 470);
-    settings.setWindowTitle(label);
-    settings.PagePanel1->setSelectedPanelIndex(hard ? 4 : 3);
-    showIfHidden(settings);
+    OpenSubtitleEditor(Integer(std::trunc(leadingNumber(rest) - 1)), label, hard);
 }
 
 // A filter row: its record in both filter windows, the window of its kind

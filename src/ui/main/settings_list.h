@@ -22,6 +22,11 @@ namespace kestrova {
 // codec list does not offer becomes the list's second entry.
 bool BuildSettingsList();
 
+// Opens subtitle record `subtitleIndex` of the selected item in the general
+// settings window: its soft page (520 x 470, page 3) or its hard-burn page
+// (520 x 530, page 4), titled `title`, shown when hidden.
+void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard);
+
 // Rebuilds the batch list's rows, one per item of BatchItems, then
 // UpdateFileCountLabel.
 void RefreshBatchList();
