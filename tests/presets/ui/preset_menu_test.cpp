@@ -369,7 +369,8 @@ protected:
 TEST_F(PresetApplyTest, EachKindOfEntryRunsItsRulesAroundTheLoad)
 {
     const auto outer = {"closeSettingsEditors", "ApplyContainerRules", "ApplyMOVVideoRules", "ApplyMOVAudioRules",
-                        "ApplyAudioOnlyFormatRules", "LoadPresetFile", "initialiseWizard", "buildSettingsList"};
+                        "ApplyAudioOnlyFormatRules", "ApplyMP3AudioOnlyRules", "LoadPresetFile", "initialiseWizard",
+                        "buildSettingsList"};
     prefs().PrefShowPassthruWizard = true;
 
     // Load first.
@@ -411,7 +412,7 @@ TEST_F(PresetApplyTest, EachKindOfEntryRunsItsRulesAroundTheLoad)
     apply(QStringLiteral("MP3 [.mp3]"));
     EXPECT_TRUE(audio->EncodeVideoStreamsObjects.empty());
     EXPECT_EQ(callsOf(outer), (QStringList{"closeSettingsEditors()", "LoadPresetFile(MP3 [.mp3].prf, 1)",
-                                           "ApplyAudioOnlyFormatRules(MP3)", "buildSettingsList()"}));
+                                           "ApplyMP3AudioOnlyRules()", "buildSettingsList()"}));
     EXPECT_FALSE(LoadingSettings);
 }
 
