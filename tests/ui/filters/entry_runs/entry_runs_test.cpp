@@ -63,6 +63,8 @@ protected:
     {
         resetProgramState();
         ResetCurrentChoiceToDefault();
+        // The passthru wizard would wait for a person.
+        prefs().PrefShowPassthruWizard = false;
         setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
         setQuestionHandlerForTesting([this](const QString&, const QString&, const QStringList&) { return answer; });
         engine::setNotificationServiceForTesting(&notifications);
