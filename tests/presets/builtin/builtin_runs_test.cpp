@@ -135,7 +135,7 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         resetProgramState();
         ResetCurrentChoiceToDefault();
-        // The container rows would ask through the add-file wizard.
+        // The passthru wizard would wait for a person.
         prefs().PrefShowPassthruWizard = false;
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
