@@ -80,6 +80,7 @@ struct BuiltinPreset {
     BuiltinPresetVariant variant = BuiltinPresetVariant::RulesFirst;
     bool wizard = false; // ends with the passthru wizard step
     QString movCodec;   // the codec given to the MOV rules (MovCodecRules rows)
+    void (*audioOnlyRules)() = nullptr; // the audio-only format's rules (AudioOnly rows)
     QString presetName; // the file's name without ".prf"
     bool offered = true; // listed by the menu; the others are reached through a user preset of that name
     BuiltinPresetContent content;

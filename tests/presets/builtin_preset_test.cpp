@@ -138,6 +138,7 @@ TEST(BuiltinPreset, TableHoldsEveryMenuEntryOnce)
         EXPECT_EQ(item->EncodeVideoStreamsObjects.empty(), p.variant == BuiltinPresetVariant::AudioOnly)
             << p.entry.toStdString();
         EXPECT_EQ(p.variant == BuiltinPresetVariant::MovCodecRules, !p.movCodec.isEmpty()) << p.entry.toStdString();
+        EXPECT_EQ(p.variant == BuiltinPresetVariant::AudioOnly, p.audioOnlyRules != nullptr) << p.entry.toStdString();
     }
     lowered.removeDuplicates();
     EXPECT_EQ(lowered.size(), 93);

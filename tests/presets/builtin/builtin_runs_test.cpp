@@ -135,6 +135,8 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         resetProgramState();
         ResetCurrentChoiceToDefault();
+        // The passthru wizard would wait for a person.
+        prefs().PrefShowPassthruWizard = false;
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
     }
