@@ -3,8 +3,9 @@
 // The entry points of the format rules: choosing a container (or an
 // audio-only output format) for the selected batch item.
 //
-// For now these do nothing: the rules of the containers are not written
-// yet, so an item keeps the codecs it has.
+// The rules of the containers are not written yet: for now these only
+// point the settings windows at the selected item (whose controls the rules
+// will set), and an item keeps the codecs it has.
 
 #include <QString>
 

@@ -17,6 +17,7 @@
 #include "ui/main/mode_timer.h"
 #include "ui/main/page_panel.h"
 #include "ui/main/settings_list.h"
+#include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -206,6 +207,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setEngineHost(&m_hosts->engine);
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
+    setRulesHost(&SettingsWindowsRulesHost());
     installPresetMessageBox(&window);
 
     MainWindow* w = &window;
@@ -241,6 +243,7 @@ MainWindowHosts::~MainWindowHosts()
     setEngineHost(nullptr);
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
+    setRulesHost(nullptr);
     installPresetMessageBox(nullptr);
     encodeStarterHooks() = EncodeStarterHooks{};
 }

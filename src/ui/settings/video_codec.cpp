@@ -1,0 +1,58 @@
+// The video codec of the video window: stream copy greys out what only a
+// re-encode uses and is refused while filters or burned-in subtitles need
+// the picture; any codec runs the container's rules again for it.
+
+#include "ui/settings/window_video_settings.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "rules/stream_rules.h"
+#include "ui/main/settings_list.h"
+#include "ui/settings/passthru_check.h"
+#include "ui/settings/window_audio_settings.h"
+#include "ui/settings/window_settings.h"
+
+namespace kestrova {
+
+void WindowVideoSettings::setReencodeControlsEnabled(bool enabled)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             VideoResolution, VideoResolutionX, VideoResolutionY, VideoFPS, Convert_VideoPixFormat, VideoCRF,
+             VideoBitRatePreset, VideoBitrateManual, VideoBufsize, VideoMaxrate, VideoVSync, Convert_VideoForceCBR,
+             Convert_VideoForceFrameRate, Convert_VideoDoNotScale, LabelCRF, Label16, Label2, Label15, Label4})
+        control->setEnabled(enabled);
+}
+
+void WindowVideoSettings::Convert_VideoCodec_Change()
+{
+    // The enabled state follows the selected row, also while loading.
+    const int row = Convert_VideoCodec->selectedRowIndex();
+    setReencodeControlsEnabled(row != 0);
+    if (LoadingSettings)
+        return;
+    const BatchItemPtr item = m_video.item();
+    const auto record = video();
+    if (!item || !record)
+        return;
+    if (row == 0) {
+        // Both refusals are told; nothing is stored or undone.
+        const bool filters = CheckPassthruConflicts(*item, QStringLiteral("Video"));
+        const bool burned = CheckPassthruConflicts(*item, QStringLiteral("HardburnSubtitles"));
+        if (filters || burned)
+            return;
+    }
+    const QString codec = Convert_VideoCodec->selectedText();
+    // The rules' audio choices go to the item's first audio stream.
+    SelectedAudioStreamIndex = 0;
+    WindowAudioSettings::instance().setTarget(item, 0);
+    if (const ContainerCodecRules* rules = FindCodecChangeRules(item->EncodeContainer)) {
+        rules->video(codec, false);
+        rules->audio(codec);
+    }
+    record->codec = codec;
+    if (sameText(record->codec, QStringLiteral("XVID")))
+        WindowSettings::instance().setFourccOf(item, QStringLiteral("XVID"));
+    BuildSettingsList();
+}
+
+} // namespace kestrova
