@@ -55,11 +55,7 @@ protected:
             if (onMessage)
                 onMessage();
         });
-        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
-            questions << m;
-            questionButtons = buttons;
-            return answer;
-        });
+        answerQuestions();
         setFileChooserForTesting([this](const QString& folder, const QString& title, const QString& filter, bool) {
             chooserFolder = folder;
             chooserTitle = title;
@@ -92,6 +88,15 @@ protected:
         platform::setFileManagerForTesting(nullptr);
     }
 
+    void answerQuestions()
+    {
+        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
+            questions << m;
+            questionButtons = buttons;
+            return answer;
+        });
+    }
+
     static void resetAll()
     {
         deleteWindow<WindowSettings>();
@@ -100,6 +105,7 @@ protected:
         deleteWindow<WindowAdvancedSettings>();
         deleteWindow<WindowFilters>();
         resetProgramState();
+        ResetCurrentChoiceToDefault();
         streamRulesCalls().clear();
         ResetThemeForTesting();
         ResetFileTypesForTesting();
