@@ -46,8 +46,8 @@ struct ChapterRow {
 std::vector<ChapterRow> ReadChapterMetadata(const QString& text);
 
 // The text written for the rows: ";FFMETADATA1", five lines per chapter,
-// an empty line; CR LF after every line. Titles are escaped (=, ;, #, \
-// and line breaks), so that ffmpeg reads them back unchanged.
+// an empty line; CR LF after every line. Titles are escaped (=, ;, #,
+// backslashes and line breaks), so that ffmpeg reads them back unchanged.
 QString ChapterMetadataText(const std::vector<ChapterRow>& rows);
 
 // Reads and writes the file (UTF-8). Reading a missing or unreadable file
