@@ -9,17 +9,18 @@
 
 #include <QTemporaryDir>
 
-using namespace kestrova;
+namespace kestrova {
 
-namespace {
-
+// Readable rows in test failures.
 void PrintTo(const ChapterRow& row, std::ostream* os)
 {
     *os << '{' << row.title.toStdString() << ", " << row.start.toStdString() << ", " << row.end.toStdString()
         << ", " << row.timeBase.toStdString() << '}';
 }
 
-} // namespace
+} // namespace kestrova
+
+using namespace kestrova;
 
 TEST(ChapterMetadata, TimeConversions)
 {

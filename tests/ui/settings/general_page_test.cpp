@@ -183,8 +183,9 @@ TEST_F(GeneralPageTest, TargetSizeAndPassesAgainstConstantQuality)
         EXPECT_EQ(w.VideoFileSize->text(), QString::fromLatin1(c.field));
         EXPECT_EQ(general().EncodeOption_TargetFileSize, QString::fromLatin1(c.field));
         EXPECT_EQ(it->video()->CRF, c.crfAfter);
-        if (c.notices > 0)
+        if (c.notices > 0) {
             EXPECT_EQ(it->video()->QVideo, c.qvideoAfter);
+        }
         EXPECT_EQ(messages.count(QStringLiteral("Constant Quality (CRF) is now disabled.")), c.notices);
         EXPECT_EQ(questions.size(), c.questionsAsked);
         EXPECT_EQ(general().EncodeOption_XPassEncoding, c.passes);
