@@ -22,11 +22,12 @@ function(kestrova_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kestrova_test(<name> DIR <dir> [GUI] [DEPS <targets...>])
+# kestrova_test(<name> DIR <dir> [GUI] [DEPS <targets...>] [LABELS <labels...>])
 # One test program per folder of tests/; every TEST() becomes its own CTest
-# test. GUI tests get a QApplication (offscreen), the others a QCoreApplication.
+# test (so ctest runs them in parallel), carrying the LABELS given. GUI tests
+# get a QApplication (offscreen), the others a QCoreApplication.
 function(kestrova_test name)
-  cmake_parse_arguments(ARG "GUI" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR" "DEPS;LABELS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.h)
@@ -37,8 +38,15 @@ function(kestrova_test name)
     target_link_libraries(${name} PRIVATE kestrova_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
+  set(_properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND _properties LABELS "${ARG_LABELS}")
+  endif()
+  # The test folder in the source tree, where the tests find their data
+  # files (__FILE__ may be a relative path under a compiler cache).
+  target_compile_definitions(${name} PRIVATE KESTROVA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    PROPERTIES ${_properties})
 endfunction()

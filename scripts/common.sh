@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev googletest
   ffmpeg mediainfo dvdauthor genisoimage xorriso
   xvfb xauth dbus
-  fonts-liberation2
+  fonts-liberation2 libfontconfig-dev
 )
 
 install_missing() {

@@ -7,9 +7,10 @@
 #include "app/theme.h"
 #include "app/version.h"
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
-#include "prefs/preferences_notifier.h"
+#include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
@@ -120,7 +121,7 @@ void RunApplicationOpen()
     OutputPath = desktopFolder();
     AddFilesFolder = makeFile(QDir::homePath());
     prefs().PrefOutputFolder = OutputPath->nativePath();
-    notifyPreferencesChanged();
+    prefsHost().preferencesChanged();
     SelectedBatchIndex = -1;
 
     if (!platform::ensureUserDataFolder())
@@ -195,6 +196,7 @@ int RunProgram(int argc, char** argv)
     });
     const int code = app.exec();
     delete MainWindow::existing();
+    releaseAllOutputReservations();
     return code;
 }
 

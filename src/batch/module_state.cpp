@@ -1,5 +1,7 @@
 #include "batch/module_state.h"
 
+#include "batch/output_reservations.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -69,6 +71,7 @@ KESTROVA_MODULE_STATE(KESTROVA_STATE_DEFINE)
 void InitialiseModuleState()
 {
     KESTROVA_MODULE_STATE(KESTROVA_STATE_RESET)
+    forgetOutputReservations();
 }
 
 void ResetCurrentChoiceToDefault()

@@ -50,7 +50,7 @@ Integer TimecodeToSeconds(const QString& text)
     // Everything after the second colon belongs to the seconds.
     const QString seconds = pieces.size() > 2 ? text.section(QLatin1Char(':'), 2) : QString();
     const double total = leadingNumber(hours) * 3600.0 + leadingNumber(minutes) * 60.0 + leadingNumber(seconds);
-    return Integer(std::trunc(total));
+    return clampedInteger(total);
 }
 
 Integer HMSToSeconds(const QString& text)
@@ -64,6 +64,10 @@ QString SecondsToHMS(double seconds)
 {
     if (!(seconds > 0)) // negative, zero or not a number
         seconds = 0;
+    // Far beyond any real length; keeps the hour arithmetic in range.
+    constexpr double longest = 1e15;
+    if (seconds > longest)
+        seconds = longest;
     const auto whole = Integer(std::trunc(seconds));
     const Integer h = whole / 3600;
     const double r = seconds - double(h * 3600);

@@ -105,8 +105,8 @@ void AppendX264Options(AdvancedContext& c)
         if (a.EncodeOption_264AQStrength != 100)
             p += QLatin1String(" -aq-strength ") + numText(double(a.EncodeOption_264AQStrength) / 100.0);
         if (a.EncodeOption_264DeblockAlpha != 6 || a.EncodeOption_264DeblockBeta != 6)
-            p += QLatin1String(" -deblock ") + intText(a.EncodeOption_264DeblockAlpha - 6) + QLatin1Char(':')
-                + intText(a.EncodeOption_264DeblockBeta - 6);
+            p += QLatin1String(" -deblock ") + intText(clampedSub(a.EncodeOption_264DeblockAlpha, 6)) + QLatin1Char(':')
+                + intText(clampedSub(a.EncodeOption_264DeblockBeta, 6));
         p += tableText(a.EncodeOption_264PyramidBframes, {" -b-pyramid 1", " -b-pyramid 2"});
         p += tableText(a.EncodeOption_264Nalhrd, {" -nal-hrd vbr", " -nal-hrd cbr"});
         if (a.EncodeOption_MacroblockTree)
@@ -196,8 +196,11 @@ void AppendX265Options(AdvancedContext& c)
 
     AppendX265BlockEntries(c);
     AppendX265ReferenceEntries(c);
-    AppendX265HdrEntries(c);
     AppendX265LastEntries(c);
+    AppendX265HdrEntries(c);
+    // Lossless coding is always the last entry.
+    if (a.EncodeOption_265lossless)
+        c.x265Params << QStringLiteral("lossless=1");
     if (!c.x265Params.isEmpty())
         c.piece += QLatin1String(" -x265-params ") + argText(c.x265Params.join(QLatin1Char(':')));
 }

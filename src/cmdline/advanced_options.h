@@ -13,6 +13,13 @@ namespace kestrova {
 // the groups up to the quantiser group wrote is discarded.
 QString BuildAdvancedOptions(qint64 index);
 
+// The palette filters of an animated GIF that keeps its colours and
+// transparency, and the option that the GIF options write for them; when the
+// item has video filters as well, the assembler puts those at the head of
+// this graph.
+inline constexpr const char* GifPaletteFilters = "split [a][b];[a] palettegen [p];[b][p] paletteuse";
+QString GifPaletteGraphOption();
+
 // What the option groups share during one build of the advanced piece.
 struct AdvancedContext {
     qint64 index;
@@ -33,8 +40,8 @@ void AppendX264Options(AdvancedContext& c);
 void AppendX265Options(AdvancedContext& c);
 void AppendX265BlockEntries(AdvancedContext& c);        // block size, motion search, quantiser
 void AppendX265ReferenceEntries(AdvancedContext& c);    // references, frame types, mode decision
-void AppendX265HdrEntries(AdvancedContext& c);          // HDR, mastering display, light level
 void AppendX265LastEntries(AdvancedContext& c);         // loop filter, keyframe interval
+void AppendX265HdrEntries(AdvancedContext& c);          // HDR, mastering display, light level
 void AppendFieldOrderAndDct(AdvancedContext& c);
 void AppendCoderMotionAndComparison(AdvancedContext& c);
 void AppendColourTags(AdvancedContext& c);

@@ -24,6 +24,8 @@ QString separateExtension(const QString& name)
         {"flac", ".flac"}, {"alac", ".m4a"}, {"pcm_s16le", ".wav"}, {"pcm_s24le", ".wav"},
         {"pcm_s32le", ".wav"}, {"libmp3lame", ".mp3"}, {"mp3", ".mp3"}, {"vorbis", ".ogg"},
         {"libvorbis", ".ogg"}, {"ogg", ".ogg"}, {"opus", ".opus"}, {"libopus", ".opus"},
+        // ffmpeg keeps SMPTE 302M only in a transport stream.
+        {"SMPTE 302M", ".ts"}, {"s302m", ".ts"},
     };
     for (const auto& [codec, ext] : table)
         if (sameText(name, QLatin1String(codec)))
@@ -201,20 +203,11 @@ private:
         return codec;
     }
 
-    // Plain forms for the only record and for a record saved to a file of
-    // its own; otherwise the audio stream specifier of its stream.
-    QString specifier(const AudioRecordContext& c, const char* plain, const char* indexed) const
-    {
-        if (c.single || c.record.EncodeAudioSaveSeperate)
-            return QLatin1String(plain);
-        return QLatin1String(indexed) + intText(c.mainIndex) + QLatin1Char(' ');
-    }
-
     QString codecOption(const AudioRecordContext& c, bool fromTable) const
     {
         const QString name = c.encoderName.toLower();
         // A stored name that the table does not know stays one token.
-        return specifier(c, " -c:a ", " -c:a:") + (fromTable || isNameToken(name) ? name : argText(name));
+        return AudioStreamOption(c, " -c:a ", " -c:a:") + (fromTable || isNameToken(name) ? name : argText(name));
     }
 
     void bitrateAndRate(AudioRecordContext& c)
@@ -246,7 +239,7 @@ private:
                 if (bitrate != QLatin1String("0")) {
                     if (bitrate.isEmpty())
                         bitrate = QStringLiteral("128");
-                    c.piece += specifier(c, " -ab ", " -b:a:") + bitrate + QLatin1Char('k');
+                    c.piece += AudioStreamOption(c, " -ab ", " -b:a:") + bitrate + QLatin1Char('k');
                 }
                 m_status += QLatin1String("  ") + bitrate + QLatin1String("kbs");
             }
@@ -254,11 +247,11 @@ private:
 
         const double rate = number(r.sampelrate);
         if (rate != 0) {
-            c.piece += specifier(c, " -ar ", " -ar:a:") + numText(rate);
+            c.piece += AudioStreamOption(c, " -ar ", " -ar:a:") + numText(rate);
             m_status += QLatin1String("  ") + numText(rate) + (c.single ? QLatin1String("Hz") : QLatin1String(" HZ"));
         } else if (!sameText(r.sampelrate, QStringLiteral("Original"))) {
             if (number(m_item.AudioSampleRate) < 11025) {
-                c.piece += specifier(c, " -ar ", " -ar:a:") + QLatin1String("11025");
+                c.piece += AudioStreamOption(c, " -ar ", " -ar:a:") + QLatin1String("11025");
                 m_status += QLatin1String("  11025Hz");
             } else {
                 m_status += QLatin1String("  ") + m_item.AudioSampleRate;
@@ -282,13 +275,13 @@ private:
             // A layout the table does not know writes no option rather than
             // one without a value.
             if (!value.isEmpty())
-                c.piece += specifier(c, " -ac ", " -ac:a:") + value;
+                c.piece += AudioStreamOption(c, " -ac ", " -ac:a:") + value;
             m_status += QLatin1String("  ") + r.channels;
             return;
         }
         if (sameText(r.codec, QStringLiteral("AAC"))) {
             if (sameText(m_item.AudioChannels, QStringLiteral("7")) || sameText(m_item.AudioChannels, QStringLiteral("7.1")))
-                c.piece += specifier(c, " -ac ", " -ac:a:") + QLatin1String("6");
+                c.piece += AudioStreamOption(c, " -ac ", " -ac:a:") + QLatin1String("6");
             m_status += QLatin1String("   5.1");
         } else {
             m_status += QLatin1String("  ") + m_item.AudioChannels;
@@ -299,8 +292,11 @@ private:
     {
         if (!record.ExternalFile)
             return;
-        if (record.AudioItOffset != QLatin1String("0") && !record.AudioItOffset.isEmpty())
-            ExtraInputsPiece += QLatin1String(" -itsoffset ") + numText(number(record.AudioItOffset) / 1000.0);
+        // The offset is milliseconds; a text that is not a number writes no
+        // offset rather than a made-up one.
+        double offset = 0;
+        if (record.AudioItOffset != QLatin1String("0") && plainNumber(record.AudioItOffset, &offset))
+            ExtraInputsPiece += QLatin1String(" -itsoffset ") + numText(offset / 1000.0);
         ExtraInputsPiece += QLatin1String(" -i ") + pathArg(record.ExternalFile);
         m_status += QLatin1String(" (External source file)");
     }
@@ -345,6 +341,20 @@ QString GetSourceAudioStreamBitrate(qint64 index, qint64 streamIndex)
             return numText(number(GetStreamBitrate(GetStreamText(line))));
     }
     return QString();
+}
+
+QString AudioStreamOption(const AudioRecordContext& c, const char* plain, const char* indexedPrefix)
+{
+    if (c.single || c.record.EncodeAudioSaveSeperate)
+        return QLatin1String(plain);
+    return QLatin1String(indexedPrefix) + intText(c.mainIndex) + QLatin1Char(' ');
+}
+
+QString AudioRecordSourceLine(const AudioRecordContext& c)
+{
+    const QString& lines = c.record.ExternalFile ? c.record.ExternalaudioStreams : c.item.AudioStreams;
+    const qint64 stream = c.record.streamID;
+    return stream >= 0 && stream < lines.size() ? lineAt(lines, stream + 1) : QString();
 }
 
 QString BuildAudioCodecOptions(qint64 index)

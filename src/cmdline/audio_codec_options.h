@@ -34,6 +34,16 @@ struct AudioRecordContext {
     bool& needsStrict;         // " -strict -2" after all records
 };
 
+// An option of the record's own stream: the plain form for the only record
+// and for a record saved to a file of its own (its stream is the only one
+// there), otherwise the indexed prefix, the record's number among the main
+// output's audio streams and a blank (" -c:a:" gives " -c:a:1 ").
+QString AudioStreamOption(const AudioRecordContext& context, const char* plain, const char* indexedPrefix);
+
+// The probe line of the stream that the record takes: from its external
+// file when it has one, else from the source; empty when there is none.
+QString AudioRecordSourceLine(const AudioRecordContext& context);
+
 // Language, title, disposition and, for a copy, the bitstream filter of one
 // record. Built by the stream-tag step of the audio options.
 void AppendAudioStreamTags(AudioRecordContext& context);

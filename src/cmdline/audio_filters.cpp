@@ -1,7 +1,8 @@
 #include "cmdline/audio_filters.h"
 
 #include "batch/module_state.h"
-#include "batch/text_compare.h"
+#include "cmdline/audio_filter_kinds.h"
+#include "cmdline/filter_kinds.h"
 #include "cmdline/text_rules.h"
 #include "platform/command_text.h"
 
@@ -9,47 +10,39 @@ namespace kestrova {
 
 void AudioFilterContext::append(const QString& expression)
 {
-    if (!chain.isEmpty())
-        chain += QLatin1Char(',');
-    chain += expression;
+    if (!expression.isEmpty())
+        appendFilterExpression(chain, expression);
 }
 
 namespace {
 
-struct KindEntry {
-    const char* name;
-    AudioFilterKindStep step; // nullptr: the kind is not built yet
-};
+using namespace audiokinds;
 
-// The audio filter kinds in the order they are tested. The kinds without a
-// step add nothing for now.
-const KindEntry kinds[] = {
-    {"Audio Tempo", nullptr},
-    {"Earwax", nullptr},
-    {"EBU R128", nullptr},
-    {"Audio Fade-In Fade-Out", nullptr},
-    {"Adjust Volume", nullptr},
-    {"Bauer stereo to binaural", nullptr},
-    {"Dynamic Normalizer", nullptr},
-    {"Audio Reverse", nullptr},
-    {"Audio Delay", nullptr},
-    {"Set Audio PTS", nullptr},
-    {"Loudness Normalization", nullptr},
-    {"Declick", nullptr},
-    {"Exciter", nullptr},
-    {"Resample", nullptr},
-    {"Channel Mapping", nullptr},
-    {"Audio Merge", nullptr},
+// The audio filter kinds in the order they are tested.
+const FilterKindEntry<AudioFilterKindStep> kinds[] = {
+    {"Audio Tempo", tempo},
+    {"Earwax", earwax},
+    {"EBU R128", ebuR128},
+    {"Audio Fade-In Fade-Out", fade},
+    {"Adjust Volume", volume},
+    {"Bauer stereo to binaural", bs2b},
+    {"Dynamic Normalizer", dynaudnorm},
+    {"Audio Reverse", reverse},
+    {"Audio Delay", delay},
+    {"Set Audio PTS", setPts},
+    {"Loudness Normalization", loudnorm},
+    {"Declick", declick},
+    {"Exciter", exciter},
+    {"Resample", resample},
+    {"Channel Mapping", channelMap},
+    {"Audio Merge", merge},
 };
 
 } // namespace
 
 AudioFilterKindStep AudioFilterKindFor(const QString& filterType)
 {
-    for (const KindEntry& kind : kinds)
-        if (sameText(filterType, QLatin1String(kind.name)))
-            return kind.step;
-    return nullptr;
+    return filterKindStep(kinds, filterType);
 }
 
 QString BuildAudioFilterChain(qint64 index)

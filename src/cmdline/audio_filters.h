@@ -17,13 +17,15 @@ struct AudioFilterContext {
     QString chain;          // ffmpeg's own filter text, joined by ","
     QString filterComplex;  // the graph of an audio merge
 
+    // Appends a filter, with "," before it when the chain is not empty; an
+    // empty text adds nothing.
     void append(const QString& expression);
 };
 
 using AudioFilterKindStep = void (*)(AudioFilterContext& context, const FilterObject& filter);
 
-// The step of an audio filter kind by its display name; nullptr for other
-// names and for kinds whose step is not built yet.
+// The step of an audio filter kind by its display name (letter case
+// ignored); nullptr for other names.
 AudioFilterKindStep AudioFilterKindFor(const QString& filterType);
 
 } // namespace kestrova

@@ -1,5 +1,6 @@
 #include "cmdline/command_line_builder.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/advanced_options.h"
@@ -25,6 +26,7 @@
 #include "platform/user_folders.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -41,20 +43,13 @@ std::vector<DashRepresentation> DashRepresentations;
 
 namespace {
 
-bool buildRunning = false;
+Boolean buildRunning = false;
 
-class BuildGuard {
-public:
-    BuildGuard()
-    {
-        if (buildRunning)
-            throw CommandLineBuildError(QStringLiteral("Another command line is being built; try again."));
-        buildRunning = true;
-    }
-    ~BuildGuard() { buildRunning = false; }
-    BuildGuard(const BuildGuard&) = delete;
-    BuildGuard& operator=(const BuildGuard&) = delete;
-};
+void refuseWhileBuilding()
+{
+    if (buildRunning)
+        throw CommandLineBuildError(QStringLiteral("Another command line is being built; try again."));
+}
 
 QString twoDigits(qint64 n)
 {
@@ -106,7 +101,7 @@ public:
         const qint64 passes = general.EncodeOption_XPassEncoding;
         if (!ownLines && (passes < 0 || passes > 2))
             throw CommandLineBuildError(
-                QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.").arg(passes + 1));
+                QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.").arg(clampedAdd(passes, 1)));
         if (isMode(ModeDASH) && DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
 
@@ -115,10 +110,12 @@ public:
 
         m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_index);
         m_output = m_item.outputFile;
+        m_reserved.push_back(m_output);
         if (isMode(ModePreview)) {
             const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
             m_item.outputPreviewFile = MakeOutputFile(makeFile(desktop + QStringLiteral("/previewtemp")), m_index);
             m_output = m_item.outputPreviewFile;
+            m_reserved.push_back(m_output);
         }
         m_item.checkCropDetectSize = false;
         m_sourceInput = QLatin1String(" -i ") + pathArg(m_item.sourcePath);
@@ -163,6 +160,17 @@ public:
 
         m_item.StatusOutputText = m_output->nativePath();
         return true;
+    }
+
+    // A build that stops after it reserved its output files (a setting
+    // refused later on) leaves no empty file behind.
+    void dropReservedFiles()
+    {
+        for (const File& file : m_reserved) {
+            const QFileInfo info(file->path());
+            if (info.isFile() && info.size() == 0)
+                QFile::remove(file->path());
+        }
     }
 
 private:
@@ -295,12 +303,7 @@ private:
 
     void finishingSteps()
     {
-        if (!HardburnSubtitleFilter.isEmpty()) {
-            if (m_videoFilter.isEmpty())
-                m_videoFilter = QLatin1String(" -vf ") + argText(HardburnSubtitleFilter) + QLatin1String(" -sn");
-            else
-                m_videoFilter += QLatin1Char(',') + argText(HardburnSubtitleFilter) + QLatin1String(" -sn");
-        }
+        joinFilterGraphs();
         if (!ImageSubtitleBurnPiece.isEmpty()) {
             DropStreamMapping = true;
             m_videoFilter += ImageSubtitleBurnPiece + QLatin1String(" -sn");
@@ -324,6 +327,38 @@ private:
         if (!m_customEncode.isEmpty())
             m_customEncode = QLatin1Char(' ') + m_customEncode;
         m_outputPath = completedOutputPath(m_output->nativePath());
+    }
+
+    // The burn filter joins the video filter chain as its last filter, and
+    // the GIF palette graph (written by the advanced options) takes the
+    // chain at its head: one stream can have only one filter graph.
+    void joinFilterGraphs()
+    {
+        QString chain;
+        const QStringList args = platform::splitCommandLine(m_videoFilter);
+        const bool chainForm
+            = m_videoFilter.isEmpty() || (args.size() == 2 && args.front() == QLatin1String("-vf"));
+        if (chainForm && !m_videoFilter.isEmpty())
+            chain = args.back();
+        QString tail;
+        if (!HardburnSubtitleFilter.isEmpty()) {
+            if (chainForm)
+                chain = chain.isEmpty() ? HardburnSubtitleFilter : chain + QLatin1Char(',') + HardburnSubtitleFilter;
+            else
+                m_videoFilter += QLatin1Char(',') + argText(HardburnSubtitleFilter);
+            tail = QStringLiteral(" -sn");
+        }
+        if (chainForm) {
+            const QString palette = GifPaletteGraphOption();
+            if (!chain.isEmpty() && m_advanced.contains(palette)) {
+                m_advanced.remove(m_advanced.indexOf(palette), palette.size());
+                m_videoFilter = QLatin1String(" -filter_complex ")
+                    + platform::quoteArg(QLatin1String("[0:v] ") + chain + QLatin1Char(',') + QLatin1String(GifPaletteFilters));
+            } else {
+                m_videoFilter = chain.isEmpty() ? QString() : QLatin1String(" -vf ") + argText(chain);
+            }
+        }
+        m_videoFilter += tail;
     }
 
     // The pieces every line shares after the inputs, from the video codec
@@ -446,14 +481,22 @@ private:
     QString m_customEncode;
     QString m_extraOutputs;
     QString m_outputPath;
+    std::vector<File> m_reserved; // the output files this build created
 };
 
 } // namespace
 
 bool BuildFFmpegCommandLine(qint64 index, const QString& mode)
 {
-    BuildGuard guard;
-    return Assembler(index, mode).run();
+    refuseWhileBuilding();
+    const FlagScope building(buildRunning);
+    Assembler assembler(index, mode);
+    try {
+        return assembler.run();
+    } catch (...) {
+        assembler.dropReservedFiles();
+        throw;
+    }
 }
 
 bool CommandLineBuildRunning()

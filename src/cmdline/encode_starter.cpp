@@ -2,6 +2,7 @@
 
 #include "batch/file_helpers.h"
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/output_naming.h"
 #include "prefs/preferences.h"
@@ -58,10 +59,12 @@ bool StartItemEncoding(qint64 index)
         const bool dash = advanced && advanced->EncodeOption_CreateDash;
         BuildFFmpegCommandLine(index, dash ? QLatin1String(ModeDASH) : QString());
     } catch (const CommandLineBuildError& error) {
+        releaseOutputReservations(*item);
         if (hooks.showMessage)
             hooks.showMessage(QStringLiteral("The encoding could not be started."), error.message());
         return false;
     } catch (const std::exception& error) {
+        releaseOutputReservations(*item);
         if (hooks.showMessage)
             hooks.showMessage(QStringLiteral("The encoding could not be started."), QString::fromUtf8(error.what()));
         return false;
@@ -71,11 +74,23 @@ bool StartItemEncoding(qint64 index)
         CommandLineEditCancelled = false;
         if (hooks.editCommandLine)
             hooks.editCommandLine(item);
-        if (CommandLineEditCancelled || !BatchItems.contains(item))
+        if (CommandLineEditCancelled || !BatchItems.contains(item)) {
+            releaseOutputReservations(*item);
             return false;
+        }
     }
 
+    // A new run: nothing of the previous one is shown any longer, and the
+    // item counts as converted only once this run has succeeded.
     item->status = StatusQueued;
+    item->IsConverted = false;
+    item->Encoding_Progress = 0;
+    item->EncodedFileSize.clear();
+    item->Encoding_FPS.clear();
+    item->EncodeElapsedTime.clear();
+    item->EncodeRemainingTime.clear();
+    item->StatusText.clear();
+    item->qValue = 0;
     item->EncodeTerminalOutput.clear();
     if (hooks.updateFileCountLabel)
         hooks.updateFileCountLabel();

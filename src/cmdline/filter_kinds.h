@@ -24,7 +24,7 @@ inline void appendFilterExpression(QString& chain, const QString& expression)
 template <class Step>
 struct FilterKindEntry {
     const char* name;
-    Step step; // nullptr: the kind is not built yet
+    Step step;
 };
 
 // The step of the kind whose name is filterType (letter case ignored);

@@ -1,5 +1,7 @@
 #include "cmdline/output_naming.h"
 
+#include "batch/output_reservations.h"
+
 #include "batch/file_helpers.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
@@ -129,6 +131,7 @@ File ReserveOutputFile(const File& candidate, qint64 index, const QString& baseN
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return false;
         f.close();
+        noteOutputReservation(file->path());
         return true;
     };
     if (!first.exists() && tryCreate(candidate))

@@ -2,9 +2,12 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "cmdline/subtitle_options.h"
 #include "cmdline/text_rules.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -53,7 +56,7 @@ QString BuildStreamMapping(qint64 index)
         AudioObject& audio = requireObject(recordPtr, "null audio record");
         bool mapped = false;
         if (audio.ExternalFile) {
-            const QString spec = GetStreamSpecifier(lineAt(audio.ExternalaudioStreams, audio.streamID + 1));
+            const QString spec = GetStreamSpecifier(lineAt(audio.ExternalaudioStreams, clampedAdd(audio.streamID, 1)));
             const qsizetype colon = spec.indexOf(QLatin1Char(':'));
             const QString idx = colon < 0 ? spec : spec.mid(colon + 1);
             const QString input = intText(nextInput);
@@ -64,7 +67,7 @@ QString BuildStreamMapping(qint64 index)
             channelSource = input + QLatin1Char('.') + idx;
             mapped = true;
         } else {
-            const QString spec = GetStreamSpecifier(lineAt(item.AudioStreams, audio.streamID + 1));
+            const QString spec = GetStreamSpecifier(lineAt(item.AudioStreams, clampedAdd(audio.streamID, 1)));
             audio.EncodeAudioSaveSeperateMapping.clear();
             if (audio.EncodeAudioSaveSeperate) {
                 if (spec.isEmpty())
@@ -92,17 +95,24 @@ QString BuildStreamMapping(qint64 index)
             ++outputStream;
     }
 
-    for (const auto& recordPtr : item.EncodeSubtitleObjects) {
-        const SubtitleObject& subtitle = requireObject(recordPtr, "null subtitle record");
+    // A soft subtitle record takes either its external file, mapped only
+    // when the subtitle piece adds that file as an input, or the source
+    // stream it names.
+    const SoftSubtitleInputs subtitleInputs = PlanSoftSubtitleInputs(item);
+    for (size_t j = 0; j < item.EncodeSubtitleObjects.size() && !subtitleInputs.ignored; ++j) {
+        const SubtitleObject& subtitle = requireObject(item.EncodeSubtitleObjects[j], "null subtitle record");
         if (!sameText(subtitle.Type, QStringLiteral("soft")))
             continue;
-        if (subtitle.StreamCopy >= 1) {
+        if (subtitle.SoftUseExternalFile) {
+            const auto& inputs = subtitleInputs.records;
+            if (std::find(inputs.begin(), inputs.end(), qint64(j)) != inputs.end()) {
+                piece += QLatin1String(" -map ") + intText(nextInput) + QLatin1String(":0");
+                ++nextInput;
+            }
+        } else if (subtitle.StreamCopy >= 1) {
             const QString spec = GetStreamSpecifier(lineAt(item.SubtitlesStreams, subtitle.StreamCopy));
             if (!spec.isEmpty())
                 piece += QLatin1String(" -map ") + spec;
-        } else if (subtitle.SoftUseExternalFile) {
-            piece += QLatin1String(" -map ") + intText(nextInput) + QLatin1String(":0");
-            ++nextInput;
         }
     }
 

@@ -4,6 +4,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/text_rules.h"
+#include "engine/work_files.h"
 
 namespace kestrova {
 
@@ -57,11 +58,38 @@ void softFromSource(SubtitleRecordContext& c)
 
 } // namespace
 
+bool IsImageSubtitleFile(const FileItem& file)
+{
+    const QString extension = file.extension();
+    return sameText(extension, QStringLiteral("sub")) || sameText(extension, QStringLiteral("idx"))
+        || sameText(extension, QStringLiteral("mks"));
+}
+
+SoftSubtitleInputs PlanSoftSubtitleInputs(const batchObject& item)
+{
+    SoftSubtitleInputs plan;
+    for (size_t j = 0; j < item.EncodeSubtitleObjects.size(); ++j) {
+        const SubtitleObject& record = requireObject(item.EncodeSubtitleObjects[j], "null subtitle record");
+        if (!sameText(record.Type, QStringLiteral("soft")) || !record.SoftUseExternalFile
+            || !record.ExternalSoftSubtitleFile)
+            continue;
+        if (IsImageSubtitleFile(*record.ExternalSoftSubtitleFile) && contains(item.EncodeContainer, QStringLiteral("MOV")))
+            return SoftSubtitleInputs{{}, true};
+        plan.records.push_back(qint64(j));
+    }
+    return plan;
+}
+
 QString BuildSubtitleOptions(qint64 index)
 {
     batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     item.EncodeNeedsFONTCONFIGPATH = false;
     item.StatusSubtitlesText.clear();
+    // The subtitle files taken out for an earlier line of this item, unless
+    // a job of it may still read them.
+    if (!item.Engine)
+        engine::removeItemWorkFiles(item);
+    const qsizetype inputsBefore = ExtraInputsPiece.size();
     QString piece;
     qint64 softCounter = 0;
     for (size_t j = 0; j < item.EncodeSubtitleObjects.size(); ++j) {
@@ -77,8 +105,12 @@ QString BuildSubtitleOptions(qint64 index)
         } else if (sameText(record.Type, QStringLiteral("hard"))) {
             BuildBurnedInSubtitle(context);
         }
-        if (context.stop)
+        if (context.stop) {
+            // The soft subtitles are left out as a whole: none of their
+            // inputs stays on the line.
+            ExtraInputsPiece.truncate(inputsBefore);
             return QString();
+        }
     }
     return piece;
 }

@@ -2,6 +2,8 @@
 
 #include "records/records.h"
 
+#include <vector>
+
 namespace kestrova {
 
 // The subtitle piece of the item at index: the options of the soft subtitle
@@ -10,6 +12,20 @@ namespace kestrova {
 // HardburnSubtitleFilter or ImageSubtitleBurnPiece. Writes the item's
 // StatusSubtitlesText and EncodeNeedsFONTCONFIGPATH.
 QString BuildSubtitleOptions(qint64 index);
+
+// The soft subtitle records of the item that take an input of their own (an
+// external file), in record order: exactly the inputs that the subtitle
+// piece adds, so that the stream mapping maps no input that is not there.
+// `ignored` is set, with no record listed, when the soft subtitles are all
+// left out (an image subtitle file in a MOV output).
+struct SoftSubtitleInputs {
+    std::vector<qint64> records;
+    bool ignored = false;
+};
+SoftSubtitleInputs PlanSoftSubtitleInputs(const batchObject& item);
+
+// True for the subtitle files that hold pictures (.sub, .idx, .mks).
+bool IsImageSubtitleFile(const FileItem& file);
 
 // What the subtitle steps share while one record is built.
 struct SubtitleRecordContext {

@@ -1,28 +1,322 @@
 #include "cmdline/subtitle_options.h"
 
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/builder_messages.h"
+#include "cmdline/command_line_pieces.h"
+#include "cmdline/fontconfig_file.h"
+#include "cmdline/output_naming.h"
+#include "cmdline/stream_mapping.h"
+#include "cmdline/subtitle_extraction.h"
+#include "cmdline/text_rules.h"
+#include "cmdline/video_filters.h"
+#include "engine/markers.h"
+#include "platform/command_text.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace kestrova {
 
-// Soft subtitles from an external file (file checks, encoder, the further
-// input). Not built yet: such a record adds nothing.
-void AppendExternalSoftSubtitle(SubtitleRecordContext&)
+using namespace cmdtext;
+
+namespace {
+
+// The record's stream number among the output's subtitle streams.
+QString streamNumber(const SubtitleRecordContext& c)
 {
+    return intText(c.softCounter);
 }
 
-// Tag, title, language and disposition of a soft subtitle stream. Not
-// built yet: the stream keeps what ffmpeg gives it.
-void AppendSoftSubtitleTags(SubtitleRecordContext&)
+// "English [eng]" gives "eng": the three characters after the first "[",
+// or the first three when there is none.
+QString subtitleLanguageCode(const QString& language)
 {
+    const qsizetype open = language.indexOf(QLatin1Char('['));
+    return open < 0 ? language.left(3) : language.mid(open + 1, 3);
 }
 
-// The palette of a DVD source's subtitles. Not built yet.
-void AppendDvdPalette(SubtitleRecordContext&)
+QString languageOption(const SubtitleRecordContext& c)
 {
+    const QString& language = c.record.StreamLangauge;
+    if (language.isEmpty() || sameText(language, QStringLiteral("Default")))
+        return QString();
+    return QLatin1String(" -metadata:s:s:") + streamNumber(c) + QLatin1String(" language=")
+        + argText(subtitleLanguageCode(language));
 }
 
-// Burned-in subtitles (the subtitles filter or the overlay graph, the
-// fontconfig file). Not built yet: such a record adds nothing.
-void BuildBurnedInSubtitle(SubtitleRecordContext&)
+QString titleOption(const SubtitleRecordContext& c)
 {
+    if (c.record.StreamName.isEmpty())
+        return QString();
+    return QLatin1String(" -metadata:s:s:") + streamNumber(c) + QLatin1String(" title=")
+        + platform::quoteArg(c.record.StreamName);
+}
+
+QString dispositionOption(const SubtitleRecordContext& c)
+{
+    const SubtitleObject& r = c.record;
+    const QString option = QLatin1String(" -disposition:s:") + streamNumber(c);
+    if (r.setasdefault && r.setasforced)
+        return option + QLatin1String(" default+forced");
+    if (r.setasdefault)
+        return option + QLatin1String(" default");
+    if (r.setasforced)
+        return option + QLatin1String(" forced");
+    // With several subtitle records a stream that is not marked is set to
+    // neither, so that a mark of the source does not survive.
+    return c.item.EncodeSubtitleObjects.size() >= 2 ? option + QLatin1String(" 0") : QString();
+}
+
+QString tagOption(const SubtitleRecordContext& c)
+{
+    if (!contains(c.item.EncodeContainer, QStringLiteral("MOV")))
+        return QString();
+    return QLatin1String(" -tag:s:s:") + streamNumber(c) + QLatin1String(" tx3g");
+}
+
+// Two hexadecimal digits per component, blue first: the colour order of the
+// ASS style format.
+QString assColour(Color colour)
+{
+    return QStringLiteral("%1%2%3")
+        .arg(colour.blue(), 2, 16, QLatin1Char('0'))
+        .arg(colour.green(), 2, 16, QLatin1Char('0'))
+        .arg(colour.red(), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+// A value that holds commas kept whole at the filter graph's level: single
+// quotes around it, each single quote of it written as '\''.
+QString graphQuoted(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// The forced style of a text burn. Empty font and size, and a black text
+// colour, are first given their defaults in the record.
+QString forcedStyle(SubtitleObject& r, bool external)
+{
+    if (r.HardburnForceFont.isEmpty())
+        r.HardburnForceFont = QStringLiteral("Arial");
+    if (r.HardburnForceSize.isEmpty())
+        r.HardburnForceSize = external ? QStringLiteral("20") : QStringLiteral("16");
+    if (r.HardburnForceColor.rgb() == 0)
+        r.HardburnForceColor = Color::fromRgb(255, 255, 255);
+
+    QString style = QLatin1String("FontName=") + r.HardburnForceFont;
+    // Only a number is a size; anything else leaves the file's own size.
+    if (plainNumber(r.HardburnForceSize))
+        style += QLatin1String(",Fontsize=") + r.HardburnForceSize.trimmed();
+    style += (external ? QLatin1String(",PrimaryColour=&H00") : QLatin1String(",PrimaryColour=&H"))
+        + assColour(r.HardburnForceColor);
+    if (r.HardburningForceBackground) {
+        const qint64 alpha = std::clamp<qint64>(r.HardburnForceTransparency, 0, 255);
+        style += QLatin1String(",BorderStyle=4,BackColour=&H") + QString::number(alpha, 16).toUpper()
+            + assColour(r.HardburnForceOutlineColor);
+    }
+    static const char* const alignments[] = {"1", "2", "3", "5", "6", "7", "9", "10", "11"};
+    if (r.HardburnForceAlignment >= 1 && r.HardburnForceAlignment <= 9)
+        style += QLatin1String(",Alignment=") + QLatin1String(alignments[r.HardburnForceAlignment - 1]);
+    return style;
+}
+
+// The subtitles filter for a text file. Every outside text (path, character
+// set, style with its font) is escaped for both levels of the filter graph,
+// so that no character of it can end the filter or start another one.
+void setTextBurnFilter(SubtitleRecordContext& c, const QString& path, bool external)
+{
+    SubtitleObject& r = c.record;
+    QString filter = QLatin1String("subtitles=filename=") + engine::escapeFilterValue(path);
+    if (!r.CharsetEncoding.isEmpty() && !sameText(r.CharsetEncoding, QStringLiteral("Auto")))
+        filter += QLatin1String(":charenc=") + engine::escapeFilterValue(r.CharsetEncoding.toLower());
+    if (r.HardburnForceStyle)
+        filter += QLatin1String(":force_style=") + graphQuoted(escapeOptionValue(forcedStyle(r, external)));
+    HardburnSubtitleFilter = filter;
+}
+
+// The maps of the audio streams beside the overlay graph, which replaces
+// the stream mapping: each record of the main output from its own input.
+QString overlayAudioMaps(const batchObject& item)
+{
+    QString maps;
+    qint64 externalInput = 0;
+    for (const auto& recordPtr : item.EncodeAudioStreamsObjects) {
+        const AudioObject& audio = requireObject(recordPtr, "null audio record");
+        if (audio.ExternalFile) {
+            ++externalInput;
+            const qint64 stream = audio.streamID;
+            const QString spec = stream >= 0 && stream < audio.ExternalaudioStreams.size()
+                ? GetStreamSpecifier(lineAt(audio.ExternalaudioStreams, stream + 1))
+                : QString();
+            if (!audio.EncodeAudioSaveSeperate && !spec.isEmpty())
+                maps += QLatin1String(" -map ") + intText(externalInput) + spec.mid(spec.indexOf(QLatin1Char(':')));
+            continue;
+        }
+        // A record saved to a file of its own is mapped there.
+        if (!audio.EncodeAudioSaveSeperate)
+            maps += QLatin1String(" -map 0:a:") + intText(audio.streamID);
+    }
+    return maps;
+}
+
+// The filters of a " -vf " piece as one text; empty for any other piece.
+QString chainOfFilterPiece(const QString& piece)
+{
+    const QStringList args = platform::splitCommandLine(piece);
+    return args.size() == 2 && args.front() == QLatin1String("-vf") ? args.back() : QString();
+}
+
+// "WxH" of " -s WxH" as "W:H"; empty when the size part holds no size.
+QString overlaySize()
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*-s\\s+(\\d+)x(\\d+)\\s*$"));
+    const auto match = form.match(VideoSizePart);
+    return match.hasMatch() ? match.captured(1) + QLatin1Char(':') + match.captured(2) : QString();
+}
+
+void burnImageStream(SubtitleRecordContext& c, qint64 stream)
+{
+    const QString n = intText(stream);
+    const QString audioMaps = overlayAudioMaps(c.item);
+    // The graph takes the place of the video filter chain: only its
+    // deinterlacer and what follows it stay, ahead of the overlay.
+    const QString chain = chainOfFilterPiece(BuildVideoFilterChain(c.itemIndex));
+    QString graph;
+    if (!c.record.HardburningScaler) {
+        const qsizetype yadif = chain.indexOf(QLatin1String("yadif"), 0, Qt::CaseInsensitive);
+        const QString deinterlace = yadif < 0 ? QString() : chain.mid(yadif) + QLatin1String("[b];[b]");
+        graph = QLatin1String("[0:v]") + deinterlace + QLatin1String("[0:s:") + n + QLatin1String("]overlay[out]");
+    } else {
+        const QString size = overlaySize();
+        graph = QLatin1String("[0:v]scale=") + size + QLatin1String("[video];[0:s:") + n + QLatin1String("]scale=") + size
+            + QLatin1String("[sub];[video][sub]overlay[out]");
+    }
+    ImageSubtitleBurnPiece = QLatin1String(" -filter_complex ") + platform::quoteArg(graph) + QLatin1String(" -map [out] ")
+        + audioMaps;
+    AppendDvdPalette(c);
+    c.item.StatusSubtitlesText += QLatin1String("Hardburn Embedded Subtitles");
+}
+
+bool isImageStreamLine(const QString& line)
+{
+    return contains(line, QStringLiteral("pgs_subtitle")) || contains(line, QStringLiteral("dvd_subtitle"))
+        || contains(line, QStringLiteral("dvb_subtitle"));
+}
+
+void burnSourceStream(SubtitleRecordContext& c)
+{
+    const qint64 stream = c.record.StreamHardBurnStreamID;
+    const QString& streams = c.item.SubtitlesStreams;
+    const QString line = stream >= 0 && stream < streams.size() ? lineAt(streams, stream + 1) : QString();
+    if (isImageStreamLine(line)) {
+        burnImageStream(c, stream);
+        return;
+    }
+    const FileItem& source = requireObject(c.item.sourcePath, "no source file");
+    QString extracted;
+    if (!ExtractSubtitleStreamToASS(source.nativePath(), c.itemIndex, c.recordIndex, &extracted)) {
+        ShowBuilderMessage(QStringLiteral("Error reading subtitles.\r\n\r\nThe embedded subtitle format (probably image "
+                                          "subtitles) is not suitable for hardburn subtitles.\rKestrova will skip "
+                                          "hardburning subtitles."));
+        return;
+    }
+    setTextBurnFilter(c, extracted, false);
+    c.item.StatusSubtitlesText += QLatin1String("Hardburn Embedded Subtitles ") + source.name();
+}
+
+} // namespace
+
+void AppendExternalSoftSubtitle(SubtitleRecordContext& c)
+{
+    SubtitleObject& r = c.record;
+    if (!r.ExternalSoftSubtitleFile) {
+        ShowBuilderMessage(QStringLiteral("No Subtitle file selected."));
+        return;
+    }
+    const FileItem& file = *r.ExternalSoftSubtitleFile;
+    const QString& container = c.item.EncodeContainer;
+    QString codec;
+    if (IsImageSubtitleFile(file)) {
+        if (contains(container, QStringLiteral("MOV"))) {
+            ShowBuilderMessage(QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\nTry "
+                                              "using a MP4 container instead\r\nSubtitles are now ignored."));
+            c.stop = true;
+            return;
+        }
+        if (contains(container, QStringLiteral("MP4")) || contains(container, QStringLiteral("MKV"))
+            || contains(container, QStringLiteral("VOB")))
+            codec = QStringLiteral("dvd_subtitle");
+    } else {
+        if (contains(container, QStringLiteral("MKV")))
+            codec = contains(file.name(), QStringLiteral(".ass")) ? QStringLiteral("ass") : QStringLiteral("copy");
+        if (contains(container, QStringLiteral("MOV")) || contains(container, QStringLiteral("MP4")))
+            codec = QStringLiteral("mov_text");
+    }
+    // Another container takes the file as it is.
+    if (codec.isEmpty())
+        codec = QStringLiteral("copy");
+    c.codec = codec;
+    c.piece += c.softCounter == 0 ? QLatin1String(" -c:s ") + codec
+                                  : QLatin1String(" -c:s:") + streamNumber(c) + QLatin1Char(' ') + codec;
+
+    if (!r.ExternalSubtitleCharEncoding.isEmpty() && !sameText(r.ExternalSubtitleCharEncoding, QStringLiteral("Auto")))
+        ExtraInputsPiece += QLatin1String(" -sub_charenc ") + argText(r.ExternalSubtitleCharEncoding);
+    // Only a time length is an offset.
+    const QString offset = durationText(r.SubtitleOffset);
+    if (!offset.isEmpty() && offset != QLatin1String("0"))
+        ExtraInputsPiece += QLatin1String(" -itsoffset ") + offset;
+    ExtraInputsPiece += QLatin1String(" -i ") + pathArg(r.ExternalSoftSubtitleFile);
+
+    AppendSoftSubtitleTags(c);
+    ++c.softCounter;
+    c.item.StatusSubtitlesText += QLatin1String("Soft Subtitles ") + file.name();
+}
+
+void AppendSoftSubtitleTags(SubtitleRecordContext& c)
+{
+    if (c.record.SoftUseExternalFile)
+        c.piece += languageOption(c) + titleOption(c) + dispositionOption(c) + tagOption(c);
+    else
+        c.piece += tagOption(c) + titleOption(c) + languageOption(c) + dispositionOption(c);
+}
+
+void AppendDvdPalette(SubtitleRecordContext& c)
+{
+    const File& source = c.item.sourcePath;
+    if (!source || !sameText(source->extension(), QStringLiteral("VOB")))
+        return;
+    const File folder = source->parent();
+    const File palette = folder ? folder->child(source->nameWithoutExtension() + QStringLiteral(".IFO")) : nullptr;
+    if (palette && palette->exists())
+        InputOptionsPiece += QLatin1String(" -ifo_palette ") + pathArg(palette);
+}
+
+void BuildBurnedInSubtitle(SubtitleRecordContext& c)
+{
+    SubtitleObject& r = c.record;
+    if (r.HardburningUseExternalFile) {
+        if (!r.ExternalHardburningSubtitleFile) {
+            ShowBuilderMessage(QStringLiteral("No external subtitle file selected.\r\n\r\nHardburning subitles will be "
+                                              "skipped."));
+        } else {
+            setTextBurnFilter(c, r.ExternalHardburningSubtitleFile->nativePath(), true);
+            c.item.StatusSubtitlesText += QLatin1String("Hardburn External Subtitles");
+        }
+    } else {
+        burnSourceStream(c);
+    }
+
+    // The renderer's fonts come from our fontconfig file; without it the
+    // line would burn nothing, so a file that cannot be written ends the
+    // build with its reason.
+    QString error;
+    if (!WriteFontconfigFile(&error))
+        throw CommandLineBuildError(error);
+    c.item.EncodeNeedsFONTCONFIGPATH = true;
 }
 
 } // namespace kestrova

@@ -3,6 +3,8 @@
 #include "batch/time_helpers.h"
 #include "platform/command_text.h"
 
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cmath>
 
@@ -157,6 +159,34 @@ QString escapeOptionValue(const QString& value)
         out += c;
     }
     return out;
+}
+
+bool plainInteger(const QString& text, qint64* value)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*[-+]?\\d{1,18}\\s*$"));
+    if (!form.match(text).hasMatch())
+        return false;
+    if (value)
+        *value = text.trimmed().toLongLong();
+    return true;
+}
+
+bool plainNumber(const QString& text, double* value)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*[-+]?(\\d{1,18}(\\.\\d{0,18})?|\\.\\d{1,18})\\s*$"));
+    if (!form.match(text).hasMatch())
+        return false;
+    if (value)
+        *value = text.trimmed().toDouble();
+    return true;
+}
+
+QString durationText(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^-?(\\d{1,18}(\\.\\d{1,18})?|\\.\\d{1,18}|(\\d{1,9}:)?\\d{1,2}:\\d{1,2}(\\.\\d{1,18})?)$"));
+    const QString trimmed = text.trimmed();
+    return form.match(trimmed).hasMatch() ? trimmed : QString();
 }
 
 } // namespace kestrova::cmdtext

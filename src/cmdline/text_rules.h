@@ -50,4 +50,15 @@ bool isNameToken(const QString& text);
 // first level: backslash, single quote and colon get a backslash).
 QString escapeOptionValue(const QString& value);
 
+// Numbers typed or stored as text that go onto a line as numbers: the text
+// must be that number and nothing else (blanks around it allowed), so that
+// no other option can ride along. plainInteger: an optional sign and digits;
+// plainNumber: also a fraction ("1.5", "-.25"). False for anything else.
+bool plainInteger(const QString& text, qint64* value = nullptr);
+bool plainNumber(const QString& text, double* value = nullptr);
+
+// A time length as ffmpeg reads one: seconds ("1.5", "-0.25") or
+// [-][HH:]MM:SS[.fraction]. The trimmed text, or empty when it is neither.
+QString durationText(const QString& text);
+
 } // namespace kestrova::cmdtext

@@ -4,7 +4,10 @@
 #include "batch/text_compare.h"
 #include "engine/markers.h"
 #include "cmdline/command_line_pieces.h"
+#include "cmdline/filter_kinds.h"
+#include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
+#include "cmdline/video_filter_kinds.h"
 
 namespace kestrova {
 
@@ -12,9 +15,8 @@ using namespace cmdtext;
 
 void VideoFilterContext::append(const QString& expression)
 {
-    if (!chain.isEmpty())
-        chain += QLatin1Char(',');
-    chain += expression;
+    if (!expression.isEmpty())
+        appendFilterExpression(chain, expression);
 }
 
 void VideoFilterContext::sizeTakeOver()
@@ -40,11 +42,21 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     }
     if (keepAspect)
         return;
-    const qsizetype x = item.VideoResolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
-    if (x < 0)
+    if (!item.VideoResolution.contains(QLatin1Char('x'), Qt::CaseInsensitive))
         return;
-    appendRaw(QLatin1String(",scale=") + numText(number(item.VideoResolution.left(x))) + QLatin1Char(':')
-              + numText(number(item.VideoResolution.mid(x + 1))));
+    appendRaw(QLatin1String(",scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
+}
+
+qint64 VideoFilterContext::sourceWidth() const
+{
+    const qsizetype x = item.VideoResolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    return x < 0 ? 0 : qint64(number(item.VideoResolution.left(x)));
+}
+
+qint64 VideoFilterContext::sourceHeight() const
+{
+    const qsizetype x = item.VideoResolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    return x < 0 ? 0 : qint64(number(item.VideoResolution.mid(x + 1)));
 }
 
 namespace {
@@ -54,7 +66,7 @@ QString borderColour(Color colour)
 {
     if (colour.rgb() == 0)
         return QString();
-    return QLatin1String(":color=0x") + QString::number(colour.rgb(), 16).rightJustified(6, QLatin1Char('0')).toUpper();
+    return QLatin1String(":color=0x") + filtertext::hexColour(colour);
 }
 
 void padding(VideoFilterContext& c, const FilterObject& f)
@@ -132,93 +144,86 @@ void padFrames(VideoFilterContext& c, const FilterObject& f)
     c.append(text);
 }
 
-struct KindEntry {
-    const char* name;
-    VideoFilterKindStep step; // nullptr: the kind is not built yet
-};
+using namespace videokinds;
 
-// Every video filter kind by its display name. The kinds without a step
-// add nothing to the chain for now.
-const KindEntry kinds[] = {
+// Every video filter kind by its display name.
+const FilterKindEntry<VideoFilterKindStep> kinds[] = {
     {"Padding", padding},
     {"Cropping", cropping},
-    {"Telecine", nullptr},
-    {"Yadif", nullptr},
-    {"Zscale", nullptr},
-    {"Kernel Deinterlacing", nullptr},
-    {"Temporal Field Interlacing", nullptr},
-    {"(De)interleave Fields", nullptr},
-    {"Denoise Frames (2D DCT)", nullptr},
-    {"Scale", nullptr},
-    {"Render Timecode", nullptr},
-    {"Color Balance", nullptr},
-    {"Convert Color Matrix", nullptr},
-    {"Dejudder", nullptr},
-    {"Boxblur", nullptr},
-    {"(Un)Sharpen", nullptr},
-    {"3D Denoise", nullptr},
-    {"Overcompl.Wavelet Denoiser", nullptr},
-    {"Overlay", nullptr},
-    {"Video Fade-In/Out", nullptr},
-    {"Rotate", nullptr},
-    {"Motion-compensation Deinterlacing", nullptr},
-    {"Enhanced LBG", nullptr},
-    {"Edge Detect", nullptr},
-    {"Deblock", nullptr},
-    {"Draw Text", nullptr},
-    {"Color Curves", nullptr},
-    {"Color Histogram EQ", nullptr},
-    {"W3F Deinterlacing Filter", nullptr},
-    {"Vignette", nullptr},
-    {"Set PTS", nullptr},
-    {"Fieldorder", nullptr},
-    {"FramePack (3D)", nullptr},
-    {"Convert Stereo 3D", nullptr},
-    {"Delogo", nullptr},
-    {"Color EQ Adjustment", nullptr},
-    {"Smart Blur", nullptr},
-    {"Video Stabilization", nullptr},
-    {"Time Cutter", nullptr},
-    {"Deshake", nullptr},
-    {"Frame Rate (by Interpolating)", nullptr},
-    {"Framestep", nullptr},
-    {"LUT 3D", nullptr},
-    {"HQ magnification/scaling", nullptr},
-    {"Set SAR", nullptr},
-    {"Set DAR", nullptr},
-    {"Detelecine", nullptr},
-    {"Ad.Temp.Averaging Denoiser", nullptr},
-    {"Gradfun", nullptr},
-    {"Video Reverse", nullptr},
-    {"Pixel Format", nullptr},
-    {"Extract Field", nullptr},
-    {"Denoise NL Means", nullptr},
-    {"Normalize", nullptr},
-    {"MPDecimate", nullptr},
-    {"Background Blur", nullptr},
-    {"Color Space", nullptr},
-    {"Frame Rate Motion Interpolation", nullptr},
-    {"Deinterlace Neural Network", nullptr},
-    {"Remove Grain", nullptr},
-    {"Bob Weaver Deinterlacing", nullptr},
-    {"vaguedenoiser", nullptr},
+    {"Telecine", telecine},
+    {"Yadif", yadif},
+    {"Zscale", zscale},
+    {"Kernel Deinterlacing", kerndeint},
+    {"Temporal Field Interlacing", tinterlace},
+    {"(De)interleave Fields", interleaveFields},
+    {"Denoise Frames (2D DCT)", dctdnoiz},
+    {"Scale", scale},
+    {"Render Timecode", renderTimecode},
+    {"Color Balance", colorBalance},
+    {"Convert Color Matrix", colorMatrix},
+    {"Dejudder", dejudder},
+    {"Boxblur", boxblur},
+    {"(Un)Sharpen", unsharp},
+    {"3D Denoise", hqdn3d},
+    {"Overcompl.Wavelet Denoiser", owdenoise},
+    {"Overlay", overlay},
+    {"Video Fade-In/Out", fade},
+    {"Rotate", rotate},
+    {"Motion-compensation Deinterlacing", mcdeint},
+    {"Enhanced LBG", elbg},
+    {"Edge Detect", edgeDetect},
+    {"Deblock", deblock},
+    {"Draw Text", drawText},
+    {"Color Curves", colorCurves},
+    {"Color Histogram EQ", histogramEq},
+    {"W3F Deinterlacing Filter", w3fdif},
+    {"Vignette", vignette},
+    {"Set PTS", setPts},
+    {"Fieldorder", fieldOrder},
+    {"FramePack (3D)", framePack},
+    {"Convert Stereo 3D", stereo3d},
+    {"Delogo", delogo},
+    {"Color EQ Adjustment", colorEq},
+    {"Smart Blur", smartBlur},
+    {"Video Stabilization", vidStab},
+    {"Time Cutter", timeCutter},
+    {"Deshake", deshake},
+    {"Frame Rate (by Interpolating)", framerate},
+    {"Framestep", framestep},
+    {"LUT 3D", lut3d},
+    {"HQ magnification/scaling", hqx},
+    {"Set SAR", setSar},
+    {"Set DAR", setDar},
+    {"Detelecine", detelecine},
+    {"Ad.Temp.Averaging Denoiser", atadenoise},
+    {"Gradfun", gradfun},
+    {"Video Reverse", reverse},
+    {"Pixel Format", pixelFormat},
+    {"Extract Field", extractField},
+    {"Denoise NL Means", nlmeans},
+    {"Normalize", normalize},
+    {"MPDecimate", mpdecimate},
+    {"Background Blur", backgroundBlur},
+    {"Color Space", colorSpace},
+    {"Frame Rate Motion Interpolation", minterpolate},
+    {"Deinterlace Neural Network", nnedi},
+    {"Remove Grain", removegrain},
+    {"Bob Weaver Deinterlacing", bwdif},
+    {"vaguedenoiser", vaguedenoiser},
     {"Pad Frames", padFrames},
-    {"Block-Matching Denoiser", nullptr},
-    {"Vibrance", nullptr},
-    {"Deflicker", nullptr},
-    {"Convert 360 Video", nullptr},
-    {"Tonemap", nullptr},
-    {"Decimate", nullptr},
+    {"Block-Matching Denoiser", bm3d},
+    {"Vibrance", vibrance},
+    {"Deflicker", deflicker},
+    {"Convert 360 Video", v360},
+    {"Tonemap", tonemap},
+    {"Decimate", decimate},
 };
 
 } // namespace
 
 VideoFilterKindStep VideoFilterKindFor(const QString& filterType)
 {
-    for (const KindEntry& kind : kinds)
-        if (sameText(filterType, QLatin1String(kind.name)))
-            return kind.step;
-    return nullptr;
+    return filterKindStep(kinds, filterType);
 }
 
 QString BuildVideoFilterChain(qint64 index)
@@ -228,6 +233,7 @@ QString BuildVideoFilterChain(qint64 index)
     VideoFilterContext context{index, item, QString(), QString()};
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(item.EncodeFilterObjects[i], "null filter record");
+        context.position = qint64(i);
         if (const VideoFilterKindStep step = VideoFilterKindFor(filter.filterType))
             step(context, filter);
     }

@@ -20,9 +20,10 @@ struct VideoFilterContext {
     batchObject& item;
     QString chain;
     QString complexResult; // a whole " -filter_complex" piece, when a kind writes one
+    qint64 position = 0;   // the record's place in the item's filter list
 
     // Appends a filter expression, with "," before it when the chain is not
-    // empty.
+    // empty; an empty expression adds nothing.
     void append(const QString& expression);
     // Appends text that brings its own separator (",scale=...").
     void appendRaw(const QString& text) { chain += text; }
@@ -33,13 +34,15 @@ struct VideoFilterContext {
     void aspectTakeOver();
     // ",scale=" and the output size (or the source size unless keepAspect).
     void outputRescale(bool keepAspect);
+    // The source's width and height as probed ("1920x1080"); 0 when unknown.
+    qint64 sourceWidth() const;
+    qint64 sourceHeight() const;
 };
 
 using VideoFilterKindStep = void (*)(VideoFilterContext& context, const FilterObject& filter);
 
 // The step of a filter kind by its display name (letter case ignored);
-// nullptr for a name that is not a video filter kind or whose step is not
-// built yet.
+// nullptr for a name that is not a video filter kind.
 VideoFilterKindStep VideoFilterKindFor(const QString& filterType);
 
 } // namespace kestrova

@@ -254,9 +254,9 @@ double RoundDetectedAspectRatio(double ratio)
 
 ScaledSize modulusSearch(Integer startWidth, Integer modulus, double ratio)
 {
-    const Integer first = modulus * truncToInteger(double(startWidth) / double(modulus));
+    const Integer first = clampedMul(modulus, truncToInteger(double(startWidth) / double(modulus)));
     for (Integer k = 0; k < 99; ++k) {
-        const Integer width = first - k * modulus;
+        const Integer width = clampedSub(first, clampedMul(k, modulus));
         if (width < 1)
             break;
         const Integer height = truncToInteger(double(width) / ratio);
@@ -299,8 +299,9 @@ QString buildCropFilter(const QString& detected, const batchObject& item)
     const Integer h = truncToInteger(numericValue(fields.value(1)));
     const Integer left = truncToInteger(numericValue(fields.value(2)));
     const Integer top = truncToInteger(numericValue(fields.value(3)));
-    const Integer right = effectiveWidth - (left + w);
-    const Integer bottom = sourceHeight - (top + h);
+    // The numbers are ffmpeg's report and the item's facts: outside input.
+    const Integer right = clampedSub(effectiveWidth, clampedAdd(left, w));
+    const Integer bottom = clampedSub(sourceHeight, clampedAdd(top, h));
     const double ratio = RoundDetectedAspectRatio(double(w) / double(h));
     const QString prefix = squarePixelPrefix(item);
 
@@ -315,8 +316,12 @@ QString buildCropFilter(const QString& detected, const batchObject& item)
     } else {
         const Integer mx = std::max(left, right);
         const Integer my = std::max(top, bottom);
-        cropWidth = effectiveWidth - 2 * mx;
-        crop = QStringLiteral("crop=%1:%2:%3:%4").arg(cropWidth).arg(sourceHeight - 2 * my).arg(mx).arg(my);
+        cropWidth = clampedSub(effectiveWidth, clampedMul(2, mx));
+        crop = QStringLiteral("crop=%1:%2:%3:%4")
+                   .arg(cropWidth)
+                   .arg(clampedSub(sourceHeight, clampedMul(2, my)))
+                   .arg(mx)
+                   .arg(my);
     }
     if (modulus == 1)
         return prefix + crop;

@@ -21,14 +21,7 @@ double numericValue(const QString& text)
 
 Integer truncToInteger(double value)
 {
-    if (std::isnan(value))
-        return 0;
-    constexpr double maxValue = 9.2233720368547748e18; // just below 2^63
-    if (value >= maxValue)
-        return std::numeric_limits<Integer>::max();
-    if (value <= -maxValue)
-        return std::numeric_limits<Integer>::min();
-    return Integer(std::trunc(value));
+    return clampedInteger(value);
 }
 
 QString ConvertToMB(quint64 bytes)

@@ -68,8 +68,10 @@ QString elapsedTimeText(Integer seconds);
 // under one second.
 QString remainingTimeText(Integer seconds, double progress, const QString& playTime);
 
-// True when ffmpeg's console output holds one of the known error messages
-// (letter case ignored).
+// True when a text holds one of the known error messages (letter case
+// ignored). The engine gives it ffmpeg's own messages of a run
+// (ffmpeg::ConsoleLineKind::Message), never the names and tags ffmpeg
+// echoes nor our command line.
 bool FFmpegErrorChecking(const QString& text);
 
 } // namespace kestrova::engine

@@ -246,6 +246,8 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
                              EndHandler onEnd)
 {
     abandonActiveRun();
+    console_.reset();
+    messages_.clear();
     auto run = std::make_shared<ActiveRun>();
     run->onChunk = std::move(onChunk);
     run->onEnd = std::move(onEnd);
@@ -362,11 +364,28 @@ QString FFmpegEngine::terminalHeader(const QString& line)
     return platform::quoteArg(ffmpegPath()) + QLatin1Char(' ') + line + EOL() + EOL();
 }
 
+void FFmpegEngine::readConsole(const QString& chunk, const std::function<void(const QString&)>& onStatus)
+{
+    console_.feed(chunk, [&](const QString& line, const ffmpeg::ConsoleLine& kind) {
+        if (kind.kind == ffmpeg::ConsoleLineKind::Message)
+            messages_ += line + QLatin1Char('\n');
+        else if (kind.kind == ffmpeg::ConsoleLineKind::Status && onStatus)
+            onStatus(line);
+    });
+}
+
 bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
 {
     QString& log = item_->EncodeTerminalOutput;
     log += outcome.heldBack;
-    const bool textError = FFmpegErrorChecking(log);
+    readConsole(outcome.heldBack, {});
+    console_.finish([&](const QString& line, const ffmpeg::ConsoleLine& kind) {
+        if (kind.kind == ffmpeg::ConsoleLineKind::Message)
+            messages_ += line + QLatin1Char('\n');
+    });
+    // The log's header (our command line) and ffmpeg's echo of names and
+    // tags are outside text: only ffmpeg's own messages are searched.
+    const bool textError = FFmpegErrorChecking(messages_);
     if (outcome.stopped)
         return textError;
     if (outcome.failedToStart) {
@@ -385,6 +404,22 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
 }
 
 // ---- Analysis passes ------------------------------------------------------------------
+
+void FFmpegEngine::showPassProgress(const QString& statusLine, Integer& shown, const QString& sizeText)
+{
+    const PassTime time = readPassTime(statusLine);
+    if (!time.hasTime)
+        return;
+    if (sizeText.isNull())
+        item_->EncodedFileSize.clear();
+    else if (time.seconds >= 1)
+        item_->EncodedFileSize = sizeText;
+    if (time.seconds >= shown) {
+        if (progressmax > 0)
+            item_->Encoding_Progress = progressPercent(time.seconds, progressmax);
+        shown = time.seconds;
+    }
+}
 
 void FFmpegEngine::blackFramesPass()
 {
@@ -471,16 +506,9 @@ void FFmpegEngine::loudnormPass()
     runFFmpeg(
         args, QProcessEnvironment::systemEnvironment(),
         [this, reader, shown](const QString& chunk) {
-            const PassTime time = readPassTime(chunk);
-            if (time.hasTime) {
-                if (time.seconds >= 1)
-                    item_->EncodedFileSize = ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')');
-                if (time.seconds >= *shown) {
-                    if (progressmax > 0)
-                        item_->Encoding_Progress = progressPercent(time.seconds, progressmax);
-                    *shown = time.seconds;
-                }
-            }
+            readConsole(chunk, [&](const QString& status) {
+                showPassProgress(status, *shown, ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')'));
+            });
             reader->feed(chunk);
         },
         [this, reader](const RunOutcome&) {
@@ -522,16 +550,10 @@ void FFmpegEngine::audioNormalisationPass()
     runFFmpeg(
         volumeDetectArguments(sourceOf(item)), QProcessEnvironment::systemEnvironment(),
         [this, peak, shown](const QString& chunk) {
-            const PassTime time = readPassTime(chunk);
-            if (time.hasTime) {
-                if (time.seconds > 0)
-                    item_->EncodedFileSize = ConvertToMB(0) + QStringLiteral("   (") + ConvertToMB(0) + QLatin1Char(')');
-                if (time.seconds >= *shown) {
-                    if (progressmax > 0)
-                        item_->Encoding_Progress = progressPercent(time.seconds, progressmax);
-                    *shown = time.seconds;
-                }
-            }
+            readConsole(chunk, [&](const QString& status) {
+                showPassProgress(status, *shown,
+                                 ConvertToMB(0) + QStringLiteral("   (") + ConvertToMB(0) + QLatin1Char(')'));
+            });
             if (const auto value = readMaxVolume(chunk))
                 *peak = value;
         },
@@ -569,15 +591,7 @@ void FFmpegEngine::vidStabPass()
     runFFmpeg(
         vidStabDetectArguments(sourceOf(item), filter, vidStabDataFile_), QProcessEnvironment::systemEnvironment(),
         [this, shown](const QString& chunk) {
-            const PassTime time = readPassTime(chunk);
-            if (!time.hasTime)
-                return;
-            item_->EncodedFileSize.clear();
-            if (time.seconds >= *shown) {
-                if (progressmax > 0)
-                    item_->Encoding_Progress = progressPercent(time.seconds, progressmax);
-                *shown = time.seconds;
-            }
+            readConsole(chunk, [&](const QString& status) { showPassProgress(status, *shown, QString()); });
         },
         [this](const RunOutcome&) { advance(Step::Road); });
 }
@@ -633,9 +647,11 @@ void FFmpegEngine::onePass()
     runFFmpeg(
         args, env,
         [this](const QString& chunk) {
-            ProgressCounters c = counters();
-            parseOnePassChunk(chunk, *item_, c);
-            progressvalue = c.progressvalue;
+            readConsole(chunk, [this](const QString& status) {
+                ProgressCounters c = counters();
+                parseOnePassStatus(status, *item_, c);
+                progressvalue = c.progressvalue;
+            });
             if (!isTimestampWarningChunk(chunk))
                 item_->EncodeTerminalOutput += chunk;
         },
@@ -673,7 +689,6 @@ void FFmpegEngine::preliminaryPass(int n)
     item.Encoding_Progress = 0;
     progressvalue = 0;
     if (n > 2) {
-        hasError = FFmpegErrorChecking(item.EncodeTerminalOutput);
         QMetaObject::invokeMethod(
             this, [this, n] { guarded([&] { if (state_ == State::Running) preliminaryPass(n + 1); }); },
             Qt::QueuedConnection);
@@ -692,9 +707,11 @@ void FFmpegEngine::preliminaryPass(int n)
     runFFmpeg(
         args, env,
         [this](const QString& chunk) {
-            ProgressCounters c = counters();
-            parseMultiPassChunk(chunk, *item_, c, true);
-            progressvalue = c.progressvalue;
+            readConsole(chunk, [this](const QString& status) {
+                ProgressCounters c = counters();
+                parseMultiPassStatus(status, *item_, c, true);
+                progressvalue = c.progressvalue;
+            });
             item_->EncodeTerminalOutput += chunk;
         },
         [this, n](const RunOutcome& outcome) {
@@ -724,9 +741,11 @@ void FFmpegEngine::finalPass()
     runFFmpeg(
         args, env,
         [this](const QString& chunk) {
-            ProgressCounters c = counters();
-            parseMultiPassChunk(chunk, *item_, c, true);
-            progressvalue = c.progressvalue;
+            readConsole(chunk, [this](const QString& status) {
+                ProgressCounters c = counters();
+                parseMultiPassStatus(status, *item_, c, true);
+                progressvalue = c.progressvalue;
+            });
             item_->EncodeTerminalOutput += chunk;
         },
         [this](const RunOutcome& outcome) {

@@ -13,11 +13,12 @@
 // given (a handle, never a row number): rows may be removed or moved while
 // it runs.
 //
-// Outcome: hasError (ffmpeg's output held a known error, or a run failed
-// without a stop request) and isReady (the work is over and was not
+// Outcome: hasError (a run failed without a stop request, or ffmpeg's own
+// messages held a known error) and isReady (the work is over and was not
 // stopped). Both are final once isBusy() is false.
 
 #include "engine/progress_parse.h"
+#include "ffmpeg/console_lines.h"
 #include "records/records.h"
 
 #include <QElapsedTimer>
@@ -138,8 +139,13 @@ protected:
     // The terminal log header of a line: the quoted executable, the line and
     // two line ends.
     static QString terminalHeader(const QString& line);
-    // The outcome of an encode run: the error check over the log, and a run
-    // that failed without a stop request. Appends why to the log.
+    // Reads a chunk of the current run's output line by line: ffmpeg's own
+    // messages are kept for the error check, and each status line goes to
+    // `onStatus` (when given).
+    void readConsole(const QString& chunk, const std::function<void(const QString& statusLine)>& onStatus);
+    // The outcome of an encode run: a run that failed (exit status, crash,
+    // no start) counts first; a clean exit still fails when ffmpeg's own
+    // messages hold a known error. Appends why to the log.
     bool encodeRunFailed(const RunOutcome& outcome);
     // Marks the item as encoding, unless a stop request stands.
     void setEncodingStatus();
@@ -171,6 +177,10 @@ private:
     void cropPass();
     void audioNormalisationPass();
     void vidStabPass();
+    // An analysis pass's progress from a status line: the percentage (never
+    // going back) and `sizeText` from the first second on (a null text
+    // clears the size).
+    void showPassProgress(const QString& statusLine, Integer& shown, const QString& sizeText);
     void road();
     void onePass();
     void preliminaryPass(int n);
@@ -192,6 +202,9 @@ private:
     QString vidStabDataFile_;
     bool encodeRoad_ = false;
     bool encodeReady_ = false;
+    // The current run's output: its lines and ffmpeg's own messages in it.
+    ffmpeg::ConsoleReader console_;
+    QString messages_;
 };
 
 } // namespace kestrova

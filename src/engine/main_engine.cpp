@@ -1,10 +1,12 @@
 #include "engine/main_engine.h"
 
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "engine/after_job.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/pass_log.h"
+#include "engine/work_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,6 +203,7 @@ void MainEngine::deleteMotionDataFile()
 {
     if (ffmpeg && !ffmpeg->vidStabDataFile().isEmpty())
         QFile::remove(ffmpeg->vidStabDataFile());
+    removeItemWorkFiles(*item_);
 }
 
 void MainEngine::errorEnding()
@@ -225,6 +228,7 @@ void MainEngine::errorEnding()
     lowerRunningJobCount();
     deleteMotionDataFile();
     deleteOutputAfterEnding(*this, item, true);
+    releaseOutputReservations(item);
     logToWatchFolders(item, QStringLiteral("Error encoding."));
     commonEnd(true);
 }
@@ -249,6 +253,7 @@ void MainEngine::stopEnding()
     if (Merging)
         mergeReset();
     deleteOutputAfterEnding(*this, item, false);
+    releaseOutputReservations(item);
     commonEnd(false);
 }
 
@@ -264,6 +269,8 @@ void MainEngine::successEnding()
     item.status = StatusIdle;
     item.IsConverting = false;
     item.IsConverted = true;
+    if (item.outputFile)
+        keepOutputFile(item.outputFile->path());
     host.repaintBatchList();
     lowerRunningJobCount();
     try {

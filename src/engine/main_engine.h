@@ -96,7 +96,8 @@ protected:
     void mergeReset();
     // Labels, right pane, worker released, handlers detached, Engine cleared.
     void commonEnd(bool withMergeReset);
-    // Deletes this job's stabilisation data file.
+    // Deletes this job's stabilisation data file and the work files kept
+    // for its item (an extracted subtitle stream).
     void deleteMotionDataFile();
 
     std::unique_ptr<FFmpegEngine> ffmpeg;

@@ -1,56 +1,73 @@
 #include "engine/progress_parse.h"
 
 #include "engine/engine_text.h"
+#include "ffmpeg/console_lines.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace kestrova::engine {
 
 namespace {
 
 // The text of a field whose marker stands at `markerPos` (-1 when absent),
-// up to the first `end` found from the marker on. A missing marker reads
-// from where the marker's value would start at the beginning of the chunk
-// (a field of a line that the chunk cut off); a missing end gives an empty
-// text, which reads as 0.
-QString fieldText(const QString& chunk, qsizetype markerPos, qsizetype markerLength, QStringView end)
+// up to the first `end` found from the marker on; empty when either is
+// missing (an empty text reads as 0).
+QString fieldText(const QString& line, qsizetype markerPos, qsizetype markerLength, QStringView end)
 {
-    const qsizetype start = markerPos < 0 ? markerLength - 1 : markerPos + markerLength;
-    const qsizetype stop = findText(chunk, end, markerPos < 0 ? 0 : markerPos);
-    if (stop < 0 || stop < start)
+    if (markerPos < 0)
         return QString();
-    return chunk.mid(start, stop - start);
+    const qsizetype start = markerPos + markerLength;
+    const qsizetype stop = findText(line, end, markerPos);
+    if (stop < start)
+        return QString();
+    return line.mid(start, stop - start);
 }
 
-QString timeText(const QString& chunk, qsizetype timePos)
+// The value after the status line's last "time=", up to the next blank.
+QString timeText(const QString& line, qsizetype timePos)
 {
     const qsizetype start = timePos + 5;
-    const qsizetype blank = chunk.indexOf(QLatin1Char(' '), timePos);
-    if (blank < 0 || blank < start)
-        return QString();
-    return chunk.mid(start, blank - start);
+    const qsizetype blank = line.indexOf(QLatin1Char(' '), start);
+    return line.mid(start, blank < 0 ? -1 : blank - start);
+}
+
+qsizetype lastTimePos(const QString& line)
+{
+    return ffmpeg::isStatusLine(line) ? line.lastIndexOf(QLatin1String("time=")) : -1;
+}
+
+// ffmpeg's kilobytes as bytes, held at the largest count.
+quint64 kilobytesToBytes(Integer sizeKB)
+{
+    if (sizeKB <= 0)
+        return 0;
+    constexpr quint64 limit = std::numeric_limits<quint64>::max() / 1000u;
+    return quint64(sizeKB) >= limit ? std::numeric_limits<quint64>::max() : quint64(sizeKB) * 1000u;
 }
 
 } // namespace
 
-ProgressFields readProgressFields(const QString& chunk)
+ProgressFields readProgressFields(const QString& statusLine)
 {
     ProgressFields fields;
-    const qsizetype t = findText(chunk, u"time=");
+    const qsizetype t = lastTimePos(statusLine);
     if (t < 0)
         return fields;
     fields.hasTime = true;
-    fields.elapsed = truncToInteger(TimeToMinutes(timeText(chunk, t)));
-    const qsizetype s = findText(chunk, u"size=");
-    fields.sizeKB = truncToInteger(numericValue(fieldText(chunk, s, 5, u"time")));
-    const qsizetype q = findText(chunk, u"q=");
-    fields.quantiser = truncToInteger(numericValue(fieldText(chunk, q, 2, u"size")));
-    const qsizetype f = findText(chunk, u"fps=");
-    fields.fps = chunk.mid(f < 0 ? 3 : f + 4, 4);
+    fields.elapsed = truncToInteger(TimeToMinutes(timeText(statusLine, t)));
+    const qsizetype s = findText(statusLine, u"size=");
+    fields.sizeKB = truncToInteger(numericValue(fieldText(statusLine, s, 5, u"time")));
+    const qsizetype q = findText(statusLine, u"q=");
+    fields.quantiser = truncToInteger(numericValue(fieldText(statusLine, q, 2, u"size")));
+    const qsizetype f = findText(statusLine, u"fps=");
+    fields.fps = statusLine.mid(f < 0 ? 3 : f + 4, 4);
     return fields;
 }
 
 QString sizeWithEstimate(Integer sizeKB, Integer elapsed, Integer progressmax, const QString& gap)
 {
-    const quint64 bytes = sizeKB > 0 ? quint64(sizeKB) * 1000u : 0u;
+    const quint64 bytes = kilobytesToBytes(sizeKB);
     const QString size = ConvertToMB(bytes);
     if (progressmax <= 0 || elapsed <= 0)
         return size;
@@ -63,12 +80,13 @@ double progressPercent(Integer elapsed, Integer progressmax)
 {
     if (progressmax <= 0)
         return 0.0;
-    return double(elapsed * 100) / double(progressmax);
+    const double percent = double(elapsed) * 100.0 / double(progressmax);
+    return std::clamp(percent, 0.0, 100.0);
 }
 
-void parseOnePassChunk(const QString& chunk, batchObject& item, ProgressCounters& counters)
+void parseOnePassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters)
 {
-    const ProgressFields fields = readProgressFields(chunk);
+    const ProgressFields fields = readProgressFields(statusLine);
     if (!fields.hasTime)
         return;
     if (fields.elapsed >= 1) {
@@ -83,9 +101,10 @@ void parseOnePassChunk(const QString& chunk, batchObject& item, ProgressCounters
     item.qValue = fields.quantiser;
 }
 
-void parseMultiPassChunk(const QString& chunk, batchObject& item, ProgressCounters& counters, bool readQuantiser)
+void parseMultiPassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters,
+                          bool readQuantiser)
 {
-    const ProgressFields fields = readProgressFields(chunk);
+    const ProgressFields fields = readProgressFields(statusLine);
     if (!fields.hasTime || fields.sizeKB < 1)
         return;
     if (fields.elapsed >= 1) {
@@ -108,14 +127,14 @@ bool isTimestampWarningChunk(const QString& chunk)
         && containsText(chunk, u"Non-monotonous DTS in output stream");
 }
 
-PassTime readPassTime(const QString& chunk)
+PassTime readPassTime(const QString& statusLine)
 {
     PassTime result;
-    const qsizetype t = findText(chunk, u"time=");
+    const qsizetype t = lastTimePos(statusLine);
     if (t < 0)
         return result;
     result.hasTime = true;
-    result.seconds = truncToInteger(TimeToMinutes(timeText(chunk, t)));
+    result.seconds = truncToInteger(TimeToMinutes(timeText(statusLine, t)));
     return result;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
-// Reading ffmpeg's progress lines ("frame= ... fps= ... q= ... size= ...
-// time= ...") into an item's progress fields. A chunk is what one read of
-// ffmpeg's console output returned; it is parsed alone, and only its first
-// progress line counts.
+// Reading ffmpeg's status line ("frame= ... fps= ... q= ... size= ...
+// time= ... speed=") into an item's progress fields. Only the status line
+// is read (ffmpeg::isStatusLine): the tags and names that ffmpeg prints
+// before it are the file's own text and may hold anything, "time=" too.
+// Every status line of a run is read in turn; progress never goes back and
+// stays within 0 to 100 %.
 
 #include "records/records.h"
 
@@ -17,42 +19,43 @@ struct ProgressCounters {
     Integer progressvalue = 0;
 };
 
-// The pieces of a chunk's first progress line, under the engine's rules.
+// The pieces of a status line, under the engine's rules.
 struct ProgressFields {
-    bool hasTime = false;   // the chunk holds "time="
+    bool hasTime = false;   // a status line (it always holds "time=")
     Integer elapsed = 0;    // the time value, whole seconds
     Integer sizeKB = 0;     // the size value (ffmpeg's kilobytes)
     Integer quantiser = 0;  // the "q=" value, whole
     QString fps;            // the four characters after "fps="
 };
-ProgressFields readProgressFields(const QString& chunk);
+ProgressFields readProgressFields(const QString& statusLine);
 
 // The size text "<size> (<estimated final size>)" with `gap` between the
 // two; the estimate is the size the output reaches if it grows at the same
 // rate until the end. For a job of unknown length only the size is given.
 QString sizeWithEstimate(Integer sizeKB, Integer elapsed, Integer progressmax, const QString& gap);
 
-// The percentage for an elapsed time; 0 for a job of unknown length.
+// The percentage for an elapsed time, held within 0 to 100 (a time past the
+// job's length gives 100); 0 for a job of unknown length.
 double progressPercent(Integer elapsed, Integer progressmax);
 
-// A one-pass run's chunk: size, estimate, progress, fps and quantiser.
-void parseOnePassChunk(const QString& chunk, batchObject& item, ProgressCounters& counters);
+// A one-pass run's status line: size, estimate, progress, fps and quantiser.
+void parseOnePassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters);
 
-// A multi-pass run's chunk: the size gates everything; the quantiser is
-// read when `readQuantiser` is set.
-void parseMultiPassChunk(const QString& chunk, batchObject& item, ProgressCounters& counters,
-                         bool readQuantiser);
+// A multi-pass run's status line: the size gates everything; the quantiser
+// is read when `readQuantiser` is set.
+void parseMultiPassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters,
+                          bool readQuantiser);
 
 // A chunk that holds both of ffmpeg's timestamp warnings is left out of the
 // one-pass run's terminal log.
 bool isTimestampWarningChunk(const QString& chunk);
 
-// The elapsed seconds of a chunk's "time=" value, for the analysis passes
-// that show progress; hasTime false when the chunk holds none.
+// The elapsed seconds of a status line's "time=" value, for the analysis
+// passes that show progress; hasTime false for any other line.
 struct PassTime {
     bool hasTime = false;
     Integer seconds = 0;
 };
-PassTime readPassTime(const QString& chunk);
+PassTime readPassTime(const QString& statusLine);
 
 } // namespace kestrova::engine

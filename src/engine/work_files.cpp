@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <utility>
+#include <vector>
+
 namespace kestrova::engine {
 
 namespace {
@@ -14,7 +17,81 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerOnly =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
+// The kept work files and the items they belong to; an item that is gone
+// takes its files with it at the next look.
+class KeptWorkFiles {
+public:
+    ~KeptWorkFiles()
+    {
+        for (const auto& entry : m_entries)
+            QFile::remove(entry.second);
+    }
+
+    void keep(const BatchItemPtr& item, const QString& path)
+    {
+        dropExpired();
+        m_entries.emplace_back(item, path);
+    }
+
+    QStringList of(const batchObject& item)
+    {
+        dropExpired();
+        QStringList paths;
+        for (const auto& entry : m_entries)
+            if (entry.first.lock().get() == &item)
+                paths << entry.second;
+        return paths;
+    }
+
+    void remove(const batchObject& item)
+    {
+        removeWhere([&item](const std::shared_ptr<batchObject>& owner) { return owner.get() == &item; });
+    }
+
+private:
+    void dropExpired()
+    {
+        removeWhere([](const std::shared_ptr<batchObject>& owner) { return !owner; });
+    }
+
+    template <class Predicate>
+    void removeWhere(Predicate predicate)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (predicate(it->first.lock())) {
+                QFile::remove(it->second);
+                it = m_entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::vector<std::pair<std::weak_ptr<batchObject>, QString>> m_entries;
+};
+
+KeptWorkFiles& keptWorkFiles()
+{
+    static KeptWorkFiles files;
+    return files;
+}
+
 } // namespace
+
+void keepItemWorkFile(const BatchItemPtr& item, const QString& path)
+{
+    keptWorkFiles().keep(item, path);
+}
+
+QStringList itemWorkFiles(const batchObject& item)
+{
+    return keptWorkFiles().of(item);
+}
+
+void removeItemWorkFiles(const batchObject& item)
+{
+    keptWorkFiles().remove(item);
+}
 
 QString privateWorkFolder()
 {

@@ -2,8 +2,11 @@
 
 // Where the engine keeps the files of a job that are not its output.
 
+#include "records/records.h"
+
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace kestrova::engine {
 
@@ -16,6 +19,15 @@ QString privateWorkFolder();
 // and ends with `suffix`, unique among the files there (so that jobs that
 // run at the same time never share one). Empty when it cannot be made.
 QString newWorkFile(const QString& stem, const QString& suffix);
+
+// Work files made while an item's line is built (a subtitle stream taken
+// out for burning) and read by the item's next runs. They are removed with
+// the job's other work files when its job ends, when the item's line is
+// built again while no job of it runs, when the item is gone, and when the
+// program ends.
+void keepItemWorkFile(const BatchItemPtr& item, const QString& path);
+QStringList itemWorkFiles(const batchObject& item);
+void removeItemWorkFiles(const batchObject& item);
 
 // The fontconfig file for burned-in subtitles: "fonts.conf" in the per-user
 // folder (written by the subtitle options), and that folder.

@@ -1,6 +1,7 @@
 #include "ffmpeg/executables.h"
 
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "platform/user_folders.h"
@@ -152,7 +153,7 @@ std::optional<QString> CopyExecutableToUserFolder(const QString& source)
 void EmptyBatchForExecutableChange()
 {
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
-        BatchItems.removeAt(i);
+        RemoveBatchItem(i);
     SelectedBatchIndex = -1;
     ffmpegHost().batchEmptied();
 }

@@ -1,5 +1,6 @@
 #include "media/import_driver.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/remembered_settings.h"
 #include "batch/time_helpers.h"
@@ -17,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 
@@ -167,13 +169,6 @@ private:
     int m_lookahead = 2;
 };
 
-class RunningFlag
-{
-public:
-    RunningFlag() { g_running = true; }
-    ~RunningFlag() { g_running = false; }
-};
-
 void runImport(const ImportRequest& request)
 {
     ImportHost& host = importHost();
@@ -247,14 +242,15 @@ void runImport(const ImportRequest& request)
         return;
 
     SelectedBatchIndex = BatchItems.lastIndex();
-    LoadingSettings = true;
     const BatchItemPtr last = BatchItems.at(SelectedBatchIndex);
-    if (last->EncodeVideoStreamsObjects.empty())
-        g_audioOnlyRules(last->EncodeContainer);
-    else
-        g_containerRules(last->EncodeContainer, true);
-    host.refreshBatchList();
-    LoadingSettings = false;
+    {
+        const LoadingSettingsScope loading;
+        if (last->EncodeVideoStreamsObjects.empty())
+            g_audioOnlyRules(last->EncodeContainer);
+        else
+            g_containerRules(last->EncodeContainer, true);
+        host.refreshBatchList();
+    }
     const qint64 row = BatchItems.indexOf(last);
     if (row >= 0) {
         SelectedBatchIndex = row;
@@ -301,9 +297,29 @@ bool TakePresetFile(const File& file)
         return true;
     if (!source.isFile())
         return false;
-    if (targetInfo.exists() || targetInfo.isSymLink())
-        QFile::remove(target);
-    return QFile::copy(source.absoluteFilePath(), target);
+    // The copy goes to a new file beside the target and replaces it only
+    // once it is whole: a copy that fails leaves the user's preset as it was.
+    QFile in(source.absoluteFilePath());
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
 }
 
 QString PresetsFoundMessage()
@@ -328,7 +344,7 @@ void ImportFilesToBatch()
         return;
     }
 
-    RunningFlag running;
+    const FlagScope running(g_running);
     ExecutableChangeLock lock;
     try {
         runImport(request);

@@ -1,6 +1,7 @@
 #include "media/probe_facts.h"
 
 #include "batch/text_compare.h"
+#include "ffmpeg/console_lines.h"
 #include "media/probe_parsers.h"
 #include "platform/line_reader.h"
 
@@ -122,21 +123,35 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
 {
     ProbeFacts f;
     f.fileSize = FormatFileSize(fileLength);
-    bool inFirstVideoBlock = false;
+    ffmpeg::ConsoleLineKinds kinds;
+    bool durationTaken = false;
+    int firstVideoIndent = -1; // the first video stream's indentation while its block lasts
 
     for (const QString& line : platform::splitLines(probeText)) {
+        const ffmpeg::ConsoleLine kind = kinds.next(line);
+        const bool reportLine = kind.input && kind.kind == ffmpeg::ConsoleLineKind::Report;
+        const bool metadataLine = kind.input && kind.kind == ffmpeg::ConsoleLineKind::Metadata;
+        if (firstVideoIndent >= 0 && !metadataLine && (!reportLine || kind.indent <= firstVideoIndent))
+            firstVideoIndent = -1;
+        if (!reportLine && !metadataLine)
+            continue;
         const QString trimmed = line.trimmed();
         const QString key = keyOf(trimmed);
 
-        if (inFirstVideoBlock && (startsWith(trimmed, "Stream #") || !line.startsWith(QLatin1Char(' '))))
-            inFirstVideoBlock = false;
+        if (metadataLine) {
+            if (f.creationTime.isEmpty() && sameText(key, QStringLiteral("creation_time")))
+                f.creationTime = afterFirstColon(trimmed).trimmed();
+            if (firstVideoIndent >= 0 && sameText(key, QStringLiteral("rotate")))
+                f.rotate = afterFirstColon(line);
+            continue;
+        }
 
-        if (f.creationTime.isEmpty() && sameText(key, QStringLiteral("creation_time")))
-            f.creationTime = afterFirstColon(trimmed).trimmed();
-
-        if (startsWith(trimmed, "Duration:")) {
+        // The input's own Duration line stands at the report's first level.
+        if (!durationTaken && kind.indent == 2 && startsWith(trimmed, "Duration:")) {
             f.duration = GetDuration(line);
             f.totalBitrate = GetTotalBitrate(line);
+            durationTaken = true;
+            continue;
         }
 
         if (startsWith(trimmed, "Stream #")) {
@@ -144,7 +159,7 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
             case StreamKind::Video:
                 if (!f.videoFound) {
                     takeVideoFacts(f, line);
-                    inFirstVideoBlock = true;
+                    firstVideoIndent = kind.indent;
                 }
                 break;
             case StreamKind::Audio:
@@ -168,14 +183,10 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
         if (startsWith(trimmed, "Chapter #"))
             f.chapterList += TrimChapterLine(line) + kCrLf;
 
-        if (inFirstVideoBlock) {
-            if (sameText(key, QStringLiteral("rotate"))) {
-                f.rotate = afterFirstColon(line);
-            } else if (sameText(key, QStringLiteral("displaymatrix"))) {
-                const QString rotate = rotateFromDisplayMatrix(afterFirstColon(trimmed));
-                if (!rotate.isEmpty())
-                    f.rotate = rotate;
-            }
+        if (firstVideoIndent >= 0 && sameText(key, QStringLiteral("displaymatrix"))) {
+            const QString rotate = rotateFromDisplayMatrix(afterFirstColon(trimmed));
+            if (!rotate.isEmpty())
+                f.rotate = rotate;
         }
     }
 

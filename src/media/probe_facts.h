@@ -39,15 +39,17 @@ struct ProbeFacts {
     bool accepted() const { return videoFound || audioFound; }
 };
 
-// Walks the probe text into the facts. The report is outside input (titles
-// and comments are the file's own text), so a line counts only by what it
-// begins with: "Stream #", "Duration:" and "Chapter #" at the start of the
-// trimmed line, and a metadata key ("creation_time", "rotate") only as the
-// whole key before the line's first colon. The stream kind is the word after
-// the stream number. Lines may end with LF, CR LF or CR; a last line without
-// a line end is read too.
+// Walks the probe text into the facts. The report is outside input (titles,
+// comments, any tag name and value, the file's name), so only the lines of
+// ffmpeg's own report of the input count (ffmpeg::ConsoleLineKinds), never
+// a line of a "Metadata:" block: "Stream #" and "Chapter #" at the start of
+// a report line, "Duration:" only as the input's own line at the report's
+// first level (the first one), and a tag ("creation_time", "rotate") only
+// in a metadata block, as the whole key before the line's first colon. The
+// stream kind is the word after the stream number. Lines may end with LF,
+// CR LF or CR; a last line without a line end is read too.
 //
-// Rotation: a "rotate" key, or (as ffmpeg 5 and later print it) the video
+// Rotation: a "rotate" tag, or (as ffmpeg 5 and later print it) the video
 // stream's "displaymatrix: rotation of -90.00 degrees" side data, which gives
 // the same clockwise angle the "rotate" key held (" 90"); both are read only
 // in the block of the first video stream, the last one there counting.

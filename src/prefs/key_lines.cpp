@@ -1,5 +1,7 @@
 #include "prefs/key_lines.h"
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
@@ -45,21 +47,64 @@ QString MakeBooleanKeyLine(bool value, const QString& keyName, const QString& su
     return crValueEntry(keyName + suffix, flagText(value));
 }
 
+namespace {
+
+constexpr QStringView kEntryOpen = u"<key>";
+constexpr QStringView kEntryClose = u"</key";
+
+// True when an entry's content begins at `pos`: "<key>" stands right
+// before it, and that "<key>" is the first one after the end of the entry
+// before (the last "</key" ahead of it), or the first of the text. Every
+// "</key" ends the content of the entry it is in, so this finds the same
+// entry starts as walking the entries from the start.
+bool isEntryStart(QStringView text, qsizetype pos)
+{
+    const qsizetype open = pos - kEntryOpen.size();
+    if (open < 0 || text.mid(open, kEntryOpen.size()).compare(kEntryOpen, Qt::CaseInsensitive) != 0)
+        return false;
+    const qsizetype before = open > 0 ? text.lastIndexOf(kEntryClose, open - 1, Qt::CaseInsensitive) : -1;
+    const qsizetype from = before < 0 ? 0 : before + kEntryClose.size();
+    return text.indexOf(kEntryOpen, from, Qt::CaseInsensitive) == open;
+}
+
+// True when the key text, found at `hit`, ends where a name ends.
+bool endsAsWholeName(QStringView text, QStringView keyText, qsizetype hit)
+{
+    const qsizetype end = hit + keyText.size();
+    return !isKeyNameChar(keyText.back()) || end == text.size() || !isKeyNameChar(text[end]);
+}
+
+// The value after the key text found at `hit`: up to the next "</".
+std::optional<QString> valueAfterKey(QStringView text, qsizetype hit, qsizetype keySize)
+{
+    const qsizetype valueStart = hit + keySize;
+    const qsizetype close = text.indexOf(u"</", hit);
+    if (close < 0)
+        return std::nullopt;
+    if (close < valueStart)
+        return QString();
+    return text.mid(valueStart, close - valueStart).toString();
+}
+
+// The name part of a key text: up to its first blank.
+QStringView namePart(QStringView keyText)
+{
+    const qsizetype blank = keyText.indexOf(QLatin1Char(' '));
+    return blank < 0 ? keyText : keyText.left(blank);
+}
+
+} // namespace
+
 qsizetype findKeyText(QStringView text, QStringView keyText, qsizetype from)
 {
     if (keyText.isEmpty())
         return -1;
-    const bool checkStart = isKeyNameChar(keyText.front());
-    const bool checkEnd = isKeyNameChar(keyText.back());
     qsizetype pos = from < 0 ? 0 : from;
     while (pos <= text.size() - keyText.size()) {
         const qsizetype hit = text.indexOf(keyText, pos, Qt::CaseInsensitive);
         if (hit < 0)
             return -1;
-        const qsizetype end = hit + keyText.size();
-        const bool startOk = !checkStart || hit == 0 || !isKeyNameChar(text[hit - 1]);
-        const bool endOk = !checkEnd || end == text.size() || !isKeyNameChar(text[end]);
-        if (startOk && endOk)
+        if (isEntryStart(text, hit) && endsAsWholeName(text, keyText, hit))
             return hit;
         pos = hit + 1;
     }
@@ -76,13 +121,7 @@ std::optional<QString> findKeyValue(QStringView text, QStringView keyText)
     const qsizetype hit = findKeyText(text, keyText);
     if (hit < 0)
         return std::nullopt;
-    const qsizetype valueStart = hit + keyText.size();
-    const qsizetype close = text.indexOf(u"</", hit);
-    if (close < 0)
-        return std::nullopt;
-    if (close < valueStart)
-        return QString();
-    return text.mid(valueStart, close - valueStart).toString();
+    return valueAfterKey(text, hit, keyText.size());
 }
 
 QString GetKeyValue(QStringView text, QStringView keyText)
@@ -110,33 +149,73 @@ QString crValueEntry(const QString& name, const QString& value)
     return keyElement(name, value) + QStringLiteral("<false/>") + KeyLineCR;
 }
 
-KeyTextReader::KeyTextReader(QString text) : m_text(std::move(text)) {}
+KeyTextReader::KeyTextReader(QString text) : m_text(std::move(text))
+{
+    const QStringView all(m_text);
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype open = all.indexOf(kEntryOpen, pos, Qt::CaseInsensitive);
+        if (open < 0)
+            break;
+        const qsizetype nameStart = open + kEntryOpen.size();
+        const qsizetype close = all.indexOf(kEntryClose, nameStart, Qt::CaseInsensitive);
+        const qsizetype contentEnd = close < 0 ? all.size() : close;
+        const qsizetype blank = all.mid(nameStart, contentEnd - nameStart).indexOf(QLatin1Char(' '));
+        const qsizetype nameEnd = blank < 0 ? contentEnd : nameStart + blank;
+        m_byName[all.mid(nameStart, nameEnd - nameStart).toString().toCaseFolded()].push_back(
+            qsizetype(m_entries.size()));
+        m_entries.push_back({nameStart, nameEnd, close});
+        if (close < 0)
+            break;
+        pos = close + kEntryClose.size();
+    }
+}
+
+qsizetype KeyTextReader::findEntry(QStringView keyText) const
+{
+    if (keyText.isEmpty())
+        return -1;
+    const auto found = m_byName.constFind(namePart(keyText).toString().toCaseFolded());
+    if (found == m_byName.constEnd())
+        return -1;
+    const std::vector<qsizetype>& numbers = *found;
+    const QStringView all(m_text);
+    for (auto it = std::lower_bound(numbers.begin(), numbers.end(), m_nextEntry); it != numbers.end(); ++it) {
+        const Entry& entry = m_entries[size_t(*it)];
+        if (all.mid(entry.nameStart, keyText.size()).compare(keyText, Qt::CaseInsensitive) == 0
+            && endsAsWholeName(all, keyText, entry.nameStart))
+            return *it;
+    }
+    return -1;
+}
 
 std::optional<QString> KeyTextReader::takeValue(QStringView name)
 {
     if (name.isEmpty())
         return std::nullopt;
     const QString keyText = name.toString() + QLatin1Char(' ');
-    const QStringView restView = rest();
-    const qsizetype hit = findKeyText(restView, keyText);
-    if (hit < 0)
+    const qsizetype number = findEntry(keyText);
+    if (number < 0)
         return std::nullopt;
-    m_restStart += hit + keyText.size();
-    const QStringView value = rest();
-    const qsizetype close = value.indexOf(u"</key", 0, Qt::CaseInsensitive);
-    if (close < 0)
+    const Entry& entry = m_entries[size_t(number)];
+    m_nextEntry = number + 1;
+    m_restStart = entry.nameStart + keyText.size();
+    if (entry.close < 0)
         return std::nullopt;
-    return value.left(close).toString();
+    return m_text.mid(m_restStart, entry.close - m_restStart);
 }
 
 bool KeyTextReader::hasKey(QStringView keyText) const
 {
-    return TextHasKey(rest(), keyText);
+    return findEntry(keyText) >= 0;
 }
 
 std::optional<QString> KeyTextReader::findValue(QStringView keyText) const
 {
-    return findKeyValue(rest(), keyText);
+    const qsizetype number = findEntry(keyText);
+    if (number < 0)
+        return std::nullopt;
+    return valueAfterKey(m_text, m_entries[size_t(number)].nameStart, keyText.size());
 }
 
 } // namespace kestrova

@@ -9,20 +9,30 @@
 // built by joining texts (no escaping) and read by searching the text for key
 // texts; nothing parses them as XML.
 //
-// Key matching. A key text is searched without regard to letter case, and
-// only whole names count: where the key text begins with a name character
-// (ASCII letter, digit or underscore) the character before the match must
-// not be one, and where it ends with a name character the character after
-// the match must not be one. So "FFmpegBinaryName1 " never matches inside
+// Entries. The text is a run of entries: an entry opens with "<key>" and
+// its content (the name, one blank, the value) runs up to the first "</key"
+// after it; the next entry opens with the first "<key>" after that. What
+// stands between entries (the "<false/>" elements, line ends, the header)
+// is not looked at. So a value can never open an entry of its own: a title
+// "x <key>AudioSplitChannels 1" or a prefix text "PrefSuffixText y" stays
+// inside the entry it belongs to.
+//
+// Key matching. A key text (a name, for example "PrefPrefix 1" or
+// "PrefPrefixText ") matches only where an entry's content begins, without
+// regard to letter case, and only as a whole name: where the key text ends
+// with a name character (ASCII letter, digit or underscore) the character
+// after it must not be one. So "FFmpegBinaryName1 " never matches inside
 // "FFmpegBinaryName10 ", "PrefPrefix 1" never matches "PrefPrefix 10", and a
 // bare name never lands inside a longer name that begins with it.
 //
 // All functions here keep no state and may be called from any thread.
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -73,19 +83,25 @@ QString crValueEntry(const QString& name, const QString& value);
 
 // Sequential reading of a settings text. The reader keeps an unread rest,
 // at first the whole text; value lookups cut it, so every later lookup sees
-// only what follows the last value found. Entries therefore have to stand
-// in the order in which they are asked for.
+// only the entries after the last value found. Entries therefore have to
+// stand in the order in which they are asked for.
+//
+// The text is cut into its entries once, when the reader is made, and
+// every lookup goes straight to the entries of its name: reading a file is
+// linear in its size, however many lookups miss.
 class KeyTextReader
 {
 public:
     explicit KeyTextReader(QString text);
 
-    // Value lookup: finds the name (with its index digits, if any) followed
-    // by one blank in the unread rest. When found, the unread rest is cut to
-    // begin after that blank, and the value is the new rest up to (not
-    // including) its first "</key". Returns nullopt when the name is not
-    // found (the rest stays as it was) and when no "</key" follows it (a cut
-    // file; the rest is cut all the same).
+    // Value lookup: finds the first entry of the unread rest whose content
+    // is the name (with its index digits, if any) followed by one blank.
+    // When found, the unread rest is cut to begin after that blank (the
+    // later lookups see only the entries after this one), and the value is
+    // the content after the blank, up to (not including) its "</key".
+    // Returns nullopt when the name is not found (the rest stays as it was)
+    // and when no "</key" follows it (a cut file; the rest is cut all the
+    // same).
     std::optional<QString> takeValue(QStringView name);
 
     // Boolean test on the unread rest (TextHasKey); the rest does not change.
@@ -96,7 +112,19 @@ public:
     QStringView rest() const { return QStringView(m_text).mid(m_restStart); }
 
 private:
+    struct Entry {
+        qsizetype nameStart; // just after "<key>"
+        qsizetype nameEnd;   // the blank after the name, or the content's end
+        qsizetype close;     // the "</key" that ends the content; -1 in a cut text
+    };
+    // The first entry at or after m_nextEntry where keyText matches, -1 when none.
+    qsizetype findEntry(QStringView keyText) const;
+
     QString m_text;
+    std::vector<Entry> m_entries;
+    // Entry numbers by name (case-folded), ascending.
+    QHash<QString, std::vector<qsizetype>> m_byName;
+    qsizetype m_nextEntry = 0;
     qsizetype m_restStart = 0;
 };
 

@@ -61,6 +61,13 @@ const QStringList& PrefPrefixTextRows()
     return rows;
 }
 
+const QStringList& SubtitleExtractFormatRows()
+{
+    static const QStringList rows = {QStringLiteral("ASS"), QStringLiteral("SRT"),
+                                     QStringLiteral("SRT Without Styling Info"), QStringLiteral("DVD_SUBTITLE")};
+    return rows;
+}
+
 namespace {
 
 struct MachineRows {

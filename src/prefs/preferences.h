@@ -7,7 +7,8 @@
 // Kinds: a check box is a bool; a pop-up menu is the selected row's index
 // (Integer, counted from 0, the design-time row as first value; the row
 // texts are the lists below, whose order is part of the settings file); a
-// text field or combo box is its text.
+// text field or combo box is its text. The rows of the table
+// (prefs/preference_rows.inc) say which is which and how each is stored.
 
 #include "records/record_types.h"
 
@@ -28,68 +29,14 @@ struct FFmpegExecutableEntry {
     bool isDefault = false;
 };
 
+// Every preference, from the one table of them (prefs/preference_rows.inc,
+// in the order of the settings file), with its first value.
 struct Preferences {
-    // ---- "General" page ----
-    // "Max. batch threads": row i lets i + 1 jobs run at once.
-    Integer PrefMaxBatchThreads = 0;
-    // CPU cores: row 0 no thread option, row 1 all cores, row k >= 2 k - 1 cores.
-    Integer PrefCoreSelecting = 0;
-    // "Close Settings window when starting encoding"
-    bool PrefSCloseSettingsWindowWhenConverting = true;
-    // "Show Message when Metadata Rotation is detected"
-    bool PrefEditMessageMetadataRotate = true;
-    // "Start Encoding after adding files"
-    bool PrefStartEncodingAfterAddingFiles = false;
-    // "Hide Video Thumbnail" (see BatchListLeftMargin)
-    bool PrefHideVideoThumbnail = false;
-    // "Use PassThru Wizard when adding files"
-    bool PrefShowPassthruWizard = true;
-    // "Show Edit window when adding Audio, Subtitle, Filter, .."
-    bool PrefOpenOptionWindow = true;
-    // "Probe Size" and "Analyze Duration": digits only (at most seven);
-    // a number other than 0 adds " -probesize <n>M" / " -analyzeduration <n>M".
-    QString PrefProbeSize = QStringLiteral("50");
-    QString PrefAnalyzeduration = QStringLiteral("100");
-    // "Preview Player": row 0 "WM Player", row 1 "VLC Player" when VLC was found.
-    Integer PrefPreviewPlayer = 0;
-
-    // ---- "Convert" page ----
-    // Shows the default destination folder's path (OutputPath); nothing reads it.
-    QString PrefOutputFolder;
-    // "Always request for destination filename"
-    bool PrefAskForFileName = false;
-    // "Destination folder is same as source"
-    bool PrefOutputFolderSameAsSource = false;
-    // "Convert to sub folder" and the sub-folder's name
-    bool PrefUseSubFolder = false;
-    QString PrefSubFolderName;
-    // "Always overwrite files" (only stored)
-    bool PrefOverwriteFiles = false;
-    // "Delete target file after quitting converting"
-    bool PrefDeleteTargetFile = true;
-    // "Delete target file after FFmpeg error"
-    bool PrefDeleteTargetFileafterError = true;
-    // "Keep Original Creation/Modified Date from source file"
-    bool PrefKeepDate = false;
-    // "Prefix" / "Suffix" of output names; the texts are free text or one of
-    // PrefPrefixTextRows() ("<video codec>", "<encoding date>", "<preset name>").
-    bool PrefPrefix = false;
-    QString PrefPrefixText = QStringLiteral("<video codec>");
-    bool PrefSuffix = false;
-    QString PrefSuffixText = QStringLiteral("<video codec>");
-    // "Enable FFmpeg commandline editing"
-    bool PrefEditCommandLine = false;
-    // "When Finished": rows of PrefAfterFinishedRows(), see AfterFinished* below.
-    Integer PrefAfterFinished = 1;
-    // "Send Source File to the Trash"
-    bool PrefSendtoTrash = false;
-    // "Show Notification" (stored under the key "PrefShowNortification")
-    bool PrefShowNotification = false;
-    // "Default Subs Charset Encoding": read by its row text
-    // (PrefSubsCharsetEncodingText()); row 1 is "UTF-8".
-    Integer PrefSubsCharsetEncoding = 1;
-    // "Related Subtitle Files": rows of PrefSubsAutoAddingRows(), see SubsAutoAdding*.
-    Integer PrefSubsAutoAdding = 1;
+#define KESTROVA_PREFERENCE(Type, Name, First, ...) Type Name = First;
+#define KESTROVA_SETTINGS_GROUP(Group)
+#include "prefs/preference_rows.inc"
+#undef KESTROVA_PREFERENCE
+#undef KESTROVA_SETTINGS_GROUP
 
     // ---- Known ffmpeg executables (the ffmpeg manager's list) ----
     std::vector<FFmpegExecutableEntry> FFmpegExecutables;
@@ -104,6 +51,9 @@ const QStringList& PrefAfterFinishedRows();
 const QStringList& PrefSubsAutoAddingRows();
 const QStringList& PrefSubsCharsetEncodingRows(); // 98 encoding names
 const QStringList& PrefPrefixTextRows();          // also the rows of PrefSuffixText
+// The formats of the subtitle extraction window (ExtractSubtitlesFormat,
+// kept in the settings file as "SubsExtractToFormat").
+const QStringList& SubtitleExtractFormatRows();
 // Rows that depend on the machine, made once per run on first use: the two
 // fixed rows, then "Use k Cores" for k = 1 .. the processor count; and
 // "WM Player", then "VLC Player" when a VLC player is found.

@@ -1,9 +1,11 @@
 #include "prefs/settings_file.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
+#include "prefs/preference_table.h"
 #include "prefs/preferences.h"
 #include "prefs/window_places.h"
 
@@ -14,6 +16,8 @@
 #include <QStandardPaths>
 
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
 
 namespace kestrova {
 
@@ -63,46 +67,68 @@ void ResetSettingsFile()
 
 namespace {
 
-// Raises a flag for the lifetime of the guard, then puts back what it was.
-class FlagScope
-{
-public:
-    FlagScope(Boolean& flag, Boolean value) : m_flag(flag), m_previous(flag) { m_flag = value; }
-    ~FlagScope() { m_flag = m_previous; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    Boolean& m_flag;
-    Boolean m_previous;
-};
-
 QString number(Integer value)
 {
     return QString::number(value);
 }
 
-QString composeSettingsText()
+// One entry in the line form of its row.
+QString entryText(PreferenceLineForm form, const QString& key, const QString& value)
 {
-    const Preferences& p = prefs();
+    switch (form) {
+    case PreferenceLineForm::TwoLine:
+        return twoLineValueEntry(key, value);
+    case PreferenceLineForm::OneLine:
+        return oneLineValueEntry(key, value);
+    case PreferenceLineForm::CR:
+        return crValueEntry(key, value);
+    }
+    return QString();
+}
+
+QString preferenceEntry(const PreferenceRow& row, const Preferences& p)
+{
+    const QString key = QLatin1String(row.key);
+    return std::visit(
+        [&](auto field) -> QString {
+            using Field = decltype(field);
+            if constexpr (std::is_same_v<Field, std::monostate>) {
+                return QString();
+            } else {
+                const auto& value = p.*field;
+                using T = std::remove_cvref_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, bool>)
+                    return row.form == PreferenceLineForm::CR ? MakeBooleanKeyLine(value, key)
+                                                              : twoLineBooleanEntry(key, value);
+                else if constexpr (std::is_same_v<T, Integer>)
+                    return entryText(row.form, key, number(value));
+                else
+                    return entryText(row.form, key, value);
+            }
+        },
+        row.field);
+}
+
+void appendWindowPlaces(QString& text)
+{
     const WindowFrame main = mainWindowFrame();
     const WindowFrame preview = previewWindowFrame();
+    const auto value = [&text](const char* key, Integer v) { text += twoLineValueEntry(QLatin1String(key), number(v)); };
+    value("Window_Height", main.height);
+    value("Window_Width", main.width);
+    value("Window_Pos_Top", main.top);
+    value("Window_Pos_Left", main.left);
+    value("Settings_Pos_Top", placeToWrite(StoredPlaceKey::SettingsTop, SettingsWindowSavedTop));
+    value("Settings_Pos_Left", placeToWrite(StoredPlaceKey::SettingsLeft, SettingsWindowSavedLeft));
+    value("Advanced_Pos_Top", placeToWrite(StoredPlaceKey::AdvancedTop, AdvancedWindowTop));
+    value("Advanced_Pos_Left", placeToWrite(StoredPlaceKey::AdvancedLeft, AdvancedWindowLeft));
+    value("Preview_Pos_Top", preview.top);
+    value("Preview_Pos_Left", preview.left);
+}
 
-    QString text = keyFileHeaderLine() + QStringLiteral("\r\n");
+void appendPresetChoices(QString& text)
+{
     const auto value = [&text](const char* key, const QString& v) { text += twoLineValueEntry(QLatin1String(key), v); };
-    const auto flag = [&text](const char* key, bool v) { text += twoLineBooleanEntry(QLatin1String(key), v); };
-    const auto oneLine = [&text](const char* key, const QString& v) { text += oneLineValueEntry(QLatin1String(key), v); };
-
-    value("Window_Height", number(main.height));
-    value("Window_Width", number(main.width));
-    value("Window_Pos_Top", number(main.top));
-    value("Window_Pos_Left", number(main.left));
-    value("Settings_Pos_Top", number(SettingsWindowSavedTop));
-    value("Settings_Pos_Left", number(SettingsWindowSavedLeft));
-    value("Advanced_Pos_Top", number(AdvancedWindowTop));
-    value("Advanced_Pos_Left", number(AdvancedWindowLeft));
-    value("Preview_Pos_Top", number(preview.top));
-    value("Preview_Pos_Left", number(preview.left));
     value("currentEncodeContainer", CurrentEncodeContainer);
     value("currentEncodepreset", CurrentEncodePreset);
     value("currentEncodepresetName", CurrentEncodePresetName);
@@ -111,17 +137,20 @@ QString composeSettingsText()
     value("WatchFolderEncodepreset", WatchFolderEncodepreset);
     value("WatchFolderEncodepresetName", WatchFolderEncodepresetName);
     value("WatchFolderEncodeLoadMethode", number(WatchFolderEncodeLoadMethode));
+}
 
-    // The executable list. The count covers every entry; an entry whose path
-    // repeats the one before it is left out, and the indexes keep the
-    // entries' own positions. The last marked entry is the one in use.
-    const auto& executables = p.FFmpegExecutables;
+// The executable list. The count covers every entry; an entry whose path
+// repeats the one before it is left out, and the indexes keep the entries'
+// own positions. The last marked entry is the one in use.
+void appendExecutables(QString& text)
+{
+    const auto& executables = prefs().FFmpegExecutables;
     qsizetype inUse = -1;
     for (qsizetype i = 0; i < qsizetype(executables.size()); ++i) {
         if (executables[size_t(i)].isDefault)
             inUse = i;
     }
-    value("FFmpegBinaryCount", number(Integer(executables.size())) + QLatin1Char(' '));
+    text += twoLineValueEntry(QStringLiteral("FFmpegBinaryCount"), number(Integer(executables.size())) + QLatin1Char(' '));
     QString lastPath;
     for (qsizetype i = 0; i < qsizetype(executables.size()); ++i) {
         const FFmpegExecutableEntry& entry = executables[size_t(i)];
@@ -133,40 +162,41 @@ QString composeSettingsText()
         text += twoLineBooleanEntry(QStringLiteral("FFmpegBinaryDefault") + index, i == inUse);
         lastPath = entry.path;
     }
+}
 
-    flag("PrefEditCommandLine", p.PrefEditCommandLine);
-    value("PrefMaxBatchThreads", number(p.PrefMaxBatchThreads));
-    value("PrefCoreSelecting", number(p.PrefCoreSelecting));
-    value("PrefPreviewPlayer", number(p.PrefPreviewPlayer));
-    flag("PrefSCloseSettingsWindowWhenConverting", p.PrefSCloseSettingsWindowWhenConverting);
-    flag("PrefEditMessageMetadataRotate", p.PrefEditMessageMetadataRotate);
-    flag("PrefStartEncodingAfterAddingFiles", p.PrefStartEncodingAfterAddingFiles);
-    flag("PrefOutputFolderSameAsSource", p.PrefOutputFolderSameAsSource);
-    flag("PrefOverwriteFiles", p.PrefOverwriteFiles);
-    flag("PrefDeleteTargetFile", p.PrefDeleteTargetFile);
-    flag("PrefDeleteTargetFileafterError", p.PrefDeleteTargetFileafterError);
-    flag("PrefKeepDate", p.PrefKeepDate);
-    value("PrefAfterFinished", number(p.PrefAfterFinished));
-    flag("PrefShowNortification", p.PrefShowNotification);
-    value("PrefSubsCharsetEncoding", number(p.PrefSubsCharsetEncoding));
-    if (OutputPath)
-        value("outputPath", OutputPath->nativePath());
-    oneLine("SubsExtractToFormat", number(ExtractSubtitlesFormat));
-    oneLine("PrefSubsAutoAdding", number(p.PrefSubsAutoAdding));
-    oneLine("PrefProbeSize", p.PrefProbeSize);
-    oneLine("PrefAnalyzeduration", p.PrefAnalyzeduration);
-    flag("PrefHideVideoThumbnail", p.PrefHideVideoThumbnail);
-    text += MakeBooleanKeyLine(p.PrefPrefix, QStringLiteral("PrefPrefix"));
-    text += crValueEntry(QStringLiteral("PrefPrefixText"), p.PrefPrefixText);
-    text += MakeBooleanKeyLine(p.PrefSuffix, QStringLiteral("PrefSuffix"));
-    text += crValueEntry(QStringLiteral("PrefSuffixText"), p.PrefSuffixText);
-    flag("PrefAskForFileName", p.PrefAskForFileName);
-    flag("PrefSendtoTrash", p.PrefSendtoTrash);
-    flag("PrefShowPassthruWizard", p.PrefShowPassthruWizard);
-    flag("PrefOpenOptionWindow", p.PrefOpenOptionWindow);
-    flag("PrefUseSubFolder", p.PrefUseSubFolder);
-    oneLine("PrefSubFolderName", p.PrefSubFolderName);
+void appendGroup(SettingsGroup group, QString& text)
+{
+    switch (group) {
+    case SettingsGroup::None:
+        break;
+    case SettingsGroup::WindowPlaces:
+        appendWindowPlaces(text);
+        break;
+    case SettingsGroup::PresetChoices:
+        appendPresetChoices(text);
+        break;
+    case SettingsGroup::Executables:
+        appendExecutables(text);
+        break;
+    case SettingsGroup::DestinationFolder:
+        if (OutputPath)
+            text += twoLineValueEntry(QStringLiteral("outputPath"), OutputPath->nativePath());
+        break;
+    case SettingsGroup::SubtitleExtractFormat:
+        text += oneLineValueEntry(QStringLiteral("SubsExtractToFormat"), number(ExtractSubtitlesFormat));
+        break;
+    }
+}
 
+QString composeSettingsText()
+{
+    QString text = keyFileHeaderLine() + QStringLiteral("\r\n");
+    for (const PreferenceRow& row : settingsFileRows()) {
+        if (row.group != SettingsGroup::None)
+            appendGroup(row.group, text);
+        else if (row.reading != PreferenceReading::NotStored)
+            text += preferenceEntry(row, prefs());
+    }
     text += keyFileTrailer();
     return text;
 }
@@ -179,8 +209,8 @@ void SavePreferences()
         return;
     // The loading flag is put back to what it was, so that a save that runs
     // while a window is being filled does not end that window's loading.
-    FlagScope saving(SavingSettings, true);
-    FlagScope loading(LoadingSettings, true);
+    const FlagScope saving(SavingSettings);
+    const FlagScope loading(LoadingSettings);
 
     const QByteArray bytes = composeSettingsText().toUtf8();
 

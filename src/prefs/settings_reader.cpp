@@ -2,12 +2,14 @@
 
 #include "prefs/settings_file.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
+#include "prefs/preference_table.h"
 #include "prefs/preferences.h"
-#include "prefs/preferences_notifier.h"
+#include "prefs/prefs_host.h"
 #include "prefs/window_places.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <variant>
 
 namespace kestrova {
 
@@ -27,6 +30,10 @@ constexpr QChar kReplacementCharacter = QChar(0xFFFD);
 // Upper bound of the executable count taken from the file, so that a
 // hand-edited count cannot make the start-up loop for ages.
 constexpr Integer kMaxExecutableEntries = 10000;
+
+// The most of a settings file that is read (a real one holds a few
+// kilobytes); the rest of a larger file counts as cut off.
+constexpr qint64 kMaxSettingsFileSize = 16 * 1024 * 1024;
 
 Integer truncatedInteger(double v)
 {
@@ -73,6 +80,14 @@ bool isProbeNumber(const QString& text)
     return true;
 }
 
+// A preset's load method: 0 a user preset, 1 a built-in one; anything
+// else gives the built-in one.
+Integer loadMethod(const QString& value)
+{
+    const Integer method = truncatedInteger(leadingNumber(value));
+    return method == 0 || method == 1 ? method : DefaultEncodeLoadMethode;
+}
+
 bool userPresetExists(const QString& name)
 {
     return QFileInfo(QDir(platform::userDataFolder()).filePath(name + QStringLiteral(".prf"))).isFile();
@@ -93,19 +108,18 @@ bool anyEmpty(const QString& a, const QString& b, const QString& c)
     return a.isEmpty() || b.isEmpty() || c.isEmpty();
 }
 
-// Clears LoadingSettings and tells the windows on every way out.
-class LoadingScope
+// Tells the windows on every way out, after the loading flag is down.
+class WindowsToldAtEnd
 {
 public:
-    LoadingScope() { LoadingSettings = true; }
-    ~LoadingScope()
+    WindowsToldAtEnd() = default;
+    ~WindowsToldAtEnd()
     {
-        LoadingSettings = false;
-        notifyPreferencesChanged();
-        emit preferencesNotifier().batchListMarginChanged(BatchListLeftMargin());
+        prefsHost().preferencesChanged();
+        prefsHost().batchListMarginChanged(BatchListLeftMargin());
     }
-    LoadingScope(const LoadingScope&) = delete;
-    LoadingScope& operator=(const LoadingScope&) = delete;
+    WindowsToldAtEnd(const WindowsToldAtEnd&) = delete;
+    WindowsToldAtEnd& operator=(const WindowsToldAtEnd&) = delete;
 };
 
 class SettingsReader
@@ -152,7 +166,7 @@ private:
     template <class Accept>
     void sharedText(const char* key, QString& target, Accept accept)
     {
-        const QString keyText = QString::fromLatin1(key);
+        const QString keyText = QString::fromLatin1(key) + QLatin1Char(' ');
         if (const auto found = usableText(m_reader.findValue(keyText)))
             target = accept(*found) ? *found : QString();
         else if (m_complete && !m_reader.hasKey(keyText))
@@ -161,18 +175,23 @@ private:
 
     // A window coordinate: taken when it lies between 0 and `limit`
     // (both excluded), otherwise `fallback`; a missing key keeps `target`.
-    void coordinate(const char* name, double limit, Integer fallback, Integer& target)
+    // The number as read is kept for the writer (see StoredPlace).
+    void coordinate(const char* name, StoredPlaceKey key, double limit, Integer fallback, Integer& target)
     {
         if (const auto v = value(name)) {
             const double c = leadingNumber(*v);
             target = (c > 0 && c < limit) ? truncatedInteger(c) : fallback;
+            storedPlace(key) = {true, truncatedInteger(c), target};
         }
     }
 
+    void readGroup(SettingsGroup group);
+    void readPreference(const PreferenceRow& row);
     void readWindowPlaces();
     void readPresets();
     void readExecutables();
-    void readOptions();
+    void readDestinationFolder();
+    void readSubtitleExtractFormat();
 
     KeyTextReader m_reader;
     bool m_complete;
@@ -213,22 +232,27 @@ void SettingsReader::readWindowPlaces()
     }
     main = mainWindowFrame();
 
-    coordinate("Settings_Pos_Top", m_screenHeight - 700, main.top + 20, SettingsWindowTop);
-    coordinate("Settings_Pos_Left", m_screenWidth - 100, main.left + 50, SettingsWindowLeft);
+    coordinate("Settings_Pos_Top", StoredPlaceKey::SettingsTop, m_screenHeight - 700, main.top + 20, SettingsWindowTop);
+    coordinate("Settings_Pos_Left", StoredPlaceKey::SettingsLeft, m_screenWidth - 100, main.left + 50,
+               SettingsWindowLeft);
     // The writer stores the position the settings window had when it last
     // closed; a run that never closes it keeps the position read here.
     SettingsWindowSavedTop = SettingsWindowTop;
     SettingsWindowSavedLeft = SettingsWindowLeft;
-    coordinate("Advanced_Pos_Top", m_screenHeight - 200, main.top + 20, AdvancedWindowTop);
-    coordinate("Advanced_Pos_Left", m_screenWidth - 100, main.left + 50, AdvancedWindowLeft);
+    coordinate("Advanced_Pos_Top", StoredPlaceKey::AdvancedTop, m_screenHeight - 200, main.top + 20, AdvancedWindowTop);
+    coordinate("Advanced_Pos_Left", StoredPlaceKey::AdvancedLeft, m_screenWidth - 100, main.left + 50,
+               AdvancedWindowLeft);
     WindowFrame preview = previewWindowFrame();
+    // The preview window keeps a place on the screen: a top past its bottom
+    // gives 50, a left more than a screen's width away gives 0.
     if (const auto v = value("Preview_Pos_Top")) {
         const double t = leadingNumber(*v);
-        preview.top = t > 0 ? truncatedInteger(t) : 50;
+        preview.top = t > 0 && t < m_screenHeight ? truncatedInteger(t) : 50;
         setPreviewWindowFrame(preview);
     }
     if (const auto v = value("Preview_Pos_Left")) {
-        preview.left = truncatedInteger(leadingNumber(*v));
+        const double l = leadingNumber(*v);
+        preview.left = std::abs(l) < m_screenWidth ? truncatedInteger(l) : 0;
         setPreviewWindowFrame(preview);
     }
 }
@@ -242,7 +266,7 @@ void SettingsReader::readPresets()
     if (const auto v = usableText(value("currentEncodepresetName")))
         CurrentEncodePresetName = *v;
     if (const auto v = value("currentEncodeLoadMethode"))
-        CurrentEncodeLoadMethode = truncatedInteger(leadingNumber(*v));
+        CurrentEncodeLoadMethode = loadMethod(*v);
 
     // The preset name becomes a file name in the per-user folder: it must be
     // a plain name, and a user preset must still be there.
@@ -261,7 +285,7 @@ void SettingsReader::readPresets()
     if (const auto v = usableText(value("WatchFolderEncodepresetName")))
         WatchFolderEncodepresetName = *v;
     if (const auto v = value("WatchFolderEncodeLoadMethode"))
-        WatchFolderEncodeLoadMethode = truncatedInteger(leadingNumber(*v));
+        WatchFolderEncodeLoadMethode = loadMethod(*v);
     if (anyEmpty(WatchFolderEncodeContainer, WatchFolderEncodepreset, WatchFolderEncodepresetName)
         || !isPlainFileName(WatchFolderEncodepresetName)) {
         WatchFolderEncodeContainer = CurrentEncodeContainer;
@@ -314,74 +338,91 @@ void SettingsReader::readExecutables()
         CurrentFFmpegExecutable = makeFile(list[size_t(selected)].path);
 }
 
-void SettingsReader::readOptions()
+void SettingsReader::readDestinationFolder()
 {
-    Preferences& p = prefs();
-    check("PrefEditCommandLine", true, p.PrefEditCommandLine);
-    popup("PrefMaxBatchThreads", PrefMaxBatchThreadsRows(), p.PrefMaxBatchThreads);
-    popup("PrefCoreSelecting", PrefCoreSelectingRows(), p.PrefCoreSelecting);
-    popup("PrefPreviewPlayer", PrefPreviewPlayerRows(), p.PrefPreviewPlayer);
-    check("PrefSCloseSettingsWindowWhenConverting", false, p.PrefSCloseSettingsWindowWhenConverting);
-    check("PrefEditMessageMetadataRotate", false, p.PrefEditMessageMetadataRotate);
-    check("PrefStartEncodingAfterAddingFiles", true, p.PrefStartEncodingAfterAddingFiles);
-    check("PrefOutputFolderSameAsSource", true, p.PrefOutputFolderSameAsSource);
-    check("PrefOverwriteFiles", true, p.PrefOverwriteFiles);
-    check("PrefDeleteTargetFile", false, p.PrefDeleteTargetFile);
-    check("PrefDeleteTargetFileafterError", false, p.PrefDeleteTargetFileafterError);
-    check("PrefKeepDate", true, p.PrefKeepDate);
-    popup("PrefAfterFinished", PrefAfterFinishedRows(), p.PrefAfterFinished);
-    check("PrefShowNortification", true, p.PrefShowNotification);
-    popup("PrefSubsCharsetEncoding", PrefSubsCharsetEncodingRows(), p.PrefSubsCharsetEncoding);
-
     if (const auto v = value("outputPath")) {
         const auto path = usableText(v);
         if (path && QDir::isAbsolutePath(*path) && QFileInfo(*path).isDir())
             OutputPath = makeFile(*path);
         else
             OutputPath = makeFile(defaultOutputFolderPath());
-        p.PrefOutputFolder = OutputPath->nativePath();
+        prefs().PrefOutputFolder = OutputPath->nativePath();
     }
+}
 
-    if (const auto v = value("SubsExtractToFormat")) {
-        if (const auto n = leadingNumberIfAny(*v); n && *n >= 0)
-            ExtractSubtitlesFormat = truncatedInteger(*n);
-    }
-    popup("PrefSubsAutoAdding", PrefSubsAutoAddingRows(), p.PrefSubsAutoAdding);
-    // Probe size and analyze duration go into command lines: whole numbers only.
-    if (const auto v = value("PrefProbeSize")) {
-        if (v->isEmpty())
-            p.PrefProbeSize = QStringLiteral("50");
-        else if (isProbeNumber(*v))
-            p.PrefProbeSize = *v;
-    }
-    if (const auto v = value("PrefAnalyzeduration")) {
-        if (v->isEmpty())
-            p.PrefAnalyzeduration = QStringLiteral("100");
-        else if (isProbeNumber(*v))
-            p.PrefAnalyzeduration = *v;
-    }
-    check("PrefHideVideoThumbnail", true, p.PrefHideVideoThumbnail);
+void SettingsReader::readSubtitleExtractFormat()
+{
+    // A row of the extraction window's format pop-up, otherwise its first row.
+    if (const auto v = value("SubsExtractToFormat"))
+        ExtractSubtitlesFormat = rowIn(v, SubtitleExtractFormatRows()).value_or(0);
+}
 
+void SettingsReader::readGroup(SettingsGroup group)
+{
+    switch (group) {
+    case SettingsGroup::None:
+        break;
+    case SettingsGroup::WindowPlaces:
+        readWindowPlaces();
+        break;
+    case SettingsGroup::PresetChoices:
+        readPresets();
+        break;
+    case SettingsGroup::Executables:
+        readExecutables();
+        break;
+    case SettingsGroup::DestinationFolder:
+        readDestinationFolder();
+        break;
+    case SettingsGroup::SubtitleExtractFormat:
+        readSubtitleExtractFormat();
+        break;
+    }
+}
+
+void SettingsReader::readPreference(const PreferenceRow& row)
+{
+    Preferences& p = prefs();
+    const char* key = row.key;
+    switch (row.reading) {
+    case PreferenceReading::NotStored:
+        break;
+    case PreferenceReading::CheckedByOne:
+    case PreferenceReading::ClearedByZero:
+        check(key, row.reading == PreferenceReading::CheckedByOne, p.*std::get<bool Preferences::*>(row.field));
+        break;
+    case PreferenceReading::Row:
+        popup(key, row.rows(), p.*std::get<Integer Preferences::*>(row.field));
+        break;
+    case PreferenceReading::Digits:
+        // Probe size and analyze duration go into command lines: whole numbers only.
+        if (const auto v = value(key)) {
+            const auto field = std::get<QString Preferences::*>(row.field);
+            if (v->isEmpty())
+                p.*field = Preferences{}.*field;
+            else if (isProbeNumber(*v))
+                p.*field = *v;
+        }
+        break;
     // Prefix, suffix and sub-folder texts become parts of file names.
-    check("PrefPrefix", true, p.PrefPrefix);
-    sharedText("PrefPrefixText ", p.PrefPrefixText, isSafeNamePart);
-    check("PrefSuffix", true, p.PrefSuffix);
-    sharedText("PrefSuffixText ", p.PrefSuffixText, isSafeNamePart);
-    check("PrefAskForFileName", true, p.PrefAskForFileName);
-    check("PrefSendtoTrash", true, p.PrefSendtoTrash);
-    check("PrefShowPassthruWizard", false, p.PrefShowPassthruWizard);
-    check("PrefOpenOptionWindow", false, p.PrefOpenOptionWindow);
-    check("PrefUseSubFolder", true, p.PrefUseSubFolder);
-    sharedText("PrefSubFolderName ", p.PrefSubFolderName,
-               [](const QString& name) { return name.isEmpty() || isPlainFileName(name); });
+    case PreferenceReading::NamePart:
+        sharedText(key, p.*std::get<QString Preferences::*>(row.field), isSafeNamePart);
+        break;
+    case PreferenceReading::FolderName:
+        sharedText(key, p.*std::get<QString Preferences::*>(row.field),
+                   [](const QString& name) { return name.isEmpty() || isPlainFileName(name); });
+        break;
+    }
 }
 
 void SettingsReader::run()
 {
-    readWindowPlaces();
-    readPresets();
-    readExecutables();
-    readOptions();
+    for (const PreferenceRow& row : settingsFileRows()) {
+        if (row.group != SettingsGroup::None)
+            readGroup(row.group);
+        else
+            readPreference(row);
+    }
 }
 
 void missingFileDefaults(QSize screen)
@@ -409,7 +450,11 @@ void missingFileDefaults(QSize screen)
 
 void LoadPreferences()
 {
-    LoadingScope loading;
+    const WindowsToldAtEnd tellWindows;
+    const LoadingSettingsScope loading;
+    for (auto key : {StoredPlaceKey::SettingsTop, StoredPlaceKey::SettingsLeft, StoredPlaceKey::AdvancedTop,
+                     StoredPlaceKey::AdvancedLeft})
+        storedPlace(key) = StoredPlace{};
     const QSize screen = mainScreenSize();
     // Without a stored place the settings window opens 20 below where the
     // main window was at the start.
@@ -422,7 +467,7 @@ void LoadPreferences()
         }
         if (!file.open(QIODevice::ReadOnly))
             return;
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = file.read(kMaxSettingsFileSize);
         file.close();
         // Bytes that are not UTF-8 become replacement characters; the values
         // holding them are not taken.

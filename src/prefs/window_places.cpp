@@ -1,5 +1,7 @@
 #include "prefs/window_places.h"
 
+#include "prefs/prefs_host.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -11,24 +13,10 @@ namespace {
 constexpr WindowFrame kMainWindowFirstFrame{0, 0, 1000, 580};
 constexpr WindowFrame kPreviewWindowFirstFrame{0, 50, 0, 0};
 
-// One window's frame: the live one once the window is bound, the stored one
-// until then. Setting it keeps both.
-struct Place {
-    WindowFrame stored;
-    WindowFrameAccess access;
-
-    WindowFrame get() const { return access ? access.get() : stored; }
-    void set(const WindowFrame& frame)
-    {
-        stored = frame;
-        if (access)
-            access.set(frame);
-    }
-};
-
 struct Places {
-    Place main{kMainWindowFirstFrame, {}};
-    Place preview{kPreviewWindowFirstFrame, {}};
+    WindowFrame main = kMainWindowFirstFrame;
+    WindowFrame preview = kPreviewWindowFirstFrame;
+    StoredPlace stored[4];
     QSize screenForTesting;
 };
 
@@ -42,32 +30,23 @@ Places& places()
 
 WindowFrame mainWindowFrame()
 {
-    return places().main.get();
+    return prefsHost().liveMainWindowFrame().value_or(places().main);
 }
 
 void setMainWindowFrame(const WindowFrame& frame)
 {
-    places().main.set(frame);
-}
-
-void bindMainWindowFrame(WindowFrameAccess access)
-{
-    places().main.access = std::move(access);
+    places().main = frame;
+    prefsHost().moveMainWindow(frame);
 }
 
 WindowFrame previewWindowFrame()
 {
-    return places().preview.get();
+    return places().preview;
 }
 
 void setPreviewWindowFrame(const WindowFrame& frame)
 {
-    places().preview.set(frame);
-}
-
-void bindPreviewWindowFrame(WindowFrameAccess access)
-{
-    places().preview.access = std::move(access);
+    places().preview = frame;
 }
 
 QSize mainScreenSize()
@@ -80,6 +59,17 @@ QSize mainScreenSize()
             return screen->geometry().size();
     }
     return QSize(1920, 1080);
+}
+
+StoredPlace& storedPlace(StoredPlaceKey key)
+{
+    return places().stored[int(key)];
+}
+
+Integer placeToWrite(StoredPlaceKey key, Integer current)
+{
+    const StoredPlace& place = storedPlace(key);
+    return place.known && current == place.applied ? place.stored : current;
 }
 
 void setMainScreenSizeForTesting(QSize size)

@@ -4,16 +4,15 @@
 // and the preview window's position, and the size of the main screen that
 // the settings reader checks them against.
 //
-// A window binds its live frame here when it is created, so that the writer
-// reads where it is now and the reader moves it. Until a window is bound
-// (and in tests) a stored frame stands in for it; a window created after the
-// settings were read takes that stored frame before it binds.
+// While there is a main window, its frame is the live one the windows'
+// host gives (prefsHost(), prefs/prefs_host.h), so that the writer reads
+// where it is now and the reader moves it. Without one (and in tests) a
+// stored frame stands in for it. The preview window's place is stored only.
 
 #include "records/record_types.h"
 
 #include <QSize>
 
-#include <functional>
 
 namespace kestrova {
 
@@ -25,21 +24,28 @@ struct WindowFrame {
     friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
 };
 
-struct WindowFrameAccess {
-    std::function<WindowFrame()> get;
-    std::function<void(const WindowFrame&)> set;
-    explicit operator bool() const { return get && set; }
-};
-
 // The main window's frame (left, top, width, height in pixels).
 WindowFrame mainWindowFrame();
 void setMainWindowFrame(const WindowFrame& frame);
-void bindMainWindowFrame(WindowFrameAccess access); // an empty access unbinds
 
 // The preview window's frame; the settings file keeps its top and left.
 WindowFrame previewWindowFrame();
 void setPreviewWindowFrame(const WindowFrame& frame);
-void bindPreviewWindowFrame(WindowFrameAccess access);
+
+// The settings and advanced windows' places as the settings file held them.
+// The reader may put such a window elsewhere (a place off the screen takes
+// a fallback); as long as the window stays where the reader put it, the
+// writer writes back what the file held, so that a start and a close with
+// nothing done leave the file as it was.
+enum class StoredPlaceKey { SettingsTop, SettingsLeft, AdvancedTop, AdvancedLeft };
+struct StoredPlace {
+    bool known = false;  // read from the file in this run
+    Integer stored = 0;  // the number the file held
+    Integer applied = 0; // the place the reader gave the window
+};
+StoredPlace& storedPlace(StoredPlaceKey key);
+// What the writer writes for the window now at `current`.
+Integer placeToWrite(StoredPlaceKey key, Integer current);
 
 // The full size of the main (first) screen; 1920 x 1080 when there is none.
 QSize mainScreenSize();

@@ -155,7 +155,7 @@ void ReadPresetGeneralKeys(QStringView text, batchObject& item)
     item.EncodePresetSubCheckedNumber3 = numberValue(text, "EncodePresetSubCheckedNumber3");
     item.EncodeContainer = textValue(text, "EncodeContainer");
     CurrentEncodeContainer = item.EncodeContainer;
-    item.EncodeFileExtension = textValue(text, "FileExtension");
+    item.EncodeFileExtension = ReadPresetFileExtension(text);
 
     GeneralObject& g = generalOf(item);
     g.EncodeOption_XPassEncoding = numberValue(text, "XPassEncoding");
@@ -173,14 +173,25 @@ void ReadPresetGeneralKeys(QStringView text, batchObject& item)
     g.EncodeOption_Brand = textValue(text, "GeneralVideoBrand");
     g.EncodeOption_TargetFileSize = textValue(text, "GeneralVideoTargetFileSize");
     g.EncodeOption_TargetType = textValue(text, "GeneralVideoTargetType");
-    g.EncodeOption_Customdecodeoptions = textValue(text, "VideoUserDecodeOptions");
-    g.EncodeOption_CustomEncodeoptions = textValue(text, "VideoUserEncodeOptions");
+    const PresetCustomOptions custom = ReadPresetCustomOptions(text);
+    g.EncodeOption_Customdecodeoptions = custom.decode;
+    g.EncodeOption_CustomEncodeoptions = custom.encode;
     g.EncodeOption_H264Bitstream = flagValue(text, "VideoH264Bitstream");
     item.EncodeAudioSyncType = numberValue(text, "AudioSyncType");
     item.EncodeAudioNormalisation = flagValue(text, "AudioNormalisation");
     item.EncodeAudioNormalisationTreshold = numberValue(text, "AudioNormalisationTreshold");
     item.EncodeAudioSplitChannels = flagValue(text, "AudioSplitChannels");
     g.EncodeOption_AlwaysSetEncodeandTagDate = numberValue(text, "AllwaySetEncodeandTagDate");
+}
+
+QString ReadPresetFileExtension(QStringView text)
+{
+    return textValue(text, "FileExtension");
+}
+
+PresetCustomOptions ReadPresetCustomOptions(QStringView text)
+{
+    return {textValue(text, "VideoUserDecodeOptions"), textValue(text, "VideoUserEncodeOptions")};
 }
 
 // ---------------------------------------------------------------- metadata

@@ -162,6 +162,18 @@ bool isPlainPresetName(const QString& name)
     return true;
 }
 
+bool isPlainFileExtension(const QString& extension)
+{
+    const QStringView rest = extension.startsWith(QLatin1Char('.')) ? QStringView(extension).mid(1) : extension;
+    if (extension.startsWith(QLatin1Char('.')) && rest.isEmpty())
+        return false;
+    for (const QChar c : rest) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('-') && c != QLatin1Char('+'))
+            return false;
+    }
+    return true;
+}
+
 QString presetFileNameForSave(const QString& name)
 {
     QString clean;

@@ -64,6 +64,10 @@ std::optional<QString> directValue(QStringView text, QStringView keyText);
 // empty, not "." or "..", and without "/", "\" or NUL.
 bool isPlainPresetName(const QString& name);
 
+// A file extension that can only name a file beside its base name: empty,
+// or an optional leading dot followed by letters, digits, "_", "-" and "+".
+bool isPlainFileExtension(const QString& extension);
+
 // The file name a preset is saved under: the name without ":" and "/" (and
 // without "\", NUL and other control characters, which no file name should
 // hold), plus ".prf". Empty when nothing usable is left.

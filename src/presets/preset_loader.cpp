@@ -3,9 +3,12 @@
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
 #include "presets/preset_format.h"
+#include "presets/preset_messages.h"
 #include "presets/preset_sections.h"
+#include "presets/preset_trust.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kestrova {
 
@@ -30,7 +33,7 @@ QString presetFilePath(const QString& presetName, Integer source)
     return folder + QLatin1Char('/') + presetName + QStringLiteral(".prf");
 }
 
-std::optional<QString> readPresetFile(const QString& path)
+std::optional<QByteArray> readPresetFile(const QString& path)
 {
     if (path.isEmpty())
         return std::nullopt;
@@ -42,9 +45,7 @@ std::optional<QString> readPresetFile(const QString& path)
     const QByteArray bytes = file.read(MaxPresetFileSize + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxPresetFileSize)
         return std::nullopt;
-    // Bytes that are no UTF-8 become replacement characters; the rest of
-    // the text reads as usual.
-    return QString::fromUtf8(bytes);
+    return bytes;
 }
 
 void ApplyPresetText(QStringView text, batchObject& item)
@@ -59,18 +60,76 @@ void ApplyPresetText(QStringView text, batchObject& item)
     ReadPresetFilterKeys(text, item);
 }
 
+QString PresetOptionsQuestion(const QString& decodeOptions, const QString& encodeOptions)
+{
+    QString question = QStringLiteral("This preset adds ffmpeg options of its own:\n");
+    if (!decodeOptions.isEmpty())
+        question += QStringLiteral("\nCustom Decode options: ") + decodeOptions;
+    if (!encodeOptions.isEmpty())
+        question += QStringLiteral("\nCustom Encode options: ") + encodeOptions;
+    return question + QStringLiteral("\n\nUse them?");
+}
+
+QString PresetExtensionRefusedMessage(const QString& presetName, const QString& extension)
+{
+    return QStringLiteral("The preset \"%1\" was not loaded: its file extension \"%2\" is not a plain name "
+                          "(letters, digits, \"_\", \"-\" and \"+\" after the dot).")
+        .arg(presetName, extension);
+}
+
+bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, batchObject& item)
+{
+    // Bytes that are no UTF-8 become replacement characters; the rest of
+    // the text reads as usual.
+    const QString text = QString::fromUtf8(bytes);
+    // The extension is joined to the output's base name: anything but a
+    // plain name part could lead the output out of its folder.
+    const QString extension = ReadPresetFileExtension(text);
+    if (!presets::isPlainFileExtension(extension)) {
+        showPresetMessage(PresetExtensionRefusedMessage(presetName, extension));
+        return false;
+    }
+    // The preset's own options go into the command line as options: from a
+    // file of unknown origin they are used only when the user agrees.
+    const PresetCustomOptions custom = ReadPresetCustomOptions(text);
+    bool useCustom = true;
+    if (!custom.empty() && !trusted) {
+        const int remembered = presets::rememberedOptionsAnswer(bytes);
+        if (remembered >= 0) {
+            useCustom = remembered == 1;
+        } else {
+            useCustom = askPresetQuestion(PresetOptionsQuestion(custom.decode, custom.encode));
+            presets::rememberOptionsAnswer(bytes, useCustom);
+        }
+    }
+    ApplyPresetText(text, item);
+    if (!useCustom) {
+        GeneralObject& g = requireObject(item.general(), "item without general settings");
+        g.EncodeOption_Customdecodeoptions.clear();
+        g.EncodeOption_CustomEncodeoptions.clear();
+    }
+    return true;
+}
+
 bool LoadPreset(const QString& presetName, Integer source)
 {
     if (source != 0 && source != 1)
         return false;
-    const std::optional<QString> text = readPresetFile(presetFilePath(presetName, source));
-    if (!text) {
+    const QString path = presetFilePath(presetName, source);
+    const std::optional<QByteArray> bytes = readPresetFile(path);
+    if (!bytes) {
         if (source == 1)
             ResetCurrentChoiceToDefault();
         return false;
     }
+    batchObject& item = requireObject(BatchItems.at(SelectedBatchIndex), "no item");
+    const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
+    const Integer previousSource = CurrentEncodeLoadMethode;
     CurrentEncodeLoadMethode = source;
-    ApplyPresetText(*text, requireObject(BatchItems.at(SelectedBatchIndex), "no item"));
+    if (!ApplyPresetBytes(*bytes, trusted, presetName, item)) {
+        CurrentEncodeLoadMethode = previousSource;
+        return false;
+    }
     return true;
 }
 

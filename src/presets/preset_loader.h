@@ -2,6 +2,7 @@
 
 #include "records/records.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -18,16 +19,35 @@ namespace kestrova {
 // name) returns false: for source 0 nothing changes; for source 1 the
 // current preset choice goes back to the built-in "MOV" default and the item
 // keeps its values. Any other source returns false and changes nothing.
+// A file the checks of ApplyPresetBytes refuse returns false and changes
+// nothing. The built-in presets and the user presets this program saved
+// (presets/preset_trust.h) bring their own ffmpeg options unasked.
 // The selected item must exist (OutOfBoundsException otherwise).
 bool LoadPreset(const QString& presetName, Integer source);
+
+// Applies the bytes of a preset file to an item, after the checks a file
+// from elsewhere gets:
+// - a file extension that is no plain name part (isPlainFileExtension) is
+//   refused with a message naming the preset: returns false, and neither
+//   the item nor the current preset choice changes;
+// - ffmpeg options of the preset's own (custom decode and encode options)
+//   are applied unasked only when `trusted`; otherwise the user is asked
+//   (askPresetQuestion, with the exact texts; one answer per file content
+//   in a run), and "No" loads the rest with both options empty.
+bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, batchObject& item);
+
+// The question asked about a preset's own options.
+QString PresetOptionsQuestion(const QString& decodeOptions, const QString& encodeOptions);
+// The message of a refused file extension.
+QString PresetExtensionRefusedMessage(const QString& presetName, const QString& extension);
 
 // The preset file of a name in one of the two folders (an empty path for a
 // name that is no plain file name or a source other than 0 and 1).
 QString presetFilePath(const QString& presetName, Integer source);
 
-// The whole text of a preset file, read as UTF-8; nullopt when the file
+// The bytes of a preset file (its text is UTF-8); nullopt when the file
 // cannot be opened or read, or is larger than any preset can be.
-std::optional<QString> readPresetFile(const QString& path);
+std::optional<QByteArray> readPresetFile(const QString& path);
 
 // Applies a preset text to an item, group by group in the loader's order:
 // general, metadata, trimming, advanced, video, audio, subtitles, filters.

@@ -12,7 +12,26 @@ PresetMessageSink& sink()
     return s;
 }
 
+PresetQuestionSink& questionSink()
+{
+    static PresetQuestionSink s;
+    return s;
+}
+
 } // namespace
+
+void setPresetQuestionSink(PresetQuestionSink newSink)
+{
+    questionSink() = std::move(newSink);
+}
+
+bool askPresetQuestion(const QString& question)
+{
+    if (questionSink())
+        return questionSink()(question);
+    qWarning("%s (answered No)", qUtf8Printable(question));
+    return false;
+}
 
 void setPresetMessageSink(PresetMessageSink newSink)
 {

@@ -5,6 +5,7 @@
 #include "presets/preset_format.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_sections.h"
+#include "presets/preset_trust.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,16 +73,17 @@ bool SavePreset(const QString& name, Integer itemIndex)
     }
 
     QSaveFile file(target);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        const QByteArray bytes = text.toUtf8() + '\n';
-        written = file.write(bytes) == bytes.size();
-    }
+    const QByteArray bytes = text.toUtf8() + '\n';
+    bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     written = written && file.commit();
     if (!written) {
         file.cancelWriting();
         showPresetMessage(QString::fromLatin1(PresetWriteFailedMessage));
+        return true;
     }
+    // A preset of our own loads again with its own ffmpeg options unasked.
+    // Should the list not be written, the next load merely asks.
+    presets::recordSavedPreset(fileName, bytes);
     return true;
 }
 

@@ -16,6 +16,7 @@ QString BuildPresetText(const batchObject& item);
 // per-user folder: the file is the name without ":", "/" and "\" (and
 // without control characters) followed by ".prf". The file is replaced in
 // one step, so a failed save leaves an earlier preset of that name whole.
+// The checksum of every file written is recorded (presets/preset_trust.h).
 //
 // Returns false, doing nothing, while SavingSettings is raised (a settings
 // or preset write is under way); true otherwise, also when the file could

@@ -27,6 +27,18 @@ QString WritePresetTagDateKey(const batchObject& item);
 // CurrentEncodePresetName and CurrentEncodeContainer.
 void ReadPresetGeneralKeys(QStringView text, batchObject& item);
 
+// The file extension of a preset text, as the general group reads it.
+QString ReadPresetFileExtension(QStringView text);
+
+// The user's own ffmpeg options a preset carries, as the general group
+// reads them ("VideoUserDecodeOptions ", "VideoUserEncodeOptions ").
+struct PresetCustomOptions {
+    QString decode;
+    QString encode;
+    bool empty() const { return decode.isEmpty() && encode.isEmpty(); }
+};
+PresetCustomOptions ReadPresetCustomOptions(QStringView text);
+
 // Metadata: the count entry, and the tags and flags of record 0 when the
 // item has exactly one metadata record.
 QString WritePresetMetadataCount(const batchObject& item);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +18,47 @@ using Integer = qint64;
 using Boolean = bool;
 using Double = double;
 using String = QString; // a null and an empty text are the same text
+
+// Arithmetic on whole numbers that came from outside (presets, settings,
+// reports of other programs): a result beyond the range of Integer is held
+// at its nearest end instead of overflowing.
+inline Integer clampedAdd(Integer a, Integer b)
+{
+    Integer r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<Integer>::max() : std::numeric_limits<Integer>::min();
+    return r;
+}
+
+inline Integer clampedSub(Integer a, Integer b)
+{
+    Integer r = 0;
+    if (__builtin_sub_overflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<Integer>::max() : std::numeric_limits<Integer>::min();
+    return r;
+}
+
+inline Integer clampedMul(Integer a, Integer b)
+{
+    Integer r = 0;
+    if (__builtin_mul_overflow(a, b, &r))
+        return (a < 0) != (b < 0) ? std::numeric_limits<Integer>::min() : std::numeric_limits<Integer>::max();
+    return r;
+}
+
+// A double cut toward zero to a whole number; 0 for a value that is not a
+// number, held at the limits of Integer.
+inline Integer clampedInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double maxValue = 9.2233720368547748e18; // just below 2^63
+    if (value >= maxValue)
+        return std::numeric_limits<Integer>::max();
+    if (value <= -maxValue)
+        return std::numeric_limits<Integer>::min();
+    return Integer(std::trunc(value));
+}
 
 // An RGB colour held as the number 0xRRGGBB, without alpha, so that white is
 // 16777215 and black (0) can keep meaning "not set" where a rule says so.

@@ -9,6 +9,9 @@ TEST(TimeHelpers, TextsToSeconds)
     const std::pair<const char*, Integer> timecodes[] = {
         {"01:02:03.45", 3723}, {"1:02:03.45", 3723}, {"00:01:30", 90}, {"100:00:00.00", 360000},
         {"00:00:10.99", 10}, {"N/A", 0}, {"", 0}, {"00:00", 0}, {"2", 7200},
+        // Beyond the range of a whole number: held at its end.
+        {"99999999999999999999:00:00", std::numeric_limits<Integer>::max()},
+        {"-99999999999999999999:00:00", std::numeric_limits<Integer>::min()},
     };
     for (const auto& [text, want] : timecodes)
         EXPECT_EQ(TimecodeToSeconds(QString::fromUtf8(text)), want) << text;
@@ -25,6 +28,8 @@ TEST(TimeHelpers, SecondsToText)
     const std::pair<double, const char*> cases[] = {
         {0, "00:00:00"}, {3723.9, "01:02:03"}, {59.99, "00:00:59"}, {360000, "100:00:00"},
         {3600, "01:00:00"}, {-5, "00:00:00"},
+        // Lengths no source has are held at 1e15 seconds.
+        {1e300, "277777777777:46:40"}, {std::numeric_limits<double>::infinity(), "277777777777:46:40"},
     };
     for (const auto& [seconds, want] : cases)
         EXPECT_EQ(SecondsToHMS(seconds), QString::fromUtf8(want)) << seconds;

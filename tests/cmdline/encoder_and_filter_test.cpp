@@ -135,12 +135,17 @@ TEST_F(PieceTest, SoftSubtitlesFromTheSource)
         const char* piece;
     };
     const Case cases[] = {
-        {"MKV", "Stream #0:2(eng): Subtitle: subrip", " -map_metadata 0 -c:s copy -map_metadata 0 -c:s:1 srt"},
-        {"MP4", "Stream #0:2(eng): Subtitle: subrip", " -map_metadata 0 -c:s mov_text -map_metadata 0 -c:s:1 mov_text"},
-        {"MPEG TS", "Stream #0:2: Subtitle: dvd_subtitle", " -map_metadata 0 -c:s dvb_subtitle -map_metadata 0 -c:s:1 dvb_subtitle"},
-        {"MPEG TS", "Stream #0:2: Subtitle: hdmv_pgs_subtitle", " -map_metadata 0 -c:s dvd_subtitle -map_metadata 0 -c:s:1 dvd_subtitle"},
-        {"MKV", "Stream #0:2: Subtitle: hdmv_pgs_subtitle", " -map_metadata 0 -c:s copy -map_metadata 0 -c:s:1 copy"},
-        {"AVI", "Stream #0:2: Subtitle: ass", " -map_metadata 0 -c:s copy -map_metadata 0 -c:s:1 copy"},
+        {"MKV", "Stream #0:2(eng): Subtitle: subrip", " -map_metadata 0 -c:s copy -disposition:s:0 0 -map_metadata 0 -c:s:1 srt -disposition:s:1 0"},
+        {"MP4", "Stream #0:2(eng): Subtitle: subrip", " -map_metadata 0 -c:s mov_text -disposition:s:0 0 -map_metadata 0 -c:s:1 mov_text"
+                                                   " -disposition:s:1 0"},
+        {"MPEG TS", "Stream #0:2: Subtitle: dvd_subtitle", " -map_metadata 0 -c:s dvb_subtitle -disposition:s:0 0 -map_metadata 0"
+                                                  " -c:s:1 dvb_subtitle -disposition:s:1 0"},
+        {"MPEG TS", "Stream #0:2: Subtitle: hdmv_pgs_subtitle", " -map_metadata 0 -c:s dvd_subtitle -disposition:s:0 0 -map_metadata 0"
+                                                       " -c:s:1 dvd_subtitle -disposition:s:1 0"},
+        {"MKV", "Stream #0:2: Subtitle: hdmv_pgs_subtitle",
+         " -map_metadata 0 -c:s copy -disposition:s:0 0 -map_metadata 0 -c:s:1 copy -disposition:s:1 0"},
+        {"AVI", "Stream #0:2: Subtitle: ass",
+         " -map_metadata 0 -c:s copy -disposition:s:0 0 -map_metadata 0 -c:s:1 copy -disposition:s:1 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.line);
@@ -174,7 +179,7 @@ TEST_F(PieceTest, AdvancedGroups)
         const char* piece;
     };
     const Case cases[] = {
-        {"neutral h264", [](batchObject&) {}, false, true, " -weightb 1 -8x8dct 1 -fast-pskip 1 -qmin 1 -qmax 69"},
+        {"neutral h264", [](batchObject&) {}, false, true, " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
         {"x264 options",
          [](batchObject& i) {
              AdvancedObject& a = *i.advanced();
@@ -193,11 +198,20 @@ TEST_F(PieceTest, AdvancedGroups)
          false, false,
          " -profile:v high -preset medium -tune film -level 41 -aq-strength 1.5 -deblock 0:2 -weightb 1 -8x8dct 1"
          " -fast-pskip 1 -psy-rd 0.5:0 -rc-lookahead 60 -x264-params interlaced=1:force-cfr=1:chroma_qp_offset=-2"
-         " -qmin 1 -qmax 69"},
+         " -trellis 1 -qmin 1 -qmax 69"},
         {"a new record writes its zeros, an empty partition text no option",
          [](batchObject& i) { *i.advanced() = AdvancedObject{}; }, false, true,
          " -aq-strength 0 -deblock -6:-6 -weightb 0 -8x8dct 0 -fast-pskip 0 -psy-rd 0:0"
-         " -x264-params deadzone-inter=0:deadzone-intra=0 -qmin 0 -qmax 0 -qdiff 0 -qcomp 0"},
+         " -x264-params deadzone-inter=0:deadzone-intra=0 -trellis 0 -qsquish 0 -i_qfactor 0 -sws_flags fast_bilinear"
+         " -sc_threshold 0 -qmin 0 -qmax 0 -qdiff 0 -qcomp 0"},
+        {"deblock numbers at the ends of the range are written held there, not wrapped",
+         [](batchObject& i) {
+             i.advanced()->EncodeOption_264DeblockAlpha = std::numeric_limits<Integer>::min();
+             i.advanced()->EncodeOption_264DeblockBeta = std::numeric_limits<Integer>::max();
+         },
+         false, true,
+         " -deblock -9223372036854775808:9223372036854775801 -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1"
+         " -qmax 69"},
         {"hardware h264 keeps profile and tune only",
          [](batchObject& i) {
              i.advanced()->EncodeOption_HWEncodingNVEnc = true;
@@ -215,7 +229,7 @@ TEST_F(PieceTest, AdvancedGroups)
              prefs().PrefCoreSelecting = 2;
          },
          false, false,
-         " -profile main10 -preset medium -x265-params \"pools=none:level=51:dhdr10-info=/media/grade\\\\: \\\\'a\\\\'.json\""
+         " -profile main10 -preset medium -x265-params \"pools=none:level=51:dhdr10-info=/media/grade\\\\: \\\\'a\\\\'.json:me=hex:qcomp=0.5\""
          " -qmin 1 -qmax 69 -threads 1"},
         {"quality-mode fine tuning and the vob quantiser",
          [](batchObject& i) {
@@ -223,7 +237,7 @@ TEST_F(PieceTest, AdvancedGroups)
              i.EncodeContainer = QStringLiteral("VOB");
              i.advanced()->EncodeOption_QConstant = 3;
          },
-         false, true, " -qscale 2"},
+         false, true, " -trellis 1 -qscale 2"},
         {"fine tuning in quality mode",
          [](batchObject& i) {
              i.video()->codec = QStringLiteral("MPEG4");
@@ -231,7 +245,7 @@ TEST_F(PieceTest, AdvancedGroups)
              i.advanced()->EncodeOption_Qcompress = 0.6;
              i.advanced()->EncodeOption_QBlur = 0.5;
          },
-         false, true, " -qmin 1 -qmax 69 -qdiff 4 -qcomp 0.6 -qblur 0.5"},
+         false, true, " -trellis 1 -qmin 1 -qmax 69 -qdiff 4 -qcomp 0.6 -qblur 0.5"},
         {"a copied video keeps only the later groups",
          [](batchObject& i) {
              i.video()->codec = QStringLiteral("Passthru");
@@ -244,7 +258,7 @@ TEST_F(PieceTest, AdvancedGroups)
              i.video()->codec = QStringLiteral("WMV2");
              prefs().PrefCoreSelecting = 1;
          },
-         false, false, " -qmin 1 -qmax 69"},
+         false, false, " -trellis 1 -qmin 1 -qmax 69"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +273,7 @@ TEST_F(PieceTest, AdvancedGroups)
             // are escaped for ffmpeg's key=value parser.
             const QStringList args = platform::splitCommandLine(piece);
             EXPECT_EQ(args.at(args.indexOf(QStringLiteral("-x265-params")) + 1),
-                      QStringLiteral("pools=none:level=51:dhdr10-info=/media/grade\\: \\'a\\'.json"));
+                      QStringLiteral("pools=none:level=51:dhdr10-info=/media/grade\\: \\'a\\'.json:me=hex:qcomp=0.5"));
         }
     }
 }

@@ -78,6 +78,7 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
     auto externalSubtitle = [](batchObject& item) {
         item.EncodeSubtitleObjects[0]->StreamCopy = 0;
         item.EncodeSubtitleObjects[0]->SoftUseExternalFile = true;
+        item.EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile = makeFile(QStringLiteral("/media/subs.srt"));
     };
     struct Case {
         const char* name;
@@ -135,6 +136,28 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
              item.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true;
          },
          " -map 0:0 -map 0:1 -map 1:0 -map 2:0 -map_chapters 3"},
+        // Only inputs that the subtitle piece adds are mapped.
+        {"an external subtitle without a file maps nothing",
+         [&](batchObject& item) {
+             externalSubtitle(item);
+             item.EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile = nullptr;
+         },
+         " -map 0:0 -map 0:1 -map 0:2"},
+        {"an external subtitle takes its file, not the stream it still names",
+         [&](batchObject& item) {
+             externalSubtitle(item);
+             item.EncodeSubtitleObjects[0]->StreamCopy = 1;
+         },
+         " -map 0:0 -map 0:1 -map 0:2 -map 1:0"},
+        {"an image subtitle file in a MOV output leaves all soft subtitles out",
+         [&](batchObject& item) {
+             auto first = std::make_shared<SubtitleObject>(*item.EncodeSubtitleObjects[0]);
+             item.EncodeSubtitleObjects.insert(item.EncodeSubtitleObjects.begin(), first);
+             externalSubtitle(item);
+             item.EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile = makeFile(QStringLiteral("/media/subs.idx"));
+             item.EncodeContainer = QStringLiteral("MOV");
+         },
+         " -map 0:0 -map 0:1 -map 0:2"},
         {"a subtitle line past the probed streams maps nothing",
          [](batchObject& item) { item.EncodeSubtitleObjects[0]->StreamCopy = 4; }, " -map 0:0 -map 0:1 -map 0:2"},
     };

@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 
+#include "batch/output_reservations.h"
 #include "engine/pass_log.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
@@ -14,6 +15,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <signal.h>
+#include <sys/types.h>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -425,4 +429,128 @@ TEST_F(FfmpegJob, FourJobsAtOnceWhileRowsChange)
     EXPECT_EQ(newcomer->Encoding_Progress, 0.0);
     EXPECT_EQ(idle->Encoding_Progress, 0.0);
     EXPECT_FALSE(newcomer->IsConverted);
+}
+
+namespace {
+
+// The ffmpeg children of this test program (ps would show the same).
+std::vector<qint64> ffmpegChildren()
+{
+    std::vector<qint64> pids;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(entry));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(status.readAll());
+        const bool isFfmpeg = text.startsWith(QStringLiteral("Name:\tffmpeg\n"));
+        const bool ours = QRegularExpression(QStringLiteral("\\nPPid:\\t") + self + QStringLiteral("\\n")).match(text).hasMatch();
+        if (isFfmpeg && ours)
+            pids.push_back(pid);
+    }
+    return pids;
+}
+
+} // namespace
+
+// ffmpeg echoes our command line, the names of its input and output and
+// every tag of the file; none of that is one of its messages or its status
+// line. The exit status still tells a failure first.
+TEST_F(FfmpegJob, OutsideTextsNeitherFailARunNorMoveItsProgress)
+{
+    prefs().PrefDeleteTargetFile = true;
+    struct Case {
+        const char* source;
+        QStringList tags;
+        const char* output;
+    };
+    const std::vector<Case> cases{
+        {"Conversion failed - take 2.mp4", {}, "Conversion failed - take 2 out.mp4"},
+        {"titled.mp4", {"-metadata", "title=Unable to find my way"}, "Unable to find - out.mp4"},
+        {"timed.mp4",
+         {"-metadata", "title=x time=99:00:00.00", "-metadata", "comment=frame= 1 size= 1kB time=99999999999999999999 speed=1x",
+          "-metadata:s:v:0", "handler_name=Invalid value for option"},
+         "timed out.mkv"},
+    };
+    std::vector<BatchItemPtr> items;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(makeTestClip(path(c.source), 2.0, true, c.tags)) << c.source;
+        const QString out = path(c.output);
+        const QString line = " -stats_period 0.05 -i " + quoteArg(path(c.source))
+            + " -c:v libx264 -preset ultrafast -c:a aac -y " + quoteArg(out);
+        auto item = encodeItem(line, path(c.source), out, QStringLiteral("00:00:02.00"));
+        BatchItems.append(item);
+        schedule(item);
+        items.push_back(item);
+    }
+    double lowest = 0;
+    double highest = 0;
+    ASSERT_TRUE(runUntil([&] {
+        bool all = true;
+        for (const auto& item : items) {
+            lowest = std::min(lowest, item->Encoding_Progress);
+            highest = std::max(highest, item->Encoding_Progress);
+            all = all && ended(item);
+        }
+        return all;
+    }));
+    EXPECT_GE(lowest, 0.0);
+    EXPECT_LE(highest, 100.0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_TRUE(items[i]->IsConverted) << cases[i].source << "\n" << host.terminalTexts[items[i].get()].toStdString();
+        const Probe p = probe(path(cases[i].output));
+        EXPECT_TRUE(p.ok && p.video && p.audio) << cases[i].output;
+    }
+    EXPECT_TRUE(host.errorLogs.empty());
+}
+
+TEST_F(FfmpegJob, RealFailuresStayFailures)
+{
+    prefs().PrefDeleteTargetFile = true;
+    ASSERT_TRUE(makeTestClip(path("src.mp4"), 1.0));
+    const QString in = " -i " + quoteArg(path("src.mp4"));
+    // A full disk: ffmpeg says "No space left on device".
+    auto full = encodeItem(in + " -c:v libx264 -preset ultrafast -f mp4 -y /dev/full", path("src.mp4"),
+                           path("full.mp4"), "00:00:01.00");
+    auto unknown = encodeItem(in + " -c:v nosuchenc -y " + quoteArg(path("u.mp4")), path("src.mp4"), path("u.mp4"),
+                              "00:00:01.00");
+    // Its output was reserved for the run (created empty); the run never
+    // wrote it, so it goes even where a failed run's output is kept.
+    prefs().PrefDeleteTargetFileafterError = false;
+    {
+        QFile reserved(path("u.mp4"));
+        ASSERT_TRUE(reserved.open(QIODevice::WriteOnly));
+    }
+    noteOutputReservation(path("u.mp4"));
+    // Killed from outside while it writes.
+    const QString killedOut = path("killed.mp4");
+    auto killed = encodeItem(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=30 -c:v libx264 -preset ultrafast -y "
+                                 + quoteArg(killedOut),
+                             path("none.mp4"), killedOut, "00:00:30.00");
+    for (const auto& item : {full, unknown})
+        BatchItems.append(item);
+    schedule(full);
+    schedule(unknown);
+    ASSERT_TRUE(runUntil([&] { return ended(full) && ended(unknown); }));
+    BatchItems.append(killed);
+    schedule(killed);
+    ASSERT_TRUE(runUntil([&] { return killed->Encoding_Progress > 0; }));
+    const std::vector<qint64> children = ffmpegChildren();
+    ASSERT_EQ(children.size(), 1u);
+    ASSERT_EQ(::kill(pid_t(children[0]), SIGKILL), 0);
+    ASSERT_TRUE(runUntil([&] { return ended(killed); }));
+
+    for (const auto& item : {full, unknown, killed})
+        EXPECT_FALSE(item->IsConverted);
+    ASSERT_EQ(host.errorLogs.size(), 3u);
+    EXPECT_TRUE(host.errorLogs[0].contains(QStringLiteral("No space left on device")) ||
+                host.errorLogs[1].contains(QStringLiteral("No space left on device")));
+    EXPECT_TRUE(host.errorLogs[2].contains(QStringLiteral("ffmpeg ended abnormally.")));
+    EXPECT_FALSE(QFileInfo::exists(path("u.mp4")));
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
 }

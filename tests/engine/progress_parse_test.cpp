@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 using namespace kestrova;
 using namespace kestrova::engine;
@@ -30,7 +32,7 @@ struct Parsed {
 TEST(OnePassParsing, WorkedExample)
 {
     Parsed p;
-    parseOnePassChunk(kLine, p.item, p.counters);
+    parseOnePassStatus(kLine, p.item, p.counters);
     EXPECT_EQ(p.item.EncodedFileSize, QStringLiteral("500.00 KB (1.95 MB)"));
     EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 25.0);
     EXPECT_EQ(p.item.Encoding_FPS, QStringLiteral("( 60  FPS)"));
@@ -43,7 +45,7 @@ TEST(OnePassParsing, ChunksThatChangeLittleOrNothing)
     {
         Parsed p;
         p.item.qValue = 7;
-        parseOnePassChunk(QStringLiteral("Stream mapping:\n  Stream #0:0 -> #0:0 (h264 -> libx264)\n"), p.item,
+        parseOnePassStatus(QStringLiteral("Stream mapping:\n  Stream #0:0 -> #0:0 (h264 -> libx264)\n"), p.item,
                           p.counters);
         EXPECT_EQ(p.item.EncodedFileSize, QString());
         EXPECT_EQ(p.item.qValue, 7);
@@ -51,7 +53,7 @@ TEST(OnePassParsing, ChunksThatChangeLittleOrNothing)
     }
     for (const QString& time : {QStringLiteral("N/A"), QStringLiteral("-00:00:00.04")}) {
         Parsed p;
-        parseOnePassChunk(progressLine(QStringLiteral("       0kB"), time, QStringLiteral("12.0")), p.item, p.counters);
+        parseOnePassStatus(progressLine(QStringLiteral("       0kB"), time, QStringLiteral("12.0")), p.item, p.counters);
         EXPECT_EQ(p.item.qValue, 12) << time.toStdString();
         EXPECT_EQ(p.item.EncodedFileSize, QString()) << time.toStdString();
         EXPECT_EQ(p.item.Encoding_FPS, QString()) << time.toStdString();
@@ -59,27 +61,66 @@ TEST(OnePassParsing, ChunksThatChangeLittleOrNothing)
     }
 }
 
-TEST(OnePassParsing, OnlyTheFirstLineCountsAndProgressNeverGoesBack)
+TEST(OnePassParsing, ProgressNeverGoesBack)
 {
     Parsed p;
-    parseOnePassChunk(progressLine(QStringLiteral("     512kB"), QStringLiteral("00:00:10.00"))
-                          + progressLine(QStringLiteral("    1024kB"), QStringLiteral("00:00:20.00")),
-                      p.item, p.counters);
-    EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 25.0);
+    parseOnePassStatus(progressLine(QStringLiteral("     512kB"), QStringLiteral("00:00:10.00")), p.item, p.counters);
+    parseOnePassStatus(progressLine(QStringLiteral("    1024kB"), QStringLiteral("00:00:20.00")), p.item, p.counters);
+    EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 50.0);
 
-    parseOnePassChunk(progressLine(QStringLiteral("     256kB"), QStringLiteral("00:00:05.00"), QStringLiteral("31.0")),
-                      p.item, p.counters);
-    EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 25.0);
-    EXPECT_EQ(p.counters.progressvalue, 10);
+    parseOnePassStatus(progressLine(QStringLiteral("     256kB"), QStringLiteral("00:00:05.00"), QStringLiteral("31.0")),
+                       p.item, p.counters);
+    EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 50.0);
+    EXPECT_EQ(p.counters.progressvalue, 20);
     EXPECT_EQ(p.item.qValue, 31);
     EXPECT_EQ(p.item.EncodedFileSize, QStringLiteral("250.00 KB (1.95 MB)"));
+}
+
+// Only ffmpeg's status line is read, and whatever numbers it holds, the
+// progress stays within 0 to 100 % and the sizes do not wrap.
+TEST(OnePassParsing, OnlyTheStatusLineCountsAndItsNumbersAreHeld)
+{
+    struct Case {
+        QString line;
+        double progress;
+        bool changed;
+    };
+    const std::vector<Case> cases{
+        // Tags and names that ffmpeg prints before its status line.
+        {QStringLiteral("    title           : x time=99:00:00.00 speed=1x"), 0, false},
+        {QStringLiteral("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'frame= time=99:00:00.00 speed=1x.mp4':"), 0, false},
+        {QStringLiteral("[mp4 @ 0x1] frame= 1 time=99:00:00.00 speed=1x"), 0, false},
+        // Past the job's length, and numbers beyond any integer.
+        {progressLine(QStringLiteral("     512kB"), QStringLiteral("00:01:00.00")), 100, true},
+        {progressLine(QStringLiteral("     512kB"), QStringLiteral("99999999999999999999")), 100, true},
+        {progressLine(QStringLiteral("     512kB"), QStringLiteral("99999999999999999999:00:00.00")), 100, true},
+        {progressLine(QStringLiteral("99999999999999999999kB"), QStringLiteral("00:00:20.00")), 50, true},
+        {QStringLiteral("size=  1kB time=00:00:10.00 bitrate=N/A speed=1x"), 25, true},
+        {QStringLiteral("Lsize=  1kB time=00:00:20.00 bitrate=N/A speed=1x"), 50, true},
+    };
+    for (const Case& c : cases) {
+        Parsed p;
+        parseOnePassStatus(c.line, p.item, p.counters);
+        EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, c.progress) << c.line.toStdString();
+        EXPECT_EQ(!p.item.EncodedFileSize.isEmpty(), c.changed) << c.line.toStdString();
+        EXPECT_FALSE(p.item.EncodedFileSize.contains(QLatin1Char('-'))) << c.line.toStdString();
+        EXPECT_LE(p.counters.progressvalue > 0, c.changed) << c.line.toStdString();
+
+        Parsed multi;
+        parseMultiPassStatus(c.line, multi.item, multi.counters, true);
+        EXPECT_DOUBLE_EQ(multi.item.Encoding_Progress, c.progress) << c.line.toStdString();
+        EXPECT_EQ(readPassTime(c.line).hasTime, c.changed) << c.line.toStdString();
+        EXPECT_DOUBLE_EQ(progressPercent(readPassTime(c.line).seconds, 40), c.progress) << c.line.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(progressPercent(std::numeric_limits<Integer>::max(), 1), 100.0);
+    EXPECT_DOUBLE_EQ(progressPercent(std::numeric_limits<Integer>::min(), 1), 0.0);
 }
 
 TEST(OnePassParsing, UnknownLengthGivesNoInfiniteProgress)
 {
     Parsed p;
     p.counters.progressmax = 0;
-    parseOnePassChunk(kLine, p.item, p.counters);
+    parseOnePassStatus(kLine, p.item, p.counters);
     EXPECT_TRUE(std::isfinite(p.item.Encoding_Progress));
     EXPECT_EQ(p.item.Encoding_Progress, 0.0);
     EXPECT_EQ(p.item.EncodedFileSize, QStringLiteral("500.00 KB"));
@@ -89,7 +130,7 @@ TEST(OnePassParsing, UnknownLengthGivesNoInfiniteProgress)
 TEST(OnePassParsing, AudioOnlyLineWithoutFpsOrQuantiser)
 {
     Parsed p;
-    parseOnePassChunk(QStringLiteral("size=     160kB time=00:00:10.00 bitrate= 131.1kbits/s speed= 250x    \r"), p.item,
+    parseOnePassStatus(QStringLiteral("size=     160kB time=00:00:10.00 bitrate= 131.1kbits/s speed= 250x    \r"), p.item,
                       p.counters);
     EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 25.0);
     EXPECT_EQ(p.item.qValue, 0);
@@ -107,7 +148,7 @@ TEST(OnePassParsing, TimestampWarningChunks)
 TEST(MultiPassParsing, WorkedExampleAndGates)
 {
     Parsed p;
-    parseMultiPassChunk(kLine, p.item, p.counters, true);
+    parseMultiPassStatus(kLine, p.item, p.counters, true);
     EXPECT_EQ(p.item.EncodedFileSize, QStringLiteral("500.00 KB   (1.95 MB)"));
     EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 25.0);
     EXPECT_EQ(p.item.qValue, 28);
@@ -115,7 +156,7 @@ TEST(MultiPassParsing, WorkedExampleAndGates)
     // A size of 0 changes nothing.
     Parsed zero;
     zero.item.qValue = 3;
-    parseMultiPassChunk(progressLine(QStringLiteral("       0kB"), QStringLiteral("00:00:00.00")), zero.item,
+    parseMultiPassStatus(progressLine(QStringLiteral("       0kB"), QStringLiteral("00:00:00.00")), zero.item,
                         zero.counters, true);
     EXPECT_EQ(zero.item.qValue, 3);
     EXPECT_EQ(zero.item.EncodedFileSize, QString());
@@ -123,7 +164,7 @@ TEST(MultiPassParsing, WorkedExampleAndGates)
     // A size with a time under a second: progress 0, quantiser read, no size text.
     Parsed early;
     early.item.Encoding_Progress = 55;
-    parseMultiPassChunk(progressLine(QStringLiteral("      10kB"), QStringLiteral("00:00:00.50"), QStringLiteral("20.0")),
+    parseMultiPassStatus(progressLine(QStringLiteral("      10kB"), QStringLiteral("00:00:00.50"), QStringLiteral("20.0")),
                         early.item, early.counters, true);
     EXPECT_EQ(early.item.Encoding_Progress, 0.0);
     EXPECT_EQ(early.item.qValue, 20);
@@ -132,6 +173,6 @@ TEST(MultiPassParsing, WorkedExampleAndGates)
     // The quantiser is left alone where the caller does not read it.
     Parsed final;
     final.item.qValue = 9;
-    parseMultiPassChunk(kLine, final.item, final.counters, false);
+    parseMultiPassStatus(kLine, final.item, final.counters, false);
     EXPECT_EQ(final.item.qValue, 9);
 }

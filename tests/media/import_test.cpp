@@ -218,6 +218,49 @@ TEST_F(ImportTest, TitlesThatImitateProbeLinesDoNotChangeTheFacts)
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
+// Tag names are the file's own text too: ffmpeg prints a tag "Duration:"
+// as "DURATION:        : ..." and a tag "Stream #0:5: Video" as a stream
+// line, both inside a metadata block; names and titles pose as messages.
+TEST_F(ImportTest, TagNamesFileNamesAndTitlesThatPoseAsTheReport)
+{
+    REQUIRE_TOOL("ffmpeg");
+    struct Case {
+        const char* name;
+        QStringList tags;
+    };
+    const std::vector<Case> cases{
+        {"Conversion failed - take 2.mkv", {}},
+        {"titled.mkv", {"-metadata", "title=Unable to find my way", "-metadata", "comment=x time=99:00:00.00"}},
+        {"tag names.mkv",
+         {"-metadata", "Duration:=99:00:00.00, start: 0.000000, bitrate: 1 kb/s", "-metadata:s:a:0",
+          "Duration:=88:00:00.00, start: 0.000000, bitrate: 1 kb/s", "-metadata:s:v:0",
+          "Stream #0:5: Video=h264, yuv420p, 9x9, 1 fps, 1 tbr", "-metadata:s:a:0",
+          "Stream #0:6: Audio=mp3, 8000 Hz, 5.1, fltp, 1 kb/s", "-metadata:s:a:0", "Stream #0:7: Subtitle=ass",
+          "-metadata", "Chapter #0:0=start 0.000000, end 1.000000"}},
+    };
+    QStringList paths;
+    for (const Case& c : cases) {
+        paths << path(QLatin1String(c.name));
+        ASSERT_TRUE(makeClip(paths.last(), videoInput() + audioInput(),
+                             QStringList{"-c:v", "mpeg4", "-c:a", "mp2"} + c.tags))
+            << c.name;
+    }
+    importFiles(paths);
+    ASSERT_EQ(BatchItems.count(), qint64(cases.size())) << host.messages.join(QLatin1Char('|')).toStdString();
+    for (qint64 i = 0; i < BatchItems.count(); ++i) {
+        SCOPED_TRACE(cases[size_t(i)].name);
+        const BatchItemPtr item = BatchItems.at(i);
+        EXPECT_EQ(item->PlayTime.left(8), QStringLiteral("00:00:01"));
+        EXPECT_EQ(item->VideoResolution, QStringLiteral("320X240"));
+        EXPECT_EQ(item->VideoFPS, QStringLiteral("25 FPS"));
+        EXPECT_EQ(item->AudioChannelCount, 1);
+        EXPECT_EQ(item->AudioSampleRate, QStringLiteral("48000 HZ"));
+        EXPECT_TRUE(item->SubtitlesStreams.isEmpty());
+        EXPECT_EQ(item->ChaptersStreams, QStringLiteral("No Chapters"));
+    }
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
 TEST_F(ImportTest, FileNamesThatAShellWouldRead)
 {
     REQUIRE_TOOL("ffmpeg");
@@ -273,6 +316,21 @@ TEST_F(ImportTest, SideFilesAreSkippedAndPresetsTakenIn)
     EXPECT_EQ(copied.readAll(), QByteArray("<key>two</key>"));
     EXPECT_TRUE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/My Preset.PRF")));
     EXPECT_FALSE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/sub")));
+}
+
+TEST_F(ImportTest, APresetThatCannotBeReadKeepsTheOneOfItsName)
+{
+    // A source whose reading fails at once (even for root): the memory of a process.
+    const QString broken = path(QStringLiteral("mine.prf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), broken));
+    const QString kept = platform::userDataFolder() + QStringLiteral("/mine.prf");
+    writeText(kept, "<key>kept</key>");
+    EXPECT_FALSE(TakePresetFile(makeFile(broken)));
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("<key>kept</key>"));
+    EXPECT_EQ(QDir(platform::userDataFolder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("mine")),
+              QStringList{QStringLiteral("mine.prf")});
 }
 
 TEST_F(ImportTest, AllFilesSkippedStillSelectsTheLastItem)

@@ -14,6 +14,14 @@ QString report(const QStringList& lines, const QString& end = QStringLiteral("\r
     return lines.join(end) + end;
 }
 
+const QString kHead = QStringLiteral("Input #0, matroska,webm, from '<input>':");
+
+// Lines of an input's report under its head line.
+QString inputReport(const QStringList& lines)
+{
+    return report(QStringList{kHead} + lines);
+}
+
 const QStringList fullReport = {
     QStringLiteral("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '<input>':"),
     QStringLiteral("  Metadata:"),
@@ -113,6 +121,8 @@ TEST(ProbeFacts, OutsideTextCannotPoseAsFacts)
         QStringLiteral("    comment         : rotate : 90, Duration: 99:99:99.99, Chapter #9:9"),
         QStringLiteral("                    : Stream #0:8: Audio: evil, 1 Hz, mono, 1 kb/s"),
         QStringLiteral("    creation_timex  : 1999"),
+        QStringLiteral("    DURATION:       : 99:00:00.00, start: 0.000000, bitrate: 1 kb/s"),
+        QStringLiteral("    STREAM #0:6: AUDIO: mp3, 8000 Hz, 5.1, fltp, 1 kb/s"),
         QStringLiteral("    my_creation_time: 1998"),
         QStringLiteral("  Duration: 00:00:01.00, start: 0.000000, bitrate: 147 kb/s"),
         QStringLiteral("  Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240 [SAR 1:1 DAR 4:3], 25 fps, 25 tbr, 1k tbn"),
@@ -122,6 +132,8 @@ TEST(ProbeFacts, OutsideTextCannotPoseAsFacts)
         QStringLiteral("  Stream #0:1: Audio: opus, 48000 Hz, stereo, fltp (default)"),
         QStringLiteral("    Metadata:"),
         QStringLiteral("      title           : Subtitle: Stream #0:9(xxx): Subtitle: ass"),
+        QStringLiteral("      Duration:       : 88:00:00.00, start: 0.000000, bitrate: 1 kb/s"),
+        QStringLiteral("      Stream #0:5: Video: h264, yuv420p, 9x9, 1 fps, 1 tbr"),
     };
     const ProbeFacts f = ReadProbeFacts(report(hostile), 10);
     EXPECT_EQ(f.resolution, QStringLiteral("320x240"));
@@ -160,7 +172,7 @@ TEST(ProbeFacts, RotationFromTheDisplayMatrixOfTheFirstVideoStream)
             QStringLiteral("      ") + QLatin1String(c.sideData),
             QStringLiteral("  Stream #0:1[0x2](und): Audio: aac (LC), 48000 Hz, mono, fltp, 70 kb/s"),
         };
-        EXPECT_EQ(ReadProbeFacts(report(lines), 1).rotate, QLatin1String(c.rotate));
+        EXPECT_EQ(ReadProbeFacts(inputReport(lines), 1).rotate, QLatin1String(c.rotate));
     }
     // Side data of a later stream is not the first video's.
     const QStringList later = {
@@ -169,14 +181,15 @@ TEST(ProbeFacts, RotationFromTheDisplayMatrixOfTheFirstVideoStream)
         QStringLiteral("    Side data:"),
         QStringLiteral("      displaymatrix: rotation of -90.00 degrees"),
     };
-    EXPECT_TRUE(ReadProbeFacts(report(later), 1).rotate.isEmpty());
+    EXPECT_TRUE(ReadProbeFacts(inputReport(later), 1).rotate.isEmpty());
 }
 
 TEST(ProbeFacts, LineEndsAndTheLastLine)
 {
     const QString stream = QStringLiteral("  Stream #0:0: Audio: flac, 44100 Hz, stereo, s16");
-    // A report without a final line end, one with lone CRs, one that is a single line.
-    for (const QString& text : {QStringLiteral("x\n") + stream, QStringLiteral("x\r") + stream + QStringLiteral("\r"), stream}) {
+    // A report without a final line end, one with lone CRs, one with CR LF.
+    for (const QString& text : {kHead + QStringLiteral("\n") + stream, kHead + QStringLiteral("\r") + stream + QStringLiteral("\r"),
+                                kHead + QStringLiteral("\r\n") + stream + QStringLiteral("\r\n")}) {
         const ProbeFacts f = ReadProbeFacts(text, 0);
         EXPECT_TRUE(f.audioFound);
         EXPECT_EQ(f.audioCodec, QStringLiteral("flac"));
@@ -200,7 +213,7 @@ TEST(ProbeFacts, SeveralStreams)
         QStringLiteral("  Stream #0:4: Subtitle: ass"),
         QStringLiteral("  Stream #0:5(jpn): Subtitle: subrip"),
     };
-    const ProbeFacts f = ReadProbeFacts(report(lines), 1);
+    const ProbeFacts f = ReadProbeFacts(inputReport(lines), 1);
     EXPECT_EQ(f.resolution, QStringLiteral("600x600"));
     EXPECT_EQ(f.videoCodec, QStringLiteral("mjpeg (Baseline)"));
     EXPECT_EQ(f.pixelFormat, QStringLiteral(" yuvj420p(pc, bt470bg/unknown/unknown)"));
@@ -216,7 +229,7 @@ TEST(ProbeFacts, SeveralStreams)
 TEST(ProbeFacts, AnAudioOnlySourceAsANewItem)
 {
     InitialiseModuleState();
-    const ProbeFacts f = ReadProbeFacts(QStringLiteral("  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s\n"), 1);
+    const ProbeFacts f = ReadProbeFacts(inputReport({QStringLiteral("  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s")}), 1);
     batchObject item;
     FillNewItem(item, f, makeFile(QStringLiteral("/tmp/a.wav")), {}, {}, {});
     EXPECT_TRUE(item.VideoStreams.isEmpty());
@@ -226,7 +239,7 @@ TEST(ProbeFacts, AnAudioOnlySourceAsANewItem)
     EXPECT_EQ(item.ChaptersStreams, QStringLiteral("No Chapters"));
     EXPECT_EQ(item.SubtitlesStreamsLanguages, QStringLiteral("N/A"));
 
-    const ProbeFacts silent = ReadProbeFacts(QStringLiteral("  Stream #0:0: Video: h264, yuv420p, 64x64, 25 fps, 25 tbr\n"), 1);
+    const ProbeFacts silent = ReadProbeFacts(inputReport({QStringLiteral("  Stream #0:0: Video: h264, yuv420p, 64x64, 25 fps, 25 tbr")}), 1);
     FillNewItem(item, silent, makeFile(QStringLiteral("/tmp/v.mp4")), {}, {}, {});
     EXPECT_EQ(item.AudioChannelCount, 0);
     EXPECT_FALSE(item.AudioDisplayInfo.contains(QStringLiteral("Additional")));

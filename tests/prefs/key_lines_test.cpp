@@ -67,6 +67,18 @@ TEST(KeyLines, LookupTable)
         {"name not inside a longer name", entry("XPrefPrefixText", "x"), "PrefPrefixText ", false, std::nullopt},
         {"cut file: no </ after the key", QStringLiteral("<key>PrefPrefixText abc"), "PrefPrefixText ", true,
          std::nullopt},
+        // a key only where an entry begins, never inside a value
+        {"key text inside a value", entry("PrefPrefixText", "PrefSuffixText x"), "PrefSuffixText ", false,
+         std::nullopt},
+        {"<key> inside a value", entry("PrefPrefixText", "a <key>PrefSuffixText x"), "PrefSuffixText ", false,
+         std::nullopt},
+        {"flag text inside a value", crValueEntry(QStringLiteral("MetadataTitle"), QStringLiteral("AudioSplitChannels 1")),
+         "AudioSplitChannels 1", false, std::nullopt},
+        {"entry after a value that closes early", entry("PrefPrefixText", "a</key>b <key>PrefKeepDate 1")
+                                                      + entry("PrefSuffixText", "s"),
+         "PrefSuffixText ", true, QStringLiteral("s")},
+        {"a value holding </key ends its entry there", entry("PrefPrefixText", "a</key>b <key>PrefKeepDate 1"),
+         "PrefKeepDate 1", true, QString()},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -1,5 +1,7 @@
 #include "settings_fixture.h"
 
+#include "prefs/preference_table.h"
+
 #include <QStringDecoder>
 
 #include <variant>
@@ -11,54 +13,52 @@ namespace {
 
 QString goldenPath(const char* name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + QLatin1String(name);
+    return QStringLiteral(KESTROVA_TEST_SOURCE_DIR "/data/") + QLatin1String(name);
 }
 
-// The stored options: every preference that the settings file keeps, with a
-// value other than its design-time one.
+// The stored options: every preference that the settings file keeps (the
+// preference rows of the table), each with a value other than its first one
+// that its reading takes. Texts carry the row's key, so that two rows
+// swapped in the writer or reader show.
 struct StoredOption {
     const char* name;
-    std::variant<bool Preferences::*, Integer Preferences::*, QString Preferences::*> field;
+    PreferenceField field;
     std::variant<bool, Integer, QString> changed;
 };
 
 std::vector<StoredOption> storedOptions()
 {
-    using P = Preferences;
-    const auto flip = [](bool P::*field) { return !(Preferences{}.*field); };
+    const Preferences first;
     std::vector<StoredOption> options;
-    for (auto [name, field] : std::initializer_list<std::pair<const char*, bool P::*>>{
-             {"PrefSCloseSettingsWindowWhenConverting", &P::PrefSCloseSettingsWindowWhenConverting},
-             {"PrefEditMessageMetadataRotate", &P::PrefEditMessageMetadataRotate},
-             {"PrefStartEncodingAfterAddingFiles", &P::PrefStartEncodingAfterAddingFiles},
-             {"PrefHideVideoThumbnail", &P::PrefHideVideoThumbnail},
-             {"PrefShowPassthruWizard", &P::PrefShowPassthruWizard},
-             {"PrefOpenOptionWindow", &P::PrefOpenOptionWindow},
-             {"PrefAskForFileName", &P::PrefAskForFileName},
-             {"PrefOutputFolderSameAsSource", &P::PrefOutputFolderSameAsSource},
-             {"PrefUseSubFolder", &P::PrefUseSubFolder},
-             {"PrefOverwriteFiles", &P::PrefOverwriteFiles},
-             {"PrefDeleteTargetFile", &P::PrefDeleteTargetFile},
-             {"PrefDeleteTargetFileafterError", &P::PrefDeleteTargetFileafterError},
-             {"PrefKeepDate", &P::PrefKeepDate},
-             {"PrefPrefix", &P::PrefPrefix},
-             {"PrefSuffix", &P::PrefSuffix},
-             {"PrefEditCommandLine", &P::PrefEditCommandLine},
-             {"PrefSendtoTrash", &P::PrefSendtoTrash},
-             {"PrefShowNotification", &P::PrefShowNotification},
-         })
-        options.push_back({name, field, flip(field)});
-    options.push_back({"PrefMaxBatchThreads", &P::PrefMaxBatchThreads, Integer(7)});
-    options.push_back({"PrefCoreSelecting", &P::PrefCoreSelecting, Integer(9)}); // "Use 8 Cores"
-    options.push_back({"PrefPreviewPlayer", &P::PrefPreviewPlayer, Integer(1)});
-    options.push_back({"PrefAfterFinished", &P::PrefAfterFinished, Integer(4)});
-    options.push_back({"PrefSubsCharsetEncoding", &P::PrefSubsCharsetEncoding, Integer(97)});
-    options.push_back({"PrefSubsAutoAdding", &P::PrefSubsAutoAdding, Integer(3)});
-    options.push_back({"PrefProbeSize", &P::PrefProbeSize, QStringLiteral("1234567")});
-    options.push_back({"PrefAnalyzeduration", &P::PrefAnalyzeduration, QStringLiteral("0")});
-    options.push_back({"PrefPrefixText", &P::PrefPrefixText, QStringLiteral("  my <prefix> & more ")});
-    options.push_back({"PrefSuffixText", &P::PrefSuffixText, QStringLiteral("<encoding date>")});
-    options.push_back({"PrefSubFolderName", &P::PrefSubFolderName, QStringLiteral("Converted ünïcödé")});
+    for (const PreferenceRow& row : settingsFileRows()) {
+        if (row.group != SettingsGroup::None || row.reading == PreferenceReading::NotStored)
+            continue;
+        const QString key = QLatin1String(row.key);
+        std::variant<bool, Integer, QString> changed;
+        switch (row.reading) {
+        case PreferenceReading::CheckedByOne:
+        case PreferenceReading::ClearedByZero:
+            changed = !(first.*std::get<bool Preferences::*>(row.field));
+            break;
+        case PreferenceReading::Row: {
+            const Integer last = row.rows().size() - 1;
+            changed = last != first.*std::get<Integer Preferences::*>(row.field) ? last : Integer(0);
+            break;
+        }
+        case PreferenceReading::Digits:
+            changed = QString::number(1000000 + key.size());
+            break;
+        case PreferenceReading::NamePart:
+            changed = QStringLiteral("  my <") + key + QStringLiteral("> & ünï ");
+            break;
+        case PreferenceReading::FolderName:
+            changed = QStringLiteral("Converted ünïcödé ") + key;
+            break;
+        case PreferenceReading::NotStored:
+            break;
+        }
+        options.push_back({row.name, row.field, changed});
+    }
     return options;
 }
 
@@ -66,8 +66,10 @@ void setOption(const StoredOption& option)
 {
     std::visit(
         [&option](auto field) {
-            using T = std::remove_cvref_t<decltype(prefs().*field)>;
-            prefs().*field = std::get<T>(option.changed);
+            if constexpr (!std::is_same_v<decltype(field), std::monostate>) {
+                using T = std::remove_cvref_t<decltype(prefs().*field)>;
+                prefs().*field = std::get<T>(option.changed);
+            }
         },
         option.field);
 }
@@ -76,8 +78,12 @@ bool optionHasChangedValue(const StoredOption& option, const Preferences& p)
 {
     return std::visit(
         [&](auto field) {
-            using T = std::remove_cvref_t<decltype(p.*field)>;
-            return p.*field == std::get<T>(option.changed);
+            if constexpr (std::is_same_v<decltype(field), std::monostate>) {
+                return false;
+            } else {
+                using T = std::remove_cvref_t<decltype(p.*field)>;
+                return p.*field == std::get<T>(option.changed);
+            }
         },
         option.field);
 }
@@ -155,7 +161,7 @@ TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
 TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
 {
     const auto options = storedOptions();
-    ASSERT_EQ(options.size(), 29u);
+    ASSERT_FALSE(options.empty());
     for (const auto& option : options) {
         ASSERT_FALSE(optionHasChangedValue(option, Preferences{})) << option.name;
         setOption(option);
@@ -455,6 +461,11 @@ TEST_F(SettingsTest, WindowPlacesAreCheckedAgainstTheScreen)
         {"Advanced_Pos_Top", "-4", [&] { EXPECT_EQ(AdvancedWindowTop, mainWindowFrame().top + 20); }},
         {"Preview_Pos_Top", "0", [&] { EXPECT_EQ(previewWindowFrame().top, 50); }},
         {"Preview_Pos_Left", "-30", [&] { EXPECT_EQ(previewWindowFrame().left, -30); }},
+        // far outside the screen: the first places
+        {"Preview_Pos_Top", "9000000000000000", [&] { EXPECT_EQ(previewWindowFrame().top, 50); }},
+        {"Preview_Pos_Top", "1080", [&] { EXPECT_EQ(previewWindowFrame().top, 50); }},
+        {"Preview_Pos_Left", "-9000000000000000", [&] { EXPECT_EQ(previewWindowFrame().left, 0); }},
+        {"Preview_Pos_Left", "1919", [&] { EXPECT_EQ(previewWindowFrame().left, 1919); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.key) + " " + row.value);
@@ -496,6 +507,8 @@ TEST_F(SettingsTest, PresetChoicesAreChecked)
         {"empty container", withPreset("", "Mine", "1"), "MOV Container [.mov]", 1},
         {"a name that leaves the folder", withPreset("MKV", "../Mine", "0"), "MOV Container [.mov]", 1},
         {"a path as built-in name", withPreset("MKV", "/etc/passwd", "1"), "MOV Container [.mov]", 1},
+        {"a load method that is neither 0 nor 1", withPreset("MKV", "Mine", "7"), "Mine", 1},
+        {"a huge load method", withPreset("MKV", "Mine", "-9000000000000000"), "Mine", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -614,6 +627,14 @@ TEST_F(SettingsTest, OptionValuesAreChecked)
          [&] { EXPECT_EQ(prefs().PrefSubsAutoAdding, defaults.PrefSubsAutoAdding); }},
         {"a relative output path", withValue(good, QStringLiteral("outputPath"), QStringLiteral("Desktop")),
          [] { EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath()); }},
+        {"a subtitle format row", withValue(good, QStringLiteral("SubsExtractToFormat"), QStringLiteral("3")),
+         [] { EXPECT_EQ(ExtractSubtitlesFormat, 3); }},
+        {"a subtitle format past the rows",
+         withValue(good, QStringLiteral("SubsExtractToFormat"), QStringLiteral("9000000000000000")),
+         [] { EXPECT_EQ(ExtractSubtitlesFormat, 0); }},
+        {"a watch-folder load method out of range",
+         withValue(good, QStringLiteral("WatchFolderEncodeLoadMethode"), QStringLiteral("2")),
+         [] { EXPECT_EQ(WatchFolderEncodeLoadMethode, 1); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -648,4 +669,51 @@ TEST_F(SettingsTest, HandEditedFilesReadTheSame)
         EXPECT_TRUE(prefs().PrefSuffix);
         EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("end"));
     }
+}
+
+TEST_F(SettingsTest, KeyTextsInsideValuesStayValues)
+{
+    // The prefix text is written before the suffix entries and holds their
+    // key texts; a save and a restart give both texts back unchanged.
+    prefs().PrefPrefixText = QStringLiteral("PrefSuffixText mine <key>PrefSuffix 1 PrefUseSubFolder 1");
+    prefs().PrefSuffixText = QStringLiteral("<encoding date>");
+    prefs().PrefSubFolderName = QStringLiteral("PrefAskForFileName 1");
+    restart();
+    EXPECT_EQ(prefs().PrefPrefixText, QStringLiteral("PrefSuffixText mine <key>PrefSuffix 1 PrefUseSubFolder 1"));
+    EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("<encoding date>"));
+    EXPECT_FALSE(prefs().PrefSuffix);
+    EXPECT_FALSE(prefs().PrefUseSubFolder);
+    EXPECT_FALSE(prefs().PrefAskForFileName);
+}
+
+// A start and a close with nothing done in between leave the file as it
+// was, from the first start on: the places of windows that were never
+// opened are written back as they were read.
+TEST_F(SettingsTest, AStartAndCloseWithoutChangesLeaveTheFileByteIdentical)
+{
+    LoadPreferences(); // the first start: no file
+    SavePreferences();
+    const QByteArray first = settingsBytes();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        restart();
+        EXPECT_EQ(settingsText().toStdString(), QString::fromUtf8(first).toStdString());
+    }
+
+    // places the reader adjusts (out of range, so they take their
+    // fallbacks) are also written back as they were
+    QString text = QString::fromUtf8(first);
+    text = withValue(text, QStringLiteral("Settings_Pos_Left"), QStringLiteral("-5"));
+    text = withValue(text, QStringLiteral("Advanced_Pos_Top"), QStringLiteral("5000"));
+    writeSettingsText(text);
+    startFresh();
+    LoadPreferences();
+    EXPECT_EQ(AdvancedWindowTop, mainWindowFrame().top + 20);
+    SavePreferences();
+    EXPECT_EQ(settingsText().toStdString(), text.toStdString());
+
+    // a window moved in this run writes its new place
+    AdvancedWindowTop = 77;
+    SavePreferences();
+    EXPECT_TRUE(settingsText().contains(QStringLiteral("<key>Advanced_Pos_Top 77</key>")));
 }

@@ -11,6 +11,7 @@
 #include "presets/preset_loader.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_saver.h"
+#include "presets/preset_trust.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ namespace kestrova::test {
 
 inline QString sourceDir()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+    return QStringLiteral(KESTROVA_TEST_SOURCE_DIR);
 }
 
 inline QByteArray readBytes(const QString& path)
@@ -89,11 +90,18 @@ protected:
         InitialiseModuleState();
         m_tag = QUuid::createUuid().toString(QUuid::Id128).left(12);
         setPresetMessageSink([this](const QString& m) { messages << m; });
+        setPresetQuestionSink([this](const QString& q) {
+            questions << q;
+            return answerYes;
+        });
+        presets::forgetOptionsAnswers();
     }
 
     void TearDown() override
     {
         setPresetMessageSink({});
+        setPresetQuestionSink({});
+        presets::forgetOptionsAnswers();
         InitialiseModuleState();
         m_home.reset();
     }
@@ -117,6 +125,8 @@ protected:
     }
 
     QStringList messages;
+    QStringList questions; // asked through the question sink
+    bool answerYes = false;
 
 private:
     std::unique_ptr<ScopedHome> m_home;

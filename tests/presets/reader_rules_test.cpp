@@ -84,6 +84,36 @@ TEST(PresetReaderRules, SharedRules)
     });
 }
 
+// A key is only ever read where an entry begins: texts inside values that
+// look like keys (a title, custom options, even "<key>" itself) stay values.
+TEST(PresetReaderRules, KeyTextsInsideValuesStayValues)
+{
+    runCases({
+        {"a title holding AudioSplitChannels 1 loads as a title only",
+         e("MetadataCount", "1") + e("MetadataTitle", "AudioSplitChannels 1"), nullptr,
+         [](const batchObject& i) {
+             ASSERT_TRUE(i.metadata());
+             EXPECT_EQ(i.metadata()->Title, QStringLiteral("AudioSplitChannels 1"));
+             EXPECT_FALSE(i.EncodeAudioSplitChannels);
+         }},
+        {"a title that opens an entry of its own",
+         e("MetadataCount", "1") + e("MetadataTitle", "x <key>AudioSplitChannels 1"), nullptr,
+         [](const batchObject& i) {
+             ASSERT_TRUE(i.metadata());
+             EXPECT_EQ(i.metadata()->Title, QStringLiteral("x <key>AudioSplitChannels 1"));
+             EXPECT_FALSE(i.EncodeAudioSplitChannels);
+         }},
+        {"custom options holding -loop 1 leave Loop off", e("VideoUserEncodeOptions", "-loop 1 -map 0"), nullptr,
+         [](const batchObject& i) {
+             EXPECT_EQ(i.general()->EncodeOption_CustomEncodeoptions, QStringLiteral("-loop 1 -map 0"));
+             EXPECT_FALSE(i.advanced()->EncodeOption_Loop);
+         }},
+        {"the real entry after such a value is still read",
+         e("MetadataCount", "1") + e("MetadataTitle", "AudioSplitChannels 0") + flag("AudioSplitChannels", true),
+         nullptr, [](const batchObject& i) { EXPECT_TRUE(i.EncodeAudioSplitChannels); }},
+    });
+}
+
 TEST(PresetReaderRules, CrLfFilesReadLikeCrFiles)
 {
     auto source = importedItem(1, 1, 1);

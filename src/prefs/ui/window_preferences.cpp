@@ -8,7 +8,7 @@
 #include "platform/file_manager.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
-#include "prefs/preferences_notifier.h"
+#include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
 #include "ui/main/list_box.h"
 #include "ui/main/page_panel.h"
@@ -379,62 +379,56 @@ void WindowPreferences::_CreateControls1()
     Label8->onMouseUp = [this](int x, int y) { Label8_MouseUp(x, y); };
 }
 
+// ---------------------------------------------------------------- binding
+
+void WindowPreferences::bindControl(CheckBox* box, bool Preferences::*field)
+{
+    connect(box, &CheckBox::changed, this, [this, box, field] {
+        if (!m_showingValues)
+            prefs().*field = box->value();
+    });
+    m_showValues.push_back([box, field] { box->setValue(prefs().*field); });
+}
+
+void WindowPreferences::bindControl(PopupMenu* popup, Integer Preferences::*field)
+{
+    connect(popup, &PopupMenu::changed, this, [this, popup, field] {
+        if (!m_showingValues && popup->selectedRowIndex() >= 0)
+            prefs().*field = popup->selectedRowIndex();
+    });
+    m_showValues.push_back([popup, field] { popup->setSelectedRowIndex(int(prefs().*field)); });
+}
+
+template <class TextControl>
+void WindowPreferences::bindText(TextControl* control, QString Preferences::*field)
+{
+    connect(control, &TextControl::changed, this, [this, control, field] {
+        if (!m_showingValues)
+            prefs().*field = control->text();
+    });
+    m_showValues.push_back([control, field] { control->setText(prefs().*field); });
+}
+
+void WindowPreferences::bindControl(TextField* field, QString Preferences::*member)
+{
+    bindText(field, member);
+}
+
+void WindowPreferences::bindControl(ComboBox* combo, QString Preferences::*member)
+{
+    bindText(combo, member);
+}
+
 // Every option control stores its value into prefs() when it changes,
-// except while the window itself shows the values of prefs().
+// except while the window itself shows the values of prefs(). The controls
+// carry the names of the preferences' rows.
 void WindowPreferences::bindToPreferences()
 {
-    const auto bindCheck = [this](CheckBox* box, bool Preferences::*field) {
-        connect(box, &CheckBox::changed, this, [this, box, field] {
-            if (!m_showingValues)
-                prefs().*field = box->value();
-        });
-    };
-    const auto bindPopup = [this](PopupMenu* popup, Integer Preferences::*field) {
-        connect(popup, &PopupMenu::changed, this, [this, popup, field] {
-            if (!m_showingValues && popup->selectedRowIndex() >= 0)
-                prefs().*field = popup->selectedRowIndex();
-        });
-    };
-    const auto bindText = [this](auto* control, QString Preferences::*field) {
-        connect(control, &std::remove_pointer_t<decltype(control)>::changed, this, [this, control, field] {
-            if (!m_showingValues)
-                prefs().*field = control->text();
-        });
-    };
-    using P = Preferences;
-    bindPopup(PrefMaxBatchThreads, &P::PrefMaxBatchThreads);
-    bindPopup(PrefCoreSelecting, &P::PrefCoreSelecting);
-    bindCheck(PrefSCloseSettingsWindowWhenConverting, &P::PrefSCloseSettingsWindowWhenConverting);
-    bindCheck(PrefEditMessageMetadataRotate, &P::PrefEditMessageMetadataRotate);
-    bindCheck(PrefStartEncodingAfterAddingFiles, &P::PrefStartEncodingAfterAddingFiles);
-    bindCheck(PrefHideVideoThumbnail, &P::PrefHideVideoThumbnail);
-    bindCheck(PrefShowPassthruWizard, &P::PrefShowPassthruWizard);
-    bindCheck(PrefOpenOptionWindow, &P::PrefOpenOptionWindow);
-    bindText(PrefProbeSize, &P::PrefProbeSize);
-    bindText(PrefAnalyzeduration, &P::PrefAnalyzeduration);
-    bindPopup(PrefPreviewPlayer, &P::PrefPreviewPlayer);
-    bindText(PrefOutputFolder, &P::PrefOutputFolder);
-    bindCheck(PrefAskForFileName, &P::PrefAskForFileName);
-    bindCheck(PrefOutputFolderSameAsSource, &P::PrefOutputFolderSameAsSource);
-    bindCheck(PrefUseSubFolder, &P::PrefUseSubFolder);
-    bindText(PrefSubFolderName, &P::PrefSubFolderName);
-    bindCheck(PrefOverwriteFiles, &P::PrefOverwriteFiles);
-    bindCheck(PrefDeleteTargetFile, &P::PrefDeleteTargetFile);
-    bindCheck(PrefDeleteTargetFileafterError, &P::PrefDeleteTargetFileafterError);
-    bindCheck(PrefKeepDate, &P::PrefKeepDate);
-    bindCheck(PrefPrefix, &P::PrefPrefix);
-    bindText(PrefPrefixText, &P::PrefPrefixText);
-    bindCheck(PrefSuffix, &P::PrefSuffix);
-    bindText(PrefSuffixText, &P::PrefSuffixText);
-    bindCheck(PrefEditCommandLine, &P::PrefEditCommandLine);
-    bindPopup(PrefAfterFinished, &P::PrefAfterFinished);
-    bindCheck(PrefSendtoTrash, &P::PrefSendtoTrash);
-    bindCheck(PrefShowNotification, &P::PrefShowNotification);
-    bindPopup(PrefSubsCharsetEncoding, &P::PrefSubsCharsetEncoding);
-    bindPopup(PrefSubsAutoAdding, &P::PrefSubsAutoAdding);
-
-    connect(&preferencesNotifier(), &PreferencesNotifier::preferencesChanged, this,
-            &WindowPreferences::showPreferenceValues);
+#define KESTROVA_PREFERENCE(Type, Name, ...) bindControl(Name, &Preferences::Name);
+#define KESTROVA_SETTINGS_GROUP(Group)
+#include "prefs/preference_rows.inc"
+#undef KESTROVA_PREFERENCE
+#undef KESTROVA_SETTINGS_GROUP
 }
 
 void WindowPreferences::showPreferenceValues()
@@ -442,38 +436,8 @@ void WindowPreferences::showPreferenceValues()
     if (m_showingValues)
         return;
     m_showingValues = true;
-    const Preferences& p = prefs();
-    const auto row = [](Integer value) { return int(value); };
-    PrefMaxBatchThreads->setSelectedRowIndex(row(p.PrefMaxBatchThreads));
-    PrefCoreSelecting->setSelectedRowIndex(row(p.PrefCoreSelecting));
-    PrefSCloseSettingsWindowWhenConverting->setValue(p.PrefSCloseSettingsWindowWhenConverting);
-    PrefEditMessageMetadataRotate->setValue(p.PrefEditMessageMetadataRotate);
-    PrefStartEncodingAfterAddingFiles->setValue(p.PrefStartEncodingAfterAddingFiles);
-    PrefHideVideoThumbnail->setValue(p.PrefHideVideoThumbnail);
-    PrefShowPassthruWizard->setValue(p.PrefShowPassthruWizard);
-    PrefOpenOptionWindow->setValue(p.PrefOpenOptionWindow);
-    PrefProbeSize->setText(p.PrefProbeSize);
-    PrefAnalyzeduration->setText(p.PrefAnalyzeduration);
-    PrefPreviewPlayer->setSelectedRowIndex(row(p.PrefPreviewPlayer));
-    PrefOutputFolder->setText(p.PrefOutputFolder);
-    PrefAskForFileName->setValue(p.PrefAskForFileName);
-    PrefOutputFolderSameAsSource->setValue(p.PrefOutputFolderSameAsSource);
-    PrefUseSubFolder->setValue(p.PrefUseSubFolder);
-    PrefSubFolderName->setText(p.PrefSubFolderName);
-    PrefOverwriteFiles->setValue(p.PrefOverwriteFiles);
-    PrefDeleteTargetFile->setValue(p.PrefDeleteTargetFile);
-    PrefDeleteTargetFileafterError->setValue(p.PrefDeleteTargetFileafterError);
-    PrefKeepDate->setValue(p.PrefKeepDate);
-    PrefPrefix->setValue(p.PrefPrefix);
-    PrefPrefixText->setText(p.PrefPrefixText);
-    PrefSuffix->setValue(p.PrefSuffix);
-    PrefSuffixText->setText(p.PrefSuffixText);
-    PrefEditCommandLine->setValue(p.PrefEditCommandLine);
-    PrefAfterFinished->setSelectedRowIndex(row(p.PrefAfterFinished));
-    PrefSendtoTrash->setValue(p.PrefSendtoTrash);
-    PrefShowNotification->setValue(p.PrefShowNotification);
-    PrefSubsCharsetEncoding->setSelectedRowIndex(row(p.PrefSubsCharsetEncoding));
-    PrefSubsAutoAdding->setSelectedRowIndex(row(p.PrefSubsAutoAdding));
+    for (const auto& show : m_showValues)
+        show();
     m_showingValues = false;
 }
 
@@ -525,7 +489,7 @@ void WindowPreferences::PrefHideVideoThumbnail_Action()
     if (m_showingValues)
         return;
     const bool hidden = PrefHideVideoThumbnail->value();
-    emit preferencesNotifier().batchListMarginChanged(hidden ? 32 : 158);
+    prefsHost().batchListMarginChanged(hidden ? 32 : 158);
 }
 
 void WindowPreferences::PushButton1_Action()

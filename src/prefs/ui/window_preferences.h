@@ -4,16 +4,19 @@
 // and edit prefs(), the store of every preference: a change in a control is
 // stored there at once, and the window shows prefs() again whenever it is
 // shown and whenever the settings reader or another part of the program
-// reports a change (notifyPreferencesChanged).
+// reports a change (prefsHost().preferencesChanged(), which the main
+// window's host hands to showPreferenceValues()).
 //
 // There is one instance, created hidden on first use and kept for the whole
 // run: closing the window only hides it.
 
 #include "controls/control_layer.h"
+#include "prefs/preferences.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QFrame;
 class QPainter;
@@ -162,9 +165,17 @@ private:
     void _CreateControls0();
     void _CreateControls1();
     void bindToPreferences();
+    void bindControl(CheckBox* box, bool Preferences::*field);
+    void bindControl(PopupMenu* popup, Integer Preferences::*field);
+    void bindControl(TextField* field, QString Preferences::*member);
+    void bindControl(ComboBox* combo, QString Preferences::*member);
+    template <class TextControl>
+    void bindText(TextControl* control, QString Preferences::*field);
     void removeSelectedPresets();
 
     bool m_showingValues = false;
+    // Shows one preference in its control, one per bound control.
+    std::vector<std::function<void()>> m_showValues;
 };
 
 } // namespace kestrova

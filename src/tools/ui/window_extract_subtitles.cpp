@@ -1,6 +1,7 @@
 #include "tools/ui/window_extract_subtitles.h"
 
 #include "batch/module_state.h"
+#include "prefs/preferences.h"
 
 namespace kestrova {
 
@@ -15,8 +16,7 @@ WindowExtractSubtitles::WindowExtractSubtitles() : SingleWindow(Qt::Window)
     ExtractToFormat = new PopupMenu(this);
     ExtractToFormat->setObjectName(QStringLiteral("ExtractToFormat"));
     ExtractToFormat->setGeometry(20, 60, 220, 24);
-    ExtractToFormat->addRows({QStringLiteral("ASS"), QStringLiteral("SRT"), QStringLiteral("SRT Without Styling Info"),
-                              QStringLiteral("DVD_SUBTITLE")});
+    ExtractToFormat->addRows(SubtitleExtractFormatRows());
     connect(ListSubtitlesStreams, &PopupMenu::changed, this, &WindowExtractSubtitles::ListSubtitlesStreams_Change);
     connect(ExtractToFormat, &PopupMenu::changed, this, &WindowExtractSubtitles::ExtractToFormat_Change);
     // Opening: the format chosen last.

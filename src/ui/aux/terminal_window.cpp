@@ -1,40 +1,170 @@
 #include "ui/aux/terminal_window.h"
 
-#include <QCloseEvent>
+#include "app/messages.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "ui/aux/aux_services.h"
+#include "ui/aux/aux_window.h"
+#include "ui/aux/terminal_print.h"
+#include "ui/main/anchors.h"
+
+#include <QCoreApplication>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QWindow>
 
 namespace kestrova {
 
-TerminalWindow::TerminalWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+std::shared_ptr<TerminalWindow> TerminalWindow::create(const BatchItemPtr& item)
+{
+    // Items may outlive the application object at the program's end: a
+    // window is only deleted while there is one.
+    return std::shared_ptr<TerminalWindow>(new TerminalWindow(item), [](TerminalWindow* window) {
+        if (QCoreApplication::instance())
+            window->deleteLater();
+    });
+}
+
+TerminalWindow::TerminalWindow(const BatchItemPtr& item)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_item(item)
 {
     setObjectName(QStringLiteral("TerminalWindow"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Terminal FFmpeg Output"));
-    resize(640, 400);
-    TextArea1 = new QPlainTextEdit(this);
-    TextArea1->setObjectName(QStringLiteral("TextArea1"));
-    TextArea1->setReadOnly(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(TextArea1);
+    resize(DesignWidth, DesignHeight);
+    setMinimumSize(400, 200);
+    setMaximumSize(32000, 32000);
+
+    m_anchors = new Anchors(this);
+    using E = Anchors::Edge;
+    TerminalScreen = aux::makeTextArea(this, QStringLiteral("TerminalScreen"), true, 14);
+    TerminalScreen->document()->setUndoRedoEnabled(false);
+    aux::place(*m_anchors, TerminalScreen, 0, 30, 600, 379, E::Left | E::Top | E::Right | E::Bottom);
+    PushButton1 = aux::makeButton(this, QStringLiteral("PushButton1"), QStringLiteral("Save"));
+    aux::place(*m_anchors, PushButton1, 20, 3, 80, 24, E::Left | E::Top);
+    PushButton2 = aux::makeButton(this, QStringLiteral("PushButton2"), QStringLiteral("Print"));
+    aux::place(*m_anchors, PushButton2, 112, 3, 80, 24, E::Left | E::Top);
+    PushButton3 = aux::makeButton(this, QStringLiteral("PushButton3"), QStringLiteral("Clear"));
+    aux::place(*m_anchors, PushButton3, 204, 3, 80, 24, E::Left | E::Top);
+    setTabOrder(TerminalScreen, PushButton1);
+    setTabOrder(PushButton1, PushButton2);
+    setTabOrder(PushButton2, PushButton3);
+
+    connect(PushButton1, &QPushButton::clicked, this, &TerminalWindow::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &TerminalWindow::PushButton2_Action);
+    connect(PushButton3, &QPushButton::clicked, this, &TerminalWindow::PushButton3_Action);
+
+    ApplySecondaryWindowBackground(this);
 }
+
+TerminalWindow::~TerminalWindow() = default;
 
 void TerminalWindow::setText(const QString& text)
 {
-    if (TextArea1->toPlainText() != text)
-        TextArea1->setPlainText(text);
+    // An unchanged text leaves the view where the user scrolled it.
+    if (text == m_text)
+        return;
+    {
+        const bool grew = text.size() > m_text.size() && text.startsWith(m_text);
+        if (grew) {
+            QString tail = text.mid(m_text.size());
+            // A CR LF cut between two refreshes still ends one line.
+            if (m_text.endsWith(QLatin1Char('\r')) && tail.startsWith(QLatin1Char('\n')))
+                tail.remove(0, 1);
+            QTextCursor end(TerminalScreen->document());
+            end.movePosition(QTextCursor::End);
+            end.insertText(tail);
+        } else {
+            TerminalScreen->setPlainText(text);
+        }
+        m_text = text;
+    }
+    if (isVisible())
+        TerminalScreen_SelChange();
+    else
+        m_followPending = true;
 }
 
-QString TerminalWindow::text() const
+void TerminalWindow::TerminalScreen_SelChange()
 {
-    return TextArea1->toPlainText();
+    m_followPending = false;
+    const QTextBlock last = TerminalScreen->document()->lastBlock();
+    const int linesInLast = last.layout() ? qMax(1, last.layout()->lineCount()) : 1;
+    int line = last.firstLineNumber() + linesInLast - 1;
+    if (line >= 3)
+        --line;
+    TerminalScreen->verticalScrollBar()->setValue(line);
+}
+
+bool TerminalWindow::itemIsConverting() const
+{
+    const BatchItemPtr it = item();
+    return it && it->IsConverting;
+}
+
+void TerminalWindow::PushButton1_Action()
+{
+    if (itemIsConverting())
+        return;
+    QPointer<TerminalWindow> self(this);
+    aux::AskSaveFileName(this, [self](const QString& path) {
+        // A job may have started while the dialog was open.
+        if (self && !self->itemIsConverting())
+            self->saveTo(path);
+    });
+}
+
+void TerminalWindow::saveTo(const QString& path)
+{
+    const QByteArray bytes = m_text.toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        ShowMessage(QStringLiteral("The log file could not be created."), QString(), this);
+    }
+}
+
+void TerminalWindow::PushButton2_Action()
+{
+    if (itemIsConverting())
+        return;
+    QPointer<TerminalWindow> self(this);
+    aux::AskPrinter([self](QPrinter& printer) {
+        if (self && !self->itemIsConverting())
+            self->PrintText(printer);
+    });
+}
+
+int TerminalWindow::PrintText(QPrinter& printer)
+{
+    return aux::PrintTextOn(printer, m_text, TerminalScreen->font());
+}
+
+void TerminalWindow::PushButton3_Action()
+{
+    if (const BatchItemPtr it = item())
+        it->EncodeTerminalOutput.clear();
+    setText(QString());
 }
 
 void TerminalWindow::closeEvent(QCloseEvent* event)
 {
-    hide();
-    event->ignore();
+    aux::hideUnlessQuitting(this, event);
+}
+
+void TerminalWindow::showEvent(QShowEvent* event)
+{
+    // It floats over the main window.
+    if (QWidget* owner = aux::ownerWindow(); owner && windowHandle() && owner->windowHandle())
+        windowHandle()->setTransientParent(owner->windowHandle());
+    QWidget::showEvent(event);
+    if (m_followPending)
+        TerminalScreen_SelChange();
 }
 
 } // namespace kestrova

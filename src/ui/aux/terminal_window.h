@@ -1,27 +1,82 @@
 #pragma once
 
 // The "Terminal FFmpeg Output" window of one batch item: ffmpeg's console
-// output of the item's job. One per item, made when the file is imported
-// and kept in the item's newTerminalWindows; shown on request, never modal.
+// output of the item's latest job, which it can save, print and clear. One
+// per item, made hidden when the file is imported and kept in the item's
+// newTerminalWindows; the row's terminal button shows it, its close box
+// hides it again. It floats over the main window and is never modal.
+//
+// The window belongs to its item: it keeps the item's handle (not owning
+// it) and its buttons act on that item wherever its row stands now. The
+// engine refreshes its text (setText) on every tick of a job while it is
+// visible and once at each job's end.
+
+#include "records/records.h"
 
 #include <QWidget>
 
 class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
 
 namespace kestrova {
+
+class Anchors;
 
 class TerminalWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TerminalWindow(QWidget* parent = nullptr);
+    // A hidden window for `item`, owned by the handle returned; it is
+    // deleted with the last handle while the application runs.
+    static std::shared_ptr<TerminalWindow> create(const BatchItemPtr& item);
 
-    QPlainTextEdit* TextArea1 = nullptr;
+    explicit TerminalWindow(const BatchItemPtr& item = {});
+    ~TerminalWindow() override;
 
+    static constexpr int DesignWidth = 600;
+    static constexpr int DesignHeight = 410;
+
+    // The row of the item when its latest job started (kept for the
+    // engine's record; the buttons use the item's handle).
+    Integer TerminalBatchNumber = 0;
+
+    QPlainTextEdit* TerminalScreen = nullptr;
+    QPushButton* PushButton1 = nullptr; // "Save"
+    QPushButton* PushButton2 = nullptr; // "Print"
+    QPushButton* PushButton3 = nullptr; // "Clear"
+
+    // The window's item; null when it has gone.
+    BatchItemPtr item() const { return m_item.lock(); }
+
+    // Replaces the text shown (the engine's refresh). While the text only
+    // grew, the new part is appended, so that the user's selection stays;
+    // then the view follows the end of the text.
     void setText(const QString& text);
-    QString text() const;
+    // The text shown, exactly as it was set.
+    QString text() const { return m_text; }
+
+    // The follow rule: the last line of a text of up to three lines, else
+    // the line before the last, becomes the first visible line (as far as
+    // the view can scroll).
+    void TerminalScreen_SelChange();
+    void PushButton1_Action(); // Save
+    void PushButton2_Action(); // Print
+    void PushButton3_Action(); // Clear
+    // Prints the text on `printer`; returns the pages printed.
+    int PrintText(QPrinter& printer);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool itemIsConverting() const;
+    void saveTo(const QString& path);
+
+    std::weak_ptr<batchObject> m_item;
+    Anchors* m_anchors = nullptr;
+    QString m_text;
+    bool m_followPending = false;
 };
 
 } // namespace kestrova

@@ -7,7 +7,9 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/batch_state.h"
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "cmdline/encode_starter.h"
 #include "ffmpeg/ui/ui_services.h"
 #include "media/ui/add_files_dialog.h"
@@ -175,8 +177,11 @@ void MainWindow::CanvasLeftPane_MouseExit()
     CanvasLeftPane->invalidate();
 }
 
-bool MainWindow::CanvasLeftPane_MouseDown(int, int)
+bool MainWindow::CanvasLeftPane_MouseDown(int x, int y)
 {
+    // The press finds its entry from its own position: no move may have
+    // come before it (a dialog that closed over the pane, say).
+    CanvasLeftPane_MouseMove(x, y);
     return true;
 }
 
@@ -230,7 +235,7 @@ void MainWindow::actionRemoveAll()
     if (answer != 0)
         return;
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
-        BatchItems.removeAt(i);
+        RemoveBatchItem(i);
     RefreshBatchList();
     BatchListBox->invalidateAll();
     if (BatchListBox->rowCount() == 0) {
@@ -253,7 +258,10 @@ void MainWindow::actionStartOrStop()
             // A job that has been started already but not yet marked its
             // item encoding is stopped, not just taken off the queue (its
             // worker would mark it encoding and run on).
-            item->status = item->IsConverting ? StatusStopRequested : StatusIdle;
+            if (item->IsConverting)
+                item->status = StatusStopRequested;
+            else
+                TakeOffQueue(*item);
             break;
         case StatusEncoding:
             item->status = StatusStopRequested;
@@ -279,10 +287,11 @@ void MainWindow::actionMerge()
     SelectedBatchIndex = 0;
     selectBatchRow(0);
     LeftPaneBusy = true;
-    LoadingSettings = true;
-    ApplyContainerRules(BatchItems.at(0)->EncodeContainer, false);
-    RefreshBatchList();
-    LoadingSettings = false;
+    {
+        const LoadingSettingsScope loading;
+        ApplyContainerRules(BatchItems.at(0)->EncodeContainer, false);
+        RefreshBatchList();
+    }
     selectBatchRow(SelectedBatchIndex);
     BatchListBox->invalidateAll();
 

@@ -83,8 +83,10 @@ void MainWindow::CanvasTopIcons_Paint(QPainter& g, const QRect&)
     }
 }
 
-bool MainWindow::CanvasTopIcons_MouseDown(int, int)
+bool MainWindow::CanvasTopIcons_MouseDown(int x, int y)
 {
+    // As in the action pane: the press's own position names the button.
+    CanvasTopIcons_MouseMove(x, y);
     return true;
 }
 
@@ -143,6 +145,7 @@ void MainWindow::addVideoStream()
         LoadingSettings = false;
         ApplyMOVVideoRules(video->codec, false);
     }
+    // Left raised on purpose: the next settings loader lowers it.
     LoadingSettings = true;
     BuildSettingsList();
 }
@@ -165,6 +168,7 @@ void MainWindow::addAudioStream()
         SelectedAudioStreamIndex = 0;
         ApplyContainerAudioRules(item.EncodeContainer, false);
     }
+    // Left raised on purpose: the audio loader below, or the next loader, lowers it.
     LoadingSettings = true;
     BuildSettingsList();
     if (prefs().PrefOpenOptionWindow) {

@@ -7,7 +7,9 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/file_helpers.h"
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "batch/paste_settings.h"
 #include "engine/main_engine.h"
 #include "presets/ui/preset_menu.h"
@@ -339,9 +341,10 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         SelectedBatchIndex = row;
         if (row != -1 && BatchItems.isValidIndex(row)) {
             const BatchItemPtr& item = BatchItems.at(row);
-            LoadingSettings = true;
-            ApplyContainerRules(item->EncodeContainer, true);
-            LoadingSettings = false;
+            {
+                const LoadingSettingsScope loading;
+                ApplyContainerRules(item->EncodeContainer, true);
+            }
             // The summary follows the new item also while the rules of the
             // containers do not rebuild it themselves.
             BuildSettingsList();
@@ -434,7 +437,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         SelectedBatchIndex = row;
         switch (it.status) {
         case StatusQueued:
-            it.status = StatusIdle;
+            TakeOffQueue(it);
             BatchListBox->invalidateCell(row);
             UpdateFileCountLabel();
             break;
@@ -543,9 +546,8 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
     if (r >= 0 && BatchItems.isValidIndex(r)) {
         SelectedBatchIndex = r;
         ClickedRow = r;
-        LoadingSettings = true;
+        const LoadingSettingsScope loading;
         ApplyContainerRules(BatchItems.at(r)->EncodeContainer, true);
-        LoadingSettings = false;
     }
     BuildSettingsList();
 }
@@ -636,7 +638,7 @@ void MainWindow::RemoveBatchFile()
             continue;
         if (row > lastConverting) {
             if (BatchItems.isValidIndex(row)) {
-                BatchItems.removeAt(row);
+                RemoveBatchItem(row);
                 removed = true;
             }
         } else {

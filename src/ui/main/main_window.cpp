@@ -5,7 +5,6 @@
 #include "app/theme.h"
 #include "engine/main_engine.h"
 #include "platform/user_folders.h"
-#include "prefs/preferences_notifier.h"
 #include "prefs/window_places.h"
 #include "ui/main/anchors.h"
 #include "ui/main/canvas.h"
@@ -103,18 +102,6 @@ MainWindow::MainWindow() : QWidget(nullptr)
     CreateControls();
     g_instance = this;
 
-    // The settings file keeps the window's frame and restores it.
-    bindMainWindowFrame(WindowFrameAccess{
-        [this] {
-            const QRect g = geometry();
-            return WindowFrame{g.x(), g.y(), g.width(), g.height()};
-        },
-        [this](const WindowFrame& f) { setGeometry(int(f.left), int(f.top), int(f.width), int(f.height)); }});
-    connect(&preferencesNotifier(), &PreferencesNotifier::batchListMarginChanged, this, [this](qint64 margin) {
-        leftMargin = margin;
-        BatchListBox->viewport()->update();
-    });
-
     // The outside work the window starts.
     jobStarter = [](const BatchItemPtr& item) { startJob(item); };
     filesDropped = [](const std::vector<File>& files) { AddDroppedFiles(files); };
@@ -144,10 +131,8 @@ MainWindow::MainWindow() : QWidget(nullptr)
 MainWindow::~MainWindow()
 {
     m_hosts.reset();
-    if (g_instance == this) {
+    if (g_instance == this)
         g_instance = nullptr;
-        bindMainWindowFrame(WindowFrameAccess{});
-    }
 }
 
 QStringList MainWindow::controlNames()
@@ -327,7 +312,7 @@ void MainWindow::_CreateControls0()
     QFont countFont = font();
     countFont.setPixelSize(12);
     filecountLabel = makeLabel("filecountLabel", QStringLiteral("No Files"), countFont, 0x000000,
-                               Qt::AlignLeft | Qt::AlignVCenter, false);
+                               Qt::AlignLeft | Qt::AlignBottom, true);
     place(filecountLabel, this, 4, 558, 126, 19, L | B);
 
     CanvasSettings3 = makeCanvas("CanvasSettings3", QStringLiteral("FFmpeg Information"));
@@ -458,12 +443,41 @@ void MainWindow::openControls()
 void MainWindow::applyAnchors()
 {
     m_anchors->apply();
+    fitFileCountLabel();
+}
+
+void MainWindow::fitFileCountLabel()
+{
+    // The counts stand in the left column under the action pane, as wide
+    // as the pane is. A text wider than the column breaks between its
+    // words and grows upwards into the pane's empty foot (its last entry
+    // ends 400 pixels down); the font shrinks only where a single word
+    // would not fit.
+    QLabel* label = filecountLabel;
+    const int width = qMax(CanvasLeftPane->width() - 4, 20);
+    const int bottom = CanvasLeftPane->geometry().bottom() + 20;
+    const int highest = CanvasLeftPane->y() + 402;
+    QFont font = label->font();
+    font.setPixelSize(12);
+    for (; font.pixelSize() > 7; font.setPixelSize(font.pixelSize() - 1)) {
+        const QFontMetrics metrics(font);
+        bool wordsFit = true;
+        for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            wordsFit = wordsFit && metrics.horizontalAdvance(word) <= width;
+        const int height = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, label->text()).height();
+        if (wordsFit && bottom - height >= highest)
+            break;
+    }
+    label->setFont(font);
+    const QFontMetrics metrics(font);
+    const int height = qMax(19, metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, label->text()).height());
+    label->setGeometry(4, bottom - height + 1, width, height);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_anchors->apply();
+    applyAnchors();
 }
 
 bool MainWindow::quitProgram()

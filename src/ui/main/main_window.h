@@ -162,7 +162,10 @@ public:
 
     // Hands the window's growth to its edge-locked controls at once (it also
     // happens on every resize).
+    // Lays the controls out for the window's size and re-fits the counts
+    // label to the left column.
     void applyAnchors();
+    void fitFileCountLabel();
 
     // The one way the program ends (close button, "Quit" after the batch,
     // the reset of the settings): refused with a message while an item

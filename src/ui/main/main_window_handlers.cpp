@@ -96,7 +96,7 @@ void MainWindow::Event_Open()
     const QRect centre = PagePanel1->geometry();
     PagePanel1->setGeometry(50, centre.top(), centre.width() + 80, centre.height());
     CanvasLeftPane->resize(50, CanvasLeftPane->height());
-    m_anchors->apply();
+    applyAnchors();
 
     BatchItems.clear();
     initialiseSearchDataBase();
@@ -433,7 +433,7 @@ bool MainWindow::CanvasLeftPaneSize_MouseDown(int, int)
         PagePanel1->setGeometry(50, centre.top(), centre.width() + 80, centre.height());
         CanvasLeftPane->resize(50, CanvasLeftPane->height());
     }
-    m_anchors->apply();
+    applyAnchors();
     return false;
 }
 

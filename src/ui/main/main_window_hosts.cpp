@@ -2,15 +2,19 @@
 
 #include "app/messages.h"
 #include "batch/module_state.h"
+#include "cmdline/builder_messages.h"
 #include "cmdline/encode_starter.h"
 #include "controls/window_wait.h"
 #include "engine/engine_host.h"
 #include "ffmpeg/executables.h"
 #include "media/import_host.h"
+#include "prefs/prefs_host.h"
 #include "prefs/ui/window_preferences.h"
 #include "presets/ui/preset_message_box.h"
 #include "tools/ui/window_merge.h"
 #include "ui/aux/terminal_window.h"
+#include "ui/aux/window_ffmpeg_line_edit.h"
+#include "ui/aux/window_ffmpeg_log.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
 #include "ui/main/main_window.h"
@@ -52,10 +56,12 @@ public:
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
-    void initTerminal(const BatchItemPtr& item, const QString& title, Integer) override
+    void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
-        if (item && item->newTerminalWindows)
+        if (item && item->newTerminalWindows) {
             item->newTerminalWindows->setWindowTitle(title);
+            item->newTerminalWindows->TerminalBatchNumber = batchNumber;
+        }
     }
     bool isTerminalVisible(const BatchItemPtr& item) override
     {
@@ -71,10 +77,7 @@ public:
     {
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
     }
-    void showErrorLog(const QString& log) override
-    {
-        showPassingMessage(&w, QStringLiteral("FFmpeg Error Log"), QStringLiteral("FFmpeg reported an error."), log);
-    }
+    void showErrorLog(const QString& log) override { WindowFFmpegLog::showLog(log); }
     void updateMergeProgress(Integer maximum, double value, const QString&, const QString&, const QString&) override
     {
         if (WindowMerge* merge = WindowMerge::existing()) {
@@ -131,14 +134,9 @@ public:
         w.ChangeMainPanel(MainWindow::BatchListPage);
         showNoFFmpegPage();
     }
-    std::shared_ptr<TerminalWindow> createTerminalWindow(const BatchItemPtr&) override
+    std::shared_ptr<TerminalWindow> createTerminalWindow(const BatchItemPtr& item) override
     {
-        // Items may outlive the application object at the program's end:
-        // a window is only deleted while there is one.
-        return std::shared_ptr<TerminalWindow>(new TerminalWindow, [](TerminalWindow* window) {
-            if (QCoreApplication::instance())
-                window->deleteLater();
-        });
+        return TerminalWindow::create(item);
     }
     void showNoFFmpegPage() override
     {
@@ -181,6 +179,42 @@ private:
     MainWindow& w;
 };
 
+class PrefsHostOfWindow : public PrefsHost {
+public:
+    explicit PrefsHostOfWindow(MainWindow& window) : w(window) {}
+
+    std::optional<WindowFrame> liveMainWindowFrame() override
+    {
+        const QRect g = w.geometry();
+        return WindowFrame{g.x(), g.y(), g.width(), g.height()};
+    }
+    void moveMainWindow(const WindowFrame& f) override
+    {
+        w.setGeometry(int(f.left), int(f.top), int(f.width), int(f.height));
+    }
+    void preferencesChanged() override
+    {
+        if (WindowPreferences* preferences = WindowPreferences::existing())
+            preferences->showPreferenceValues();
+    }
+    void batchListMarginChanged(Integer margin) override
+    {
+        w.leftMargin = margin;
+        w.BatchListBox->viewport()->update();
+    }
+    void showMessage(const QString& message, const QString& explanation) override
+    {
+        // After the start-up step, over the shown window.
+        QPointer<MainWindow> window(&w);
+        QMetaObject::invokeMethod(
+            &w, [window, message, explanation] { ShowMessage(message, explanation, window.data()); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    MainWindow& w;
+};
+
 void closeSettingsWindows()
 {
     if (auto* window = WindowSettings::existing())
@@ -196,10 +230,11 @@ void closeSettingsWindows()
 } // namespace
 
 struct MainWindowHosts::Hosts {
-    explicit Hosts(MainWindow& window) : engine(window), import(window), ffmpeg(window) {}
+    explicit Hosts(MainWindow& window) : engine(window), import(window), ffmpeg(window), prefs(window) {}
     EngineHostOfWindow engine;
     ImportHostOfWindow import;
     FFmpegHostOfWindow ffmpeg;
+    PrefsHostOfWindow prefs;
 };
 
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
@@ -207,6 +242,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setEngineHost(&m_hosts->engine);
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
+    setPrefsHost(&m_hosts->prefs);
     setRulesHost(&SettingsWindowsRulesHost());
     installPresetMessageBox(&window);
 
@@ -214,6 +250,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     EncodeStarterHooks& hooks = encodeStarterHooks();
     hooks = EncodeStarterHooks{};
     hooks.closeSettingsWindows = closeSettingsWindows;
+    hooks.editCommandLine = WindowFFMPGLineEdit::editCommandLine;
     hooks.askSaveFileName = [w](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
         const QString chosen = QFileDialog::getSaveFileName(w, QStringLiteral("Save As"),
                                                             QDir(folder).filePath(suggestedName));
@@ -233,6 +270,10 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     };
     hooks.showBusyPage = [w] { w->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); };
     hooks.showMessage = [w](const QString& message, const QString& detail) { ShowMessage(message, detail, w); };
+    // A line is being built when these come: they must not wait for the user.
+    setBuilderMessageHandler([w](const QString& text) {
+        showPassingMessage(w, QApplication::applicationDisplayName(), text);
+    });
 
     if (WindowPreferences* preferences = WindowPreferences::existing())
         preferences->requestQuit = [w] { QMetaObject::invokeMethod(w, &MainWindow::quitProgram, Qt::QueuedConnection); };
@@ -243,9 +284,11 @@ MainWindowHosts::~MainWindowHosts()
     setEngineHost(nullptr);
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
+    setPrefsHost(nullptr);
     setRulesHost(nullptr);
     installPresetMessageBox(nullptr);
     encodeStarterHooks() = EncodeStarterHooks{};
+    setBuilderMessageHandler(nullptr);
 }
 
 } // namespace kestrova

@@ -295,17 +295,13 @@ void RefreshBatchList()
     UpdateFileCountLabel();
 }
 
-void UpdateFileCountLabel()
+namespace {
+
+// The batch counts the label shows.
+QString fileCountText(const MainWindow& window)
 {
-    MainWindow* window = mainWindow();
-    if (!window)
-        return;
-    window->CanvasTopIcons->invalidate();
-    window->SettingsListbox->invalidateAll();
-    if (BatchItems.isEmpty()) {
-        window->filecountLabel->setText(QStringLiteral("No Files"));
-        return;
-    }
+    if (BatchItems.isEmpty())
+        return QStringLiteral("No Files");
     Integer queued = 0;
     Integer encoding = 0;
     for (const BatchItemPtr& item : BatchItems) {
@@ -316,15 +312,30 @@ void UpdateFileCountLabel()
         if (item->IsConverting)
             ++encoding;
     }
-    const int rows = window->BatchListBox->rowCount();
+    const int rows = window.BatchListBox->rowCount();
     if (rows <= 0)
-        window->filecountLabel->setText(QStringLiteral("No Files"));
-    else if (encoding > 0)
-        window->filecountLabel->setText(QString::number(queued) + QStringLiteral(" Queues ")
-                                        + QString::number(encoding) + QStringLiteral(" Encoding"));
-    else
-        window->filecountLabel->setText(QString::number(rows) + QStringLiteral(" Files ") + QString::number(queued)
-                                        + QStringLiteral(" Queues"));
+        return QStringLiteral("No Files");
+    if (encoding > 0)
+        return QString::number(queued) + QStringLiteral(" Queues ") + QString::number(encoding)
+            + QStringLiteral(" Encoding");
+    return QString::number(rows) + QStringLiteral(" Files ") + QString::number(queued) + QStringLiteral(" Queues");
+}
+
+} // namespace
+
+void UpdateFileCountLabel()
+{
+    MainWindow* window = mainWindow();
+    if (!window)
+        return;
+    window->CanvasTopIcons->invalidate();
+    window->SettingsListbox->invalidateAll();
+    window->filecountLabel->setText(fileCountText(*window));
+    // The counts may take another form in the column, and the action pane
+    // shows the same state ("Start All" or "Stop", its entries for a
+    // non-empty batch): both follow at once, not at the next pointer move.
+    window->fitFileCountLabel();
+    window->CanvasLeftPane->invalidate();
 }
 
 // ---------------------------------------------------------------------------

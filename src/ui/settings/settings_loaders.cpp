@@ -15,26 +15,23 @@
 
 namespace kestrova {
 
-LoadingSettingsScope::LoadingSettingsScope() : m_before(LoadingSettings)
-{
-    LoadingSettings = true;
-}
-
-LoadingSettingsScope::~LoadingSettingsScope()
-{
-    LoadingSettings = m_before;
-}
-
 namespace {
 
-// Raises LoadingSettings and lowers it at the end, however the load ends.
-class LoadingFlag {
-public:
-    LoadingFlag() { LoadingSettings = true; }
-    ~LoadingFlag() { LoadingSettings = false; }
-    LoadingFlag(const LoadingFlag&) = delete;
-    LoadingFlag& operator=(const LoadingFlag&) = delete;
-};
+// Fills a window with LoadingSettings raised. The flag is lowered at the
+// end, not put back, also when a control throws: a loader ends the loading
+// that the format rules raise before their chain of loaders.
+template <class Fill>
+void fillRaised(Fill fill)
+{
+    LoadingSettings = true;
+    try {
+        fill();
+    } catch (...) {
+        LoadingSettings = false;
+        throw;
+    }
+    LoadingSettings = false;
+}
 
 const BatchItemPtr& itemAt(Integer index)
 {
@@ -69,38 +66,39 @@ QString shownPath(const File& file)
 
 bool LoadGeneralOptions(Integer itemIndex)
 {
-    LoadingFlag loading;
-    WindowSettings& settings = WindowSettings::instance();
-    const BatchItemPtr& item = itemAt(itemIndex);
-    settings.setTarget(item);
-    WindowVideoSettings& video = WindowVideoSettings::instance();
-    video.setTarget(item);
-    WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
-    advanced.setTarget(item);
+    fillRaised([&] {
+        WindowSettings& settings = WindowSettings::instance();
+        const BatchItemPtr& item = itemAt(itemIndex);
+        settings.setTarget(item);
+        WindowVideoSettings& video = WindowVideoSettings::instance();
+        video.setTarget(item);
+        WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
+        advanced.setTarget(item);
 
-    settings.Convert_FileExtension->setString(item->EncodeFileExtension);
-    const GeneralObject& g = requireObject(elementAt(item->EncodeGeneralObject, 0, "no general options"),
-                                           "null general options");
-    settings.Convert_XPassEncodig->setSelectedRowIndex(int(g.EncodeOption_XPassEncoding));
-    settings.Convert_WriteMoovAtom->setValue(g.EncodeOption_WriteMoovAtom);
-    settings.Convert_WriteSeparateMoov->setValue(g.EncodeOption_WriteSeparateMoov);
-    settings.Convert_ForceQTCompatibility->setValue(g.EncodeOption_ForceQTCompatible);
-    settings.Convert_AddRTP->setValue(g.EncodeOption_AddRTP);
-    video.Convert_DisableMetadataRotating->setValue(g.EncodeOption_MetadataRotate);
-    settings.Convert_NotCopyChapters->setValue(g.EncodeOption_NotCopyChapters);
-    settings.Convert_ForceKeyFramesChapter->setValue(g.EncodeOption_ForceKeyFramesChapter);
-    settings.Convert_AllwayAllStream->setValue(g.EncodeOption_AllwayAllStream);
-    settings.Convert_CopyAllDataStreams->setValue(g.EncodeOption_CopyAllDataStreams);
-    settings.Convert_FinishShortestStream->setValue(g.EncodeOption_FinishShortestStream);
-    settings.VideoFOURCC->setText(g.EncodeOption_FOURCC);
-    settings.VideoMaxMuxingQueueSize->setText(g.EncodeOptionMaxMuxingQueueSize);
-    settings.VideoBrand->setText(g.EncodeOption_Brand);
-    settings.VideoFileSize->setText(g.EncodeOption_TargetFileSize);
-    settings.VideoTargetsType->setString(g.EncodeOption_TargetType);
-    settings.VideoUserDecodeOptions->setText(g.EncodeOption_Customdecodeoptions);
-    settings.VideoUserencodeOptions->setText(g.EncodeOption_CustomEncodeoptions);
-    advanced.Convert_H264Bitstream->setValue(g.EncodeOption_H264Bitstream);
-    settings.Convert_SetEncodeandTagedDate->setSelectedRowIndex(int(g.EncodeOption_AlwaysSetEncodeandTagDate));
+        settings.Convert_FileExtension->setString(item->EncodeFileExtension);
+        const GeneralObject& g = requireObject(elementAt(item->EncodeGeneralObject, 0, "no general options"),
+                                               "null general options");
+        settings.Convert_XPassEncodig->setSelectedRowIndex(int(g.EncodeOption_XPassEncoding));
+        settings.Convert_WriteMoovAtom->setValue(g.EncodeOption_WriteMoovAtom);
+        settings.Convert_WriteSeparateMoov->setValue(g.EncodeOption_WriteSeparateMoov);
+        settings.Convert_ForceQTCompatibility->setValue(g.EncodeOption_ForceQTCompatible);
+        settings.Convert_AddRTP->setValue(g.EncodeOption_AddRTP);
+        video.Convert_DisableMetadataRotating->setValue(g.EncodeOption_MetadataRotate);
+        settings.Convert_NotCopyChapters->setValue(g.EncodeOption_NotCopyChapters);
+        settings.Convert_ForceKeyFramesChapter->setValue(g.EncodeOption_ForceKeyFramesChapter);
+        settings.Convert_AllwayAllStream->setValue(g.EncodeOption_AllwayAllStream);
+        settings.Convert_CopyAllDataStreams->setValue(g.EncodeOption_CopyAllDataStreams);
+        settings.Convert_FinishShortestStream->setValue(g.EncodeOption_FinishShortestStream);
+        settings.VideoFOURCC->setText(g.EncodeOption_FOURCC);
+        settings.VideoMaxMuxingQueueSize->setText(g.EncodeOptionMaxMuxingQueueSize);
+        settings.VideoBrand->setText(g.EncodeOption_Brand);
+        settings.VideoFileSize->setText(g.EncodeOption_TargetFileSize);
+        settings.VideoTargetsType->setString(g.EncodeOption_TargetType);
+        settings.VideoUserDecodeOptions->setText(g.EncodeOption_Customdecodeoptions);
+        settings.VideoUserencodeOptions->setText(g.EncodeOption_CustomEncodeoptions);
+        advanced.Convert_H264Bitstream->setValue(g.EncodeOption_H264Bitstream);
+        settings.Convert_SetEncodeandTagedDate->setSelectedRowIndex(int(g.EncodeOption_AlwaysSetEncodeandTagDate));
+    });
     return true;
 }
 
@@ -109,28 +107,29 @@ bool LoadMetadataSettings(Integer itemIndex)
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeMetadataObjects.empty())
         return false;
-    LoadingFlag loading;
-    WindowFilters& filters = WindowFilters::instance();
-    filters.setMetadataTarget(item);
-    const MetadataObject& m = requireObject(item->EncodeMetadataObjects.front(), "null metadata record");
-    filters.Convert_MetadataTitle->setText(m.Title);
-    filters.Convert_MetadataAlbum->setText(m.Album);
-    filters.Convert_MetadataAuthor->setText(m.Author);
-    filters.Convert_MetadataComment->setText(m.Comment);
-    filters.Convert_MetadataComposer->setText(m.Composer);
-    filters.Convert_MetadataCopyright->setText(m.Copyright);
-    filters.Convert_MetadataDate->setText(m.Date);
-    filters.Convert_MetadataDescription->setText(m.Description);
-    filters.Convert_MetadataEpisodeID->setText(m.EpisodeID);
-    filters.Convert_MetadataGenre->setText(m.Genre);
-    filters.Convert_MetadataLanguage->setText(m.Language);
-    filters.Convert_MetadataServiceName->setText(m.ServiceName);
-    filters.Convert_MetadataServiceProvider->setText(m.ServiceProvider);
-    filters.Convert_MetadataShow->setText(m.Show);
-    filters.Convert_MetadataTracknumber->setText(m.Tracknumber);
-    filters.Convert_MetadataCopy->setValue(m.Copy);
-    filters.Convert_MetadataMOVTags->setValue(m.CopyMOVtags);
-    filters.Convert_MetadataRemove->setValue(m.Remove);
+    fillRaised([&] {
+        WindowFilters& filters = WindowFilters::instance();
+        filters.setMetadataTarget(item);
+        const MetadataObject& m = requireObject(item->EncodeMetadataObjects.front(), "null metadata record");
+        filters.Convert_MetadataTitle->setText(m.Title);
+        filters.Convert_MetadataAlbum->setText(m.Album);
+        filters.Convert_MetadataAuthor->setText(m.Author);
+        filters.Convert_MetadataComment->setText(m.Comment);
+        filters.Convert_MetadataComposer->setText(m.Composer);
+        filters.Convert_MetadataCopyright->setText(m.Copyright);
+        filters.Convert_MetadataDate->setText(m.Date);
+        filters.Convert_MetadataDescription->setText(m.Description);
+        filters.Convert_MetadataEpisodeID->setText(m.EpisodeID);
+        filters.Convert_MetadataGenre->setText(m.Genre);
+        filters.Convert_MetadataLanguage->setText(m.Language);
+        filters.Convert_MetadataServiceName->setText(m.ServiceName);
+        filters.Convert_MetadataServiceProvider->setText(m.ServiceProvider);
+        filters.Convert_MetadataShow->setText(m.Show);
+        filters.Convert_MetadataTracknumber->setText(m.Tracknumber);
+        filters.Convert_MetadataCopy->setValue(m.Copy);
+        filters.Convert_MetadataMOVTags->setValue(m.CopyMOVtags);
+        filters.Convert_MetadataRemove->setValue(m.Remove);
+    });
     return true;
 }
 
@@ -139,35 +138,36 @@ bool LoadVideoSettings(Integer itemIndex)
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeVideoStreamsObjects.empty())
         return false;
-    LoadingFlag loading;
-    WindowVideoSettings& w = WindowVideoSettings::instance();
-    w.setTarget(item);
-    // The order matters: a control set later shows its stored value
-    // whatever the handlers of the earlier ones did to it.
-    const VideoObject& v = requireObject(item->EncodeVideoStreamsObjects.back(), "null video record");
-    w.Convert_VideoCodec->setString(v.codec);
-    w.VideoResolution->setString(v.resolution);
-    w.VideoResolutionX->setText(v.resolutionX);
-    w.VideoResolutionY->setText(v.resolutionY);
-    w.VideoFPS->setText(v.fps);
-    w.Convert_ASpectratio->setSelectedRowIndex(int(v.aspectratio));
-    w.Convert_VideoPixFormat->setString(v.PixelFormat);
-    w.VideoBitRatePreset->setSelectedRowIndex(int(v.bitratePreset));
-    w.VideoBitrateManual->setText(v.bitrateManual);
-    w.VideoQVideo->setValue(v.QVideo);
-    w.VideoCRF->setValue(v.CRF);
-    w.VideoVSync->setSelectedRowIndex(int(v.VSync));
-    w.Convert_VideoForceCBR->setValue(v.CBRMode);
-    w.Convert_VideoForceFrameRate->setValue(v.ForceFrameRate);
-    w.Convert_VideoDoNotScale->setValue(v.DoNotScaleUpResolution);
-    w.VideoBufsize->setText(v.bufsize);
-    w.VideoMaxrate->setText(v.Maxrate);
-    w.VideoRotation->setSelectedRowIndex(int(v.VideoRotation));
-    w.VideoFPSMode->setSelectedRowIndex(int(v.FPSMode));
-    // Stream copy: the handlers that ran after the codec enabled some of
-    // the re-encode controls again.
-    if (w.Convert_VideoCodec->selectedRowIndex() == 0)
-        w.setReencodeControlsEnabled(false);
+    fillRaised([&] {
+        WindowVideoSettings& w = WindowVideoSettings::instance();
+        w.setTarget(item);
+        // The order matters: a control set later shows its stored value
+        // whatever the handlers of the earlier ones did to it.
+        const VideoObject& v = requireObject(item->EncodeVideoStreamsObjects.back(), "null video record");
+        w.Convert_VideoCodec->setString(v.codec);
+        w.VideoResolution->setString(v.resolution);
+        w.VideoResolutionX->setText(v.resolutionX);
+        w.VideoResolutionY->setText(v.resolutionY);
+        w.VideoFPS->setText(v.fps);
+        w.Convert_ASpectratio->setSelectedRowIndex(int(v.aspectratio));
+        w.Convert_VideoPixFormat->setString(v.PixelFormat);
+        w.VideoBitRatePreset->setSelectedRowIndex(int(v.bitratePreset));
+        w.VideoBitrateManual->setText(v.bitrateManual);
+        w.VideoQVideo->setValue(v.QVideo);
+        w.VideoCRF->setValue(v.CRF);
+        w.VideoVSync->setSelectedRowIndex(int(v.VSync));
+        w.Convert_VideoForceCBR->setValue(v.CBRMode);
+        w.Convert_VideoForceFrameRate->setValue(v.ForceFrameRate);
+        w.Convert_VideoDoNotScale->setValue(v.DoNotScaleUpResolution);
+        w.VideoBufsize->setText(v.bufsize);
+        w.VideoMaxrate->setText(v.Maxrate);
+        w.VideoRotation->setSelectedRowIndex(int(v.VideoRotation));
+        w.VideoFPSMode->setSelectedRowIndex(int(v.FPSMode));
+        // Stream copy: the handlers that ran after the codec enabled some of
+        // the re-encode controls again.
+        if (w.Convert_VideoCodec->selectedRowIndex() == 0)
+            w.setReencodeControlsEnabled(false);
+    });
     return true;
 }
 
@@ -177,32 +177,33 @@ bool LoadAudioSettings(Integer itemIndex, Integer streamIndex)
     if (item->EncodeAudioStreamsObjects.empty())
         return false;
     SelectedAudioStreamIndex = streamIndex;
-    LoadingFlag loading;
-    WindowAudioSettings& w = WindowAudioSettings::instance();
-    w.setTarget(item, streamIndex);
-    const AudioObject& a = requireObject(elementAt(item->EncodeAudioStreamsObjects, streamIndex, "no such audio stream"),
-                                         "null audio record");
-    w.Convert_AudioCodec->setString(a.codec);
-    w.Convert_AudioChannels->setString(a.channels);
-    w.Convert_AudioSampleRate->setString(a.sampelrate);
-    w.Convert_AudioBitrate->setText(a.bitrate);
-    w.Convert_AudioStream->deleteAllRows();
-    w.Convert_AudioMapChannelMapping->deleteAllRows();
-    w.Convert_AudioStream->addRows(a.ExternalFile ? AudioStreamRows(a.AudioExternalFileFFmpegOutput)
-                                                  : endedLines(item->AudioStreams));
-    w.Convert_AudioStream->setSelectedRowIndex(int(a.streamID));
-    FillChannelMappingPopup(w.Convert_AudioStream->selectedText());
-    w.Convert_AudioMapChannelMapping->setSelectedRowIndex(int(a.ChannelMapping));
-    w.Convert_AudioLanguage->setString(a.language);
-    w.Convert_AudioExternalFileDisplay->setText(a.ExternalFile ? a.AudioExternalFileDisplay : QString());
-    w.Convert_Audioitoffset->setText(a.AudioItOffset);
-    w.Convert_AudioNormalisation->setValue(item->EncodeAudioNormalisation);
-    w.Convert_AudioNormalisationTreshold->setSelectedRowIndex(int(item->EncodeAudioNormalisationTreshold));
-    w.Convert_AudioSync->setSelectedRowIndex(int(item->EncodeAudioSyncType));
-    w.Convert_AudioSplitChannels->setValue(item->EncodeAudioSplitChannels);
-    w.Convert_AudioSaveSeperate->setValue(a.EncodeAudioSaveSeperate);
-    w.Convert_AudioMetaDataName->setText(a.MetadataName);
-    w.Convert_AudioSetAsDefault->setValue(a.EncodeAudioSetAsDefault);
+    fillRaised([&] {
+        WindowAudioSettings& w = WindowAudioSettings::instance();
+        w.setTarget(item, streamIndex);
+        const AudioObject& a = requireObject(elementAt(item->EncodeAudioStreamsObjects, streamIndex, "no such audio stream"),
+                                             "null audio record");
+        w.Convert_AudioCodec->setString(a.codec);
+        w.Convert_AudioChannels->setString(a.channels);
+        w.Convert_AudioSampleRate->setString(a.sampelrate);
+        w.Convert_AudioBitrate->setText(a.bitrate);
+        w.Convert_AudioStream->deleteAllRows();
+        w.Convert_AudioMapChannelMapping->deleteAllRows();
+        w.Convert_AudioStream->addRows(a.ExternalFile ? AudioStreamRows(a.AudioExternalFileFFmpegOutput)
+                                                      : endedLines(item->AudioStreams));
+        w.Convert_AudioStream->setSelectedRowIndex(int(a.streamID));
+        FillChannelMappingPopup(w.Convert_AudioStream->selectedText());
+        w.Convert_AudioMapChannelMapping->setSelectedRowIndex(int(a.ChannelMapping));
+        w.Convert_AudioLanguage->setString(a.language);
+        w.Convert_AudioExternalFileDisplay->setText(a.ExternalFile ? a.AudioExternalFileDisplay : QString());
+        w.Convert_Audioitoffset->setText(a.AudioItOffset);
+        w.Convert_AudioNormalisation->setValue(item->EncodeAudioNormalisation);
+        w.Convert_AudioNormalisationTreshold->setSelectedRowIndex(int(item->EncodeAudioNormalisationTreshold));
+        w.Convert_AudioSync->setSelectedRowIndex(int(item->EncodeAudioSyncType));
+        w.Convert_AudioSplitChannels->setValue(item->EncodeAudioSplitChannels);
+        w.Convert_AudioSaveSeperate->setValue(a.EncodeAudioSaveSeperate);
+        w.Convert_AudioMetaDataName->setText(a.MetadataName);
+        w.Convert_AudioSetAsDefault->setValue(a.EncodeAudioSetAsDefault);
+    });
     return true;
 }
 
@@ -212,28 +213,29 @@ bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
     if (item->EncodeSubtitleObjects.empty())
         return false;
     SelectedSubtitleIndex = subtitleIndex;
-    LoadingFlag loading;
-    WindowSettings& w = WindowSettings::instance();
-    w.Convert_SubtitleStreams->deleteAllRows();
-    w.Convert_SubtitleStreams->addRow(QStringLiteral("None"));
-    w.Convert_SubtitleStreams->addRows(endedLines(item->SubtitlesStreams));
-    const auto& record = elementAt(item->EncodeSubtitleObjects, subtitleIndex, "no such subtitle");
-    const SubtitleObject& s = requireObject(record, "null subtitle record");
-    w.setSubtitleTarget(item, record);
-    w.Convert_SubtitleStreams->setSelectedRowIndex(int(s.StreamCopy));
-    w.Convert_SubtitleFixDuration->setValue(s.FixDuration);
-    w.Convert_SubtitleSetAsDefault->setValue(s.setasdefault);
-    w.Convert_SubtitleSetAsForced->setValue(s.setasforced);
-    w.Convert_SubtitleForcedOnly->setValue(s.ForcedSubsOnly);
-    w.Convert_SubtitleLanguage->setString(s.StreamLangauge);
-    w.Convert_SubtitleMetaDataName->setText(s.StreamName);
-    w.Convert_SubtitleExternalFile->setText(shownPath(s.ExternalSoftSubtitleFile));
-    // After the stream popup, whose handler selects the embedded stream's
-    // button for a stream row: the record's own flags have the last word.
-    w.Convert_SubtitleAddExternalSubtitleFile->setValue(s.SoftUseExternalFile);
-    w.Convert_SubtitleCopyEmbendedSubtitleFile->setValue(s.SoftCopyEmbededSubtitleStream);
-    w.Convert_SubtitleExternalCharsetEncoding->setString(s.ExternalSubtitleCharEncoding);
-    w.Convert_Subtitleitoffset->setText(s.SubtitleOffset);
+    fillRaised([&] {
+        WindowSettings& w = WindowSettings::instance();
+        w.Convert_SubtitleStreams->deleteAllRows();
+        w.Convert_SubtitleStreams->addRow(QStringLiteral("None"));
+        w.Convert_SubtitleStreams->addRows(endedLines(item->SubtitlesStreams));
+        const auto& record = elementAt(item->EncodeSubtitleObjects, subtitleIndex, "no such subtitle");
+        const SubtitleObject& s = requireObject(record, "null subtitle record");
+        w.setSubtitleTarget(item, record);
+        w.Convert_SubtitleStreams->setSelectedRowIndex(int(s.StreamCopy));
+        w.Convert_SubtitleFixDuration->setValue(s.FixDuration);
+        w.Convert_SubtitleSetAsDefault->setValue(s.setasdefault);
+        w.Convert_SubtitleSetAsForced->setValue(s.setasforced);
+        w.Convert_SubtitleForcedOnly->setValue(s.ForcedSubsOnly);
+        w.Convert_SubtitleLanguage->setString(s.StreamLangauge);
+        w.Convert_SubtitleMetaDataName->setText(s.StreamName);
+        w.Convert_SubtitleExternalFile->setText(shownPath(s.ExternalSoftSubtitleFile));
+        // After the stream popup, whose handler selects the embedded stream's
+        // button for a stream row: the record's own flags have the last word.
+        w.Convert_SubtitleAddExternalSubtitleFile->setValue(s.SoftUseExternalFile);
+        w.Convert_SubtitleCopyEmbendedSubtitleFile->setValue(s.SoftCopyEmbededSubtitleStream);
+        w.Convert_SubtitleExternalCharsetEncoding->setString(s.ExternalSubtitleCharEncoding);
+        w.Convert_Subtitleitoffset->setText(s.SubtitleOffset);
+    });
     return true;
 }
 
@@ -243,27 +245,28 @@ bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
     if (item->EncodeSubtitleObjects.empty())
         return false;
     SelectedSubtitleIndex = subtitleIndex;
-    LoadingFlag loading;
-    WindowSettings& w = WindowSettings::instance();
-    w.Convert_HardburningSubtitleStream->deleteAllRows();
-    w.Convert_HardburningSubtitleStream->addRows(endedLines(item->SubtitlesStreams));
-    const auto& record = elementAt(item->EncodeSubtitleObjects, subtitleIndex, "no such subtitle");
-    const SubtitleObject& s = requireObject(record, "null subtitle record");
-    w.setSubtitleTarget(item, record);
-    w.Convert_HardburningSubtitleStream->setSelectedRowIndex(int(s.StreamHardBurnStreamID));
-    w.Convert_HardburningSubtitleExternalFile->setText(shownPath(s.ExternalHardburningSubtitleFile));
-    w.Convert_SubtitleCharsetEncoding->setString(s.CharsetEncoding);
-    w.Convert_HardburningUseExternalFile->setValue(s.HardburningUseExternalFile);
-    w.Convert_HardburningUseEmbedded->setValue(s.HardburningUseEmbededStream);
-    w.Convert_HardburningScaler->setValue(s.HardburningScaler);
-    w.Convert_HardburningForceStyle->setValue(s.HardburnForceStyle);
-    w.Convert_HardburningFont->setString(s.HardburnForceFont);
-    w.Convert_HardburningFontSize->setString(s.HardburnForceSize);
-    w.Convert_HardburningFontColor->setFillColor(swatchColor(s.HardburnForceColor));
-    w.Convert_HardburningOutlineColor->setFillColor(swatchColor(s.HardburnForceOutlineColor));
-    w.Convert_HardburningTransparency->setValue(s.HardburnForceTransparency);
-    w.Convert_HardburningForceBackground->setValue(s.HardburningForceBackground);
-    w.Convert_HardburningAlignment->setSelectedRowIndex(int(s.HardburnForceAlignment));
+    fillRaised([&] {
+        WindowSettings& w = WindowSettings::instance();
+        w.Convert_HardburningSubtitleStream->deleteAllRows();
+        w.Convert_HardburningSubtitleStream->addRows(endedLines(item->SubtitlesStreams));
+        const auto& record = elementAt(item->EncodeSubtitleObjects, subtitleIndex, "no such subtitle");
+        const SubtitleObject& s = requireObject(record, "null subtitle record");
+        w.setSubtitleTarget(item, record);
+        w.Convert_HardburningSubtitleStream->setSelectedRowIndex(int(s.StreamHardBurnStreamID));
+        w.Convert_HardburningSubtitleExternalFile->setText(shownPath(s.ExternalHardburningSubtitleFile));
+        w.Convert_SubtitleCharsetEncoding->setString(s.CharsetEncoding);
+        w.Convert_HardburningUseExternalFile->setValue(s.HardburningUseExternalFile);
+        w.Convert_HardburningUseEmbedded->setValue(s.HardburningUseEmbededStream);
+        w.Convert_HardburningScaler->setValue(s.HardburningScaler);
+        w.Convert_HardburningForceStyle->setValue(s.HardburnForceStyle);
+        w.Convert_HardburningFont->setString(s.HardburnForceFont);
+        w.Convert_HardburningFontSize->setString(s.HardburnForceSize);
+        w.Convert_HardburningFontColor->setFillColor(swatchColor(s.HardburnForceColor));
+        w.Convert_HardburningOutlineColor->setFillColor(swatchColor(s.HardburnForceOutlineColor));
+        w.Convert_HardburningTransparency->setValue(s.HardburnForceTransparency);
+        w.Convert_HardburningForceBackground->setValue(s.HardburningForceBackground);
+        w.Convert_HardburningAlignment->setSelectedRowIndex(int(s.HardburnForceAlignment));
+    });
     return true;
 }
 
@@ -279,18 +282,19 @@ bool LoadChapterMetadataFile(Integer itemIndex)
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeChaptersObjects.empty())
         return false;
-    LoadingFlag loading;
-    WindowSettings& w = WindowSettings::instance();
-    w.setTarget(item);
-    w.Convert_ChapterSelector->deleteAllRows();
-    w.Convert_ChapterSelector->addRows(endedLines(item->ChaptersStreams));
-    w.Convert_ChaptersEncodeSelectedChapter->setEnabled(w.Convert_ChapterSelector->rowCount() > 0);
-    w.showChapterRows(ReadChapterMetadataFile(ChapterMetadataFilePath(*item)));
-    const ChaptersObject& c = requireObject(item->EncodeChaptersObjects.front(), "null chapters record");
-    w.Convert_ChapterSelector->setSelectedRowIndex(int(c.ChaptersSelected));
-    w.Convert_ChaptersEncodeSelectedChapter->setValue(c.ChaptersEncodeSelectedChapter);
-    w.Convert_NotCopyChapters->setValue(c.ChaptersNotCopyChapters);
-    w.Convert_CreateChapterMarkers->setValue(c.ChaptersCreateChapterMarkers);
+    fillRaised([&] {
+        WindowSettings& w = WindowSettings::instance();
+        w.setTarget(item);
+        w.Convert_ChapterSelector->deleteAllRows();
+        w.Convert_ChapterSelector->addRows(endedLines(item->ChaptersStreams));
+        w.Convert_ChaptersEncodeSelectedChapter->setEnabled(w.Convert_ChapterSelector->rowCount() > 0);
+        w.showChapterRows(ReadChapterMetadataFile(ChapterMetadataFilePath(*item)));
+        const ChaptersObject& c = requireObject(item->EncodeChaptersObjects.front(), "null chapters record");
+        w.Convert_ChapterSelector->setSelectedRowIndex(int(c.ChaptersSelected));
+        w.Convert_ChaptersEncodeSelectedChapter->setValue(c.ChaptersEncodeSelectedChapter);
+        w.Convert_NotCopyChapters->setValue(c.ChaptersNotCopyChapters);
+        w.Convert_CreateChapterMarkers->setValue(c.ChaptersCreateChapterMarkers);
+    });
     return true;
 }
 

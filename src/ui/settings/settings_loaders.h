@@ -11,22 +11,10 @@
 // the module's record indexes and the window stay as they were, and the
 // window is not even made.
 
+#include "batch/flag_scope.h"
 #include "records/records.h"
 
 namespace kestrova {
-
-// Raises LoadingSettings for its lifetime and puts back the earlier value
-// (the filter loader's rule).
-class LoadingSettingsScope {
-public:
-    LoadingSettingsScope();
-    ~LoadingSettingsScope();
-    LoadingSettingsScope(const LoadingSettingsScope&) = delete;
-    LoadingSettingsScope& operator=(const LoadingSettingsScope&) = delete;
-
-private:
-    bool m_before;
-};
 
 // The General page, with the rotation box of the video window and the H.264
 // bitstream box of the advanced window. Always true (it raises the flag

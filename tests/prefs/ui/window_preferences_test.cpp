@@ -2,7 +2,7 @@
 
 #include "app/theme.h"
 #include "platform/file_manager.h"
-#include "prefs/preferences_notifier.h"
+#include "prefs/fake_prefs_host.h"
 #include "prefs/ui/window_preferences.h"
 #include "ui/main/list_box.h"
 #include "ui/main/page_panel.h"
@@ -20,19 +20,35 @@ using namespace kestrova::test;
 
 namespace {
 
+// Records what the preferences ask of the windows and, as the main
+// window's host does, shows changed values in the preferences window.
+class WindowPrefsHost : public FakePrefsHost {
+public:
+    void preferencesChanged() override
+    {
+        FakePrefsHost::preferencesChanged();
+        if (WindowPreferences* w = WindowPreferences::existing())
+            w->showPreferenceValues();
+    }
+};
+
 class PreferencesWindowTest : public SettingsTest {
 protected:
     void SetUp() override
     {
         SettingsTest::SetUp();
         platform::setFileManagerForTesting(&m_fileManager);
+        setPrefsHost(&prefsHost);
     }
     void TearDown() override
     {
         WindowPreferences::destroyInstanceForTesting();
         platform::setFileManagerForTesting(nullptr);
+        setPrefsHost(nullptr);
         SettingsTest::TearDown();
     }
+
+    WindowPrefsHost prefsHost;
 
     // The window with its outside services replaced: notices and quit
     // requests are recorded, the folder dialog answers `chosenFolder`.
@@ -169,7 +185,7 @@ TEST_F(PreferencesWindowTest, ControlsEditThePreferences)
     // a change made elsewhere shows in the window
     prefs().PrefSendtoTrash = true;
     prefs().PrefSubsAutoAdding = SubsAutoAddingSoft;
-    notifyPreferencesChanged();
+    kestrova::prefsHost().preferencesChanged();
     EXPECT_TRUE(w.PrefSendtoTrash->value());
     EXPECT_EQ(w.PrefSubsAutoAdding->selectedText(), QStringLiteral("Add as Soft Subtitles"));
 }
@@ -192,19 +208,16 @@ TEST_F(PreferencesWindowTest, TheReaderFillsAnOpenWindow)
 
 TEST_F(PreferencesWindowTest, HidingThumbnailsSetsTheBatchListMargin)
 {
-    std::vector<qint64> margins;
-    QObject receiver;
-    QObject::connect(&preferencesNotifier(), &PreferencesNotifier::batchListMarginChanged, &receiver,
-                     [&margins](qint64 margin) { margins.push_back(margin); });
+    std::vector<Integer>& margins = prefsHost.margins;
     WindowPreferences& w = window();
     EXPECT_TRUE(margins.empty()) << "creating the window reports nothing";
     w.show();
     margins.clear();
     click(w.PrefHideVideoThumbnail);
-    EXPECT_EQ(margins, std::vector<qint64>{32});
+    EXPECT_EQ(margins, std::vector<Integer>{32});
     EXPECT_EQ(BatchListLeftMargin(), 32);
     click(w.PrefHideVideoThumbnail);
-    EXPECT_EQ(margins, (std::vector<qint64>{32, 158}));
+    EXPECT_EQ(margins, (std::vector<Integer>{32, 158}));
     EXPECT_EQ(BatchListLeftMargin(), 158);
 }
 

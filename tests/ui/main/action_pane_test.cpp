@@ -34,16 +34,7 @@ protected:
     // pane receives them.
     void clickEntry(int y)
     {
-        Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, y);
-        QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
+        clickWidgetAt(window->CanvasLeftPane, QPointF(20, y));
     }
     static constexpr int AddFiles = 20, RemoveAll = 70, StartStop = 120, Merge = 170, MakeDVD = 220, ToImages = 270,
                          ToMovie = 320, ExtractSub = 370;

@@ -149,15 +149,7 @@ protected:
     void clickEntry(int y)
     {
         Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, y);
-        QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
+        clickWidgetAt(pane, QPointF(20, y));
         // The pointer moves on, off the pane.
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(pane, &leave);

@@ -151,7 +151,8 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemWithTheLeftPaneNarrow)
         {window.Label2, {295, 5, 210, 29}},
         {window.CanvasLeftPaneSize, {14, 10, 24, 18}},
         {window.CanvasListboxHeight, {60, 10, 24, 18}},
-        {window.filecountLabel, {4, 558, 126, 19}},
+        // The counts keep to the narrow column: "No Files" on two lines.
+        {window.filecountLabel, {4, 550, 46, 28}},
         {window.PagePanelRight, {744, 45, 256, 533}},
         {window.SettingsListbox, {746, 162, 252, 408}},
         {window.CanvasTopIcons, {746, 74, 254, 40}},

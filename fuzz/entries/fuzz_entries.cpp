@@ -1,0 +1,366 @@
+#include "fuzz/entries/fuzz_entries.h"
+
+#include "batch/module_state.h"
+#include "cmdline/command_line_builder.h"
+#include "cmdline/output_naming.h"
+#include "engine/analysis_passes.h"
+#include "engine/progress_parse.h"
+#include "ffmpeg/console_lines.h"
+#include "media/mediainfo.h"
+#include "media/new_item.h"
+#include "media/probe_facts.h"
+#include "media/probe_parsers.h"
+#include "platform/command_text.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+#include "prefs/settings_file.h"
+#include "presets/builtin_presets.h"
+#include "presets/preset_loader.h"
+#include "presets/preset_messages.h"
+#include "presets/preset_saver.h"
+#include "presets/preset_trust.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace kestrova::fuzz {
+
+namespace {
+
+// A broken rule of a reader: said on stderr, then the process aborts, which
+// the fuzzer and the tests both take as a failure.
+[[noreturn]] void broken(const char* rule, const QString& detail = QString())
+{
+    std::fprintf(stderr, "fuzz rule broken: %s\n%s\n", rule, qUtf8Printable(detail));
+    std::abort();
+}
+
+// The module state and preferences as at start-up, with no items.
+void freshState()
+{
+    InitialiseModuleState();
+    BatchItems.clear();
+    prefs() = Preferences{};
+    PreviewSettings = PreviewModeSettings{};
+    MergeSettings = MergeModeSettings{};
+    ImagesToMovie = ImagesToMovieSettings{};
+    DashRepresentations.clear();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A folder of the per-user folder that the entries use as source and
+// destination folders; emptied before each input.
+QString workFolder(const char* name)
+{
+    const QString path = platform::userDataFolder() + QStringLiteral("/fuzz-") + QString::fromLatin1(name);
+    QDir dir(path);
+    dir.removeRecursively();
+    QDir().mkpath(path + QStringLiteral("/out"));
+    return path;
+}
+
+// An item as the import leaves it for a small H.264 + AAC source.
+BatchItemPtr sourceItem(const QString& folder)
+{
+    BatchItemPtr item = MakeBuiltinMovPresetItem();
+    item->sourcePath = makeFile(folder + QStringLiteral("/source.mov"));
+    item->destinationPath = makeFile(folder + QStringLiteral("/out"));
+    item->VideoStreams = QStringLiteral(
+        "Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120, 25 fps");
+    item->AudioStreams = QStringLiteral(
+        "Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, mono, fltp, 69 kb/s (default)\r\n");
+    item->VideoCodec = QStringLiteral("H264 (HIGH) (AVC1 / 0X31637661)");
+    item->VideoResolution = QStringLiteral("160X120");
+    item->VideoSARDAR = QStringLiteral("SAR 1:1 DAR 4:3");
+    item->VideoFPS = QStringLiteral("25");
+    item->PlayTime = QStringLiteral("00:00:01.00");
+    item->AudioCodec = QStringLiteral("AAC (LC) (MP4A / 0X6134706D)");
+    item->AudioChannels = QStringLiteral("mono");
+    item->AudioSampleRate = QStringLiteral("48000 HZ");
+    item->AudioBitrate = QStringLiteral("69");
+    return item;
+}
+
+// The builder's errors for what the user is told; anything else escapes.
+void buildLines(qint64 index, const QString& mode = QString())
+{
+    try {
+        BuildFFmpegCommandLine(index, mode);
+    } catch (const CommandLineBuildError&) {
+    }
+}
+
+QStringList linesOf(const QByteArray& input)
+{
+    return QString::fromUtf8(input).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+}
+
+} // namespace
+
+void preparePrivateHome()
+{
+    std::string pattern = QDir::tempPath().toStdString() + "/kestrova-fuzz-home-XXXXXX";
+    if (char* made = ::mkdtemp(pattern.data())) {
+        const QByteArray home(made);
+        qputenv("HOME", home);
+        qputenv("XDG_DATA_HOME", home + "/.local/share");
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+        qputenv("XDG_CACHE_HOME", home + "/.cache");
+        qputenv("XDG_RUNTIME_DIR", home + "/.runtime");
+        QDir().mkpath(QString::fromLocal8Bit(home + "/.runtime"));
+        QFile::setPermissions(QString::fromLocal8Bit(home + "/.runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+// ---------------------------------------------------------------- settings
+
+void settingsFile(const QByteArray& input)
+{
+    platform::ensureUserDataFolder();
+    const QString path = settingsFilePath();
+    if (!writeFile(path, input))
+        broken("the settings file could not be written for the test");
+    // The first round may settle values to this screen (window places);
+    // from then on a file the program wrote must read back to itself.
+    const auto round = [&path] {
+        freshState();
+        LoadPreferences();
+        SavePreferences();
+        return fileBytes(path);
+    };
+    round();
+    const QByteArray first = round();
+    const QByteArray second = round();
+    if (first != second)
+        broken("a settings file the program wrote reads back to other settings",
+               QString::fromUtf8(first) + QStringLiteral("\n----\n") + QString::fromUtf8(second));
+    QFile::remove(path);
+    freshState();
+}
+
+// ---------------------------------------------------------------- presets
+
+void presetFile(const QByteArray& input)
+{
+    platform::ensureUserDataFolder();
+    const QString folder = workFolder("preset");
+    freshState();
+    BatchItemPtr item = sourceItem(folder);
+    BatchItems.append(item);
+    SelectedBatchIndex = 0;
+    setPresetMessageSink([](const QString&) {});
+    setPresetQuestionSink([](const QString&) { return true; });
+    presets::forgetOptionsAnswers();
+
+    if (ApplyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
+        (void)BuildPresetText(*item);
+        buildLines(0);
+        platform::splitCommandLineChecked(item->encode_FFmpegCommandLine);
+        // Whatever the preset holds, the output stays in its folder.
+        if (item->outputFile) {
+            const QString outDir = QFileInfo(folder + QStringLiteral("/out")).canonicalFilePath();
+            const QString parent = QFileInfo(QFileInfo(item->outputFile->path()).absolutePath()).canonicalFilePath();
+            if (parent != outDir)
+                broken("a preset led the output out of its folder", item->outputFile->path());
+        }
+    }
+    setPresetMessageSink({});
+    setPresetQuestionSink({});
+    freshState();
+    QDir(folder).removeRecursively();
+}
+
+// ---------------------------------------------------------------- probes
+
+void probeOutput(const QByteArray& input)
+{
+    const QString text = QString::fromUtf8(input);
+    const ProbeFacts facts = ReadProbeFacts(text, input.size());
+    auto item = std::make_shared<batchObject>();
+    FillNewItem(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture(), ColourFacts(),
+                NewItemChoice());
+    (void)AudioSummary(*item);
+    (void)VideoSummary(*item);
+    for (const QString& line : linesOf(input)) {
+        (void)GetStreamText(line);
+        (void)GetStreamNumber(line);
+        (void)GetDuration(line);
+        (void)GetTotalBitrate(line);
+        (void)GetVideoCodec(line);
+        (void)GetAudioCodec(line);
+        (void)GetPixelFormat(line);
+        (void)GetResolution(line);
+        (void)GetSARDAR(line);
+        (void)GetVideoBitrate(line);
+        (void)GetFrameRate(line);
+        (void)GetAudioSampleRate(line);
+        (void)GetAudioChannels(line);
+        (void)GetStreamBitrate(line);
+        (void)GetLanguageTag(line);
+        (void)GetStreamIndexText(line);
+        (void)TrimChapterLine(line);
+        (void)CutCodecTag(line);
+    }
+}
+
+void mediaInfoReport(const QByteArray& input)
+{
+    const QStringList lines = linesOf(input);
+    const MediaInfoFacts facts = ParseMediaInfoReport(lines);
+    const ColourFacts colours = ReadColourFacts(lines);
+    (void)colours;
+    auto item = std::make_shared<batchObject>();
+    FillItemFromMediaInfo(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture());
+}
+
+// ---------------------------------------------------------------- engine
+
+void progressOutput(const QByteArray& input)
+{
+    auto item = std::make_shared<batchObject>();
+    engine::ProgressCounters one;
+    engine::ProgressCounters multi;
+    const QList<QByteArray> chunks = input.split('\0');
+    // The first chunk may give the job's length, in seconds.
+    one.progressmax = multi.progressmax = chunks.isEmpty() ? 0 : chunks.first().trimmed().toLongLong();
+    for (const QByteArray& bytes : chunks) {
+        const QString chunk = QString::fromUtf8(bytes);
+        (void)engine::isTimestampWarningChunk(chunk);
+        (void)ffmpeg::ownMessages(chunk);
+        for (const QString& line : chunk.split(QRegularExpression(QStringLiteral("[\\r\\n]")))) {
+            if (!ffmpeg::isStatusLine(line))
+                continue;
+            engine::parseOnePassStatus(line, *item, one);
+            engine::parseMultiPassStatus(line, *item, multi, true);
+            (void)engine::readPassTime(line);
+            (void)engine::readProgressFields(line);
+            if (!(item->Encoding_Progress >= 0.0 && item->Encoding_Progress <= 100.0))
+                broken("progress outside 0-100 %", line);
+        }
+    }
+}
+
+void analysisOutput(const QByteArray& input)
+{
+    const QStringList lines = linesOf(input);
+    auto item = std::make_shared<batchObject>();
+    item->VideoResolution = lines.value(0);
+    item->VideoSARDAR = lines.value(1);
+    item->VideoFPS = lines.value(2);
+    item->PlayTime = lines.value(3);
+    const QString output = lines.mid(4).join(QLatin1Char('\n'));
+    const QString source = QStringLiteral("/media/source.mov");
+
+    (void)engine::framesPerMinute(item->VideoFPS);
+    (void)engine::blackStartArguments(source, item->VideoFPS);
+    (void)engine::blackEndArguments(source, engine::blackEndSeek(item->PlayTime));
+    bool found = false;
+    const double start = engine::readBlackStart(output, &found);
+    const double end = engine::readBlackEnd(output);
+    for (Integer mode = 0; mode < 4; ++mode)
+        (void)engine::blackFrameOptions(mode, start, end);
+    const double loudness = engine::readIntegratedLoudness(output);
+    for (Integer row = 0; row < 8; ++row)
+        (void)engine::ebur128VolumeFilter(row, loudness);
+    const QString crop = engine::readDetectedCrop(output);
+    for (Integer mode = 0; mode < 2; ++mode) {
+        for (Integer modulus : {1, 2, 16}) {
+            item->checkMode = mode;
+            item->checkCropModulus = modulus;
+            item->checkSquareType = mode;
+            (void)engine::buildCropFilter(crop, *item);
+        }
+    }
+    (void)engine::cropDetectArguments(source, *item);
+    for (const QString& line : lines) {
+        if (const auto volume = engine::readMaxVolume(line))
+            (void)engine::audioNormalisationFilter(*volume, 0);
+    }
+}
+
+// ---------------------------------------------------------------- command texts
+
+void commandText(const QByteArray& input)
+{
+    const QString text = QString::fromUtf8(input);
+
+    // Values (NUL-separated) come back from their quoted and joined forms.
+    const QStringList values = text.split(QChar(0));
+    QString quoted;
+    for (const QString& value : values) {
+        const QString one = platform::quoteArg(value);
+        const QStringList back = platform::splitCommandLine(one);
+        if (back != QStringList{value})
+            broken("quoteArg does not split back to its value", value);
+        quoted += (quoted.isEmpty() ? QString() : QStringLiteral(" ")) + one;
+    }
+    if (platform::splitCommandLine(quoted) != values)
+        broken("quoted values do not split back to themselves", quoted);
+    if (platform::splitCommandLine(platform::joinCommandLine(values)) != values)
+        broken("joinCommandLine does not split back to its values", text);
+
+    // Any text splits into arguments that join and split to themselves.
+    const platform::SplitResult split = platform::splitCommandLineChecked(text);
+    if (split.balanced != platform::isBalanced(text))
+        broken("isBalanced and the splitter disagree", text);
+    if (platform::splitCommandLine(platform::joinCommandLine(split.args)) != split.args)
+        broken("split arguments do not join back", text);
+    (void)platform::parseCommandWithEnv(text, QProcessEnvironment());
+}
+
+// ---------------------------------------------------------------- names
+
+namespace {
+
+struct Named {
+    const char* name;
+    Entry entry;
+};
+
+const Named kEntries[] = {
+    {"settings_file", settingsFile},     {"preset_file", presetFile},         {"probe_output", probeOutput},
+    {"mediainfo_report", mediaInfoReport}, {"progress_output", progressOutput}, {"analysis_output", analysisOutput},
+    {"command_text", commandText},
+};
+
+} // namespace
+
+Entry entryNamed(const QString& name)
+{
+    for (const Named& n : kEntries) {
+        if (name == QLatin1String(n.name))
+            return n.entry;
+    }
+    return nullptr;
+}
+
+QStringList entryNames()
+{
+    QStringList names;
+    for (const Named& n : kEntries)
+        names << QString::fromLatin1(n.name);
+    return names;
+}
+
+} // namespace kestrova::fuzz

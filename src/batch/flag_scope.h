@@ -1,0 +1,38 @@
+#pragma once
+
+// Raising a flag for the length of a call.
+//
+// The rule: a FlagScope sets its flag when it is made and puts back the
+// value the flag had before when it ends, on every way out of the scope
+// (return, exception). Nested scopes of one flag therefore unwind to the
+// outer scope's value, never to a fixed one. Code that must leave a flag
+// raised (or lowered) after it returns does so by a plain assignment with a
+// comment saying why, never by a scope.
+
+#include "batch/module_state.h"
+#include "records/record_types.h"
+
+namespace kestrova {
+
+class FlagScope
+{
+public:
+    explicit FlagScope(Boolean& flag, Boolean value = true) : m_flag(flag), m_previous(flag) { m_flag = value; }
+    ~FlagScope() { m_flag = m_previous; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    Boolean& m_flag;
+    Boolean m_previous;
+};
+
+// LoadingSettings raised for the scope: the controls' change handlers of
+// the settings windows store nothing while a loader fills them.
+class LoadingSettingsScope : public FlagScope
+{
+public:
+    LoadingSettingsScope() : FlagScope(LoadingSettings) {}
+};
+
+} // namespace kestrova

@@ -1,0 +1,41 @@
+#pragma once
+
+// Output files reserved for a run. Starting an item creates its output file
+// empty at once, so that no other item (nor another program) takes the
+// name; until a run writes it, that empty file is only a reservation. A
+// reservation that no run has written goes again when its item leaves the
+// queue, is stopped, fails or is removed, and when the program ends: no
+// empty file is left behind for a run that never happened.
+//
+// Only files this program created itself are ever removed, and only while
+// they are still empty. Main thread only.
+
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova {
+
+// `path` was created empty for an item's run.
+void noteOutputReservation(const QString& path);
+// A run has finished writing `path`: it is the user's file now.
+void keepOutputFile(const QString& path);
+// Removes `path` when it is a reservation still empty; forgets it either
+// way. True when the file was removed.
+bool releaseOutputReservation(const QString& path);
+// The same for an item's output files.
+void releaseOutputReservations(const batchObject& item);
+// Every reservation still empty (the program ends).
+void releaseAllOutputReservations();
+// Forgets every reservation without touching a file (a fresh module state).
+void forgetOutputReservations();
+
+// A queued item whose job has not started goes back to idle; its
+// reservation goes.
+void TakeOffQueue(batchObject& item);
+
+// Removes the item at `index` from the batch (the removal of a row); its
+// reservation goes with it.
+void RemoveBatchItem(qint64 index);
+
+} // namespace kestrova

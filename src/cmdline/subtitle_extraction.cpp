@@ -1,0 +1,53 @@
+#include "cmdline/subtitle_extraction.h"
+
+#include "batch/module_state.h"
+#include "cmdline/stream_mapping.h"
+#include "cmdline/text_rules.h"
+#include "engine/work_files.h"
+#include "ffmpeg/ffmpeg_args.h"
+#include "platform/process_runner.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+bool ExtractSubtitleStreamToASS(const QString& sourcePath, qint64 index, qint64 subtitleIndex, QString* assPath)
+{
+    const BatchItemPtr& item = BatchItems.at(index);
+    const batchObject& record = requireObject(item, "null batch item");
+    const SubtitleObject& subtitle = requireObject(record.EncodeSubtitleObjects.at(size_t(subtitleIndex)),
+                                                   "null subtitle record");
+    const FileItem& executable = requireObject(CurrentFFmpegExecutable, "no ffmpeg executable");
+    const qint64 stream = subtitle.StreamHardBurnStreamID;
+    const QString line = stream >= 0 && stream < record.SubtitlesStreams.size()
+        ? lineAt(record.SubtitlesStreams, stream + 1)
+        : QString();
+    // Only input and stream numbers go to -map.
+    const QString specifier = GetStreamSpecifier(line);
+    if (specifier.isEmpty())
+        return false;
+
+    // A file of its own for every extraction: two items with the same output
+    // name never share one.
+    const QString work = engine::newWorkFile(QStringLiteral("subtitlestream"), QStringLiteral(".ass"));
+    if (work.isEmpty())
+        return false;
+    const platform::RunResult run = platform::runToEnd(
+        ffmpeg::pathArgument(executable.path()),
+        {QStringLiteral("-nostdin"), QStringLiteral("-i"), ffmpeg::pathArgument(sourcePath), QStringLiteral("-map"),
+         specifier, QStringLiteral("-y"), work},
+        SubtitleExtractionTimeoutMs);
+    if (!run.started || run.timedOut || run.crashed || QFileInfo(work).size() < 2) {
+        QFile::remove(work);
+        return false;
+    }
+    engine::keepItemWorkFile(item, work);
+    if (assPath)
+        *assPath = work;
+    return true;
+}
+
+} // namespace kestrova

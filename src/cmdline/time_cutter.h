@@ -1,0 +1,30 @@
+#pragma once
+
+// The Time Cutter filter: seconds cut off the start and the end of the
+// source. Its cut sets the seek and duration pieces of the line and the
+// item's trimming texts, which the video and audio fade-outs read; the
+// fades take the cut from here, so that they see it whether their chain is
+// built before or after the cutter's step.
+
+#include "records/records.h"
+
+namespace kestrova {
+
+struct TimeCut {
+    QString seekText;       // the start as written after " -ss "; empty for no cut at the start
+    QString trimmingStart;  // the item's EncodeTrimmingStart after the cut (when seekText is set)
+    bool cutsEnd = false;   // the end is cut
+    double duration = 0;    // seconds left, when cutsEnd
+    QString trimmingLength; // the item's EncodeTrimmingLength after the cut (when cutsEnd)
+};
+
+// The cut of one Time Cutter record of the item. CommandLineBuildError
+// when a cut is not a number of seconds or leaves nothing of the source.
+TimeCut TimeCutFor(const FilterObject& filter, const batchObject& item);
+
+// The output's length in whole seconds as the fade-outs reckon it: the
+// trimmed length when there is one, otherwise the play time less the
+// trimmed start, with every Time Cutter record of the item applied first.
+qint64 OutputSecondsForFades(const batchObject& item);
+
+} // namespace kestrova

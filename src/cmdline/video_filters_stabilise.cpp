@@ -1,0 +1,58 @@
+// Two-pass stabilisation and one-pass deshaking.
+
+#include "cmdline/filter_values.h"
+#include "cmdline/text_rules.h"
+#include "cmdline/video_filter_kinds.h"
+#include "engine/markers.h"
+
+namespace kestrova::videokinds {
+
+using namespace cmdtext;
+
+void vidStab(VideoFilterContext& c, const FilterObject& f)
+{
+    QString options;
+    auto add = [&options](const QString& option) { options += option + QLatin1Char(':'); };
+    if (f.VidStabSmoothing != 10)
+        add(QLatin1String("smoothing=") + intText(f.VidStabSmoothing));
+    if (f.VidStabMaxshift >= 0)
+        add(QLatin1String("maxshift=") + intText(f.VidStabMaxshift));
+    if (f.VidStabMaxangle >= 0)
+        add(QLatin1String("maxangle=") + intText(f.VidStabMaxangle));
+    if (f.VidStabOptalgo == 1)
+        add(QStringLiteral("optalgo=avg"));
+    if (f.VidStabCrop == 1)
+        add(QStringLiteral("crop=black"));
+    if (f.VidStabZoom != 100)
+        add(QLatin1String("zoom=") + intText(f.VidStabZoom - 100));
+    if (f.VidStabZoomspeed != 25)
+        add(QLatin1String("zoomspeed=") + filtertext::hundredths(f.VidStabZoomspeed));
+    if (f.VidStabOptZoom != 1)
+        add(QLatin1String("optzoom=") + intText(f.VidStabOptZoom));
+    if (f.VidStabInterpol != 2)
+        add(QLatin1String("interpol=") + intText(f.VidStabInterpol));
+    if (f.VidStabInvert)
+        add(QStringLiteral("invert=1"));
+    if (f.VidStabRelative)
+        add(QStringLiteral("relative=1"));
+    if (f.VidStabVirtualTripod)
+        add(QStringLiteral("tripod=1"));
+    // The engine's first pass writes the job's own motion data file and puts
+    // its path in the marker's place.
+    c.append(QLatin1String("vidstabtransform=") + options + QLatin1String("input=")
+             + QString::fromUtf16(engine::MarkerVidStabDataFile));
+}
+
+void deshake(VideoFilterContext& c, const FilterObject& f)
+{
+    using filtertext::checkedNumber;
+    const char* kind = "Deshake";
+    c.append(QLatin1String("deshake=x=") + checkedNumber(f.DeShakeLeft, kind, "DeShakeLeft") + QLatin1String(":y=")
+             + checkedNumber(f.DeShakeTop, kind, "DeShakeTop") + QLatin1String(":w=")
+             + checkedNumber(f.DeShakeWidth, kind, "DeShakeWidth") + QLatin1String(":h=")
+             + checkedNumber(f.DeShakeHeight, kind, "DeShakeHeight") + QLatin1String(":edge=") + intText(f.DeShakeEdge)
+             + QLatin1String(":blocksize=") + intText(f.DeShakeBlockSize) + QLatin1String(":contrast=")
+             + intText(f.DeShakeContrast) + QLatin1String(":search=") + intText(f.DeShakeSearch));
+}
+
+} // namespace kestrova::videokinds

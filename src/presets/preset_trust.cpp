@@ -1,0 +1,104 @@
+#include "presets/preset_trust.h"
+
+#include "platform/user_folders.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QSaveFile>
+
+namespace kestrova::presets {
+
+namespace {
+
+// The list holds one short line per preset name; anything larger is no list
+// of ours and is not read.
+constexpr qint64 MaxListSize = 4 * 1024 * 1024;
+
+QByteArray checksumOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+struct Entry {
+    QByteArray checksum;
+    QByteArray fileName; // UTF-8
+};
+
+QList<Entry> readList()
+{
+    QList<Entry> entries;
+    QFile file(savedPresetListPath());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxListSize)
+        return entries;
+    const QByteArray all = file.read(MaxListSize);
+    for (const QByteArray& line : all.split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        if (blank != 64)
+            continue;
+        entries.append({line.left(blank), line.mid(blank + 1)});
+    }
+    return entries;
+}
+
+QHash<QByteArray, bool>& answers()
+{
+    static QHash<QByteArray, bool> map;
+    return map;
+}
+
+} // namespace
+
+QString savedPresetListPath()
+{
+    return platform::userDataFolder() + QStringLiteral("/saved_presets.sha256");
+}
+
+bool recordSavedPreset(const QString& fileName, const QByteArray& bytes)
+{
+    const QByteArray name = fileName.toUtf8();
+    if (name.isEmpty() || name.contains('\n'))
+        return false;
+    QByteArray text;
+    for (const Entry& e : readList()) {
+        if (e.fileName != name)
+            text += e.checksum + ' ' + e.fileName + '\n';
+    }
+    text += checksumOf(bytes) + ' ' + name + '\n';
+    QSaveFile file(savedPresetListPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool isSavedPreset(const QString& fileName, const QByteArray& bytes)
+{
+    const QByteArray name = fileName.toUtf8();
+    const QByteArray sum = checksumOf(bytes);
+    for (const Entry& e : readList()) {
+        if (e.fileName == name)
+            return e.checksum == sum;
+    }
+    return false;
+}
+
+void rememberOptionsAnswer(const QByteArray& bytes, bool use)
+{
+    answers().insert(checksumOf(bytes), use);
+}
+
+int rememberedOptionsAnswer(const QByteArray& bytes)
+{
+    const auto it = answers().constFind(checksumOf(bytes));
+    return it == answers().constEnd() ? -1 : (it.value() ? 1 : 0);
+}
+
+void forgetOptionsAnswers()
+{
+    answers().clear();
+}
+
+} // namespace kestrova::presets

@@ -1,0 +1,112 @@
+#include "ui/aux/aux_window.h"
+
+#include "app/fonts.h"
+#include "controls/mini_menu_bar.h"
+#include "ui/main/anchors.h"
+#include "ui/main/main_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace kestrova::aux {
+
+QFont systemFont(int pixelSize)
+{
+    return designFont(QStringLiteral("System"), pixelSize);
+}
+
+void place(Anchors& anchors, QWidget* control, int left, int top, int width, int height, int edges)
+{
+    control->setGeometry(left, top, width, height);
+    anchors.lock(control, edges);
+}
+
+QPlainTextEdit* makeTextArea(QWidget* parent, const QString& name, bool readOnly, int pixelSize, bool border)
+{
+    auto* area = new QPlainTextEdit(parent);
+    area->setObjectName(name);
+    area->setReadOnly(readOnly);
+    area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setTabChangesFocus(true);
+    area->setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
+    area->setFont(systemFont(pixelSize));
+    // Black on white in either appearance, as designed. The selection keeps
+    // the desktop's colours.
+    QPalette palette = area->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    area->setPalette(palette);
+    return area;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setFont(systemFont(14));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QWidget* contentBelowMenuBar(QWidget* window, QSize designSize, QSize minimumSize)
+{
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new MiniMenuBar(window);
+    bar->setObjectName(QStringLiteral("MiniMenuBar"));
+    layout->setMenuBar(bar);
+    auto* content = new QWidget(window);
+    content->setObjectName(QStringLiteral("Content"));
+    content->resize(designSize);
+    content->setMinimumSize(minimumSize);
+    layout->addWidget(content);
+    const int barHeight = bar->sizeHint().height();
+    window->resize(designSize.width(), designSize.height() + barHeight);
+    return content;
+}
+
+void hideUnlessQuitting(QWidget* window, QCloseEvent* event)
+{
+    // The title bar's close button closes spontaneously; the program's own
+    // close requests (the application quitting) are not spontaneous.
+    if (event->spontaneous()) {
+        window->hide();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+QWidget* ownerWindow()
+{
+    return MainWindow::existing();
+}
+
+void centreOnScreen(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+void centreOver(QWidget* window, QWidget* over)
+{
+    if (!over)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(over->frameGeometry().center());
+    window->move(frame.topLeft());
+}
+
+} // namespace kestrova::aux

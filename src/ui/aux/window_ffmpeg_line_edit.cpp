@@ -1,0 +1,120 @@
+#include "ui/aux/window_ffmpeg_line_edit.h"
+
+#include "batch/module_state.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "ui/aux/aux_window.h"
+#include "ui/main/anchors.h"
+
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace kestrova {
+
+namespace {
+QPointer<WindowFFMPGLineEdit> g_window;
+}
+
+WindowFFMPGLineEdit& WindowFFMPGLineEdit::instance()
+{
+    if (!g_window)
+        g_window = new WindowFFMPGLineEdit;
+    return *g_window;
+}
+
+WindowFFMPGLineEdit* WindowFFMPGLineEdit::existing()
+{
+    return g_window.data();
+}
+
+WindowFFMPGLineEdit::WindowFFMPGLineEdit()
+    : QDialog(aux::ownerWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("WindowFFMPGLineEdit"));
+    setWindowTitle(QStringLiteral("FFmpeg Command Line"));
+    setModal(true);
+    setSizeGripEnabled(false);
+    setMaximumSize(32000, 32000);
+    m_content = aux::contentBelowMenuBar(this, QSize(DesignWidth, DesignHeight), QSize(400, 150));
+
+    m_anchors = new Anchors(this);
+    using E = Anchors::Edge;
+    FFmpegCommandLineText = aux::makeTextArea(m_content, QStringLiteral("FFmpegCommandLineText"), false, 14);
+    aux::place(*m_anchors, FFmpegCommandLineText, 0, 0, 746, 281, E::Left | E::Top | E::Right | E::Bottom);
+    PushButton1 = aux::makeButton(m_content, QStringLiteral("PushButton1"), QStringLiteral("Quit"));
+    aux::place(*m_anchors, PushButton1, 16, 286, 80, 25, E::Left | E::Bottom);
+    PushButton4 = aux::makeButton(m_content, QStringLiteral("PushButton4"), QStringLiteral("Restore"));
+    aux::place(*m_anchors, PushButton4, 558, 286, 80, 25, E::Right | E::Bottom);
+    PushButton5 = aux::makeButton(m_content, QStringLiteral("PushButton5"), QStringLiteral("Use"));
+    aux::place(*m_anchors, PushButton5, 650, 286, 80, 25, E::Right | E::Bottom);
+    setTabOrder(FFmpegCommandLineText, PushButton1);
+    setTabOrder(PushButton1, PushButton4);
+    setTabOrder(PushButton4, PushButton5);
+
+    connect(PushButton1, &QPushButton::clicked, this, &WindowFFMPGLineEdit::PushButton1_Action);
+    connect(PushButton4, &QPushButton::clicked, this, &WindowFFMPGLineEdit::PushButton4_Action);
+    connect(PushButton5, &QPushButton::clicked, this, &WindowFFMPGLineEdit::PushButton5_Action);
+
+    ApplySecondaryWindowBackground(this);
+}
+
+WindowFFMPGLineEdit::~WindowFFMPGLineEdit() = default;
+
+void WindowFFMPGLineEdit::setItem(const BatchItemPtr& item)
+{
+    m_item = item;
+    batchnumber = BatchItems.indexOf(item);
+}
+
+void WindowFFMPGLineEdit::editCommandLine(const BatchItemPtr& item)
+{
+    if (!item)
+        return;
+    WindowFFMPGLineEdit& window = instance();
+    window.FFmpegCommandLineText->setPlainText(item->encode_FFmpegCommandLine);
+    window.setItem(item);
+    CommandLineEditCancelled = false;
+    aux::centreOnScreen(&window);
+    // The one wait of a job's start: the start goes on when the user has
+    // decided.
+    window.exec();
+    // Closed: the next start gets a new window.
+    if (WindowFFMPGLineEdit* open = existing())
+        delete open;
+}
+
+void WindowFFMPGLineEdit::PushButton1_Action()
+{
+    CommandLineEditCancelled = true;
+    done(QDialog::Rejected);
+}
+
+void WindowFFMPGLineEdit::PushButton4_Action()
+{
+    if (const BatchItemPtr it = item())
+        FFmpegCommandLineText->setPlainText(it->encode_FFmpegCommandLine);
+}
+
+void WindowFFMPGLineEdit::PushButton5_Action()
+{
+    const BatchItemPtr it = item();
+    if (!it) {
+        // The item has gone: there is nothing to start.
+        PushButton1_Action();
+        return;
+    }
+    // The raw text: the plain-text view would turn no-break spaces (a file
+    // name may hold one) into blanks, which split the argument.
+    QString line = FFmpegCommandLineText->document()->toRawText();
+    line.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    it->encode_FFmpegCommandLine = line;
+    done(QDialog::Accepted);
+}
+
+void WindowFFMPGLineEdit::reject()
+{
+    PushButton1_Action();
+}
+
+} // namespace kestrova

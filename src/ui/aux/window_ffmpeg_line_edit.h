@@ -1,0 +1,71 @@
+#pragma once
+
+// The "FFmpeg Command Line" editor: a job's start shows the item's main
+// ffmpeg line here, modally, before the job is queued, when the user asked
+// for it. "Use" runs the line as it now reads, "Restore" puts the built
+// line back, "Quit" calls the start off (CommandLineEditCancelled). Escape
+// and the window manager's close act as "Quit"; there is no default button,
+// so Enter types a line break.
+//
+// The window edits only the main line, never the first- or third-pass line
+// of a multi-pass encode, and keeps no copy of the built line: Restore reads
+// the item again. It acts on its item's handle. Closing it destroys it; the
+// next start gets a new window.
+
+#include "records/records.h"
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kestrova {
+
+class Anchors;
+
+class WindowFFMPGLineEdit : public QDialog {
+    Q_OBJECT
+public:
+    // The one live window, made on first use.
+    static WindowFFMPGLineEdit& instance();
+    static WindowFFMPGLineEdit* existing();
+
+    // The job starters' call: shows `item`'s main line and returns when the
+    // window has closed; CommandLineEditCancelled tells whether the user
+    // called the start off.
+    static void editCommandLine(const BatchItemPtr& item);
+
+    static constexpr int DesignWidth = 746;
+    static constexpr int DesignHeight = 316;
+
+    // The item's row when the window was filled (its record; the buttons
+    // use the item's handle).
+    Integer batchnumber = 0;
+
+    QPlainTextEdit* FFmpegCommandLineText = nullptr;
+    QPushButton* PushButton1 = nullptr; // "Quit"
+    QPushButton* PushButton4 = nullptr; // "Restore"
+    QPushButton* PushButton5 = nullptr; // "Use"
+    QWidget* content() const { return m_content; }
+
+    // The item whose line is shown.
+    void setItem(const BatchItemPtr& item);
+    BatchItemPtr item() const { return m_item.lock(); }
+
+    void PushButton1_Action(); // Quit
+    void PushButton4_Action(); // Restore
+    void PushButton5_Action(); // Use
+
+    // Escape and the window manager's close call the start off.
+    void reject() override;
+
+private:
+    WindowFFMPGLineEdit();
+    ~WindowFFMPGLineEdit() override;
+
+    std::weak_ptr<batchObject> m_item;
+    Anchors* m_anchors = nullptr;
+    QWidget* m_content = nullptr;
+};
+
+} // namespace kestrova

@@ -1,0 +1,53 @@
+#include "ui/aux/window_ffmpeg_log.h"
+
+#include "ffmpeg/ui/ui_services.h"
+#include "ui/aux/aux_window.h"
+#include "ui/main/anchors.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace kestrova {
+
+WindowFFmpegLog::WindowFFmpegLog(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("WindowFFmpegLog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("FFmpeg Error Log"));
+    setMaximumSize(32000, 32000);
+    m_content = aux::contentBelowMenuBar(this, QSize(DesignWidth, DesignHeight), QSize(300, 280));
+
+    m_anchors = new Anchors(this);
+    using E = Anchors::Edge;
+    PushButton1 = aux::makeButton(m_content, QStringLiteral("PushButton1"), QStringLiteral("OK"));
+    // "OK" is the window's default button: Enter closes it.
+    PushButton1->setAutoDefault(true);
+    PushButton1->setDefault(true);
+    aux::place(*m_anchors, PushButton1, 680, 353, 80, 26, E::Right | E::Bottom);
+    ffmpegErrorTxt = aux::makeTextArea(m_content, QStringLiteral("ffmpegErrorTxt"), true, 14);
+    ffmpegErrorTxt->document()->setUndoRedoEnabled(false);
+    aux::place(*m_anchors, ffmpegErrorTxt, 0, 0, 780, 348, E::Left | E::Top | E::Right | E::Bottom);
+    setTabOrder(ffmpegErrorTxt, PushButton1);
+    connect(PushButton1, &QPushButton::clicked, this, &WindowFFmpegLog::PushButton1_Action);
+
+    ApplySecondaryWindowBackground(this);
+}
+
+WindowFFmpegLog* WindowFFmpegLog::showLog(const QString& log)
+{
+    auto* window = new WindowFFmpegLog(aux::ownerWindow());
+    window->ffmpegErrorTxt->setPlainText(log);
+    aux::centreOnScreen(window);
+    window->show();
+    window->raise();
+    return window;
+}
+
+void WindowFFmpegLog::PushButton1_Action()
+{
+    close();
+}
+
+} // namespace kestrova

@@ -1,0 +1,41 @@
+#pragma once
+
+// The "FFmpeg Error Log" window: what ffmpeg wrote during a job that
+// failed. The engine opens a new one for every failed job, with the item's
+// whole collected output, and keeps no hold on it; "OK" or the close box
+// closes it for good. It floats over the main window, centred on the
+// screen, and carries the shared Edit menu bar.
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kestrova {
+
+class Anchors;
+
+class WindowFFmpegLog : public QWidget {
+    Q_OBJECT
+public:
+    // Opens a new window showing `log`, without waiting for it.
+    static WindowFFmpegLog* showLog(const QString& log);
+
+    static constexpr int DesignWidth = 780;
+    static constexpr int DesignHeight = 386;
+
+    QPushButton* PushButton1 = nullptr; // "OK"
+    QPlainTextEdit* ffmpegErrorTxt = nullptr;
+    // The area below the menu bar that holds the controls.
+    QWidget* content() const { return m_content; }
+
+    void PushButton1_Action();
+
+private:
+    explicit WindowFFmpegLog(QWidget* owner);
+
+    Anchors* m_anchors = nullptr;
+    QWidget* m_content = nullptr;
+};
+
+} // namespace kestrova

@@ -1,0 +1,193 @@
+#pragma once
+
+// The auxiliary windows' tests: the main window on a clean program state
+// (its hosts installed, the outside services answered by the test), with
+// the save and printer dialogs, the browser and the network status
+// answered here too, and a real ffmpeg import of a generated clip.
+
+#include "ui/main/frame_fixture.h"
+
+#include "app/network_status.h"
+#include "ffmpeg/executables.h"
+#include "media/import_driver.h"
+#include "ui/aux/aux_services.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+// Qt's window-system entry for a close request (its platform plugins call
+// it when the title bar's close button is pressed); the header is not
+// installed, the function is exported.
+class QWindowSystemInterface {
+public:
+    struct SynchronousDelivery {};
+    template <typename Delivery>
+    static bool handleCloseEvent(QWindow* window);
+};
+
+namespace kestrova::test {
+
+class FakeNetworkStatus : public NetworkStatus {
+public:
+    bool isConnected() override { return connected; }
+    bool connected = true;
+};
+
+class AuxTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        setNetworkStatusForTesting(&network);
+        setWebPageOpenerForTesting([this](const QString& address) { openedPages << address; });
+        aux::setSaveFileAskerForTesting([this](std::function<void(const QString&)> chosen) {
+            ++saveDialogs;
+            if (!saveAnswer.isEmpty())
+                chosen(saveAnswer);
+        });
+        aux::setPrinterAskerForTesting([this]() -> std::unique_ptr<QPrinter> {
+            ++printDialogs;
+            if (printAnswer.isEmpty())
+                return nullptr;
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(printAnswer);
+            return printer;
+        });
+    }
+    void TearDown() override
+    {
+        // Jobs still running end before the windows go.
+        runEventsUntil([] { return std::none_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
+                           return item->Engine != nullptr;
+                       }); });
+        closeTopLevelWindows();
+        setNetworkStatusForTesting(nullptr);
+        setWebPageOpenerForTesting({});
+        aux::setSaveFileAskerForTesting({});
+        aux::setPrinterAskerForTesting({});
+        FrameTest::TearDown();
+    }
+
+    // Deletes the windows of earlier steps that no owner deletes (those
+    // without a parent and without an item).
+    static void closeTopLevelWindows()
+    {
+        // Deleting one window deletes the pop-up lists of its popups, which
+        // are top-level widgets of their own: each is looked at only while
+        // it is still there.
+        QList<QPointer<QWidget>> widgets;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widgets << widget;
+        for (const QPointer<QWidget>& widget : widgets) {
+            if (!widget || widget->objectName() == QLatin1String("TerminalWindow") || widget == MainWindow::existing())
+                continue;
+            if (widget->objectName().startsWith(QLatin1String("Window")))
+                delete widget.data();
+        }
+    }
+
+    // The open windows of a class (by object name), in creation order.
+    static QList<QWidget*> windowsNamed(const QString& name)
+    {
+        QList<QWidget*> found;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->isWindow() && widget->objectName() == name)
+                found << widget;
+        }
+        return found;
+    }
+
+    // The title bar's close button: a close request that comes from the
+    // window system (a spontaneous one, unlike QWidget::close). True when
+    // the window let it close.
+    static bool userCloses(QWidget* window)
+    {
+        QWindow* handle = window->windowHandle();
+        return handle && QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(handle);
+    }
+
+    static bool haveFFmpeg()
+    {
+        return !findTool(QStringLiteral("ffmpeg")).isEmpty() && !findTool(QStringLiteral("ffprobe")).isEmpty();
+    }
+
+    // The main window with ffmpeg registered, outputs to "out".
+    MainWindow& windowWithFFmpeg()
+    {
+        MainWindow& window = MainWindow::instance();
+        ApplyStartupChoices();
+        if (!CurrentFFmpegExecutable) {
+            EXPECT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+        }
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
+        prefs().PrefAfterFinished = 0;
+        return window;
+    }
+
+    // Generates an H.264 + AAC clip of that name and imports it with the
+    // defaults; null when that failed.
+    BatchItemPtr importClip(const QString& name, double seconds = 1.0)
+    {
+        windowWithFFmpeg();
+        const QString source = m_dir.filePath(name);
+        if (!makeTestClip(source, seconds, true,
+                          {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")})) {
+            ADD_FAILURE() << "could not generate " << source.toStdString();
+            return nullptr;
+        }
+        const qsizetype before = BatchItems.count();
+        FilesToImport = {makeFile(source)};
+        ImportFilesToBatch();
+        if (BatchItems.count() != before + 1) {
+            ADD_FAILURE() << "the import gave " << BatchItems.count() - before << " items";
+            return nullptr;
+        }
+        return BatchItems.at(BatchItems.count() - 1);
+    }
+
+    // Waits until the item's job has ended.
+    static bool waitForJobEnd(const BatchItemPtr& item, int timeoutMs = 60000)
+    {
+        return runEventsUntil(
+            [&] { return item->status == StatusIdle && !item->IsConverting && !item->Engine; }, timeoutMs);
+    }
+
+    static QJsonObject probe(const QString& path)
+    {
+        QString output;
+        const int code = runTool(findTool(QStringLiteral("ffprobe")),
+                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                                  QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), path},
+                                 &output);
+        if (code != 0)
+            return {};
+        return QJsonDocument::fromJson(output.mid(output.indexOf(QLatin1Char('{'))).toUtf8()).object();
+    }
+    static QStringList codecNames(const QJsonObject& description)
+    {
+        QStringList names;
+        for (const QJsonValue& stream : description.value(QStringLiteral("streams")).toArray())
+            names << stream.toObject().value(QStringLiteral("codec_name")).toString();
+        return names;
+    }
+
+    QTemporaryDir m_dir;
+    FakeNetworkStatus network;
+    QStringList openedPages;
+    QString saveAnswer;  // the file the save dialog picks; empty cancels
+    int saveDialogs = 0;
+    QString printAnswer; // the PDF file the printer dialog prints to; empty cancels
+    int printDialogs = 0;
+};
+
+} // namespace kestrova::test

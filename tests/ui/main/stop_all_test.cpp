@@ -1,0 +1,140 @@
+// Start All and Stop All in the window on real ffmpeg: the output files
+// reserved for runs that never happened go again, and no stopped row looks
+// converted.
+
+#include "batch_list_fixture.h"
+
+#include "cmdline/encode_starter.h"
+#include "ui/main/canvas.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class StopAllTest : public BatchListFixture {
+protected:
+    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    // A click on an entry of the left pane (Start All / Stop is the second).
+    void clickEntry(int y)
+    {
+        Canvas* pane = window->CanvasLeftPane;
+        const QPointF at(20, y);
+        QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(pane, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(pane, &release);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pane, &leave);
+    }
+
+    static int withStatus(Integer status)
+    {
+        return int(std::count_if(BatchItems.begin(), BatchItems.end(),
+                                 [status](const BatchItemPtr& item) { return item->status == status; }));
+    }
+
+    QStringList emptyFiles() const
+    {
+        QStringList names;
+        for (const QFileInfo& info : QDir(folder.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (info.size() == 0)
+                names << info.fileName();
+        }
+        return names;
+    }
+
+    bool drawnConverted(int row) { return findExact(rowTexts(row), QStringLiteral("Restart")) != nullptr; }
+};
+
+} // namespace
+
+TEST_F(StopAllTest, StoppedAndRemovedItemsLeaveNoEmptyFileAndNoConvertedRow)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString clip = folder.filePath(QStringLiteral("clip.mkv"));
+    ASSERT_TRUE(makeTestClip(clip, 10.0));
+    const int count = 12;
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(QFile::copy(clip, folder.filePath(QStringLiteral("item%1.mkv").arg(i))));
+    QFile::remove(clip);
+    addItems(count);
+    prefs().PrefMaxBatchThreads = 3; // four jobs at once
+    prefs().PrefDeleteTargetFile = false;
+    prefs().PrefDeleteTargetFileafterError = false;
+    showList();
+
+    // Two items converted once already: their rows offer "Restart".
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(StartItemEncoding(i));
+    ASSERT_TRUE(runUntil([] { return BatchItems.at(0)->IsConverted && BatchItems.at(1)->IsConverted; }));
+    ASSERT_TRUE(runUntil([] { return withStatus(StatusIdle) == 12 && RunningJobCount == 0; }));
+    const QString firstOutput = BatchItems.at(0)->outputFile->path();
+    EXPECT_TRUE(drawnConverted(0));
+    EXPECT_FALSE(BatchItems.at(0)->EncodedFileSize.isEmpty());
+
+    // Start All, each clip read at its own pace: four run, eight wait.
+    for (const BatchItemPtr& item : BatchItems)
+        item->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
+    clickEntry(120);
+    ASSERT_EQ(withStatus(StatusQueued), count);
+    // The new run of a converted row shows nothing of the old one.
+    EXPECT_FALSE(BatchItems.at(0)->IsConverted);
+    EXPECT_TRUE(BatchItems.at(0)->EncodedFileSize.isEmpty());
+    EXPECT_EQ(BatchItems.at(0)->Encoding_Progress, 0.0);
+    EXPECT_FALSE(drawnConverted(0));
+    ASSERT_TRUE(runUntil([] {
+        int progressing = 0;
+        for (const BatchItemPtr& item : BatchItems)
+            progressing += item->status == StatusEncoding && item->Encoding_Progress > 0;
+        return progressing == 4;
+    }));
+    ASSERT_EQ(withStatus(StatusQueued), 8);
+    // Every item has its reservation, the two converted ones a new name.
+    EXPECT_GE(emptyFiles().size(), 8) << emptyFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_NE(BatchItems.at(0)->outputFile->path(), firstOutput);
+
+    // A queued row removed: its reserved file goes with it.
+    const QString removedOutput = BatchItems.at(count - 1)->outputFile->path();
+    ASSERT_TRUE(QFileInfo::exists(removedOutput));
+    list().clearSelection();
+    list().setSelected(count - 1, true);
+    window->RemoveBatchFile();
+    ASSERT_EQ(BatchItems.count(), count - 1);
+    EXPECT_FALSE(QFileInfo::exists(removedOutput));
+
+    // Stop All.
+    clickEntry(120);
+    ASSERT_TRUE(runUntil([] {
+        return std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
+            return item->status == StatusIdle && !item->IsConverting && !item->Engine;
+        });
+    }));
+    EXPECT_EQ(emptyFiles(), QStringList());
+    for (qint64 row = 0; row < BatchItems.count(); ++row) {
+        EXPECT_FALSE(BatchItems.at(row)->IsConverted) << row;
+        EXPECT_FALSE(drawnConverted(int(row))) << row;
+        EXPECT_TRUE(findExact(rowTexts(int(row)), QStringLiteral("Start"))) << row;
+    }
+    // The files of the first run stay.
+    EXPECT_GT(QFileInfo(firstOutput).size(), 0);
+}

@@ -1,0 +1,115 @@
+// The window follows the batch's state without the pointer's help: the left
+// pane repaints when items come and conversions end, a press on the pane
+// acts on the entry under it, and the status label keeps to its own area.
+
+#include "frame_fixture.h"
+
+#include "ui/main/canvas.h"
+#include "ui/main/page_panel.h"
+#include "ui/main/settings_list.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace kestrova::test {
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class WindowStateTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        window = &MainWindow::instance();
+        window->resize(1000, 580);
+        window->show();
+        runPendingEvents();
+    }
+
+    MainWindow* window = nullptr;
+};
+
+TEST_F(WindowStateTest, TheLeftPaneRepaintsWhenItemsComeAndTheBatchEnds)
+{
+    pretendFFmpeg();
+    PaintCounter counter(window->CanvasLeftPane);
+
+    // Files added: the pane shows all its entries at once.
+    addItem();
+    RefreshBatchList();
+    runPendingEvents();
+    EXPECT_GT(counter.paints, 0) << "adding files repaints the pane";
+
+    // A conversion ends: "Stop" goes back to "Start All" without a move.
+    BatchItems.at(0)->IsConverting = true;
+    UpdateFileCountLabel();
+    runPendingEvents();
+    counter.paints = 0;
+    BatchItems.at(0)->IsConverting = false;
+    UpdateFileCountLabel(); // what the end of every job calls
+    runPendingEvents();
+    EXPECT_GT(counter.paints, 0) << "the end of the batch repaints the pane";
+}
+
+TEST_F(WindowStateTest, APressOnThePaneActsOnTheEntryUnderItWithoutAMoveBeforeIt)
+{
+    pretendFFmpeg();
+    addItem();
+    RefreshBatchList();
+    // As after a dialog closed over the pane: no entry is highlighted and
+    // the pointer has not moved since.
+    window->CanvasLeftPane_MouseExit();
+    clickWidgetAt(window->CanvasLeftPane, QPointF(20, 70), false); // "Remove All"
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Do you really want to remove all batch files?")});
+}
+
+TEST_F(WindowStateTest, TheStatusLabelFitsItsOwnAreaAtTheSmallestSizeAndWider)
+{
+    pretendFFmpeg();
+    for (int i = 0; i < 16; ++i)
+        addItem(i < 14 ? StatusQueued : StatusEncoding, i >= 14);
+    RefreshBatchList();
+    window->ChangeMainPanel(MainWindow::BatchListPage);
+    for (const QSize size : {QSize(1000, 580), QSize(1400, 900)}) {
+        for (const bool narrowPane : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+                             .arg(narrowPane ? QStringLiteral("narrow pane") : QStringLiteral("wide pane"))
+                             .toStdString());
+            window->resize(size);
+            if ((window->CanvasLeftPane->width() < 100) != narrowPane)
+                window->CanvasLeftPaneSize_MouseDown(1, 1);
+            runPendingEvents();
+            QLabel* label = window->filecountLabel;
+            ASSERT_EQ(label->text(), QStringLiteral("14 Queues 2 Encoding"));
+            // Every word fits the width, and the broken text the height.
+            const QRect room = label->contentsRect();
+            for (const QString& word : label->text().split(QLatin1Char(' ')))
+                EXPECT_LE(label->fontMetrics().horizontalAdvance(word), room.width()) << word.toStdString();
+            EXPECT_LE(label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1000), Qt::TextWordWrap,
+                                                        label->text()).height(),
+                      room.height());
+            EXPECT_GE(label->font().pixelSize(), 8) << "still readable";
+            const QRect own = label->geometry();
+            const QRect list(window->PagePanel1->mapTo(window, QPoint(0, 0)), window->PagePanel1->size());
+            EXPECT_FALSE(own.intersects(list)) << "drawn over the list rows";
+            EXPECT_TRUE(window->rect().contains(own));
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrova::test
