@@ -3,7 +3,7 @@
 // and the container rules pointing the windows at the selected item.
 
 #include "rules/container_rules.h"
-#include "rules/rules_host.h"
+#include "rules/fake_rules_host.h"
 #include "rules/stream_rules.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
         return calls;
     }
 
-    RecordingRulesHost host;
+    FakeRulesHost host;
 };
 
 } // namespace
