@@ -3,6 +3,7 @@
 #include "ffmpeg/ui/ui_services.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWindow>
 
 namespace kestrova::settings_window_detail {
@@ -44,6 +45,14 @@ void keepInFront(QWidget* window)
             return;
         }
     }
+}
+
+void placeFirstTime(QWidget* window)
+{
+    if (window->testAttribute(Qt::WA_Moved))
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 bool programQuitting()

@@ -20,6 +20,9 @@ Qt::WindowFlags editorFlags();
 void applyBackground(QWidget* window);
 // Keeps the window in front of the main window while it is shown.
 void keepInFront(QWidget* window);
+// The first showing: over the middle of the main screen, unless the window
+// was placed already (at its saved position).
+void placeFirstTime(QWidget* window);
 // True once the program has begun to quit.
 bool programQuitting();
 } // namespace settings_window_detail
@@ -80,9 +83,16 @@ protected:
 
     void showEvent(QShowEvent* event) override
     {
+        if (!m_shown) {
+            m_shown = true;
+            settings_window_detail::placeFirstTime(this);
+        }
         settings_window_detail::keepInFront(this);
         QWidget::showEvent(event);
     }
+
+private:
+    bool m_shown = false;
 };
 
 } // namespace kestrova

@@ -8,6 +8,7 @@
 #include "controls/gui_helpers.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <type_traits>
 
@@ -275,10 +276,18 @@ TEST_F(LoadersTest, WindowsHideOnEscapeAndClose)
     WindowSettings& settings = WindowSettings::instance();
     QWidget* fields[] = {settings.VideoFOURCC, WindowVideoSettings::instance().VideoBufsize,
                          WindowAudioSettings::instance().Convert_AudioMetaDataName};
+    // The general window was placed at its saved position before it was
+    // first shown; the others open over the middle of the screen.
+    settings.move(30, 40);
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(windows[i]->objectName().toStdString());
         EXPECT_FALSE(windows[i]->isVisible());
         windows[i]->show();
+        if (i == 0)
+            EXPECT_EQ(windows[i]->pos(), QPoint(30, 40));
+        else
+            EXPECT_LE((windows[i]->geometry().center() - middle).manhattanLength(), 4);
         typeKey(windows[i], Qt::Key_Escape);
         EXPECT_FALSE(windows[i]->isVisible());
         windows[i]->show();
