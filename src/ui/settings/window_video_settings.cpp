@@ -117,6 +117,9 @@ WindowVideoSettings::WindowVideoSettings() : SettingsWindow(520, 741)
     setWindowTitle(QStringLiteral("Video Options"));
     buildForm<WindowVideoSettings>(*this, kForm, [this](int) { return this; });
 
+    // Both sliders start off, and say so.
+    VideoCRF->setSliderName(QStringLiteral("Off"));
+    VideoQVideo->setSliderName(QStringLiteral("Off"));
     // The size fields take clicks but are left out of the Tab chain.
     VideoResolutionX->setFocusPolicy(Qt::ClickFocus);
     VideoResolutionY->setFocusPolicy(Qt::ClickFocus);

@@ -127,6 +127,11 @@ TEST_F(AudioWindowTest, CodecLimitsAndStreamCopy)
     w.Convert_AudioCodec->setSelectedRowIndex(1);
     EXPECT_TRUE(w.Label10->isEnabled());
 
+    // The offset takes a sign and digits as typed.
+    for (const auto& [key, text] : {std::pair{Qt::Key_Minus, "-"}, {Qt::Key_A, "a"}, {Qt::Key_5, "5"}})
+        typeKey(w.Convert_Audioitoffset, key, QString::fromLatin1(text));
+    EXPECT_EQ(audio().AudioItOffset, QStringLiteral("-5"));
+
     // Typed bitrates as they stand; the item-wide settings for every stream.
     w.Convert_AudioBitrate->setText(QString());
     typeKey(w.Convert_AudioBitrate->lineEdit(), Qt::Key_1, QStringLiteral("1"));

@@ -165,6 +165,7 @@ TEST_F(GeneralPageTest, TargetSizeAndPassesAgainstConstantQuality)
          },
          "4700", -1, -1, 1, 0, 0, 0},
         {"Disable with CRF 23", "10 MB", 23, preset(0), "", 23, 5, 0, 0, 0, 0},
+        {"CD for an item without a video stream", "10 MB", -2, preset(3), "700", -2, -2, 0, 0, 0, 0},
         {"two passes, confirmed", "10 MB", 23, passes(1), "", -1, 5, 0, 1, 1, 1},
         {"three passes without CRF", "10 MB", -1, passes(2), "", -1, 5, 0, 0, 2, 2},
     };
@@ -177,12 +178,17 @@ TEST_F(GeneralPageTest, TargetSizeAndPassesAgainstConstantQuality)
         it->Filesize = QString::fromLatin1(c.filesize);
         it->video()->CRF = c.crf;
         it->video()->QVideo = c.crf >= 0 ? 5 : -1;
+        const bool audioOnly = c.crf == -2;
+        if (audioOnly)
+            it->EncodeVideoStreamsObjects.clear();
         answer = 0;
         WindowSettings& w = page();
         c.act(w);
         EXPECT_EQ(w.VideoFileSize->text(), QString::fromLatin1(c.field));
         EXPECT_EQ(general().EncodeOption_TargetFileSize, QString::fromLatin1(c.field));
-        EXPECT_EQ(it->video()->CRF, c.crfAfter);
+        if (!audioOnly) {
+            EXPECT_EQ(it->video()->CRF, c.crfAfter);
+        }
         if (c.notices > 0) {
             EXPECT_EQ(it->video()->QVideo, c.qvideoAfter);
         }
