@@ -81,104 +81,94 @@ WindowFilters::WindowFilters()
     connect(Convert_MetadataRemove, &CheckBox::changed, this, &WindowFilters::Convert_MetadataRemove_Action);
 }
 
-template <class T>
-void WindowFilters::storeMetadata(T MetadataObject::*field, const T& value)
-{
-    if (LoadingSettings)
-        return;
-    const BatchItemPtr item = m_metadata.item();
-    if (const auto record = item ? item->metadata() : nullptr)
-        (*record).*field = value;
-}
-
 void WindowFilters::Convert_MetadataTitle_TextChange()
 {
-    storeMetadata(&MetadataObject::Title, Convert_MetadataTitle->text());
+    storeField(metadataRecord(), &MetadataObject::Title, Convert_MetadataTitle->text());
 }
 
 void WindowFilters::Convert_MetadataAlbum_TextChange()
 {
-    storeMetadata(&MetadataObject::Album, Convert_MetadataAlbum->text());
+    storeField(metadataRecord(), &MetadataObject::Album, Convert_MetadataAlbum->text());
 }
 
 void WindowFilters::Convert_MetadataAuthor_TextChange()
 {
-    storeMetadata(&MetadataObject::Author, Convert_MetadataAuthor->text());
+    storeField(metadataRecord(), &MetadataObject::Author, Convert_MetadataAuthor->text());
 }
 
 void WindowFilters::Convert_MetadataComment_TextChange()
 {
-    storeMetadata(&MetadataObject::Comment, Convert_MetadataComment->text());
+    storeField(metadataRecord(), &MetadataObject::Comment, Convert_MetadataComment->text());
 }
 
 void WindowFilters::Convert_MetadataComposer_TextChange()
 {
-    storeMetadata(&MetadataObject::Composer, Convert_MetadataComposer->text());
+    storeField(metadataRecord(), &MetadataObject::Composer, Convert_MetadataComposer->text());
 }
 
 void WindowFilters::Convert_MetadataCopyright_TextChange()
 {
-    storeMetadata(&MetadataObject::Copyright, Convert_MetadataCopyright->text());
+    storeField(metadataRecord(), &MetadataObject::Copyright, Convert_MetadataCopyright->text());
 }
 
 void WindowFilters::Convert_MetadataDate_TextChange()
 {
-    storeMetadata(&MetadataObject::Date, Convert_MetadataDate->text());
+    storeField(metadataRecord(), &MetadataObject::Date, Convert_MetadataDate->text());
 }
 
 void WindowFilters::Convert_MetadataDescription_TextChange()
 {
-    storeMetadata(&MetadataObject::Description, Convert_MetadataDescription->text());
+    storeField(metadataRecord(), &MetadataObject::Description, Convert_MetadataDescription->text());
 }
 
 void WindowFilters::Convert_MetadataEpisodeID_TextChange()
 {
-    storeMetadata(&MetadataObject::EpisodeID, Convert_MetadataEpisodeID->text());
+    storeField(metadataRecord(), &MetadataObject::EpisodeID, Convert_MetadataEpisodeID->text());
 }
 
 void WindowFilters::Convert_MetadataGenre_TextChange()
 {
-    storeMetadata(&MetadataObject::Genre, Convert_MetadataGenre->text());
+    storeField(metadataRecord(), &MetadataObject::Genre, Convert_MetadataGenre->text());
 }
 
 void WindowFilters::Convert_MetadataLanguage_TextChange()
 {
-    storeMetadata(&MetadataObject::Language, Convert_MetadataLanguage->text());
+    storeField(metadataRecord(), &MetadataObject::Language, Convert_MetadataLanguage->text());
 }
 
 void WindowFilters::Convert_MetadataServiceName_TextChange()
 {
-    storeMetadata(&MetadataObject::ServiceName, Convert_MetadataServiceName->text());
+    storeField(metadataRecord(), &MetadataObject::ServiceName, Convert_MetadataServiceName->text());
 }
 
 void WindowFilters::Convert_MetadataServiceProvider_TextChange()
 {
-    storeMetadata(&MetadataObject::ServiceProvider, Convert_MetadataServiceProvider->text());
+    storeField(metadataRecord(), &MetadataObject::ServiceProvider, Convert_MetadataServiceProvider->text());
 }
 
 void WindowFilters::Convert_MetadataShow_TextChange()
 {
-    storeMetadata(&MetadataObject::Show, Convert_MetadataShow->text());
+    storeField(metadataRecord(), &MetadataObject::Show, Convert_MetadataShow->text());
 }
 
 void WindowFilters::Convert_MetadataTracknumber_TextChange()
 {
-    storeMetadata(&MetadataObject::Tracknumber, Convert_MetadataTracknumber->text());
+    storeField(metadataRecord(), &MetadataObject::Tracknumber, Convert_MetadataTracknumber->text());
 }
 
 void WindowFilters::Convert_MetadataCopy_Action()
 {
-    storeMetadata(&MetadataObject::Copy, Convert_MetadataCopy->value());
+    storeField(metadataRecord(), &MetadataObject::Copy, Convert_MetadataCopy->value());
 }
 
 void WindowFilters::Convert_MetadataMOVTags_Action()
 {
-    storeMetadata(&MetadataObject::CopyMOVtags, Convert_MetadataMOVTags->value());
+    storeField(metadataRecord(), &MetadataObject::CopyMOVtags, Convert_MetadataMOVTags->value());
 }
 
 void WindowFilters::Convert_MetadataRemove_Action()
 {
-    storeMetadata(&MetadataObject::Remove, Convert_MetadataRemove->value());
+    storeField(metadataRecord(), &MetadataObject::Remove, Convert_MetadataRemove->value());
 }
 
 void WindowFilters::closeEvent(QCloseEvent* event)

@@ -77,8 +77,12 @@ protected:
 private:
     WindowFilters();
 
-    template <class T>
-    void storeMetadata(T MetadataObject::*field, const T& value);
+
+    std::shared_ptr<MetadataObject> metadataRecord() const
+    {
+        const BatchItemPtr item = m_metadata.item();
+        return item ? item->metadata() : nullptr;
+    }
 
     ItemTarget m_metadata;
 };

@@ -44,17 +44,17 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
 
 void WindowAudioSettings::Convert_AudioBitrate_Change()
 {
-    storeAudio(&AudioObject::bitrate, Convert_AudioBitrate->text());
+    storeField(audio(), &AudioObject::bitrate, Convert_AudioBitrate->text());
 }
 
 void WindowAudioSettings::Convert_AudioBitrate_KeyUp()
 {
-    storeAudio(&AudioObject::bitrate, Convert_AudioBitrate->text());
+    storeField(audio(), &AudioObject::bitrate, Convert_AudioBitrate->text());
 }
 
 void WindowAudioSettings::Convert_AudioChannels_Change()
 {
-    storeAudio(&AudioObject::channels, Convert_AudioChannels->selectedText());
+    storeField(audio(), &AudioObject::channels, Convert_AudioChannels->selectedText());
 }
 
 } // namespace kestrova

@@ -1,5 +1,10 @@
 #include "ui/settings/settings_lists.h"
 
+#include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 namespace kestrova::settings_lists {
 
 // clang-format off
@@ -22,28 +27,6 @@ const char* const kSubtitleLanguages[] = {
     "Slovenian [slv]", "Somali [som]", "Spanish [spa]", "Sundanese [sun]", "Swahili [swa]", "Swedish [swe]",
     "Tagalog [tgl]", "Tajik [tgk]", "Tamil [tam]", "Tatar [tat]", "Telugu [tel]", "Thai [tha]",
     "Tibetan [bod]", "Tigrinya [tir]", "Tongan [ton]", "Turkish [tur]", "Turkmen [tuk]", "Uighur [uig]",
-    "Ukrainian [ukr]", "Urdu [urd]", "Uzbek [uzb]", "Vietnamese [vie]", "Welsh [cym]", "Yiddish [yid]",
-};
-
-const char* const kAudioLanguages[] = {
-    "Default", "Afrikaans [afr]", "Albanian [sqi]", "Amharic [amh]", "Arabic [ara]", "Armenian [hye]",
-    "Assamese [asm]", "Aymara [aym]", "Azerbaijani [aze]", "Basque [eus]", "Bengali [ben]", "Breton [bre]",
-    "Bulgarian [bul]", "Burmese [mya]", "Catalan [cat]", "Chinese [chi]", "Chinese (Simplified) [chs]",
-    "Croatian [hrv]", "Czech [ces]", "Danish [dan]", "Dutch [nld]", "Dzongkha [dzo]", "English [eng]",
-    "Esperanto [epo]", "Estonian [est]", "Faroese [fao]", "Finnish [fin]", "French [fra]", "Galician [gig]",
-    "Georgian [kat]", "German [deu]", "Greek [ell]", "Guarani [grn]", "Gujarati [guj]", "Hebrew [heb]",
-    "Hindi [hin]", "Hungarian [hun]", "Icelandic [isl]", "Indonesian [ind]", "Irish [gle]", "Italian [ita]",
-    "Japanese [jpn]", "Javanese [jav]", "Kataallisut [kal]", "Kannada [kan]", "Kashmiri [kas]",
-    "Kazakh [kaz]", "Khmer [khm]", "Kinyarwanda [kin]", "Kirghiz [kir]", "Korean [kor]", "Kurdish [kur]",
-    "Lao [lao]", "Latin [lat]", "Latvian [lav]", "Lithuanian [lit]", "Macedonian [mkd]", "Malagasy [mlg]",
-    "Malay [msa]", "Malayalam [mal]", "Maltese [mlt]", "Manx [glv]", "Marathi [mar]", "Moldavian [mol]",
-    "Mongolian [mon]", "Nepali [nep]", "Northern Sami [smi]", "Norwegian [nor]", "Nyanja [nya]",
-    "Oriya [ori]", "Oromo [orm]", "Persian [fas]", "Polish [pol]", "Portuguese [por]", "Punjabi [pan]",
-    "Quechua [que]", "Romanian [ron]", "Rundi [run]", "Russian [rus]", "Sanskrit [san]",
-    "Scottish Gaelic [gla]", "Serbian [srp]", "Sindhi [snd]", "Sinhala [sin]", "Slovak [slk]",
-    "Slovenian [slv]", "Somali [som]", "Spanish [spa]", "Sundanese [sun]", "Swahili [swa]", "Swedish [swe]",
-    "Tagalog [tgl]", "Tajik [tgk]", "Tamil [tam]", "Tatar [tat]", "Telugu [tel]", "Thai [tha]",
-    "Tibetan [bod]", "Tigrinya [tir]", "Tongan [tog]", "Turkish [tur]", "Turkmen [tuk]", "Uighur [uig]",
     "Ukrainian [ukr]", "Urdu [urd]", "Uzbek [uzb]", "Vietnamese [vie]", "Welsh [cym]", "Yiddish [yid]",
 };
 
@@ -86,7 +69,22 @@ const char* const kPixelFormats[] = {
 // clang-format on
 
 std::span<const char* const> SubtitleLanguages() { return kSubtitleLanguages; }
-std::span<const char* const> AudioLanguages() { return kAudioLanguages; }
+std::span<const char* const> AudioLanguages()
+{
+    // The subtitle list with three codes of the audio window's own.
+    static const std::vector<const char*> rows = [] {
+        const std::pair<const char*, const char*> own[] = {
+            {"Galician [glg]", "Galician [gig]"}, {"Northern Sami [sme]", "Northern Sami [smi]"},
+            {"Tongan [ton]", "Tongan [tog]"}};
+        std::vector<const char*> list(std::begin(kSubtitleLanguages), std::end(kSubtitleLanguages));
+        for (const char*& row : list)
+            for (const auto& [subtitle, audio] : own)
+                if (std::strcmp(row, subtitle) == 0)
+                    row = audio;
+        return list;
+    }();
+    return rows;
+}
 std::span<const char* const> CharacterSets() { return kCharacterSets; }
 std::span<const char* const> Fonts() { return kFonts; }
 std::span<const char* const> PixelFormats() { return kPixelFormats; }

@@ -207,7 +207,15 @@ bool LoadAudioSettings(Integer itemIndex, Integer streamIndex)
     return true;
 }
 
-bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
+namespace {
+
+// What the two subtitle pages' loaders share: the record at subtitleIndex
+// becomes SelectedSubtitleIndex and the page's target, the page's stream
+// popup takes the source's subtitle streams (after "None" for the soft
+// page), then `fill` shows the record.
+template <class Fill>
+bool loadSubtitlePage(Integer itemIndex, Integer subtitleIndex, PopupMenu* WindowSettings::*streams,
+                      const QString& firstRow, Fill fill)
 {
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeSubtitleObjects.empty())
@@ -215,12 +223,24 @@ bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
     SelectedSubtitleIndex = subtitleIndex;
     fillRaised([&] {
         WindowSettings& w = WindowSettings::instance();
-        w.Convert_SubtitleStreams->deleteAllRows();
-        w.Convert_SubtitleStreams->addRow(QStringLiteral("None"));
-        w.Convert_SubtitleStreams->addRows(endedLines(item->SubtitlesStreams));
+        PopupMenu& popup = *(w.*streams);
+        popup.deleteAllRows();
+        if (!firstRow.isNull())
+            popup.addRow(firstRow);
+        popup.addRows(endedLines(item->SubtitlesStreams));
         const auto& record = elementAt(item->EncodeSubtitleObjects, subtitleIndex, "no such subtitle");
-        const SubtitleObject& s = requireObject(record, "null subtitle record");
         w.setSubtitleTarget(item, record);
+        fill(w, requireObject(record, "null subtitle record"));
+    });
+    return true;
+}
+
+} // namespace
+
+bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
+{
+    return loadSubtitlePage(itemIndex, subtitleIndex, &WindowSettings::Convert_SubtitleStreams, QStringLiteral("None"),
+                            [](WindowSettings& w, const SubtitleObject& s) {
         w.Convert_SubtitleStreams->setSelectedRowIndex(int(s.StreamCopy));
         w.Convert_SubtitleFixDuration->setValue(s.FixDuration);
         w.Convert_SubtitleSetAsDefault->setValue(s.setasdefault);
@@ -236,22 +256,12 @@ bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
         w.Convert_SubtitleExternalCharsetEncoding->setString(s.ExternalSubtitleCharEncoding);
         w.Convert_Subtitleitoffset->setText(s.SubtitleOffset);
     });
-    return true;
 }
 
 bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
 {
-    const BatchItemPtr& item = itemAt(itemIndex);
-    if (item->EncodeSubtitleObjects.empty())
-        return false;
-    SelectedSubtitleIndex = subtitleIndex;
-    fillRaised([&] {
-        WindowSettings& w = WindowSettings::instance();
-        w.Convert_HardburningSubtitleStream->deleteAllRows();
-        w.Convert_HardburningSubtitleStream->addRows(endedLines(item->SubtitlesStreams));
-        const auto& record = elementAt(item->EncodeSubtitleObjects, subtitleIndex, "no such subtitle");
-        const SubtitleObject& s = requireObject(record, "null subtitle record");
-        w.setSubtitleTarget(item, record);
+    return loadSubtitlePage(itemIndex, subtitleIndex, &WindowSettings::Convert_HardburningSubtitleStream, QString(),
+                            [](WindowSettings& w, const SubtitleObject& s) {
         w.Convert_HardburningSubtitleStream->setSelectedRowIndex(int(s.StreamHardBurnStreamID));
         w.Convert_HardburningSubtitleExternalFile->setText(shownPath(s.ExternalHardburningSubtitleFile));
         w.Convert_SubtitleCharsetEncoding->setString(s.CharsetEncoding);
@@ -267,7 +277,6 @@ bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
         w.Convert_HardburningForceBackground->setValue(s.HardburningForceBackground);
         w.Convert_HardburningAlignment->setSelectedRowIndex(int(s.HardburnForceAlignment));
     });
-    return true;
 }
 
 void LoadAdvancedSettings(Integer itemIndex)

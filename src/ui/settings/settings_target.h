@@ -64,4 +64,14 @@ private:
     std::weak_ptr<Record> m_record;
 };
 
+// What every handler of the settings windows does with a value: store it
+// into its field of the target record, except while LoadingSettings is
+// raised or when the target is gone (a null record).
+template <class Record, class Field, class Value>
+void storeField(const std::shared_ptr<Record>& record, Field Record::*field, const Value& value)
+{
+    if (!LoadingSettings && record)
+        (*record).*field = value;
+}
+
 } // namespace kestrova

@@ -26,7 +26,7 @@ void WindowVideoSettings::VideoFPS_Change()
     }
     if (LoadingSettings)
         return;
-    storeVideo(&VideoObject::fps, VideoFPS->text());
+    storeField(video(), &VideoObject::fps, VideoFPS->text());
     updateVideoBitrateInWindowSettings();
 }
 
@@ -34,7 +34,7 @@ void WindowVideoSettings::VideoFPS_KeyUp()
 {
     if (LoadingSettings)
         return;
-    storeVideo(&VideoObject::fps, VideoFPS->text());
+    storeField(video(), &VideoObject::fps, VideoFPS->text());
     updateVideoBitrateInWindowSettings();
 }
 

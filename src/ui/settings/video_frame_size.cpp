@@ -48,17 +48,17 @@ void WindowVideoSettings::VideoResolutionX_TextChange()
         if (!height.isNull())
             VideoResolutionY->setText(height);
     }
-    storeVideo(&VideoObject::resolutionX, width);
+    storeField(video(), &VideoObject::resolutionX, width);
 }
 
 void WindowVideoSettings::VideoResolutionY_TextChange()
 {
-    storeVideo(&VideoObject::resolutionY, VideoResolutionY->text());
+    storeField(video(), &VideoObject::resolutionY, VideoResolutionY->text());
 }
 
 void WindowVideoSettings::Convert_ASpectratio_Change()
 {
-    storeVideo(&VideoObject::aspectratio, Integer(Convert_ASpectratio->selectedRowIndex()));
+    storeField(video(), &VideoObject::aspectratio, Integer(Convert_ASpectratio->selectedRowIndex()));
 }
 
 void WindowVideoSettings::VideoResolutionX_KeyUp()
@@ -102,7 +102,7 @@ void WindowVideoSettings::VideoResolution_Change()
     Convert_ASpectratio->setSelectedRowIndex(1);
     if (LoadingSettings)
         return;
-    storeVideo(&VideoObject::resolution, row);
+    storeField(video(), &VideoObject::resolution, row);
     updateVideoBitrateInWindowSettings();
 }
 

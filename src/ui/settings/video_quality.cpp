@@ -43,7 +43,7 @@ void WindowVideoSettings::qualitySliderChanged(SliderHUD* self, SliderHUD* other
         VideoBufsize->setEnabled(true);
         VideoMaxrate->setEnabled(true);
     }
-    storeVideo(field, v);
+    storeField(video(), field, v);
 }
 
 void WindowVideoSettings::VideoCRF_valueChanged()
@@ -63,18 +63,18 @@ void WindowVideoSettings::VideoBitRatePreset_Change()
     VideoMaxrate->setEnabled(true);
     if (LoadingSettings)
         return;
-    storeVideo(&VideoObject::bitratePreset, Integer(VideoBitRatePreset->selectedRowIndex()));
+    storeField(video(), &VideoObject::bitratePreset, Integer(VideoBitRatePreset->selectedRowIndex()));
     updateVideoBitrateInWindowSettings();
 }
 
 void WindowVideoSettings::VideoBitrateManual_Change()
 {
-    storeVideo(&VideoObject::bitrateManual, VideoBitrateManual->text());
+    storeField(video(), &VideoObject::bitrateManual, VideoBitrateManual->text());
 }
 
 void WindowVideoSettings::VideoBitrateManual_KeyUp()
 {
-    storeVideo(&VideoObject::bitrateManual, VideoBitrateManual->text());
+    storeField(video(), &VideoObject::bitrateManual, VideoBitrateManual->text());
 }
 
 void WindowVideoSettings::updateVideoBitrateInWindowSettings()

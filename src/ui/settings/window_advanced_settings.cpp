@@ -69,11 +69,9 @@ WindowAdvancedSettings::WindowAdvancedSettings()
 
 void WindowAdvancedSettings::Convert_H264Bitstream_Action()
 {
-    if (LoadingSettings)
-        return;
     const BatchItemPtr item = m_item.item();
-    if (const auto general = item ? item->general() : nullptr)
-        general->EncodeOption_H264Bitstream = Convert_H264Bitstream->value();
+    storeField(item ? item->general() : nullptr, &GeneralObject::EncodeOption_H264Bitstream,
+               Convert_H264Bitstream->value());
 }
 
 void WindowAdvancedSettings::AdvancedPageSelector_Change()

@@ -97,57 +97,57 @@ bool WindowAudioSettings::eventFilter(QObject* watched, QEvent* event)
 
 void WindowAudioSettings::Convert_Audioitoffset_TextChange()
 {
-    storeAudio(&AudioObject::AudioItOffset, Convert_Audioitoffset->text());
+    storeField(audio(), &AudioObject::AudioItOffset, Convert_Audioitoffset->text());
 }
 
 void WindowAudioSettings::Convert_AudioLanguage_Change()
 {
-    storeAudio(&AudioObject::language, Convert_AudioLanguage->selectedText());
+    storeField(audio(), &AudioObject::language, Convert_AudioLanguage->selectedText());
 }
 
 void WindowAudioSettings::Convert_AudioMapChannelMapping_Change()
 {
-    storeAudio(&AudioObject::ChannelMapping, Integer(Convert_AudioMapChannelMapping->selectedRowIndex()));
+    storeField(audio(), &AudioObject::ChannelMapping, Integer(Convert_AudioMapChannelMapping->selectedRowIndex()));
 }
 
 void WindowAudioSettings::Convert_AudioMetaDataName_TextChange()
 {
-    storeAudio(&AudioObject::MetadataName, Convert_AudioMetaDataName->text());
+    storeField(audio(), &AudioObject::MetadataName, Convert_AudioMetaDataName->text());
 }
 
 void WindowAudioSettings::Convert_AudioSampleRate_Change()
 {
-    storeAudio(&AudioObject::sampelrate, Convert_AudioSampleRate->selectedText());
+    storeField(audio(), &AudioObject::sampelrate, Convert_AudioSampleRate->selectedText());
 }
 
 void WindowAudioSettings::Convert_AudioSaveSeperate_Action()
 {
-    storeAudio(&AudioObject::EncodeAudioSaveSeperate, Convert_AudioSaveSeperate->value());
+    storeField(audio(), &AudioObject::EncodeAudioSaveSeperate, Convert_AudioSaveSeperate->value());
 }
 
 void WindowAudioSettings::Convert_AudioSetAsDefault_Action()
 {
-    storeAudio(&AudioObject::EncodeAudioSetAsDefault, Convert_AudioSetAsDefault->value());
+    storeField(audio(), &AudioObject::EncodeAudioSetAsDefault, Convert_AudioSetAsDefault->value());
 }
 
 void WindowAudioSettings::Convert_AudioNormalisation_Action()
 {
-    storeItem(&batchObject::EncodeAudioNormalisation, Convert_AudioNormalisation->value());
+    storeField(m_audio.item(), &batchObject::EncodeAudioNormalisation, Convert_AudioNormalisation->value());
 }
 
 void WindowAudioSettings::Convert_AudioNormalisationTreshold_Change()
 {
-    storeItem(&batchObject::EncodeAudioNormalisationTreshold, Integer(Convert_AudioNormalisationTreshold->selectedRowIndex()));
+    storeField(m_audio.item(), &batchObject::EncodeAudioNormalisationTreshold, Integer(Convert_AudioNormalisationTreshold->selectedRowIndex()));
 }
 
 void WindowAudioSettings::Convert_AudioSplitChannels_Action()
 {
-    storeItem(&batchObject::EncodeAudioSplitChannels, Convert_AudioSplitChannels->value());
+    storeField(m_audio.item(), &batchObject::EncodeAudioSplitChannels, Convert_AudioSplitChannels->value());
 }
 
 void WindowAudioSettings::Convert_AudioSync_Change()
 {
-    storeItem(&batchObject::EncodeAudioSyncType, Integer(Convert_AudioSync->selectedRowIndex()));
+    storeField(m_audio.item(), &batchObject::EncodeAudioSyncType, Integer(Convert_AudioSync->selectedRowIndex()));
 }
 
 } // namespace kestrova

@@ -81,22 +81,6 @@ private:
     WindowAudioSettings();
 
     std::shared_ptr<AudioObject> audio() const { return m_audio.record(); }
-    template <class T>
-    void storeAudio(T AudioObject::*field, const T& value)
-    {
-        if (LoadingSettings)
-            return;
-        if (const auto record = audio())
-            (*record).*field = value;
-    }
-    template <class T>
-    void storeItem(T batchObject::*field, const T& value)
-    {
-        if (LoadingSettings)
-            return;
-        if (const BatchItemPtr item = m_audio.item())
-            (*item).*field = value;
-    }
 
     RecordTarget<AudioObject> m_audio{&batchObject::EncodeAudioStreamsObjects};
 };

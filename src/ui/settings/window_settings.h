@@ -230,10 +230,6 @@ private:
     std::shared_ptr<GeneralObject> general() const;
     std::shared_ptr<ChaptersObject> chapters() const;
     std::shared_ptr<SubtitleObject> subtitle() const;
-    void storeGeneral(Boolean GeneralObject::*field, Boolean value);
-    void storeGeneral(String GeneralObject::*field, const String& value);
-    template <class T>
-    void storeSubtitle(T SubtitleObject::*field, const T& value);
 
     // The chapter list's rows.
     void appendChapterRow(const ChapterRow& row, bool timesEditable);

@@ -113,26 +113,17 @@ void WindowSettings::tickChapterMarkers(bool on)
 
 void WindowSettings::Convert_NotCopyChapters_Action()
 {
-    if (LoadingSettings)
-        return;
-    if (const auto record = chapters())
-        record->ChaptersNotCopyChapters = Convert_NotCopyChapters->value();
+    storeField(chapters(), &ChaptersObject::ChaptersNotCopyChapters, Convert_NotCopyChapters->value());
 }
 
 void WindowSettings::Convert_ChaptersEncodeSelectedChapter_Action()
 {
-    if (LoadingSettings)
-        return;
-    if (const auto record = chapters())
-        record->ChaptersEncodeSelectedChapter = Convert_ChaptersEncodeSelectedChapter->value();
+    storeField(chapters(), &ChaptersObject::ChaptersEncodeSelectedChapter, Convert_ChaptersEncodeSelectedChapter->value());
 }
 
 void WindowSettings::Convert_ChapterSelector_Change()
 {
-    if (LoadingSettings)
-        return;
-    if (const auto record = chapters())
-        record->ChaptersSelected = Convert_ChapterSelector->selectedRowIndex();
+    storeField(chapters(), &ChaptersObject::ChaptersSelected, Convert_ChapterSelector->selectedRowIndex());
 }
 
 void WindowSettings::Convert_CreateChapterMarkers_Action()
@@ -142,10 +133,7 @@ void WindowSettings::Convert_CreateChapterMarkers_Action()
     // read.
     if (!LoadingSettings && Convert_ChapterSelector1->selectedRowIndex() == 0)
         Convert_ChapterSelector1->setSelectedRowIndex(1);
-    if (LoadingSettings)
-        return;
-    if (const auto record = chapters())
-        record->ChaptersCreateChapterMarkers = Convert_CreateChapterMarkers->value();
+    storeField(chapters(), &ChaptersObject::ChaptersCreateChapterMarkers, Convert_CreateChapterMarkers->value());
 }
 
 // ---------------------------------------------------------------- editing the list

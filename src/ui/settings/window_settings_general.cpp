@@ -58,112 +58,90 @@ bool askDisableCrf(QWidget* parent, Integer passes)
 
 } // namespace
 
-void WindowSettings::storeGeneral(Boolean GeneralObject::*field, Boolean value)
-{
-    if (LoadingSettings)
-        return;
-    if (const auto record = general())
-        (*record).*field = value;
-}
-
-void WindowSettings::storeGeneral(String GeneralObject::*field, const String& value)
-{
-    if (LoadingSettings)
-        return;
-    if (const auto record = general())
-        (*record).*field = value;
-}
-
 void WindowSettings::Convert_AllwayAllStream_Action()
 {
-    storeGeneral(&GeneralObject::EncodeOption_AllwayAllStream, Convert_AllwayAllStream->value());
+    storeField(general(), &GeneralObject::EncodeOption_AllwayAllStream, Convert_AllwayAllStream->value());
 }
 
 void WindowSettings::Convert_CopyAllDataStreams_Action()
 {
-    storeGeneral(&GeneralObject::EncodeOption_CopyAllDataStreams, Convert_CopyAllDataStreams->value());
+    storeField(general(), &GeneralObject::EncodeOption_CopyAllDataStreams, Convert_CopyAllDataStreams->value());
 }
 
 void WindowSettings::Convert_FinishShortestStream_Action()
 {
-    storeGeneral(&GeneralObject::EncodeOption_FinishShortestStream, Convert_FinishShortestStream->value());
+    storeField(general(), &GeneralObject::EncodeOption_FinishShortestStream, Convert_FinishShortestStream->value());
 }
 
 void WindowSettings::Convert_ForceKeyFramesChapter_Action()
 {
-    storeGeneral(&GeneralObject::EncodeOption_ForceKeyFramesChapter, Convert_ForceKeyFramesChapter->value());
+    storeField(general(), &GeneralObject::EncodeOption_ForceKeyFramesChapter, Convert_ForceKeyFramesChapter->value());
 }
 
 void WindowSettings::Convert_WriteMoovAtom_Action()
 {
-    storeGeneral(&GeneralObject::EncodeOption_WriteMoovAtom, Convert_WriteMoovAtom->value());
+    storeField(general(), &GeneralObject::EncodeOption_WriteMoovAtom, Convert_WriteMoovAtom->value());
 }
 
 void WindowSettings::Convert_WriteSeparateMoov_Action()
 {
-    storeGeneral(&GeneralObject::EncodeOption_WriteSeparateMoov, Convert_WriteSeparateMoov->value());
+    storeField(general(), &GeneralObject::EncodeOption_WriteSeparateMoov, Convert_WriteSeparateMoov->value());
 }
 
 void WindowSettings::Convert_AddRTP_Action()
 {
-    storeGeneral(&GeneralObject::EncodeOption_AddRTP, Convert_AddRTP->value());
+    storeField(general(), &GeneralObject::EncodeOption_AddRTP, Convert_AddRTP->value());
 }
 
 void WindowSettings::Convert_ForceQTCompatibility_Action()
 {
-    storeGeneral(&GeneralObject::EncodeOption_ForceQTCompatible, Convert_ForceQTCompatibility->value());
+    storeField(general(), &GeneralObject::EncodeOption_ForceQTCompatible, Convert_ForceQTCompatibility->value());
 }
 
 void WindowSettings::VideoFOURCC_TextChange()
 {
-    storeGeneral(&GeneralObject::EncodeOption_FOURCC, VideoFOURCC->text());
+    storeField(general(), &GeneralObject::EncodeOption_FOURCC, VideoFOURCC->text());
 }
 
 void WindowSettings::VideoBrand_TextChange()
 {
-    storeGeneral(&GeneralObject::EncodeOption_Brand, VideoBrand->text());
+    storeField(general(), &GeneralObject::EncodeOption_Brand, VideoBrand->text());
 }
 
 void WindowSettings::VideoFileSize_TextChange()
 {
-    storeGeneral(&GeneralObject::EncodeOption_TargetFileSize, VideoFileSize->text());
+    storeField(general(), &GeneralObject::EncodeOption_TargetFileSize, VideoFileSize->text());
 }
 
 void WindowSettings::VideoMaxMuxingQueueSize_TextChange()
 {
-    storeGeneral(&GeneralObject::EncodeOptionMaxMuxingQueueSize, VideoMaxMuxingQueueSize->text());
+    storeField(general(), &GeneralObject::EncodeOptionMaxMuxingQueueSize, VideoMaxMuxingQueueSize->text());
 }
 
 void WindowSettings::VideoUserDecodeOptions_TextChange()
 {
-    storeGeneral(&GeneralObject::EncodeOption_Customdecodeoptions, VideoUserDecodeOptions->text());
+    storeField(general(), &GeneralObject::EncodeOption_Customdecodeoptions, VideoUserDecodeOptions->text());
 }
 
 void WindowSettings::VideoUserencodeOptions_TextChange()
 {
-    storeGeneral(&GeneralObject::EncodeOption_CustomEncodeoptions, VideoUserencodeOptions->text());
+    storeField(general(), &GeneralObject::EncodeOption_CustomEncodeoptions, VideoUserencodeOptions->text());
 }
 
 void WindowSettings::VideoTargetsType_Change()
 {
     // "Disable" is stored as that word.
-    storeGeneral(&GeneralObject::EncodeOption_TargetType, VideoTargetsType->selectedText());
+    storeField(general(), &GeneralObject::EncodeOption_TargetType, VideoTargetsType->selectedText());
 }
 
 void WindowSettings::Convert_SetEncodeandTagedDate_Change()
 {
-    if (LoadingSettings)
-        return;
-    if (const auto record = general())
-        record->EncodeOption_AlwaysSetEncodeandTagDate = Convert_SetEncodeandTagedDate->selectedRowIndex();
+    storeField(general(), &GeneralObject::EncodeOption_AlwaysSetEncodeandTagDate, Convert_SetEncodeandTagedDate->selectedRowIndex());
 }
 
 void WindowSettings::Convert_FileExtension_Change()
 {
-    if (LoadingSettings)
-        return;
-    if (const BatchItemPtr item = m_item.item())
-        item->EncodeFileExtension = Convert_FileExtension->selectedText();
+    storeField(m_item.item(), &batchObject::EncodeFileExtension, Convert_FileExtension->selectedText());
 }
 
 void WindowSettings::Convert_XPassEncodig_Change()

@@ -42,15 +42,6 @@ QString chooseSubtitleFile(QWidget* parent, const QString& title, const QString&
 
 } // namespace
 
-template <class T>
-void WindowSettings::storeSubtitle(T SubtitleObject::*field, const T& value)
-{
-    if (LoadingSettings)
-        return;
-    if (const auto record = subtitle())
-        (*record).*field = value;
-}
-
 // ---------------------------------------------------------------- soft subtitle
 
 void WindowSettings::Convert_SubtitleStreams_Change()
@@ -60,7 +51,7 @@ void WindowSettings::Convert_SubtitleStreams_Change()
     // loader fills the page (it sets the radio buttons afterwards).
     if (row >= 1 && !Convert_SubtitleCopyEmbendedSubtitleFile->value())
         Convert_SubtitleCopyEmbendedSubtitleFile->setValue(true);
-    storeSubtitle(&SubtitleObject::StreamCopy, row);
+    storeField(subtitle(), &SubtitleObject::StreamCopy, row);
 }
 
 void WindowSettings::PushButton1_Action()
@@ -109,42 +100,42 @@ void WindowSettings::Convert_SubtitleAddExternalSubtitleFile_Action()
 
 void WindowSettings::Convert_SubtitleFixDuration_Action()
 {
-    storeSubtitle(&SubtitleObject::FixDuration, Convert_SubtitleFixDuration->value());
+    storeField(subtitle(), &SubtitleObject::FixDuration, Convert_SubtitleFixDuration->value());
 }
 
 void WindowSettings::Convert_SubtitleExternalCharsetEncoding_Change()
 {
-    storeSubtitle(&SubtitleObject::ExternalSubtitleCharEncoding, Convert_SubtitleExternalCharsetEncoding->selectedText());
+    storeField(subtitle(), &SubtitleObject::ExternalSubtitleCharEncoding, Convert_SubtitleExternalCharsetEncoding->selectedText());
 }
 
 void WindowSettings::Convert_Subtitleitoffset_TextChange()
 {
-    storeSubtitle(&SubtitleObject::SubtitleOffset, Convert_Subtitleitoffset->text());
+    storeField(subtitle(), &SubtitleObject::SubtitleOffset, Convert_Subtitleitoffset->text());
 }
 
 void WindowSettings::Convert_SubtitleMetaDataName_TextChange()
 {
-    storeSubtitle(&SubtitleObject::StreamName, Convert_SubtitleMetaDataName->text());
+    storeField(subtitle(), &SubtitleObject::StreamName, Convert_SubtitleMetaDataName->text());
 }
 
 void WindowSettings::Convert_SubtitleLanguage_Change()
 {
-    storeSubtitle(&SubtitleObject::StreamLangauge, Convert_SubtitleLanguage->selectedText());
+    storeField(subtitle(), &SubtitleObject::StreamLangauge, Convert_SubtitleLanguage->selectedText());
 }
 
 void WindowSettings::Convert_SubtitleSetAsDefault_Action()
 {
-    storeSubtitle(&SubtitleObject::setasdefault, Convert_SubtitleSetAsDefault->value());
+    storeField(subtitle(), &SubtitleObject::setasdefault, Convert_SubtitleSetAsDefault->value());
 }
 
 void WindowSettings::Convert_SubtitleSetAsForced_Action()
 {
-    storeSubtitle(&SubtitleObject::setasforced, Convert_SubtitleSetAsForced->value());
+    storeField(subtitle(), &SubtitleObject::setasforced, Convert_SubtitleSetAsForced->value());
 }
 
 void WindowSettings::Convert_SubtitleForcedOnly_Action()
 {
-    storeSubtitle(&SubtitleObject::ForcedSubsOnly, Convert_SubtitleForcedOnly->value());
+    storeField(subtitle(), &SubtitleObject::ForcedSubsOnly, Convert_SubtitleForcedOnly->value());
 }
 
 // ---------------------------------------------------------------- hard-burn subtitle
@@ -182,32 +173,32 @@ void WindowSettings::PushButton2_Action()
 
 void WindowSettings::Convert_SubtitleCharsetEncoding_Change()
 {
-    storeSubtitle(&SubtitleObject::CharsetEncoding, Convert_SubtitleCharsetEncoding->selectedText());
+    storeField(subtitle(), &SubtitleObject::CharsetEncoding, Convert_SubtitleCharsetEncoding->selectedText());
 }
 
 void WindowSettings::Convert_HardburningSubtitleStream_Change()
 {
-    storeSubtitle(&SubtitleObject::StreamHardBurnStreamID, Integer(Convert_HardburningSubtitleStream->selectedRowIndex()));
+    storeField(subtitle(), &SubtitleObject::StreamHardBurnStreamID, Integer(Convert_HardburningSubtitleStream->selectedRowIndex()));
 }
 
 void WindowSettings::Convert_HardburningScaler_Action()
 {
-    storeSubtitle(&SubtitleObject::HardburningScaler, Convert_HardburningScaler->value());
+    storeField(subtitle(), &SubtitleObject::HardburningScaler, Convert_HardburningScaler->value());
 }
 
 void WindowSettings::Convert_HardburningForceStyle_Action()
 {
-    storeSubtitle(&SubtitleObject::HardburnForceStyle, Convert_HardburningForceStyle->value());
+    storeField(subtitle(), &SubtitleObject::HardburnForceStyle, Convert_HardburningForceStyle->value());
 }
 
 void WindowSettings::Convert_HardburningFont_Change()
 {
-    storeSubtitle(&SubtitleObject::HardburnForceFont, Convert_HardburningFont->selectedText());
+    storeField(subtitle(), &SubtitleObject::HardburnForceFont, Convert_HardburningFont->selectedText());
 }
 
 void WindowSettings::Convert_HardburningFontSize_Change()
 {
-    storeSubtitle(&SubtitleObject::HardburnForceSize, Convert_HardburningFontSize->selectedText());
+    storeField(subtitle(), &SubtitleObject::HardburnForceSize, Convert_HardburningFontSize->selectedText());
 }
 
 void WindowSettings::pickColor(ColorSwatch* swatch, const QString& prompt, Color SubtitleObject::*field)
@@ -215,7 +206,7 @@ void WindowSettings::pickColor(ColorSwatch* swatch, const QString& prompt, Color
     // Cancelling the picker gives back the colour it started at.
     swatch->setFillColor(ChooseColor(this, prompt, swatch->fillColor()));
     const QColor c = swatch->fillColor();
-    storeSubtitle(field, Color::fromRgb(c.red(), c.green(), c.blue()));
+    storeField(subtitle(), field, Color::fromRgb(c.red(), c.green(), c.blue()));
 }
 
 void WindowSettings::Convert_HardburningFontColor_MouseUp()
@@ -225,7 +216,7 @@ void WindowSettings::Convert_HardburningFontColor_MouseUp()
 
 void WindowSettings::Convert_HardburningForceBackground_Action()
 {
-    storeSubtitle(&SubtitleObject::HardburningForceBackground, Convert_HardburningForceBackground->value());
+    storeField(subtitle(), &SubtitleObject::HardburningForceBackground, Convert_HardburningForceBackground->value());
 }
 
 void WindowSettings::Convert_HardburningOutlineColor_MouseUp()
@@ -236,12 +227,12 @@ void WindowSettings::Convert_HardburningOutlineColor_MouseUp()
 
 void WindowSettings::Convert_HardburningTransparency_valueChanged()
 {
-    storeSubtitle(&SubtitleObject::HardburnForceTransparency, Convert_HardburningTransparency->value());
+    storeField(subtitle(), &SubtitleObject::HardburnForceTransparency, Convert_HardburningTransparency->value());
 }
 
 void WindowSettings::Convert_HardburningAlignment_Change()
 {
-    storeSubtitle(&SubtitleObject::HardburnForceAlignment, Integer(Convert_HardburningAlignment->selectedRowIndex()));
+    storeField(subtitle(), &SubtitleObject::HardburnForceAlignment, Integer(Convert_HardburningAlignment->selectedRowIndex()));
 }
 
 } // namespace kestrova

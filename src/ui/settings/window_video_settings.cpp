@@ -156,22 +156,22 @@ bool WindowVideoSettings::eventFilter(QObject* watched, QEvent* event)
 
 void WindowVideoSettings::VideoVSync_Change()
 {
-    storeVideo(&VideoObject::VSync, Integer(VideoVSync->selectedRowIndex()));
+    storeField(video(), &VideoObject::VSync, Integer(VideoVSync->selectedRowIndex()));
 }
 
 void WindowVideoSettings::Convert_VideoForceCBR_Action()
 {
-    storeVideo(&VideoObject::CBRMode, Convert_VideoForceCBR->value());
+    storeField(video(), &VideoObject::CBRMode, Convert_VideoForceCBR->value());
 }
 
 void WindowVideoSettings::Convert_VideoForceFrameRate_Action()
 {
-    storeVideo(&VideoObject::ForceFrameRate, Convert_VideoForceFrameRate->value());
+    storeField(video(), &VideoObject::ForceFrameRate, Convert_VideoForceFrameRate->value());
 }
 
 void WindowVideoSettings::Convert_VideoDoNotScale_Action()
 {
-    storeVideo(&VideoObject::DoNotScaleUpResolution, Convert_VideoDoNotScale->value());
+    storeField(video(), &VideoObject::DoNotScaleUpResolution, Convert_VideoDoNotScale->value());
 }
 
 void WindowVideoSettings::VideoBufsize_TextChange()
@@ -179,38 +179,36 @@ void WindowVideoSettings::VideoBufsize_TextChange()
     // An emptied field shows "Auto", also while a loader fills the window.
     if (VideoBufsize->text().isEmpty())
         VideoBufsize->setText(QStringLiteral("Auto"));
-    storeVideo(&VideoObject::bufsize, VideoBufsize->text());
+    storeField(video(), &VideoObject::bufsize, VideoBufsize->text());
 }
 
 void WindowVideoSettings::VideoMaxrate_TextChange()
 {
     if (VideoMaxrate->text().isEmpty())
         VideoMaxrate->setText(QStringLiteral("Auto"));
-    storeVideo(&VideoObject::Maxrate, VideoMaxrate->text());
+    storeField(video(), &VideoObject::Maxrate, VideoMaxrate->text());
 }
 
 void WindowVideoSettings::VideoRotation_Change()
 {
-    storeVideo(&VideoObject::VideoRotation, Integer(VideoRotation->selectedRowIndex()));
+    storeField(video(), &VideoObject::VideoRotation, Integer(VideoRotation->selectedRowIndex()));
 }
 
 void WindowVideoSettings::Convert_DisableMetadataRotating_Action()
 {
-    if (LoadingSettings)
-        return;
     const BatchItemPtr item = m_video.item();
-    if (const auto general = item ? item->general() : nullptr)
-        general->EncodeOption_MetadataRotate = Convert_DisableMetadataRotating->value();
+    storeField(item ? item->general() : nullptr, &GeneralObject::EncodeOption_MetadataRotate,
+               Convert_DisableMetadataRotating->value());
 }
 
 void WindowVideoSettings::VideoFPSMode_Change()
 {
-    storeVideo(&VideoObject::FPSMode, Integer(VideoFPSMode->selectedRowIndex()));
+    storeField(video(), &VideoObject::FPSMode, Integer(VideoFPSMode->selectedRowIndex()));
 }
 
 void WindowVideoSettings::Convert_VideoPixFormat_Change()
 {
-    storeVideo(&VideoObject::PixelFormat, Convert_VideoPixFormat->selectedText());
+    storeField(video(), &VideoObject::PixelFormat, Convert_VideoPixFormat->selectedText());
 }
 
 } // namespace kestrova

@@ -112,15 +112,6 @@ private:
 
     // The video record while the target is there (null otherwise).
     std::shared_ptr<VideoObject> video() const { return m_video.record(); }
-    // Stores into the video record unless LoadingSettings is raised.
-    template <class T>
-    void storeVideo(T VideoObject::*field, const T& value)
-    {
-        if (LoadingSettings)
-            return;
-        if (const auto record = video())
-            (*record).*field = value;
-    }
     // The quality sliders' shared rule: at most one on.
     void qualitySliderChanged(SliderHUD* self, SliderHUD* other, Integer VideoObject::*field);
 

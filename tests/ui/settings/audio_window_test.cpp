@@ -147,6 +147,13 @@ TEST_F(AudioWindowTest, CodecLimitsAndStreamCopy)
     EXPECT_TRUE(audio(0).EncodeAudioSetAsDefault);
     w.Convert_AudioLanguage->setString(QStringLiteral("English [eng]"));
     EXPECT_EQ(audio(1).language, QStringLiteral("English [eng]"));
+    // The window's own language list: the subtitle page's, with three codes
+    // of its own.
+    EXPECT_EQ(w.Convert_AudioLanguage->rowCount(), 109);
+    for (const char* own : {"Galician [gig]", "Northern Sami [smi]", "Tongan [tog]"})
+        EXPECT_GE(w.Convert_AudioLanguage->indexOfRow(QString::fromLatin1(own)), 0) << own;
+    EXPECT_EQ(w.Convert_AudioLanguage->rowText(108), QStringLiteral("Yiddish [yid]"));
+    EXPECT_GE(WindowSettings::instance().Convert_SubtitleLanguage->indexOfRow(QStringLiteral("Galician [glg]")), 0);
 }
 
 // The source stream chosen sets the record's stream and channel; a stream
