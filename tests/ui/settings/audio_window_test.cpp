@@ -192,8 +192,6 @@ TEST_F(AudioWindowTest, SourceStreamChoice)
 TEST_F(AudioWindowTest, ExternalAudioFiles)
 {
     SKIP_WITHOUT_FFMPEG();
-    const QString clip = dir.filePath(QStringLiteral("clip.mov"));
-    ASSERT_TRUE(makeTestClip(clip, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
     const QString ext = dir.filePath(QStringLiteral("ext.mka"));
     ASSERT_EQ(runTool(ffmpegPath(),
                       {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -203,7 +201,7 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
                        QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:a"),
                        QStringLiteral("aac"), ext}),
               0);
-    BatchItemPtr it = importFile(clip);
+    BatchItemPtr it = importGeneratedClip(QStringLiteral("clip.mov"));
     ASSERT_NE(it, nullptr);
     WindowAudioSettings& w = window();
     chosenFiles = {ext};

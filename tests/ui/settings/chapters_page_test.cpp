@@ -174,9 +174,7 @@ TEST_F(ChaptersPageTest, LoadingKeepsTheRowsRead)
 TEST_F(ChaptersPageTest, ListedChaptersReachTheOutput)
 {
     SKIP_WITHOUT_FFMPEG();
-    const QString source = dir.filePath(QStringLiteral("three.mov"));
-    ASSERT_TRUE(makeTestClip(source, 3.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
-    BatchItemPtr it = importFile(source);
+    BatchItemPtr it = importGeneratedClip(QStringLiteral("three.mov"), 3.0);
     ASSERT_NE(it, nullptr);
     it->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
     WindowSettings& w = open(it);

@@ -299,9 +299,7 @@ TEST_F(GeneralPageTest, ARemovedItemTakesNoChange)
 TEST_F(GeneralPageTest, MuxerOptionsReachTheOutput)
 {
     SKIP_WITHOUT_FFMPEG();
-    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
-    BatchItemPtr it = importFile(source);
+    BatchItemPtr it = importGeneratedClip(QStringLiteral("clip.mp4"));
     ASSERT_NE(it, nullptr);
     WindowSettings& w = page();
     w.Convert_WriteMoovAtom->click();
@@ -329,9 +327,7 @@ TEST_F(GeneralPageTest, MuxerOptionsReachTheOutput)
 TEST_F(GeneralPageTest, ConfirmedTwoPassesRun)
 {
     SKIP_WITHOUT_FFMPEG();
-    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
-    BatchItemPtr it = importFile(source);
+    BatchItemPtr it = importGeneratedClip(QStringLiteral("clip.mp4"));
     ASSERT_NE(it, nullptr);
     ASSERT_GE(it->video()->CRF, 0);
     answer = 0;

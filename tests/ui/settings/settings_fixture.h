@@ -143,6 +143,17 @@ protected:
         return BatchItems.at(SelectedBatchIndex);
     }
 
+    // Generates a clip of that name in the test's folder (H.264 and AAC,
+    // or the video codec given) and imports it; null when either failed.
+    BatchItemPtr importGeneratedClip(const QString& name, double seconds = 1.0,
+                                     const QString& videoCodec = QStringLiteral("libx264"))
+    {
+        const QString source = dir.filePath(name);
+        if (!makeTestClip(source, seconds, true, {QStringLiteral("-c:v"), videoCodec}))
+            return nullptr;
+        return importFile(source);
+    }
+
     // Builds the item's command line and runs it as the scheduler does,
     // to the job's end; true when the job ended and converted the file.
     bool encode(const BatchItemPtr& item)

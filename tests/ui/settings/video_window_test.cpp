@@ -323,9 +323,7 @@ TEST_F(VideoWindowTest, FrameRateAndCodecLimits)
 TEST_F(VideoWindowTest, ChosenCodecSizeAndQualityRun)
 {
     SKIP_WITHOUT_FFMPEG();
-    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("mpeg4")}));
-    BatchItemPtr it = importFile(source);
+    BatchItemPtr it = importGeneratedClip(QStringLiteral("clip.mp4"), 1.0, QStringLiteral("mpeg4"));
     ASSERT_NE(it, nullptr);
     it->EncodeContainer = QStringLiteral("MP4");
     it->EncodeFileExtension = QStringLiteral(".mp4");
