@@ -37,8 +37,8 @@ class WindowsHost : public RulesHost {
 public:
     void aimAtSelectedItem() override
     {
-        if (BatchItems.isValidIndex(SelectedBatchIndex))
-            AimSettingsWindowsAt(BatchItems.at(SelectedBatchIndex));
+        if (const BatchItemPtr item = selectedItem())
+            AimSettingsWindowsAt(item);
     }
 
     void setValue(const QString& control, Integer value) override

@@ -71,6 +71,11 @@ protected:
             event->accept();
     }
 
+    // A window shown before any loader or rule gave it a target (the option
+    // search shows one so) stores into the selected item, so that no edit
+    // is lost.
+    virtual void aimAtSelectedItemIfNone() = 0;
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape) {
@@ -87,6 +92,7 @@ protected:
             m_shown = true;
             settings_window_detail::placeFirstTime(this);
         }
+        aimAtSelectedItemIfNone();
         settings_window_detail::keepInFront(this);
         QWidget::showEvent(event);
     }

@@ -150,4 +150,10 @@ void WindowAudioSettings::Convert_AudioSync_Change()
     storeField(m_audio.item(), &batchObject::EncodeAudioSyncType, Integer(Convert_AudioSync->selectedRowIndex()));
 }
 
+void WindowAudioSettings::aimAtSelectedItemIfNone()
+{
+    if (const BatchItemPtr item = selectedItem(); item && !m_audio.isSet())
+        setTarget(item, SelectedAudioStreamIndex);
+}
+
 } // namespace kestrova

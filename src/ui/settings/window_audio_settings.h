@@ -76,6 +76,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void aimAtSelectedItemIfNone() override;
+
 
 private:
     WindowAudioSettings();

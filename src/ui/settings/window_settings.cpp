@@ -244,4 +244,14 @@ bool WindowSettings::Event_CancelClose(bool appQuitting)
     return true;
 }
 
+void WindowSettings::aimAtSelectedItemIfNone()
+{
+    const BatchItemPtr item = selectedItem();
+    if (!m_item.isSet() && item)
+        setTarget(item);
+    if (!m_subtitle.isSet() && item && SelectedSubtitleIndex >= 0
+        && SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size()))
+        setSubtitleTarget(item, item->EncodeSubtitleObjects[size_t(SelectedSubtitleIndex)]);
+}
+
 } // namespace kestrova

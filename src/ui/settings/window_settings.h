@@ -221,6 +221,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void aimAtSelectedItemIfNone() override;
+
 
 private:
     WindowSettings();

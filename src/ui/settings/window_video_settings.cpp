@@ -211,4 +211,10 @@ void WindowVideoSettings::Convert_VideoPixFormat_Change()
     storeField(video(), &VideoObject::PixelFormat, Convert_VideoPixFormat->selectedText());
 }
 
+void WindowVideoSettings::aimAtSelectedItemIfNone()
+{
+    if (const BatchItemPtr item = selectedItem(); item && !m_video.isSet())
+        setTarget(item);
+}
+
 } // namespace kestrova

@@ -106,6 +106,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void aimAtSelectedItemIfNone() override;
+
 
 private:
     WindowVideoSettings();

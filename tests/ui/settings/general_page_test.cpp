@@ -293,6 +293,21 @@ TEST_F(GeneralPageTest, ARemovedItemTakesNoChange)
     EXPECT_TRUE(second->general()->EncodeOption_CustomEncodeoptions.isEmpty());
 }
 
+// Shown without a loader (as the option search shows it), the window
+// stores into the selected item rather than nowhere.
+TEST_F(GeneralPageTest, AWindowShownBeforeAnyLoaderStoresIntoTheSelectedItem)
+{
+    BatchItemPtr it = addItem();
+    WindowSettings& w = WindowSettings::instance();
+    w.show();
+    w.Convert_AllwayAllStream->click();
+    EXPECT_TRUE(general().EncodeOption_AllwayAllStream);
+    WindowVideoSettings& video = WindowVideoSettings::instance();
+    video.show();
+    video.Convert_VideoForceCBR->click();
+    EXPECT_TRUE(it->video()->CBRMode);
+}
+
 // The muxer options chosen on the page reach ffmpeg: the index before the
 // media data, the brand, the queue size and a custom option text that
 // stays one ffmpeg option, however it reads to a shell.
