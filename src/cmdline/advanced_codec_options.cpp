@@ -5,6 +5,7 @@
 #include "cmdline/advanced_options.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/advanced_rows.h"
 #include "cmdline/text_rules.h"
 #include "platform/command_text.h"
 
@@ -13,37 +14,9 @@
 namespace kestrova {
 
 using namespace cmdtext;
+using namespace advanced;
 
 namespace {
-
-bool codecIs(const AdvancedContext& c, const char* name)
-{
-    return sameText(c.video.codec, QLatin1String(name));
-}
-
-// The text of a popup row from 1 up; nullptr for 0 and rows past the end.
-const char* row(qint64 value, std::initializer_list<const char*> rows)
-{
-    return value >= 1 && value <= qint64(rows.size()) ? rows.begin()[value - 1] : nullptr;
-}
-
-// The same for popups whose first row (0) is a choice of its own.
-const char* rowFromZero(qint64 value, std::initializer_list<const char*> rows)
-{
-    return value >= 0 && value < qint64(rows.size()) ? rows.begin()[value] : nullptr;
-}
-
-void append(QString& piece, const char* text)
-{
-    if (text)
-        piece += QLatin1String(text);
-}
-
-// A stored number held within a range that no arithmetic on it leaves.
-qint64 bounded(qint64 value)
-{
-    return std::clamp<qint64>(value, -1000000, 1000000);
-}
 
 void appendNumber(QString& piece, const char* option, qint64 value)
 {

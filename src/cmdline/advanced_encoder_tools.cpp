@@ -7,6 +7,7 @@
 #include "cmdline/advanced_options.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/advanced_rows.h"
 #include "cmdline/text_rules.h"
 
 #include <algorithm>
@@ -15,39 +16,9 @@
 namespace kestrova {
 
 using namespace cmdtext;
+using namespace advanced;
 
 namespace {
-
-const char* row(qint64 value, std::initializer_list<const char*> rows)
-{
-    return value >= 1 && value <= qint64(rows.size()) ? rows.begin()[value - 1] : nullptr;
-}
-
-const char* rowFromZero(qint64 value, std::initializer_list<const char*> rows)
-{
-    return value >= 0 && value < qint64(rows.size()) ? rows.begin()[value] : nullptr;
-}
-
-void append(QString& piece, const char* text)
-{
-    if (text)
-        piece += QLatin1String(text);
-}
-
-bool codecIs(const AdvancedContext& c, const char* name)
-{
-    return sameText(c.video.codec, QLatin1String(name));
-}
-
-bool hardwareEncoder(const AdvancedObject& a)
-{
-    return a.EncodeOption_HWEncodingNVEnc || a.EncodeOption_HWEncodingQuickIntel || a.EncodeOption_HWEncodingAMF;
-}
-
-qint64 bounded(qint64 value)
-{
-    return std::clamp<qint64>(value, -1000000, 1000000);
-}
 
 // A list of flag switches, each with its own sign, joined without blanks.
 class FlagList {
@@ -83,7 +54,9 @@ void AppendCoderMotionAndComparison(AdvancedContext& c)
     if (!codecIs(c, "H265") && !hardwareEncoder(a)) {
         append(p, row(a.EncodeOption_CoderType,
                       {" -coder 0", " -coder vlc", " -coder ac", " -coder raw", " -coder rle", " -coder deflate"}));
-        if (!codecIs(c, "VP8") && !codecIs(c, "VP9"))
+        // ffmpeg 5.1's DNxHD encoder crashes with trellis quantisation on.
+        const bool dnx = contains(c.video.codec, QStringLiteral("DNxHD")) || contains(c.video.codec, QStringLiteral("DNxHR"));
+        if (!codecIs(c, "VP8") && !codecIs(c, "VP9") && !dnx)
             append(p, rowFromZero(a.EncodeOption_Trellis, {" -trellis 0", " -trellis 1", " -trellis 2"}));
         const GeneralObject& general = requireObject(c.item.general(), "no general record");
         if (!general.EncodeOption_TargetType.contains(QLatin1Char('-')))
@@ -264,10 +237,8 @@ void AppendSceneChangeAndGop(AdvancedContext& c)
     if (a.EncodeOption_GOPAutoSet) {
         const double output = number(c.video.fps);
         const QString& rateText = output == 0 || output == -1 ? c.item.VideoFPS : c.video.fps;
-        const double rate = std::round(std::clamp(number(rateText), -1.0e6, 1.0e6));
-        static const double factors[] = {1.0, 2.0, 10.0, 0.5};
-        const qint64 multiplier = a.EncodeOption_AutoGOPMultiplier;
-        const qint64 gop = multiplier >= 0 && multiplier <= 3 ? qint64(rate * factors[multiplier]) : 0;
+        const double rate = wholeRate(number(rateText));
+        const qint64 gop = autoGopLength(rate, a.EncodeOption_AutoGOPMultiplier);
         p += QLatin1String(" -keyint_min ")
             + (a.EncodeOption_KeyintMin == 0 ? numText(rate) : intText(a.EncodeOption_KeyintMin));
         p += QLatin1String(" -g ") + intText(gop);

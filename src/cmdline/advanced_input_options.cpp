@@ -4,25 +4,16 @@
 #include "cmdline/advanced_options.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/advanced_rows.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/text_rules.h"
 
 namespace kestrova {
 
 using namespace cmdtext;
+using namespace advanced;
 
 namespace {
-
-const char* row(qint64 value, std::initializer_list<const char*> rows)
-{
-    return value >= 1 && value <= qint64(rows.size()) ? rows.begin()[value - 1] : nullptr;
-}
-
-void append(QString& piece, const char* text)
-{
-    if (text)
-        piece += QLatin1String(text);
-}
 
 // Sources that the QuickTime demuxer reads: only it knows external data
 // references and absolute alias paths.

@@ -5,25 +5,16 @@
 #include "cmdline/advanced_options.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/advanced_rows.h"
 #include "cmdline/text_rules.h"
 #include "platform/command_text.h"
 
 namespace kestrova {
 
 using namespace cmdtext;
+using namespace advanced;
 
 namespace {
-
-const char* row(qint64 value, std::initializer_list<const char*> rows)
-{
-    return value >= 1 && value <= qint64(rows.size()) ? rows.begin()[value - 1] : nullptr;
-}
-
-void append(QString& piece, const char* text)
-{
-    if (text)
-        piece += QLatin1String(text);
-}
 
 // A typed muxer number of at least two characters, written as the number it
 // is; any other text writes nothing.

@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "cmdline/advanced_rows.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/text_rules.h"
 #include "prefs/preferences.h"
@@ -13,13 +14,9 @@
 namespace kestrova {
 
 using namespace cmdtext;
+using advanced::hardwareEncoder;
 
 namespace {
-
-bool hardwareEncoder(const AdvancedObject& a)
-{
-    return a.EncodeOption_HWEncodingNVEnc || a.EncodeOption_HWEncodingQuickIntel || a.EncodeOption_HWEncodingAMF;
-}
 
 QString tableText(qint64 value, std::initializer_list<const char*> rows)
 {

@@ -6,6 +6,7 @@
 #include "cmdline/advanced_options.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/advanced_rows.h"
 #include "cmdline/text_rules.h"
 
 #include <algorithm>
@@ -14,18 +15,9 @@
 namespace kestrova {
 
 using namespace cmdtext;
+using namespace advanced;
 
 namespace {
-
-const char* rowFromZero(qint64 value, std::initializer_list<const char*> rows)
-{
-    return value >= 0 && value < qint64(rows.size()) ? rows.begin()[value] : nullptr;
-}
-
-const char* row(qint64 value, std::initializer_list<const char*> rows)
-{
-    return value >= 1 && value <= qint64(rows.size()) ? rows.begin()[value - 1] : nullptr;
-}
 
 class Entries {
 public:
@@ -48,12 +40,6 @@ public:
 private:
     QStringList& m_list;
 };
-
-// A stored row or count held within a range that no arithmetic on it leaves.
-qint64 bounded(qint64 value)
-{
-    return std::clamp<qint64>(value, -1000000, 1000000);
-}
 
 // A fraction or luminance in the units of the mastering display parameter,
 // rounded to the nearest whole unit (0.292 x 50000 is 14599.999... in
@@ -163,10 +149,8 @@ void AppendX265LastEntries(AdvancedContext& c)
 
     if (a.EncodeOption_GOPAutoSet) {
         const double output = number(c.video.fps);
-        const double rate = std::round(std::clamp(output != 0 ? output : number(c.item.VideoFPS), -1.0e6, 1.0e6));
-        static const double factors[] = {1.0, 2.0, 10.0, 0.5};
-        const qint64 multiplier = a.EncodeOption_AutoGOPMultiplier;
-        const qint64 interval = multiplier >= 0 && multiplier <= 3 ? qint64(rate * factors[multiplier]) : 0;
+        const double rate = wholeRate(output != 0 ? output : number(c.item.VideoFPS));
+        const qint64 interval = autoGopLength(rate, a.EncodeOption_AutoGOPMultiplier);
         const QString minimum = a.EncodeOption_KeyintMin != 0 ? intText(a.EncodeOption_KeyintMin) : intText(qint64(rate));
         e.add(QLatin1String("min-keyint=") + minimum + QLatin1String(":keyint=") + intText(interval));
     } else {

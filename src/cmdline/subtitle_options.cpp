@@ -86,8 +86,8 @@ QString BuildSubtitleOptions(qint64 index)
     item.EncodeNeedsFONTCONFIGPATH = false;
     item.StatusSubtitlesText.clear();
     // The subtitle files taken out for an earlier line of this item, unless
-    // a job of it may still read them.
-    if (!item.Engine)
+    // a queued or running job of it may still read them.
+    if (item.status == StatusIdle && !item.Engine)
         engine::removeItemWorkFiles(item);
     const qsizetype inputsBefore = ExtraInputsPiece.size();
     QString piece;

@@ -7,10 +7,15 @@
 namespace kestrova {
 
 // The subtitle piece of the item at index: the options of the soft subtitle
-// streams in record order. Appends " -forced_subs_only 1" to
-// InputOptionsPiece for soft records that ask for it; burned-in records set
-// HardburnSubtitleFilter or ImageSubtitleBurnPiece. Writes the item's
-// StatusSubtitlesText and EncodeNeedsFONTCONFIGPATH.
+// streams in record order. Appends " -forced_subs_only 1" and the DVD
+// palette to InputOptionsPiece and the external subtitle files (with their
+// character set and offset) to ExtraInputsPiece; burned-in records set
+// HardburnSubtitleFilter or ImageSubtitleBurnPiece, write the fontconfig
+// file (CommandLineBuildError when it cannot be written) and may take a text
+// stream of the source out into a work file of the item. Writes the item's
+// StatusSubtitlesText and EncodeNeedsFONTCONFIGPATH. What the user must
+// know of (a file not chosen, a subtitle kind the container cannot take)
+// goes to ShowBuilderMessage.
 QString BuildSubtitleOptions(qint64 index);
 
 // The soft subtitle records of the item that take an input of their own (an
@@ -39,8 +44,7 @@ struct SubtitleRecordContext {
     bool stop = false;    // set by a step that ends the whole piece (it returns empty)
 };
 
-// The steps of the paths that later parts of the subtitle options fill in;
-// each is told in its own file.
+// The steps of the soft and burned-in paths (subtitle_paths.cpp).
 void AppendExternalSoftSubtitle(SubtitleRecordContext& context); // external soft file: checks, codec, input
 void AppendSoftSubtitleTags(SubtitleRecordContext& context);     // tag, title, language, disposition
 void AppendDvdPalette(SubtitleRecordContext& context);           // palette of a DVD source

@@ -23,8 +23,8 @@ QString newWorkFile(const QString& stem, const QString& suffix);
 // Work files made while an item's line is built (a subtitle stream taken
 // out for burning) and read by the item's next runs. They are removed with
 // the job's other work files when its job ends, when the item's line is
-// built again while no job of it runs, when the item is gone, and when the
-// program ends.
+// built again while it is neither queued nor running, when the item is
+// gone, and when the program ends.
 void keepItemWorkFile(const BatchItemPtr& item, const QString& path);
 QStringList itemWorkFiles(const batchObject& item);
 void removeItemWorkFiles(const batchObject& item);

@@ -1,20 +1,176 @@
 #include "rules/container_rules.h"
 
-#include "rules/rules_host.h"
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "rules/rule_sets.h"
+#include "rules/stream_rules.h"
 
 namespace kestrova {
 
-// The rules themselves are still to come; what they will set goes to the
-// selected item, so the settings windows are pointed at it first.
-bool ApplyContainerRules(const QString&, bool)
+namespace {
+
+QString qs(std::string_view text)
 {
-    rulesHost().aimAtSelectedItem();
-    return false;
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-void ApplyAudioOnlyFormatRules(const QString&)
+QString boolText(bool value)
 {
-    rulesHost().aimAtSelectedItem();
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Brings the settings windows back in line with the selected item after
+// its lists were refilled: the summary list, then every loader with
+// LoadingSettings raised.
+bool reloadSettingsWindows(RulesHost& host)
+{
+    const Integer index = SelectedBatchIndex;
+    if (!host.reload(ReloadStep::BuildSettingsList, index))
+        return false;
+    LoadingSettings = true;
+    bool done = true;
+    for (ReloadStep step : {ReloadStep::LoadGeneralOptions, ReloadStep::LoadAdvancedSettings,
+                            ReloadStep::LoadMetadataSettings, ReloadStep::LoadVideoSettings,
+                            ReloadStep::LoadAudioSettings, ReloadStep::LoadSoftSubtitleSettings,
+                            ReloadStep::LoadHardburnSubtitleSettings, ReloadStep::LoadFilterSettings,
+                            ReloadStep::LoadChapterMetadataFile}) {
+        done = host.reload(step, index);
+        if (!done)
+            break;
+    }
+    // The loaders end with the flag lowered (the general and advanced ones
+    // always run); lowered here as well, so that it holds without windows
+    // and after a loader that could not run.
+    LoadingSettings = false;
+    return done;
+}
+
+bool applyAudioOnlyFormat(const QString& format)
+{
+    rulesHost().ruleCalled(QStringLiteral("ApplyAudioOnlyFormatRules"), {format});
+    if (const AudioOnlyRuleSet* rules = findAudioOnlyFormat(format)) {
+        if (applyAudioOnlyRules(*rules) == RuleOutcome::Failed)
+            return false;
+    }
+    return reloadSettingsWindows(rulesHost());
+}
+
+} // namespace
+
+bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
+{
+    RulesHost& host = rulesHost();
+    host.ruleCalled(QStringLiteral("ApplyContainerRules"), {container, boolText(restoreStoredCodecs)});
+    const BatchItemPtr item = selectedRuleItem();
+    if (!item)
+        return false;
+    const auto video = item->video();
+    // "OGG" names the audio-only format and the video container: an item
+    // with a video stream gets the container.
+    const bool oggVideo = sameText(container, QStringLiteral("OGG")) && video;
+    bool applied = false;
+    if (!oggVideo && findAudioOnlyFormat(container)) {
+        if (!item->EncodeAudioStreamsObjects.empty()) {
+            if (!applyAudioOnlyFormat(container))
+                return false;
+            applied = true;
+        }
+    } else if (const ContainerRules* rules = findVideoContainer(container); rules && video) {
+        const QString stored = video->codec;
+        const QString videoCodec = rules->dispatchCodec.empty() ? stored : qs(rules->dispatchCodec);
+        if (applyVideoRules(*rules->video, videoCodec, true) == RuleOutcome::Failed)
+            return false;
+        if (rules->audio) {
+            const bool own = restoreStoredCodecs && !rules->defaultAudioCodecOnly;
+            if (applyAudioRules(*rules->audio, own ? stored : qs(rules->audio->defaultCodec)) == RuleOutcome::Failed)
+                return false;
+        }
+        applied = true;
+    }
+    return reloadSettingsWindows(host) && applied;
+}
+
+void ApplyAudioOnlyFormatRules(const QString& format)
+{
+    applyAudioOnlyFormat(format);
+}
+
+void ApplyMP3AudioOnlyRules()
+{
+    applyAudioOnlyRules(MP3AudioOnlyRules);
+}
+void ApplyAACAudioOnlyRules()
+{
+    applyAudioOnlyRules(AACAudioOnlyRules);
+}
+void ApplyAC3AudioOnlyRules()
+{
+    applyAudioOnlyRules(AC3AudioOnlyRules);
+}
+void ApplyWAVAudioOnlyRules()
+{
+    applyAudioOnlyRules(WAVAudioOnlyRules);
+}
+void ApplyOGGAudioOnlyRules()
+{
+    applyAudioOnlyRules(OGGAudioOnlyRules);
+}
+void ApplyFLACAudioOnlyRules()
+{
+    applyAudioOnlyRules(FLACAudioOnlyRules);
+}
+void ApplyALACAudioOnlyRules()
+{
+    applyAudioOnlyRules(ALACAudioOnlyRules);
+}
+void ApplyCAFAudioOnlyRules()
+{
+    applyAudioOnlyRules(CAFAudioOnlyRules);
+}
+void ApplyWMA2AudioOnlyRules()
+{
+    applyAudioOnlyRules(WMA2AudioOnlyRules);
+}
+
+void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
+{
+    RulesHost& host = rulesHost();
+    host.ruleCalled(QStringLiteral("ApplyContainerAudioRules"), {container, boolText(restoreFromItem)});
+    const BatchItemPtr item = selectedRuleItem();
+    if (!item)
+        return;
+    const ContainerRules* rules = findVideoContainer(container);
+    if (rules && rules->audio && item->video()) {
+        const bool own = restoreFromItem && !rules->defaultAudioCodecOnly;
+        if (applyAudioRules(*rules->audio, own ? item->video()->codec : qs(rules->audio->defaultCodec))
+            == RuleOutcome::Failed)
+            return;
+    }
+    if (!host.reload(ReloadStep::BuildSettingsList, SelectedBatchIndex))
+        return;
+    LoadingSettings = true;
+    host.reload(ReloadStep::LoadAudioSettings, SelectedBatchIndex);
+    // The audio loader ends with it lowered; so it is without windows.
+    LoadingSettings = false;
+}
+
+void ApplyVideoCodecRules(const QString& container, const QString& videoCodec)
+{
+    // In this order, each tested on its own: a name contained in the
+    // item's container runs its rules.
+    static const char* const names[] = {"MOV", "MP4", "MKV",  "MPEG", "AVI", "MPEG TS", "MPEG PS", "AVCHD", "VOB",
+                                        "MXF", "WEBM", "GXF", "OGG",  "FLV", "3GP",     "ASF",     "RealMedia", "AVS"};
+    for (const char* name : names) {
+        if (!container.contains(QLatin1String(name), Qt::CaseInsensitive))
+            continue;
+        const ContainerRules* rules = findVideoContainer(QLatin1String(name));
+        if (!rules)
+            continue;
+        if (applyVideoRules(*rules->video, videoCodec, false) == RuleOutcome::Failed)
+            return;
+        if (rules->audio && applyAudioRules(*rules->audio, videoCodec) == RuleOutcome::Failed)
+            return;
+    }
 }
 
 } // namespace kestrova

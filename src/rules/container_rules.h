@@ -1,23 +1,41 @@
 #pragma once
 
-// The entry points of the format rules: choosing a container (or an
-// audio-only output format) for the selected batch item.
+// The entry points of the format rules for a whole output format: choosing
+// a container (or an audio-only output format) for the selected batch item
+// refills the format, codec, rate and channel lists of the settings
+// windows and selects their defaults, then rebuilds the settings summary
+// and loads every settings window again from the item.
 //
-// The rules of the containers are not written yet: for now these only
-// point the settings windows at the selected item (whose controls the rules
-// will set), and an item keeps the codecs it has.
+// Whether the defaults reach the item is the caller's choice: with
+// LoadingSettings raised the handlers store nothing and the reload shows
+// the item's own values; with it down they store the defaults. Either way
+// LoadingSettings is down afterwards.
 
 #include <QString>
 
 namespace kestrova {
 
 // Applies the rules of `container` to the selected item and the settings
-// windows; `restoreStoredCodecs` keeps the codecs stored in the item.
-// Returns true when rules were applied.
+// windows; `restoreStoredCodecs` fits the audio lists to the item's own
+// video codec rather than the container's default one. Returns true when
+// rules were applied (the item has the streams they need).
 bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs);
 
 // Applies the rules of the audio-only output format `format` (MP3, AAC, WAV,
-// OGG, AC3, ALAC, FLAC, WMA2 or CAF) to the selected item.
+// OGG, AC3, ALAC, FLAC, WMA2 or CAF) to the selected item, then reloads the
+// settings windows from it.
 void ApplyAudioOnlyFormatRules(const QString& format);
+
+// The audio-only format rules by name (the presets menu calls them after
+// loading an audio preset); each does nothing for an item without audio.
+void ApplyMP3AudioOnlyRules();
+void ApplyAACAudioOnlyRules();
+void ApplyAC3AudioOnlyRules();
+void ApplyWAVAudioOnlyRules();
+void ApplyOGGAudioOnlyRules();
+void ApplyFLACAudioOnlyRules();
+void ApplyALACAudioOnlyRules();
+void ApplyCAFAudioOnlyRules();
+void ApplyWMA2AudioOnlyRules();
 
 } // namespace kestrova

@@ -1,41 +1,180 @@
 #pragma once
 
-// What the format rules ask of the settings windows: to point them at the
-// selected item before a rule sets their controls, and to read and set
-// those controls by name ("WindowVideoSettings.VideoCRF"). Setting a
-// control runs its handler, as a user's change does; the handlers store
-// nothing while LoadingSettings is raised.
+// What the format rules ask of the settings windows.
 //
-// The windows answer through the host the main window installs
-// (ui/main/main_window_hosts.cpp); until one is installed the rules change
-// no window (the quiet host).
+// The rules have no window of their own: they reach the controls of the
+// settings windows through one small host, addressed by window and control
+// name, and every set goes through the control's own setter, so that the
+// window's handler runs as for a user's choice. The program installs the
+// host of its windows at start-up. Without one (tests, tools without
+// windows) the rules record their steps instead, in the order in which they
+// would set the controls.
+//
+// Every operation reports whether it could be done. A step that fails (a
+// control that cannot be reached, the target item gone) ends the rule at
+// once; what was set before it stays set.
 
 #include "records/records.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
 
 namespace kestrova {
 
-class RulesHost {
-public:
-    virtual ~RulesHost() = default;
-    // The settings windows store into the selected item (its audio stream
-    // SelectedAudioStreamIndex, its subtitle SelectedSubtitleIndex) from now on.
-    virtual void aimAtSelectedItem() {}
-    // A slider's value, a popup's or combo box's selected row, a check
-    // box's state (0 or 1).
-    virtual void setValue(const QString& control, Integer value) {}
-    // The selected row's text of a popup, the text of a combo box or field.
-    virtual QString selectedText(const QString& control) { return {}; }
-    // Replaces the rows of a popup or combo box; no row is selected then.
-    virtual void setRows(const QString& control, const QStringList& rows) {}
+// The windows (and the panels of the advanced window) that hold the
+// controls the rules set.
+enum class RuleWindow : std::uint8_t {
+    Settings,  // WindowSettings
+    Video,     // WindowVideoSettings
+    Audio,     // WindowAudioSettings
+    Advanced,  // WindowAdvancedSettings
+    X264Panel, // WindowAdvancedSettings.Container11
+    X265Panel, // WindowAdvancedSettings.Containerx2651
+    AV1Panel,  // WindowAdvancedSettings.ContainerAV11
 };
 
-// The host in use; the quiet one until setRulesHost() installs another.
+// "WindowVideoSettings", "Containerx2651", ...
+QString ruleWindowName(RuleWindow window);
+
+// One control: its window and its name there.
+struct RuleControl {
+    RuleWindow window;
+    const char* name;
+};
+
+// The rebuild of the settings summary and the loaders that bring the
+// settings windows back in line with an item after its lists were refilled.
+enum class ReloadStep : std::uint8_t {
+    BuildSettingsList,
+    LoadGeneralOptions,
+    LoadAdvancedSettings,
+    LoadMetadataSettings,
+    LoadVideoSettings,
+    LoadAudioSettings,            // audio stream 0
+    LoadSoftSubtitleSettings,     // subtitle record 0
+    LoadHardburnSubtitleSettings, // subtitle record 0
+    LoadFilterSettings,           // filter record 0
+    LoadChapterMetadataFile,
+};
+QString reloadStepName(ReloadStep step);
+
+class RulesHost
+{
+public:
+    virtual ~RulesHost() = default;
+
+    // Makes `item`, and its audio stream record at `audioStreamIndex`, the
+    // records into which the windows' handlers store, before a rule's
+    // first set.
+    virtual bool setTarget(const BatchItemPtr& item, Integer audioStreamIndex) = 0;
+
+    // Popups and combo boxes. Rows are removed and added without selecting
+    // one; a selection runs the control's handler, also when unchanged.
+    virtual bool deleteAllRows(const RuleControl& control) = 0;
+    virtual bool addRows(const RuleControl& control, const QStringList& rows) = 0;
+    virtual bool selectRow(const RuleControl& control, Integer row) = 0;
+    // The audio codec row that keeps the stream's stored codec (`row`), or
+    // the rule's default row when the list does not offer it.
+    virtual bool selectStoredCodecRow(const RuleControl& control, Integer row, Integer defaultRow) = 0;
+    // Text fields and the text of combo boxes.
+    virtual bool setText(const RuleControl& control, const QString& text) = 0;
+    // Value sliders.
+    virtual bool setValue(const RuleControl& control, Integer value) = 0;
+    // Check boxes.
+    virtual bool setCheck(const RuleControl& control, bool checked) = 0;
+    // Any control; runs no handler.
+    virtual bool setEnabled(const RuleControl& control, bool enabled) = 0;
+
+    // What a popup shows: its selected row (-1 when none) and that row's
+    // text ("" when none).
+    virtual Integer selectedRow(const RuleControl& control) = 0;
+    virtual QString selectedText(const RuleControl& control) = 0;
+
+    // The summary list rebuild and the loaders, for the item at itemIndex.
+    virtual bool reload(ReloadStep step, Integer itemIndex) = 0;
+
+    // A rule's entry point was called (with its arguments as texts).
+    virtual void ruleCalled(const QString& rule, const QStringList& arguments) {}
+};
+
+// One step recorded while no host of windows is installed.
+struct RuleTraceEntry {
+    enum class Kind : std::uint8_t {
+        Call,
+        Target,
+        DeleteAllRows,
+        AddRows,
+        SelectRow,
+        StoredCodecRow,
+        SetText,
+        SetValue,
+        SetCheck,
+        SetEnabled,
+        Reload,
+    };
+    Kind kind = Kind::Call;
+    QString name;      // the rule or reload step; or "Window.Control"
+    QStringList rows;  // AddRows: the rows; Call: the arguments
+    Integer number = 0; // row, value, check/enabled (0 or 1), item index
+    Integer other = 0;  // StoredCodecRow: the default row; Target, LoadAudioSettings...: the second index
+    QString text;      // SetText
+
+    // One line: "WindowVideoSettings.VideoCRF = 20",
+    // "ApplyMP4VideoRules(H264, true)", "LoadAudioSettings(0, 0)".
+    QString line() const;
+};
+
+// Records every step and forwards it to `inner` when one is given. Reads
+// come from the inner host, or, without one, from the rows and selections
+// recorded so far.
+class RecordingRulesHost : public RulesHost
+{
+public:
+    explicit RecordingRulesHost(RulesHost* inner = nullptr) : m_inner(inner) {}
+
+    std::vector<RuleTraceEntry>& trace() { return m_trace; }
+    QStringList lines() const;
+    void clear();
+
+    // Without an inner host: what a control holds as far as the recorded
+    // steps tell (the rows added since its last deleteAllRows, the row last
+    // selected). Tests set them to give the rules something to read.
+    struct Shown {
+        QStringList rows;
+        Integer selected = -1;
+    };
+    Shown& shown(const RuleControl& control);
+
+    bool setTarget(const BatchItemPtr& item, Integer audioStreamIndex) override;
+    bool deleteAllRows(const RuleControl& control) override;
+    bool addRows(const RuleControl& control, const QStringList& rows) override;
+    bool selectRow(const RuleControl& control, Integer row) override;
+    bool selectStoredCodecRow(const RuleControl& control, Integer row, Integer defaultRow) override;
+    bool setText(const RuleControl& control, const QString& text) override;
+    bool setValue(const RuleControl& control, Integer value) override;
+    bool setCheck(const RuleControl& control, bool checked) override;
+    bool setEnabled(const RuleControl& control, bool enabled) override;
+    Integer selectedRow(const RuleControl& control) override;
+    QString selectedText(const RuleControl& control) override;
+    bool reload(ReloadStep step, Integer itemIndex) override;
+    void ruleCalled(const QString& rule, const QStringList& arguments) override;
+
+private:
+    RuleTraceEntry& record(RuleTraceEntry::Kind kind, const RuleControl& control);
+
+    RulesHost* m_inner = nullptr;
+    std::vector<RuleTraceEntry> m_trace;
+    std::vector<std::pair<QString, Shown>> m_shown;
+};
+
+// The installed host; without one, the recorder of the rules' steps.
 RulesHost& rulesHost();
-// Installs `host` (not owned); nullptr restores the quiet one.
+// Installs `host` (not owned); nullptr goes back to recording.
 void setRulesHost(RulesHost* host);
+// The recorder used while no host is installed.
+RecordingRulesHost& ruleRecorder();
 
 } // namespace kestrova

@@ -1,133 +1,177 @@
 #include "rules/stream_rules.h"
 
+#include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "rules/rules_host.h"
-
-#include <vector>
+#include "rules/rule_sets.h"
 
 namespace kestrova {
 
-std::vector<StreamRulesCall>& streamRulesCalls()
+bool ApplyMOVVideoRules(const QString& videoCodec, bool refill)
 {
-    static std::vector<StreamRulesCall> calls;
-    return calls;
+    return applyVideoRules(MOVVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyMOVAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(MOVAudioRules, videoCodec);
+}
+bool ApplyMP4VideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(MP4VideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyMP4AudioRules(const QString& videoCodec)
+{
+    applyAudioRules(MP4AudioRules, videoCodec);
+}
+bool ApplyMKVVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(MKVVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyMKVAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(MKVAudioRules, videoCodec);
+}
+bool ApplyMPEGVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(MPEGVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyMPEGAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(MPEGAudioRules, videoCodec);
+}
+bool ApplyAVIVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(AVIVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyAVIAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(AVIAudioRules, videoCodec);
+}
+bool ApplyMPEGTSVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(MPEGTSVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyMPEGTSAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(MPEGTSAudioRules, videoCodec);
+}
+bool ApplyMPEGPSVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(MPEGPSVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyMPEGPSAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(MPEGPSAudioRules, videoCodec);
+}
+bool ApplyAVCHDVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(AVCHDVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyAVCHDAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(AVCHDAudioRules, videoCodec);
+}
+bool ApplyVOBVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(VOBVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyVOBAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(VOBAudioRules, videoCodec);
+}
+bool ApplyMXFVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(MXFVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyMXFAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(MXFAudioRules, videoCodec);
+}
+bool ApplyWEBMVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(WEBMVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyWEBMAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(WEBMAudioRules, videoCodec);
+}
+bool ApplyGXFVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(GXFVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyGXFAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(GXFAudioRules, videoCodec);
+}
+bool ApplyOGGVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(OGGVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyOGGAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(OGGAudioRules, videoCodec);
+}
+bool ApplyFLVVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(FLVVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyFLVAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(FLVAudioRules, videoCodec);
+}
+bool Apply3GPVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(ThreeGPVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void Apply3GPAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(ThreeGPAudioRules, videoCodec);
+}
+bool ApplyASFVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(ASFVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyASFAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(ASFAudioRules, videoCodec);
+}
+bool ApplyRealMediaVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(RealMediaVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyRealMediaAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(RealMediaAudioRules, videoCodec);
+}
+bool ApplyAVSVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(AVSVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+void ApplyAVSAudioRules(const QString& videoCodec)
+{
+    applyAudioRules(AVSAudioRules, videoCodec);
+}
+bool ApplyGIFVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(GIFVideoRules, videoCodec, refill) == RuleOutcome::Applied;
+}
+bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill)
+{
+    return applyVideoRules(WEBPVideoRules, videoCodec, refill) == RuleOutcome::Applied;
 }
 
-namespace {
-
-void note(const char* rule, const QString& argument, bool flag = false)
+Integer FindStoredAudioCodecRow(const QStringList& rows, Integer itemIndex, Integer streamIndex, Integer defaultRow)
 {
-    streamRulesCalls().push_back({QString::fromLatin1(rule), argument, flag});
-}
-
-} // namespace
-
-void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
-{
-    note("ApplyContainerAudioRules", container, restoreFromItem);
-}
-
-#define KESTROVA_CONTAINER_RULES(Name)                        \
-    bool Apply##Name##VideoRules(const QString& codec, bool refill) \
-    {                                                         \
-        note("Apply" #Name "VideoRules", codec, refill);      \
-        return false;                                         \
-    }                                                         \
-    void Apply##Name##AudioRules(const QString& videoCodec)   \
-    {                                                         \
-        note("Apply" #Name "AudioRules", videoCodec);         \
+    if (!BatchItems.isValidIndex(itemIndex))
+        return defaultRow;
+    const auto& streams = BatchItems.at(itemIndex)->EncodeAudioStreamsObjects;
+    if (streamIndex < 0 || streamIndex >= Integer(streams.size()) || !streams[size_t(streamIndex)])
+        return defaultRow;
+    const QString& codec = streams[size_t(streamIndex)]->codec;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        if (sameText(rows.at(row), codec))
+            return row;
     }
-
-KESTROVA_CONTAINER_RULES(MOV)
-KESTROVA_CONTAINER_RULES(MP4)
-KESTROVA_CONTAINER_RULES(MKV)
-KESTROVA_CONTAINER_RULES(MPEG)
-KESTROVA_CONTAINER_RULES(AVI)
-KESTROVA_CONTAINER_RULES(MPEGTS)
-KESTROVA_CONTAINER_RULES(MPEGPS)
-KESTROVA_CONTAINER_RULES(AVCHD)
-KESTROVA_CONTAINER_RULES(VOB)
-KESTROVA_CONTAINER_RULES(MXF)
-KESTROVA_CONTAINER_RULES(WEBM)
-KESTROVA_CONTAINER_RULES(GXF)
-KESTROVA_CONTAINER_RULES(OGG)
-KESTROVA_CONTAINER_RULES(FLV)
-KESTROVA_CONTAINER_RULES(3GP)
-KESTROVA_CONTAINER_RULES(ASF)
-KESTROVA_CONTAINER_RULES(RealMedia)
-KESTROVA_CONTAINER_RULES(AVS)
-
-#undef KESTROVA_CONTAINER_RULES
-
-namespace {
-
-const ContainerCodecRules kCodecChangeRules[] = {
-    {"MOV", ApplyMOVVideoRules, ApplyMOVAudioRules},
-    {"MP4", ApplyMP4VideoRules, ApplyMP4AudioRules},
-    {"MKV", ApplyMKVVideoRules, ApplyMKVAudioRules},
-    {"MPEG", ApplyMPEGVideoRules, ApplyMPEGAudioRules},
-    {"AVI", ApplyAVIVideoRules, ApplyAVIAudioRules},
-    {"MPEG TS", ApplyMPEGTSVideoRules, ApplyMPEGTSAudioRules},
-    {"MPEG PS", ApplyMPEGPSVideoRules, ApplyMPEGPSAudioRules},
-    {"AVCHD", ApplyAVCHDVideoRules, ApplyAVCHDAudioRules},
-    {"VOB", ApplyVOBVideoRules, ApplyVOBAudioRules},
-    {"MXF", ApplyMXFVideoRules, ApplyMXFAudioRules},
-    {"WEBM", ApplyWEBMVideoRules, ApplyWEBMAudioRules},
-    {"GXF", ApplyGXFVideoRules, ApplyGXFAudioRules},
-    {"OGG", ApplyOGGVideoRules, ApplyOGGAudioRules},
-    {"FLV", ApplyFLVVideoRules, ApplyFLVAudioRules},
-    {"3GP", Apply3GPVideoRules, Apply3GPAudioRules},
-    {"ASF", ApplyASFVideoRules, ApplyASFAudioRules},
-    {"RealMedia", ApplyRealMediaVideoRules, ApplyRealMediaAudioRules},
-    {"AVS", ApplyAVSVideoRules, ApplyAVSAudioRules},
-};
-
-const QString kVideoWindow = QStringLiteral("WindowVideoSettings.");
-
-QString videoControl(const char* name)
-{
-    return kVideoWindow + QLatin1String(name);
-}
-
-} // namespace
-
-std::span<const ContainerCodecRules> CodecChangeRules()
-{
-    return kCodecChangeRules;
-}
-
-const ContainerCodecRules* FindCodecChangeRules(const QString& container)
-{
-    for (const ContainerCodecRules& rules : kCodecChangeRules) {
-        if (sameText(container, QLatin1String(rules.container)))
-            return &rules;
-    }
-    return nullptr;
-}
-
-void ApplyDNxHDBitrateRules()
-{
-    note("ApplyDNxHDBitrateRules", QString());
-    RulesHost& host = rulesHost();
-    host.setValue(videoControl("VideoCRF"), -1);
-    host.setValue(videoControl("VideoQVideo"), -1);
-    host.setValue(videoControl("VideoBitRatePreset"), 0);
-}
-
-void ApplyDVFrameRateRules()
-{
-    note("ApplyDVFrameRateRules", QString());
-    RulesHost& host = rulesHost();
-    const QString size = host.selectedText(videoControl("VideoResolution"));
-    if (size == QLatin1String("720x576 (PAL)")) {
-        host.setRows(videoControl("VideoFPS"), {QStringLiteral("25fps PAL")});
-        host.setValue(videoControl("VideoFPS"), 0);
-        host.setValue(videoControl("Convert_VideoPixFormat"), 3);
-    } else if (size == QLatin1String("720x480 (NTSC)")) {
-        host.setRows(videoControl("VideoFPS"), {QStringLiteral("23.976fps NTSC"), QStringLiteral("29.97fps NTSC")});
-        host.setValue(videoControl("VideoFPS"), 1);
-        host.setValue(videoControl("Convert_VideoPixFormat"), 2);
-    }
+    return defaultRow;
 }
 
 } // namespace kestrova

@@ -1,92 +1,83 @@
 #pragma once
 
-// Entry points of the stream rules that the main window's add bar and the
-// stream settings windows use. The rules of the containers are not written
-// yet: for now these record the call, and an item keeps the codecs it has.
-// The DV frame-rate rule and the DNxHD rule's first step are here already;
-// they set the video settings window's controls through the rules host.
+// The rules of each container, by name. A container's video rules fit the
+// video settings lists (and, with `refill`, the extension and video codec
+// lists) to a video codec; its audio rules fit the audio lists to the video
+// codec. Both act on the selected item through the settings windows
+// (rules/rules_host.h); the windows' handlers store their defaults into the
+// item unless LoadingSettings is raised.
+//
+// The video rules return false, changing nothing, when the selected item
+// has no video stream.
+
+#include "records/records.h"
 
 #include <QString>
-
-#include <span>
-#include <vector>
+#include <QStringList>
 
 namespace kestrova {
 
-// Applies the audio rules of `container` to the audio settings of the
-// selected item (with its stored video codec when restoreFromItem is true).
+bool ApplyMOVVideoRules(const QString& videoCodec, bool refill);
+void ApplyMOVAudioRules(const QString& videoCodec);
+bool ApplyMP4VideoRules(const QString& videoCodec, bool refill);
+void ApplyMP4AudioRules(const QString& videoCodec);
+bool ApplyMKVVideoRules(const QString& videoCodec, bool refill);
+void ApplyMKVAudioRules(const QString& videoCodec);
+bool ApplyMPEGVideoRules(const QString& videoCodec, bool refill);
+void ApplyMPEGAudioRules(const QString& videoCodec);
+bool ApplyAVIVideoRules(const QString& videoCodec, bool refill);
+void ApplyAVIAudioRules(const QString& videoCodec);
+bool ApplyMPEGTSVideoRules(const QString& videoCodec, bool refill);
+void ApplyMPEGTSAudioRules(const QString& videoCodec);
+bool ApplyMPEGPSVideoRules(const QString& videoCodec, bool refill);
+void ApplyMPEGPSAudioRules(const QString& videoCodec);
+bool ApplyAVCHDVideoRules(const QString& videoCodec, bool refill);
+void ApplyAVCHDAudioRules(const QString& videoCodec);
+bool ApplyVOBVideoRules(const QString& videoCodec, bool refill);
+void ApplyVOBAudioRules(const QString& videoCodec);
+bool ApplyMXFVideoRules(const QString& videoCodec, bool refill);
+void ApplyMXFAudioRules(const QString& videoCodec);
+bool ApplyWEBMVideoRules(const QString& videoCodec, bool refill);
+void ApplyWEBMAudioRules(const QString& videoCodec);
+bool ApplyGXFVideoRules(const QString& videoCodec, bool refill);
+void ApplyGXFAudioRules(const QString& videoCodec);
+bool ApplyOGGVideoRules(const QString& videoCodec, bool refill);
+void ApplyOGGAudioRules(const QString& videoCodec);
+bool ApplyFLVVideoRules(const QString& videoCodec, bool refill);
+void ApplyFLVAudioRules(const QString& videoCodec);
+bool Apply3GPVideoRules(const QString& videoCodec, bool refill);
+void Apply3GPAudioRules(const QString& videoCodec);
+bool ApplyASFVideoRules(const QString& videoCodec, bool refill);
+void ApplyASFAudioRules(const QString& videoCodec);
+bool ApplyRealMediaVideoRules(const QString& videoCodec, bool refill);
+void ApplyRealMediaAudioRules(const QString& videoCodec);
+bool ApplyAVSVideoRules(const QString& videoCodec, bool refill);
+void ApplyAVSAudioRules(const QString& videoCodec);
+bool ApplyGIFVideoRules(const QString& videoCodec, bool refill);
+bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill);
+
+// What the video codec list's change handler runs for a codec picked for
+// an item of `container`: the video rules (without refill) and then the
+// audio rules of every container whose name `container` contains ("MPEG
+// TS" runs the MPEG rules as well as its own).
+void ApplyVideoCodecRules(const QString& container, const QString& videoCodec);
+
+// Renews only the audio lists of the selected item for its container (the
+// first audio stream was just added): the container's audio rules for its
+// default video codec, or with restoreFromItem for the item's own; then
+// the settings summary and the audio settings window are rebuilt.
 void ApplyContainerAudioRules(const QString& container, bool restoreFromItem);
 
-// A container's video rule: refills the codec-dependent lists of the video
-// window for `codec` (and, with refill, the codec and extension lists);
-// true when applied. Its audio rule refills the audio window's lists for
-// the video codec.
-bool ApplyMOVVideoRules(const QString& codec, bool refill);
-bool ApplyMP4VideoRules(const QString& codec, bool refill);
-bool ApplyMKVVideoRules(const QString& codec, bool refill);
-bool ApplyMPEGVideoRules(const QString& codec, bool refill);
-bool ApplyAVIVideoRules(const QString& codec, bool refill);
-bool ApplyMPEGTSVideoRules(const QString& codec, bool refill);
-bool ApplyMPEGPSVideoRules(const QString& codec, bool refill);
-bool ApplyAVCHDVideoRules(const QString& codec, bool refill);
-bool ApplyVOBVideoRules(const QString& codec, bool refill);
-bool ApplyMXFVideoRules(const QString& codec, bool refill);
-bool ApplyWEBMVideoRules(const QString& codec, bool refill);
-bool ApplyGXFVideoRules(const QString& codec, bool refill);
-bool ApplyOGGVideoRules(const QString& codec, bool refill);
-bool ApplyFLVVideoRules(const QString& codec, bool refill);
-bool Apply3GPVideoRules(const QString& codec, bool refill);
-bool ApplyASFVideoRules(const QString& codec, bool refill);
-bool ApplyRealMediaVideoRules(const QString& codec, bool refill);
-bool ApplyAVSVideoRules(const QString& codec, bool refill);
-void ApplyMOVAudioRules(const QString& videoCodec);
-void ApplyMP4AudioRules(const QString& videoCodec);
-void ApplyMKVAudioRules(const QString& videoCodec);
-void ApplyMPEGAudioRules(const QString& videoCodec);
-void ApplyAVIAudioRules(const QString& videoCodec);
-void ApplyMPEGTSAudioRules(const QString& videoCodec);
-void ApplyMPEGPSAudioRules(const QString& videoCodec);
-void ApplyAVCHDAudioRules(const QString& videoCodec);
-void ApplyVOBAudioRules(const QString& videoCodec);
-void ApplyMXFAudioRules(const QString& videoCodec);
-void ApplyWEBMAudioRules(const QString& videoCodec);
-void ApplyGXFAudioRules(const QString& videoCodec);
-void ApplyOGGAudioRules(const QString& videoCodec);
-void ApplyFLVAudioRules(const QString& videoCodec);
-void Apply3GPAudioRules(const QString& videoCodec);
-void ApplyASFAudioRules(const QString& videoCodec);
-void ApplyRealMediaAudioRules(const QString& videoCodec);
-void ApplyAVSAudioRules(const QString& videoCodec);
-
-// The rules a video codec change runs again, by container name, in the
-// order the names are compared (whole names, letter case ignored: "MPEG TS"
-// runs its own rules, not those of "MPEG"). The animated and audio-only
-// outputs have none.
-struct ContainerCodecRules {
-    const char* container;
-    bool (*video)(const QString& codec, bool refill);
-    void (*audio)(const QString& videoCodec);
-};
-std::span<const ContainerCodecRules> CodecChangeRules();
-// The entry of a container, or null.
-const ContainerCodecRules* FindCodecChangeRules(const QString& container);
-
-// DNxHD takes fixed bitrates only: both quality sliders off and the bitrate
-// preset on "Manual" (the bitrates for the chosen size and frame rate are
-// still to come). Also while LoadingSettings is raised.
+// The DNxHD bitrates of the selected size and frame rate (the resolution
+// and frame-rate handlers run it for a DNxHD stream).
 void ApplyDNxHDBitrateRules();
-// DV's frame rates by the chosen size: "720x576 (PAL)" gives the one row
-// "25fps PAL" (selected) and pixel format row 3 ("YUV420p"); "720x480
-// (NTSC)" gives "23.976fps NTSC" and "29.97fps NTSC" (the second selected)
-// and row 2 ("YUV411p"); any other size changes nothing.
+// The frame rates and pixel format of the selected DV size (the resolution
+// handler runs it for a DV stream).
 void ApplyDVFrameRateRules();
 
-// The calls made so far (tests read and clear them).
-struct StreamRulesCall {
-    QString rule;     // the entry point's name
-    QString argument; // the container or the codec
-    bool flag = false;
-};
-std::vector<StreamRulesCall>& streamRulesCalls();
+// The row of `rows` that holds the codec stored in audio stream
+// `streamIndex` of the item at `itemIndex` (letter case ignored), else
+// `defaultRow`; `defaultRow` also for an index out of range.
+Integer FindStoredAudioCodecRow(const QStringList& rows, Integer itemIndex, Integer streamIndex, Integer defaultRow);
 
 } // namespace kestrova

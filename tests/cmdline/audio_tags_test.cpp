@@ -26,21 +26,6 @@ std::shared_ptr<AudioObject> record(const QString& codec, const QString& bitrate
     return a;
 }
 
-QJsonArray streamsOf(const QString& path)
-{
-    return probe(path).value(QStringLiteral("streams")).toArray();
-}
-
-QString tag(const QJsonObject& stream, const char* name)
-{
-    return stream.value(QStringLiteral("tags")).toObject().value(QLatin1String(name)).toString();
-}
-
-int disposition(const QJsonObject& stream, const char* name)
-{
-    return stream.value(QStringLiteral("disposition")).toObject().value(QLatin1String(name)).toInt();
-}
-
 class AudioTagsTest : public ::testing::Test {
 protected:
     void SetUp() override { resetProgramState(); }
@@ -256,13 +241,13 @@ TEST_F(AudioTagsTest, RecordsReachTheirStreamsAndFiles)
     const QJsonObject aac = streams.at(1).toObject();
     EXPECT_EQ(aac.value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
     EXPECT_EQ(aac.value(QStringLiteral("channels")).toInt(), 2);
-    EXPECT_EQ(tag(aac, "language"), QStringLiteral("eng"));
-    EXPECT_EQ(tag(aac, "title"), title);
-    EXPECT_EQ(disposition(aac, "default"), 1);
+    EXPECT_EQ(streamTag(aac, "language"), QStringLiteral("eng"));
+    EXPECT_EQ(streamTag(aac, "title"), title);
+    EXPECT_EQ(streamDisposition(aac, "default"), 1);
     const QJsonObject mp3 = streams.at(2).toObject();
     EXPECT_EQ(mp3.value(QStringLiteral("codec_name")).toString(), QStringLiteral("mp3"));
     EXPECT_EQ(mp3.value(QStringLiteral("channels")).toInt(), 1);
-    EXPECT_EQ(disposition(mp3, "default"), 0);
+    EXPECT_EQ(streamDisposition(mp3, "default"), 0);
 
     EXPECT_EQ(codecNames(probe(stem + QStringLiteral("1.m4a"))), QStringList{QStringLiteral("aac")});
     EXPECT_EQ(codecNames(probe(stem + QStringLiteral("3.ts"))), QStringList{QStringLiteral("s302m")});

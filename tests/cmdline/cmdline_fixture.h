@@ -5,6 +5,8 @@
 
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
+#include "engine/desktop_services.h"
+#include "platform/file_manager.h"
 #include "platform/command_text.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
@@ -71,6 +73,30 @@ inline BatchItemPtr makeItem(const QString& sourcePath, const QString& destinati
     return item;
 }
 
+// The desktop services of a job's ending (notifications, power, the file
+// manager) as fakes while it lives, so that no job of a test reaches them.
+class FakeDesktopServices {
+public:
+    FakeDesktopServices()
+    {
+        engine::setNotificationServiceForTesting(&notifications);
+        engine::setPowerServiceForTesting(&power);
+        platform::setFileManagerForTesting(&fileManager);
+    }
+    ~FakeDesktopServices()
+    {
+        engine::setNotificationServiceForTesting(nullptr);
+        engine::setPowerServiceForTesting(nullptr);
+        platform::setFileManagerForTesting(nullptr);
+    }
+    FakeDesktopServices(const FakeDesktopServices&) = delete;
+    FakeDesktopServices& operator=(const FakeDesktopServices&) = delete;
+
+    engine::FakeNotifications notifications;
+    engine::FakePower power;
+    platform::FakeFileManager fileManager;
+};
+
 inline qint64 addItem(const BatchItemPtr& item)
 {
     BatchItems.append(item);
@@ -97,26 +123,36 @@ inline int runLine(const QString& line, QString* output = nullptr)
     return result.exitCode;
 }
 
-// ffprobe's description of a file: {"streams": [...], "format": {...}}.
-inline QJsonObject probe(const QString& path)
+inline QJsonArray streamsOf(const QString& path)
 {
-    QString text;
-    const QString ffprobe = findTool(QStringLiteral("ffprobe"));
-    if (runTool(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                          QStringLiteral("json"), QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-                          path},
-                &text)
-        != 0)
-        return {};
-    return QJsonDocument::fromJson(text.toUtf8()).object();
+    return probe(path).value(QStringLiteral("streams")).toArray();
 }
 
-inline QStringList codecNames(const QJsonObject& description)
+inline QString streamTag(const QJsonObject& stream, const char* name)
 {
-    QStringList names;
-    for (const auto& stream : description.value(QStringLiteral("streams")).toArray())
-        names << stream.toObject().value(QStringLiteral("codec_name")).toString();
-    return names;
+    return stream.value(QStringLiteral("tags")).toObject().value(QLatin1String(name)).toString();
+}
+
+inline int streamDisposition(const QJsonObject& stream, const char* name)
+{
+    return stream.value(QStringLiteral("disposition")).toObject().value(QLatin1String(name)).toInt();
+}
+
+// The mastering display of an Ultra HD grade (BT.2020 primaries, D65, 1000
+// and 0.005 cd/m2), as the HDR settings store it.
+inline void setExampleMasteringDisplay(AdvancedObject& a)
+{
+    a.EncodeOption_265MasterDisplay = true;
+    a.EncodeOption_265MasterGX = 0.170;
+    a.EncodeOption_265MasterGY = 0.797;
+    a.EncodeOption_265MasterBX = 0.131;
+    a.EncodeOption_265MasterBY = 0.046;
+    a.EncodeOption_265MasterRX = 0.708;
+    a.EncodeOption_265MasterRY = 0.292;
+    a.EncodeOption_265MasterWPX = 0.3127;
+    a.EncodeOption_265MasterWPY = 0.3290;
+    a.EncodeOption_265MasterLMax = 1000;
+    a.EncodeOption_265MasterLMin = 0.005;
 }
 
 inline double durationOf(const QJsonObject& description)

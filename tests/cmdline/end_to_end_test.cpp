@@ -24,16 +24,10 @@ protected:
         resetProgramState();
         ResetCurrentChoiceToDefault();
         encodeStarterHooks() = EncodeStarterHooks{};
-        engine::setNotificationServiceForTesting(&m_notifications);
-        engine::setPowerServiceForTesting(&m_power);
-        platform::setFileManagerForTesting(&m_fileManager);
     }
     void TearDown() override
     {
         runEventsUntil([] { return false; }, 20);
-        engine::setNotificationServiceForTesting(nullptr);
-        engine::setPowerServiceForTesting(nullptr);
-        platform::setFileManagerForTesting(nullptr);
         resetProgramState();
     }
 
@@ -68,9 +62,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    engine::FakeNotifications m_notifications;
-    engine::FakePower m_power;
-    platform::FakeFileManager m_fileManager;
+    FakeDesktopServices m_services;
 };
 
 // A generated H.264 + AAC clip imported with the defaults and the shipped

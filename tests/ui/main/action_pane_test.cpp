@@ -3,9 +3,12 @@
 
 #include "frame_fixture.h"
 
+#include "controls/time_selector.h"
+
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
-#include "rules/stream_rules.h"
+#include "rules/rules_host.h"
+#include "ui/settings/settings_rules_host.h"
 #include "ui/main/action_pane.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
@@ -300,14 +303,21 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     EXPECT_EQ(extract.ListSubtitlesStreams->selectedRowIndex(), 0);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1) << "only the first row decides";
 
-    // An image subtitle first: "DVD_SUBTITLE", which is remembered.
+    // An image subtitle first: "DVD_SUBTITLE", which a text stream opened
+    // next does not inherit (the user's choice stays remembered).
     item->SubtitlesStreams = QStringLiteral("Stream #0:3: Subtitle: dvd_subtitle\r\n");
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
-    EXPECT_EQ(ExtractSubtitlesFormat, 3);
+    EXPECT_EQ(ExtractSubtitlesFormat, 1);
     item->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: ass\r\n");
     clickEntry(ExtractSub);
-    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1);
+    // A remembered row outside the rows (a hand-edited settings file) opens
+    // on the first row.
+    ExtractSubtitlesFormat = 7;
+    clickEntry(ExtractSub);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 0);
+    EXPECT_EQ(ExtractSubtitlesFormat, 7);
 
     // Nothing while an item converts.
     extract.hide();
@@ -346,14 +356,32 @@ protected:
         item->EncodeContainer = QStringLiteral("MKV");
         SelectedBatchIndex = 0;
         window->ClickedRow = 0;
-        streamRulesCalls().clear();
+        // The windows answer the rules, as the main window installs them;
+        // the calls are noted on the way.
+        setRulesHost(&recorder);
+    }
+    void TearDown() override
+    {
+        setRulesHost(nullptr);
+        ActionPaneTest::TearDown();
     }
     void press(int x)
     {
         window->CanvasTopIcons_MouseMove(x, 10);
         window->CanvasTopIcons_MouseUp(x, 10);
     }
+    // The rules' entry points called so far.
+    QStringList ruleCalls()
+    {
+        QStringList calls;
+        for (const RuleTraceEntry& entry : recorder.trace()) {
+            if (entry.kind == RuleTraceEntry::Kind::Call)
+                calls << entry.line();
+        }
+        return calls;
+    }
     BatchItemPtr item;
+    RecordingRulesHost recorder{&SettingsWindowsRulesHost()};
 };
 
 TEST_F(AddBarTest, TheHoverRangesOfTheButtons)
@@ -386,15 +414,13 @@ TEST_F(AddBarTest, VideoAudioMetaAndChapters)
     ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     EXPECT_EQ(item->video()->codec, QStringLiteral("H264"));
     EXPECT_EQ(item->video()->bitrate, 0);
-    ASSERT_EQ(streamRulesCalls().size(), 1u);
-    EXPECT_EQ(streamRulesCalls()[0].rule, QStringLiteral("ApplyMOVVideoRules"));
+    EXPECT_EQ(ruleCalls(), QStringList{QStringLiteral("ApplyMOVVideoRules(H264, false)")});
     EXPECT_TRUE(LoadingSettings) << "left raised for the next loader";
 
     // +Audio: the first stream with its defaults and the container's audio rules.
     press(50);
     ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
-    EXPECT_EQ(streamRulesCalls().back().rule, QStringLiteral("ApplyContainerAudioRules"));
-    EXPECT_EQ(streamRulesCalls().back().argument, QStringLiteral("MKV"));
+    EXPECT_TRUE(ruleCalls().contains(QStringLiteral("ApplyContainerAudioRules(MKV, false)")));
     EXPECT_EQ(SelectedAudioStreamIndex, 0);
     // A further stream copies the last one, but not its outside file.
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AC3");
@@ -456,15 +482,18 @@ TEST_F(AddBarTest, TrimStartsAFreshRange)
     press(160);
     EXPECT_FALSE(QFile::exists(left.fileName()));
     EXPECT_TRUE(item->EncodeTrimming);
+    // The whole source is the fresh range.
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
-    EXPECT_TRUE(item->EncodeTrimmingStop.isEmpty());
-    EXPECT_TRUE(item->EncodeTrimmingLength.isEmpty());
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("01:02:03"));
+    EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("01:02:03"));
     ASSERT_TRUE(WindowTrimming::existing());
     EXPECT_FALSE(WindowTrimming::existing()->isVisible()) << "opened from the settings summary";
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Hours, 1);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Minutes, 2);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Seconds, 3);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Fraction, 450);
+    const TimeSlide& slide = *WindowTrimming::existing()->TimeSlide1;
+    EXPECT_EQ(slide.item(), item);
+    EXPECT_DOUBLE_EQ(slide.totalPlayTimeSeconds, 3723);
+    EXPECT_EQ(slide.TextFieldStopTime->curDate(), ClockTime::fromHMS(1, 2, 3));
+    EXPECT_DOUBLE_EQ(slide.startPunt, 0);
+    EXPECT_DOUBLE_EQ(slide.stopPunt, 797);
 }
 
 TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)

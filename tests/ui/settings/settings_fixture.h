@@ -66,7 +66,7 @@ protected:
             colorPrompt = prompt;
             return chosenColor.isValid() ? chosenColor : start;
         });
-        setRulesHost(&SettingsWindowsRulesHost());
+        setRulesHost(&rules);
         encodeStarterHooks() = EncodeStarterHooks{};
         engine::setNotificationServiceForTesting(&notifications);
         engine::setPowerServiceForTesting(&power);
@@ -97,7 +97,7 @@ protected:
         });
     }
 
-    static void resetAll()
+    void resetAll()
     {
         deleteWindow<WindowSettings>();
         deleteWindow<WindowVideoSettings>();
@@ -106,7 +106,7 @@ protected:
         deleteWindow<WindowFilters>();
         resetProgramState();
         ResetCurrentChoiceToDefault();
-        streamRulesCalls().clear();
+        rules.clear();
         ResetThemeForTesting();
         ResetFileTypesForTesting();
         BuildLutFileTypes();
@@ -122,6 +122,17 @@ protected:
         BatchItems.append(item);
         SelectedBatchIndex = BatchItems.indexOf(item);
         return item;
+    }
+
+    // The rule entry points called since the last clear, with their
+    // arguments: "ApplyMKVVideoRules(XVID, false)".
+    QStringList ruleCalls() const
+    {
+        QStringList calls;
+        for (const RuleTraceEntry& entry : const_cast<RecordingRulesHost&>(rules).trace())
+            if (entry.kind == RuleTraceEntry::Kind::Call)
+                calls << entry.line();
+        return calls;
     }
 
     // The selected item.
@@ -172,6 +183,8 @@ protected:
         return item->outputFile ? item->outputFile->path() : QString();
     }
 
+    // The windows answer the format rules; the calls are noted.
+    RecordingRulesHost rules{&SettingsWindowsRulesHost()};
     FixedAppearance appearance;
     QStringList messages;
     std::function<void()> onMessage;

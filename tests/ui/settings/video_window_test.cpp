@@ -219,7 +219,7 @@ TEST_F(VideoWindowTest, StreamCopyRefusals)
     EXPECT_EQ(w.Convert_VideoCodec->selectedText(), QStringLiteral("PassThru"));
     EXPECT_FALSE(w.VideoResolution->isEnabled());
     EXPECT_FALSE(w.Label4->isEnabled());
-    EXPECT_TRUE(streamRulesCalls().empty());
+    EXPECT_TRUE(ruleCalls().isEmpty());
 
     // Without them stream copy is taken and the container's rules run.
     it->EncodeFilterObjects.clear();
@@ -239,8 +239,8 @@ TEST_F(VideoWindowTest, CodecChangeRunsTheContainersRules)
         QStringList rules;
     };
     const Case cases[] = {
-        {"MKV", {QStringLiteral("ApplyMKVVideoRules"), QStringLiteral("ApplyMKVAudioRules")}},
-        {"mpeg ts", {QStringLiteral("ApplyMPEGTSVideoRules"), QStringLiteral("ApplyMPEGTSAudioRules")}},
+        {"MKV", {QStringLiteral("ApplyMKVVideoRules(XVID, false)"), QStringLiteral("ApplyMKVAudioRules(XVID)")}},
+        {"mpeg ts", {QStringLiteral("ApplyMPEGTSVideoRules(XVID, false)"), QStringLiteral("ApplyMPEGTSAudioRules(XVID)")}},
         {"GIF", {}},
     };
     for (const Case& c : cases) {
@@ -251,15 +251,9 @@ TEST_F(VideoWindowTest, CodecChangeRunsTheContainersRules)
         it->EncodeContainer = QString::fromLatin1(c.container);
         SelectedAudioStreamIndex = 1;
         WindowVideoSettings& w = window();
-        streamRulesCalls().clear();
+        rules.clear();
         w.Convert_VideoCodec->setSelectedRowIndex(w.Convert_VideoCodec->indexOfRow(QStringLiteral("XVID")));
-        QStringList called;
-        for (const StreamRulesCall& call : streamRulesCalls()) {
-            called << call.rule;
-            EXPECT_EQ(call.argument, QStringLiteral("XVID"));
-            EXPECT_FALSE(call.flag);
-        }
-        EXPECT_EQ(called, c.rules);
+        EXPECT_EQ(ruleCalls(), c.rules);
         EXPECT_EQ(video().codec, QStringLiteral("XVID"));
         EXPECT_EQ(SelectedAudioStreamIndex, 0);
         EXPECT_EQ(it->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));

@@ -1,0 +1,444 @@
+// The MOV container's rules.
+
+#include "rules/rule_controls.h"
+#include "rules/rule_lists.h"
+#include "rules/rule_sets.h"
+
+#include <array>
+
+namespace kestrova {
+
+namespace {
+
+using namespace ctl;
+using T = std::string_view;
+
+constexpr T Extensions[] = {".mov", ".dv", ".yuv"};
+constexpr T VideoCodecs[] = {
+    "PassThru", "H264",     "H264RGB",  "H265",          "MPEG1VIDEO", "MPEG2VIDEO", "MPEG4",   "DVVIDEO",
+    "PRORES",   "DNxHD",    "DNxHR",    "AVRP",          "R10K",       "V210",       "V308",    "V408",
+    "V410",     "Y41P",     "AYUV",     "YUV4",          "HUFFYUV",    "MJPEG",      "JPEG2000", "QUICKTIME RLE",
+    "SVQ1",     "FFV1",     "UTVIDEO",  "RAWVIDEO",      "AVUI",       "HAP",        "JPEG-LS", "CINEFORM HD",
+};
+constexpr T SVQ1Bitrate[] = {"2700"};
+
+// The steps most codecs share, with the codec's pixel format row.
+constexpr std::array<RuleStep, 12> baseline(int pixelFormatRow)
+{
+    return {
+        fill(VideoResolution, rows::Resolutions, 1),
+        fill(VideoBitrateManual, rows::VideoBitrates, 3),
+        fill(VideoFPS, rows::FrameRates, 0),
+        value(VideoCRF, -1),
+        value(VideoQVideo, -1),
+        check(Convert_AdvancedLoop, false),
+        select(Convert_AdvancedTrellis, 0),
+        select(Convert_VideoPixFormat, pixelFormatRow),
+        select(VideoMotionEstimation, 0),
+        select(VideoBFrames, 0),
+        select(VideoBitRatePreset, 5),
+        text(VideoFOURCC, ""),
+    };
+}
+// The same for codecs that keep the pixel format shown.
+constexpr RuleStep KeepPixelFormat[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+
+constexpr std::array<RuleStep, 16> h264Steps(int pixelFormatRow)
+{
+    return {
+        fill(VideoResolution, rows::Resolutions, 1),
+        fill(VideoBitrateManual, rows::VideoBitrates, 3),
+        fill(VideoFPS, rows::FrameRates, 0),
+        value(VideoCRF, 20),
+        value(VideoQVideo, -1),
+        select(Convert_AdvancedTrellis, 1),
+        text(VideoGOPSize, "Auto"),
+        value(VideoKeyintMin, 0),
+        value(Convert_AdvancedQcompress, 50),
+        check(Convert_AdvancedGOPAutoSet, true),
+        text(VideoRCLookAhead, "Auto"),
+        select(VideoMotionEstimation, 7),
+        select(Convert_VideoPixFormat, pixelFormatRow),
+        select(VideoBitRatePreset, 5),
+        select(VideoBFrames, 5),
+        text(VideoFOURCC, ""),
+    };
+}
+constexpr auto H264 = h264Steps(3);
+constexpr auto H264RGB = h264Steps(10);
+
+constexpr RuleStep H265[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, 25),
+    select(Convert_AdvancedTrellis, 1),
+    text(VideoGOPSize, "Auto"),
+    value(VideoKeyintMin, 0),
+    check(Convert_AdvancedGOPAutoSet, true),
+    text(VideoRCLookAhead, "Auto"),
+    value(Convert_AdvancedQcompress, 60),
+    select(VideoMotionEstimation, 7),
+    select(Convert_VideoPixFormat, 3),
+    check(Convert_AdvancedLoop, false),
+    select(VideoBitRatePreset, 5),
+    value(VideoX265EMRange, 57),
+    select(VideoX265ME, 1),
+    select(VideoX265SUBME, 2),
+    select(VideoBFrames, 6),
+    select(Videox265Preset, 4),
+    text(VideoFOURCC, "hvc1"),
+};
+
+constexpr RuleStep MPEG2VIDEO[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 4),
+    fill(VideoFPS, rows::BroadcastFrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    check(Convert_AdvancedCopyTimestamp, true),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+
+constexpr RuleStep MPEG1VIDEO[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::MPEG1FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    check(Convert_AdvancedCopyTimestamp, true),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+
+constexpr RuleStep QuickTimeRLE[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    select(Convert_VideoPixFormat, 10),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+
+constexpr RuleStep MPEG4[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    select(VideoDirectPrediction, 0),
+    text(VideoFOURCC, ""),
+};
+
+constexpr RuleStep SVQ1[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    select(VideoBitRatePreset, 0),
+    fill(VideoBitrateManual, SVQ1Bitrate, 0),
+    fill(VideoFPS, rows::FrameRates, 0),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+
+// The manual bitrate out of use: emptied and disabled under "Manual",
+// then "High Quality".
+constexpr RuleStep PRORES[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    select(VideoBitRatePreset, 0),
+    text(VideoBitrateManual, ""),
+    removeRows(VideoBitrateManual),
+    enable(VideoBitrateManual, false),
+    select(VideoBitRatePreset, 5),
+    fill(VideoFPS, rows::FrameRates, 0),
+    select(Convert_AdvancedTrellis, 0),
+    text(VideoGOPSize, "Auto"),
+    value(VideoKeyintMin, 0),
+    text(VideoRCLookAhead, "Auto"),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_VideoPixFormat, 6),
+    text(VideoFOURCC, ""),
+};
+
+// DNxHD and DNxHR keep the preset "Manual" with the DNxHD bitrates.
+constexpr std::array<RuleStep, 12> dnxSteps(RuleStep resolution)
+{
+    return {
+        resolution,
+        value(VideoCRF, -1),
+        value(VideoQVideo, -1),
+        select(VideoBitRatePreset, 0),
+        fill(VideoBitrateManual, rows::DNxHDBitrates, 3),
+        fill(VideoFPS, rows::DNxHDFrameRates, 0),
+        select(Convert_VideoPixFormat, 5),
+        check(Convert_AdvancedLoop, false),
+        select(Convert_AdvancedTrellis, 0),
+        select(VideoMotionEstimation, 0),
+        select(VideoBFrames, 0),
+        text(VideoFOURCC, ""),
+    };
+}
+constexpr auto DNxHD = dnxSteps(fill(VideoResolution, rows::DNxHDResolutions, 1));
+constexpr auto DNxHR = dnxSteps(fill(VideoResolution, rows::Resolutions, 1));
+
+constexpr RuleStep V410[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(Convert_VideoPixFormat, 9),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+
+// Standard definition: two sizes, the PAL rate alone, "Manual" without
+// bitrate rows.
+constexpr RuleStep DVVIDEO[] = {
+    fill(VideoResolution, rows::DVResolutions, 1),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    select(VideoBitRatePreset, 0),
+    removeRows(VideoBitrateManual),
+    fill(VideoFPS, rows::PALFrameRate, 0),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    text(VideoFOURCC, ""),
+};
+constexpr RuleStep AVUI[] = {
+    fill(VideoResolution, rows::DVResolutions, 1),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    select(VideoBitRatePreset, 0),
+    removeRows(VideoBitrateManual),
+    fill(VideoFPS, rows::PALFrameRate, 0),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(Convert_VideoPixFormat, 20),
+    text(VideoFOURCC, ""),
+};
+
+constexpr RuleStep HAP[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(Convert_VideoPixFormat, 23),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    select(VideoDirectPrediction, 0),
+    text(VideoFOURCC, ""),
+};
+
+constexpr RuleStep JPEGLS[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, 20),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+
+constexpr auto YUV422p10le = baseline(6);
+constexpr auto YUV444p = baseline(8);
+constexpr auto YUV444p10le = baseline(9);
+constexpr auto RGB48le = baseline(12);
+constexpr auto YUV411p = baseline(2);
+constexpr auto YUV422p = baseline(5);
+
+constexpr CodecBranch VideoBranches[] = {
+    {"H264", H264},
+    {"H264RGB", H264RGB},
+    {"H265", H265},
+    {"MPEG2VIDEO", MPEG2VIDEO},
+    {"MPEG1VIDEO", MPEG1VIDEO},
+    {"QUICKTIME RLE", QuickTimeRLE},
+    {"MPEG4", MPEG4},
+    {"SVQ1", SVQ1},
+    {"FFV1", KeepPixelFormat},
+    {"PRORES", PRORES},
+    {"DNxHD", DNxHD},
+    {"DNxHR", DNxHR},
+    {"V210", YUV422p10le},
+    {"V308", YUV444p},
+    {"V410", V410},
+    {"DVVIDEO", DVVIDEO},
+    {"AVRP", RGB48le},
+    {"R10K", RGB48le},
+    {"MJPEG", KeepPixelFormat},
+    {"JPEG2000", RGB48le},
+    {"Y41P", YUV411p},
+    {"YUV4", YUV411p},
+    {"RAWVIDEO", KeepPixelFormat},
+    {"HUFFYUV", YUV422p},
+    {"V408", YUV444p10le},
+    {"UTVIDEO", YUV422p},
+    {"AVUI", AVUI},
+    {"HAP", HAP},
+    {"JPEG-LS", JPEGLS},
+    {"CINEFORM HD", YUV422p10le},
+};
+
+// Audio.
+constexpr T FullCodecs[] = {"PassThru",  "AAC",       "AC3",       "EAC3", "PCM_S8", "PCM_S16LE", "PCM_S24LE",
+                            "PCM_S32LE", "PCM_S64LE", "ALAC",      "DTS",  "MP2",    "MP3"};
+constexpr T IntermediateCodecs[] = {"PassThru", "AC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T UncompressedCodecs[] = {"PassThru",  "AC3",       "ALAC",     "PCM_S16LE",
+                                    "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T PCMCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T MPEG2Codecs[] = {"PassThru", "AAC", "MP3", "MP2", "AC3", "PCM_S16LE"};
+constexpr T MPEGCodecs[] = {"PassThru", "AAC", "MP3", "MP2"};
+constexpr T AACCodecs[] = {"PassThru", "AAC"};
+constexpr T SVQ1Codecs[] = {"PassThru", "AAC", "MP3"};
+constexpr T PRORESCodecs[] = {"PassThru",  "ALAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE",
+                              "PCM_S64LE", "FLAC", "MP3",       "VORBIS"};
+constexpr T DVCodecs[] = {"PassThru", "AAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T JPEGCodecs[] = {"PassThru", "AAC", "MP3", "AC3"};
+constexpr T RawCodecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",      "PCM_S8",
+                           "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T HAPCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "AAC", "ALAC", "FLAC"};
+constexpr T MonoStereo[] = {"Mono", "Stereo"};
+constexpr T Stereo[] = {"Stereo"};
+constexpr T Rate48k[] = {"48000Hz"};
+
+// The audio steps of one video codec: the sync row, an advanced option
+// for some, the codec list with its default row, the sample rates, the
+// bitrates (enabled again for some) and the channels with their row.
+enum class Advanced { None, LoopOff, MotionEstimationEPZS };
+
+constexpr StepList<7> audio(RowList codecs, int defaultRow, RowList sampleRates, Advanced advanced = Advanced::None,
+                            bool enableBitrate = false, RowList channels = rows::Channels, int channelRow = 0)
+{
+    StepList<7> s;
+    s.add(select(Convert_AudioSync, 1));
+    if (advanced == Advanced::LoopOff)
+        s.add(check(Convert_AdvancedLoop, false));
+    if (advanced == Advanced::MotionEstimationEPZS)
+        s.add(select(VideoMotionEstimation, 0));
+    s.add(storedCodec(Convert_AudioCodec, codecs, defaultRow));
+    s.add(fill(Convert_AudioSampleRate, sampleRates, 0));
+    s.add(fill(Convert_AudioBitrate, rows::AudioBitrates, 0));
+    if (enableBitrate)
+        s.add(enable(Convert_AudioBitrate, true));
+    s.add(fill(Convert_AudioChannels, channels, channelRow));
+    return s;
+}
+
+constexpr RowList R7 = rows::SampleRatesHigh;
+constexpr RowList R6 = rows::SampleRates;
+
+constexpr auto aPassThru = audio(FullCodecs, 1, R6);
+constexpr auto aH264 = audio(FullCodecs, 1, R7, Advanced::LoopOff);
+constexpr auto aH265 = audio(FullCodecs, 1, R7, Advanced::LoopOff, true);
+constexpr auto aMPEG2 = audio(MPEG2Codecs, 1, R7, Advanced::MotionEstimationEPZS, true);
+constexpr auto aMPEG1 = audio(MPEGCodecs, 1, rows::SampleRatesTo48k, Advanced::None, true, MonoStereo, 1);
+constexpr auto aRLE = audio(AACCodecs, 1, R6, Advanced::None, true);
+constexpr auto aMPEG4 = audio(MPEGCodecs, 1, R6, Advanced::MotionEstimationEPZS, true);
+constexpr auto aSVQ1 = audio(SVQ1Codecs, 1, R6);
+constexpr auto aFFV1 = audio(AACCodecs, 1, R6);
+constexpr auto aPRORES = audio(PRORESCodecs, 2, R7);
+constexpr auto aIntermediate = audio(IntermediateCodecs, 2, R7);
+constexpr auto aUncompressed = audio(UncompressedCodecs, 3, R7);
+constexpr auto aV308 = audio(UncompressedCodecs, 1, R7);
+constexpr auto aDV = audio(DVCodecs, 2, Rate48k, Advanced::None, false, Stereo, 0);
+constexpr auto aJPEG = audio(JPEGCodecs, 1, R6);
+constexpr auto aRAW = audio(RawCodecs, 4, R7);
+constexpr auto aHUFFYUV = audio(IntermediateCodecs, 1, R7);
+constexpr auto aPCM = audio(PCMCodecs, 1, R7);
+constexpr auto aHAP = audio(HAPCodecs, 1, R7);
+
+constexpr CodecBranch AudioBranches[] = {
+    {"PassThru", aPassThru},
+    {"H264", aH264},
+    {"H264RGB", aH264},
+    {"H265", aH265},
+    {"MPEG2VIDEO", aMPEG2},
+    {"MPEG1VIDEO", aMPEG1},
+    {"QUICKTIME RLE", aRLE},
+    {"MPEG4", aMPEG4},
+    {"SVQ1", aSVQ1},
+    {"FFV1", aFFV1},
+    {"PRORES", aPRORES},
+    {"DNxHD", aIntermediate},
+    {"DNxHR", aIntermediate},
+    {"V210", aUncompressed},
+    {"V308", aV308},
+    {"V410", aUncompressed},
+    {"DVVIDEO", aDV},
+    {"AVRP", aIntermediate},
+    {"R10K", aIntermediate},
+    {"MJPEG", aJPEG},
+    {"JPEG2000", aJPEG},
+    {"Y41P", aUncompressed},
+    {"YUV4", aUncompressed},
+    {"RAWVIDEO", aRAW},
+    {"HUFFYUV", aHUFFYUV},
+    {"V408", aUncompressed},
+    {"UTVIDEO", aPCM},
+    {"AVUI", aIntermediate},
+    {"HAP", aHAP},
+    {"CINEFORM HD", aPCM},
+};
+
+} // namespace
+
+const VideoRuleSet MOVVideoRules{"ApplyMOVVideoRules", Extensions, VideoCodecs, VideoBranches};
+const AudioRuleSet MOVAudioRules{"ApplyMOVAudioRules", AudioBranches, &MOVVideoRules, "H264"};
+
+} // namespace kestrova

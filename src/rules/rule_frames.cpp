@@ -1,0 +1,94 @@
+#include "rules/rule_frames.h"
+
+#include "batch/module_state.h"
+#include "rules/rule_controls.h"
+
+namespace kestrova {
+
+namespace {
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+bool hasAudio(const BatchItemPtr& item)
+{
+    return item && !item->EncodeAudioStreamsObjects.empty();
+}
+
+} // namespace
+
+BatchItemPtr selectedRuleItem()
+{
+    return BatchItems.isValidIndex(SelectedBatchIndex) ? BatchItems.at(SelectedBatchIndex) : nullptr;
+}
+
+RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec, bool refill)
+{
+    RulesHost& host = rulesHost();
+    host.ruleCalled(qs(rules.rule), {videoCodec, boolText(refill)});
+    const BatchItemPtr item = selectedRuleItem();
+    if (!item || item->EncodeVideoStreamsObjects.empty())
+        return RuleOutcome::NoRecord;
+    if (!host.setTarget(item, SelectedAudioStreamIndex))
+        return RuleOutcome::Failed;
+    if (refill) {
+        const RuleStep lists[] = {
+            fill(ctl::Convert_FileExtension, rules.extensions),
+            fill(ctl::Convert_VideoCodec, rules.codecs),
+        };
+        if (!runSteps(lists))
+            return RuleOutcome::Failed;
+    }
+    const CodecBranch* branch = findBranch(rules.branches, videoCodec);
+    if (branch && !runSteps(branch->steps))
+        return RuleOutcome::Failed;
+    return RuleOutcome::Applied;
+}
+
+RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec)
+{
+    RulesHost& host = rulesHost();
+    host.ruleCalled(qs(rules.rule), {videoCodec});
+    const BatchItemPtr item = selectedRuleItem();
+    if (!item)
+        return RuleOutcome::NoRecord;
+    // Without an audio stream the lists are fitted all the same, with the
+    // handlers storing nothing.
+    if (!hasAudio(item))
+        LoadingSettings = true;
+    const CodecBranch* branch = findBranch(rules.branches, videoCodec);
+    if (!branch && rules.video && rules.video->codecs.indexOf(videoCodec) >= 0)
+        branch = findBranch(rules.branches, qs(rules.defaultCodec));
+    bool done = host.setTarget(item, SelectedAudioStreamIndex);
+    if (done && branch)
+        done = runSteps(branch->steps);
+    // Set False, not put back: the item still has no stream to store into,
+    // and the loader that follows raises the flag again for its own work.
+    if (!hasAudio(selectedRuleItem()))
+        LoadingSettings = false;
+    return done ? RuleOutcome::Applied : RuleOutcome::Failed;
+}
+
+RuleOutcome applyAudioOnlyRules(const AudioOnlyRuleSet& rules)
+{
+    RulesHost& host = rulesHost();
+    host.ruleCalled(qs(rules.rule), {});
+    const BatchItemPtr item = selectedRuleItem();
+    if (!hasAudio(item))
+        return RuleOutcome::NoRecord;
+    if (!host.setTarget(item, SelectedAudioStreamIndex))
+        return RuleOutcome::Failed;
+    const RuleStep lists[] = {fill(ctl::Convert_FileExtension, rules.extensions)};
+    if (!runSteps(lists) || !runSteps(rules.steps))
+        return RuleOutcome::Failed;
+    return RuleOutcome::Applied;
+}
+
+} // namespace kestrova

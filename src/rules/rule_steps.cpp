@@ -1,0 +1,84 @@
+#include "rules/rule_steps.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "rules/stream_rules.h"
+
+namespace kestrova {
+
+QStringList RowList::toStringList() const
+{
+    QStringList out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i)
+        out << QString::fromUtf8(texts[i].data(), qsizetype(texts[i].size()));
+    return out;
+}
+
+int RowList::indexOf(const QString& text) const
+{
+    for (int i = 0; i < count; ++i) {
+        if (sameText(QString::fromUtf8(texts[i].data(), qsizetype(texts[i].size())), text))
+            return i;
+    }
+    return -1;
+}
+
+const CodecBranch* findBranch(Branches branches, const QString& codec)
+{
+    for (const CodecBranch& branch : branches) {
+        if (sameText(QString::fromUtf8(branch.codec.data(), qsizetype(branch.codec.size())), codec))
+            return &branch;
+    }
+    return nullptr;
+}
+
+int storedAudioCodecRow(RowList rows, int defaultRow)
+{
+    return int(FindStoredAudioCodecRow(rows.toStringList(), SelectedBatchIndex, SelectedAudioStreamIndex, defaultRow));
+}
+
+namespace {
+
+bool runStep(RulesHost& host, const RuleStep& step)
+{
+    const RuleControl& c = step.control;
+    switch (step.kind) {
+    case StepKind::Rows:
+        if (!host.deleteAllRows(c))
+            return false;
+        if (step.rows.count > 0 && !host.addRows(c, step.rows.toStringList()))
+            return false;
+        return step.number < 0 || host.selectRow(c, step.number);
+    case StepKind::Select:
+        return host.selectRow(c, step.number);
+    case StepKind::Value:
+        return host.setValue(c, step.number);
+    case StepKind::Text:
+        return host.setText(c, QString::fromUtf8(step.text.data(), qsizetype(step.text.size())));
+    case StepKind::Check:
+        return host.setCheck(c, step.number != 0);
+    case StepKind::Enable:
+        return host.setEnabled(c, step.number != 0);
+    case StepKind::StoredCodec:
+        if (!host.deleteAllRows(c) || !host.addRows(c, step.rows.toStringList()))
+            return false;
+        // Looked up after the rows are in: filling the list stores nothing.
+        return host.selectStoredCodecRow(c, storedAudioCodecRow(step.rows, step.number), step.number);
+    }
+    return false;
+}
+
+} // namespace
+
+bool runSteps(Steps steps)
+{
+    RulesHost& host = rulesHost();
+    for (const RuleStep& step : steps) {
+        if (!runStep(host, step))
+            return false;
+    }
+    return true;
+}
+
+} // namespace kestrova

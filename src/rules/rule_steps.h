@@ -1,0 +1,120 @@
+#pragma once
+
+// The format rules as data: every codec branch of every container is an
+// ordered table of steps on the controls of the settings windows. The
+// order is the order in which the controls' handlers store into the item,
+// so it is part of each rule.
+
+#include "rules/rules_host.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace kestrova {
+
+// A fixed list of row texts, handed whole to a popup or combo box.
+struct RowList {
+    const std::string_view* texts = nullptr;
+    int count = 0;
+
+    constexpr RowList() = default;
+    template <std::size_t N>
+    constexpr RowList(const std::string_view (&rows)[N]) : texts(rows), count(int(N))
+    {
+    }
+
+    QStringList toStringList() const;
+    // The first row equal to text, letter case ignored; -1 when none.
+    int indexOf(const QString& text) const;
+};
+
+enum class StepKind : std::uint8_t {
+    Rows,        // remove all rows, add `rows` (when any), select row `number` (when >= 0)
+    Select,      // select row `number`
+    Value,       // set a slider to `number`
+    Text,        // set the text to `text`
+    Check,       // check (`number` 1) or uncheck (0)
+    Enable,      // enable (`number` 1) or disable (0)
+    StoredCodec, // remove all rows, add `rows`, select the stored codec's row, else row `number`
+};
+
+struct RuleStep {
+    StepKind kind;
+    RuleControl control;
+    RowList rows{};
+    int number = 0;
+    std::string_view text{};
+};
+
+// The step builders the tables are written with.
+constexpr RuleStep fill(RuleControl c, RowList rows, int selectRow = -1)
+{
+    return {StepKind::Rows, c, rows, selectRow, {}};
+}
+constexpr RuleStep removeRows(RuleControl c)
+{
+    return {StepKind::Rows, c, {}, -1, {}};
+}
+constexpr RuleStep select(RuleControl c, int row)
+{
+    return {StepKind::Select, c, {}, row, {}};
+}
+constexpr RuleStep value(RuleControl c, int v)
+{
+    return {StepKind::Value, c, {}, v, {}};
+}
+constexpr RuleStep text(RuleControl c, std::string_view t)
+{
+    return {StepKind::Text, c, {}, 0, t};
+}
+constexpr RuleStep check(RuleControl c, bool on)
+{
+    return {StepKind::Check, c, {}, on ? 1 : 0, {}};
+}
+constexpr RuleStep enable(RuleControl c, bool on)
+{
+    return {StepKind::Enable, c, {}, on ? 1 : 0, {}};
+}
+constexpr RuleStep storedCodec(RuleControl c, RowList rows, int defaultRow)
+{
+    return {StepKind::StoredCodec, c, rows, defaultRow, {}};
+}
+
+using Steps = std::span<const RuleStep>;
+
+// Steps made by a function of a rule table (a branch pattern that several
+// codecs share with their own values): room for N, `count` of them used.
+template <std::size_t N>
+struct StepList {
+    std::array<RuleStep, N> steps{};
+    std::size_t count = 0;
+
+    constexpr StepList& add(const RuleStep& step)
+    {
+        steps[count++] = step;
+        return *this;
+    }
+    constexpr operator Steps() const { return Steps(steps.data(), count); }
+};
+
+// One branch of a rule: the codec text that selects it and its steps.
+struct CodecBranch {
+    std::string_view codec;
+    Steps steps;
+};
+using Branches = std::span<const CodecBranch>;
+
+// The first branch whose codec equals `codec` as a whole text, letter case
+// ignored; null when none does.
+const CodecBranch* findBranch(Branches branches, const QString& codec);
+
+// Runs the steps in order on the installed host; false as soon as one
+// fails (the later steps are not run).
+bool runSteps(Steps steps);
+
+// The row of `rows` that holds the stored codec of the selected item's
+// audio stream at SelectedAudioStreamIndex, else `defaultRow`.
+int storedAudioCodecRow(RowList rows, int defaultRow);
+
+} // namespace kestrova

@@ -1,0 +1,337 @@
+// Advanced and audio settings as the items carry them: each line built from
+// its fields, the parts that matter asserted as text, the line run on a
+// generated clip and its output read back with ffprobe.
+
+#include "cmdline/cmdline_fixture.h"
+
+#include "cmdline/builder_messages.h"
+#include "cmdline/command_line_pieces.h"
+#include "engine/work_files.h"
+
+#include <functional>
+
+namespace kestrova::test {
+namespace {
+
+struct Row;
+using RowSetUp = std::function<void(batchObject&, AdvancedObject&)>;
+// Checks of the run: the line, the output file, the output folder, the log.
+using RowCheck = std::function<void(const QString& line, const QString& output, const QDir& folder, const QString& log)>;
+
+struct Row {
+    const char* name;
+    const char* container;
+    const char* extension;
+    const char* codec;
+    RowSetUp setUp;
+    std::vector<const char*> parts; // texts the line holds
+    std::vector<const char*> absent = {}; // texts it must not hold
+    bool runs = true;                  // false: ffmpeg refuses the user's own value
+    RowCheck check = {};
+};
+
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+// ffprobe's side data of the first frame of the first video stream.
+QJsonArray firstFrameSideData(const QString& path)
+{
+    QString text;
+    runTool(findTool(QStringLiteral("ffprobe")),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+             QStringLiteral("-read_intervals"), QStringLiteral("%+#1"), QStringLiteral("-show_frames"),
+             QStringLiteral("-print_format"), QStringLiteral("json"), path},
+            &text);
+    const QJsonArray frames = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("frames")).toArray();
+    return frames.isEmpty() ? QJsonArray() : frames.at(0).toObject().value(QStringLiteral("side_data_list")).toArray();
+}
+
+// Only the output (or its segments) in the output folder, and no "x" in
+// the working folder: no file that an option riding along in a value
+// ("-y x") could have made.
+void onlyTheOutput(const QString&, const QString& output, const QDir& folder, const QString&)
+{
+    const QString stem = QFileInfo(output).completeBaseName().section(QLatin1Char('%'), 0, 0);
+    for (const QString& file : folder.entryList(QDir::Files))
+        EXPECT_TRUE(file.startsWith(stem)) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("x")));
+    EXPECT_FALSE(folder.exists(QStringLiteral("x")));
+}
+
+// A hard record that burns "Hello" from a subtitle file beside the source.
+SubtitleObject& addBurnedFile(batchObject& item)
+{
+    const QString subtitles = QFileInfo(item.sourcePath->path()).absolutePath() + QStringLiteral("/subs.srt");
+    QFile file(subtitles);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+    auto hard = std::make_shared<SubtitleObject>();
+    hard->Type = QStringLiteral("hard");
+    hard->HardburningUseExternalFile = true;
+    hard->ExternalHardburningSubtitleFile = makeFile(subtitles);
+    item.EncodeSubtitleObjects.push_back(hard);
+    return *hard;
+}
+
+const Row rows[] = {
+    {"H265_HdrMetadata", "MKV", ".mkv", "H265",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("yuv420p10le");
+         a.EncodeOption_265Profile = 7;
+         setExampleMasteringDisplay(a);
+         a.EncodeOption_265MaxCLL = true;
+     },
+     {"master-display=G(8500,39850)B(6550,2300)R(35400,14600)WP(15635,16450)L(10000000,50):max-cll=1000,400"},
+     {"master-display=\\\"", "max-cll=\\\""}, true,
+     [](const QString&, const QString& output, const QDir&, const QString&) {
+         QStringList kinds;
+         int maxContent = 0;
+         for (const auto& entry : firstFrameSideData(output)) {
+             const QJsonObject data = entry.toObject();
+             kinds << data.value(QStringLiteral("side_data_type")).toString();
+             if (data.contains(QStringLiteral("max_content")))
+                 maxContent = data.value(QStringLiteral("max_content")).toInt();
+         }
+         EXPECT_TRUE(kinds.contains(QStringLiteral("Mastering display metadata"))) << kinds.join(',').toStdString();
+         EXPECT_EQ(maxContent, 1000);
+     }},
+    {"Av1_SvtDefaults", "MKV", ".mkv", "AV1", [](batchObject&, AdvancedObject&) {},
+     {" -hielevel 4 -la_depth -1 -tier 0 -tile_columns 0 -tile_rows 0"}},
+    // libvpx takes quantisers up to 63 only; WebM takes no AAC.
+    {"Vp9_Defaults", "WEBM", ".webm", "VP9",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_VP8strength = 0;
+         a.EncodeOption_Qmax = 63;
+     },
+     {" -auto-alt-ref 0 -arnr_strength 0"}},
+    {"Vp8_BothBoxes", "WEBM", ".webm", "VP8",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_VP8Resilience = a.EncodeOption_VP8UseALTREF = true;
+         a.EncodeOption_Qmax = 63;
+     },
+     {" -vp8flags +error_resilient+altref"}},
+    {"Gif_Defaults", "GIF", ".gif", "GIF", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
+     {" -gifflags  -offsetting-transdiff"}},
+    {"Gif_PaletteAfterAVideoFilter", "GIF", ".gif", "GIF",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_GIFAlpha = true;
+         auto yadif = std::make_shared<FilterObject>();
+         yadif->filterType = QStringLiteral("Yadif");
+         i.EncodeFilterObjects.push_back(yadif);
+     },
+     {" -filter_complex \"[0:v] yadif=", ",split [a][b];[a] palettegen [p];[b][p] paletteuse\""}, {" -vf "}},
+    {"Gif_PaletteAfterABurn", "GIF", ".gif", "GIF",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_GIFAlpha = true;
+         addBurnedFile(i);
+     },
+     {" -filter_complex \"[0:v] subtitles=filename=", "subs.srt,split [a][b];[a] palettegen [p];[b][p] paletteuse\" -sn"},
+     {" -vf "}},
+    {"Colours_Bt2020Pq", "MP4", ".mp4", "H264",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_ColorPrimaries = 7;
+         a.EncodeOption_ColorTransfert = 14;
+         a.EncodeOption_ColorSpace = 4;
+         a.EncodeOption_ColorRange = 1;
+     },
+     {" -color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020_ncl -color_range mpeg"}, {}, true,
+     [](const QString&, const QString& output, const QDir&, const QString&) {
+         const QJsonObject video = streamsOf(output).at(0).toObject();
+         const QStringList got{video.value(QStringLiteral("color_range")).toString(),
+                               video.value(QStringLiteral("color_space")).toString(),
+                               video.value(QStringLiteral("color_transfer")).toString(),
+                               video.value(QStringLiteral("color_primaries")).toString()};
+         EXPECT_EQ(got.join(QLatin1Char(',')), QStringLiteral("tv,bt2020nc,smpte2084,bt2020"));
+     }},
+    {"Segments_M3u8List", "MP4", ".mp4", "H264",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_SegmentsUse = a.EncodeOption_SegmentGenerateListFile = true;
+         a.EncodeOption_SegmentListFileFormat = 3;
+         a.EncodeOption_SegmentTime = QStringLiteral("0.5");
+         a.EncodeOption_GOPSize = QStringLiteral("10");
+     },
+     {"  -f segment -segment_time 0.5", "/listfile.m3u8\""}, {}, true,
+     [](const QString&, const QString&, const QDir& folder, const QString&) {
+         EXPECT_TRUE(folder.exists(QStringLiteral("listfile.m3u8")));
+         EXPECT_EQ(folder.entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 2)
+             << folder.entryList(QDir::Files).join(' ').toStdString();
+     }},
+    {"MpegTs_DecimalPids", "MPEG TS", ".ts", "H264",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_MpegTSPMTStart = QStringLiteral("4096");
+         a.EncodeOption_MpegTSStart_pid = QStringLiteral("256");
+     },
+     {" -f mpegts -mpegts_pmt_start_pid 4096 -mpegts_start_pid 256"}, {}, true,
+     [](const QString&, const QString& output, const QDir&, const QString&) {
+         const QJsonArray streams = streamsOf(output);
+         ASSERT_EQ(streams.size(), 2);
+         EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("0x100"));
+         EXPECT_EQ(streams.at(1).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("0x101"));
+     }},
+    {"Decoder_Selection", "MKV", ".mkv", "H264",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_DecodeSeekToAny = a.EncodeOption_DecodeForceDecodeFPS = true;
+         a.EncodeOption_DecodeErrorDetectionAgressivity = 4;
+         a.EncodeOption_DecodeErrorConcealment = 2;
+         a.EncodeOption_DecodeSkipLoopFilter = 1;
+         a.EncodeOption_DecodeRequestAudioChannels = 2;
+         a.EncodeOption_DecodeExternalTracks = a.EncodeOption_DecodeAbsolutePath = true;
+         a.EncodeOption_Decodekeepside = a.EncodeOption_DecodeGenPTS = true;
+         a.EncodeOption_InputTSScale = QStringLiteral("1");
+     },
+     {" -err_detect aggressive", " -request_channel_layout 2c -enable_drefs 1 -use_absolute_path 1  -itsscale 1",
+      " -fflags +genpts -i "}},
+    {"Mpeg4_CodecFlagsAndTools", "AVI", ".avi", "MPEG4",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_4Vector = a.EncodeOption_PelMotion = a.EncodeOption_Loop = a.EncodeOption_BitExact = true;
+         a.EncodeOption_IntraCoding = a.EncodeOption_GlobalMotionCompensation = a.EncodeOption_UnlVector = true;
+         a.EncodeOption_RateCBP = a.EncodeOption_RateQP = a.EncodeOption_OptimalMB = a.EncodeOption_NAQ = true;
+         a.EncodeOption_AllowSpeedTricks = a.EncodeOption_PlaceGlobalHeaders = true;
+         a.EncodeOption_Trellis = 1;
+         a.EncodeOption_BFrames = 4;
+         a.EncodeOption_PredictionMethode = 2;
+         a.EncodeOption_MBD = 2;
+         a.EncodeOption_Scaler = 9;
+         a.EncodeOption_SCThreshold = 40;
+         a.EncodeOption_GOPAutoSet = true;
+         a.EncodeOption_LightMotionBlur = true;
+     },
+     {" -flags +mv4+qpel+loop+bitexact+aic -umv 1 -flags2 +fast+local_header -mpv_flags +naq+cbp_rd+qp_rd+skip_rd",
+      " -bf 2", " -keyint_min 25 -g 50"},
+     {"gmc", "rc_eq"}},
+    {"ProRes_Options", "MOV", ".mov", "Prores",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("yuv422p10le");
+         a.EncodeOption_ProresEncoder = 1;
+         a.EncodeOption_ProresProfile = 4;
+         a.EncodeOption_ProresQuantizer = 4;
+         a.EncodeOption_ProresVendor = QStringLiteral("apl0");
+     },
+     {" -profile:v 3 -quant_mat hq -vendor apl0"}},
+    {"DnxHr_Profile", "MOV", ".mov", "DNxHR",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("yuv422p");
+         i.video()->resolutionX = QStringLiteral("256");
+         i.video()->resolutionY = QStringLiteral("120");
+         a.EncodeOption_DNXHRProfile = 1;
+     },
+     {" -profile:v dnxhr_sq"}, {"-trellis"}},
+    {"Hap_Chunks", "MOV", ".mov", "HAP",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("Default");
+         a.EncodeOption_HAPChunks = 4;
+     },
+     {" -format hap -chunks 4"}},
+    {"Ffv1_Version3", "MKV", ".mkv", "FFV1", [](batchObject&, AdvancedObject& a) { a.EncodeOption_FFVVersion = 1; },
+     {" -coder 0 -context 0 -level 3"}},
+    {"Timestamps_TimeCodeAndScale", "MOV", ".mov", "H264",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_Avoidnegativetimestamps = true;
+         a.EncodeOption_WriteTimeCode = true;
+         a.EncodeOption_TimeCodeStart = QStringLiteral("10:00:00:00");
+         a.EncodeOption_VideoTrackTimescale = QStringLiteral("90000");
+     },
+     {"  -avoid_negative_ts 1 -timecode \"10:00:00:00\"  -video_track_timescale 90000"}, {}, true,
+     [](const QString&, const QString& output, const QDir&, const QString&) {
+         const QJsonObject video = streamsOf(output).at(0).toObject();
+         EXPECT_EQ(video.value(QStringLiteral("time_base")).toString(), QStringLiteral("1/90000"));
+     }},
+    // Values of a preset from elsewhere that try to carry options along:
+    // refused, or one value each; no file, x265 entry or filter of theirs.
+    {"Hostile_SegmentTime", "MP4", ".mp4", "H264",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_SegmentsUse = true;
+         a.EncodeOption_SegmentTime = QStringLiteral("2 -y x");
+     },
+     {"  -f segment -sn"}, {"-segment_time"}, true, onlyTheOutput},
+    {"Hostile_Lookahead", "MKV", ".mkv", "H265",
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_RCLookAhead = QStringLiteral("20:lossless=1"); },
+     {" -x265-params me=hex:qcomp=0.5 "}, {"lossless", "rc-lookahead"}, true, onlyTheOutput},
+    {"Hostile_Vendor", "MOV", ".mov", "Prores",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_ProresEncoder = 1;
+         a.EncodeOption_ProresVendor = QStringLiteral("ab -y x");
+     },
+     {" -vendor \"ab -y x\""}, {}, false, onlyTheOutput},
+    {"Hostile_TimeCode", "MOV", ".mov", "H264",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_WriteTimeCode = true;
+         a.EncodeOption_TimeCodeStart = QStringLiteral("10:00:00:00\" -y \"x");
+     },
+     {" -timecode \"10:00:00:00\\\" -y \\\"x\""}, {}, true, onlyTheOutput},
+    {"Hostile_Font", "MKV", ".mkv", "H264",
+     [](batchObject& i, AdvancedObject&) {
+         SubtitleObject& hard = addBurnedFile(i);
+         hard.HardburnForceStyle = true;
+         hard.HardburnForceFont = QStringLiteral("Arial',drawtext=text=x");
+     },
+     {"force_style='FontName=Arial\\'\\'',drawtext=text=x,Fontsize=20"}, {}, true,
+     [](const QString& line, const QString& output, const QDir& folder, const QString& log) {
+         onlyTheOutput(line, output, folder, log);
+         QString verbose;
+         ASSERT_EQ(runLine(QStringLiteral(" -v verbose") + line, &verbose), 0);
+         EXPECT_TRUE(verbose.contains(QStringLiteral("Parsed_subtitles_0")));
+         EXPECT_FALSE(verbose.contains(QStringLiteral("Parsed_drawtext"))) << verbose.right(3000).toStdString();
+     }},
+};
+
+class OptionMatrix : public ::testing::TestWithParam<Row> {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        setBuilderMessageHandler([](const QString&) {});
+    }
+    void TearDown() override
+    {
+        setBuilderMessageHandler(nullptr);
+        resetProgramState();
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_P(OptionMatrix, LineRunsAndReadsBack)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const Row& row = GetParam();
+    const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                                                 QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                                                 QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    const QString folder = m_dir.filePath(QStringLiteral("out dir"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    BatchItemPtr item = makeItem(source, folder);
+    item->EncodeContainer = QLatin1String(row.container);
+    item->EncodeFileExtension = QLatin1String(row.extension);
+    item->video()->codec = QLatin1String(row.codec);
+    row.setUp(*item, *item->advanced());
+    BatchItems.append(item);
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+
+    const QString& line = item->encode_FFmpegCommandLine;
+    for (const char* part : row.parts)
+        EXPECT_TRUE(line.contains(QLatin1String(part))) << part << "\n" << line.toStdString();
+    for (const char* part : row.absent)
+        EXPECT_FALSE(line.contains(QLatin1String(part))) << part << "\n" << line.toStdString();
+
+    QString log;
+    const int exit = runLine(line, &log);
+    if (row.runs)
+        ASSERT_EQ(exit, 0) << log.right(2000).toStdString() << "\n" << line.toStdString();
+    else
+        EXPECT_GT(exit, 0) << line.toStdString();
+    if (row.check)
+        row.check(line, item->outputFile->path(), QDir(folder), log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, OptionMatrix, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestrova::test

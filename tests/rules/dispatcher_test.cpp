@@ -1,0 +1,202 @@
+// The dispatchers: which rules a container or format name runs, with which
+// codec, and the reload of the settings windows that follows.
+
+#include "rules_fixture.h"
+
+#include "rules/container_rules.h"
+#include "rules/stream_rules.h"
+
+namespace kestrova::test {
+namespace {
+
+const QStringList reload = {
+    QStringLiteral("BuildSettingsList"),
+    QStringLiteral("LoadGeneralOptions(0)"),
+    QStringLiteral("LoadAdvancedSettings(0)"),
+    QStringLiteral("LoadMetadataSettings(0)"),
+    QStringLiteral("LoadVideoSettings(0)"),
+    QStringLiteral("LoadAudioSettings(0, 0)"),
+    QStringLiteral("LoadSoftSubtitleSettings(0, 0)"),
+    QStringLiteral("LoadHardburnSubtitleSettings(0, 0)"),
+    QStringLiteral("LoadFilterSettings(0, 0)"),
+    QStringLiteral("LoadChapterMetadataFile(0)"),
+};
+
+// Rule calls and reload steps, in order.
+QStringList callsAndReloads()
+{
+    QStringList out;
+    for (const RuleTraceEntry& entry : ruleRecorder().trace()) {
+        if (entry.kind == RuleTraceEntry::Kind::Call || entry.kind == RuleTraceEntry::Kind::Reload)
+            out << entry.line();
+    }
+    return out;
+}
+
+using DispatcherTest = RulesTest;
+
+TEST_F(DispatcherTest, ContainerRulesThenTheSummaryAndTheNineLoaders)
+{
+    struct Case {
+        const char* container;
+        bool restore;
+        const char* storedCodec;
+        int video, audio;
+        QStringList rules; // after ApplyContainerRules(...)
+    };
+    const Case cases[] = {
+        // The video rules get the container's codec, the audio rules the
+        // item's own when restoring.
+        {"mp4", true, "H265", 1, 1, {"ApplyMP4VideoRules(H264, true)", "ApplyMP4AudioRules(H265)"}},
+        {"MP4", false, "H265", 1, 1, {"ApplyMP4VideoRules(H264, true)", "ApplyMP4AudioRules(H264)"}},
+        // MOV gives its video rules the item's codec either way.
+        {"MOV", false, "H265", 1, 1, {"ApplyMOVVideoRules(H265, true)", "ApplyMOVAudioRules(H264)"}},
+        {"MOV", true, "DNxHD", 1, 0, {"ApplyMOVVideoRules(DNxHD, true)", "ApplyMOVAudioRules(DNxHD)"}},
+        // No video record: neither rule, audio records or not.
+        {"MP4", true, "", 0, 2, {}},
+        // "OGG" is the video container for an item with video, else the
+        // audio-only format.
+        {"OGG", true, "DIRAC", 1, 1, {"ApplyOGGVideoRules(THEORA, true)", "ApplyOGGAudioRules(THEORA)"}},
+        {"AVI", true, "PassThru", 1, 1, {"ApplyAVIVideoRules(PassThru, true)", "ApplyAVIAudioRules(PassThru)"}},
+        {"MXF", false, "DNxHD", 1, 1, {"ApplyMXFVideoRules(DNxHD, true)", "ApplyMXFAudioRules(MPEG2VIDEO)"}},
+        {"MPEG TS", true, "H264", 1, 1, {"ApplyMPEGTSVideoRules(MPEG2VIDEO, true)", "ApplyMPEGTSAudioRules(H264)"}},
+        // The image formats have no audio rules.
+        {"GIF", true, "GIF", 1, 1, {"ApplyGIFVideoRules(GIF, true)"}},
+        {"WEBP", true, "WEBP", 1, 1, {"ApplyWEBPVideoRules(WEBP, true)"}},
+        // No such name.
+        {"Matroska", true, "H264", 1, 1, {}},
+        {"", false, "H264", 1, 1, {}},
+        {"MP4 ", false, "H264", 1, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.container);
+        InitialiseModuleState();
+        ruleRecorder().clear();
+        BatchItemPtr item = selectNew(c.video, c.audio);
+        if (item->video())
+            item->video()->codec = QLatin1String(c.storedCodec);
+        LoadingSettings = true;
+        ApplyContainerRules(QLatin1String(c.container), c.restore);
+        QStringList expected{QStringLiteral("ApplyContainerRules(%1, %2)")
+                                 .arg(QLatin1String(c.container), c.restore ? "true" : "false")};
+        expected << c.rules << reload;
+        EXPECT_EQ(callsAndReloads(), expected);
+        EXPECT_FALSE(LoadingSettings) << "down afterwards, though the caller raised it";
+    }
+}
+
+TEST_F(DispatcherTest, AudioOnlyFormatsReloadTwiceAndNeedAnAudioStream)
+{
+    selectNew(0, 1);
+    ApplyContainerRules(QStringLiteral("FLAC"), true);
+    QStringList expected{QStringLiteral("ApplyContainerRules(FLAC, true)"),
+                         QStringLiteral("ApplyAudioOnlyFormatRules(FLAC)"), QStringLiteral("ApplyFLACAudioOnlyRules()")};
+    expected << reload << reload;
+    EXPECT_EQ(callsAndReloads(), expected);
+
+    // Without an audio stream: no rules, one reload.
+    InitialiseModuleState();
+    ruleRecorder().clear();
+    selectNew(1, 0);
+    ApplyContainerRules(QStringLiteral("FLAC"), true);
+    EXPECT_EQ(callsAndReloads(), QStringList{QStringLiteral("ApplyContainerRules(FLAC, true)")} + reload);
+
+    // "OGG" without a video stream is the audio-only format.
+    InitialiseModuleState();
+    ruleRecorder().clear();
+    selectNew(0, 1);
+    ApplyContainerRules(QStringLiteral("ogg"), false);
+    EXPECT_EQ(callsAndReloads(), QStringList({"ApplyContainerRules(ogg, false)", "ApplyAudioOnlyFormatRules(ogg)",
+                                              "ApplyOGGAudioOnlyRules()"}) + reload + reload);
+
+    // The format dispatcher: whole names, any letter case; unknown names
+    // only reload.
+    for (const char* name : {"mp3", "MP3 ", "MOV", ""}) {
+        InitialiseModuleState();
+        ruleRecorder().clear();
+        selectNew(0, 1);
+        ApplyAudioOnlyFormatRules(QLatin1String(name));
+        QStringList calls{QStringLiteral("ApplyAudioOnlyFormatRules(%1)").arg(QLatin1String(name))};
+        if (QLatin1String(name) == QLatin1String("mp3"))
+            calls << QStringLiteral("ApplyMP3AudioOnlyRules()");
+        EXPECT_EQ(callsAndReloads(), calls + reload) << name;
+        EXPECT_FALSE(LoadingSettings);
+    }
+}
+
+TEST_F(DispatcherTest, AnAudioOnlyRuleWithoutAudioChangesNothing)
+{
+    selectNew(1, 0);
+    ApplyWAVAudioOnlyRules();
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("ApplyWAVAudioOnlyRules()")});
+}
+
+TEST_F(DispatcherTest, TheCodecListRunsTheRulesOfEveryContainedName)
+{
+    selectNew();
+    ApplyVideoCodecRules(QStringLiteral("MPEG TS"), QStringLiteral("H264"));
+    EXPECT_EQ(calls(), (QStringList{"ApplyMPEGVideoRules(H264, false)", "ApplyMPEGAudioRules(H264)",
+                                    "ApplyMPEGTSVideoRules(H264, false)", "ApplyMPEGTSAudioRules(H264)"}));
+    ruleRecorder().clear();
+    ApplyVideoCodecRules(QStringLiteral("GIF"), QStringLiteral("GIF"));
+    EXPECT_TRUE(calls().isEmpty()) << "the image formats take no codec change";
+}
+
+TEST_F(DispatcherTest, TheRulesStoreNothingThemselves)
+{
+    BatchItemPtr item = selectNew();
+    item->video()->codec = QStringLiteral("H265");
+    item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AC3");
+    const auto video = *item->video();
+    ApplyContainerRules(QStringLiteral("MP4"), false);
+    EXPECT_EQ(item->video()->codec, video.codec);
+    EXPECT_EQ(item->video()->CRF, video.CRF);
+    EXPECT_EQ(item->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AC3"));
+    EXPECT_EQ(item->EncodeFileExtension, QString());
+}
+
+TEST_F(DispatcherTest, NothingSelectedNothingRuns)
+{
+    BatchItems.append(makeItem());
+    SelectedBatchIndex = -1;
+    EXPECT_FALSE(ApplyContainerRules(QStringLiteral("MP4"), true));
+    EXPECT_EQ(calls(), QStringList{QStringLiteral("ApplyContainerRules(MP4, true)")});
+    EXPECT_TRUE(lines(RuleTraceEntry::Kind::Reload).isEmpty());
+}
+
+TEST_F(DispatcherTest, ContainerAudioRulesRenewOnlyTheAudioWindow)
+{
+    struct Case {
+        const char* container;
+        bool restore;
+        const char* storedCodec;
+        int video;
+        QStringList rules;
+    };
+    const Case cases[] = {
+        {"MP4", false, "H265", 1, {"ApplyMP4AudioRules(H264)"}},
+        {"MP4", true, "H265", 1, {"ApplyMP4AudioRules(H265)"}},
+        {"mov", true, "PRORES", 1, {"ApplyMOVAudioRules(PRORES)"}},
+        {"MOV", false, "H265", 0, {}},
+        {"MP3", false, "H265", 1, {}},
+        {"GIF", false, "GIF", 1, {}},
+        {"", false, "H264", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.container);
+        InitialiseModuleState();
+        ruleRecorder().clear();
+        BatchItemPtr item = selectNew(c.video, 1);
+        if (item->video())
+            item->video()->codec = QLatin1String(c.storedCodec);
+        ApplyContainerAudioRules(QLatin1String(c.container), c.restore);
+        QStringList expected{QStringLiteral("ApplyContainerAudioRules(%1, %2)")
+                                 .arg(QLatin1String(c.container), c.restore ? "true" : "false")};
+        expected << c.rules << QStringLiteral("BuildSettingsList") << QStringLiteral("LoadAudioSettings(0, 0)");
+        EXPECT_EQ(callsAndReloads(), expected);
+        EXPECT_FALSE(LoadingSettings);
+    }
+}
+
+} // namespace
+} // namespace kestrova::test
