@@ -69,44 +69,11 @@ int encodeUntilEnded(int argc, char** argv)
 
 const ChildMode encodeMode("encode-until-ended", &encodeUntilEnded);
 
-struct ProcessInfo {
-    qint64 pid = 0;
-    qint64 parent = 0;
-    QString name;
-    QByteArray commandLine;
-};
-
-std::vector<ProcessInfo> processes()
-{
-    std::vector<ProcessInfo> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!status.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
-            continue;
-        ProcessInfo info;
-        info.pid = pid;
-        info.commandLine = cmdline.readAll();
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Name:"))
-                info.name = QString::fromLatin1(line.mid(5).trimmed());
-            else if (line.startsWith("PPid:"))
-                info.parent = line.mid(5).trimmed().toLongLong();
-        }
-        found.push_back(info);
-    }
-    return found;
-}
-
 // The ffmpeg processes that write into `folder`, wherever their parent is.
 std::vector<ProcessInfo> ffmpegWritingInto(const QString& folder)
 {
     std::vector<ProcessInfo> found;
-    for (const ProcessInfo& p : processes()) {
+    for (const ProcessInfo& p : runningProcesses()) {
         if (p.name == QLatin1String("ffmpeg") && p.commandLine.contains(QFile::encodeName(folder)))
             found.push_back(p);
     }
