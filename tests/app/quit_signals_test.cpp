@@ -19,11 +19,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -80,18 +78,6 @@ std::vector<ProcessInfo> ffmpegWritingInto(const QString& folder)
     return found;
 }
 
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(ms))
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 class QuitSignalTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,7 +106,7 @@ protected:
                       childModeArguments(QStringLiteral("encode-until-ended"),
                                          {dir.filePath(QStringLiteral("clip.mkv")), out()}));
         ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return !ffmpegWritingInto(out()).empty(); }, 30000))
+        ASSERT_TRUE(runEventsUntil([&] { return !ffmpegWritingInto(out()).empty(); }, 30000))
             << program.readAll().toStdString();
         const std::vector<ProcessInfo> ffmpeg = ffmpegWritingInto(out());
         ASSERT_EQ(ffmpeg.size(), 1u);
@@ -162,7 +148,7 @@ TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
     startProgram();
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
     ASSERT_TRUE(program.waitForFinished(5000));
-    EXPECT_TRUE(waitFor([&] { return ffmpegWritingInto(out()).empty(); }, 2000));
+    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 2000));
 }
 
 TEST(QuitSignals, TheHandlerOnlyPassesTheSignalOnToTheEventLoop)
