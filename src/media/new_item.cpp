@@ -122,7 +122,7 @@ QString ChapterMetadataFilePath(const batchObject& item)
     if (!item.sourcePath)
         return {};
     return platform::userDataFolder() + QLatin1Char('/') + item.sourcePath->nameWithoutExtension()
-           + QStringLiteral("_chaptermetadata.txt");
+           + QLatin1Char('_') + QString::number(item.serial.value()) + QStringLiteral("_chaptermetadata.txt");
 }
 
 void DeleteChapterMetadataFile(const batchObject& item)

@@ -567,17 +567,22 @@ TEST_F(ImportTest, SubtitleRecordsFromRememberedSettingsAreReplaced)
     EXPECT_EQ(item->EncodeSubtitleObjects[1]->Type, QStringLiteral("Soft"));
 }
 
-TEST_F(ImportTest, ChapterMetadataFileOfAnEarlierItemIsRemoved)
+// Each item has its own chapter metadata file: importing a file of the
+// same name (here the same file again, as clip.mp4 beside clip.mkv would)
+// leaves the earlier item's chapters alone.
+TEST_F(ImportTest, ChapterMetadataFileOfAnEarlierItemStays)
 {
     REQUIRE_TOOL("ffmpeg");
     const QString clip = path(QStringLiteral("chaptered-clip.mp4"));
     ASSERT_TRUE(makeMp4(clip));
-    batchObject probe;
-    probe.sourcePath = makeFile(clip);
-    const QString left = ChapterMetadataFilePath(probe);
-    writeText(left, ";FFMETADATA1\n");
     importFiles({clip});
-    EXPECT_FALSE(QFileInfo::exists(left));
+    ASSERT_EQ(BatchItems.count(), 1);
+    const QString first = ChapterMetadataFilePath(*BatchItems.at(0));
+    writeText(first, ";FFMETADATA1\n");
+    importFiles({clip});
+    ASSERT_EQ(BatchItems.count(), 2);
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_NE(ChapterMetadataFilePath(*BatchItems.at(1)), first);
 }
 
 TEST_F(ImportTest, WithoutFFmpegTheFirstFileComesInThroughMediaInfo)

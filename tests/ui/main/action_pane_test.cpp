@@ -8,6 +8,7 @@
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
 #include "rules/rules_host.h"
+#include "ui/settings/settings_rules_host.h"
 #include "ui/main/action_pane.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
@@ -355,7 +356,14 @@ protected:
         item->EncodeContainer = QStringLiteral("MKV");
         SelectedBatchIndex = 0;
         window->ClickedRow = 0;
-        ruleRecorder().clear();
+        // The windows answer the rules, as the main window installs them;
+        // the calls are noted on the way.
+        setRulesHost(&recorder);
+    }
+    void TearDown() override
+    {
+        setRulesHost(nullptr);
+        ActionPaneTest::TearDown();
     }
     void press(int x)
     {
@@ -363,16 +371,17 @@ protected:
         window->CanvasTopIcons_MouseUp(x, 10);
     }
     // The rules' entry points called so far.
-    static QStringList ruleCalls()
+    QStringList ruleCalls()
     {
         QStringList calls;
-        for (const RuleTraceEntry& entry : ruleRecorder().trace()) {
+        for (const RuleTraceEntry& entry : recorder.trace()) {
             if (entry.kind == RuleTraceEntry::Kind::Call)
                 calls << entry.line();
         }
         return calls;
     }
     BatchItemPtr item;
+    RecordingRulesHost recorder{&SettingsWindowsRulesHost()};
 };
 
 TEST_F(AddBarTest, TheHoverRangesOfTheButtons)
