@@ -8,6 +8,7 @@
 #include "app/version.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
+#include "platform/quit_signals.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
@@ -181,6 +182,9 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     Kestrova app(argc, argv);
     if (PictureRef icon = ImageAssets::AboutIcon())
         QApplication::setWindowIcon(icon->icon());
+    // An end asked for by the system goes the user's way out.
+    QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, &app,
+                     [&window] { window.quitWhenJobsHaveStopped(); });
 
     // The default window, then the application's Open event, once the loop
     // runs (errors in either reach the central handling).

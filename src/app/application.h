@@ -33,6 +33,9 @@ public:
     virtual void armUpdateCheck() = 0;
     // Shows and activates the main window.
     virtual void show() = 0;
+    // An end asked for by the system: the user's way out (running jobs
+    // stopped first), or a plain quit while there is no window yet.
+    virtual void quitWhenJobsHaveStopped() = 0;
     // Deletes the main window, at the program's end.
     virtual void close() = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/installed.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
@@ -23,6 +24,24 @@ platform::Installed<Dialogs, DesktopDialogs> g_installed;
 QWidget* parentOrActive(QWidget* parent)
 {
     return parent ? parent : QApplication::activeWindow();
+}
+
+// Opens the application-modal file dialog without waiting; `answered` gets
+// the file or folder chosen, or an empty text when it closes without one.
+void openAnsweringOnce(QFileDialog* dialog, std::function<void(const QString& path)> answered)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answered, done](const QString& path) {
+        *done = true;
+        answered(path);
+    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [answered, done](int) {
+        if (!*done)
+            answered(QString());
+    });
+    dialog->open();
 }
 
 } // namespace
@@ -123,20 +142,25 @@ void DesktopDialogs::askSaveFileName(QWidget* parent, const QString& folder, con
 {
     auto* dialog = new QFileDialog(parent, title, folder.isEmpty() && name.isEmpty() ? QString()
                                                                                    : QDir(folder).filePath(name));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    auto done = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [answered, done](const QString& path) {
-        *done = true;
-        answered(path);
-    });
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [answered, done](int) {
-        if (!*done)
-            answered(QString());
-    });
-    dialog->open();
+    openAnsweringOnce(dialog, std::move(answered));
+}
+
+void DesktopDialogs::askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
+                               std::function<void(const QString& path)> answered)
+{
+    auto* dialog = new QFileDialog(parent, title, folder);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, accept);
+    openAnsweringOnce(dialog, std::move(answered));
+}
+
+QColor DesktopDialogs::chooseColor(QWidget* parent, const QString& prompt, const QColor& start)
+{
+    const QColor chosen = QColorDialog::getColor(start, parent, prompt);
+    return chosen.isValid() ? chosen : start;
 }
 
 void DesktopDialogs::askPrinter(std::function<void(QPrinter& printer)> print)

@@ -1,11 +1,12 @@
 #pragma once
 
-// The program's dialogs: every message box, question, file, folder and
-// printer choice and pop-up menu a window shows goes through the one
+// The program's dialogs: every message box, question, file, folder, colour
+// and printer choice and pop-up menu a window shows goes through the one
 // Dialogs in use. The desktop's unless a test installed its own
 // (app/fake_dialogs.h), which records what would be shown and answers
 // instead of a person.
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,15 @@ public:
     virtual void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
                                  std::function<void(const QString& path)> answered)
         = 0;
+    // A folder dialog that does not wait, titled `title` with the accept
+    // button `accept`, starting in `folder`: `answered` runs once the user
+    // has answered, with the folder picked or an empty text when cancelled.
+    virtual void askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
+                           std::function<void(const QString& path)> answered)
+        = 0;
+    // A modal colour picker showing `prompt` and starting at `start`: the
+    // chosen colour, or `start` when the user cancels.
+    virtual QColor chooseColor(QWidget* parent, const QString& prompt, const QColor& start) = 0;
     // The printer dialog that does not wait: `print` runs with the printer
     // set up there, not at all when the user cancels.
     virtual void askPrinter(std::function<void(QPrinter& printer)> print) = 0;
@@ -76,6 +86,9 @@ public:
     std::optional<QString> saveFileName(QWidget* parent, const QString& folder, const QString& suggestedName) override;
     void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
                          std::function<void(const QString& path)> answered) override;
+    void askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
+                   std::function<void(const QString& path)> answered) override;
+    QColor chooseColor(QWidget* parent, const QString& prompt, const QColor& start) override;
     void askPrinter(std::function<void(QPrinter& printer)> print) override;
     QAction* popupMenu(QMenu& menu, const QPoint& screenPosition) override;
 };

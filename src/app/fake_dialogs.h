@@ -69,6 +69,20 @@ public:
         saveSuggestions << name;
         answered(savedFile);
     }
+    void askFolder(QWidget*, const QString& folder, const QString& title, const QString&,
+                   std::function<void(const QString& path)> answered) override
+    {
+        ++folderDialogs;
+        folderStarts << folder;
+        folderTitles << title;
+        answered(chosenFolder);
+    }
+    // `chosenColor` when it is valid, else the start colour (as a cancel).
+    QColor chooseColor(QWidget*, const QString& prompt, const QColor& start) override
+    {
+        colorPrompts << prompt;
+        return chosenColor.isValid() ? chosenColor : start;
+    }
     // Prints to the PDF file `printTo`; an empty one cancels.
     void askPrinter(std::function<void(QPrinter& printer)> print) override
     {
@@ -99,10 +113,13 @@ public:
     QList<bool> chooserMultiple;
     QStringList chosenFiles;
     int folderDialogs = 0;
-    QString chosenFolder;
+    QStringList folderStarts, folderTitles; // of the folder dialogs that do not wait
+    QString chosenFolder; // the folder dialogs' answer; empty cancels
     QStringList saveFolders, saveSuggestions;
     QString savedFile; // the file the save dialogs pick; empty cancels
     int saveDialogs = 0;
+    QStringList colorPrompts;
+    QColor chosenColor;
     QString printTo;
     int printDialogs = 0;
     std::function<QAction*(QMenu& menu)> menuChoice;

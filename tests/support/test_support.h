@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 namespace kestrova::test {
 
@@ -30,9 +31,35 @@ QStringList codecNames(const QJsonObject& description);
 bool makeTestClip(const QString& path, double seconds = 1.0, bool withAudio = true,
                   const QStringList& extraArgs = {});
 
+// The processes of the system as /proc shows them now (ps would show the
+// same): id, parent's id, name and command line (its arguments joined by
+// NUL bytes).
+struct ProcessInfo {
+    qint64 pid = 0;
+    qint64 parent = 0;
+    QString name;
+    QByteArray commandLine;
+};
+std::vector<ProcessInfo> runningProcesses();
+// The ffmpeg processes among them whose parent is `parent`.
+std::vector<ProcessInfo> ffmpegChildrenOf(qint64 parent);
+
 // Runs the event loop until `done` holds or `timeoutMs` has passed; true
 // when it holds.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// A test may run a part of itself as a child process of its own program
+// (to end it with a signal, say). A child mode registered under a name runs
+// instead of the tests when the program is started with the arguments
+// childModeArguments() gives; it gets argc/argv, its own arguments from
+// argv[2] on, and creates its application object itself.
+using ChildModeFunction = int (*)(int argc, char** argv);
+struct ChildMode {
+    ChildMode(const char* name, ChildModeFunction run);
+};
+QStringList childModeArguments(const QString& name, const QStringList& arguments);
+// The mode named by argv, or null when the program runs its tests.
+ChildModeFunction childModeOf(int argc, char** argv);
 
 // Points HOME at a fresh temporary folder while it lives (the standard
 // paths' test mode puts the per-user folder under HOME), then puts the old

@@ -17,6 +17,7 @@
 #include "tools/ui/dropped_files.h"
 #include "tools/ui/window_merge.h"
 #include "tools/ui/window_subtitles_wizard.h"
+#include "tools/ui/window_watch_folder.h"
 #include "tools/ui/window_wizzard.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
@@ -27,6 +28,7 @@
 #include "ui/main/mode_timer.h"
 #include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
+#include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -106,6 +108,12 @@ public:
             merge->MergeProgressBar->setValue(0);
         }
     }
+    // The watch window is made (and its folders watched) when it is asked.
+    bool watchFoldersEnabled() override { return WindowWatchFolderNew::instance().controller().enabled(); }
+    void appendWatchFolderLog(const QString& text) override
+    {
+        WindowWatchFolderNew::instance().controller().appendJobLog(text);
+    }
     void showNotification(const File& outputFile) override { w.showNotification(outputFile); }
     // After the job's ending, through the window's one quit path.
     void quitApplication() override { quitAfterThisEvent(w); }
@@ -119,6 +127,7 @@ public:
     explicit ImportHostOfWindow(MainWindow& window) : w(window) {}
 
     void showMessage(const QString& text) override { ShowMessage(text, QString(), &w); }
+    bool watchFoldersEnabled() override { return WindowWatchFolderNew::instance().controller().enabled(); }
     void showWaitWindow() override { WindowWait::showOver(w.frameGeometry()); }
     void closeWaitWindow() override { WindowWait::closeIfOpen(); }
     void showProgress(const QString& text) override { w.filecountLabel->setText(text); }
@@ -354,8 +363,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setCmdlineHost(&m_hosts->cmdline);
     setPresetsHost(&m_hosts->presets);
     setMainWindowHost(&m_hosts->mainWindow);
-    // Not built yet: the format rules' host of the settings windows
-    // (rules/rules_host.h); until it is, the rules record their steps.
+    setRulesHost(&SettingsWindowsRulesHost());
     droppedSubtitleHandler() = OfferDroppedSubtitle;
 }
 
@@ -368,6 +376,7 @@ MainWindowHosts::~MainWindowHosts()
     setCmdlineHost(nullptr);
     setPresetsHost(nullptr);
     setMainWindowHost(nullptr);
+    setRulesHost(nullptr);
     droppedSubtitleHandler() = {};
 }
 

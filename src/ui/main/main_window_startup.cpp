@@ -4,6 +4,8 @@
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
 
+#include <QCoreApplication>
+
 namespace kestrova {
 
 void MainWindowStartup::open()
@@ -28,6 +30,14 @@ void MainWindowStartup::show()
     MainWindow& window = MainWindow::instance();
     window.show();
     window.activateWindow();
+}
+
+void MainWindowStartup::quitWhenJobsHaveStopped()
+{
+    if (MainWindow* window = MainWindow::existing())
+        window->quitWhenJobsHaveStopped();
+    else
+        QCoreApplication::quit();
 }
 
 void MainWindowStartup::close()

@@ -28,6 +28,12 @@ public:
         FakeImportHost::showProgress(text);
         waitOpenDuringImport = WindowWait::existing() != nullptr;
     }
+    // As the main window's host does.
+    void closeWaitWindow() override
+    {
+        FakeImportHost::closeWaitWindow();
+        WindowWait::closeIfOpen();
+    }
     bool waitOpenDuringImport = false;
 };
 
@@ -67,6 +73,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
 
     answer = {b, a};
     AddBatchFiles(&main);
+    ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(BatchItems.at(0)->sourcePath->path(), b);
     EXPECT_EQ(BatchItems.at(1)->sourcePath->path(), a);

@@ -138,6 +138,8 @@ protected:
         // answer; these runs are about the presets' own codecs.
         prefs().PrefShowPassthruWizard = false;
         ResetCurrentChoiceToDefault();
+        // The passthru wizard would wait for a person.
+        prefs().PrefShowPassthruWizard = false;
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
     }
@@ -161,6 +163,7 @@ protected:
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         return BatchItems.count() == 1 ? BatchItems.at(0) : nullptr;
     }
 

@@ -10,7 +10,6 @@
 #include "ui/main/mode_timer.h"
 #include "ui/settings/window_settings.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,18 +21,6 @@ namespace {
 
 class BatchListClickTest : public BatchListFixture {
 protected:
-    // Runs the event loop until `done` holds (at most `ms`).
-    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-
     int rightPage() { return window->PagePanelRight->selectedPanelIndex(); }
 };
 
@@ -48,6 +35,7 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("scale=720:1280")}));
     FilesToImport = {makeFile(clip)};
     ImportFilesToBatch();
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
     showList();

@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "ffmpeg/executables.h"
+#include "media/import_driver.h"
 #include "platform/process_runner.h"
 #include "support/test_support.h"
 #include "controls/canvas.h"
@@ -11,7 +12,6 @@
 #include "controls/page_panel.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,21 +90,7 @@ private:
 // The ffmpeg processes that are children of this test program now.
 int childFFmpegProcesses()
 {
-    int count = 0;
-    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        QFile stat(it.next() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromLatin1(stat.readAll());
-        // pid (comm) state ppid ...
-        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
-        const QString comm = text.mid(text.indexOf(QLatin1Char('(')) + 1, close - text.indexOf(QLatin1Char('(')) - 1);
-        const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
-        if (rest.size() > 1 && rest.at(1).toLongLong() == ::getpid() && comm.startsWith(QLatin1String("ffmpeg")))
-            ++count;
-    }
-    return count;
+    return int(ffmpegChildrenOf(::getpid()).size());
 }
 
 QJsonObject probe(const QString& path)
@@ -230,6 +216,8 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     fakeDialogs.chosenFiles.clear();
     ASSERT_FALSE(fakeDialogs.chooserMultiple.isEmpty());
     EXPECT_TRUE(fakeDialogs.chooserMultiple.back());
+    // The import runs on while the window goes on.
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 3);
     EXPECT_EQ(window->BatchListBox->rowCount(), 3);
     EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::BatchListPage);
