@@ -10,6 +10,7 @@
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
 #include "presets/builtin_presets.h"
+#include "prefs/preferences.h"
 #include "presets/ui/preset_apply.h"
 
 #include <QFileInfo>
@@ -135,6 +136,9 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         resetProgramState();
         ResetCurrentChoiceToDefault();
+        // The passthru wizard would ask in a modal window; the runs take each
+        // preset as it stands.
+        prefs().PrefShowPassthruWizard = false;
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
     }
