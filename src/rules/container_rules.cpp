@@ -9,16 +9,6 @@ namespace kestrova {
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 // Brings the settings windows back in line with the selected item after
 // its lists were refilled: the summary list, then every loader with
 // LoadingSettings raised.
@@ -77,12 +67,12 @@ bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
         }
     } else if (const ContainerRules* rules = findVideoContainer(container); rules && video) {
         const QString stored = video->codec;
-        const QString videoCodec = rules->dispatchCodec.empty() ? stored : qs(rules->dispatchCodec);
+        const QString videoCodec = rules->dispatchCodec.empty() ? stored : ruleText(rules->dispatchCodec);
         if (applyVideoRules(*rules->video, videoCodec, true) == RuleOutcome::Failed)
             return false;
         if (rules->audio) {
             const bool own = restoreStoredCodecs && !rules->defaultAudioCodecOnly;
-            if (applyAudioRules(*rules->audio, own ? stored : qs(rules->audio->defaultCodec)) == RuleOutcome::Failed)
+            if (applyAudioRules(*rules->audio, own ? stored : ruleText(rules->audio->defaultCodec)) == RuleOutcome::Failed)
                 return false;
         }
         applied = true;
@@ -142,7 +132,7 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
     const ContainerRules* rules = findVideoContainer(container);
     if (rules && rules->audio && item->video()) {
         const bool own = restoreFromItem && !rules->defaultAudioCodecOnly;
-        if (applyAudioRules(*rules->audio, own ? item->video()->codec : qs(rules->audio->defaultCodec))
+        if (applyAudioRules(*rules->audio, own ? item->video()->codec : ruleText(rules->audio->defaultCodec))
             == RuleOutcome::Failed)
             return;
     }

@@ -11,20 +11,7 @@
 namespace kestrova::test {
 namespace {
 
-class OutputChecksTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        resetProgramState();
-        setBuilderMessageHandler([](const QString&) {});
-    }
-    void TearDown() override
-    {
-        setBuilderMessageHandler(nullptr);
-        resetProgramState();
-    }
-    QTemporaryDir m_dir;
-};
+using OutputChecksTest = QuietBuildTest;
 
 TEST_F(OutputChecksTest, UnreadableStreamChoicesAreRefusedWithTheirReason)
 {

@@ -38,13 +38,13 @@ std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const ContainerRules& c : videoContainers()) {
-        const QString container = qs(c.name);
+        const QString container = ruleText(c.name);
         for (const QString& codec : c.video->codecs.toStringList())
             cases.push_back({caseName(container + "_Video_" + codec), container, codec});
         if (!c.audio)
             continue;
         // The audio rows the default video codec offers.
-        const QString video = qs(c.audio->defaultCodec);
+        const QString video = ruleText(c.audio->defaultCodec);
         const CodecBranch* branch = findBranch(c.audio->branches, video);
         for (const RuleStep& step : branch->steps) {
             if (std::string_view(step.control.name) != "Convert_AudioCodec")
@@ -60,7 +60,7 @@ std::vector<Case> allCases()
                 continue;
             const QStringList rows = step.rows.toStringList();
             for (int row = 0; row < rows.size(); ++row)
-                cases.push_back({caseName(qs(f->format) + "_AudioOnly_" + rows[row]), qs(f->format), {}, row, rows[row]});
+                cases.push_back({caseName(ruleText(f->format) + "_AudioOnly_" + rows[row]), ruleText(f->format), {}, row, rows[row]});
         }
     }
     return cases;

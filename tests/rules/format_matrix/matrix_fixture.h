@@ -20,11 +20,6 @@
 
 namespace kestrova::test {
 
-inline QString qs(std::string_view t)
-{
-    return QString::fromUtf8(t.data(), qsizetype(t.size()));
-}
-
 inline bool ffmpegHasEncoder(const char* name)
 {
     static const QString encoders = [] {
@@ -35,19 +30,17 @@ inline bool ffmpegHasEncoder(const char* name)
     return encoders.contains(QLatin1Char(' ') + QLatin1String(name) + QLatin1Char(' '));
 }
 
-class MatrixTest : public ::testing::Test {
+class MatrixTest : public QuietBuildTest {
 protected:
     void SetUp() override
     {
-        resetProgramState();
-        setBuilderMessageHandler([](const QString&) {});
+        QuietBuildTest::SetUp();
         ruleRecorder().clear();
     }
     void TearDown() override
     {
         setRulesHost(nullptr);
-        setBuilderMessageHandler(nullptr);
-        resetProgramState();
+        QuietBuildTest::TearDown();
         ruleRecorder().clear();
     }
 
@@ -130,7 +123,6 @@ protected:
     }
 
     HandlerModel model;
-    QTemporaryDir m_dir;
     QString m_folder;
 };
 
