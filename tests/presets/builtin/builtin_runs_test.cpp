@@ -10,7 +10,6 @@
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
 #include "presets/builtin_presets.h"
-#include "prefs/preferences.h"
 #include "presets/ui/preset_apply.h"
 
 #include <QFileInfo>
@@ -136,8 +135,7 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         resetProgramState();
         ResetCurrentChoiceToDefault();
-        // The passthru wizard would ask in a modal window; the runs take each
-        // preset as it stands.
+        // The passthru wizard would wait for a person.
         prefs().PrefShowPassthruWizard = false;
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
@@ -162,6 +160,7 @@ protected:
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         return BatchItems.count() == 1 ? BatchItems.at(0) : nullptr;
     }
 
