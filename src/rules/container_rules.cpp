@@ -146,21 +146,12 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
 
 void ApplyVideoCodecRules(const QString& container, const QString& videoCodec)
 {
-    // In this order, each tested on its own: a name contained in the
-    // item's container runs its rules.
-    static const char* const names[] = {"MOV", "MP4", "MKV",  "MPEG", "AVI", "MPEG TS", "MPEG PS", "AVCHD", "VOB",
-                                        "MXF", "WEBM", "GXF", "OGG",  "FLV", "3GP",     "ASF",     "RealMedia", "AVS"};
-    for (const char* name : names) {
-        if (!container.contains(QLatin1String(name), Qt::CaseInsensitive))
-            continue;
-        const ContainerRules* rules = findVideoContainer(QLatin1String(name));
-        if (!rules)
-            continue;
-        if (applyVideoRules(*rules->video, videoCodec, false) == RuleOutcome::Failed)
-            return;
-        if (rules->audio && applyAudioRules(*rules->audio, videoCodec) == RuleOutcome::Failed)
-            return;
-    }
+    const ContainerRules* rules = findVideoContainer(container);
+    if (!rules || !rules->audio)
+        return;
+    if (applyVideoRules(*rules->video, videoCodec, false) == RuleOutcome::Failed)
+        return;
+    applyAudioRules(*rules->audio, videoCodec);
 }
 
 } // namespace kestrova

@@ -31,14 +31,6 @@ QWidget* windowOf(RuleWindow window)
     return nullptr;
 }
 
-// The advanced window and its panels are still to get most of their
-// controls: a set on one of those is no failure of the rule.
-bool stillToCome(const RuleControl& control)
-{
-    return control.window != RuleWindow::Settings && control.window != RuleWindow::Video
-           && control.window != RuleWindow::Audio;
-}
-
 class WindowsHost : public RulesHost {
 public:
     bool setTarget(const BatchItemPtr& item, Integer audioStreamIndex) override
@@ -82,7 +74,7 @@ public:
         QWidget* widget = find(control);
         if (widget)
             widget->setEnabled(enabled);
-        return widget || stillToCome(control);
+        return widget != nullptr;
     }
     Integer selectedRow(const RuleControl& control) override
     {
@@ -164,7 +156,7 @@ private:
             act(b);
             return true;
         }
-        return !widget && stillToCome(control);
+        return false;
     }
 };
 
