@@ -37,7 +37,7 @@ bool reloadSettingsWindows(RulesHost& host)
 
 bool applyAudioOnlyFormat(const QString& format)
 {
-    rulesHost().ruleCalled(QStringLiteral("ApplyAudioOnlyFormatRules"), {format});
+    const RuleCall call(rulesHost(), QStringLiteral("ApplyAudioOnlyFormatRules"), {format});
     if (const AudioOnlyRuleSet* rules = findAudioOnlyFormat(format)) {
         if (applyAudioOnlyRules(*rules) == RuleOutcome::Failed)
             return false;
@@ -50,7 +50,7 @@ bool applyAudioOnlyFormat(const QString& format)
 bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(QStringLiteral("ApplyContainerRules"), {container, boolText(restoreStoredCodecs)});
+    const RuleCall call(host, QStringLiteral("ApplyContainerRules"), {container, boolText(restoreStoredCodecs)});
     const BatchItemPtr item = selectedRuleItem();
     if (!item)
         return false;
@@ -125,7 +125,7 @@ void ApplyWMA2AudioOnlyRules()
 void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(QStringLiteral("ApplyContainerAudioRules"), {container, boolText(restoreFromItem)});
+    const RuleCall call(host, QStringLiteral("ApplyContainerAudioRules"), {container, boolText(restoreFromItem)});
     const BatchItemPtr item = selectedRuleItem();
     if (!item)
         return;

@@ -22,7 +22,7 @@ BatchItemPtr selectedRuleItem()
 RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec, bool refill)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(ruleText(rules.rule), {videoCodec, boolText(refill)});
+    const RuleCall call(host, ruleText(rules.rule), {videoCodec, boolText(refill)});
     const BatchItemPtr item = selectedRuleItem();
     if (!item || item->EncodeVideoStreamsObjects.empty())
         return RuleOutcome::NoRecord;
@@ -45,7 +45,7 @@ RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec
 RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(ruleText(rules.rule), {videoCodec});
+    const RuleCall call(host, ruleText(rules.rule), {videoCodec});
     const BatchItemPtr item = selectedRuleItem();
     if (!item)
         return RuleOutcome::NoRecord;
@@ -69,7 +69,7 @@ RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec
 RuleOutcome applyAudioOnlyRules(const AudioOnlyRuleSet& rules)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(ruleText(rules.rule), {});
+    const RuleCall call(host, ruleText(rules.rule), {});
     const BatchItemPtr item = selectedRuleItem();
     if (!hasAudio(item))
         return RuleOutcome::NoRecord;

@@ -240,6 +240,31 @@ TEST_F(FormatRulesWindows, AStoredPcmCodecKeepsThroughTheMovRules)
     EXPECT_GT(withWindows.size(), 30);
 }
 
+// A stored audio copy meets an audio filter while the rules select the
+// stored codec: the refusal is told once the rule has ended, not between
+// its steps.
+TEST_F(FormatRulesWindows, AStreamCopyRefusalWaitsForTheRulesEnd)
+{
+    const BatchItemPtr i = addItemOf(QStringLiteral("MOV"));
+    i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PassThru");
+    auto filter = std::make_shared<FilterObject>();
+    filter->filterKind = QStringLiteral("Audio");
+    i->EncodeFilterObjects.push_back(filter);
+    std::size_t stepsAtMessage = 0;
+    onMessage = [&] { stepsAtMessage = rules.trace().size(); };
+    LoadingSettings = false;
+    ApplyContainerRules(QStringLiteral("MOV"), false);
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("You cannot set the audio codec to 'Passthru'")));
+    EXPECT_EQ(stepsAtMessage, rules.trace().size()) << "told after the last step";
+    EXPECT_EQ(WindowAudioSettings::instance().Convert_AudioCodec->selectedText(), QStringLiteral("PassThru"));
+
+    // Outside a rule the refusal is told at once.
+    messages.clear();
+    WindowAudioSettings::instance().Convert_AudioCodec->setSelectedRowIndex(0);
+    EXPECT_EQ(messages.size(), 1);
+}
+
 // MP4's H.264 defaults, stored by the windows' handlers with the flag down,
 // then the H.265 branch picked in the codec list; both lines encode.
 TEST_F(FormatRulesWindows, Mp4DefaultsForH264AndH265Encode)
