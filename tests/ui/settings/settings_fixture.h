@@ -148,6 +148,8 @@ protected:
         FilesToImport = {makeFile(path)};
         const qint64 before = BatchItems.count();
         ImportFilesToBatch();
+        // The import runs on its processes' signals.
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1)
             return nullptr;
         SelectedBatchIndex = BatchItems.lastIndex();

@@ -94,6 +94,7 @@ protected:
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != 1)
             return nullptr;
         SelectedBatchIndex = 0;
