@@ -73,9 +73,11 @@ void DesktopDialogs::warning(QWidget* parent, const QString& text)
     box.exec();
 }
 
-void DesktopDialogs::passingMessage(QWidget* parent, const QString& title, const QString& text)
+void DesktopDialogs::passingMessage(QWidget* parent, const QString& title, const QString& text,
+                                    const QString& explanation)
 {
     auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box->setInformativeText(explanation);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();

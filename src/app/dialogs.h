@@ -30,8 +30,10 @@ public:
     // A modal warning with the exclamation icon.
     virtual void warning(QWidget* parent, const QString& text) = 0;
     // A message box that does not wait for the user (a job's ending goes
-    // on): its title and text.
-    virtual void passingMessage(QWidget* parent, const QString& title, const QString& text) = 0;
+    // on): its title, text and explanation below it (may be empty).
+    virtual void passingMessage(QWidget* parent, const QString& title, const QString& text,
+                                const QString& explanation)
+        = 0;
     // A modal question with the caution icon: the buttons from left to
     // right; the index of the button taken, `cancelIndex` when the dialog
     // was closed otherwise.
@@ -77,7 +79,8 @@ class DesktopDialogs : public Dialogs {
 public:
     void message(QWidget* parent, const QString& message, const QString& explanation) override;
     void warning(QWidget* parent, const QString& text) override;
-    void passingMessage(QWidget* parent, const QString& title, const QString& text) override;
+    void passingMessage(QWidget* parent, const QString& title, const QString& text,
+                        const QString& explanation) override;
     int question(QWidget* parent, const QString& message, const QString& explanation, const QStringList& buttons,
                  int defaultIndex, int cancelIndex) override;
     QStringList chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,

@@ -23,10 +23,11 @@ public:
         explanations << explanation;
     }
     void warning(QWidget*, const QString& text) override { warnings << text; }
-    void passingMessage(QWidget*, const QString& title, const QString& text) override
+    void passingMessage(QWidget*, const QString& title, const QString& text, const QString& explanation) override
     {
         passingTitles << title;
         passingMessages << text;
+        passingExplanations << explanation;
     }
     // The next of `answers`; when none is left, `answer`, or the cancel
     // button while `answer` is -1.
@@ -104,7 +105,7 @@ public:
     QStringList messages;
     QStringList explanations;
     QStringList warnings;
-    QStringList passingTitles, passingMessages;
+    QStringList passingTitles, passingMessages, passingExplanations;
     QStringList questions;
     QStringList questionButtons; // of the last question
     QList<int> answers;

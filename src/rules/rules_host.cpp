@@ -259,6 +259,12 @@ void RecordingRulesHost::append(RuleTraceEntry entry)
     m_trace.push_back(std::move(entry));
 }
 
+void RecordingRulesHost::ruleEnded()
+{
+    if (m_inner)
+        m_inner->ruleEnded();
+}
+
 RecordingRulesHost& ruleRecorder()
 {
     static RecordingRulesHost recorder;

@@ -4,6 +4,7 @@
 // runs of built lines with ffmpeg.
 
 #include "batch/module_state.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/command_line_builder.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
@@ -159,6 +160,24 @@ inline double durationOf(const QJsonObject& description)
 {
     return description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
 }
+
+// Builds on a fresh program state with the builder's messages kept quiet,
+// and a folder of the test's own.
+class QuietBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        setCmdlineHost(&m_host); // the builders' messages are not shown
+    }
+    void TearDown() override
+    {
+        setCmdlineHost(nullptr);
+        resetProgramState();
+    }
+    QTemporaryDir m_dir;
+    FakeCmdlineHost m_host;
+};
 
 #define SKIP_WITHOUT_FFMPEG()                                                     \
     do {                                                                          \

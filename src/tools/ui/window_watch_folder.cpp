@@ -91,7 +91,7 @@ WindowWatchFolderNew::WindowWatchFolderNew() : SingleWindow(Qt::Window)
         QPointer<WindowWatchFolderNew> self(this);
         services.showMessage = [self](const QString& message) {
             dialogs().passingMessage(self && self->isVisible() ? self.data() : nullptr,
-                                     QApplication::applicationDisplayName(), message);
+                                     QApplication::applicationDisplayName(), message, QString());
         };
     }
     m_controller = std::make_unique<WatchFolderController>(std::move(services));

@@ -47,7 +47,7 @@ namespace {
 // A message that does not wait for the user: the job's ending goes on.
 void showPassingMessage(QWidget* parent, const QString& title, const QString& text)
 {
-    dialogs().passingMessage(parent, title, text);
+    dialogs().passingMessage(parent, title, text, QString());
 }
 
 // Ends the program through the window's one quit path (which refuses while

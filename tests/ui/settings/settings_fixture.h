@@ -163,9 +163,9 @@ protected:
     // The windows answer the format rules; the calls are noted.
     RecordingRulesHost rules{&SettingsWindowsRulesHost()};
     FixedAppearance appearance;
-    // The messages as "message\n\nexplanation" (or the message alone), each
-    // followed by onMessage; the last file chooser's folder, title and
-    // filter, the last colour prompt.
+    // The messages, waiting or not, as "message\n\nexplanation" (or the
+    // message alone), each waiting one followed by onMessage; the last file
+    // chooser's folder, title and filter, the last colour prompt.
     class SettingsDialogs : public FakeDialogs {
     public:
         SettingsDialogs() { answer = 0; }
@@ -175,6 +175,11 @@ protected:
             shown << (e.isEmpty() ? m : m + QStringLiteral("\n\n") + e);
             if (onMessage)
                 onMessage();
+        }
+        void passingMessage(QWidget* parent, const QString& title, const QString& m, const QString& e) override
+        {
+            FakeDialogs::passingMessage(parent, title, m, e);
+            shown << (e.isEmpty() ? m : m + QStringLiteral("\n\n") + e);
         }
         QStringList chooseFiles(QWidget* parent, const QString& folder, const QString& title, const QString& filter,
                                 bool multiple) override

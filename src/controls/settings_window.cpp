@@ -1,4 +1,4 @@
-#include "ui/settings/settings_window.h"
+#include "controls/settings_window.h"
 
 #include "app/ui_services.h"
 

@@ -1,4 +1,4 @@
-#include "ui/settings/settings_form.h"
+#include "controls/settings_form.h"
 
 #include "app/fonts.h"
 #include "app/theme.h"
