@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "media/import_driver.h"
+#include "platform/command_text.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "tools/watch_folder_presets.h"
@@ -59,8 +60,21 @@ WatchFolderServices WatchFolderServices::program()
     s.importFiles = ImportFilesToBatch;
     s.isBatchOutput = [](const QString& path) {
         for (const BatchItemPtr& item : BatchItems) {
-            if (item && item->outputFile && sameFile(item->outputFile->path(), path))
-                return true;
+            if (!item)
+                continue;
+            for (const File& output : {item->outputFile, item->outputPreviewFile}) {
+                if (output && sameFile(output->path(), path))
+                    return true;
+            }
+            // The other files its runs write (separate audio tracks, split
+            // channels) are named in its lines; its source is not one.
+            if (item->sourcePath && sameFile(item->sourcePath->path(), path))
+                continue;
+            for (const QString* line : {&item->encode_FFmpegCommandLine, &item->encode_FFmpegCommandLinePass1,
+                                        &item->encode_FFmpegCommandLinePass3}) {
+                if (line->contains(path) && platform::splitCommandLine(*line).contains(path))
+                    return true;
+            }
         }
         return false;
     };

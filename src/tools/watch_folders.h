@@ -50,8 +50,9 @@ struct WatchFolderServices {
     // files of FilesToImport.
     std::function<bool()> importRunning;
     std::function<void()> importFiles;
-    // The output file of a batch item (never listed: encoding into a watched
-    // folder would otherwise encode the output again, and its output ...).
+    // A file a batch item's runs write. It is never listed: an output in a
+    // watched folder would be encoded again, and its output again, until
+    // the disk is full.
     std::function<bool(const QString& path)> isBatchOutput;
     // A message for the user; it must not wait (it may come from a timer).
     std::function<void(const QString& message)> showMessage;
