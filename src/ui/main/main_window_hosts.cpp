@@ -25,6 +25,7 @@
 #include "ui/main/mode_timer.h"
 #include "ui/main/page_panel.h"
 #include "ui/main/settings_list.h"
+#include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -264,6 +265,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
     setPrefsHost(&m_hosts->prefs);
+    setRulesHost(&SettingsWindowsRulesHost());
     installPresetMessageBox(&window);
     droppedSubtitleHandler() = OfferDroppedSubtitle;
 
@@ -306,6 +308,7 @@ MainWindowHosts::~MainWindowHosts()
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
     setPrefsHost(nullptr);
+    setRulesHost(nullptr);
     installPresetMessageBox(nullptr);
     droppedSubtitleHandler() = {};
     encodeStarterHooks() = EncodeStarterHooks{};

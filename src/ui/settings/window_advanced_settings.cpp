@@ -58,7 +58,20 @@ WindowAdvancedSettings::WindowAdvancedSettings()
     AdvancedPageSelector->setGeometry(150, 8, 260, 26);
     for (const SelectorRow& row : kRows)
         AdvancedPageSelector->addRow(QString::fromLatin1(row.text));
+    Convert_H264Bitstream = new CheckBox(
+        QStringLiteral("Convert H264 or HEVC bitstream from length to start code prefixed mode"), AdvancedPanel->page(20));
+    Convert_H264Bitstream->setObjectName(QStringLiteral("Convert_H264Bitstream"));
+    Convert_H264Bitstream->setGeometry(20, 20, 510, 20);
+
     connect(AdvancedPageSelector, &PopupMenu::changed, this, &WindowAdvancedSettings::AdvancedPageSelector_Change);
+    connect(Convert_H264Bitstream, &CheckBox::changed, this, &WindowAdvancedSettings::Convert_H264Bitstream_Action);
+}
+
+void WindowAdvancedSettings::Convert_H264Bitstream_Action()
+{
+    const BatchItemPtr item = m_item.item();
+    storeField(item ? item->general() : nullptr, &GeneralObject::EncodeOption_H264Bitstream,
+               Convert_H264Bitstream->value());
 }
 
 void WindowAdvancedSettings::AdvancedPageSelector_Change()
