@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 
 namespace kestrova {
 
@@ -19,6 +20,8 @@ bool WatchFoldersLoaded = false;
 namespace {
 
 constexpr int SendPeriodMs = 4000;
+// How often a file's running import is looked at.
+constexpr int ImportLookMs = 50;
 
 bool isInside(const QString& path, const QString& folder)
 {
@@ -307,6 +310,8 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
     // The rows can grow during the walk (an import lets timers run): the
     // count is read again before every row, and rows by index only.
     for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].importing)
+            continue;
         if (m_rows[i].status == QLatin1String(PendingUploaded)) {
             if (handOver(i))
                 break;
@@ -376,10 +381,29 @@ bool WatchFolderController::handOver(size_t index)
                     + QStringLiteral(" could not be imported.\n\n") + QString::fromLocal8Bit(error.what()));
         return true;
     }
-    m_rows[index].status = QString::fromLatin1(PendingSent);
+    m_rows[index].importing = true;
+    finishHandOvers();
+    return true;
+}
+
+void WatchFolderController::finishHandOvers()
+{
+    if (m_services.importRunning && m_services.importRunning()) {
+        QTimer::singleShot(ImportLookMs, this, &WatchFolderController::finishHandOvers);
+        return;
+    }
+    bool finished = false;
+    for (PendingFile& row : m_rows) {
+        if (!row.importing)
+            continue;
+        row.importing = false;
+        row.status = QString::fromLatin1(PendingSent);
+        finished = true;
+    }
+    if (!finished)
+        return;
     emit pendingFilesChanged();
     saveWatchFolder();
-    return true;
 }
 
 bool WatchFolderController::WatchFoldersendToApp2(const QString& path, const QString& preset)

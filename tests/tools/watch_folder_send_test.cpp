@@ -323,7 +323,15 @@ TEST_F(WatchFoldersImportTest, AClipWrittenByAnotherProgramIsImportedOnlyOnceItI
     tick();
     EXPECT_EQ(statuses(), QStringList{"Uploaded"});
     tick();
-    EXPECT_EQ(statuses(), QStringList{"Sent to Kestrova"});
+    // Handed over: sent once its import (which runs on its processes'
+    // signals) has ended.
+    EXPECT_EQ(statuses(), QStringList{"Uploaded"});
+    EXPECT_TRUE(ImportIsRunning());
+    tick();
+    EXPECT_TRUE(controller->pendingFiles()[0].importing) << "not offered twice";
+    EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding")), 1);
+    ASSERT_TRUE(runEventsUntil([&] { return statuses() == QStringList{"Sent to Kestrova"}; }, 60000));
+    EXPECT_FALSE(ImportIsRunning());
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
     EXPECT_EQ(item->PlayTime, QStringLiteral("00:00:04.02"));

@@ -4,6 +4,7 @@
 
 #include "watch_window_fixture.h"
 
+#include "media/import_driver.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 #include "ui/main/owner_draw_list.h"
@@ -245,8 +246,11 @@ protected:
     // encoded.
     bool runUntilEncoded(int files)
     {
-        for (int i = 0; i < 3 + files; ++i)
+        // The imports run on their processes' signals, one at a time.
+        for (int i = 0; i < 3 + 2 * files; ++i) {
             tick();
+            runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        }
         return runEventsUntil(
             [&] {
                 if (BatchItems.count() != files)
