@@ -123,12 +123,18 @@ protected:
     }
 
     FixedAppearance appearance;
-    // The messages as "message | explanation"; the questions, answered.
+    // The messages, waiting or not, as "message | explanation"; the
+    // questions, answered.
     class ToolDialogsFake : public FakeDialogs {
     public:
         void message(QWidget* parent, const QString& m, const QString& e) override
         {
             FakeDialogs::message(parent, m, e);
+            shown << (e.isEmpty() ? m : m + QStringLiteral(" | ") + e);
+        }
+        void passingMessage(QWidget* parent, const QString& title, const QString& m, const QString& e) override
+        {
+            FakeDialogs::passingMessage(parent, title, m, e);
             shown << (e.isEmpty() ? m : m + QStringLiteral(" | ") + e);
         }
         // The save dialogs as "name | title", the last one's folder.
