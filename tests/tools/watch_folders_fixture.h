@@ -41,8 +41,11 @@ protected:
         setToolsHost(&toolsHost);
         setPrefsHost(&prefsHost);
         ASSERT_TRUE(platform::ensureUserDataFolder());
-        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName})
+        // A test may have left a folder in a file's place.
+        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName}) {
+            QDir(WatchFilePath(name)).removeRecursively();
             QFile::remove(WatchFilePath(name));
+        }
         WatchFoldersLoaded = false;
         makeController();
     }
