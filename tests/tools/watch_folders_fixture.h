@@ -87,6 +87,7 @@ protected:
             call.choice = NewItemChoice::current();
             ImportFromWatchFolder = false;
             imports.push_back(call);
+            importBusy = importKeepsRunning;
         };
         s.timersRun = false;
         return s;
@@ -166,6 +167,8 @@ protected:
     platform::FakeOpenFileCheck openFiles;
     bool realOpenCheck = false;
     bool importBusy = false;
+    // The recorded import goes on running once it has begun.
+    bool importKeepsRunning = false;
     bool realImport = false;
     std::vector<ImportCall> imports;
     FakeToolsHost toolsHost;
