@@ -25,7 +25,7 @@ TEST(RuleTables, EveryOfferedCodecHasItsVideoBranchButTheCopy)
     const std::map<QString, QStringList> withoutBranch = {
         {"MOV", {"PassThru", "AYUV"}},
         {"MKV", {"PassThru", "HAP"}},
-        {"AVI", {"PassThru", "HAP"}},
+        {"AVI", {}}, // the copy and HAP empty a left-over tag
         {"MPEG TS", {}}, // its copy branch is spelt "Passthru"
     };
     for (const ContainerRules& c : videoContainers()) {

@@ -10,22 +10,27 @@ namespace {
 
 using CodecChanges = MatrixTest;
 
-TEST_F(CodecChanges, AnAviTagLeftByXvidIsEmptiedForH264)
+// H.264 encoded or copied (the clip's), and HAP.
+TEST_F(CodecChanges, AnAviTagLeftByXvidIsEmptiedForTheNextCodec)
 {
     SKIP_WITHOUT_FFMPEG();
-    BatchItemPtr item = prepareItem(QStringLiteral("AVI"));
-    ASSERT_TRUE(item);
-    applyContainer(QStringLiteral("AVI"));
-    model.pickVideoCodec(QStringLiteral("XVID"));
-    EXPECT_EQ(item->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));
-    model.pickVideoCodec(QStringLiteral("H264"));
-    EXPECT_EQ(item->general()->EncodeOption_FOURCC, QString());
-    ASSERT_EQ(build(item), QString());
-    const QString& line = item->encode_FFmpegCommandLine;
-    EXPECT_FALSE(line.contains(QLatin1String(" -tag:v"))) << line.toStdString();
-    QString log;
-    ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
-    EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{QStringLiteral("h264")});
+    for (const char* next : {"H264", "PassThru", "HAP"}) {
+        SCOPED_TRACE(next);
+        BatchItemPtr item = prepareItem(QStringLiteral("AVI"));
+        ASSERT_TRUE(item);
+        applyContainer(QStringLiteral("AVI"));
+        model.pickVideoCodec(QStringLiteral("XVID"));
+        EXPECT_EQ(item->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));
+        model.pickVideoCodec(QLatin1String(next));
+        EXPECT_EQ(item->general()->EncodeOption_FOURCC, QString());
+        ASSERT_EQ(build(item), QString());
+        const QString& line = item->encode_FFmpegCommandLine;
+        EXPECT_FALSE(line.contains(QLatin1String(" -tag:v"))) << line.toStdString();
+        QString log;
+        ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
+        const QString probed = qstrcmp(next, "HAP") == 0 ? QStringLiteral("hap") : QStringLiteral("h264");
+        EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{probed});
+    }
 }
 
 TEST_F(CodecChanges, ATransportStreamCopyThenH265Encodes)
