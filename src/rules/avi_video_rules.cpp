@@ -181,12 +181,8 @@ constexpr RuleStep CINEFORM[] = {
     text(VideoFOURCC, ""),
 };
 
-constexpr RuleStep NoTag[] = {
-    text(VideoFOURCC, ""),
-};
-
 constexpr CodecBranch VideoBranches[] = {
-    {"PassThru", NoTag},    {"HAP", NoTag},
+    {"PassThru", steps::NoTagSteps}, {"HAP", steps::NoTagSteps},
     {"H264", H264},         {"H264RGB", H264RGB}, {"H265", H265},         {"MSMPEG4", MSMPEG4},
     {"MPEG4", MPEG4},       {"XVID", XVID},       {"DX50", DX50},         {"DVVIDEO", DVVIDEO},
     {"MJPEG", MJPEG},       {"HUFFYUV", MJPEG},   {"UTVIDEO", UTVIDEO},   {"RAWVIDEO", RAWVIDEO},

@@ -10,15 +10,18 @@ namespace {
 
 using CodecChanges = MatrixTest;
 
-// H.264 encoded or copied (the clip's), and HAP.
-TEST_F(CodecChanges, AnAviTagLeftByXvidIsEmptiedForTheNextCodec)
+// H.264 encoded or copied (the clip's), and HAP, in both containers that
+// offer XVID.
+TEST_F(CodecChanges, AnXvidTagIsEmptiedForTheNextCodec)
 {
     SKIP_WITHOUT_FFMPEG();
-    for (const char* next : {"H264", "PassThru", "HAP"}) {
-        SCOPED_TRACE(next);
-        BatchItemPtr item = prepareItem(QStringLiteral("AVI"));
+    for (const auto& [container, next] :
+         {std::pair{"AVI", "H264"}, std::pair{"AVI", "PassThru"}, std::pair{"AVI", "HAP"}, std::pair{"MKV", "H264"},
+          std::pair{"MKV", "PassThru"}, std::pair{"MKV", "HAP"}}) {
+        SCOPED_TRACE(std::string(container) + " " + next);
+        BatchItemPtr item = prepareItem(QLatin1String(container));
         ASSERT_TRUE(item);
-        applyContainer(QStringLiteral("AVI"));
+        applyContainer(QLatin1String(container));
         model.pickVideoCodec(QStringLiteral("XVID"));
         EXPECT_EQ(item->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));
         model.pickVideoCodec(QLatin1String(next));
