@@ -240,6 +240,16 @@ TEST_P(FormatMatrix, DefaultsEncode)
         EXPECT_EQ(video, QStringList{probedVideo(item->video()->codec)}) << line.toStdString();
     EXPECT_EQ(audio, QStringList{probedAudio(item->EncodeAudioStreamsObjects[0]->codec, c.container)})
         << line.toStdString();
+    // The DVD target's PAL frame, whatever the source's size.
+    if (c.container == QLatin1String("VOB") && item->video()->codec == QLatin1String("MPEG2VIDEO")) {
+        for (const auto& s : streams) {
+            const QJsonObject stream = s.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() != QLatin1String("video"))
+                continue;
+            EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 720) << line.toStdString();
+            EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 576);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FormatMatrix, ::testing::ValuesIn(allCases()),
