@@ -91,6 +91,21 @@ public:
     void Convert_FilterScalePreset_Fill();
     void Convert_FilterScaleKeepAspectRatio_Fill();
     void Convert_FilterRenderTimecodeType_Fill();
+    void Convert_FilterDrawTextColor_Pick();
+    void Convert_FilterDrawTextShadowColor_Pick();
+    void Convert_FilterDrawTextBoxColor_Pick();
+    void Convert_FilterDrawTextSetText_Enable();
+    void Convert_FilterMInterpolateMiMode_Enable();
+    void Convert_FilterColorSpaceInAll_Enable();
+    void Convert_FilterColorSpaceOutAll_Enable();
+    // The file buttons: each asks for a file and stores it, also while a
+    // load runs; a cancelled dialog changes nothing.
+    void PushButton5_Action();
+    void PushButton6_Action();
+    void PushButton8_Action();
+    void PushButton9_Action();
+    void PushButton10_Action();
+    void PushButton11_Action();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,6 +125,9 @@ private:
     void fillScaleFields();
     void setPadExclusion(CheckBox* box);
     void pickSwatchColour(Rectangle* swatch, const QString& prompt);
+    // A file chosen in an open-file dialog parented to this window; empty
+    // when cancelled.
+    QString chooseFile(const QString& startFolder, const QString& title, const QString& filterText);
 
     RecordTarget<FilterObject> m_target{&batchObject::EncodeFilterObjects};
     ItemTarget m_metadata;
