@@ -78,6 +78,9 @@ public:
     // crop size detection started.
     const crop::PreviewJob* cropPreviewJob() const { return m_cropJob.get(); }
     const QList<QStringList>& cropSizeRuns() const { return m_sizeRuns; }
+    bool cropSizeRunning() const { return m_sizeRun != nullptr; }
+    // The arguments of the runs of the last preview that ended.
+    const QList<QStringList>& lastCropPreviewRuns() const { return m_lastPreviewRuns; }
 
     // Handlers with work of their own.
     void CanvasCropPreview_Paint(QPainter& painter);
@@ -135,6 +138,7 @@ private:
     std::unique_ptr<crop::PreviewJob> m_cropJob;
     std::unique_ptr<crop::DetectionRun> m_sizeRun;
     QList<QStringList> m_sizeRuns;
+    QList<QStringList> m_lastPreviewRuns;
 };
 
 } // namespace kestrova
