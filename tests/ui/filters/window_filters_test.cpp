@@ -8,6 +8,7 @@
 #include "controls/slider_hud.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
+#include "ui/filters/window_audio_filters.h"
 
 #include <QKeyEvent>
 #include <QSet>
@@ -160,6 +161,12 @@ TEST_F(FilterWindowTest, EscapeHidesTheWindowAndKeepsItsPlace)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(FiltersWindowLeft, w.x());
     EXPECT_EQ(FiltersWindowTop, w.y());
+
+    // A close the program asks for is let through, the window kept.
+    w.show();
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(WindowFilters::existing(), &w);
 }
 
 TEST_F(FilterWindowTest, EveryControlStoresWithTheFlagDownOnly)
@@ -415,4 +422,62 @@ TEST_F(FilterWindowTest, PickersStoreWhatTheyChooseAndACancelKeepsTheColour)
 
     // No real dialog was parented to a settings window.
     EXPECT_EQ(WindowSettings::existing(), nullptr);
+}
+
+TEST_F(FilterWindowTest, ShowFilterSettingsPageTurnsToTheFiltersPage)
+{
+    WindowFilters& video = window();
+    WindowAudioFilters& audio = WindowAudioFilters::instance();
+    const auto reset = [&] {
+        video.hide();
+        audio.hide();
+        resizeWindow(video, 480, 333);
+        video.setWindowTitle(QStringLiteral("before"));
+        video.PagePanelFilters->setSelectedPanelIndex(0);
+    };
+    // The summary list's test holds the table itself; here every route
+    // goes through the router directly.
+    for (const FilterRoute& r : FilterRoutes()) {
+        const QString caption = QStringLiteral(" ") + QString::fromLatin1(r.name);
+        SCOPED_TRACE(r.name);
+        reset();
+        ASSERT_TRUE(ShowFilterSettingsPage(caption));
+        QWidget& shown = r.audio ? static_cast<QWidget&>(audio) : static_cast<QWidget&>(video);
+        EXPECT_TRUE(shown.isVisible());
+        EXPECT_EQ(shown.size(), QSize(480, r.height));
+        EXPECT_EQ(shown.windowTitle(), caption);
+        EXPECT_EQ(r.audio ? audio.PagePanel1->selectedPanelIndex() : video.PagePanelFilters->selectedPanelIndex(), r.page);
+    }
+
+    // Names inside longer ones give way to them.
+    const struct {
+        const char* caption;
+        bool audio;
+        int page, height;
+    } longer[] = {{" MPDecimate", false, 83, 200}, {" Zscale", false, 86, 480}, {" Detelecine", false, 57, 130},
+                  {" Dynamic Normalizer", true, 15, 300}};
+    for (const auto& c : longer) {
+        SCOPED_TRACE(c.caption);
+        reset();
+        ASSERT_TRUE(ShowFilterSettingsPage(QString::fromLatin1(c.caption)));
+        if (c.audio) {
+            EXPECT_EQ(audio.PagePanel1->selectedPanelIndex(), c.page);
+            EXPECT_EQ(audio.height(), c.height);
+            // The video filter window is left as it was.
+            EXPECT_FALSE(video.isVisible());
+            EXPECT_EQ(video.height(), 333);
+            EXPECT_EQ(video.windowTitle(), QStringLiteral("before"));
+        } else {
+            EXPECT_EQ(video.PagePanelFilters->selectedPanelIndex(), c.page);
+            EXPECT_EQ(video.height(), c.height);
+        }
+    }
+
+    // No filter's name: nothing set, the window shown as it stands.
+    reset();
+    EXPECT_TRUE(ShowFilterSettingsPage(QString()));
+    EXPECT_TRUE(video.isVisible());
+    EXPECT_EQ(video.height(), 333);
+    EXPECT_EQ(video.windowTitle(), QStringLiteral("before"));
+    EXPECT_EQ(video.PagePanelFilters->selectedPanelIndex(), 0);
 }
