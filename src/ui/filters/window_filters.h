@@ -131,6 +131,9 @@ private:
     // A file chosen in an open-file dialog parented to this window; empty
     // when cancelled.
     QString chooseFile(const QString& startFolder, const QString& title, const QString& filterText);
+    // A chosen file (none when `path` is empty) into the record, its name
+    // beside it and into the field that shows it.
+    void storeChosenFile(const QString& path, File FilterObject::*file, String FilterObject::*name, TextField* shown);
 
     RecordTarget<FilterObject> m_target{&batchObject::EncodeFilterObjects};
     ItemTarget m_metadata;

@@ -42,33 +42,34 @@ QString WindowFilters::chooseFile(const QString& startFolder, const QString& tit
     return chosen.isEmpty() ? QString() : QDir::cleanPath(QDir(startFolder).absoluteFilePath(chosen.first()));
 }
 
+void WindowFilters::storeChosenFile(const QString& path, File FilterObject::*file, String FilterObject::*name,
+                                    TextField* shown)
+{
+    if (path.isEmpty())
+        return;
+    const File chosen = makeFile(path);
+    if (const std::shared_ptr<FilterObject> entry = currentEntry()) {
+        (*entry).*file = chosen;
+        (*entry).*name = chosen->name();
+    }
+    shown->setText(chosen->name());
+}
+
 void WindowFilters::PushButton5_Action()
 {
     const QString path = chooseFile(documentsFolder(), QStringLiteral("Select an image or movie file."),
                                     fileTypeFilter(QStringLiteral("image/png"), QStringLiteral("PNG"),
                                                    QStringLiteral("PNG;JPG;JPEG;MP4;MOV;MKV;AVI;MPEG;TS")));
-    if (path.isEmpty())
-        return;
-    const File file = makeFile(path);
-    if (const std::shared_ptr<FilterObject> entry = currentEntry()) {
-        entry->WatermarkFile = file;
-        entry->WatermarkFileDisplay = file->name();
-    }
-    Convert_FilterWatermarkFileDisplay->setText(file->name());
+    storeChosenFile(path, &FilterObject::WatermarkFile, &FilterObject::WatermarkFileDisplay,
+                    Convert_FilterWatermarkFileDisplay);
 }
 
 void WindowFilters::PushButton6_Action()
 {
     const QString path = chooseFile(documentsFolder(), QStringLiteral("Select .asv/.acv file."),
                                     fileTypeFilter(QString(), QString(), QStringLiteral("asv;acv")));
-    if (path.isEmpty())
-        return;
-    const File file = makeFile(path);
-    if (const std::shared_ptr<FilterObject> entry = currentEntry()) {
-        entry->CurvesASVFile = file;
-        entry->CurvesASVFileDisplay = file->name();
-    }
-    Convert_FilterCurvesASVFile->setText(file->name());
+    storeChosenFile(path, &FilterObject::CurvesASVFile, &FilterObject::CurvesASVFileDisplay,
+                    Convert_FilterCurvesASVFile);
 }
 
 void WindowFilters::PushButton8_Action()

@@ -3,50 +3,16 @@
 // build folder ("screenshots") for a person to look at.
 
 #include "ui/settings/look_helpers.h"
-#include "ui/settings/settings_fixture.h"
 
-#include "app/theme.h"
 #include "ui/filters/filter_pages.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
-#include <QPalette>
 
 using namespace kestrova;
 using namespace kestrova::test;
 
-namespace {
-
-class FilterWindowLookTest : public SettingsFixture, public ::testing::WithParamInterface<bool> {
-protected:
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        dark = GetParam();
-        savedPalette = QApplication::palette();
-        if (dark) {
-            QPalette palette;
-            palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-            palette.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-            palette.setColor(QPalette::Text, QColor(0xDD, 0xDD, 0xDD));
-            QApplication::setPalette(palette);
-        }
-        appearance.dark = dark;
-        SetThemeValues(dark);
-    }
-    void TearDown() override
-    {
-        SettingsFixture::TearDown();
-        QApplication::setPalette(savedPalette);
-    }
-
-    bool dark = false;
-    QPalette savedPalette;
-};
-
-} // namespace
+using FilterWindowLookTest = AppearanceLookTest;
 
 TEST_P(FilterWindowLookTest, EveryPageFitsItsWindowAndItsLabelsRead)
 {

@@ -1,7 +1,15 @@
 #pragma once
 
-// What the look tests of the windows share: where their screenshots are
-// kept, and whether a part of a screenshot shows a colour.
+// What the look tests of the windows share: the appearance a test runs in
+// (light, or dark with the dark desktop's palette), where the screenshots
+// are kept, and whether a part of a screenshot shows a colour.
+
+#include "settings_fixture.h"
+
+#include "app/theme.h"
+
+#include <QApplication>
+#include <QPalette>
 
 #include <QColor>
 #include <QCoreApplication>
@@ -36,5 +44,38 @@ inline bool showsColour(const QImage& image, const QRect& rect, const QColor& co
                 return true;
     return false;
 }
+
+// A settings-window test run once in each appearance (the parameter:
+// dark).
+class AppearanceLookTest : public SettingsFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        dark = GetParam();
+        savedPalette = QApplication::palette();
+        if (dark) {
+            // The dark desktop: its palette and the theme of the program.
+            QPalette palette;
+            palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+            palette.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
+            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+            palette.setColor(QPalette::Text, QColor(0xDD, 0xDD, 0xDD));
+            palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
+            palette.setColor(QPalette::ButtonText, QColor(0xDD, 0xDD, 0xDD));
+            QApplication::setPalette(palette);
+        }
+        appearance.dark = dark;
+        SetThemeValues(dark);
+    }
+    void TearDown() override
+    {
+        SettingsFixture::TearDown();
+        QApplication::setPalette(savedPalette);
+    }
+
+    bool dark = false;
+    QPalette savedPalette;
+};
 
 } // namespace kestrova::test

@@ -208,33 +208,8 @@ void expectPlaces(QWidget& window, const Place (&places)[N])
     }
 }
 
-class SettingsLookTest : public SettingsFixture, public ::testing::WithParamInterface<bool> {
+class SettingsLookTest : public AppearanceLookTest {
 protected:
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        dark = GetParam();
-        savedPalette = QApplication::palette();
-        if (dark) {
-            // The dark desktop: its palette and the theme of the program.
-            QPalette palette;
-            palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-            palette.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-            palette.setColor(QPalette::Text, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-            palette.setColor(QPalette::ButtonText, QColor(0xDD, 0xDD, 0xDD));
-            QApplication::setPalette(palette);
-        }
-        appearance.dark = dark;
-        SetThemeValues(dark);
-    }
-    void TearDown() override
-    {
-        SettingsFixture::TearDown();
-        QApplication::setPalette(savedPalette);
-    }
-
     // The window shown on its page at its opener's size, grabbed and kept.
     QImage shoot(QWidget& window, const QString& name)
     {
@@ -259,8 +234,6 @@ protected:
         }
     }
 
-    bool dark = false;
-    QPalette savedPalette;
 };
 
 } // namespace

@@ -16,35 +16,25 @@ inline constexpr const char* kDrawTextSizeRows =
 
 // Stereoscopic layouts: the input layouts, and the output layouts (the
 // first twelve input layouts, then the output-only ones).
-inline constexpr const char* kStereo3dInputRows =
-    "Side by side parallel (left eye left, right eye right)\n"
-    "Side by side crosseye (right eye left, left eye right)\n"
-    "Side by side parallel with half width resolution (left eye left, right eye right)\n"
-    "Side by side crosseye with half width resolution (right eye left, left eye right)\n"
-    "Above-below (left eye above, right eye below)\n"
-    "Above-below (right eye above, left eye below)\n"
-    "Above-below with half height resolution (left eye above, right eye below)\n"
-    "Above-below with half height resolution (right eye above, left eye below)\n"
-    "Alternating frames (left eye first, right eye second)\n"
-    "Alternating frames (right eye first, left eye second)\n"
-    "Interleaved rows (left eye has top row, right eye starts on next row)\n"
+#define KESTROVA_STEREO3D_SHARED_ROWS \
+    "Side by side parallel (left eye left, right eye right)\n" \
+    "Side by side crosseye (right eye left, left eye right)\n" \
+    "Side by side parallel with half width resolution (left eye left, right eye right)\n" \
+    "Side by side crosseye with half width resolution (right eye left, left eye right)\n" \
+    "Above-below (left eye above, right eye below)\n" \
+    "Above-below (right eye above, left eye below)\n" \
+    "Above-below with half height resolution (left eye above, right eye below)\n" \
+    "Above-below with half height resolution (right eye above, left eye below)\n" \
+    "Alternating frames (left eye first, right eye second)\n" \
+    "Alternating frames (right eye first, left eye second)\n" \
+    "Interleaved rows (left eye has top row, right eye starts on next row)\n" \
     "Interleaved rows (right eye has top row, left eye starts on next row)\n"
+
+inline constexpr const char* kStereo3dInputRows = KESTROVA_STEREO3D_SHARED_ROWS
     "Interleaved columns, left eye first\n"
     "Interleaved columns, right eye first";
 
-inline constexpr const char* kStereo3dOutputRows =
-    "Side by side parallel (left eye left, right eye right)\n"
-    "Side by side crosseye (right eye left, left eye right)\n"
-    "Side by side parallel with half width resolution (left eye left, right eye right)\n"
-    "Side by side crosseye with half width resolution (right eye left, left eye right)\n"
-    "Above-below (left eye above, right eye below)\n"
-    "Above-below (right eye above, left eye below)\n"
-    "Above-below with half height resolution (left eye above, right eye below)\n"
-    "Above-below with half height resolution (right eye above, left eye below)\n"
-    "Alternating frames (left eye first, right eye second)\n"
-    "Alternating frames (right eye first, left eye second)\n"
-    "Interleaved rows (left eye has top row, right eye starts on next row)\n"
-    "Interleaved rows (right eye has top row, left eye starts on next row)\n"
+inline constexpr const char* kStereo3dOutputRows = KESTROVA_STEREO3D_SHARED_ROWS
     "Anaglyph red/blue gray (red filter on left eye, blue filter on right eye)\n"
     "Anaglyph red/green gray (red filter on left eye, green filter on right eye)\n"
     "Anaglyph red/cyan gray (red filter on left eye, cyan filter on right eye)\n"
@@ -66,5 +56,7 @@ inline constexpr const char* kStereo3dOutputRows =
     "Interleaved columns, left eye first\n"
     "Interleaved columns, right eye first\n"
     "HDMI frame pack";
+
+#undef KESTROVA_STEREO3D_SHARED_ROWS
 
 } // namespace kestrova::filter_lists
