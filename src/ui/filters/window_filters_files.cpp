@@ -67,7 +67,8 @@ void WindowFilters::PushButton5_Action()
 void WindowFilters::PushButton6_Action()
 {
     const QString path = chooseFile(documentsFolder(), QStringLiteral("Select .asv/.acv file."),
-                                    fileTypeFilter(QString(), QString(), QStringLiteral("asv;acv")));
+                                    // Named, so that the dialog's filter can name it.
+                                    fileTypeFilter(QStringLiteral("curves/asv"), QString(), QStringLiteral("asv;acv")));
     storeChosenFile(path, &FilterObject::CurvesASVFile, &FilterObject::CurvesASVFileDisplay,
                     Convert_FilterCurvesASVFile);
 }

@@ -398,6 +398,26 @@ TEST_F(FilterWindowTest, PickersStoreWhatTheyChooseAndACancelKeepsTheColour)
     w.PushButton5->click();
     EXPECT_EQ(entry->WatermarkFileDisplay, QStringLiteral("Logo Big.PNG"));
 
+    // Each dialog offers its own file types, in either letter case.
+    const struct {
+        PushButton* button;
+        const char* title;
+        const char* pattern;
+    } dialogs[] = {
+        {w.PushButton5, "Select an image or movie file.", "*.mpeg"},
+        {w.PushButton6, "Select .asv/.acv file.", "*.ACV"},
+        {w.PushButton8, "Select asf file.", "*.mkv"},
+        {w.PushButton10, "Select LUT file (.dat, .cube, .m3d and .3dl)", "*.cube"},
+        {w.PushButton11, "Select a Weights Binary File", "*.bin"},
+    };
+    for (const auto& d : dialogs) {
+        chooserFilter.clear();
+        d.button->click();
+        EXPECT_EQ(chooserTitle, QString::fromLatin1(d.title));
+        EXPECT_TRUE(dialogNameFilters(chooserFilter).join(QLatin1Char(' ')).contains(QLatin1String(d.pattern)))
+            << d.title << ": " << dialogNameFilters(chooserFilter).join(QLatin1Char(' ')).toStdString();
+    }
+
     // The second view of a frame pack: its plain path, cleared by "C".
     chosenFiles = {dir.filePath(QStringLiteral("right eye.mp4"))};
     w.PushButton8->click();
