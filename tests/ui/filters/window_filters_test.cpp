@@ -239,6 +239,21 @@ TEST_F(FilterWindowTest, StoredFormsOfTheControls)
     EXPECT_DOUBLE_EQ(entry->FadeIn, 2.75);
     w.Convert_FilterRotateAngle->setText(QStringLiteral("-30.7"));
     EXPECT_EQ(entry->RotateAngle, -30);
+
+    // The blank last row is stored as it stands; a key released in a
+    // combo box stores its text again, whatever the key.
+    w.Convert_FilterFramestepStep->setSelectedRowIndex(9);
+    EXPECT_EQ(entry->FramestepStep, QStringLiteral("    "));
+    {
+        const LoadingSettingsScope loading;
+        w.Convert_FilterFramestepStep->setText(QStringLiteral("7"));
+    }
+    EXPECT_EQ(entry->FramestepStep, QStringLiteral("    "));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.Convert_FilterFramestepStep->lineEdit(), &release);
+    EXPECT_EQ(entry->FramestepStep, QStringLiteral("7"));
+    w.Convert_FilterDrawTextSize->setSelectedRowIndex(3);
+    EXPECT_EQ(entry->DrawTextSize, QStringLiteral("10"));
 }
 
 TEST_F(FilterWindowTest, AChangeAfterTheRecordLeftStoresNothing)
