@@ -516,3 +516,31 @@ TEST_F(FilterWindowTest, ShowFilterSettingsPageTurnsToTheFiltersPage)
     EXPECT_EQ(video.windowTitle(), QStringLiteral("before"));
     EXPECT_EQ(video.PagePanelFilters->selectedPanelIndex(), 0);
 }
+
+TEST_F(FilterWindowTest, FocusVisitsEachPagesControlsInTheirOrder)
+{
+    WindowFilters& w = window();
+    for (const FilterPageTable& table : FilterFormPages()) {
+        SCOPED_TRACE("page " + std::to_string(table.page));
+        // The controls that take focus from the keyboard, in table order.
+        QList<QWidget*> expected;
+        for (const FilterControlRow& row : table.rows) {
+            QWidget* control = w.findChild<QWidget*>(QString::fromLatin1(row.name));
+            if (control->focusPolicy() & Qt::TabFocus)
+                expected << control;
+        }
+        if (expected.size() < 2)
+            continue;
+        QList<QWidget*> visited = {expected.first()};
+        for (QWidget* next = expected.first()->nextInFocusChain(); next != expected.first() && visited.size() < expected.size();
+             next = next->nextInFocusChain()) {
+            if (expected.contains(next))
+                visited << next;
+        }
+        EXPECT_EQ(visited, expected);
+    }
+    // Sliders, labels and the edge fields take no focus from the keyboard.
+    EXPECT_FALSE(w.Convert_FilterAutoCropThreshold->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(w.Convert_FilterCropTop->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(w.PushButton5->focusPolicy() & Qt::TabFocus);
+}
