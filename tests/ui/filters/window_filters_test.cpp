@@ -215,6 +215,25 @@ TEST_F(FilterWindowTest, StoredFormsOfTheControls)
 
     w.Convert_FilterTInterlacedMode->setString(QStringLiteral("Interlacex2"));
     EXPECT_EQ(entry->TInterlacedMode, 6);
+    // Modes 1 and 2 of the filter drop the even and the odd frames.
+    w.Convert_FilterTInterlacedMode->setString(QStringLiteral("Drop Even"));
+    EXPECT_EQ(entry->TInterlacedMode, 1);
+    w.Convert_FilterTInterlacedMode->setString(QStringLiteral("Drop Odd"));
+    EXPECT_EQ(entry->TInterlacedMode, 2);
+
+    // Slider ranges that ffmpeg accepts as they are written.
+    const struct {
+        HudSliderBase* slider;
+        Integer minimum, maximum;
+    } ranges[] = {
+        {w.Convert_FilterDecimateCycle, 2, 25},    {w.Convert_FilterVidStabStepsize, 1, 32},
+        {w.Convert_FilterelbgLength, 1, 1000},     {w.Convert_Filterelbgsteps, 1, 20},
+        {w.Convert_FilterNLmeansDenoising, 4, 30},
+    };
+    for (const auto& r : ranges) {
+        EXPECT_EQ(r.slider->Minimum(), r.minimum) << r.slider->objectName().toStdString();
+        EXPECT_EQ(r.slider->Maximum(), r.maximum) << r.slider->objectName().toStdString();
+    }
     w.Convert_FilterFormat->setSelectedRowIndex(5);
     EXPECT_EQ(entry->FormatPixelFormat, QStringLiteral("YUV440p "));
     w.Convert_FilterColorBalanceRS->setValue(0);
