@@ -5,7 +5,7 @@
 
 #include "app/file_types.h"
 #include "batch/module_state.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ui/filters/window_filters.h"
 
 #include <QDir>
