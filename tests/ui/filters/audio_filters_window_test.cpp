@@ -672,6 +672,7 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-i"), wavs},
             &external->AudioExternalFileFFmpegOutput);
     ASSERT_FALSE(external->AudioExternalFileFFmpegOutput.contains(QLatin1Char('\r')));
+    const RecordArray<AudioObject> sourceStreams = item->EncodeAudioStreamsObjects;
     item->EncodeAudioStreamsObjects = {external};
     open(0);
     QStringList rows;
@@ -712,6 +713,22 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     EXPECT_EQ(starts.value(1), dir.filePath(QStringLiteral("a b.wav")) + QStringLiteral("|Select audio file"));
     EXPECT_TRUE(starts.value(0).endsWith(QStringLiteral("|Select Audio file")));
     EXPECT_FALSE(entry->AMergeExtFile0);
+
+    // Files named to break the filter graph or to pass for an option merge.
+    window.Convert_FilterAMergeLayout2->setSelectedRowIndex(0);
+    item->EncodeAudioStreamsObjects = sourceStreams;
+    for (const auto& [button, name] : {std::pair{window.Convert_FilterAMergeExtAudio0, "it's [a],b;c.wav"},
+                                       std::pair{window.Convert_FilterAMergeExtAudio1, "-x.wav"}}) {
+        answer = dir.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(makeTone(answer, 440));
+        button->click();
+    }
+    ASSERT_TRUE(entry->AMergeExtFile1);
+    EXPECT_EQ(window.Convert_FilterAMergeExtAudioDisplay1->text(), QStringLiteral("-x.wav"));
+    EXPECT_EQ(entry->AmergeMode, 1);
+    ASSERT_TRUE(BuildFFmpegCommandLine(SelectedBatchIndex));
+    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0)
+        << item->encode_FFmpegCommandLine.toStdString() << "\n" << log.toStdString();
 
     // A file-less entry loaded after it shows no file name.
     item->EncodeFilterObjects.push_back(entryOf(QStringLiteral("Audio Merge")));
