@@ -127,15 +127,7 @@ struct LoadingUntilEnd {
 template <class T>
 T* widgetOf(const WindowAudioFilters& window, const AudioMember& member)
 {
-    T* found = nullptr;
-    std::visit(
-        [&](auto m) {
-            using W = std::remove_pointer_t<std::remove_reference_t<decltype(window.*m)>>;
-            if constexpr (std::is_base_of_v<T, W>)
-                found = window.*m;
-        },
-        member);
-    return found;
+    return memberWidget<T>(window, member);
 }
 
 void loadRow(WindowAudioFilters& window, const FilterLoaderRow& row, const FilterObject& entry)

@@ -41,15 +41,7 @@ constexpr QPoint kMergePanelAt(7, 40);
 template <class T>
 T* widgetOf(const WindowAudioFilters& window, const AudioMember& member)
 {
-    T* found = nullptr;
-    std::visit(
-        [&](auto m) {
-            using W = std::remove_pointer_t<std::remove_reference_t<decltype(window.*m)>>;
-            if constexpr (std::is_base_of_v<T, W>)
-                found = window.*m;
-        },
-        member);
-    return found;
+    return memberWidget<T>(window, member);
 }
 
 QFont rowFont(unsigned flags)
@@ -82,30 +74,8 @@ std::span<const AudioControlRow> AudioFormRows()
 
 QString AudioControlRow::mainEvent() const
 {
-    const char* event = nullptr;
-    switch (kind) {
-    case ControlKind::PopupMenu:
-    case ControlKind::PopupMenuAdv:
-        event = "Change";
-        break;
-    case ControlKind::CheckBox:
-    case ControlKind::PushButton:
-        event = "Action";
-        break;
-    case ControlKind::TextField:
-        event = "TextChange";
-        break;
-    case ControlKind::ComboBox:
-        event = "TextChanged";
-        break;
-    case ControlKind::SliderHUD:
-    case ControlKind::SliderHUDCenter:
-        event = "valueChanged";
-        break;
-    default:
-        return {};
-    }
-    return hooked() ? QString::fromLatin1(name) + QLatin1Char('_') + QLatin1String(event) : QString();
+    const QString event = controlEventName(kind, false);
+    return hooked() && !event.isEmpty() ? QString::fromLatin1(name) + QLatin1Char('_') + event : QString();
 }
 
 WindowAudioFilters::WindowAudioFilters() : SingleWindow(settings_window_detail::editorFlags() | Qt::WindowStaysOnTopHint)

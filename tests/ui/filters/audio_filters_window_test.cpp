@@ -143,6 +143,17 @@ protected:
         f->filterType = type;
         return f;
     }
+    // A selected item for a generated 1 s clip with the entry (null when
+    // the clip could not be made).
+    BatchItemPtr clipItemWith(const std::shared_ptr<FilterObject>& entry)
+    {
+        const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+        if (!makeFilterClip(clip))
+            return nullptr;
+        const BatchItemPtr item = addFilterItem(clip, dir.path(), 1.0, {entry});
+        SelectedBatchIndex = BatchItems.indexOf(item);
+        return item;
+    }
     // Opens entry `index` of the selected item as a row click does.
     static void open(Integer index)
     {
@@ -397,11 +408,9 @@ TEST_F(AudioFiltersWindow, LoaderRefusesWhatItCannotLoad)
 TEST_F(AudioFiltersWindow, LoudnessNormalizationShowsTheFilterNumbersAndRuns)
 {
     SKIP_WITHOUT_FFMPEG();
-    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeFilterClip(clip));
     auto entry = entryOf(QStringLiteral("Loudness Normalization"));
-    const BatchItemPtr item = addFilterItem(clip, dir.path(), 1.0, {entry});
-    SelectedBatchIndex = BatchItems.indexOf(item);
+    const BatchItemPtr item = clipItemWith(entry);
+    ASSERT_TRUE(item);
     open(0);
     WindowAudioFilters& window = WindowAudioFilters::instance();
     EXPECT_EQ(window.Convert_FilterLoudNormI->valueText(), QStringLiteral("-16"));
@@ -416,17 +425,16 @@ TEST_F(AudioFiltersWindow, LoudnessNormalizationShowsTheFilterNumbersAndRuns)
     const QString filter = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-af"));
     EXPECT_EQ(filter, QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=11:linear=0:dual_mono=1"));
     QString log;
-    EXPECT_EQ(runAudioFilter(filter, dir.filePath(QStringLiteral("loud.wav")), QStringLiteral("mono"), &log), 0) << log.toStdString();
+    EXPECT_EQ(runAudioFilter(filter, dir.filePath(QStringLiteral("loud.wav")), QStringLiteral("mono"), &log), 0)
+        << log.toStdString();
 }
 
 TEST_F(AudioFiltersWindow, TypedDelaysReachTheDelayFilter)
 {
     SKIP_WITHOUT_FFMPEG();
-    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeFilterClip(clip));
     auto entry = entryOf(QStringLiteral("Audio Delay"));
-    const BatchItemPtr item = addFilterItem(clip, dir.path(), 1.0, {entry});
-    SelectedBatchIndex = BatchItems.indexOf(item);
+    const BatchItemPtr item = clipItemWith(entry);
+    ASSERT_TRUE(item);
     open(0);
     WindowAudioFilters& window = WindowAudioFilters::instance();
     const auto type = [](QWidget* field, const QString& keys) {
