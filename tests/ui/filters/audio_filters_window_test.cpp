@@ -10,6 +10,8 @@
 #include "ffmpeg/ui/ui_services.h"
 #include "media/probe_parsers.h"
 #include "ui/main/main_window.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/settings_list.h"
 
 #include "cmdline/audio_filters.h"
 #include "cmdline/command_line_builder.h"
@@ -769,6 +771,58 @@ TEST_F(AudioFiltersWindow, FollowsTheSelectedItemsEntries)
     window.Convert_FilterAdelayCh3->setText(QStringLiteral("50")); // page 7, entry of page 1
     EXPECT_EQ(differences(before1, fieldsOf(*delay)), QStringList{});
     EXPECT_EQ(differences(before2, fieldsOf(*second->EncodeFilterObjects[1])), QStringList{});
+
+    // Removing an entry from the summary list hides the window as well.
+    const BatchItemPtr fourth = itemWith({entryOf(QStringLiteral("Audio Delay")), entryOf(QStringLiteral("Earwax"))});
+    MainWindow& main = MainWindow::instance();
+    main.ClickedRow = SelectedBatchIndex;
+    BuildSettingsList();
+    open(1);
+    ASSERT_TRUE(window.isVisible());
+    int row = -1;
+    for (int r = 0; r < main.SettingsListbox->rowCount(); ++r) {
+        if (main.SettingsListbox->cellText(r, 2) == QLatin1String("F0"))
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    main.SettingsListbox_CellClick(row, 0, 240, 10);
+    EXPECT_EQ(fourth->EncodeFilterObjects.size(), 1u);
+    EXPECT_FALSE(window.isVisible());
+}
+
+// The fade boxes store the number their text begins with, at every change
+// and every released key.
+TEST_F(AudioFiltersWindow, FadeBoxesStoreTheNumberTheirTextBeginsWith)
+{
+    auto fade = entryOf(QStringLiteral("Audio Fade-In Fade-Out"));
+    itemWith({fade});
+    open(0);
+    WindowAudioFilters& window = WindowAudioFilters::instance();
+    QLineEdit* edit = window.Convert_FilterAudioFadeIn->lineEdit();
+    ASSERT_TRUE(edit);
+    edit->clear();
+    QStringList stored;
+    for (const QChar key : QStringLiteral("2.5")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key(key.unicode()), Qt::NoModifier, QString(key));
+        QApplication::sendEvent(edit, &press);
+        stored << QString::number(fade->AudioFadeIn);
+    }
+    EXPECT_EQ(stored, (QStringList{"2", "2", "2.5"}));
+    fade->AudioFadeIn = 7;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(edit, &release);
+    EXPECT_EQ(fade->AudioFadeIn, 2.5);
+    window.Convert_FilterAudioFadeOut->setSelectedRowIndex(1);
+    EXPECT_EQ(fade->AudioFadeOut, 0.25);
+    window.Convert_FilterAudioFadeOut->setText(QStringLiteral("x"));
+    EXPECT_EQ(fade->AudioFadeOut, 0.0);
+    EXPECT_EQ(window.Convert_FilterAudioFadeOut->rowCount(), 14);
+
+    // Loaded back in the shortest form.
+    fade->AudioFadeOut = 1.5;
+    open(0);
+    EXPECT_EQ(window.Convert_FilterAudioFadeOut->text(), QStringLiteral("1.5"));
+    EXPECT_EQ(window.Convert_FilterAudioFadeIn->text(), QStringLiteral("2.5"));
 }
 
 } // namespace
