@@ -6,7 +6,7 @@
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 namespace kestrova {
 

@@ -2,15 +2,15 @@
 
 #include "app/file_types.h"
 #include "app/fonts.h"
+#include "app/main_window_host.h"
+#include "app/ui_services.h"
+#include "batch/item_target.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "controls/page_panel.h"
+#include "controls/settings_window.h"
 #include "ui/filters/audio_channels.h"
 #include "ui/filters/filter_pages.h"
-#include "ui/main/page_panel.h"
-#include "ui/settings/settings_target.h"
-#include "ui/settings/settings_window.h"
-#include "ui/settings/window_audio_settings.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -387,7 +387,7 @@ std::array<TextField*, 8> WindowAudioFilters::mergeFields() const
 
 bool WindowAudioFilters::setChannelMappingDropDownMenus()
 {
-    const QString description = WindowAudioSettings::instance().Convert_AudioStream->selectedText();
+    const QString description = mainWindowHost().chosenAudioStream();
     const auto popups = positionPopups();
     for (PopupMenuAdv* popup : popups)
         popup->deleteAllRows();

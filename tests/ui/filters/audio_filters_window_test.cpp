@@ -5,12 +5,12 @@
 #include "cmdline/filter_fixture.h"
 
 #include "app/appearance.h"
+#include "app/fake_dialogs.h"
 #include "app/file_types.h"
-#include "app/messages.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "media/probe_parsers.h"
 #include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/settings_list.h"
 
 #include "cmdline/audio_filters.h"
@@ -20,7 +20,7 @@
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/settings/window_audio_settings.h"
 
 #include <QApplication>
@@ -111,19 +111,18 @@ protected:
     {
         resetProgramState();
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+        setDialogsForTesting(&dialogs);
         BuildMediaFileTypes();
         ASSERT_TRUE(dir.isValid());
         MainWindow::instance();
     }
     void TearDown() override
     {
-        setFileChooserForTesting({});
         delete WindowAudioFilters::existing();
         delete WindowFilters::existing();
         delete WindowAudioSettings::existing();
         delete MainWindow::existing();
-        setMessageHandlerForTesting({});
+        setDialogsForTesting(nullptr);
         setAppearanceSourceForTesting(nullptr);
         resetProgramState();
     }
@@ -172,7 +171,7 @@ protected:
     }
 
     FixedAppearance appearance;
-    QStringList messages;
+    FakeDialogs dialogs;
     QTemporaryDir dir;
 };
 
@@ -703,12 +702,8 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     EXPECT_EQ(entry->AmergeLayOut, 6);
 
     // A chosen file for "Set Audio 4"; the next chooser starts there.
-    QStringList starts;
-    QString answer = dir.filePath(QStringLiteral("a b.wav"));
-    setFileChooserForTesting([&](const QString& start, const QString& title, const QString&, bool) {
-        starts << start + QLatin1Char('|') + title;
-        return QStringList{answer};
-    });
+    const QString chosen = dir.filePath(QStringLiteral("a b.wav"));
+    dialogs.chosenFiles = {chosen};
     window.Convert_FilterAMergeMode->setSelectedRowIndex(1);
     EXPECT_EQ(window.PagePanelAMerge->selectedPanelIndex(), 1);
     EXPECT_FALSE(window.Convert_FilterAMergeExtAudio3->isEnabled()); // "Stereo" uses two files
@@ -716,12 +711,13 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     EXPECT_TRUE(window.Convert_FilterAMergeExtAudio3->isEnabled());
     window.Convert_FilterAMergeExtAudio3->click();
     ASSERT_TRUE(entry->AMergeExtFile3);
-    EXPECT_EQ(entry->AMergeExtFile3->path(), answer);
+    EXPECT_EQ(entry->AMergeExtFile3->path(), chosen);
     EXPECT_EQ(window.Convert_FilterAMergeExtAudioDisplay3->text(), QStringLiteral("a b.wav"));
-    answer.clear();
+    dialogs.chosenFiles.clear();
     window.Convert_FilterAMergeExtAudio0->click(); // cancelled
-    EXPECT_EQ(starts.value(1), dir.filePath(QStringLiteral("a b.wav")) + QStringLiteral("|Select audio file"));
-    EXPECT_TRUE(starts.value(0).endsWith(QStringLiteral("|Select Audio file")));
+    EXPECT_EQ(dialogs.chooserStarts.value(1), chosen);
+    EXPECT_EQ(dialogs.chooserTitles.value(1), QStringLiteral("Select audio file"));
+    EXPECT_EQ(dialogs.chooserTitles.value(0), QStringLiteral("Select Audio file"));
     EXPECT_FALSE(entry->AMergeExtFile0);
 
     // Files named to break the filter graph or to pass for an option merge.
@@ -729,8 +725,9 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     item->EncodeAudioStreamsObjects = sourceStreams;
     for (const auto& [button, name] : {std::pair{window.Convert_FilterAMergeExtAudio0, "it's [a],b;c.wav"},
                                        std::pair{window.Convert_FilterAMergeExtAudio1, "-x.wav"}}) {
-        answer = dir.filePath(QString::fromUtf8(name));
-        ASSERT_TRUE(makeTone(answer, 440));
+        const QString file = dir.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(makeTone(file, 440));
+        dialogs.chosenFiles = {file};
         button->click();
     }
     ASSERT_TRUE(entry->AMergeExtFile1);
