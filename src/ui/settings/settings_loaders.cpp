@@ -4,7 +4,6 @@
 #include "controls/popup_menu_adv.h"
 #include "media/new_item.h"
 #include "ui/filters/window_filters.h"
-#include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
 
@@ -58,13 +57,6 @@ bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
 bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
 {
     return LoadSoftSubtitleSettings(itemIndex, subtitleIndex);
-}
-
-void LoadAdvancedSettings(Integer itemIndex)
-{
-    itemAt(itemIndex);
-    LoadingSettingsScope loading;
-    WindowAdvancedSettings::instance();
 }
 
 bool LoadChapterMetadataFile(Integer itemIndex)

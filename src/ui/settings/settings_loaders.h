@@ -22,7 +22,12 @@ bool LoadVideoSettings(Integer itemIndex);
 // False when the item has no subtitle record; set SelectedSubtitleIndex.
 bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
 bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
-void LoadAdvancedSettings(Integer itemIndex);
+// The advanced settings window and its three panels, from the item's
+// advanced record, which becomes the one the window stores into. Empty
+// segment and GIF texts get their defaults in the record. False, with
+// nothing changed, when there is no such item or it has no advanced record;
+// LoadingSettings is lowered on every way out.
+bool LoadAdvancedSettings(Integer itemIndex);
 // False when the item has no chapters record.
 bool LoadChapterMetadataFile(Integer itemIndex);
 // Deletes the item's chapter metadata file when it exists.

@@ -1,81 +1,345 @@
+// The advanced settings window's frame: its page panel and controls, the
+// page selector and the left pane, the panels' scrolling, and its closing.
+
 #include "ui/settings/window_advanced_settings.h"
 
+#include "app/appearance.h"
+#include "app/image_assets.h"
 #include "batch/module_state.h"
-#include "controls/control_layer.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "ui/main/canvas.h"
 #include "ui/main/page_panel.h"
+#include "ui/settings/dash_list.h"
+#include "ui/settings/panels/containerav1.h"
+#include "ui/settings/panels/containerx264.h"
+#include "ui/settings/panels/containerx265.h"
+#include "ui/settings/window_stream_settings.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 
 namespace kestrova {
 
 namespace {
 
-struct SelectorRow {
+// clang-format off
+
+// The video pages of the first left-pane button's menu and the selector
+// rows they show (no selector row is named after WEBP: its entry shows the
+// colour page).
+struct MenuEntry {
     const char* text;
-    int page;
-    const char* title;
+    int row;
+};
+const MenuEntry kVideoMenu[] = {
+    {"General Options", 0}, {"Generic Options", 1}, {"MPEG Options", 2},
+    {"GOP, Timestamp and TimeScale Options", 3}, {"Motion Estimation Options", 4}, {"Quantizer Options", 5},
+    {"X264 Options", 6}, {"X265 Options", 8}, {"WebM Options", 12}, {"MPEGTS Options", 13},
+    {"Prores + DNxHD + FFV + HAP + CineForm Options", 14}, {"AV1 Options", 15}, {"Animated GIF Options", 17},
+    {"WEBP Options", 20},
 };
 
-const SelectorRow kRows[] = {
-    {"General Options", 0, "Advanced - General"},
-    {"Generic Options", 5, "Advanced - Generic"},
-    {"MPEG Options", 2, "Advanced - MPEG Options"},
-    {"GOP and TS Options", 3, "Advanced - GOP and TS Options"},
-    {"Motion Estimation Options", 4, "Advanced - Motion Estimation Options"},
-    {"Quantizer Options", 1, "Advanced - Quantizer Options"},
-    {"X264 Options Part 1", 24, "Advanced - X264 Options"},
-    {"X264 Options Part 2", 7, "Advanced - X264 Options Part 2"},
-    {"X265 Options Part 1", 25, "Advanced - X265 Options"},
-    {"X265 Options Part 2", 9, "Advanced - X265 Options Part 2"},
-    {"X265 Options Part 3", 18, "Advanced - X265 Options Part 3"},
-    {"X265 Options Part 4", 21, "Advanced - X265 Options Part 4"},
-    {"WebM Options", 12, "Advanced - WebM Options"},
-    {"MPEGTS Options", 11, "Advanced - MPEGTS Options"},
-    {"ProRes + DNxHD + FFV + HAP Options", 10, "Advanced - ProRes + DNxHD + FFV + HAP Options"},
-    {"AV1 Options Part 1", 26, "Advanced - AV1 Options Part 1"},
-    {"AV1 Options Part 2", 23, "Advanced - AV1 Options Part 2"},
-    {"Animated GIF Options", 16, "Advanced - Animated GIF Options"},
-    {"Decoding Options", 13, "Advanced - Decoding Options"},
-    {"Audio Options", 14, "Advanced - Audio Options"},
-    {"Color Options", 15, "Advanced - Color Options"},
-    {"Segment Options", 17, "Advanced - Segment Options"},
-    {"Hardware Accelerated De/Encoding", 19, "Advanced - Hardware Accelerated De/Encoding Options"},
-    {"Bitstream Filters", 20, "Advanced - Bitstream Filters"},
-    {"Dash", 6, "Advanced - DASH"},
-};
+// The selector rows of left-pane buttons 2 to 8.
+const int kButtonRows[] = {19, 20, 22, 24, 21, 23, 18};
+
+// The icons of the eight buttons: for the dark appearance, for the light one.
+using Icon = PictureRef (*)();
+const Icon kDarkIcons[] = {ImageAssets::video_26_wt, ImageAssets::volume26x1_wt, ImageAssets::color26,
+                           ImageAssets::hardware26, ImageAssets::dasg26, ImageAssets::segments26,
+                           ImageAssets::filter26, ImageAssets::decode26};
+const Icon kLightIcons[] = {ImageAssets::video_26_bl, ImageAssets::volume26x1_bl, ImageAssets::color26_bl,
+                            ImageAssets::hardware26_bl, ImageAssets::dasg26_bl, ImageAssets::segments26_bl,
+                            ImageAssets::filter26_bl, ImageAssets::decode26_bl};
+// clang-format on
+
+WindowAdvancedSettings::PageMenuHandler& pageMenuHandler()
+{
+    static WindowAdvancedSettings::PageMenuHandler handler;
+    return handler;
+}
+
+bool s_quitting = false;
 
 } // namespace
 
+void WindowAdvancedSettings::setPageMenuHandlerForTesting(PageMenuHandler handler)
+{
+    pageMenuHandler() = std::move(handler);
+}
+
 WindowAdvancedSettings::WindowAdvancedSettings()
+    : SingleWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("WindowAdvancedSettings"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Advanced Options"));
-    resize(550, 642);
-    AdvancedPanel = new PagePanel(27, this);
+    setFixedSize(550, 642);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [] { s_quitting = true; });
+    buildForm();
+    Event_Opening();
+}
+
+void WindowAdvancedSettings::buildForm()
+{
+    AdvancedPanel = new PagePanel(28, this);
     AdvancedPanel->setObjectName(QStringLiteral("AdvancedPanel"));
-    AdvancedPanel->setGeometry(0, 40, 550, 602);
-    AdvancedPageSelector = new PopupMenu(this);
-    AdvancedPageSelector->setObjectName(QStringLiteral("AdvancedPageSelector"));
-    AdvancedPageSelector->setGeometry(150, 8, 260, 26);
-    for (const SelectorRow& row : kRows)
-        AdvancedPageSelector->addRow(QString::fromLatin1(row.text));
-    connect(AdvancedPageSelector, &PopupMenu::changed, this, &WindowAdvancedSettings::AdvancedPageSelector_Change);
+    AdvancedPanel->setGeometry(50, 0, 500, 644);
+    AdvancedPanel->setSelectedPanelIndex(0);
+    const QPoint panelOrigin = AdvancedPanel->pos();
+    buildControls<WindowAdvancedSettings>(
+        *this, controlTable(),
+        [this](int page) { return page < 0 ? static_cast<QWidget*>(this) : AdvancedPanel->page(page); },
+        [panelOrigin](int page) { return page < 0 ? QPoint() : panelOrigin; });
+    m_rows.build(*this, controlTable());
+
+    // The fields that get a text of their own when they lose the focus.
+    for (QWidget* field : {static_cast<QWidget*>(VideoGOPSize), static_cast<QWidget*>(VideoRCLookAhead),
+                           static_cast<QWidget*>(VideoMpegTSPMTStart), static_cast<QWidget*>(VideoMpegTSStart_pid),
+                           static_cast<QWidget*>(VideoMpegTSPayloadSize),
+                           static_cast<QWidget*>(VideoMpegTSResendHeaders), static_cast<QWidget*>(Videompegtsmuxrate)})
+        field->installEventFilter(this);
+    // The representation list shows the program's list (empty at start).
+    Convert_DashListbox->showRepresentations();
+
+    // The panels' scroll bars: their range follows from the placed heights.
+    for (auto [panel, bar, step] : {std::tuple<OptionPanel*, ScrollBar*, int>{Container11, ScrollBar1, 500},
+                                    {Containerx2651, ScrollBar2, 1250},
+                                    {ContainerAV11, ScrollBar3, 600}}) {
+        bar->setSingleStep(12);
+        bar->setPageStep(step);
+        bar->setMaximum(panel->height() - bar->height());
+        connectPanel(panel, bar);
+    }
+    connectLeftPane();
+    connectDashButtons();
+    connectControls<WindowAdvancedSettings>(*this, controlTable());
+}
+
+void WindowAdvancedSettings::connectPanel(OptionPanel* panel, ScrollBar* bar)
+{
+    panel->setHost(this);
+    connect(panel, &OptionPanel::mouseWheel, this, [bar](int, int vertical) {
+        const int value = bar->value();
+        if (value >= 0 && value <= bar->maximum())
+            bar->setValue(value + 12 * vertical);
+    });
+}
+
+bool WindowAdvancedSettings::loadControl(Place place, const QString& name, const AdvancedObject& record)
+{
+    switch (place) {
+    case Place::X264Panel:
+        return Container11->loadControl(name, record);
+    case Place::X265Panel:
+        return Containerx2651->loadControl(name, record);
+    case Place::AV1Panel:
+        return ContainerAV11->loadControl(name, record);
+    case Place::Window:
+        break;
+    }
+    const Row* row = m_rows.named(name);
+    if (!row)
+        return false;
+    kestrova::loadControl(*this, *row, record);
+    return true;
+}
+
+void WindowAdvancedSettings::controlChanged(const Row& row)
+{
+    showSliderChange(*this, row);
+    if (row.handler) {
+        (this->*row.handler)();
+        return;
+    }
+    if (const auto record = storeTarget())
+        storeControl(*this, row, *record);
+}
+
+std::shared_ptr<AdvancedObject> WindowAdvancedSettings::storeTarget() const
+{
+    if (LoadingSettings)
+        return nullptr;
+    return panelRecord();
+}
+
+void WindowAdvancedSettings::store(QWidget* control)
+{
+    if (const auto record = storeTarget())
+        storeControl(*this, *m_rows.of(control), *record);
+}
+
+std::shared_ptr<AdvancedObject> WindowAdvancedSettings::panelRecord() const
+{
+    const BatchItemPtr item = m_item.item();
+    return item ? item->advanced() : nullptr;
+}
+
+std::shared_ptr<VideoObject> WindowAdvancedSettings::panelVideoRecord() const
+{
+    const BatchItemPtr item = m_item.item();
+    return item ? item->video() : nullptr;
+}
+
+void WindowAdvancedSettings::selectPixelFormatRow(int row)
+{
+    // The video window is made (hidden) when it does not exist yet.
+    WindowVideoSettings::instance().Convert_VideoPixFormat->setSelectedRowIndex(row);
+}
+
+// ---------------------------------------------------------------- pages
+
+void WindowAdvancedSettings::selectPage(int row)
+{
+    AdvancedPageSelector->setSelectedRowIndex(row);
 }
 
 void WindowAdvancedSettings::AdvancedPageSelector_Change()
 {
     const int row = AdvancedPageSelector->selectedRowIndex();
-    if (row < 0 || row >= int(std::size(kRows)))
+    const std::span<const PageRow> pages = pageRows();
+    if (row < 0 || row >= int(pages.size()))
         return;
-    AdvancedPanel->setSelectedPanelIndex(kRows[row].page);
+    AdvancedPanel->setSelectedPanelIndex(pages[size_t(row)].panel);
     resize(550, height());
-    setWindowTitle(QString::fromLatin1(kRows[row].title));
+    setWindowTitle(QString::fromLatin1(pages[size_t(row)].title));
+}
+
+// ---------------------------------------------------------------- left pane
+
+void WindowAdvancedSettings::connectLeftPane()
+{
+    Canvas* const buttons[] = {LeftCanvasButton1, LeftCanvasButton2, LeftCanvasButton3, LeftCanvasButton4,
+                               LeftCanvasButton5, LeftCanvasButton6, LeftCanvasButton7, LeftCanvasButton8};
+    bool* const flags[] = {&active1, &active2, &active3, &active4, &active5, &active6, &active7, &active8};
+    for (int i = 0; i < 8; ++i) {
+        Canvas* button = buttons[i];
+        const int number = i + 1;
+        button->onPaint = [this, number](QPainter& g, const QRect&) { paintLeftButton(number, g); };
+        button->onMouseDown = [](int, int) { return true; };
+        button->onMouseEnter = [this, flags, i] {
+            for (int k = 0; k < 8; ++k)
+                *flags[k] = k == i;
+            InvalidateAll();
+        };
+        button->onMouseExit = [this, flags, i] {
+            *flags[i] = false;
+            InvalidateAll();
+        };
+        button->onMouseUp = [this, number](int, int) { LeftCanvasButton_MouseUp(number); };
+    }
+}
+
+void WindowAdvancedSettings::paintLeftButton(int number, QPainter& g)
+{
+    const bool dark = IsDarkAppearance();
+    if (const PictureRef icon = (dark ? kDarkIcons : kLightIcons)[number - 1]())
+        icon->draw(g, QPointF(13, 14));
+    const bool* const flags[] = {&active1, &active2, &active3, &active4, &active5, &active6, &active7, &active8};
+    if (*flags[number - 1] || AdvancedSelectedGroup == number) {
+        // The overlay at transparency 90: one tenth of the appearance's ink.
+        g.setOpacity(0.1);
+        g.fillRect(QRect(0, 0, 50, 55), dark ? QColor(255, 255, 255) : QColor(0, 0, 0));
+        g.setOpacity(1.0);
+    }
+}
+
+void WindowAdvancedSettings::InvalidateAll()
+{
+    for (Canvas* button : {LeftCanvasButton1, LeftCanvasButton2, LeftCanvasButton3, LeftCanvasButton4,
+                           LeftCanvasButton5, LeftCanvasButton6, LeftCanvasButton7, LeftCanvasButton8})
+        button->invalidate();
+}
+
+void WindowAdvancedSettings::LeftCanvasButton_MouseUp(int number)
+{
+    if (number >= 2 && number <= 8) {
+        selectPage(kButtonRows[number - 2]);
+        AdvancedSelectedGroup = number;
+        return;
+    }
+    // The video pages: a menu at the button's left edge, 10 below its top,
+    // that pops up without waiting; a chosen entry shows its page.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("AdvancedVideoPagesMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuEntry& entry : kVideoMenu)
+        menu->addAction(QString::fromLatin1(entry.text))->setData(entry.row);
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { selectPage(action->data().toInt()); });
+    const QPoint at = mapToGlobal(LeftCanvasButton1->geometry().topLeft() + QPoint(0, 10));
+    AdvancedSelectedGroup = 1;
+    if (pageMenuHandler())
+        pageMenuHandler()(*menu, at);
+    else
+        menu->popup(at);
+}
+
+// ---------------------------------------------------------------- panels
+
+void WindowAdvancedSettings::scrollPanel(QWidget* panel, ScrollBar* bar)
+{
+    panel->move(panel->x(), 12 - bar->value());
+    panel->update();
+}
+
+void WindowAdvancedSettings::ScrollBar1_ValueChanged()
+{
+    scrollPanel(Container11, ScrollBar1);
+}
+
+void WindowAdvancedSettings::ScrollBar2_ValueChanged()
+{
+    scrollPanel(Containerx2651, ScrollBar2);
+}
+
+void WindowAdvancedSettings::ScrollBar3_ValueChanged()
+{
+    scrollPanel(ContainerAV11, ScrollBar3);
+}
+
+// ---------------------------------------------------------------- window events
+
+void WindowAdvancedSettings::Event_Opening()
+{
+    ApplySecondaryWindowBackground(this);
+    AdvancedSelectedGroup = 1;
+}
+
+bool WindowAdvancedSettings::Event_KeyDown(const QString& key)
+{
+    if (!key.isEmpty() && key.at(0).unicode() == 27)
+        close();
+    return false;
+}
+
+bool WindowAdvancedSettings::Event_CancelClosing(bool appQuitting)
+{
+    if (appQuitting)
+        return false;
+    AdvancedWindowTop = y();
+    AdvancedWindowLeft = x();
+    hide();
+    return true;
 }
 
 void WindowAdvancedSettings::closeEvent(QCloseEvent* event)
 {
-    AdvancedWindowLeft = x();
-    AdvancedWindowTop = y();
-    SingleWindow::closeEvent(event);
+    if (Event_CancelClosing(s_quitting || QCoreApplication::closingDown()))
+        event->ignore();
+    else
+        event->accept();
+}
+
+void WindowAdvancedSettings::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Event_KeyDown(QString(QChar(27)));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace kestrova

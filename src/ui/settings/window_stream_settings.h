@@ -28,6 +28,11 @@ public:
     // Brings the bitrate figure up to date for the loaded values.
     void updateVideoBitrateInWindowSettings();
 
+    // The pixel formats, a fixed list of 91 rows from "Default"; its change
+    // stores the row's text into the selected item's video record.
+    PopupMenuAdv* Convert_VideoPixFormat = nullptr;
+    void Convert_VideoPixFormat_Change();
+
 private:
     WindowVideoSettings();
 };
