@@ -40,8 +40,10 @@ void applyLabel(QLabel* label, const char* text, unsigned flags, int pixelSize)
     label->setTextFormat(Qt::PlainText);
     label->setFont(fitFont(fontFor(flags, pixelSize), caption, label->width()));
     label->setAlignment(Qt::AlignVCenter | ((flags & form::Right) ? Qt::AlignRight : Qt::AlignLeft));
+    // A disabled label keeps the toolkit's grey.
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ThemeTextColor);
+    palette.setColor(QPalette::Active, QPalette::WindowText, ThemeTextColor);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, ThemeTextColor);
     label->setPalette(palette);
 }
 

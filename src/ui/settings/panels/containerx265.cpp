@@ -1,5 +1,6 @@
 #include "ui/settings/panels/containerx265.h"
 
+#include "app/theme.h"
 #include "batch/module_state.h"
 #include "ffmpeg/ui/ui_services.h"
 
@@ -152,13 +153,13 @@ int pixelFormatRowOfProfile(int profile)
     return -1;
 }
 
-const QColor kActiveLabel(0, 0, 0);
 const QColor kGreyLabel(0xC0, 0xC0, 0xC0);
 
 void setLabelColour(QLabel* label, const QColor& colour)
 {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Active, QPalette::WindowText, colour);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour);
     label->setPalette(palette);
 }
 // clang-format on
@@ -251,7 +252,7 @@ void Containerx265::VideoX265MasterDisplay_Action()
         field->setEnabled(on);
     for (QLabel* label : {VideoVP8Qualitylabel12, VideoVP8Qualitylabel13, VideoVP8Qualitylabel14,
                           VideoVP8Qualitylabel15, VideoVP8Qualitylabel16})
-        setLabelColour(label, on ? kActiveLabel : kGreyLabel);
+        setLabelColour(label, on ? ThemeTextColor : kGreyLabel);
     store(VideoX265MasterDisplay);
 }
 
@@ -260,7 +261,7 @@ void Containerx265::VideoX265MaxCLL_Action()
     const bool on = VideoX265MaxCLL->value();
     VideoX265MaxFALLvalue->setEnabled(on);
     VideoX265MaxCLLValue->setEnabled(on);
-    setLabelColour(VideoVP8Qualitylabel17, on ? kActiveLabel : kGreyLabel);
+    setLabelColour(VideoVP8Qualitylabel17, on ? ThemeTextColor : kGreyLabel);
     store(VideoX265MaxCLL);
 }
 
