@@ -23,6 +23,8 @@ namespace kestrova {
     X(Boolean, FFmpegHasLibvidstab, false)        \
     X(Boolean, FFmpegHasLibvorbis, false)         \
     X(Boolean, FFmpegHasLibxvid, false)           \
+    X(Boolean, FFmpegHasLibxavs, false)           \
+    X(Boolean, FFmpegHasMcdeint, false)           \
     X(String, CurrentEncodeContainer, {})         \
     X(String, CurrentEncodePreset, {})            \
     X(String, CurrentEncodePresetName, {})        \
@@ -58,6 +60,8 @@ namespace kestrova {
     X(String, AspectRatioText, {})                \
     X(Boolean, WizardSubtitlesSoft, false)        \
     X(Boolean, WizardSubtitlesHard, false)        \
+    X(Boolean, WizardAudioPassthru, false)        \
+    X(Boolean, WizardVideoPassthru, false)        \
     X(Integer, WizardPassthruState, 0)            \
     X(QStringList, SearchDataBase, {})            \
     X(Integer, ExtractSubtitlesFormat, 0)         \

@@ -31,6 +31,8 @@ extern File CurrentFFmpegExecutable;
 extern Boolean FFmpegHasLibvidstab;
 extern Boolean FFmpegHasLibvorbis;
 extern Boolean FFmpegHasLibxvid;
+extern Boolean FFmpegHasLibxavs; // the AVS encoder, for the presets menu's AVS entries
+extern Boolean FFmpegHasMcdeint; // the mcdeint filter, for its add-filter entry
 
 // The choice given to new items, and to files from watch folders
 extern String CurrentEncodeContainer;
@@ -82,6 +84,8 @@ extern String AspectRatioText;
 // Wizard choices
 extern Boolean WizardSubtitlesSoft;
 extern Boolean WizardSubtitlesHard;
+extern Boolean WizardAudioPassthru;
+extern Boolean WizardVideoPassthru;
 extern Integer WizardPassthruState;
 
 // Other shared variables

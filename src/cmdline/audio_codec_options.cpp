@@ -183,7 +183,9 @@ private:
             m_needsStrict = true;
             return QStringLiteral("s302m");
         }
-        if (sameText(codec, QStringLiteral("OGG"))) {
+        // "VORBIS" is the Vorbis encoder under another row name: the same
+        // choice as "OGG", never the experimental built-in one unasked.
+        if (sameText(codec, QStringLiteral("OGG")) || sameText(codec, QStringLiteral("VORBIS"))) {
             switch (advanced().EncodeOption_AudioVorbisEncoder) {
             case 0:
                 if (FFmpegHasLibvorbis)
@@ -199,6 +201,9 @@ private:
         }
         if (sameText(codec, QStringLiteral("ALAC")))
             return QStringLiteral("alac");
+        // A DVD program stream takes 16-bit PCM only as DVD audio.
+        if (sameText(codec, QStringLiteral("PCM_S16LE")) && contains(m_item.EncodeContainer, QStringLiteral("VOB")))
+            return QStringLiteral("pcm_dvd");
         *fromTable = false;
         return codec;
     }
@@ -208,6 +213,19 @@ private:
         const QString name = c.encoderName.toLower();
         // A stored name that the table does not know stays one token.
         return AudioStreamOption(c, " -c:a ", " -c:a:") + (fromTable || isNameToken(name) ? name : argText(name));
+    }
+
+    // The source's bitrate as one that MPEG-1 Layer II allows (the nearest;
+    // ffmpeg refuses any other: "bitrate 69 is not allowed in mp2").
+    static QString mp2Bitrate(double kbits)
+    {
+        static const int allowed[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+        int best = allowed[0];
+        for (int a : allowed) {
+            if (std::abs(a - kbits) < std::abs(best - kbits))
+                best = a;
+        }
+        return QString::number(best);
     }
 
     void bitrateAndRate(AudioRecordContext& c)
@@ -224,6 +242,8 @@ private:
                 if (sameText(r.codec, QStringLiteral("DTS")) && value <= 256)
                     bitrate = QStringLiteral("320");
                 value = number(bitrate);
+                if (sameText(r.codec, QStringLiteral("MP2")) && value > 0)
+                    bitrate = mp2Bitrate(value);
                 if (sameText(r.codec, QStringLiteral("AAC")) || sameText(r.codec, QStringLiteral("OGG"))) {
                     if (value > 500)
                         bitrate = QStringLiteral("320");

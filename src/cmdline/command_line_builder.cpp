@@ -104,6 +104,7 @@ public:
                 QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.").arg(clampedAdd(passes, 1)));
         if (isMode(ModeDASH) && DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
+        CheckOutputStreams(m_item);
 
         ResetCommandLinePieces();
         m_extraOutputs.clear();
@@ -268,6 +269,7 @@ private:
         else
             copy = QStringLiteral(" -c copy -c:s copy -ignore_unknown -map 0 ");
         VideoCodecPiece = copy + strict;
+        TargetPiece.clear();
     }
 
     void imagesToMovieSetUp()
@@ -365,7 +367,7 @@ private:
     // piece to the custom encode options.
     QString outputOptions(bool withAudio) const
     {
-        QString text;
+        QString text = TargetPiece;
         if (withAudio)
             text += m_audio;
         text += VideoCodecPiece + m_subtitle + m_general + m_advanced + m_container + m_audioFilter + m_videoFilter

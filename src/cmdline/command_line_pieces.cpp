@@ -6,6 +6,7 @@ String InputOptionsPiece;
 String SeekPiece;
 String ExtraInputsPiece;
 String DurationPiece;
+String TargetPiece;
 String VideoCodecPiece;
 String HardburnSubtitleFilter;
 String ImageSubtitleBurnPiece;
@@ -28,6 +29,7 @@ void ResetCommandLinePieces()
     AudioFilterDidMapping = false;
     DurationPiece.clear();
     SeekPiece.clear();
+    TargetPiece.clear();
     VideoCodecPiece.clear();
     InputOptionsPiece.clear();
     VideoPassthru = false;

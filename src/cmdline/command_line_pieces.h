@@ -20,6 +20,7 @@ extern String InputOptionsPiece;        // input-side options before the source 
 extern String SeekPiece;                // " -ss " and a time, before the source input
 extern String ExtraInputsPiece;         // further inputs right after the source input
 extern String DurationPiece;            // " -t " and a time, last before the output
+extern String TargetPiece;              // " -target <kind>", ahead of the audio and video options
 extern String VideoCodecPiece;          // the video codec options
 extern String HardburnSubtitleFilter;   // the subtitles filter element (no option name)
 extern String ImageSubtitleBurnPiece;   // a whole " -filter_complex" overlay with its " -map [out]"

@@ -32,7 +32,11 @@ QString BuildGeneralOptions(qint64 index)
     const GeneralObject& general = requireObject(item.general(), "no general record");
     QString piece;
 
-    if (general.EncodeOption_H264Bitstream) {
+    // The start-code conversion is for a copied stream only: an encoded
+    // one leaves the encoder in that form already, and ffmpeg refuses the
+    // filter on another codec.
+    const auto video = item.video();
+    if (general.EncodeOption_H264Bitstream && video && isPassThru(video->codec)) {
         if (contains(item.VideoCodec, QStringLiteral("264")))
             piece += QLatin1String(" -bsf:v h264_mp4toannexb");
         if (contains(item.VideoCodec, QStringLiteral("hevc")))

@@ -203,4 +203,49 @@ File MakeSideOutputFile(const File& nameSource, qint64 index, const QString& suf
     return requireObject(folder, "no output folder").child(nameField(base) + ext);
 }
 
+void CheckOutputStreams(const batchObject& item)
+{
+    const auto& audio = item.EncodeAudioStreamsObjects;
+    if (!audio.empty() && sameText(item.EncodeFileExtension, QStringLiteral(".yuv")))
+        throw CommandLineBuildError(QStringLiteral("A .yuv file holds raw video only, and this item has audio "
+                                                   "streams. Choose another file extension, or remove the audio "
+                                                   "streams."));
+    // Codecs that ffmpeg puts into these containers without a complaint,
+    // where players then find no readable stream (a codec ending in "*"
+    // stands for every codec it begins).
+    struct Unwritable {
+        const char* container;
+        bool audio;
+        const char* codec;
+    };
+    static const Unwritable unwritable[] = {
+        {"MPEG TS", true, "PCM*"},
+        {"AVCHD", true, "PCM*"},
+        {"MOV", true, "PCM_S64LE"},
+        {"MKV", false, "QUICKTIME RLE"},
+    };
+    const auto matches = [](const QString& codec, const char* pattern) {
+        const QString p = QLatin1String(pattern);
+        return p.endsWith(QLatin1Char('*')) ? codec.startsWith(p.chopped(1), Qt::CaseInsensitive) : sameText(codec, p);
+    };
+    const auto refuse = [&item](const QString& codec, const QString& stream, const char* kind) {
+        throw CommandLineBuildError(QStringLiteral("The %1 container cannot carry %2 %3 (%4): ffmpeg would write a "
+                                                   "file that players do not read. Choose another %3 codec.")
+                                        .arg(item.EncodeContainer, codec, QLatin1String(kind), stream));
+    };
+    for (const Unwritable& u : unwritable) {
+        if (!sameText(item.EncodeContainer, QLatin1String(u.container)))
+            continue;
+        if (!u.audio) {
+            if (const auto video = item.video(); video && matches(video->codec, u.codec))
+                refuse(video->codec, QStringLiteral("the video stream"), "video");
+            continue;
+        }
+        for (size_t i = 0; i < audio.size(); ++i) {
+            if (audio[i] && matches(audio[i]->codec, u.codec))
+                refuse(audio[i]->codec, QStringLiteral("audio stream %1").arg(i + 1), "audio");
+        }
+    }
+}
+
 } // namespace kestrova

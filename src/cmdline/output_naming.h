@@ -38,6 +38,11 @@ QString ApplyOutputNameTemplate(const QString& name, qint64 index);
 // created.
 File ReserveOutputFile(const File& candidate, qint64 index, const QString& baseName);
 
+// CommandLineBuildError for stream choices that ffmpeg takes without a
+// complaint but writes into a file that players do not read: audio in a
+// raw ".yuv" file, PCM audio in an MPEG transport stream or AVCHD file.
+void CheckOutputStreams(const batchObject& item);
+
 // A file beside the item's main output named after it with the suffix
 // appended directly and the item's extension. Nothing is created.
 File MakeSideOutputFile(const File& nameSource, qint64 index, const QString& suffix);

@@ -134,11 +134,13 @@ public:
         m_item.StatusVideoText = encoder;
         const bool copy = encoder == QLatin1String("copy");
 
-        // The target goes first, so that the encoder and the options below
-        // override what the target would choose.
+        // The target goes ahead of the audio and video options of the line,
+        // so that the codecs and values chosen override what the target
+        // would choose (after the audio options it would replace them).
         const QString target = requireObject(m_item.general(), "no general record").EncodeOption_TargetType;
+        TargetPiece.clear();
         if (target.contains(QLatin1Char('-')))
-            m_piece += QLatin1String(" -target ") + argText(target.toLower());
+            TargetPiece = QLatin1String(" -target ") + argText(target.toLower());
 
         bool mapped = true;
         if (!copy)

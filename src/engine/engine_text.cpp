@@ -167,6 +167,8 @@ bool FFmpegErrorChecking(const QString& text)
         {u"Can not resample", nullptr},
         {u"Unrecognized option", nullptr},
         {u"Unknown encoder", nullptr},
+        // A muxer's warning, after which ffmpeg still ends with 0.
+        {u"output file will be unreadable", nullptr},
     };
     if (text.isEmpty())
         return false;

@@ -101,9 +101,7 @@ RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& 
     infoCache().push_back(QString());
     SelectExecutableRow(qint64(FFmpegExecutableList().size()) - 1);
     CurrentFFmpegExecutable = makeFile(FFmpegExecutableList().back().path);
-    FFmpegHasLibxvid = check.hasLibxvid;
-    FFmpegHasLibvorbis = check.hasLibvorbis;
-    FFmpegHasLibvidstab = check.hasLibvidstab;
+    SetFFmpegCapabilities(check, true);
     result.registered = true;
 
     EmptyBatchForExecutableChange();

@@ -51,6 +51,7 @@ CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted)
     judgement.hasLibxvid = has(text, QLatin1StringView("enable-libxvid"));
     judgement.hasLibvorbis = has(text, QLatin1StringView("enable-libvorbis"));
     judgement.hasLibvidstab = has(text, QLatin1StringView("enable-libvidstab"));
+    judgement.hasLibxavs = has(text, QLatin1StringView("enable-libxavs"));
     if (has(text, QLatin1StringView("No such file")))
         text = NoOptionalFFmpegText();
     judgement.text = text;
@@ -67,7 +68,33 @@ CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
     // start error names the path, which must not count as output).
     const QFileInfo info(path);
     const bool notPermitted = !run.started && info.exists() && !info.isDir() && !info.isExecutable();
-    return JudgeCheckOutput(run.started ? run.output : QString(), notPermitted);
+    CheckJudgement judgement = JudgeCheckOutput(run.started ? run.output : QString(), notPermitted);
+    if (!codecList && IsFFmpegVersionText(judgement.text)) {
+        const platform::RunResult filters = platform::runToEnd(program, {QStringLiteral("-filters")}, ffmpeg::CheckTimeoutMs);
+        judgement.hasMcdeint = filters.started && FilterListHas(filters.output, QStringLiteral("mcdeint"));
+    }
+    return judgement;
+}
+
+void SetFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters)
+{
+    FFmpegHasLibxvid = judgement.hasLibxvid;
+    FFmpegHasLibvorbis = judgement.hasLibvorbis;
+    FFmpegHasLibvidstab = judgement.hasLibvidstab;
+    FFmpegHasLibxavs = judgement.hasLibxavs;
+    if (withFilters)
+        FFmpegHasMcdeint = judgement.hasMcdeint;
+}
+
+bool FilterListHas(const QString& filtersOutput, const QString& name)
+{
+    // A line of the list: flags, the name, the pads and the description.
+    for (const QStringView line : QStringView(filtersOutput).split(QLatin1Char('\n'))) {
+        const auto words = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() >= 2 && words.at(1) == name)
+            return true;
+    }
+    return false;
 }
 
 QString CheckFFmpegExecutable(bool codecList)
@@ -75,9 +102,7 @@ QString CheckFFmpegExecutable(bool codecList)
     if (!CurrentFFmpegExecutable)
         return {};
     const CheckJudgement judgement = CheckExecutableFile(CurrentFFmpegExecutable->path(), codecList);
-    FFmpegHasLibxvid = judgement.hasLibxvid;
-    FFmpegHasLibvorbis = judgement.hasLibvorbis;
-    FFmpegHasLibvidstab = judgement.hasLibvidstab;
+    SetFFmpegCapabilities(judgement, !codecList && IsFFmpegVersionText(judgement.text));
     return judgement.text;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Running the ffmpeg executable in use for its version or codec list, and
-// the three capability flags read from its build configuration.
+// the capability flags read from its build configuration and filter list.
 
 #include <QString>
 
@@ -18,6 +18,8 @@ struct CheckJudgement {
     bool hasLibvidstab = false;
     bool hasLibvorbis = false;
     bool hasLibxvid = false;
+    bool hasLibxavs = false;
+    bool hasMcdeint = false; // from the filter list (see CheckExecutableFile)
 };
 
 // The tests applied to a check run's output, in order, each on the text as
@@ -29,12 +31,21 @@ CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted = false
 // Runs CurrentFFmpegExecutable with "-version" (codecList false) or
 // "-codecs" (true), bounded by a time-out, and returns its output or one of
 // the messages above; an empty text, with nothing run, when no executable is
-// set. Sets FFmpegHasLibvidstab, FFmpegHasLibvorbis and FFmpegHasLibxvid.
-// Main thread only.
+// set. Sets FFmpegHasLibvidstab, FFmpegHasLibvorbis, FFmpegHasLibxvid and
+// FFmpegHasLibxavs; a "-version" run of a real ffmpeg also sets
+// FFmpegHasMcdeint. Main thread only.
 QString CheckFFmpegExecutable(bool codecList);
 
-// The same run for any file, without touching the module state.
+// The same run for any file, without touching the module state. After a
+// "-version" run that shows a real ffmpeg, a second bounded run with
+// "-filters" tells whether the filter "mcdeint" is there.
 CheckJudgement CheckExecutableFile(const QString& path, bool codecList);
+
+// Puts a judgement's capability flags into the module state.
+void SetFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters);
+
+// True when ffmpeg's "-filters" output lists the filter `name`.
+bool FilterListHas(const QString& filtersOutput, const QString& name);
 
 // True when a check result is a real ffmpeg's version text (it holds
 // "ffmpeg ver", the start of the first line of "-version"); none of the

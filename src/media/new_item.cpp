@@ -213,29 +213,39 @@ void HandleAssociatedSubtitle(const BatchItemPtr& item)
     if (!WizardSubtitlesHard && !WizardSubtitlesSoft)
         return;
 
-    auto& records = it.EncodeSubtitleObjects;
+    RemoveSoftAndHardSubtitles(it);
+    AppendSubtitleFileRecord(it, candidate, WizardSubtitlesHard, PrefSubsCharsetEncodingText());
+}
+
+void RemoveSoftAndHardSubtitles(batchObject& item)
+{
+    auto& records = item.EncodeSubtitleObjects;
     records.erase(std::remove_if(records.begin(), records.end(),
                                  [](const std::shared_ptr<SubtitleObject>& s) {
                                      return s && (sameText(s->Type, QStringLiteral("Hard"))
                                                   || sameText(s->Type, QStringLiteral("Soft")));
                                  }),
                   records.end());
+}
+
+SubtitleObject& AppendSubtitleFileRecord(batchObject& item, const File& file, bool hard, const QString& charset)
+{
     auto record = std::make_shared<SubtitleObject>();
-    const QString charset = PrefSubsCharsetEncodingText();
-    if (WizardSubtitlesHard) {
+    if (hard) {
         record->Type = QStringLiteral("Hard");
-        record->ExternalHardburningSubtitleFile = candidate;
+        record->ExternalHardburningSubtitleFile = file;
         record->HardburningUseExternalFile = true;
         record->CharsetEncoding = charset;
     } else {
         record->Type = QStringLiteral("Soft");
-        record->ExternalSoftSubtitleFile = candidate;
+        record->ExternalSoftSubtitleFile = file;
         record->SoftUseExternalFile = true;
         record->SoftCopyEmbededSubtitleStream = false;
         record->ExternalSubtitleCharEncoding = charset;
         record->StreamLangauge = QStringLiteral("English [eng]");
     }
-    records.push_back(record);
+    item.EncodeSubtitleObjects.push_back(record);
+    return *record;
 }
 
 } // namespace kestrova

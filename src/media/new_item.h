@@ -68,4 +68,11 @@ QString SubtitlesWizardDescription();
 // soft and hard records).
 void HandleAssociatedSubtitle(const BatchItemPtr& item);
 
+// Removes the item's soft and hard subtitle records (records of another
+// type stay, in their order).
+void RemoveSoftAndHardSubtitles(batchObject& item);
+// Appends a subtitle record for an outside subtitle file: burned in ("Hard",
+// with the file's character set) or muxed ("Soft", "English [eng]").
+SubtitleObject& AppendSubtitleFileRecord(batchObject& item, const File& file, bool hard, const QString& charset);
+
 } // namespace kestrova

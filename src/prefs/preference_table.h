@@ -39,6 +39,9 @@ enum class PreferenceReading {
     NamePart,
     // As NamePart, for a folder name: empty, or a plain name (not "." or "..").
     FolderName,
+    // A value entry holding an address, taken as it stands; a missing entry
+    // or one that is not whole UTF-8 keeps the address.
+    Address,
 };
 
 // Entries of the file that are not preferences, written and read by the

@@ -7,6 +7,21 @@
 
 namespace kestrova {
 
+QString DefaultUpdateVersionFileAddress()
+{
+    return QStringLiteral(KESTROVA_UPDATE_VERSION_FILE_URL);
+}
+
+QString DefaultWebSiteAddress()
+{
+    return QStringLiteral(KESTROVA_WEB_SITE_URL);
+}
+
+QString DefaultDownloadPageAddress()
+{
+    return QStringLiteral(KESTROVA_DOWNLOAD_PAGE_URL);
+}
+
 Preferences& prefs()
 {
     static Preferences instance;

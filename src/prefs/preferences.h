@@ -29,6 +29,12 @@ struct FFmpegExecutableEntry {
     bool isDefault = false;
 };
 
+// The maker's addresses the program is built with: the update check's
+// version file, the web site and the download page.
+QString DefaultUpdateVersionFileAddress();
+QString DefaultWebSiteAddress();
+QString DefaultDownloadPageAddress();
+
 // Every preference, from the one table of them (prefs/preference_rows.inc,
 // in the order of the settings file), with its first value.
 struct Preferences {

@@ -412,6 +412,10 @@ void SettingsReader::readPreference(const PreferenceRow& row)
         sharedText(key, p.*std::get<QString Preferences::*>(row.field),
                    [](const QString& name) { return name.isEmpty() || isPlainFileName(name); });
         break;
+    case PreferenceReading::Address:
+        if (const auto v = usableText(value(key)))
+            p.*std::get<QString Preferences::*>(row.field) = *v;
+        break;
     }
 }
 

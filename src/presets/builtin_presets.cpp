@@ -308,36 +308,67 @@ void SetNeutralAdvancedValues(AdvancedObject& a)
     a.EncodeOption_HAPChunks = 1;
 }
 
-BatchItemPtr MakeBuiltinMovPresetItem()
+BatchItemPtr MakeBuiltinPresetItem(const BuiltinPreset& preset)
 {
+    const BuiltinPresetContent& c = preset.content;
     auto item = std::make_shared<batchObject>();
-    item->EncodePreset = QString::fromLatin1(BuiltinMovPresetName);
-    item->EncodePresetName = QString::fromLatin1(BuiltinMovPresetName);
-    item->EncodeContainer = QStringLiteral("MOV");
-    item->EncodeFileExtension = QStringLiteral(".mov");
-    item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item->EncodePreset = preset.presetName;
+    item->EncodePresetName = preset.presetName;
+    item->EncodeContainer = preset.format;
+    item->EncodeFileExtension = c.extension;
+    auto general = std::make_shared<GeneralObject>();
+    general->EncodeOption_FOURCC = c.fourcc;
+    item->EncodeGeneralObject.push_back(general);
 
     auto advanced = std::make_shared<AdvancedObject>();
     SetNeutralAdvancedValues(*advanced);
+    if (c.advanced)
+        c.advanced(*advanced);
     item->EncodeAdvancedObject.push_back(advanced);
 
-    auto video = std::make_shared<VideoObject>();
-    video->codec = QStringLiteral("H264");
-    video->resolution = QStringLiteral("Original");
-    video->fps = QStringLiteral("Original");
-    video->PixelFormat = QStringLiteral("YUV420p");
-    video->CRF = 20;
-    video->QVideo = -1;
-    item->EncodeVideoStreamsObjects.push_back(video);
-
-    auto audio = std::make_shared<AudioObject>();
-    audio->codec = QStringLiteral("AAC");
-    audio->sampelrate = QStringLiteral("Original");
-    audio->bitrate = QStringLiteral("Original");
-    audio->channels = QStringLiteral("Original");
-    audio->language = QStringLiteral("Default");
-    item->EncodeAudioStreamsObjects.push_back(audio);
+    if (!c.video.codec.isEmpty()) {
+        auto video = std::make_shared<VideoObject>();
+        video->codec = c.video.codec;
+        video->resolution = c.video.resolution;
+        video->resolutionX = c.video.width;
+        video->resolutionY = c.video.height;
+        video->DoNotScaleUpResolution = c.video.noUpscale;
+        video->fps = c.video.fps;
+        video->PixelFormat = c.video.pixelFormat;
+        video->CRF = c.video.crf;
+        video->QVideo = c.video.quality;
+        video->bitrateManual = c.video.bitrate;
+        video->aspectratio = c.video.aspect;
+        item->EncodeVideoStreamsObjects.push_back(video);
+    }
+    if (!c.audio.codec.isEmpty()) {
+        auto audio = std::make_shared<AudioObject>();
+        audio->codec = c.audio.codec;
+        audio->sampelrate = c.audio.sampleRate;
+        audio->bitrate = c.audio.bitrate;
+        audio->channels = c.audio.channels;
+        audio->language = QStringLiteral("Default");
+        item->EncodeAudioStreamsObjects.push_back(audio);
+    }
     return item;
+}
+
+QString BuiltinPresetText(const BuiltinPreset& preset)
+{
+    return BuildPresetText(*MakeBuiltinPresetItem(preset));
+}
+
+QString BuiltinPresetFileName(const BuiltinPreset& preset)
+{
+    return preset.presetName + QStringLiteral(".prf");
+}
+
+BatchItemPtr MakeBuiltinMovPresetItem()
+{
+    const BuiltinPreset* mov = FindBuiltinPreset(QString::fromLatin1(BuiltinMovPresetName));
+    if (!mov)
+        throw NilObjectException("no built-in MOV preset");
+    return MakeBuiltinPresetItem(*mov);
 }
 
 QString BuiltinMovPresetText()

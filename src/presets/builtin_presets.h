@@ -1,18 +1,24 @@
 #pragma once
 
-// The built-in preset "MOV Container [.mov]" that newly imported files get
-// when nothing else is chosen, and the neutral advanced values it carries.
+// The built-in presets: the table of the presets menu's entries (what each
+// entry runs and which file it loads) and the contents of the preset files
+// in the "Presets" folder beside the program, written by the preset writer
+// from the same table.
 //
 // A new AdvancedObject holds 0 or false in many fields whose neutral value
 // is something else (an AQ strength of 100, deblocking rows of 6, a scaler
 // row of 16 that selects none, ...), and the advanced part of the command
 // line writes those fields as they stand, which encoders refuse or obey to
-// poor effect. The built-in preset therefore carries every advanced key at
-// the value that adds nothing to the encoder's own behaviour.
+// poor effect. Every built-in preset therefore carries every advanced key at
+// the value that adds nothing to the encoder's own behaviour, apart from the
+// few options its row sets on purpose (a profile, colour tags, ...).
 
 #include "records/records.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 namespace kestrova {
 
@@ -24,15 +30,84 @@ inline constexpr const char* BuiltinMovPresetName = "MOV Container [.mov]";
 // carries keep their values.
 void SetNeutralAdvancedValues(AdvancedObject& advanced);
 
+// How a built-in entry is applied.
+enum class BuiltinPresetVariant {
+    RulesFirst,    // video record, container rules, load (then the wizard step where the row has it)
+    LoadFirst,     // video record, load, container rules
+    MovCodecRules, // video record, "MOV" rules, the MOV video and audio rules of the row's codec, load
+    AudioOnly,     // load, then the rules of the row's audio-only format; no video record, no container rules
+};
+
+// The settings a built-in preset file gives an item.
+struct BuiltinVideoContent {
+    QString codec;                        // empty: the preset has no video stream
+    QString resolution = QStringLiteral("Original");
+    QString width;                        // ResolutionX / ResolutionY; empty with "Original"
+    QString height;
+    bool noUpscale = false;               // a smaller source keeps its size
+    QString fps = QStringLiteral("Original");
+    QString pixelFormat = QStringLiteral("YUV420p");
+    Integer crf = -1;
+    Integer quality = -1;                 // QVideo
+    QString bitrate;                      // kbit/s, for the codecs without a quality mode
+    Integer aspect = 0;                   // row of the aspect list, 0 "Auto"
+};
+
+struct BuiltinAudioContent {
+    QString codec;                        // empty: the preset has no audio stream
+    QString sampleRate = QStringLiteral("Original");
+    QString bitrate = QStringLiteral("Original");
+    QString channels = QStringLiteral("Original");
+};
+
+struct BuiltinPresetContent {
+    QString extension;
+    BuiltinVideoContent video;
+    BuiltinAudioContent audio;
+    QString fourcc;
+    // The advanced options the row sets beside the neutral values.
+    void (*advanced)(AdvancedObject&) = nullptr;
+};
+
+struct BuiltinPreset {
+    QString entry;      // compared with the chosen text, letter case ignored
+    QString format;     // the container for the rules (video rows) or the audio-only format; the file's container
+    BuiltinPresetVariant variant = BuiltinPresetVariant::RulesFirst;
+    bool wizard = false; // ends with the passthru wizard step
+    QString movCodec;   // the codec given to the MOV rules (MovCodecRules rows)
+    QString presetName; // the file's name without ".prf"
+    bool offered = true; // listed by the menu; the others are reached through a user preset of that name
+    BuiltinPresetContent content;
+};
+
+// The 93 rows, in the order they are compared.
+const std::vector<BuiltinPreset>& BuiltinPresets();
+
+// The row whose entry text equals `text`, letter case ignored (blanks
+// count); null when none does.
+const BuiltinPreset* FindBuiltinPreset(const QString& text);
+
+// The built-in submenus of the presets menu, in menu order: their titles and
+// entry texts (every entry has its row in BuiltinPresets()).
+struct BuiltinPresetSubmenu {
+    QString title;
+    QStringList entries;
+};
+const std::vector<BuiltinPresetSubmenu>& BuiltinPresetMenu();
+inline constexpr const char* UserPresetsTitle = "User Presets";
+
+// The item a built-in preset file describes, and the file's text as the
+// preset writer writes it (the file holds this text and one line end).
+BatchItemPtr MakeBuiltinPresetItem(const BuiltinPreset& preset);
+QString BuiltinPresetText(const BuiltinPreset& preset);
+QString BuiltinPresetFileName(const BuiltinPreset& preset); // presetName + ".prf"
+
 // The item whose preset text is the built-in "MOV Container [.mov]" preset:
 // container "MOV" with the extension ".mov", H.264 video at CRF 20 in
 // YUV420p with the source's size and frame rate, AAC audio with the source's
 // rate, bitrate and channels, neutral advanced values, no metadata, no
 // trimming, no filters.
 BatchItemPtr MakeBuiltinMovPresetItem();
-
-// The text of the built-in preset file, as the preset writer writes it (the
-// file in the "Presets" folder holds this text and one line end).
 QString BuiltinMovPresetText();
 
 // For an item whose preset could not be read (the import calls this when

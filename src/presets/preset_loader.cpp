@@ -19,18 +19,37 @@ constexpr qint64 MaxPresetFileSize = 16 * 1024 * 1024;
 
 } // namespace
 
+namespace {
+
+// The folder of a preset source: the per-user folder (0) or the "Presets"
+// folder beside the program (1); empty for any other source.
+QString presetFolder(Integer source)
+{
+    if (source == 0)
+        return platform::userDataFolder();
+    if (source == 1)
+        return platform::programPresetsFolder();
+    return QString();
+}
+
+} // namespace
+
 QString presetFilePath(const QString& presetName, Integer source)
 {
     if (!presets::isPlainPresetName(presetName))
         return QString();
-    QString folder;
-    if (source == 0)
-        folder = platform::userDataFolder();
-    else if (source == 1)
-        folder = platform::programPresetsFolder();
-    else
+    const QString folder = presetFolder(source);
+    if (folder.isEmpty())
         return QString();
     return folder + QLatin1Char('/') + presetName + QStringLiteral(".prf");
+}
+
+QString presetFolderFilePath(const QString& fileName, Integer source)
+{
+    if (!presets::isPlainPresetName(fileName))
+        return QString();
+    const QString folder = presetFolder(source);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + fileName;
 }
 
 std::optional<QByteArray> readPresetFile(const QString& path)
@@ -111,11 +130,12 @@ bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& pres
     return true;
 }
 
-bool LoadPreset(const QString& presetName, Integer source)
+namespace {
+
+bool loadPresetAt(const QString& path, const QString& presetName, Integer source)
 {
     if (source != 0 && source != 1)
         return false;
-    const QString path = presetFilePath(presetName, source);
     const std::optional<QByteArray> bytes = readPresetFile(path);
     if (!bytes) {
         if (source == 1)
@@ -131,6 +151,19 @@ bool LoadPreset(const QString& presetName, Integer source)
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool LoadPreset(const QString& presetName, Integer source)
+{
+    return loadPresetAt(presetFilePath(presetName, source), presetName, source);
+}
+
+bool LoadPresetFile(const QString& fileName, Integer source)
+{
+    const QString presetName = fileName.endsWith(QStringLiteral(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+    return loadPresetAt(presetFolderFilePath(fileName, source), presetName, source);
 }
 
 } // namespace kestrova

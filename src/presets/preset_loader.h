@@ -25,6 +25,11 @@ namespace kestrova {
 // The selected item must exist (OutOfBoundsException otherwise).
 bool LoadPreset(const QString& presetName, Integer source);
 
+// As LoadPreset, for the file of that exact name (its extension included,
+// in any letter case) in the folder of the source: the presets menu loads a
+// user preset from the file it listed.
+bool LoadPresetFile(const QString& fileName, Integer source);
+
 // Applies the bytes of a preset file to an item, after the checks a file
 // from elsewhere gets:
 // - a file extension that is no plain name part (isPlainFileExtension) is
@@ -44,6 +49,8 @@ QString PresetExtensionRefusedMessage(const QString& presetName, const QString& 
 // The preset file of a name in one of the two folders (an empty path for a
 // name that is no plain file name or a source other than 0 and 1).
 QString presetFilePath(const QString& presetName, Integer source);
+// The file of that exact name in one of the two folders (empty as above).
+QString presetFolderFilePath(const QString& fileName, Integer source);
 
 // The bytes of a preset file (its text is UTF-8); nullopt when the file
 // cannot be opened or read, or is larger than any preset can be.

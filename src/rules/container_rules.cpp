@@ -47,6 +47,7 @@ bool reloadSettingsWindows(RulesHost& host)
 
 bool applyAudioOnlyFormat(const QString& format)
 {
+    rulesHost().ruleCalled(QStringLiteral("ApplyAudioOnlyFormatRules"), {format});
     if (const AudioOnlyRuleSet* rules = findAudioOnlyFormat(format)) {
         if (applyAudioOnlyRules(*rules) == RuleOutcome::Failed)
             return false;
@@ -91,8 +92,44 @@ bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
 
 void ApplyAudioOnlyFormatRules(const QString& format)
 {
-    rulesHost().ruleCalled(QStringLiteral("ApplyAudioOnlyFormatRules"), {format});
     applyAudioOnlyFormat(format);
+}
+
+void ApplyMP3AudioOnlyRules()
+{
+    applyAudioOnlyRules(MP3AudioOnlyRules);
+}
+void ApplyAACAudioOnlyRules()
+{
+    applyAudioOnlyRules(AACAudioOnlyRules);
+}
+void ApplyAC3AudioOnlyRules()
+{
+    applyAudioOnlyRules(AC3AudioOnlyRules);
+}
+void ApplyWAVAudioOnlyRules()
+{
+    applyAudioOnlyRules(WAVAudioOnlyRules);
+}
+void ApplyOGGAudioOnlyRules()
+{
+    applyAudioOnlyRules(OGGAudioOnlyRules);
+}
+void ApplyFLACAudioOnlyRules()
+{
+    applyAudioOnlyRules(FLACAudioOnlyRules);
+}
+void ApplyALACAudioOnlyRules()
+{
+    applyAudioOnlyRules(ALACAudioOnlyRules);
+}
+void ApplyCAFAudioOnlyRules()
+{
+    applyAudioOnlyRules(CAFAudioOnlyRules);
+}
+void ApplyWMA2AudioOnlyRules()
+{
+    applyAudioOnlyRules(WMA2AudioOnlyRules);
 }
 
 void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)

@@ -21,6 +21,7 @@ inline constexpr RuleControl VideoCRF{RuleWindow::Video, "VideoCRF"};
 inline constexpr RuleControl VideoQVideo{RuleWindow::Video, "VideoQVideo"};
 inline constexpr RuleControl VideoBitRatePreset{RuleWindow::Video, "VideoBitRatePreset"};
 inline constexpr RuleControl Convert_VideoPixFormat{RuleWindow::Video, "Convert_VideoPixFormat"};
+inline constexpr RuleControl Convert_VideoForceCBR{RuleWindow::Video, "Convert_VideoForceCBR"};
 
 // Audio settings window.
 inline constexpr RuleControl Convert_AudioSync{RuleWindow::Audio, "Convert_AudioSync"};
@@ -38,14 +39,19 @@ inline constexpr RuleControl Convert_AdvancedGOPAutoMultiplier{RuleWindow::Advan
 inline constexpr RuleControl VideoRCLookAhead{RuleWindow::Advanced, "VideoRCLookAhead"};
 inline constexpr RuleControl VideoMotionEstimation{RuleWindow::Advanced, "VideoMotionEstimation"};
 inline constexpr RuleControl VideoBFrames{RuleWindow::Advanced, "VideoBFrames"};
+inline constexpr RuleControl VideoMBD{RuleWindow::Advanced, "VideoMBD"};
 inline constexpr RuleControl Convert_AdvancedLoop{RuleWindow::Advanced, "Convert_AdvancedLoop"};
 inline constexpr RuleControl Convert_AdvancedCopyTimestamp{RuleWindow::Advanced, "Convert_AdvancedCopyTimestamp"};
 inline constexpr RuleControl Convert_AdvancedILDCT{RuleWindow::Advanced, "Convert_AdvancedILDCT"};
 inline constexpr RuleControl VideoKeyintMin{RuleWindow::Advanced, "VideoKeyintMin"};
 inline constexpr RuleControl Convert_AdvancedQcompress{RuleWindow::Advanced, "Convert_AdvancedQcompress"};
+inline constexpr RuleControl Convert_AdvancedQDiff{RuleWindow::Advanced, "Convert_AdvancedQDiff"};
+inline constexpr RuleControl Convert_GIFLoops{RuleWindow::Advanced, "Convert_GIFLoops"};
+inline constexpr RuleControl Convert_H264Bitstream{RuleWindow::Advanced, "Convert_H264Bitstream"};
 
 // The x264 panel of the advanced window.
 inline constexpr RuleControl VideoDirectPrediction{RuleWindow::X264Panel, "VideoDirectPrediction"};
+inline constexpr RuleControl Videox264ForceConstantFPS{RuleWindow::X264Panel, "Videox264ForceConstantFPS"};
 
 // The x265 panel of the advanced window.
 inline constexpr RuleControl VideoX265EMRange{RuleWindow::X265Panel, "VideoX265EMRange"};

@@ -114,6 +114,11 @@ inline constexpr T FrameRates[] = {
 };
 inline constexpr T BroadcastFrameRates[] = {"Original",      "23.976fps NTSC", "25fps PAL",
                                             "29.97fps NTSC", "50fps",          "59.94fps"};
+// The program stream's and AVCHD's, with "24fps" last.
+inline constexpr T BroadcastFrameRates24[] = {"Original", "23.976fps NTSC", "25fps PAL", "29.97fps NTSC",
+                                              "50fps",    "59.94fps",       "24fps"};
+// The DVD rates, "23.97fps NTSC" as written.
+inline constexpr T DVDFrameRates[] = {"Original", "23.97fps NTSC", "25fps PAL", "29.97fps NTSC"};
 inline constexpr T MPEG1FrameRates[] = {"Original",      "20fps", "23.976fps NTSC", "25fps PAL",
                                         "29.97fps NTSC", "50fps", "59.94fps"};
 inline constexpr T DNxHDFrameRates[] = {"23.976fps NTSC", "24fps", "25fps PAL", "29.97fps NTSC", "50fps", "59.94fps"};

@@ -11,12 +11,35 @@ QString qs(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// In the container dispatcher's order. An empty codec: the video rules get
+// the item's own.
 const ContainerRules Containers[] = {
     {"MOV", &MOVVideoRules, &MOVAudioRules, {}},
     {"MP4", &MP4VideoRules, &MP4AudioRules, "H264"},
+    {"MKV", &MKVVideoRules, &MKVAudioRules, "H264"},
+    {"MPEG", &MPEGVideoRules, &MPEGAudioRules, "MPEG2VIDEO"},
+    {"AVI", &AVIVideoRules, &AVIAudioRules, {}},
+    {"MPEG TS", &MPEGTSVideoRules, &MPEGTSAudioRules, "MPEG2VIDEO"},
+    {"MPEG PS", &MPEGPSVideoRules, &MPEGPSAudioRules, "MPEG2VIDEO"},
+    {"AVCHD", &AVCHDVideoRules, &AVCHDAudioRules, "MPEG2VIDEO"},
+    {"VOB", &VOBVideoRules, &VOBAudioRules, "MPEG2VIDEO"},
+    {"MXF", &MXFVideoRules, &MXFAudioRules, {}},
+    {"WEBM", &WEBMVideoRules, &WEBMAudioRules, "VP8"},
+    {"WEBP", &WEBPVideoRules, nullptr, "WEBP"},
+    {"GXF", &GXFVideoRules, &GXFAudioRules, "MPEG2VIDEO"},
+    {"OGG", &OGGVideoRules, &OGGAudioRules, "THEORA", true},
+    {"FLV", &FLVVideoRules, &FLVAudioRules, "SORENSON"},
+    {"3GP", &ThreeGPVideoRules, &ThreeGPAudioRules, "H264"},
+    {"ASF", &ASFVideoRules, &ASFAudioRules, "WMV2"},
+    {"RealMedia", &RealMediaVideoRules, &RealMediaAudioRules, "RV20"},
+    {"AVS", &AVSVideoRules, &AVSAudioRules, "AVS"},
+    {"GIF", &GIFVideoRules, nullptr, "GIF"},
 };
 
-const AudioOnlyRuleSet* const AudioOnlyFormats[] = {nullptr};
+const AudioOnlyRuleSet* const AudioOnlyFormats[] = {
+    &MP3AudioOnlyRules,  &AACAudioOnlyRules,  &WAVAudioOnlyRules,  &OGGAudioOnlyRules, &AC3AudioOnlyRules,
+    &ALACAudioOnlyRules, &FLACAudioOnlyRules, &WMA2AudioOnlyRules, &CAFAudioOnlyRules,
+};
 
 } // namespace
 
@@ -36,7 +59,7 @@ const ContainerRules* findVideoContainer(const QString& name)
 
 std::span<const AudioOnlyRuleSet* const> audioOnlyFormats()
 {
-    return {AudioOnlyFormats, 0};
+    return AudioOnlyFormats;
 }
 
 const AudioOnlyRuleSet* findAudioOnlyFormat(const QString& name)

@@ -123,28 +123,6 @@ inline int runLine(const QString& line, QString* output = nullptr)
     return result.exitCode;
 }
 
-// ffprobe's description of a file: {"streams": [...], "format": {...}}.
-inline QJsonObject probe(const QString& path)
-{
-    QString text;
-    const QString ffprobe = findTool(QStringLiteral("ffprobe"));
-    if (runTool(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                          QStringLiteral("json"), QStringLiteral("-show_streams"), QStringLiteral("-show_format"),
-                          path},
-                &text)
-        != 0)
-        return {};
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
-
-inline QStringList codecNames(const QJsonObject& description)
-{
-    QStringList names;
-    for (const auto& stream : description.value(QStringLiteral("streams")).toArray())
-        names << stream.toObject().value(QStringLiteral("codec_name")).toString();
-    return names;
-}
-
 inline QJsonArray streamsOf(const QString& path)
 {
     return probe(path).value(QStringLiteral("streams")).toArray();

@@ -198,17 +198,28 @@ TEST_F(OptionPiecesTest, GeneralOptions)
              g.EncodeOption_FinishShortestStream = g.EncodeOption_MetadataRotate = true;
              item.EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
              item.metadata()->CopyMOVtags = true;
+             item.video()->codec = QStringLiteral("PassThru");
          },
          " -bsf:v h264_mp4toannexb -movflags use_metadata_tags+faststart -map 0 -c:s copy -shortest",
          " -noautorotate -probesize 50M -analyzeduration 100M", true},
-        {"hevc bitstream filter, write_colr alone",
+        {"hevc bitstream filter of a copy",
+         [](batchObject& item) {
+             item.VideoCodec = QStringLiteral("HEVC (MAIN)");
+             item.general()->EncodeOption_H264Bitstream = true;
+             item.video()->codec = QStringLiteral("passthru");
+         },
+         " -bsf:v hevc_mp4toannexb", " -probesize 50M -analyzeduration 100M", false},
+        // An encoded stream leaves its encoder in start-code form: the filter
+        // would only fail ("Codec 'prores' (147) is not supported by the
+        // bitstream filter 'hevc_mp4toannexb'").
+        {"no bitstream filter for an encoded stream, write_colr alone",
          [](batchObject& item) {
              item.VideoCodec = QStringLiteral("HEVC (MAIN)");
              item.general()->EncodeOption_H264Bitstream = true;
              item.video()->codec = QStringLiteral("PRORES");
              item.advanced()->EncodeOption_ColorSpace = 1;
          },
-         " -bsf:v hevc_mp4toannexb -movflags write_colr", " -probesize 50M -analyzeduration 100M", false},
+         " -movflags write_colr", " -probesize 50M -analyzeduration 100M", false},
         {"chapter and data options, probe preferences of 0 and 050",
          [](batchObject& item) {
              GeneralObject& g = *item.general();

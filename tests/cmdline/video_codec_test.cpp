@@ -26,7 +26,8 @@ protected:
         const qint64 index = addItem(item);
         if (itemOut)
             *itemOut = item;
-        return BuildVideoCodecOptions(index);
+        const QString piece = BuildVideoCodecOptions(index);
+        return TargetPiece + piece;
     }
 };
 

@@ -16,6 +16,7 @@ struct JudgeCase {
     QString output;
     QString expectedText;     // empty: the output unchanged
     bool vidstab, vorbis, xvid;
+    bool xavs = false;
 };
 
 } // namespace
@@ -35,6 +36,8 @@ TEST(CheckJudgement, OutputsAndMessagesInTheirOrder)
         {"no such file after the flags", QStringLiteral("ffmpeg: No such file --enable-libxvid"), NoOptionalFFmpegText(),
          false, false, true},
         {"empty output", QString(), NotAnFFmpegFileText(), false, false, false},
+        {"a build with the AVS encoder", QStringLiteral("ffmpeg version 4.4 --enable-gpl --enable-libxavs"), {}, false,
+         false, false, true},
     };
     for (const JudgeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,12 +46,25 @@ TEST(CheckJudgement, OutputsAndMessagesInTheirOrder)
         EXPECT_EQ(j.hasLibvidstab, c.vidstab);
         EXPECT_EQ(j.hasLibvorbis, c.vorbis);
         EXPECT_EQ(j.hasLibxvid, c.xvid);
+        EXPECT_EQ(j.hasLibxavs, c.xavs);
     }
     EXPECT_EQ(NoPermissionToRunText(), QStringLiteral("The FFmpeg.exe file does not have permissions to run.\r\n\r\n"
                                                       "For more information, contact your system administrator."));
     // No message passes as a version text.
     for (const QString& message : {NoPermissionToRunText(), NotAnFFmpegFileText(), FFmpegTooOldText(), NoOptionalFFmpegText()})
         EXPECT_FALSE(IsFFmpegVersionText(message)) << message.toStdString();
+}
+
+TEST(CheckJudgement, FilterListNamesAreWholeWords)
+{
+    const QString list = QStringLiteral(
+        "Filters:\n  T.. = Timeline support\n ------\n ... mcdeint           V->V       Apply motion compensating "
+        "deinterlacing.\n T.C yadif             V->V       Deinterlace the input image.\n");
+    EXPECT_TRUE(FilterListHas(list, QStringLiteral("mcdeint")));
+    EXPECT_TRUE(FilterListHas(list, QStringLiteral("yadif")));
+    EXPECT_FALSE(FilterListHas(list, QStringLiteral("mcdein")));
+    EXPECT_FALSE(FilterListHas(list, QStringLiteral("deinterlacing.")));
+    EXPECT_FALSE(FilterListHas(QString(), QStringLiteral("mcdeint")));
 }
 
 TEST_F(FFmpegTest, NoExecutableRunsNothingAndKeepsTheFlags)
@@ -69,10 +85,13 @@ TEST_F(FFmpegTest, CheckRunsTheExecutableWithOneArgumentAndNoShell)
     CurrentFFmpegExecutable = makeFile(exe);
     CheckFFmpegExecutable(false);
     CheckFFmpegExecutable(true);
-    ASSERT_EQ(fakes.createdCount(), 2);
+    // A real version text is followed by the filter list.
+    ASSERT_EQ(fakes.createdCount(), 3);
     EXPECT_EQ(fakes.log(0)->starts.at(0).program, exe);
     EXPECT_EQ(fakes.log(0)->starts.at(0).arguments, QStringList{QStringLiteral("-version")});
-    EXPECT_EQ(fakes.log(1)->starts.at(0).arguments, QStringList{QStringLiteral("-codecs")});
+    EXPECT_EQ(fakes.log(1)->starts.at(0).program, exe);
+    EXPECT_EQ(fakes.log(1)->starts.at(0).arguments, QStringList{QStringLiteral("-filters")});
+    EXPECT_EQ(fakes.log(2)->starts.at(0).arguments, QStringList{QStringLiteral("-codecs")});
     EXPECT_TRUE(FFmpegHasLibvorbis);
 }
 
@@ -99,6 +118,9 @@ TEST_F(FFmpegTest, DebianFFmpegPassesWithItsThreeLibraries)
     EXPECT_TRUE(FFmpegHasLibvidstab);
     EXPECT_TRUE(FFmpegHasLibvorbis);
     EXPECT_TRUE(FFmpegHasLibxvid);
+    // Debian builds without the AVS encoder, and ffmpeg 5 has no mcdeint.
+    EXPECT_FALSE(FFmpegHasLibxavs);
+    EXPECT_FALSE(FFmpegHasMcdeint);
     const QString codecs = CheckFFmpegExecutable(true);
     EXPECT_TRUE(codecs.contains(QStringLiteral("libx264")));
     EXPECT_TRUE(FFmpegHasLibxvid);

@@ -54,6 +54,9 @@ std::vector<StoredOption> storedOptions()
         case PreferenceReading::FolderName:
             changed = QStringLiteral("Converted ünïcödé ") + key;
             break;
+        case PreferenceReading::Address:
+            changed = QStringLiteral("https://") + key.toLower() + QStringLiteral(".test:8443/ünï/kestrova5.dat");
+            break;
         case PreferenceReading::NotStored:
             break;
         }
@@ -122,6 +125,11 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
     SavePreferences();
     QByteArray bytes = settingsBytes();
     bytes.replace(OutputPath->nativePath().toUtf8(), "@OUTPUT_PATH@");
+    // The maker's addresses are chosen when the program is built (the web
+    // site's may begin the others).
+    bytes.replace(DefaultUpdateVersionFileAddress().toUtf8(), "@VERSION_FILE_ADDRESS@");
+    bytes.replace(DefaultDownloadPageAddress().toUtf8(), "@DOWNLOAD_PAGE_ADDRESS@");
+    bytes.replace(DefaultWebSiteAddress().toUtf8(), "@WEB_SITE_ADDRESS@");
     QFile golden(goldenPath("default_settings.ini"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
     EXPECT_EQ(bytes, golden.readAll());
@@ -144,7 +152,9 @@ TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
     SavePreferences();
     const QString text = settingsText();
     EXPECT_TRUE(text.startsWith(keyFileHeaderLine() + QStringLiteral("\r\n")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("<key>PrefSubFolderName </key><false/>\r\n <false/>\r\n</dict>\r\n</plist>\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>PrefSubFolderName </key><false/>\r\n<key>UpdateVersionFileAddress ")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("<key>DownloadPageAddress ") + DefaultDownloadPageAddress()
+                              + QStringLiteral("</key>\r\n <false/>\r\n <false/>\r\n</dict>\r\n</plist>\r\n")));
     // the prefix and suffix lines end in CR alone, their neighbours in CR LF
     EXPECT_TRUE(text.contains(QStringLiteral(
         "<key>PrefHideVideoThumbnail 0</key>\r\n <false/>\r\n"
@@ -224,6 +234,26 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     const QByteArray once = settingsBytes();
     restart();
     EXPECT_EQ(settingsBytes(), once);
+}
+
+// A file written before the maker's addresses were kept keeps the addresses
+// the program was built with; the rest of it reads as before.
+TEST_F(SettingsTest, AFileWithoutTheAddressesKeepsTheBuiltInOnes)
+{
+    prefs().PrefKeepDate = true;
+    prefs().UpdateVersionFileAddress = QStringLiteral("https://elsewhere.test/kestrova5.dat");
+    SavePreferences();
+    QString text = settingsText();
+    for (const char* name : {"UpdateVersionFileAddress", "WebSiteAddress", "DownloadPageAddress"})
+        text = withoutEntry(text, QString::fromLatin1(name));
+    loadText(text);
+    EXPECT_EQ(prefs().UpdateVersionFileAddress, DefaultUpdateVersionFileAddress());
+    EXPECT_EQ(prefs().WebSiteAddress, DefaultWebSiteAddress());
+    EXPECT_EQ(prefs().DownloadPageAddress, DefaultDownloadPageAddress());
+    EXPECT_TRUE(prefs().PrefKeepDate);
+    EXPECT_TRUE(DefaultUpdateVersionFileAddress().startsWith(QLatin1String("https://")));
+    EXPECT_TRUE(DefaultUpdateVersionFileAddress().endsWith(QLatin1String("/kestrova5.dat")));
+    EXPECT_TRUE(DefaultDownloadPageAddress().endsWith(QLatin1String("/download.html")));
 }
 
 // ------------------------------------------------------------ damaged files

@@ -1,6 +1,6 @@
-// The built-in preset "MOV Container [.mov]": the file shipped in the
-// "Presets" folder is what the preset writer writes, it loads into a newly
-// imported H.264 + AAC clip, and the advanced values it gives (or the
+// The built-in presets: the files shipped in the "Presets" folder are what
+// the preset writer writes from the table; "MOV Container [.mov]" loads into
+// a newly imported H.264 + AAC clip, and the advanced values it gives (or the
 // fallback gives, without the file) hold none of the values that make
 // ffmpeg's H.264 or H.265 encoder refuse the command line.
 
@@ -10,10 +10,12 @@
 #include "presets/builtin_presets.h"
 #include "support/test_support.h"
 
+#include <map>
+
 namespace kestrova::test {
 namespace {
 
-const QString kShipped = sourceDir() + QStringLiteral("/../../src/presets/builtin/MOV Container [.mov].prf");
+const QString kShippedFolder = sourceDir() + QStringLiteral("/../../src/presets/builtin");
 
 // The advanced values that write an option ffmpeg's H.264 or H.265 encoder
 // refuses or obeys to poor effect: an empty partitions value, an AQ
@@ -81,18 +83,89 @@ protected:
     QTemporaryDir clips;
 };
 
-TEST(BuiltinPreset, ShippedFileIsWhatThePresetWriterWrites)
+// Every shipped file is what the preset writer writes from the table, and
+// the folder holds exactly the table's files. When they differ, the current
+// texts are written into a folder of their own to be copied over the shipped
+// ones.
+TEST(BuiltinPreset, ShippedFilesAreWhatThePresetWriterWrites)
 {
-    const QByteArray expected = (BuiltinMovPresetText() + QLatin1Char('\n')).toUtf8();
-    const QByteArray shipped = readBytes(kShipped);
-    if (shipped != expected) {
-        const QString actual = QDir::tempPath() + QStringLiteral("/MOV Container [.mov].prf");
-        writeBytes(actual, expected);
-        FAIL() << "the shipped built-in preset differs from the writer's text; the current text was written to "
-               << actual.toStdString() << " (copy it over " << kShipped.toStdString() << ")";
+    const QString regenerated = QDir::tempPath() + QStringLiteral("/kestrova-builtin-presets");
+    QStringList differing;
+    QStringList expectedNames;
+    for (const BuiltinPreset& preset : BuiltinPresets()) {
+        const QString name = BuiltinPresetFileName(preset);
+        expectedNames << name;
+        const QByteArray expected = (BuiltinPresetText(preset) + QLatin1Char('\n')).toUtf8();
+        if (readBytes(kShippedFolder + QLatin1Char('/') + name) != expected) {
+            differing << name;
+            QDir().mkpath(regenerated);
+            writeBytes(regenerated + QLatin1Char('/') + name, expected);
+        }
+        // The build puts them into the "Presets" folder beside the program.
+        EXPECT_TRUE(readBytes(platform::programPresetsFolder() + QLatin1Char('/') + name) == expected)
+            << name.toStdString() << " differs in the Presets folder beside the program";
     }
-    // The build puts it into the "Presets" folder beside the program.
-    EXPECT_EQ(readBytes(platform::programPresetsFolder() + QStringLiteral("/MOV Container [.mov].prf")), expected);
+    EXPECT_EQ(differing, QStringList()) << "the current texts were written to " << regenerated.toStdString()
+                                        << " (copy them into " << kShippedFolder.toStdString() << ")";
+    QStringList shipped = QDir(kShippedFolder).entryList(QDir::Files);
+    shipped.sort();
+    expectedNames.sort();
+    EXPECT_EQ(shipped, expectedNames);
+}
+
+// The table against the menu: every offered entry has its row and every row
+// its own text, the seven rows the menu does not offer, the wizard on the
+// first twelve containers, and each file's container and name.
+TEST(BuiltinPreset, TableHoldsEveryMenuEntryOnce)
+{
+    const std::vector<BuiltinPreset>& rows = BuiltinPresets();
+    ASSERT_EQ(rows.size(), 93u);
+    QStringList lowered;
+    QStringList offered;
+    QStringList hidden;
+    QStringList wizard;
+    std::map<QString, int> perFormat;
+    for (const BuiltinPreset& p : rows) {
+        lowered << p.entry.toLower();
+        (p.offered ? offered : hidden) << p.entry;
+        if (p.wizard)
+            wizard << p.entry;
+        ++perFormat[p.variant == BuiltinPresetVariant::AudioOnly ? QStringLiteral("audio only") : p.format];
+        EXPECT_EQ(FindBuiltinPreset(p.entry.toUpper()), &p) << p.entry.toStdString();
+        const BatchItemPtr item = MakeBuiltinPresetItem(p);
+        EXPECT_EQ(item->EncodeContainer, p.format) << p.entry.toStdString();
+        EXPECT_EQ(item->EncodePresetName, p.presetName) << p.entry.toStdString();
+        EXPECT_EQ(item->EncodeVideoStreamsObjects.empty(), p.variant == BuiltinPresetVariant::AudioOnly)
+            << p.entry.toStdString();
+        EXPECT_EQ(p.variant == BuiltinPresetVariant::MovCodecRules, !p.movCodec.isEmpty()) << p.entry.toStdString();
+    }
+    lowered.removeDuplicates();
+    EXPECT_EQ(lowered.size(), 93);
+
+    QStringList menuEntries;
+    const std::vector<BuiltinPresetSubmenu>& menu = BuiltinPresetMenu();
+    ASSERT_EQ(menu.size(), 4u);
+    const std::pair<const char*, int> shapes[] = {
+        {"Containers/Format    ", 18}, {"Common Presets", 29}, {"Devices", 30}, {"Audio Only", 9}};
+    for (size_t i = 0; i < menu.size(); ++i) {
+        EXPECT_EQ(menu[i].title, QLatin1String(shapes[i].first));
+        EXPECT_EQ(menu[i].entries.size(), shapes[i].second);
+        menuEntries << menu[i].entries;
+    }
+    menuEntries.sort();
+    offered.sort();
+    EXPECT_EQ(menuEntries, offered);
+    EXPECT_EQ(hidden, (QStringList{"Apple TV3 [.mp4]", "iPhone4s [.mp4]", "iPod [.mp4]", "iPad 3 [.mp4]",
+                                   "SONY PSP [.mp4]", "MS X360 [.mov]", "Nintendo Wii [.avi]"}));
+    EXPECT_EQ(wizard, menu[0].entries.mid(0, 12));
+    const std::map<QString, int> expectedCounts = {
+        {"MP4", 46}, {"MOV", 17},    {"AVI", 2},   {"RealMedia", 2}, {"AVS", 2},   {"ASF", 2},  {"MKV", 1},
+        {"MPEG", 1}, {"MPEG TS", 1}, {"MPEG PS", 1}, {"AVCHD", 1},   {"VOB", 1},   {"MXF", 1},  {"WEBM", 1},
+        {"GXF", 1},  {"FLV", 1},     {"OGG", 1},   {"3GP", 1},       {"GIF", 1},   {"audio only", 9}};
+    EXPECT_EQ(perFormat, expectedCounts);
+    EXPECT_EQ(FindBuiltinPreset(QStringLiteral("matroska container [.MKV]"))->presetName,
+              QStringLiteral("Matroska Container [.mkv]"));
+    EXPECT_EQ(FindBuiltinPreset(QStringLiteral("MP4 Container [.mp4] ")), nullptr) << "blanks count";
 }
 
 TEST_F(BuiltinPresetTest, LoadsIntoAnImportedH264AacClipWithNeutralAdvancedValues)

@@ -54,6 +54,15 @@ TEST_F(DispatcherTest, ContainerRulesThenTheSummaryAndTheNineLoaders)
         {"MOV", true, "DNxHD", 1, 0, {"ApplyMOVVideoRules(DNxHD, true)", "ApplyMOVAudioRules(DNxHD)"}},
         // No video record: neither rule, audio records or not.
         {"MP4", true, "", 0, 2, {}},
+        // "OGG" is the video container for an item with video, else the
+        // audio-only format.
+        {"OGG", true, "DIRAC", 1, 1, {"ApplyOGGVideoRules(THEORA, true)", "ApplyOGGAudioRules(THEORA)"}},
+        {"AVI", true, "PassThru", 1, 1, {"ApplyAVIVideoRules(PassThru, true)", "ApplyAVIAudioRules(PassThru)"}},
+        {"MXF", false, "DNxHD", 1, 1, {"ApplyMXFVideoRules(DNxHD, true)", "ApplyMXFAudioRules(MPEG2VIDEO)"}},
+        {"MPEG TS", true, "H264", 1, 1, {"ApplyMPEGTSVideoRules(MPEG2VIDEO, true)", "ApplyMPEGTSAudioRules(H264)"}},
+        // The image formats have no audio rules.
+        {"GIF", true, "GIF", 1, 1, {"ApplyGIFVideoRules(GIF, true)"}},
+        {"WEBP", true, "WEBP", 1, 1, {"ApplyWEBPVideoRules(WEBP, true)"}},
         // No such name.
         {"Matroska", true, "H264", 1, 1, {}},
         {"", false, "H264", 1, 1, {}},
@@ -74,6 +83,63 @@ TEST_F(DispatcherTest, ContainerRulesThenTheSummaryAndTheNineLoaders)
         EXPECT_EQ(callsAndReloads(), expected);
         EXPECT_FALSE(LoadingSettings) << "down afterwards, though the caller raised it";
     }
+}
+
+TEST_F(DispatcherTest, AudioOnlyFormatsReloadTwiceAndNeedAnAudioStream)
+{
+    selectNew(0, 1);
+    ApplyContainerRules(QStringLiteral("FLAC"), true);
+    QStringList expected{QStringLiteral("ApplyContainerRules(FLAC, true)"),
+                         QStringLiteral("ApplyAudioOnlyFormatRules(FLAC)"), QStringLiteral("ApplyFLACAudioOnlyRules()")};
+    expected << reload << reload;
+    EXPECT_EQ(callsAndReloads(), expected);
+
+    // Without an audio stream: no rules, one reload.
+    InitialiseModuleState();
+    ruleRecorder().clear();
+    selectNew(1, 0);
+    ApplyContainerRules(QStringLiteral("FLAC"), true);
+    EXPECT_EQ(callsAndReloads(), QStringList{QStringLiteral("ApplyContainerRules(FLAC, true)")} + reload);
+
+    // "OGG" without a video stream is the audio-only format.
+    InitialiseModuleState();
+    ruleRecorder().clear();
+    selectNew(0, 1);
+    ApplyContainerRules(QStringLiteral("ogg"), false);
+    EXPECT_EQ(callsAndReloads(), QStringList({"ApplyContainerRules(ogg, false)", "ApplyAudioOnlyFormatRules(ogg)",
+                                              "ApplyOGGAudioOnlyRules()"}) + reload + reload);
+
+    // The format dispatcher: whole names, any letter case; unknown names
+    // only reload.
+    for (const char* name : {"mp3", "MP3 ", "MOV", ""}) {
+        InitialiseModuleState();
+        ruleRecorder().clear();
+        selectNew(0, 1);
+        ApplyAudioOnlyFormatRules(QLatin1String(name));
+        QStringList calls{QStringLiteral("ApplyAudioOnlyFormatRules(%1)").arg(QLatin1String(name))};
+        if (QLatin1String(name) == QLatin1String("mp3"))
+            calls << QStringLiteral("ApplyMP3AudioOnlyRules()");
+        EXPECT_EQ(callsAndReloads(), calls + reload) << name;
+        EXPECT_FALSE(LoadingSettings);
+    }
+}
+
+TEST_F(DispatcherTest, AnAudioOnlyRuleWithoutAudioChangesNothing)
+{
+    selectNew(1, 0);
+    ApplyWAVAudioOnlyRules();
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("ApplyWAVAudioOnlyRules()")});
+}
+
+TEST_F(DispatcherTest, TheCodecListRunsTheRulesOfEveryContainedName)
+{
+    selectNew();
+    ApplyVideoCodecRules(QStringLiteral("MPEG TS"), QStringLiteral("H264"));
+    EXPECT_EQ(calls(), (QStringList{"ApplyMPEGVideoRules(H264, false)", "ApplyMPEGAudioRules(H264)",
+                                    "ApplyMPEGTSVideoRules(H264, false)", "ApplyMPEGTSAudioRules(H264)"}));
+    ruleRecorder().clear();
+    ApplyVideoCodecRules(QStringLiteral("GIF"), QStringLiteral("GIF"));
+    EXPECT_TRUE(calls().isEmpty()) << "the image formats take no codec change";
 }
 
 TEST_F(DispatcherTest, TheRulesStoreNothingThemselves)

@@ -5,10 +5,33 @@
 #include <QFile>
 #include <QTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 
 namespace kestrova::test {
+
+QJsonObject probe(const QString& path)
+{
+    QString text;
+    if (runTool(findTool(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"), QStringLiteral("json"),
+                 QStringLiteral("-show_streams"), QStringLiteral("-show_format"), path},
+                &text)
+        != 0)
+        return {};
+    // The console output is merged: the description starts at its first brace.
+    return QJsonDocument::fromJson(text.mid(text.indexOf(QLatin1Char('{'))).toUtf8()).object();
+}
+
+QStringList codecNames(const QJsonObject& description)
+{
+    QStringList names;
+    for (const QJsonValue& stream : description.value(QStringLiteral("streams")).toArray())
+        names << stream.toObject().value(QStringLiteral("codec_name")).toString();
+    return names;
+}
 
 QString findTool(const QString& name)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +18,12 @@ QString findTool(const QString& name);
 // did not end within timeoutMs.
 int runTool(const QString& program, const QStringList& args, QString* output = nullptr,
             int timeoutMs = 60000);
+
+// ffprobe's description of a media file: {"streams": [...], "format":
+// {...}}; empty when ffprobe failed.
+QJsonObject probe(const QString& path);
+// The codec names of the described streams, in order.
+QStringList codecNames(const QJsonObject& description);
 
 // Makes a tiny test clip with ffmpeg's lavfi sources (testsrc 160x120 and a
 // sine tone) and returns true when the file was written.

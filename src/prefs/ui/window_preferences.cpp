@@ -425,8 +425,10 @@ void WindowPreferences::bindControl(ComboBox* combo, QString Preferences::*membe
 void WindowPreferences::bindToPreferences()
 {
 #define KESTROVA_PREFERENCE(Type, Name, ...) bindControl(Name, &Preferences::Name);
+#define KESTROVA_FILE_SETTING(...)
 #define KESTROVA_SETTINGS_GROUP(Group)
 #include "prefs/preference_rows.inc"
+#undef KESTROVA_FILE_SETTING
 #undef KESTROVA_PREFERENCE
 #undef KESTROVA_SETTINGS_GROUP
 }

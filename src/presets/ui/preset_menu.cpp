@@ -1,59 +1,90 @@
 #include "presets/ui/preset_menu.h"
 
 #include "batch/module_state.h"
-#include "platform/user_folders.h"
-#include "presets/preset_loader.h"
-#include "ui/main/canvas.h"
+#include "controls/menu_text.h"
+#include "presets/builtin_presets.h"
+#include "presets/ui/preset_apply.h"
+#include "presets/user_presets.h"
 #include "ui/main/main_window.h"
-#include "ui/main/settings_list.h"
 
-#include <QDir>
 #include <QMenu>
 
 namespace kestrova {
 
 namespace {
 
-QStringList presetNamesIn(const QString& folder)
+// An entry's key: a built-in text, or a user preset's shown name with the
+// file it was listed from.
+QVariant choiceKey(const PresetChoice& choice)
 {
-    QStringList names;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.prf")}, QDir::Files, QDir::Name);
-    for (const QFileInfo& file : files)
-        names << file.completeBaseName();
-    return names;
+    return QStringList{choice.text, choice.userFile};
+}
+
+PresetChoice choiceOf(const QAction* action)
+{
+    const QStringList key = action->data().toStringList();
+    if (key.size() != 2)
+        return {};
+    return {key.at(0), key.at(1)};
+}
+
+// A built-in entry whose encoder the ffmpeg in use lacks.
+bool encoderMissing(const QString& entry)
+{
+    const BuiltinPreset* preset = FindBuiltinPreset(entry);
+    return preset && preset->content.video.codec == QLatin1String("AVS") && !FFmpegHasLibxavs;
+}
+
+void addEntry(QMenu& submenu, const PresetChoice& choice)
+{
+    QAction* action = submenu.addAction(MenuEntryText(choice.text));
+    action->setData(choiceKey(choice));
 }
 
 } // namespace
 
 QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
 {
-    MainWindow* window = MainWindow::existing();
-    if (!atPosition || !window)
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
         return nullptr;
-    // The user presets are read again when their folder has changed.
-    const QStringList user = presetNamesIn(platform::userDataFolder());
-    if (user.size() != UserPresetFolderCount) {
-        UserPresetNames = user;
-        UserPresetFolderCount = user.size();
-    }
+    MainWindow* window = MainWindow::existing();
     auto* menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QString& name : presetNamesIn(platform::programPresetsFolder()))
-        menu->addAction(name)->setData(QVariantList{name, 1});
-    if (!UserPresetNames.isEmpty())
-        menu->addSeparator();
-    for (const QString& name : std::as_const(UserPresetNames))
-        menu->addAction(name)->setData(QVariantList{name, 0});
-    QObject::connect(menu, &QMenu::triggered, window, [](QAction* action) {
-        const QVariantList choice = action->data().toList();
-        if (choice.size() != 2 || !BatchItems.isValidIndex(SelectedBatchIndex))
+    const std::vector<BuiltinPresetSubmenu>& builtin = BuiltinPresetMenu();
+    for (size_t i = 0; i < builtin.size(); ++i) {
+        QMenu* submenu = menu->addMenu(builtin[i].title);
+        for (const QString& entry : builtin[i].entries) {
+            addEntry(*submenu, {entry, QString()});
+            if (encoderMissing(entry))
+                submenu->actions().back()->setEnabled(false);
+        }
+        if (i == 0 || i + 1 == builtin.size())
+            menu->addSeparator();
+    }
+
+    // The user presets, read afresh: a first preset, or one saved over
+    // another, shows at once.
+    const std::vector<UserPresetEntry> users = ListUserPresets();
+    UserPresetNames.clear();
+    QMenu* userMenu = menu->addMenu(QString::fromLatin1(UserPresetsTitle));
+    for (const UserPresetEntry& user : users) {
+        UserPresetNames << user.name;
+        addEntry(*userMenu, {user.name, user.fileName});
+    }
+    UserPresetFolderCount = Integer(users.size());
+
+    const QStringList shown = UserPresetNames;
+    QObject::connect(menu, &QMenu::triggered, menu, [shown](QAction* action) {
+        const PresetChoice choice = choiceOf(action);
+        if (choice.text.isEmpty() || !BatchItems.isValidIndex(SelectedBatchIndex))
             return;
-        LoadPreset(choice.at(0).toString(), choice.at(1).toLongLong());
-        BuildSettingsList();
-        if (MainWindow* w = MainWindow::existing())
-            w->CanvasPresetSelectorLeftPage->invalidate();
+        PresetApplySteps steps;
+        ApplyPresetChoice(choice, shown, steps);
     });
-    menu->popup(QPoint(int(x), int(y)));
+    QPoint at{int(x), int(y)};
+    if (!atPosition)
+        at = window ? window->mapToGlobal(QPoint(0, -2)) : QPoint(0, -2);
+    menu->popup(at);
     return menu;
 }
 

@@ -1,14 +1,21 @@
 #include "tools/ui/dropped_files.h"
 
-#include "batch/module_state.h"
 #include "app/messages.h"
+#include "batch/module_state.h"
+#include "controls/window_wait.h"
 #include "media/import_driver.h"
+#include "prefs/preferences.h"
+#include "tools/subtitle_attach.h"
+#include "tools/ui/window_subtitles_wizard.h"
+#include "ui/main/main_window.h"
+#include "ui/main/settings_list.h"
 
 #include <QDir>
-#include <QMimeData>
-#include <QUrl>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
 namespace kestrova {
 
@@ -20,13 +27,64 @@ std::function<void()>& importOverride()
     return import;
 }
 
-bool isSubtitleFile(const File& file)
+bool listed(const QString& key)
 {
-    if (!file)
-        return false;
-    const QString ending = file->name().right(4).toLower();
-    return ending == QLatin1String(".srt") || ending == QLatin1String(".ass") || ending == QLatin1String(".sub")
-        || ending == QLatin1String(".idx") || ending == QLatin1String(".mks");
+    return DropExtensions.contains(key, Qt::CaseInsensitive);
+}
+
+// A dropped folder, walked in place.
+void walkFolder(const File& folder, std::vector<File>& taken)
+{
+    if (!folder->exists())
+        return;
+    std::vector<File> stack{folder};
+    while (!stack.empty()) {
+        const File entry = stack.back();
+        stack.pop_back();
+        if (!entry->isFolder()) {
+            const QString extension = entry->extension();
+            if (!extension.isEmpty() && listed(QLatin1Char('.') + extension + QLatin1Char('.')))
+                taken.push_back(entry);
+            continue;
+        }
+        const QFileInfoList entries = QDir(entry->path()).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& info : entries) {
+            if (info.isSymLink()) // a link ends its folder's listing
+                break;
+            stack.push_back(makeFile(info.absoluteFilePath()));
+        }
+    }
+}
+
+void showMessage(const QString& text)
+{
+    ShowMessage(text, QString(), MainWindow::existing());
+}
+
+void attachAnswer(const BatchItemPtr& item, const File& subtitle)
+{
+    if (!BatchItems.contains(item))
+        return;
+    const QString charset = PrefSubsCharsetEncodingText();
+    if (WizardSubtitlesHard) {
+        const QStringList refusals = DroppedHardSubtitleRefusals(*item);
+        if (!refusals.isEmpty()) {
+            showMessage(refusals.first());
+            return;
+        }
+        AttachDroppedHardSubtitle(*item, subtitle, charset);
+    } else if (WizardSubtitlesSoft) {
+        const QStringList refusals = DroppedSoftSubtitleRefusals(*item, subtitle);
+        if (!refusals.isEmpty()) {
+            showMessage(refusals.first());
+            return;
+        }
+        AttachDroppedSoftSubtitle(*item, subtitle, charset);
+    } else {
+        return;
+    }
+    BuildSettingsList();
 }
 
 } // namespace
@@ -70,43 +128,30 @@ std::vector<File> DroppedLocalFiles(const QMimeData* data)
     return files;
 }
 
-std::vector<File> DroppedFilesToImport(const std::vector<File>& files, QStringList* skippedWithoutExtension)
+QString NoExtensionMessage(const QString& name)
 {
-    struct Entry {
-        File file;
-        bool insideFolder;
-    };
-    std::vector<Entry> walk;
-    for (const File& f : files) {
-        if (f)
-            walk.push_back({f, false});
-    }
-    std::vector<File> taken;
-    for (size_t i = 0; i < walk.size(); ++i) {
-        const File file = walk[i].file;
-        const QFileInfo info(file->path());
-        if (info.isDir() && !info.isSymLink()) {
-            const QFileInfoList entries = QDir(file->path()).entryInfoList(
-                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-            for (const QFileInfo& entry : entries) {
-                if (!entry.isSymLink()) // aliases are skipped
-                    walk.push_back({makeFile(entry.absoluteFilePath()), true});
-            }
+    return name + QStringLiteral(" has no extention.\r\n\r\nSkipping File.");
+}
+
+DroppedWalk WalkDroppedFiles(const std::vector<File>& files)
+{
+    DroppedWalk walk;
+    for (const File& file : files) {
+        if (!file)
+            continue;
+        if (file->isFolder()) {
+            walkFolder(file, walk.taken);
             continue;
         }
         const QString extension = file->extension();
         if (extension.isEmpty()) {
-            if (skippedWithoutExtension)
-                *skippedWithoutExtension << file->name();
-            continue;
+            walk.withoutExtension << file->name();
+        } else if (listed(QLatin1Char('.') + extension)) {
+            walk.taken.push_back(file);
+            walk.droppedFileTaken = true;
         }
-        QString key = QLatin1Char('.') + extension;
-        if (walk[i].insideFolder)
-            key += QLatin1Char('.');
-        if (DropExtensions.contains(key, Qt::CaseInsensitive))
-            taken.push_back(file);
     }
-    return taken;
+    return walk;
 }
 
 void AddDroppedFiles(const std::vector<File>& files)
@@ -115,25 +160,55 @@ void AddDroppedFiles(const std::vector<File>& files)
         droppedFilesObserverForTesting()(files);
     if (files.empty())
         return;
-    if (isSubtitleFile(files.front()) && BatchItems.isValidIndex(DragOverRow)) {
+    FilesToImport.clear();
+    const File& first = files.front();
+    if (first && DroppedSubtitleKindOf(first->name()) != DroppedSubtitleKind::None
+        && BatchItems.isValidIndex(DragOverRow)) {
         if (droppedSubtitleHandler())
-            droppedSubtitleHandler()(files.front(), DragOverRow);
+            droppedSubtitleHandler()(first, DragOverRow);
         return;
     }
-    QStringList withoutExtension;
-    const std::vector<File> taken = DroppedFilesToImport(files, &withoutExtension);
-    for (const QString& name : withoutExtension)
-        ShowMessage(QStringLiteral("The file \"%1\" has no file extension and cannot be added.").arg(name));
-    if (taken.empty())
-        return;
-    FilesToImport = taken;
+
+    const DroppedWalk walk = WalkDroppedFiles(files);
+    for (const QString& name : walk.withoutExtension)
+        showMessage(NoExtensionMessage(name));
+    FilesToImport = walk.taken;
+    MainWindow* window = MainWindow::existing();
+    if (window && walk.droppedFileTaken)
+        window->filecountLabel->setText(QStringLiteral("Importing.."));
+    if (FilesToImport.empty())
+        UpdateFileCountLabel();
+    if (window) {
+        window->activateWindow();
+        window->raise();
+        WindowWait::showOver(window->frameGeometry());
+    }
+    // The import runs once the drop has ended, with the files taken now
+    // (an empty list just closes the wait window).
     QTimer::singleShot(200, [] {
         try {
             droppedFilesImport()();
         } catch (const std::exception& error) {
+            WindowWait::closeIfOpen();
             ShowMessage(QStringLiteral("The dropped files could not be imported."), QString::fromUtf8(error.what()));
         }
     });
+}
+
+void OfferDroppedSubtitle(const File& subtitle, Integer row)
+{
+    if (!subtitle || !BatchItems.isValidIndex(row))
+        return;
+    const BatchItemPtr item = BatchItems.at(row);
+    const DroppedSubtitleKind kind = DroppedSubtitleKindOf(subtitle->name());
+    WizardSubtitlesHard = false;
+    WizardSubtitlesSoft = false;
+    WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
+    wizard.LabelDescription->setText(
+        DroppedSubtitleQuestion(item->sourcePath ? item->sourcePath->name() : QString(), kind));
+    wizard.PushButtonAudioPassthru->setEnabled(kind == DroppedSubtitleKind::Burnable);
+    wizard.placeOverMainWindow();
+    wizard.ask([item, subtitle] { attachAnswer(item, subtitle); });
 }
 
 } // namespace kestrova

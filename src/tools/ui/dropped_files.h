@@ -16,27 +16,44 @@ namespace kestrova {
 // Takes the dropped files and folders in their order; nothing for an empty
 // list. A first file with a subtitle ending (".srt", ".ass", ".sub", ".idx",
 // ".mks") dropped on an item (DragOverRow names one) is offered to that
-// item. Otherwise the list is walked, the entries of each dropped folder
-// added to the end of the walk (links skipped); a dropped file is taken when
-// "." + its extension occurs in DropExtensions, a file found inside a folder
-// when "." + its extension + "." does; a file without extension is skipped
-// with a message. The files taken are imported as new batch items shortly
-// after the drop.
+// item alone (droppedSubtitleHandler). Otherwise every dropped file and
+// folder is walked (WalkDroppedFiles); a file without extension is skipped
+// with a message. The please-wait window shows over the main window, and
+// the files taken are imported 200 ms later, after the drop's event.
 void AddDroppedFiles(const std::vector<File>& files);
 
 // The local files and folders of a drag, in its order; none when its first
 // item is no local file (text or a picture dragged from another program).
 std::vector<File> DroppedLocalFiles(const QMimeData* data);
 
-// Which of the dropped files and folders the walk takes, in order.
-std::vector<File> DroppedFilesToImport(const std::vector<File>& files, QStringList* skippedWithoutExtension = nullptr);
+// What the walk of a drop takes, in import order: a dropped file when "." +
+// its extension occurs in DropExtensions (so "mp" passes for "mp4"), a file
+// found inside a dropped folder when "." + its extension + "." does. Each
+// folder is walked in place, its entries (listed by name, hidden ones too)
+// last-listed first, each sub-folder before the next entry of its parent;
+// a link ends the listing of its folder.
+struct DroppedWalk {
+    std::vector<File> taken;
+    QStringList withoutExtension; // names of dropped files without extension
+    bool droppedFileTaken = false; // a file of the drop itself was taken
+};
+DroppedWalk WalkDroppedFiles(const std::vector<File>& files);
+
+// The message for a dropped file without extension.
+QString NoExtensionMessage(const QString& name);
 
 // Sees every list handed to AddDroppedFiles (tests).
 std::function<void(const std::vector<File>&)>& droppedFilesObserverForTesting();
 
-// Offers a subtitle file to the item of a row (the subtitles wizard); none
-// until that wizard is there, and then the file is left alone.
+// Offers a subtitle file to the item of a row; the program's windows install
+// OfferDroppedSubtitle. Without one the file is left alone.
 std::function<void(const File& subtitle, Integer row)>& droppedSubtitleHandler();
+
+// Asks the subtitles wizard about a subtitle file dropped on the item of
+// `row` and, on "Hardburn" or "Soft Subtitles", attaches it to that item.
+// The wizard is modal but does not wait: the answer goes to the item's
+// handle, whatever happens to its row meanwhile.
+void OfferDroppedSubtitle(const File& subtitle, Integer row);
 
 // The import run after a drop (ImportFilesToBatch); tests replace it.
 void setDroppedFilesImportForTesting(std::function<void()> import); // empty restores

@@ -1,13 +1,28 @@
 #pragma once
 
-// The subtitle extraction window: the streams of the selected item and the
-// format to extract to. One instance, created hidden on first use, when it
-// chooses the format row used last (ExtractSubtitlesFormat).
+// The subtitle extraction window (500 x 152): one subtitle stream of the
+// selected item, or the captions carried in its video, written by ffmpeg to
+// an ASS, SRT or SUB file the user names. One instance, created hidden on
+// first use, when it chooses the format row used last
+// (ExtractSubtitlesFormat); closing it destroys it.
+//
+// It is modal while shown and has no close box: it ends through "Cancel" or
+// through the extraction, which runs on the process runner's signals while
+// the window keeps painting, its buttons disabled and its closing refused.
 
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
+#include "records/records.h"
+
+#include <memory>
+
+class QProgressBar;
 
 namespace kestrova {
+
+namespace platform {
+class ProcessRunner;
+}
 
 class WindowExtractSubtitles : public SingleWindow<WindowExtractSubtitles> {
     Q_OBJECT
@@ -18,13 +33,49 @@ public:
     PopupMenu* ListSubtitlesStreams = nullptr;
     // "ASS", "SRT", "SRT Without Styling Info", "DVD_SUBTITLE".
     PopupMenu* ExtractToFormat = nullptr;
+    PushButton* PushButton1 = nullptr; // "Extract Subtitles"
+    Label* Label1 = nullptr;
+    Label* Label2 = nullptr;
+    PushButton* PushButton2 = nullptr; // "Cancel"
+    QProgressBar* ProgressBar1 = nullptr;
+
+    // The left pane's "Extract Sub" for the selected item: its stream rows
+    // (and the captions row), the first stream and the format row chosen, then
+    // shown within `parent`. "No subtitles found." when it has none.
+    static void openForSelectedItem(QWidget* parent);
+
+    // Selects a format row from code without making it the remembered one;
+    // a row outside the rows selects row 0.
+    void preselectFormat(Integer row);
 
     void ListSubtitlesStreams_Change();
     // Stores the chosen row in ExtractSubtitlesFormat.
     void ExtractToFormat_Change();
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+    // While the extraction runs.
+    bool isBusy() const { return m_busy; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+public:
+    ~WindowExtractSubtitles() override;
 
 private:
     WindowExtractSubtitles();
+
+    void Event_Open();
+    void outputChosen(const BatchItemPtr& item, const QString& chosenPath);
+    void run(const BatchItemPtr& item, const QString& output);
+    void runEnded(int exitCode, bool crashed, const QString& output, bool captions);
+    void setBusy(bool busy);
+    void windUp();
+
+    bool m_busy = false;
+    bool m_selectingByCode = false;
+    std::unique_ptr<platform::ProcessRunner> m_runner;
 };
 
 } // namespace kestrova

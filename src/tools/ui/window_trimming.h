@@ -1,40 +1,88 @@
 #pragma once
 
-// The trimming window of the selected item (title "Video Trimming",
-// 810 x 590), with its range slider TimeSlide1. One instance, created hidden
-// on first use; closing it hides it.
+// The trimming window ("Video Trimming", 810 x 590): the range slider
+// TimeSlide1 over the item's film strip, the frame at the start or the end
+// of the range above it, and "Scrub Mode". One instance, created hidden on
+// first use; closing it (or Escape) hides it.
+//
+// The window and its slider belong to one item, held by its handle: the
+// item selected when the slider was set up (Initialise, setTimers). Every
+// change of the range goes into that item's trimming texts, and the window
+// hides when another item becomes the selected one.
 
+#include "controls/control_layer.h"
 #include "controls/single_window.h"
 #include "records/records.h"
 
+#include <memory>
+
+class QLabel;
+
 namespace kestrova {
 
+class StripCanvas;
 class TimeSelector;
 
-// The range slider of the trimming window with its time fields.
+// The range slider: the film strip with a start and a stop handle, the
+// start and stop time fields and the length of the range.
 class TimeSlide : public QWidget {
     Q_OBJECT
 public:
     explicit TimeSlide(QWidget* parent = nullptr);
 
-    // Sets the slider up for the selected item with a duration text
-    // ("hh:mm:ss.fff"): the item's trimming start becomes "00:00:00".
-    void Initialise(const QString& duration);
-
-    Integer Hours = 0;
-    Integer Minutes = 0;
-    Integer Seconds = 0;
-    Integer Fraction = 0;
-
-    // The range: its span, the end edited last (0 start, 1 stop) and the
-    // start and stop fields.
-    double totalPlayTimeSeconds = 0;
-    Integer LeftOrRight = 0;
+    StripCanvas* SliderCanvas = nullptr; // 798 x 60
+    QLabel* TextFieldLength = nullptr;
     TimeSelector* TextFieldStartTime = nullptr;
     TimeSelector* TextFieldStopTime = nullptr;
-    // Brings the handles, the range length and the fields in line with the
-    // selected item's start and stop.
+
+    // The item's duration in whole seconds, and the end changed last (0 the
+    // start, 1 the stop): its frame is the one the window shows.
+    double totalPlayTimeSeconds = 0;
+    Integer LeftOrRight = 0;
+
+    // Kept by the control itself: the handles' x positions on the strip (0
+    // to breedte), the usable strip width and the handle being dragged.
+    double startPunt = 0;
+    double stopPunt = 0;
+    Integer breedte = 0;
+    bool isDraggingStart = false;
+    bool isDraggingStop = false;
+
+    // The item the slider edits; null before the first set-up.
+    const BatchItemPtr& item() const { return m_item; }
+
+    // Sets the slider up for the selected item with its duration text
+    // ("hh:mm:ss.xx"): the whole source as the range.
+    void Initialise(const QString& duration);
+    // The handles and the length from the two fields' times; the range into
+    // the item; the frame of the end changed last.
+    bool updateSlider();
+    // The fields and the length from the handles; the range into the item;
+    // the frame too in Scrub Mode.
+    bool updateTimers();
+    // For the selected item, whose range the caller has put into the fields:
+    // the fields' boxes from the item's texts, the handles and the length.
     bool setTimers();
+
+    void SliderCanvas_Paint(QPainter& g);
+    bool SliderCanvas_MouseDown(int x, int y);
+    void SliderCanvas_MouseDrag(int x, int y);
+    void SliderCanvas_MouseUp(int x, int y);
+    void SliderCanvas_MouseMove(int x, int y);
+    void SliderCanvas_MouseExit();
+    void TextFieldStartTime_Changed();
+    void TextFieldStopTime_Changed();
+
+private:
+    bool overStartHandle(double x) const;
+    bool overStopHandle(double x) const;
+    void showLength(double seconds);
+    // The handles and the length from the fields' times.
+    void placeHandles();
+    void storeRange();
+    void bindSelectedItem();
+
+    BatchItemPtr m_item;
 };
 
 class WindowTrimming : public SingleWindow<WindowTrimming> {
@@ -42,16 +90,42 @@ class WindowTrimming : public SingleWindow<WindowTrimming> {
     friend class SingleWindow<WindowTrimming>;
 
 public:
+    ~WindowTrimming() override;
+
+    QWidget* PreviewBeeld = nullptr; // 800 x 430
     TimeSlide* TimeSlide1 = nullptr;
+    CheckBox* CheckBoxLiveUpdate = nullptr; // "Scrub Mode"
+
+    // The frame shown: the start or the end of the range; null when the last
+    // grab wrote nothing.
+    Picture beeld;
     // The highest frame number the frame fields of the time fields accept.
     Integer maxFPS = 0;
-    // Renders the frames at the start and the stop of the range.
+
+    // Grabs the frame at the end of the range named by LeftOrRight (ffmpeg,
+    // waited for up to a few seconds) and shows it.
     void previewTrim();
-    // Makes the selected item's film strip and keeps it in its sliderImages.
+    // Makes the selected item's film strip in the background (ten ffmpeg
+    // runs, one after the other), keeps it in the item's sliderImages and
+    // refreshes the visible sliders. Once per item: nothing while the item
+    // has one or one is being made.
     void buildSliderImages();
+
+    void PreviewBeeld_Paint(QPainter& g);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     WindowTrimming();
+    void Event_Opening();
+    void followSelection();
+    QString frameFile(bool end);
+
+    QString m_startFrameFile;
+    QString m_endFrameFile;
+    QObject* m_followedSelection = nullptr;
 };
 
 } // namespace kestrova

@@ -1,10 +1,12 @@
 #include "ui/aux/aux_window.h"
 
+#include "app/appearance.h"
 #include "app/fonts.h"
 #include "controls/mini_menu_bar.h"
 #include "ui/main/anchors.h"
 #include "ui/main/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -35,7 +37,7 @@ QPlainTextEdit* makeTextArea(QWidget* parent, const QString& name, bool readOnly
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setTabChangesFocus(true);
     area->setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
-    area->setFont(systemFont(pixelSize));
+    area->setFont(pixelSize > 0 ? systemFont(pixelSize) : QApplication::font());
     // Black on white in either appearance, as designed. The selection keeps
     // the desktop's colours.
     QPalette palette = area->palette();
@@ -55,6 +57,33 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
+QPushButton* placeButton(Anchors& anchors, QWidget* parent, const QString& name, const QString& caption,
+                         const QRect& box, int edges)
+{
+    QPushButton* button = makeButton(parent, name, caption);
+    place(anchors, button, box.x(), box.y(), box.width(), box.height(), edges);
+    return button;
+}
+
+void setTabChain(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void setUpWindow(QWidget* window, const QString& name, const QString& title, bool endsOnClose)
+{
+    window->setObjectName(name);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->setAttribute(Qt::WA_DeleteOnClose, endsOnClose);
+    window->setWindowTitle(title);
+    window->setMaximumSize(32000, 32000);
+}
+
 QWidget* contentBelowMenuBar(QWidget* window, QSize designSize, QSize minimumSize)
 {
     auto* layout = new QVBoxLayout(window);
@@ -71,6 +100,14 @@ QWidget* contentBelowMenuBar(QWidget* window, QSize designSize, QSize minimumSiz
     const int barHeight = bar->sizeHint().height();
     window->resize(designSize.width(), designSize.height() + barHeight);
     return content;
+}
+
+void setDesignTextColour(QWidget* label, const QColor& colour, bool link)
+{
+    QPalette palette = label->palette();
+    const QColor dark = QApplication::palette().color(link ? QPalette::Link : QPalette::WindowText);
+    palette.setColor(QPalette::WindowText, IsDarkAppearance() ? dark : colour);
+    label->setPalette(palette);
 }
 
 void hideUnlessQuitting(QWidget* window, QCloseEvent* event)

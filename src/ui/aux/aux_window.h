@@ -6,10 +6,15 @@
 // font, the text areas, the shared Edit menu bar above a content area of the
 // design size, and the rule that the user's close only hides a window.
 
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
+#include <initializer_list>
+
 class QCloseEvent;
+class QColor;
 class QFont;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,17 +35,53 @@ void place(Anchors& anchors, QWidget* control, int left, int top, int width, int
 
 // A text area of these windows: plain text, wrapping at its width with a
 // vertical scroll bar only, no frame unless `border`, the Tab key moving the
-// focus, black text on white in the system font of `pixelSize`.
+// focus, black text on white in the system font of `pixelSize` (0: the
+// system font at its own size).
 QPlainTextEdit* makeTextArea(QWidget* parent, const QString& name, bool readOnly, int pixelSize, bool border = false);
 
 // A push button in the system font of 14 pixels that is never the default
-// button (Enter does not press it).
+// button (Enter does not press it); placeButton also places it.
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption);
+QPushButton* placeButton(Anchors& anchors, QWidget* parent, const QString& name, const QString& caption,
+                         const QRect& box, int edges);
+
+// The Tab key moves through the controls in this order.
+void setTabChain(std::initializer_list<QWidget*> controls);
+
+// What every auxiliary window is given first: its object name and title,
+// no part in keeping the program running, and the largest size. A window
+// that `endsOnClose` is destroyed when it is closed.
+void setUpWindow(QWidget* window, const QString& name, const QString& title, bool endsOnClose);
+
+// The one open window of a class that ends when it is closed: reach()
+// makes it (with `make`) when none is open, existing() makes none.
+template <class Window>
+class OneOpenWindow {
+public:
+    static Window* existing() { return s_window.data(); }
+
+protected:
+    template <class Make>
+    static Window& reach(Make make)
+    {
+        if (!s_window)
+            s_window = make();
+        return *s_window;
+    }
+
+private:
+    static inline QPointer<Window> s_window;
+};
 
 // Gives `window` the shared Edit menu bar above a content area of
 // `designSize`, which the window's controls are placed on; the window is
 // sized to hold both. The content area follows the window's size.
 QWidget* contentBelowMenuBar(QWidget* window, QSize designSize, QSize minimumSize);
+
+// A label in its design colour (black text, a blue link) in the light
+// appearance; in the dark one it keeps the desktop's text colour (for a link
+// its link colour), which stays readable on the dark background.
+void setDesignTextColour(QWidget* label, const QColor& colour, bool link = false);
 
 // The hide rule of the windows that stay with their owner: a close the user
 // asks for (the title bar's close button) only hides the window; a close the

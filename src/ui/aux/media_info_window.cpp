@@ -1,23 +1,116 @@
 #include "ui/aux/media_info_window.h"
 
+#include "ffmpeg/ui/ui_services.h"
 #include "media/mediainfo.h"
+#include "ui/aux/aux_window.h"
+#include "ui/aux/media_info_report.h"
+#include "ui/main/anchors.h"
 
-#include <QPlainTextEdit>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScreen>
+#include <QTableWidget>
 
 namespace kestrova {
 
+namespace {
+
+// The window opened last: the next one opens offset from it.
+QPointer<WindowMediaInfo> g_last;
+constexpr int StaggerStep = 22;
+
+void placeStaggered(WindowMediaInfo* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!g_last || !screen) {
+        aux::centreOnScreen(window);
+        return;
+    }
+    QPoint at = g_last->pos() + QPoint(StaggerStep, StaggerStep);
+    const QRect area = screen->availableGeometry();
+    // Running off the screen's lower right: start again near its top left.
+    constexpr int KeptInView = 120;
+    if (at.x() > area.right() - KeptInView || at.y() > area.bottom() - KeptInView)
+        at = area.topLeft() + QPoint(StaggerStep, StaggerStep);
+    window->move(at);
+}
+
+} // namespace
+
+WindowMediaInfo::WindowMediaInfo(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                         | Qt::WindowMinMaxButtonsHint)
+{
+    aux::setUpWindow(this, QStringLiteral("WindowMediaInfo"), QStringLiteral("Info"), false);
+    m_content = aux::contentBelowMenuBar(this, QSize(DesignWidth, DesignHeight), QSize(400, 200));
+
+    m_anchors = new Anchors(this);
+    using E = Anchors::Edge;
+    dtListBox1 = new QTableWidget(0, 2, m_content);
+    dtListBox1->setObjectName(QStringLiteral("dtListBox1"));
+    dtListBox1->setFont(aux::systemFont(14));
+    dtListBox1->horizontalHeader()->hide();
+    dtListBox1->verticalHeader()->hide();
+    // The two columns share the width equally and cannot be resized.
+    dtListBox1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dtListBox1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    dtListBox1->setSortingEnabled(false);
+    dtListBox1->setShowGrid(true);
+    dtListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dtListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    dtListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    dtListBox1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dtListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dtListBox1->setDragDropMode(QAbstractItemView::NoDragDrop);
+    dtListBox1->setWordWrap(false);
+    aux::place(*m_anchors, dtListBox1, 0, 0, 794, 458, E::Left | E::Top | E::Right | E::Bottom);
+
+    ApplySecondaryWindowBackground(this);
+}
+
+WindowMediaInfo* WindowMediaInfo::create()
+{
+    auto* window = new WindowMediaInfo(aux::ownerWindow());
+    placeStaggered(window);
+    g_last = window;
+    window->show();
+    window->raise();
+    return window;
+}
+
+void WindowMediaInfo::addRow(const QString& name, const QString& value)
+{
+    const int row = dtListBox1->rowCount();
+    dtListBox1->insertRow(row);
+    dtListBox1->setItem(row, 0, new QTableWidgetItem(name));
+    dtListBox1->setItem(row, 1, new QTableWidgetItem(value));
+}
+
+void WindowMediaInfo::closeEvent(QCloseEvent* event)
+{
+    aux::hideUnlessQuitting(this, event);
+}
+
 void ShowMediaInfo(const QString& path, bool full)
 {
+    // The report comes from the tool's own output: no log file is left
+    // anywhere, and none from an earlier run can stand in for this one.
     const QString tool = MediaInfoToolPath();
     const std::optional<QStringList> lines = tool.isEmpty() ? std::nullopt : RunMediaInfo(tool, path, full);
-    auto* window = new QPlainTextEdit;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setObjectName(QStringLiteral("WindowMediaInfo"));
-    window->setWindowTitle(QStringLiteral("Media Information"));
-    window->setReadOnly(true);
-    window->setPlainText(lines ? lines->join(QLatin1Char('\n')) : QString());
-    window->resize(600, 500);
-    window->show();
+
+    WindowMediaInfo* window = WindowMediaInfo::create();
+    window->setWindowTitle(path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    window->dtListBox1->setRowCount(0);
+    if (!lines)
+        return;
+    for (const QString& line : *lines) {
+        const MediaInfoRow row = SplitMediaInfoLine(line);
+        window->addRow(row.name, row.value);
+    }
 }
 
 } // namespace kestrova

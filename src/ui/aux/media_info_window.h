@@ -1,11 +1,48 @@
 #pragma once
 
-#include <QString>
+// The media information window: the MediaInfo tool's report on one file,
+// one report line per row of a two-column list (name, value), titled with
+// the file's path. Every report opens a new window, offset from the one
+// opened before it; the close box only hides it. It floats over the main
+// window and carries the shared Edit menu bar.
+
+#include <QWidget>
+
+class QTableWidget;
 
 namespace kestrova {
 
-// Runs the MediaInfo tool on a file (the full listing when `full` is true)
-// and opens a new window listing its report.
+class Anchors;
+
+class WindowMediaInfo : public QWidget {
+    Q_OBJECT
+public:
+    // A new window, shown, titled "Info", with an empty list.
+    static WindowMediaInfo* create();
+
+    static constexpr int DesignWidth = 794;
+    static constexpr int DesignHeight = 458;
+
+    QTableWidget* dtListBox1 = nullptr;
+    QWidget* content() const { return m_content; }
+
+    // Adds a row at the end of the list.
+    void addRow(const QString& name, const QString& value);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    explicit WindowMediaInfo(QWidget* owner);
+
+    Anchors* m_anchors = nullptr;
+    QWidget* m_content = nullptr;
+};
+
+// Runs the MediaInfo tool on the file at `path` (its full report when
+// `full`) and opens a new window titled with the file's absolute path that
+// lists the report; a tool that is missing or gives nothing leaves the
+// window empty. The run's wait is bounded.
 void ShowMediaInfo(const QString& path, bool full);
 
 } // namespace kestrova

@@ -33,27 +33,22 @@ TerminalWindow::TerminalWindow(const BatchItemPtr& item)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_item(item)
 {
-    setObjectName(QStringLiteral("TerminalWindow"));
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Terminal FFmpeg Output"));
+    aux::setUpWindow(this, QStringLiteral("TerminalWindow"), QStringLiteral("Terminal FFmpeg Output"), false);
     resize(DesignWidth, DesignHeight);
     setMinimumSize(400, 200);
-    setMaximumSize(32000, 32000);
 
     m_anchors = new Anchors(this);
     using E = Anchors::Edge;
     TerminalScreen = aux::makeTextArea(this, QStringLiteral("TerminalScreen"), true, 14);
     TerminalScreen->document()->setUndoRedoEnabled(false);
     aux::place(*m_anchors, TerminalScreen, 0, 30, 600, 379, E::Left | E::Top | E::Right | E::Bottom);
-    PushButton1 = aux::makeButton(this, QStringLiteral("PushButton1"), QStringLiteral("Save"));
-    aux::place(*m_anchors, PushButton1, 20, 3, 80, 24, E::Left | E::Top);
-    PushButton2 = aux::makeButton(this, QStringLiteral("PushButton2"), QStringLiteral("Print"));
-    aux::place(*m_anchors, PushButton2, 112, 3, 80, 24, E::Left | E::Top);
-    PushButton3 = aux::makeButton(this, QStringLiteral("PushButton3"), QStringLiteral("Clear"));
-    aux::place(*m_anchors, PushButton3, 204, 3, 80, 24, E::Left | E::Top);
-    setTabOrder(TerminalScreen, PushButton1);
-    setTabOrder(PushButton1, PushButton2);
-    setTabOrder(PushButton2, PushButton3);
+    PushButton1 = aux::placeButton(*m_anchors, this, QStringLiteral("PushButton1"), QStringLiteral("Save"),
+                                   {20, 3, 80, 24}, E::Left | E::Top);
+    PushButton2 = aux::placeButton(*m_anchors, this, QStringLiteral("PushButton2"), QStringLiteral("Print"),
+                                   {112, 3, 80, 24}, E::Left | E::Top);
+    PushButton3 = aux::placeButton(*m_anchors, this, QStringLiteral("PushButton3"), QStringLiteral("Clear"),
+                                   {204, 3, 80, 24}, E::Left | E::Top);
+    aux::setTabChain({TerminalScreen, PushButton1, PushButton2, PushButton3});
 
     connect(PushButton1, &QPushButton::clicked, this, &TerminalWindow::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &TerminalWindow::PushButton2_Action);

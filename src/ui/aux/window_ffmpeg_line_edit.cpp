@@ -6,51 +6,36 @@
 #include "ui/main/anchors.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextDocument>
 
 namespace kestrova {
 
-namespace {
-QPointer<WindowFFMPGLineEdit> g_window;
-}
-
 WindowFFMPGLineEdit& WindowFFMPGLineEdit::instance()
 {
-    if (!g_window)
-        g_window = new WindowFFMPGLineEdit;
-    return *g_window;
-}
-
-WindowFFMPGLineEdit* WindowFFMPGLineEdit::existing()
-{
-    return g_window.data();
+    return reach([] { return new WindowFFMPGLineEdit; });
 }
 
 WindowFFMPGLineEdit::WindowFFMPGLineEdit()
     : QDialog(aux::ownerWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("WindowFFMPGLineEdit"));
-    setWindowTitle(QStringLiteral("FFmpeg Command Line"));
+    // Closed, it is destroyed after its wait (editCommandLine).
+    aux::setUpWindow(this, QStringLiteral("WindowFFMPGLineEdit"), QStringLiteral("FFmpeg Command Line"), false);
     setModal(true);
     setSizeGripEnabled(false);
-    setMaximumSize(32000, 32000);
     m_content = aux::contentBelowMenuBar(this, QSize(DesignWidth, DesignHeight), QSize(400, 150));
 
     m_anchors = new Anchors(this);
     using E = Anchors::Edge;
     FFmpegCommandLineText = aux::makeTextArea(m_content, QStringLiteral("FFmpegCommandLineText"), false, 14);
     aux::place(*m_anchors, FFmpegCommandLineText, 0, 0, 746, 281, E::Left | E::Top | E::Right | E::Bottom);
-    PushButton1 = aux::makeButton(m_content, QStringLiteral("PushButton1"), QStringLiteral("Quit"));
-    aux::place(*m_anchors, PushButton1, 16, 286, 80, 25, E::Left | E::Bottom);
-    PushButton4 = aux::makeButton(m_content, QStringLiteral("PushButton4"), QStringLiteral("Restore"));
-    aux::place(*m_anchors, PushButton4, 558, 286, 80, 25, E::Right | E::Bottom);
-    PushButton5 = aux::makeButton(m_content, QStringLiteral("PushButton5"), QStringLiteral("Use"));
-    aux::place(*m_anchors, PushButton5, 650, 286, 80, 25, E::Right | E::Bottom);
-    setTabOrder(FFmpegCommandLineText, PushButton1);
-    setTabOrder(PushButton1, PushButton4);
-    setTabOrder(PushButton4, PushButton5);
+    PushButton1 = aux::placeButton(*m_anchors, m_content, QStringLiteral("PushButton1"), QStringLiteral("Quit"),
+                                   {16, 286, 80, 25}, E::Left | E::Bottom);
+    PushButton4 = aux::placeButton(*m_anchors, m_content, QStringLiteral("PushButton4"), QStringLiteral("Restore"),
+                                   {558, 286, 80, 25}, E::Right | E::Bottom);
+    PushButton5 = aux::placeButton(*m_anchors, m_content, QStringLiteral("PushButton5"), QStringLiteral("Use"),
+                                   {650, 286, 80, 25}, E::Right | E::Bottom);
+    aux::setTabChain({FFmpegCommandLineText, PushButton1, PushButton4, PushButton5});
 
     connect(PushButton1, &QPushButton::clicked, this, &WindowFFMPGLineEdit::PushButton1_Action);
     connect(PushButton4, &QPushButton::clicked, this, &WindowFFMPGLineEdit::PushButton4_Action);

@@ -13,6 +13,7 @@
 // next start gets a new window.
 
 #include "records/records.h"
+#include "ui/aux/aux_window.h"
 
 #include <QDialog>
 
@@ -23,12 +24,11 @@ namespace kestrova {
 
 class Anchors;
 
-class WindowFFMPGLineEdit : public QDialog {
+class WindowFFMPGLineEdit : public QDialog, public aux::OneOpenWindow<WindowFFMPGLineEdit> {
     Q_OBJECT
 public:
     // The one live window, made on first use.
     static WindowFFMPGLineEdit& instance();
-    static WindowFFMPGLineEdit* existing();
 
     // The job starters' call: shows `item`'s main line and returns when the
     // window has closed; CommandLineEditCancelled tells whether the user
@@ -59,9 +59,10 @@ public:
     // Escape and the window manager's close call the start off.
     void reject() override;
 
+    ~WindowFFMPGLineEdit() override;
+
 private:
     WindowFFMPGLineEdit();
-    ~WindowFFMPGLineEdit() override;
 
     std::weak_ptr<batchObject> m_item;
     Anchors* m_anchors = nullptr;

@@ -12,24 +12,20 @@ namespace kestrova {
 WindowFFmpegLog::WindowFFmpegLog(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("WindowFFmpegLog"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("FFmpeg Error Log"));
-    setMaximumSize(32000, 32000);
+    aux::setUpWindow(this, QStringLiteral("WindowFFmpegLog"), QStringLiteral("FFmpeg Error Log"), true);
     m_content = aux::contentBelowMenuBar(this, QSize(DesignWidth, DesignHeight), QSize(300, 280));
 
     m_anchors = new Anchors(this);
     using E = Anchors::Edge;
-    PushButton1 = aux::makeButton(m_content, QStringLiteral("PushButton1"), QStringLiteral("OK"));
+    PushButton1 = aux::placeButton(*m_anchors, m_content, QStringLiteral("PushButton1"), QStringLiteral("OK"),
+                                   {680, 353, 80, 26}, E::Right | E::Bottom);
     // "OK" is the window's default button: Enter closes it.
     PushButton1->setAutoDefault(true);
     PushButton1->setDefault(true);
-    aux::place(*m_anchors, PushButton1, 680, 353, 80, 26, E::Right | E::Bottom);
     ffmpegErrorTxt = aux::makeTextArea(m_content, QStringLiteral("ffmpegErrorTxt"), true, 14);
     ffmpegErrorTxt->document()->setUndoRedoEnabled(false);
     aux::place(*m_anchors, ffmpegErrorTxt, 0, 0, 780, 348, E::Left | E::Top | E::Right | E::Bottom);
-    setTabOrder(ffmpegErrorTxt, PushButton1);
+    aux::setTabChain({ffmpegErrorTxt, PushButton1});
     connect(PushButton1, &QPushButton::clicked, this, &WindowFFmpegLog::PushButton1_Action);
 
     ApplySecondaryWindowBackground(this);

@@ -1,24 +1,124 @@
 #include "ui/filters/add_filter_menu.h"
 
 #include "app/messages.h"
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "controls/menu_text.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "prefs/preferences.h"
+#include "ui/filters/filter_entries.h"
+#include "ui/filters/filter_loader.h"
+#include "ui/filters/filter_pages.h"
 #include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
 #include "ui/main/main_window.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/settings_list.h"
 
 #include <QMenu>
 
+#include <cmath>
+
 namespace kestrova {
 
-void ShowAddFilterMenu(qint64 x, qint64 y)
+namespace {
+
+// The record just appended to the selected item's chain.
+FilterObject& appendRecord(batchObject& item)
+{
+    item.EncodeFilterObjects.push_back(std::make_shared<FilterObject>());
+    return *item.EncodeFilterObjects.back();
+}
+
+bool anyAudioPassedThrough(const batchObject& item)
+{
+    for (const auto& audio : item.EncodeAudioStreamsObjects) {
+        if (audio && isPassThru(audio->codec))
+            return true;
+    }
+    return false;
+}
+
+// The entry's check; true when it refuses (it has said why).
+bool refused(const FilterEntry& entry, const batchObject& item)
+{
+    switch (entry.check) {
+    case FilterCheck::VideoStream:
+        return IsVideoFilterBlocked(SelectedBatchIndex);
+    case FilterCheck::VideoCopy:
+        // ffmpeg refuses filters on a stream it copies.
+        if (const auto video = item.video(); video && isPassThru(video->codec)) {
+            ShowMessage(VideoPassthruMessage());
+            return true;
+        }
+        return false;
+    case FilterCheck::AudioCopy:
+        if (anyAudioPassedThrough(item)) {
+            ShowMessage(AudioPassthruMessage());
+            return true;
+        }
+        return false;
+    case FilterCheck::None:
+        return false;
+    }
+    return false;
+}
+
+// The (Un)Sharpen record the stabilisation entry offers: softer on chroma
+// than the menu's own entry.
+void appendStabilisationUnsharp(batchObject& item)
+{
+    FilterObject& f = appendRecord(item);
+    f.filterKind = QStringLiteral("Video");
+    f.filterType = QStringLiteral("(Un)Sharpen");
+    f.Unsharpenlumamsizex = 5;
+    f.Unsharpenlumamsizey = 5;
+    f.UnsharpenLumaAmount = 80;
+    f.UnsharpenChromamsizex = 3;
+    f.UnsharpenChromamsizey = 3;
+    f.UnsharpenChromaAmount = 40;
+}
+
+// The editor of the chain's last record, found as the last filter row of
+// the summary.
+void openLastFilterEditor()
 {
     MainWindow* window = MainWindow::existing();
     if (!window)
         return;
-    auto* menu = new QMenu(window);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addMenu(QStringLiteral("Add Video Filter"))->setEnabled(false);
-    menu->addMenu(QStringLiteral("Add Audio Filter"))->setEnabled(false);
-    menu->popup(window->CanvasTopIcons->mapToGlobal(QPoint(int(x), int(y))));
+    const OwnerDrawList& list = *window->SettingsListbox;
+    for (int row = list.rowCount() - 1; row >= 0; --row) {
+        QString tag = list.cellText(row, 2);
+        const qsizetype at = tag.indexOf(QLatin1Char('F'), 0, Qt::CaseInsensitive);
+        if (at < 0)
+            continue;
+        tag.remove(at, 1);
+        CurrentFilterIndex = Integer(std::trunc(leadingNumber(tag)));
+        LoadFilterSettings(SelectedBatchIndex, CurrentFilterIndex);
+        ShowFilterSettingsPage(list.cellText(row, 1));
+        return;
+    }
+    // A summary without filter rows (no row clicked yet) opens nothing.
+}
+
+} // namespace
+
+QString NoLibvidstabMessage()
+{
+    return QStringLiteral("The installed ffmpeg is not compiled with libvidstab\n\n"
+                          "libvidstab is needed for the Video Stabilization video filter.\n"
+                          "Please install an ffmpeg with libvidstab enabled.");
+}
+
+QString UnsharpOfferMessage()
+{
+    return QStringLiteral("The use of the (un)sharp filter is recommended.");
+}
+
+QString UnsharpOfferExplanation()
+{
+    return QStringLiteral("The video stabilization filter can introduce soft blurness.\n"
+                          "The use of the (un)sharp filter can help reducing this.");
 }
 
 bool IsSettingAlreadyAdded(const QString& name, bool showMessage)
@@ -26,14 +126,100 @@ bool IsSettingAlreadyAdded(const QString& name, bool showMessage)
     MainWindow* window = MainWindow::existing();
     if (!window)
         return false;
-    for (int row = 0; row < window->SettingsListbox->rowCount(); ++row) {
-        if (window->SettingsListbox->cellText(row, 1).contains(name)) {
+    const QString whole = QLatin1Char(' ') + name;
+    const QString stream = whole + QStringLiteral(" (");
+    const OwnerDrawList& list = *window->SettingsListbox;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        const QString caption = list.cellText(row, 1);
+        if (sameText(caption, whole) || caption.startsWith(stream, Qt::CaseInsensitive)) {
             if (showMessage)
                 ShowMessage(name + QStringLiteral(" is already added."), QString(), window);
             return true;
         }
     }
     return false;
+}
+
+bool AddFilterEntry(const QString& menuText)
+{
+    const FilterEntry* entry = FindFilterEntry(menuText);
+    if (!entry || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return false;
+    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    batchObject& it = requireObject(item, "no item");
+    if (refused(*entry, it))
+        return false;
+    if (entry->effect == FilterEntryEffect::Stabilisation && !FFmpegHasLibvidstab) {
+        ShowMessage(NoLibvidstabMessage());
+        return false;
+    }
+    if (entry->duplicateCheck && IsSettingAlreadyAdded(QLatin1String(entry->duplicateCheck), true))
+        return false;
+
+    FilterObject& filter = appendRecord(it);
+    filter.filterKind = QLatin1String(entry->filterKind);
+    filter.filterType = QLatin1String(entry->filterType);
+    if (entry->defaults)
+        entry->defaults(filter, it);
+    switch (entry->effect) {
+    case FilterEntryEffect::Yuv420Switch:
+        // Only from "Default": a format chosen on purpose (DV's YUV411p, a
+        // 10-bit one) stays.
+        if (const auto video = it.video();
+            video && (video->PixelFormat.isEmpty() || sameText(video->PixelFormat, QStringLiteral("Default"))))
+            video->PixelFormat = QStringLiteral("YUV420P");
+        break;
+    case FilterEntryEffect::Stabilisation: {
+        const int answer = AskQuestion(MainWindow::existing(), UnsharpOfferMessage(), UnsharpOfferExplanation(),
+                                       {QStringLiteral("Add (Un)sharp filter"), QStringLiteral("Do not add")}, 0, 1);
+        if (answer == 0)
+            appendStabilisationUnsharp(it);
+        break;
+    }
+    case FilterEntryEffect::Cropping:
+    case FilterEntryEffect::None:
+        break;
+    }
+    BuildSettingsList();
+    if (entry->effect == FilterEntryEffect::Cropping && it.EncodeTrimming) {
+        if (const auto advanced = it.advanced())
+            advanced->EncodeOption_CopyTimestamp = false;
+    }
+    if (prefs().PrefOpenOptionWindow)
+        openLastFilterEditor();
+    return true;
+}
+
+QMenu* ShowAddFilterMenu(qint64 x, qint64 y)
+{
+    Q_UNUSED(y);
+    MainWindow* window = MainWindow::existing();
+    if (!window || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return nullptr;
+    auto* menu = new QMenu(window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* videoMenu = menu->addMenu(QStringLiteral("Add Video Filter"));
+    menu->addSeparator();
+    QMenu* audioMenu = menu->addMenu(QStringLiteral("Add Audio Filter"));
+    std::vector<std::pair<const char*, QMenu*>> categories;
+    for (const char* category : FilterCategories())
+        categories.emplace_back(category, videoMenu->addMenu(QLatin1String(category)));
+    for (const FilterEntry& entry : FilterEntries()) {
+        QMenu* parent = entry.audio ? audioMenu : videoMenu;
+        if (entry.category) {
+            for (const auto& [name, submenu] : categories) {
+                if (qstrcmp(name, entry.category) == 0)
+                    parent = submenu;
+            }
+        }
+        QAction* action = parent->addAction(MenuEntryText(QLatin1String(entry.menuText)));
+        action->setData(QLatin1String(entry.menuText));
+        action->setEnabled(!FilterEntryUnavailable(entry));
+    }
+    QObject::connect(menu, &QMenu::triggered, menu,
+                     [](QAction* action) { AddFilterEntry(action->data().toString()); });
+    menu->popup(window->CanvasTopIcons->mapToGlobal(QPoint(int(x) - 5, 2)));
+    return menu;
 }
 
 } // namespace kestrova

@@ -397,27 +397,7 @@ void MainWindow::actionExtractSubtitles()
         return;
     if (!BatchItems.isValidIndex(SelectedBatchIndex))
         return;
-    const batchObject& item = *BatchItems.at(SelectedBatchIndex);
-    WindowExtractSubtitles& window = WindowExtractSubtitles::instance();
-    window.ListSubtitlesStreams->deleteAllRows();
-    // Every line a line end closes; text after the last line end is not one.
-    const QStringList pieces = item.SubtitlesStreams.split(QStringLiteral("\r\n"));
-    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
-        window.ListSubtitlesStreams->addRow(pieces.at(i).trimmed());
-    if (item.VideoStreams.contains(QLatin1String("Closed Captions"), Qt::CaseInsensitive))
-        window.ListSubtitlesStreams->addRow(QStringLiteral("Embeded Closed Captions"));
-    if (window.ListSubtitlesStreams->rowCount() == 0) {
-        ShowMessage(QStringLiteral("No subtitles found."), QString(), this);
-        return;
-    }
-    window.ListSubtitlesStreams->setSelectedRowIndex(0);
-    const QString first = window.ListSubtitlesStreams->rowText(0);
-    if (first.contains(QLatin1String("dvd_subtitle"), Qt::CaseInsensitive) ||
-        first.contains(QLatin1String("pgs"), Qt::CaseInsensitive))
-        window.ExtractToFormat->setSelectedRowIndex(3);
-    else
-        window.ExtractToFormat->setSelectedRowIndex(int(ExtractSubtitlesFormat));
-    window.showWithin(this);
+    WindowExtractSubtitles::openForSelectedItem(this);
 }
 
 } // namespace kestrova

@@ -417,7 +417,8 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         if (!it.IsConverting && it.status != StatusQueued) {
             SelectedBatchIndex = row;
             PresetSelectorHighlighted = false;
-            ShowPresetMenu(true, geometry().x() + InfoButtonPosX - 190, geometry().y() + 46 + BatchMouseDownY);
+            const QPoint at = mapToGlobal(QPoint(int(InfoButtonPosX) - 190, 46 + int(BatchMouseDownY)));
+            ShowPresetMenu(true, at.x(), at.y());
         }
         return false;
     }

@@ -16,6 +16,7 @@
 #include "ui/main/page_panel.h"
 #include "ui/main/search_field.h"
 #include "tools/ui/dropped_files.h"
+#include "ui/aux/window_update.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -104,6 +105,7 @@ MainWindow::MainWindow() : QWidget(nullptr)
 
     // The outside work the window starts.
     jobStarter = [](const BatchItemPtr& item) { startJob(item); };
+    updateCheckStarter = [this] { RequestVersionFile(*DataSocket, CheckOnlineGhost); };
     filesDropped = [](const std::vector<File>& files) { AddDroppedFiles(files); };
     chooseUserPresetFile = [this](const QString& folder, const QString& suggestedName) {
         QFileDialog dialog(this, QStringLiteral("Save Kestrova User Preset"), folder);

@@ -179,8 +179,7 @@ public:
     bool searchPending() const;
 
     // Outside work the window starts through these. The window puts the
-    // real ones in place (the update check comes with its own part); tests
-    // set their own.
+    // real ones in place; tests set their own.
     std::function<void()> updateCheckStarter;                 // the Updater timer fired
     std::function<void(const std::vector<File>&)> filesDropped; // files dropped on the window or list
     // The scheduler's start of a job on a queued item: a new MainEngine for
@@ -217,7 +216,7 @@ public:
     void Label2_Open();
 
     void DataSocket_PageReceived(const QString& url, int httpStatus, const QString& content);
-    void DataSocket_Error(int code);
+    void DataSocket_Error(int code, const QString& reason);
 
     void Updater_Action();
 
@@ -225,6 +224,8 @@ public:
     bool CanvasSettings1_MouseDown(int x, int y);
     void CanvasSettings1_MouseEnter();
     void CanvasSettings1_MouseExit();
+    // The help menu's "Check For Update..": the check the user asked for.
+    void checkForUpdateOnRequest();
 
     void CanvasSettings2_Paint(QPainter& g, const QRect& areas);
     bool CanvasSettings2_MouseDown(int x, int y);

@@ -18,6 +18,10 @@
 #include "prefs/settings_file.h"
 #include "prefs/ui/window_preferences.h"
 #include "tools/ui/window_watch_folder.h"
+#include "app/network_status.h"
+#include "ui/aux/update_check.h"
+#include "ui/aux/window_about.h"
+#include "ui/aux/window_update.h"
 #include "ui/main/anchors.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
@@ -31,6 +35,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -256,9 +261,27 @@ void MainWindow::Label2_Open()
     Label2->setPalette(p);
 }
 
-void MainWindow::DataSocket_PageReceived(const QString&, int, const QString&) {}
+void MainWindow::DataSocket_PageReceived(const QString&, int httpStatus, const QString& content)
+{
+    // The mode is the one in force when the answer arrives.
+    ReportUpdateAnswer(ReadVersionFile(httpStatus, content), CheckOnlineGhost);
+}
 
-void MainWindow::DataSocket_Error(int) {}
+void MainWindow::DataSocket_Error(int, const QString& reason)
+{
+    ReportUpdateFailure(reason, CheckOnlineGhost);
+}
+
+void MainWindow::checkForUpdateOnRequest()
+{
+    if (!NetworkIsConnected()) {
+        ShowMessage(QStringLiteral("No internet connection available.\n\nPlease make sure you have internet access."),
+                    QString(), this);
+        return;
+    }
+    CheckOnlineGhost = false;
+    RequestVersionFile(*DataSocket, false);
+}
 
 void MainWindow::CanvasSettings1_Paint(QPainter& g, const QRect&)
 {
@@ -267,6 +290,21 @@ void MainWindow::CanvasSettings1_Paint(QPainter& g, const QRect&)
 
 bool MainWindow::CanvasSettings1_MouseDown(int, int)
 {
+    // Built afresh on every press; it opens 10 right of and 14 below the
+    // button's top left corner and does not wait for the choice.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("HelpMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(QStringLiteral("Check For Update..")), &QAction::triggered, this,
+            &MainWindow::checkForUpdateOnRequest);
+    connect(menu->addAction(QStringLiteral("Visit Kestrova website")), &QAction::triggered, this, [] {
+        const QString address = prefs().WebSiteAddress;
+        if (IsSecureAddress(address))
+            OpenWebPage(address);
+    });
+    connect(menu->addAction(QStringLiteral("About Kestrova")), &QAction::triggered, this,
+            [] { WindowAbout::instance().showOverOwner(); });
+    menu->popup(CanvasSettings1->mapToGlobal(QPoint(10, 14)));
     return false;
 }
 

@@ -11,7 +11,10 @@
 #include "prefs/prefs_host.h"
 #include "prefs/ui/window_preferences.h"
 #include "presets/ui/preset_message_box.h"
+#include "tools/ui/dropped_files.h"
 #include "tools/ui/window_merge.h"
+#include "tools/ui/window_subtitles_wizard.h"
+#include "tools/ui/window_wizzard.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
@@ -37,13 +40,11 @@ namespace kestrova {
 namespace {
 
 // A message that does not wait for the user: the job's ending goes on.
-void showPassingMessage(QWidget* parent, const QString& title, const QString& text, const QString& detail = {})
+void showPassingMessage(QWidget* parent, const QString& title, const QString& text)
 {
     auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    if (!detail.isEmpty())
-        box->setDetailedText(detail);
     box->show();
 }
 
@@ -148,6 +149,19 @@ public:
         if (index >= 0)
             StartItemEncoding(index);
     }
+    void runAddFileWizard(const BatchItemPtr& item) override
+    {
+        // The import has made the item the selected one.
+        if (BatchItems.indexOf(item) == SelectedBatchIndex)
+            WindowWizzard::InitialiseWizard(true);
+    }
+    void runSubtitlesWizard(const BatchItemPtr&, const QString& description) override
+    {
+        WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
+        wizard.LabelDescription->setText(description);
+        wizard.placeOverMainWindow();
+        wizard.runModal();
+    }
 
 private:
     void showRow(qint64 row)
@@ -243,6 +257,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setFFmpegHost(&m_hosts->ffmpeg);
     setPrefsHost(&m_hosts->prefs);
     installPresetMessageBox(&window);
+    droppedSubtitleHandler() = OfferDroppedSubtitle;
 
     MainWindow* w = &window;
     EncodeStarterHooks& hooks = encodeStarterHooks();
@@ -284,6 +299,7 @@ MainWindowHosts::~MainWindowHosts()
     setFFmpegHost(nullptr);
     setPrefsHost(nullptr);
     installPresetMessageBox(nullptr);
+    droppedSubtitleHandler() = {};
     encodeStarterHooks() = EncodeStarterHooks{};
     setBuilderMessageHandler(nullptr);
 }

@@ -2,9 +2,12 @@
 
 #include "engine/desktop_services.h"
 #include "platform/user_folders.h"
+#include "app/image_assets.h"
 #include "ui/main/main_window.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <exception>
 
@@ -26,6 +29,28 @@ void NotificationCenter::ShowNotification(const FinishNotification& notification
     engine::notificationService().notify(notification.Text.value(0), notification.Text.value(1), notification.Image);
 }
 
+namespace {
+
+// The picture of the notifications: the desktop's service takes a file, so
+// the program's icon is written into the per-user folder, once a run.
+QString notificationIconPath()
+{
+    static QString written;
+    const QString path = QDir(platform::userDataFolder()).filePath(QStringLiteral("AboutIcon.png"));
+    if (written == path && QFileInfo(path).isFile())
+        return path;
+    const PictureRef icon = ImageAssets::AboutIcon();
+    if (!icon || !platform::ensureUserDataFolder())
+        return QString();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !icon->image().save(&file, "PNG") || !file.commit())
+        return QString();
+    written = path;
+    return written;
+}
+
+} // namespace
+
 void MainWindow::showNotification(const File& file)
 {
     // A notification is a courtesy: nothing that goes wrong here reaches the
@@ -37,12 +62,7 @@ void MainWindow::showNotification(const File& file)
             Center = std::make_unique<NotificationCenter>(QStringLiteral("Kestrova"), id);
         }
         auto notification = std::make_shared<FinishNotification>();
-        try {
-            notification->Image =
-                QDir(platform::programResourcesFolder()).filePath(QStringLiteral("AboutIcon.png"));
-        } catch (const std::exception&) {
-            notification->Image.clear();
-        }
+        notification->Image = notificationIconPath();
         const FileItem& finished = requireObject(file, "finished file");
         notification->Text[0] = QStringLiteral("Finished Processing");
         notification->Text[1] = finished.name();

@@ -10,6 +10,7 @@
 // codec of an audio row.
 
 #include "records/records.h"
+#include "ui/filters/filter_pages.h" // FilterRoutes
 
 #include <vector>
 
@@ -21,6 +22,11 @@ namespace kestrova {
 // codec list does not offer becomes the list's second entry.
 bool BuildSettingsList();
 
+// Opens subtitle record `subtitleIndex` of the selected item in the general
+// settings window: its soft page (520 x 470, page 3) or its hard-burn page
+// (520 x 530, page 4), titled `title`, shown when hidden.
+void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard);
+
 // Rebuilds the batch list's rows, one per item of BatchItems, then
 // UpdateFileCountLabel.
 void RefreshBatchList();
@@ -30,16 +36,5 @@ void RefreshBatchList();
 // "<rows> Files <queued> Queues".
 void UpdateFileCountLabel();
 
-// One routing entry of the filter rows: a filter name sought in the row's
-// caption, the window it opens (the audio filter window or the video
-// filter window), its page and its height (the width is 480).
-struct FilterRoute {
-    int position; // 1..86, the order in which the entries are tried
-    const char* name;
-    bool audio;
-    int page;
-    int height;
-};
-const std::vector<FilterRoute>& FilterRoutes();
 
 } // namespace kestrova

@@ -88,7 +88,7 @@ protected:
         }
     }
 
-    // The open windows of a class (by object name), in creation order.
+    // The windows of a class (by object name), in no particular order.
     static QList<QWidget*> windowsNamed(const QString& name)
     {
         QList<QWidget*> found;
@@ -153,25 +153,6 @@ protected:
     {
         return runEventsUntil(
             [&] { return item->status == StatusIdle && !item->IsConverting && !item->Engine; }, timeoutMs);
-    }
-
-    static QJsonObject probe(const QString& path)
-    {
-        QString output;
-        const int code = runTool(findTool(QStringLiteral("ffprobe")),
-                                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                                  QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), path},
-                                 &output);
-        if (code != 0)
-            return {};
-        return QJsonDocument::fromJson(output.mid(output.indexOf(QLatin1Char('{'))).toUtf8()).object();
-    }
-    static QStringList codecNames(const QJsonObject& description)
-    {
-        QStringList names;
-        for (const QJsonValue& stream : description.value(QStringLiteral("streams")).toArray())
-            names << stream.toObject().value(QStringLiteral("codec_name")).toString();
-        return names;
     }
 
     QTemporaryDir m_dir;

@@ -3,6 +3,8 @@
 
 #include "frame_fixture.h"
 
+#include "controls/time_selector.h"
+
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
 #include "rules/rules_host.h"
@@ -300,14 +302,21 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     EXPECT_EQ(extract.ListSubtitlesStreams->selectedRowIndex(), 0);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1) << "only the first row decides";
 
-    // An image subtitle first: "DVD_SUBTITLE", which is remembered.
+    // An image subtitle first: "DVD_SUBTITLE", which a text stream opened
+    // next does not inherit (the user's choice stays remembered).
     item->SubtitlesStreams = QStringLiteral("Stream #0:3: Subtitle: dvd_subtitle\r\n");
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
-    EXPECT_EQ(ExtractSubtitlesFormat, 3);
+    EXPECT_EQ(ExtractSubtitlesFormat, 1);
     item->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: ass\r\n");
     clickEntry(ExtractSub);
-    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1);
+    // A remembered row outside the rows (a hand-edited settings file) opens
+    // on the first row.
+    ExtractSubtitlesFormat = 7;
+    clickEntry(ExtractSub);
+    EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 0);
+    EXPECT_EQ(ExtractSubtitlesFormat, 7);
 
     // Nothing while an item converts.
     extract.hide();
@@ -464,15 +473,18 @@ TEST_F(AddBarTest, TrimStartsAFreshRange)
     press(160);
     EXPECT_FALSE(QFile::exists(left.fileName()));
     EXPECT_TRUE(item->EncodeTrimming);
+    // The whole source is the fresh range.
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
-    EXPECT_TRUE(item->EncodeTrimmingStop.isEmpty());
-    EXPECT_TRUE(item->EncodeTrimmingLength.isEmpty());
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("01:02:03"));
+    EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("01:02:03"));
     ASSERT_TRUE(WindowTrimming::existing());
     EXPECT_FALSE(WindowTrimming::existing()->isVisible()) << "opened from the settings summary";
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Hours, 1);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Minutes, 2);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Seconds, 3);
-    EXPECT_EQ(WindowTrimming::existing()->TimeSlide1->Fraction, 450);
+    const TimeSlide& slide = *WindowTrimming::existing()->TimeSlide1;
+    EXPECT_EQ(slide.item(), item);
+    EXPECT_DOUBLE_EQ(slide.totalPlayTimeSeconds, 3723);
+    EXPECT_EQ(slide.TextFieldStopTime->curDate(), ClockTime::fromHMS(1, 2, 3));
+    EXPECT_DOUBLE_EQ(slide.startPunt, 0);
+    EXPECT_DOUBLE_EQ(slide.stopPunt, 797);
 }
 
 TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)

@@ -138,26 +138,28 @@ TEST_F(BatchListDropTest, ADropWhoseFirstItemIsNoFileDoesNothing)
     EXPECT_TRUE(offered.isEmpty());
 }
 
-TEST_F(BatchListDropTest, DroppedFoldersAreWalkedAndExtensionsChecked)
+TEST_F(BatchListDropTest, DroppedFoldersAreWalkedInPlaceAndExtensionsChecked)
 {
     // A folder's files are taken when ".ext." is listed, a dropped file when
-    // ".ext" is; links inside folders and files without extension are not.
-    QDir(folder.path()).mkpath(QStringLiteral("dir/sub"));
-    file(QStringLiteral("dir/one.mkv"));
-    file(QStringLiteral("dir/sub/two.mp4"));
-    file(QStringLiteral("dir/notes.txt"));
-    file(QStringLiteral("dir/README"));
+    // ".ext" is. A folder gives its entries last-listed first, each
+    // sub-folder before the next entry; a link ends its folder's listing.
+    QDir(folder.path()).mkpath(QStringLiteral("dir/c"));
+    file(QStringLiteral("dir/.hidden.mov"));
+    file(QStringLiteral("dir/b.mkv"));
+    file(QStringLiteral("dir/c/d.mp4"));
     file(QStringLiteral("dir/clip.mp")); // ".mp" occurs, ".mp." does not
-    QFile::link(folder.filePath(QStringLiteral("dir/one.mkv")), folder.filePath(QStringLiteral("dir/alias.mkv")));
+    file(QStringLiteral("dir/e.txt"));
+    QFile::link(folder.filePath(QStringLiteral("dir/b.mkv")), folder.filePath(QStringLiteral("dir/x_link.mkv")));
+    file(QStringLiteral("dir/z.avi")); // after the link
     const QString lone = file(QStringLiteral("single.mp"));
     const QString bare = file(QStringLiteral("noext"));
 
-    QStringList skipped;
-    const std::vector<File> taken = DroppedFilesToImport(
-        {makeFile(folder.filePath(QStringLiteral("dir"))), makeFile(lone), makeFile(bare)}, &skipped);
+    const DroppedWalk walk = WalkDroppedFiles(
+        {makeFile(lone), makeFile(folder.filePath(QStringLiteral("dir"))), makeFile(bare)});
     QStringList names;
-    for (const File& f : taken)
+    for (const File& f : walk.taken)
         names << f->name();
-    EXPECT_EQ(names, QStringList({QStringLiteral("single.mp"), QStringLiteral("one.mkv"), QStringLiteral("two.mp4")}));
-    EXPECT_EQ(skipped, QStringList({QStringLiteral("noext"), QStringLiteral("README")}));
+    EXPECT_EQ(names, QStringList({"single.mp", "d.mp4", "b.mkv", ".hidden.mov"}));
+    EXPECT_EQ(walk.withoutExtension, QStringList{QStringLiteral("noext")});
+    EXPECT_TRUE(walk.droppedFileTaken);
 }

@@ -118,6 +118,8 @@ protected:
         ApplyStartupChoices();
         prefs() = Preferences{};
         prefs().PrefAfterFinished = AfterFinishedDoNothing;
+        // The add-file wizard would wait for an answer on every import.
+        prefs().PrefShowPassthruWizard = false;
         ResetThemeForTesting();
         ResetFileTypesForTesting();
         BuildLutFileTypes();

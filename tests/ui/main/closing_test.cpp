@@ -9,8 +9,10 @@
 #include "prefs/ui/window_preferences.h"
 #include "ui/main/notification_center.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace kestrova::test {
 namespace {
@@ -134,7 +136,9 @@ TEST_F(FrameTest, AFinishedFileIsAnnouncedWhileTheOptionIsOn)
     ASSERT_EQ(notifications.shown.size(), 2u);
     EXPECT_EQ(notifications.shown[0].title, QStringLiteral("Finished Processing"));
     EXPECT_EQ(notifications.shown[0].body, QStringLiteral("Holiday <1> & more.mov"));
-    EXPECT_TRUE(notifications.shown[0].iconPath.endsWith(QLatin1String("Kestrova Resources/AboutIcon.png")));
+    // The program's icon, written into the per-user folder.
+    EXPECT_EQ(notifications.shown[0].iconPath, QDir(platform::userDataFolder()).filePath(QStringLiteral("AboutIcon.png")));
+    EXPECT_EQ(QImageReader(notifications.shown[0].iconPath).format(), QByteArray("png"));
     ASSERT_TRUE(window.Center);
     EXPECT_EQ(window.Center->applicationName(), QStringLiteral("Kestrova"));
     EXPECT_EQ(window.Center->applicationId(), QStringLiteral("Quillmar.A.B.3.0"));

@@ -118,6 +118,8 @@ protected:
         deleteWindow<WindowAdvancedSettings>();
         InitialiseModuleState();
         prefs() = Preferences{};
+        // The add-file wizard would wait for an answer on every import.
+        prefs().PrefShowPassthruWizard = false;
         // Every test starts without a settings file.
         QFile::remove(settingsFilePath());
         ResetThemeForTesting();

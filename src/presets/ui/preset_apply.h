@@ -1,0 +1,54 @@
+#pragma once
+
+// Applying a choice of the presets menu to the selected batch item: a
+// built-in entry by the procedure of its row (presets/builtin_presets.h), any
+// other text as a user preset around the rules of its container; then the
+// choice is recorded in the item.
+
+#include "records/records.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kestrova {
+
+// The chosen entry: its text, and for a user preset the file it was listed
+// from (empty for a built-in entry).
+struct PresetChoice {
+    QString text;
+    QString userFile;
+};
+
+// What applying does beyond the item and the format rules: loading a preset
+// file into the selected item and the windows around it. The program uses
+// these as they stand; tests record or replace them.
+class PresetApplySteps {
+public:
+    virtual ~PresetApplySteps() = default;
+    // Whether a built-in preset's file can be read.
+    virtual bool builtinPresetReadable(const QString& fileName);
+    // LoadPresetFile (presets/preset_loader.h).
+    virtual bool loadPresetFile(const QString& fileName, Integer source);
+    // Closes each settings editor that is open; the closed ones stay closed.
+    virtual void closeSettingsEditors();
+    // The passthru wizard for the selected item.
+    virtual void initialiseWizard();
+    // Rebuilds the settings summary list of the selected item.
+    virtual void buildSettingsList();
+};
+
+// The message shown, with nothing changed, when a built-in preset's file
+// cannot be read.
+QString BuiltinPresetUnreadableMessage(const QString& presetName);
+
+// Applies the choice to the item at SelectedBatchIndex (which must exist).
+// A submenu title changes nothing. A built-in entry whose file cannot be read
+// shows BuiltinPresetUnreadableMessage and changes nothing. Otherwise the
+// text goes into the item's EncodePreset, the preset is applied with
+// LoadingSettings raised (it is down again on every way out, an exception
+// included), and the tail records the text as EncodePresetName with its
+// place in "Containers/Format    ", "Common Presets" or `userPresetNames`
+// (the "User Presets" submenu as listed; the last match wins).
+void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps);
+
+} // namespace kestrova

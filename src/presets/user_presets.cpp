@@ -1,0 +1,51 @@
+#include "presets/user_presets.h"
+
+#include "platform/user_folders.h"
+
+#include <QCollator>
+#include <QDir>
+
+#include <algorithm>
+
+namespace kestrova {
+
+namespace {
+
+QString withoutFirst(QString text, QLatin1StringView part)
+{
+    const qsizetype at = text.indexOf(part, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.remove(at, part.size());
+    return text;
+}
+
+} // namespace
+
+QString UserPresetShownName(const QString& fileName)
+{
+    return withoutFirst(withoutFirst(fileName, QLatin1StringView("preset ")), QLatin1StringView(".prf"));
+}
+
+std::vector<UserPresetEntry> ListUserPresets()
+{
+    std::vector<UserPresetEntry> entries;
+    const QDir folder(platform::userDataFolder());
+    if (!folder.exists())
+        return entries;
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& file : files) {
+        const QString name = file.fileName();
+        if (name.endsWith(QLatin1StringView(".prf"), Qt::CaseInsensitive))
+            entries.push_back({UserPresetShownName(name), name});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    // Names equal to the collator keep the order of their file names.
+    std::stable_sort(entries.begin(), entries.end(), [&collator](const UserPresetEntry& a, const UserPresetEntry& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return entries;
+}
+
+} // namespace kestrova

@@ -1,0 +1,78 @@
+// The GXF container's rules.
+
+#include "rules/rule_controls.h"
+#include "rules/rule_lists.h"
+#include "rules/rule_sets.h"
+
+namespace kestrova {
+
+namespace {
+
+using namespace ctl;
+using T = std::string_view;
+
+constexpr T Extensions[] = {".gxf"};
+constexpr T VideoCodecs[] = {"PassThru", "MPEG2VIDEO", "DVVIDEO"};
+constexpr T MPEG2Resolutions[] = {"Ignore", "Original", "Custom", "720x480 (NTSC)", "720x576 (PAL)"};
+constexpr T MPEG2Bitrates[] = {"36000", "50000", "90000"};
+
+constexpr RuleStep MPEG2VIDEO[] = {
+    fill(VideoResolution, MPEG2Resolutions, 4),
+    fill(VideoBitrateManual, MPEG2Bitrates, 1),
+    fill(VideoFPS, rows::BroadcastFrameRates24, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBitRatePreset, 0),
+    check(Convert_VideoForceCBR, true),
+    select(Convert_VideoPixFormat, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+};
+constexpr RuleStep DVVIDEO[] = {
+    fill(VideoResolution, rows::DVResolutions, 1),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    select(VideoBitRatePreset, 0),
+    removeRows(VideoBitrateManual),
+    fill(VideoFPS, rows::PALFrameRate, 0),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+};
+
+constexpr CodecBranch VideoBranches[] = {{"MPEG2VIDEO", MPEG2VIDEO}, {"DVVIDEO", DVVIDEO}};
+
+constexpr T AudioCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE"};
+constexpr T Channels[] = {"Original", "Mono"};
+
+constexpr RuleStep AudioMPEG2[] = {
+    select(Convert_AudioSync, 1),
+    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
+    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 4),
+    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
+    enable(Convert_AudioBitrate, true),
+    fill(Convert_AudioChannels, Channels, 1),
+};
+constexpr RuleStep AudioDNxHD[] = {
+    select(Convert_AudioSync, 1),
+    check(Convert_AdvancedLoop, false),
+    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
+    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 4),
+    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
+    fill(Convert_AudioChannels, Channels, 0),
+};
+
+constexpr CodecBranch AudioBranches[] = {
+    {"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"DNxHD", AudioDNxHD}};
+
+} // namespace
+
+const VideoRuleSet GXFVideoRules{"ApplyGXFVideoRules", Extensions, VideoCodecs, VideoBranches};
+const AudioRuleSet GXFAudioRules{"ApplyGXFAudioRules", AudioBranches, &GXFVideoRules, "MPEG2VIDEO"};
+
+} // namespace kestrova

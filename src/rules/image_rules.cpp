@@ -1,0 +1,54 @@
+// The animated-picture outputs' rules (GIF and WEBP); they have no audio.
+
+#include "rules/rule_controls.h"
+#include "rules/rule_lists.h"
+#include "rules/rule_sets.h"
+
+namespace kestrova {
+
+namespace {
+
+using namespace ctl;
+using T = std::string_view;
+
+constexpr T GIFExtensions[] = {".gif"};
+constexpr T GIFVideoCodecs[] = {"PassThru", "GIF"};
+constexpr T WEBPExtensions[] = {".webp"};
+constexpr T WEBPVideoCodecs[] = {"PassThru", "WEBP"};
+
+constexpr RuleStep GIF[] = {
+    fill(VideoResolution, rows::ResolutionsNo8K, 6),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, 20),
+    select(Convert_AdvancedTrellis, 1),
+    text(VideoGOPSize, "240"),
+    value(VideoKeyintMin, 23),
+    text(VideoRCLookAhead, "40"),
+    select(VideoMotionEstimation, 7),
+    select(Convert_VideoPixFormat, 3),
+    select(Convert_GIFLoops, 0),
+};
+constexpr RuleStep WEBP[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates7500, 5),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(Convert_VideoPixFormat, 3),
+    select(VideoBitRatePreset, 5),
+};
+
+constexpr CodecBranch GIFBranches[] = {{"GIF", GIF}};
+constexpr CodecBranch WEBPBranches[] = {{"WEBP", WEBP}};
+
+} // namespace
+
+const VideoRuleSet GIFVideoRules{"ApplyGIFVideoRules", GIFExtensions, GIFVideoCodecs, GIFBranches};
+const VideoRuleSet WEBPVideoRules{"ApplyWEBPVideoRules", WEBPExtensions, WEBPVideoCodecs, WEBPBranches};
+
+} // namespace kestrova

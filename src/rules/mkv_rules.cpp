@@ -1,0 +1,197 @@
+// The MKV container's rules.
+
+#include "rules/rule_controls.h"
+#include "rules/rule_lists.h"
+#include "rules/rule_sets.h"
+
+#include <initializer_list>
+
+namespace kestrova {
+
+namespace {
+
+using namespace ctl;
+using T = std::string_view;
+
+constexpr T Extensions[] = {".mkv", ".yuv", ".mka"};
+constexpr T VideoCodecs[] = {"PassThru", "H264",    "H264RGB", "H265",   "MPEG1VIDEO", "MPEG2VIDEO",    "MPEG4",
+                             "VP8",      "VP9",     "THEORA",  "XVID",   "HUFFYUV",    "PRORES",        "QUICKTIME RLE",
+                             "RAWVIDEO", "FFV1",    "AV1",     "HAP",    "JPEG-LS"};
+constexpr T MPEG1FrameRates[] = {"Original",      "20fps", "23.976fps NTSC", "25fps PAL",
+                                 "29.97fps NTSC", "50fps", "59.94fps",       "24fps"};
+
+// A branch: the standard sizes, a bitrate row, a frame-rate list; the
+// codec's own settings in order; last the FOURCC text.
+constexpr StepList<20> branch(std::initializer_list<RuleStep> own, int bitrateRow = 3,
+                              RowList frameRates = rows::FrameRates, std::string_view fourcc = "")
+{
+    StepList<20> s;
+    s.add(fill(VideoResolution, rows::Resolutions, 1));
+    s.add(fill(VideoBitrateManual, rows::VideoBitrates, bitrateRow));
+    s.add(fill(VideoFPS, frameRates, 0));
+    for (const RuleStep& step : own)
+        s.add(step);
+    s.add(text(VideoFOURCC, fourcc));
+    return s;
+}
+
+constexpr auto H264 = branch({value(VideoCRF, 20), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
+                              value(VideoKeyintMin, 0), value(Convert_AdvancedQcompress, 50),
+                              check(Convert_AdvancedGOPAutoSet, true), text(VideoRCLookAhead, "Auto"),
+                              select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 3),
+                              select(VideoBitRatePreset, 5), select(VideoBFrames, 5)});
+constexpr auto H264RGB = branch({value(VideoCRF, 20), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
+                                 value(VideoKeyintMin, 0), value(Convert_AdvancedQcompress, 50),
+                                 check(Convert_AdvancedGOPAutoSet, true), text(VideoRCLookAhead, "Auto"),
+                                 select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 10),
+                                 select(VideoBitRatePreset, 5), select(VideoBFrames, 5)});
+constexpr auto H265 = branch(
+    {value(VideoCRF, 25), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"), value(VideoKeyintMin, 0),
+     check(Convert_AdvancedGOPAutoSet, true), text(VideoRCLookAhead, "Auto"), value(Convert_AdvancedQcompress, 60),
+     select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 3), check(Convert_AdvancedLoop, false),
+     select(VideoBitRatePreset, 5), value(VideoX265EMRange, 57), select(VideoX265ME, 1), select(VideoX265SUBME, 2),
+     select(VideoBFrames, 6), select(Videox265Preset, 4)},
+    3, rows::FrameRates, "hvc1");
+constexpr auto MPEG2VIDEO = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
+                                    select(Convert_AdvancedTrellis, 0), check(Convert_AdvancedCopyTimestamp, true),
+                                    select(VideoBFrames, 0), select(VideoBitRatePreset, 5)},
+                                   4, rows::BroadcastFrameRates);
+constexpr auto MPEG1VIDEO = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
+                                    select(Convert_AdvancedTrellis, 0), check(Convert_AdvancedCopyTimestamp, true),
+                                    select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
+                                    select(VideoBitRatePreset, 5)},
+                                   3, MPEG1FrameRates);
+constexpr auto MPEG4 = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
+                               select(Convert_AdvancedTrellis, 0), select(VideoBFrames, 0),
+                               select(VideoBitRatePreset, 5), select(VideoDirectPrediction, 0)});
+constexpr auto THEORA = branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
+                                select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
+                                select(VideoBitRatePreset, 5)});
+constexpr auto XVID = branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
+                              select(VideoMBD, 2), select(VideoBFrames, 0), text(VideoGOPSize, "200"),
+                              select(VideoMotionEstimation, 0), select(VideoBitRatePreset, 5)});
+constexpr auto VP8 = branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
+                             text(VideoRCLookAhead, "Auto"), select(VideoMotionEstimation, 0),
+                             select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
+constexpr auto VP9 = branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
+                             select(VideoMotionEstimation, 0), text(VideoRCLookAhead, "Auto"),
+                             select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
+constexpr auto HUFFYUV = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
+                                 select(Convert_AdvancedTrellis, 0), select(Convert_VideoPixFormat, 5),
+                                 select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
+                                 select(VideoBitRatePreset, 5)});
+constexpr auto QuickTimeRLE = branch({value(VideoCRF, -1), value(VideoQVideo, -1), select(Convert_VideoPixFormat, 10),
+                                      check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
+                                      select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
+                                      select(VideoBitRatePreset, 5)});
+// Also FFV1's.
+constexpr auto RAWVIDEO = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
+                                  select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
+                                  select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
+constexpr auto AV1 = branch({value(VideoCRF, 50), select(Convert_AdvancedGOPAutoMultiplier, 2),
+                             check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
+                             select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
+                             select(VideoBitRatePreset, 5)});
+constexpr auto JPEGLS = branch({value(VideoCRF, 20), check(Convert_AdvancedLoop, false),
+                                select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
+                                select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
+
+// The manual bitrate out of use: emptied and disabled under "Manual",
+// then "High Quality".
+constexpr RuleStep PRORES[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    select(VideoBitRatePreset, 0),
+    text(VideoBitrateManual, ""),
+    removeRows(VideoBitrateManual),
+    enable(VideoBitrateManual, false),
+    select(VideoBitRatePreset, 5),
+    fill(VideoFPS, rows::FrameRates, 0),
+    select(Convert_AdvancedTrellis, 0),
+    text(VideoGOPSize, "Auto"),
+    value(VideoKeyintMin, 0),
+    text(VideoRCLookAhead, "Auto"),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_VideoPixFormat, 6),
+    text(VideoFOURCC, ""),
+};
+
+constexpr CodecBranch VideoBranches[] = {
+    {"H264", H264},         {"H264RGB", H264RGB},       {"H265", H265},         {"MPEG2VIDEO", MPEG2VIDEO},
+    {"MPEG1VIDEO", MPEG1VIDEO}, {"MPEG4", MPEG4},       {"THEORA", THEORA},     {"XVID", XVID},
+    {"VP8", VP8},           {"VP9", VP9},               {"HUFFYUV", HUFFYUV},   {"PRORES", PRORES},
+    {"QUICKTIME RLE", QuickTimeRLE}, {"RAWVIDEO", RAWVIDEO}, {"FFV1", RAWVIDEO}, {"AV1", AV1},
+    {"JPEG-LS", JPEGLS},
+};
+
+// Audio.
+constexpr T H264Codecs[] = {"PassThru",  "AAC",       "AC3", "EAC3", "PCM_S8", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE",
+                            "PCM_S64LE", "DTS",       "MP2", "MP3",  "OGG",    "OPUS",      "FLAC",      "TRUEHD"};
+constexpr T MPEG2Codecs[] = {"PassThru", "AAC", "MP3", "MP2", "AC3", "PCM_S16LE", "DTS"};
+constexpr T MPEG1Codecs[] = {"PassThru", "AAC", "MP3", "MP2"};
+constexpr T TheoraCodecs[] = {"PassThru", "OGG", "OPUS"};
+constexpr T XvidCodecs[] = {"PassThru", "MP3", "AC3", "PCM_S16LE"};
+constexpr T HuffyuvCodecs[] = {"PassThru",  "AC3",       "PCM_S8", "PCM_S16LE", "PCM_S24LE",
+                               "PCM_S32LE", "PCM_S64LE", "FLAC",   "TRUEHD"};
+constexpr T ProresCodecs[] = {"PassThru", "ALAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE",
+                              "TRUEHD",   "FLAC", "MP3",       "VORBIS",    "OPUS"};
+constexpr T RLECodecs[] = {"PassThru", "AAC"};
+constexpr T RawCodecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",  "PCM_S8", "PCM_S16LE",
+                           "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "OPUS", "FLAC",   "TRUEHD"};
+constexpr T FFV1Codecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",    "PCM_S8", "PCM_S16LE",
+                            "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "TRUEHD", "OPUS",   "FLAC"};
+constexpr T HapCodecs[] = {"PassThru",  "PCM_S8", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE",
+                           "PCM_S64LE", "AAC",    "TRUEHD",    "ALAC",      "FLAC"};
+constexpr T TheoraBitrates[] = {"Original",  "96kbit/s",  "128kbit/s", "160kbit/s",
+                                "192kbit/s", "256kbit/s", "320kbit/s", "512kbit/s"};
+constexpr T MonoStereo[] = {"Mono", "Stereo"};
+
+constexpr StepList<6> audio(RowList codecs, int defaultRow, RowList sampleRates = rows::SampleRatesHigh,
+                            RowList bitrates = rows::AudioBitrates, bool enableBitrate = false,
+                            RowList channels = rows::Channels, int channelRow = 0)
+{
+    StepList<6> s;
+    s.add(select(Convert_AudioSync, 1));
+    s.add(storedCodec(Convert_AudioCodec, codecs, defaultRow));
+    s.add(fill(Convert_AudioSampleRate, sampleRates, 0));
+    s.add(fill(Convert_AudioBitrate, bitrates, 0));
+    if (enableBitrate)
+        s.add(enable(Convert_AudioBitrate, true));
+    s.add(fill(Convert_AudioChannels, channels, channelRow));
+    return s;
+}
+
+constexpr auto aH264 = audio(H264Codecs, 1);
+constexpr auto aH265 = audio(H264Codecs, 1, rows::SampleRatesHigh, rows::AudioBitrates, true);
+constexpr auto aMPEG2 = audio(MPEG2Codecs, 1, rows::SampleRatesHigh, rows::AudioBitrates, true);
+constexpr auto aMPEG1 = audio(MPEG1Codecs, 1, rows::SampleRatesTo48k, rows::AudioBitrates, true, MonoStereo, 1);
+constexpr auto aMPEG4 = audio(MPEG1Codecs, 1, rows::SampleRates, rows::AudioBitrates, true);
+constexpr auto aTheora = audio(TheoraCodecs, 1, rows::SampleRatesTo48k, TheoraBitrates);
+constexpr auto aXvid = audio(XvidCodecs, 2);
+constexpr auto aHuffyuv = audio(HuffyuvCodecs, 1);
+constexpr auto aProres = audio(ProresCodecs, 2);
+constexpr auto aRLE = audio(RLECodecs, 1, rows::SampleRatesHigh, rows::AudioBitrates, true);
+// These three default to the row after "PCM_S8": matroska takes no 8-bit
+// PCM ("No wav codec tag found for codec pcm_s8").
+constexpr auto aRaw = audio(RawCodecs, 5);
+constexpr auto aFFV1 = audio(FFV1Codecs, 5);
+constexpr auto aHap = audio(HapCodecs, 2);
+
+constexpr CodecBranch AudioBranches[] = {
+    {"PassThru", aH264}, {"H264", aH264},     {"H264RGB", aH264},        {"H265", aH265},
+    {"MPEG2VIDEO", aMPEG2}, {"MPEG1VIDEO", aMPEG1}, {"MPEG4", aMPEG4},    {"THEORA", aTheora},
+    {"XVID", aXvid},     {"VP8", aTheora},    {"VP9", aTheora},          {"HUFFYUV", aHuffyuv},
+    {"PRORES", aProres}, {"QUICKTIME RLE", aRLE}, {"RAWVIDEO", aRaw},     {"FFV1", aFFV1},
+    {"HAP", aHap},       {"AV1", aHap},
+};
+
+} // namespace
+
+const VideoRuleSet MKVVideoRules{"ApplyMKVVideoRules", Extensions, VideoCodecs, VideoBranches};
+const AudioRuleSet MKVAudioRules{"ApplyMKVAudioRules", AudioBranches, &MKVVideoRules, "H264"};
+
+} // namespace kestrova

@@ -1,0 +1,79 @@
+// The MPEG (program stream) container's rules.
+
+#include "rules/rule_controls.h"
+#include "rules/rule_lists.h"
+#include "rules/rule_sets.h"
+
+namespace kestrova {
+
+namespace {
+
+using namespace ctl;
+using T = std::string_view;
+
+constexpr T Extensions[] = {".mpg", ".mpeg", ".m2v"};
+constexpr T VideoCodecs[] = {"PassThru", "MPEG2VIDEO", "MPEG1VIDEO"};
+constexpr T FrameRates[] = {"Original", "23.976fps NTSC", "25fps PAL", "29.97fps NTSC"};
+
+constexpr RuleStep MPEG2VIDEO[] = {
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    check(Convert_AdvancedCopyTimestamp, true),
+    select(VideoMotionEstimation, 0),
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 4),
+    fill(VideoFPS, FrameRates, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+    select(VideoBFrames, 0),
+};
+
+constexpr RuleStep MPEG1VIDEO[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    check(Convert_AdvancedCopyTimestamp, true),
+    select(VideoMotionEstimation, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+    select(VideoBFrames, 0),
+};
+
+constexpr CodecBranch VideoBranches[] = {{"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO}};
+
+constexpr T AudioCodecs[] = {"PassThru", "MP3", "MP2", "AC3", "PCM_S16BE", "PCM_DVD", "DTS"};
+constexpr T MPEG1AudioCodecs[] = {"PassThru", "MP3", "MP2", "AC3"};
+constexpr T MonoStereo[] = {"Mono", "Stereo"};
+
+constexpr RuleStep AudioMPEG2[] = {
+    select(Convert_AudioSync, 1),
+    storedCodec(Convert_AudioCodec, AudioCodecs, 3),
+    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 0),
+    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
+    enable(Convert_AudioBitrate, true),
+    fill(Convert_AudioChannels, rows::Channels, 0),
+};
+constexpr RuleStep AudioMPEG1[] = {
+    select(Convert_AudioSync, 1),
+    storedCodec(Convert_AudioCodec, MPEG1AudioCodecs, 3),
+    fill(Convert_AudioSampleRate, rows::SampleRatesTo48k, 0),
+    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
+    enable(Convert_AudioBitrate, true),
+    fill(Convert_AudioChannels, MonoStereo, 1),
+};
+
+constexpr CodecBranch AudioBranches[] = {
+    {"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"MPEG1VIDEO", AudioMPEG1}};
+
+} // namespace
+
+const VideoRuleSet MPEGVideoRules{"ApplyMPEGVideoRules", Extensions, VideoCodecs, VideoBranches};
+const AudioRuleSet MPEGAudioRules{"ApplyMPEGAudioRules", AudioBranches, &MPEGVideoRules, "MPEG2VIDEO"};
+
+} // namespace kestrova

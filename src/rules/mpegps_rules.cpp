@@ -1,0 +1,161 @@
+// The MPEG program stream container's rules.
+
+#include "rules/rule_controls.h"
+#include "rules/rule_lists.h"
+#include "rules/rule_sets.h"
+
+namespace kestrova {
+
+namespace {
+
+using namespace ctl;
+using T = std::string_view;
+
+constexpr T Extensions[] = {".ps", ".m2p"};
+constexpr T VideoCodecs[] = {"PassThru", "MPEG1VIDEO", "MPEG2VIDEO", "MPEG4", "H264", "H265"};
+
+constexpr RuleStep MPEG2VIDEO[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 4),
+    fill(VideoFPS, rows::BroadcastFrameRates24, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    check(Convert_H264Bitstream, true),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+constexpr RuleStep MPEG1VIDEO[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::BroadcastFrameRates24, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    check(Convert_AdvancedCopyTimestamp, true),
+    select(VideoMotionEstimation, 0),
+    check(Convert_H264Bitstream, true),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+constexpr RuleStep H264[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, 20),
+    select(Convert_AdvancedTrellis, 1),
+    text(VideoGOPSize, "Auto"),
+    value(VideoKeyintMin, 0),
+    value(Convert_AdvancedQcompress, 50),
+    check(Convert_AdvancedGOPAutoSet, true),
+    text(VideoRCLookAhead, "40"),
+    select(VideoMotionEstimation, 7),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+constexpr RuleStep MPEG4[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBitRatePreset, 5),
+    value(Convert_AdvancedQDiff, 60),
+    text(VideoGOPSize, "Auto"),
+    value(VideoKeyintMin, 0),
+    check(Convert_AdvancedGOPAutoSet, true),
+    text(VideoFOURCC, ""),
+};
+constexpr RuleStep H265[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    select(Convert_AdvancedTrellis, 1),
+    text(VideoGOPSize, "Auto"),
+    value(VideoKeyintMin, 0),
+    check(Convert_AdvancedGOPAutoSet, true),
+    text(VideoRCLookAhead, "40"),
+    value(Convert_AdvancedQcompress, 50),
+    select(VideoMotionEstimation, 7),
+    select(Convert_VideoPixFormat, 3),
+    check(Convert_AdvancedLoop, false),
+    select(VideoBitRatePreset, 5),
+    value(VideoX265EMRange, 57),
+    select(VideoX265ME, 1),
+    select(VideoX265SUBME, 2),
+    select(Videox265Preset, 4),
+    text(VideoFOURCC, "hvc1"),
+};
+
+constexpr CodecBranch VideoBranches[] = {
+    {"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO}, {"H264", H264}, {"MPEG4", MPEG4}, {"H265", H265},
+};
+
+// Audio.
+constexpr T MPEG2Codecs[] = {"PassThru", "AC3", "AAC", "MP3", "MP2", "SMPTE 302M", "PCM_S16BE", "PCM_DVD", "DTS"};
+constexpr T MPEG1Codecs[] = {"PassThru", "AAC", "MP3", "MP2", "SMPTE 302M"};
+constexpr T H264Codecs[] = {"PassThru", "AC3", "AAC", "EAC3", "PCM_S16BE", "PCM_DVD", "DTS"};
+constexpr T MPEG4Codecs[] = {"PassThru", "AAC", "MP3", "SMPTE 302M"};
+constexpr T MonoStereo[] = {"Mono", "Stereo"};
+
+constexpr RuleStep AudioPassThru[] = {
+    select(Convert_AudioSync, 1),
+    storedCodec(Convert_AudioCodec, MPEG2Codecs, 1),
+    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
+    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
+    enable(Convert_AudioBitrate, true),
+    fill(Convert_AudioChannels, rows::Channels, 0),
+};
+constexpr RuleStep AudioMPEG2[] = {
+    select(Convert_AudioSync, 1),
+    fill(Convert_AudioCodec, MPEG2Codecs, 1),
+    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
+    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
+    enable(Convert_AudioBitrate, true),
+    fill(Convert_AudioChannels, rows::Channels, 0),
+};
+// The program stream muxer takes no AAC ("Unsupported audio codec. Must be
+// one of mp1, mp2, mp3, 16-bit pcm_dvd, pcm_s16be, ac3 or dts."): MPEG-1
+// video starts on MP2, MPEG-4 video on MP3.
+constexpr RuleStep AudioMPEG1[] = {
+    select(Convert_AudioSync, 1),
+    fill(Convert_AudioCodec, MPEG1Codecs, 3),
+    fill(Convert_AudioSampleRate, rows::SampleRatesTo48k, 0),
+    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
+    enable(Convert_AudioBitrate, true),
+    fill(Convert_AudioChannels, MonoStereo, 1),
+};
+constexpr RuleStep AudioH264[] = {
+    select(Convert_AudioSync, 1),
+    check(Convert_AdvancedLoop, false),
+    fill(Convert_AudioCodec, H264Codecs, 1),
+    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 0),
+    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
+    fill(Convert_AudioChannels, rows::Channels, 0),
+};
+constexpr RuleStep AudioMPEG4[] = {
+    select(Convert_AudioSync, 1),
+    select(VideoMotionEstimation, 0),
+    fill(Convert_AudioCodec, MPEG4Codecs, 2),
+    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
+    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
+    fill(Convert_AudioChannels, rows::Channels, 0),
+};
+
+constexpr CodecBranch AudioBranches[] = {
+    {"PassThru", AudioPassThru}, {"MPEG2VIDEO", AudioMPEG2}, {"MPEG1VIDEO", AudioMPEG1},
+    {"H264", AudioH264},         {"MPEG4", AudioMPEG4},      {"H265", AudioH264},
+};
+
+} // namespace
+
+const VideoRuleSet MPEGPSVideoRules{"ApplyMPEGPSVideoRules", Extensions, VideoCodecs, VideoBranches};
+const AudioRuleSet MPEGPSAudioRules{"ApplyMPEGPSAudioRules", AudioBranches, &MPEGPSVideoRules, "MPEG2VIDEO"};
+
+} // namespace kestrova

@@ -1,0 +1,81 @@
+// The WEBM container's rules.
+
+#include "rules/rule_controls.h"
+#include "rules/rule_lists.h"
+#include "rules/rule_sets.h"
+
+namespace kestrova {
+
+namespace {
+
+using namespace ctl;
+using T = std::string_view;
+
+constexpr T Extensions[] = {".webm"};
+constexpr T VideoCodecs[] = {"PassThru", "VP8", "VP9", "AV1"};
+
+constexpr RuleStep VP8[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates7500, 5),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(Convert_VideoPixFormat, 3),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+constexpr RuleStep VP9[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates7500, 5),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    check(Convert_AdvancedCopyTimestamp, true),
+    select(VideoMotionEstimation, 0),
+    select(Convert_VideoPixFormat, 3),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+constexpr RuleStep AV1[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, 50),
+    select(Convert_AdvancedGOPAutoMultiplier, 2),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+
+constexpr CodecBranch VideoBranches[] = {{"VP8", VP8}, {"VP9", VP9}, {"AV1", AV1}};
+
+constexpr T AudioCodecs[] = {"PassThru", "OGG", "OPUS"};
+
+// The same for every video codec.
+constexpr RuleStep Audio[] = {
+    select(Convert_AudioSync, 1),
+    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
+    fill(Convert_AudioSampleRate, rows::SampleRatesTo48k, 0),
+    fill(Convert_AudioBitrate, rows::AudioBitratesTo512k, 0),
+    enable(Convert_AudioBitrate, true),
+    fill(Convert_AudioChannels, rows::Channels, 0),
+};
+
+constexpr CodecBranch AudioBranches[] = {{"PassThru", Audio}, {"VP8", Audio}, {"VP9", Audio}, {"AV1", Audio}};
+
+} // namespace
+
+const VideoRuleSet WEBMVideoRules{"ApplyWEBMVideoRules", Extensions, VideoCodecs, VideoBranches};
+const AudioRuleSet WEBMAudioRules{"ApplyWEBMAudioRules", AudioBranches, &WEBMVideoRules, "VP8"};
+
+} // namespace kestrova

@@ -1,0 +1,127 @@
+#include "tools/subtitle_attach.h"
+
+#include "batch/text_compare.h"
+#include "media/new_item.h"
+
+namespace kestrova {
+
+namespace {
+
+const QString kHardType = QStringLiteral("Hard");
+const QString kSoftType = QStringLiteral("Soft");
+
+QString twoSentences(const char* first, const char* second)
+{
+    return QLatin1String(first) + QStringLiteral("\r\n\r\n") + QLatin1String(second);
+}
+
+SubtitleObject& appendRecord(batchObject& item, const QString& type)
+{
+    auto record = std::make_shared<SubtitleObject>();
+    record->Type = type;
+    item.EncodeSubtitleObjects.push_back(record);
+    return *record;
+}
+
+} // namespace
+
+bool HasSubtitleOfType(const batchObject& item, const QString& type)
+{
+    for (const auto& record : item.EncodeSubtitleObjects) {
+        if (record && sameText(record->Type, type))
+            return true;
+    }
+    return false;
+}
+
+QStringList SoftSubtitleMenuRefusals(const batchObject& item)
+{
+    if (HasSubtitleOfType(item, kHardType))
+        return {twoSentences("There is already a hardburning subtitle.",
+                             "Mixing soft subtitles and hardburn subtitles is not adviced.")};
+    return {};
+}
+
+QStringList HardSubtitleMenuRefusals(const batchObject& item)
+{
+    QStringList refusals;
+    const auto video = item.video();
+    if (video && isPassThru(video->codec))
+        refusals << twoSentences("Video Passthru is enabled.",
+                                 "You cannot add hardburn subttitles when video passthru is enabled.");
+    if (HasSubtitleOfType(item, kHardType))
+        refusals << QStringLiteral("There is already a hardburning subtitle.");
+    if (refusals.isEmpty() && HasSubtitleOfType(item, kSoftType))
+        refusals << twoSentences("There is already a soft subtitle.",
+                                 "Mixing soft subtitles and hardburn subtitles is not adviced.");
+    return refusals;
+}
+
+SubtitleObject& AddMenuSoftSubtitle(batchObject& item, const QString& charset)
+{
+    SubtitleObject& record = appendRecord(item, kSoftType);
+    record.ExternalSubtitleCharEncoding = charset;
+    return record;
+}
+
+SubtitleObject& AddMenuHardSubtitle(batchObject& item)
+{
+    SubtitleObject& record = appendRecord(item, kHardType);
+    record.HardburningUseExternalFile = true;
+    record.CharsetEncoding = QStringLiteral("Auto");
+    return record;
+}
+
+DroppedSubtitleKind DroppedSubtitleKindOf(const QString& fileName)
+{
+    const QString ending = fileName.right(4);
+    for (const char* burnable : {".srt", ".ass"}) {
+        if (sameText(ending, QLatin1String(burnable)))
+            return DroppedSubtitleKind::Burnable;
+    }
+    for (const char* softOnly : {".sub", ".idx", ".mks"}) {
+        if (sameText(ending, QLatin1String(softOnly)))
+            return DroppedSubtitleKind::SoftOnly;
+    }
+    return DroppedSubtitleKind::None;
+}
+
+QString DroppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind kind)
+{
+    const QString question = kind == DroppedSubtitleKind::SoftOnly
+                                 ? QStringLiteral("Do you want to use this as Soft Subtitles?")
+                                 : QStringLiteral("Do you want to use this as Hardburning subtitles or Soft Subtitles?");
+    return QStringLiteral("Subtitles file dropped on ") + sourceName + QStringLiteral("\r\n") + question;
+}
+
+QStringList DroppedHardSubtitleRefusals(const batchObject& item)
+{
+    if (HasSubtitleOfType(item, kHardType))
+        return {QStringLiteral("There is already a hardburning subtitle.")};
+    if (HasSubtitleOfType(item, kSoftType))
+        return {twoSentences("There is already a soft subtitle.", "You cannot mix soft and hard subtitles.")};
+    return {};
+}
+
+SubtitleObject& AttachDroppedHardSubtitle(batchObject& item, const File& file, const QString& charset)
+{
+    return AppendSubtitleFileRecord(item, file, true, charset);
+}
+
+QStringList DroppedSoftSubtitleRefusals(const batchObject& item, const File& file)
+{
+    if (item.EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)
+        && !sameText((file ? file->name() : QString()).right(4), QStringLiteral(".sub")))
+        return {twoSentences("FFmpeg does not support adding text based soft subtitles for VOB containers.",
+                             "Please use hardburn subtitles instead.")};
+    if (HasSubtitleOfType(item, kHardType))
+        return {twoSentences("There is already a hardburning subtitle.", "You cannot mix soft and hard subtitles.")};
+    return {};
+}
+
+SubtitleObject& AttachDroppedSoftSubtitle(batchObject& item, const File& file, const QString& charset)
+{
+    return AppendSubtitleFileRecord(item, file, false, charset);
+}
+
+} // namespace kestrova

@@ -1,0 +1,44 @@
+#pragma once
+
+// Adding subtitle records to an item, by the "+Subs" menu or by a subtitle
+// file dropped on its row, and the rules that refuse an addition: soft and
+// hard subtitles are not mixed, and hard subtitles need the video encoded.
+// The refusals are the messages to show, in order; an empty list lets the
+// addition go ahead.
+
+#include "records/records.h"
+
+#include <QStringList>
+
+namespace kestrova {
+
+// The record types of the program ("Soft", "Hard"; letter case ignored).
+bool HasSubtitleOfType(const batchObject& item, const QString& type);
+
+// ---- The "+Subs" menu ----
+QStringList SoftSubtitleMenuRefusals(const batchObject& item);
+// An item without a video record counts as not passed through.
+QStringList HardSubtitleMenuRefusals(const batchObject& item);
+// The new record, appended to the item's records.
+SubtitleObject& AddMenuSoftSubtitle(batchObject& item, const QString& charset);
+SubtitleObject& AddMenuHardSubtitle(batchObject& item);
+
+// ---- A subtitle file dropped on a row ----
+enum class DroppedSubtitleKind {
+    None,     // no subtitle file
+    Burnable, // ".srt", ".ass": soft or burned in
+    SoftOnly, // ".sub", ".idx", ".mks"
+};
+// By the last four characters of the file name, letter case ignored.
+DroppedSubtitleKind DroppedSubtitleKindOf(const QString& fileName);
+// The subtitles wizard's question about the item whose source is
+// `sourceName`.
+QString DroppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind kind);
+
+QStringList DroppedHardSubtitleRefusals(const batchObject& item);
+SubtitleObject& AttachDroppedHardSubtitle(batchObject& item, const File& file, const QString& charset);
+// VOB output takes only ".sub" files as soft subtitles.
+QStringList DroppedSoftSubtitleRefusals(const batchObject& item, const File& file);
+SubtitleObject& AttachDroppedSoftSubtitle(batchObject& item, const File& file, const QString& charset);
+
+} // namespace kestrova

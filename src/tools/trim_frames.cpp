@@ -1,0 +1,120 @@
+#include "tools/trim_frames.h"
+
+#include "batch/time_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova {
+
+namespace {
+
+// A time that came back from a point is off by far less than this.
+constexpr double kTimeSlack = 1e-6;
+
+double frameRate(const QString& videoFps)
+{
+    const double rate = leadingNumber(videoFps);
+    return rate < 1 ? 1000.0 : rate;
+}
+
+} // namespace
+
+double PointOfSeconds(double seconds, double totalSeconds, Integer breedte)
+{
+    if (!(totalSeconds > 0) || breedte <= 0)
+        return 0;
+    return seconds / totalSeconds * 100 * double(breedte) / 100;
+}
+
+double SecondsOfPoint(double point, Integer breedte, double totalSeconds)
+{
+    if (!(totalSeconds > 0) || breedte <= 0)
+        return 0;
+    return point / double(breedte) * 100 * totalSeconds / 100;
+}
+
+Integer WholeSecondsOf(double seconds)
+{
+    return clampedInteger(seconds + kTimeSlack);
+}
+
+double PlayTimeSeconds(const QString& playTime)
+{
+    const QStringList pieces = playTime.split(QLatin1Char(':'));
+    if (pieces.size() < 3)
+        return double(TimecodeToSeconds(playTime));
+    return leadingNumber(pieces.at(0)) * 3600 + leadingNumber(pieces.at(1)) * 60
+           + leadingNumber(playTime.section(QLatin1Char(':'), 2));
+}
+
+Integer MaxFramesForRate(const QString& videoFps)
+{
+    const double rate = leadingNumber(videoFps);
+    return clampedInteger((100 * rate + 50) / 100) - 1;
+}
+
+QString FrameFraction(const QString& frameText, const QString& videoFps)
+{
+    const double value = leadingNumber(frameText);
+    if (!(value > 0))
+        return QStringLiteral(".00");
+    const double frame = std::trunc(value);
+    const double x = RoundToDecimals(1.0 / frameRate(videoFps) * frame, 1000);
+    const QString text = QString::number(x, 'g', 15);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QStringLiteral(".00");
+    const QString fraction = text.mid(dot);
+    const double n = leadingNumber(QLatin1Char('0') + fraction);
+    return n < 0 || n > 1000 ? QStringLiteral(".00") : fraction;
+}
+
+QString TrimStartSeek(const QString& start, const QString& startFrame, const QString& videoFps)
+{
+    return SecondsToHMS(double(HMSToSeconds(start))) + FrameFraction(startFrame, videoFps);
+}
+
+QString TrimEndSeek(const QString& start, const QString& length, const QString& stopFrame, const QString& videoFps,
+                    const QString& playTime)
+{
+    const Integer seconds = clampedAdd(HMSToSeconds(start), HMSToSeconds(length));
+    const QString fraction = FrameFraction(stopFrame, videoFps);
+    const double seek = double(seconds) + leadingNumber(QLatin1Char('0') + fraction);
+    const double rate = leadingNumber(videoFps);
+    const double frame = 1.0 / (rate < 1 ? 25.0 : rate);
+    const double last = PlayTimeSeconds(playTime) - frame;
+    if (last > 0 && seek > last)
+        return QString::number(std::floor(last * 1000) / 1000, 'f', 3);
+    return QString::number(seconds) + fraction;
+}
+
+QStringList TrimFrameArguments(const QString& seek, const QString& source, const QString& target)
+{
+    return {QStringLiteral("-ss"), seek, QStringLiteral("-i"), source, QStringLiteral("-r"), QStringLiteral("1"),
+            QStringLiteral("-vf"), QStringLiteral("scale=iw*sar:ih,scale=-2:") + QString::number(TrimFrameHeight),
+            QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"),
+            QStringLiteral("-an"), QStringLiteral("-y"), target};
+}
+
+Integer StripStep(const QString& playTime)
+{
+    return TimecodeToSeconds(playTime) / StripFrames;
+}
+
+QStringList StripFrameArguments(Integer seconds, const QString& source, const QString& target)
+{
+    return {QStringLiteral("-ss"), QString::number(seconds), QStringLiteral("-i"), source, QStringLiteral("-vf"),
+            QStringLiteral("scale=120:80"), QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-f"),
+            QStringLiteral("image2"), QStringLiteral("-an"), QStringLiteral("-y"), target};
+}
+
+QStringList PreviewThumbnailArguments(const QString& startHMS, const QString& source, const QString& target)
+{
+    return {QStringLiteral("-ss"), startHMS, QStringLiteral("-i"), source, QStringLiteral("-s"),
+            QStringLiteral("100x60"), QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-an"),
+            QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"),
+            QStringLiteral("-y"), target};
+}
+
+} // namespace kestrova

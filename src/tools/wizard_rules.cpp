@@ -1,0 +1,197 @@
+#include "tools/wizard_rules.h"
+
+#include "batch/text_compare.h"
+#include "media/new_item.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova {
+
+namespace {
+
+bool holds(const QString& text, const char* part)
+{
+    return text.contains(QLatin1String(part), Qt::CaseInsensitive);
+}
+
+bool holdsAny(const QString& text, const std::vector<const char*>& parts)
+{
+    return std::any_of(parts.begin(), parts.end(), [&text](const char* p) { return holds(text, p); });
+}
+
+// The codecs ffmpeg copies into each container. Entries its muxers refuse to
+// take unchanged are left out: FLAC and TrueHD in MP4, VP8/VP9 in MOV,
+// big-endian PCM in AVI and MXF, little-endian PCM in VOB, AAC in MPEG PS,
+// 64-bit big-endian PCM in MKV, AC3 in MXF; MS-MPEG4 (whose name holds
+// "mpeg4") has no MP4 tag.
+const std::vector<PassthruRow> kRows = {
+    {"mp4", "H264", "AAC",
+     {"h264", "h265", "hevc", "mpeg2video", "mpeg4", "mjpeg", "av1"},
+     {"aac", "ac3", "eac3", "mp3", "mp2"},
+     {"msmpeg4"}},
+    {"mkv", "H264", "AAC",
+     {"h264", "h265", "hevc", "mpeg1video", "mpeg2video", "mpeg4", "vp8", "vp9", "theora", "xvid", "prores",
+      "rawvideo", "jpegls"},
+     {"aac", "ac3", "eac3", "pcm_s16le", "pcm_s16be", "pcm_s24le", "pcm_s24be", "pcm_s32le", "pcm_s32be",
+      "pcm_s64le", "dts", "mp3", "ogg", "opus", "flac", "vorbis"},
+     {}},
+    {"mov", "H264", "AAC",
+     {"h264", "h265", "hevc", "mpeg1video", "mpeg2video", "mpeg4", "prores", "dvvideo", "dnxhd", "dnxhr", "mjpeg",
+      "hap", "jpegls", "cfhd", "jpeg2000"},
+     {"aac", "ac3", "eac3", "mp3", "pcm_s16le", "pcm_s16be", "pcm_s24le", "pcm_s24be", "pcm_s32le", "pcm_s32be",
+      "dts"},
+     {}},
+    {"avi", "MSMPEG4", "AC3",
+     {"msmpeg4", "h264", "h265", "hevc", "mpeg4", "xvid", "mjpeg", "rawvideo", "prores"},
+     {"aac", "mp3", "ac3", "pcm_s16le", "pcm_s24le", "pcm_s32le"},
+     {}},
+    {"mpeg", "MPEG2VIDEO", "MP3", {"mpeg1video", "mpeg2video"}, {"mp3", "mp2", "ac3", "pcm_s16be", "pcm_dvd"}, {}},
+    {"avchd", "h264", "ac3",
+     {"h264", "mpeg2video"},
+     {"ac3", "aac", "pcm_s16le", "pcm_s16be", "pcm_s24le", "pcm_s24be", "pcm_s32le", "pcm_s32be"},
+     {}},
+    {"vob", "mpeg2video", "ac3", {"mpeg1video", "mpeg2video"}, {"ac3", "dts", "pcm_s16be", "mp2"}, {}},
+    {"mpeg ts", "mpeg2video", "aac",
+     {"mpeg1video", "mpeg2video", "mpeg4", "h264", "h264rgb", "h265", "hevc"},
+     {"ac3", "aac", "mp3", "mp2", "smpte 302m", "opus"},
+     {}},
+    {"mpeg ps", "mpeg2video", "aac",
+     {"mpeg1video", "mpeg2video", "mpeg4", "h264", "h264rgb", "h265", "hevc"},
+     {"ac3", "mp3", "mp2", "smpte 302m"},
+     {}},
+    {"web", "vp8", "ogg", {"vp8", "vp9"}, {"ogg", "opus"}, {}},
+    {"mxf", "mpeg2video", "pcm_s16le", {"mpeg2video", "dnxhd", "jpeg2000"}, {"pcm_s16le", "pcm_s24le"}, {}},
+    {"flv", "SORENSON", "AAC",
+     {"h264", "flv1", "flashsv", "flashsv2"},
+     {"aac", "mp3", "pcm_s16le", "pcm_s16be", "ADPCM_swf", "speex"},
+     {}},
+};
+
+// The codec names a stream line may carry, with their leading blank, so
+// that each counts only where a word begins ("dvb_sub" covers dvb_subtitle).
+struct SoftSubtitleRow {
+    const char* container;
+    std::vector<const char*> accepted;
+    std::vector<const char*> refused;
+};
+
+// WebM takes WebVTT subtitles only, which no token names, so it takes none.
+const std::vector<SoftSubtitleRow> kSoftSubtitleRows = {
+    {"MP4", {" ass", " srt", " subrip"}, {" hdmv_pgs", " dvb_sub"}},
+    {"MOV", {" ass", " srt", " subrip"}, {" hdmv_pgs", " dvb_sub"}},
+    {"MKV", {" ass", " srt", " subrip", " hdmv_pgs", " dvb_sub", " dvd_sub"}, {}},
+    {"VOB", {" dvd_sub"}, {" hdmv_pgs"}},
+    {"WEBM", {}, {}},
+    {"MPEG TS", {" dvb_sub"}, {" hdmv_pgs"}},
+};
+
+void setCodec(const std::shared_ptr<VideoObject>& video, bool passthru, const QString& fallback)
+{
+    if (passthru)
+        video->codec = QStringLiteral("PassThru");
+    else if (isPassThru(video->codec) && !fallback.isEmpty())
+        video->codec = fallback;
+}
+
+} // namespace
+
+const std::vector<PassthruRow>& PassthruRows()
+{
+    return kRows;
+}
+
+PassthruCheck CheckPassthru(const QString& container, const QString& videoCodec, const QString& audioCodec)
+{
+    PassthruCheck check;
+    for (const PassthruRow& row : kRows) {
+        if (!holds(container, row.container))
+            continue;
+        check.defaultVideo = QString::fromLatin1(row.defaultVideo);
+        check.defaultAudio = QString::fromLatin1(row.defaultAudio);
+        if (holdsAny(videoCodec, row.video) && !holdsAny(videoCodec, row.videoRefused))
+            check.videoPossible = true;
+        if (holdsAny(audioCodec, row.audio))
+            check.audioPossible = true;
+    }
+    return check;
+}
+
+void ApplyPassthruAnswer(batchObject& item, Integer audioIndex, bool videoPassthru, bool audioPassthru,
+                         const PassthruCheck& check)
+{
+    auto& audioRecords = item.EncodeAudioStreamsObjects;
+    if (!audioRecords.empty()) {
+        AudioObject& audio = requireObject(elementAt(audioRecords, audioIndex, "no such audio record"), "audio record");
+        if (audioPassthru)
+            audio.codec = QStringLiteral("PassThru");
+        else if (!item.AudioStreams.isEmpty() && isPassThru(audio.codec) && !check.defaultAudio.isEmpty())
+            audio.codec = check.defaultAudio;
+    }
+    if (const auto video = item.video())
+        setCodec(video, videoPassthru, check.defaultVideo);
+}
+
+void FallBackFromPassthru(batchObject& item, Integer audioIndex, const PassthruCheck& check)
+{
+    auto& audioRecords = item.EncodeAudioStreamsObjects;
+    if (!audioRecords.empty()) {
+        AudioObject& audio = requireObject(elementAt(audioRecords, audioIndex, "no such audio record"), "audio record");
+        if (isPassThru(audio.codec) && !check.defaultAudio.isEmpty())
+            audio.codec = check.defaultAudio;
+    }
+    if (const auto video = item.video())
+        setCodec(video, false, check.defaultVideo);
+}
+
+bool SubtitleStreamFitsContainer(const QString& container, const QString& streamText)
+{
+    for (const SoftSubtitleRow& row : kSoftSubtitleRows) {
+        if (!sameText(container, QLatin1String(row.container)))
+            continue;
+        return holdsAny(streamText, row.accepted) && !holdsAny(streamText, row.refused);
+    }
+    return false;
+}
+
+void AddWizardSubtitle(batchObject& item, Integer selectedStream, bool soft, bool hard, const QString& charset,
+                       bool& videoPassthru)
+{
+    if (selectedStream < 1 || (!soft && !hard))
+        return;
+    RemoveSoftAndHardSubtitles(item);
+    auto record = std::make_shared<SubtitleObject>();
+    // Both answers at once (no window gives them) end as the hard one.
+    if (hard) {
+        record->Type = QStringLiteral("Hard");
+        record->CharsetEncoding = charset;
+        record->HardburningUseEmbededStream = true;
+        record->StreamHardBurnStreamID = selectedStream - 1;
+        videoPassthru = false;
+    } else {
+        record->Type = QStringLiteral("Soft");
+        record->ExternalSubtitleCharEncoding = charset;
+        record->SoftCopyEmbededSubtitleStream = true;
+        record->StreamLangauge = QStringLiteral("English [eng]");
+        record->StreamCopy = selectedStream;
+    }
+    item.EncodeSubtitleObjects.push_back(record);
+}
+
+QPoint WizardPlacement(int mainLeft, int mainTop, int mainHeight, int listWidth, int wizardWidth, int wizardHeight)
+{
+    const double top = mainTop + mainHeight * 0.5 - wizardHeight;
+    const double left = mainLeft + listWidth * 0.5 - wizardWidth * 0.5;
+    return QPoint(int(std::trunc(left)), int(std::trunc(top)));
+}
+
+QStringList SubtitleStreamRows(const QString& subtitlesStreams)
+{
+    QStringList rows;
+    const QStringList pieces = subtitlesStreams.split(QStringLiteral("\r\n"));
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        rows << pieces.at(i).trimmed();
+    return rows;
+}
+
+} // namespace kestrova

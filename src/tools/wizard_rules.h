@@ -1,0 +1,80 @@
+#pragma once
+
+// The decisions of the add-file wizard, without its window: which streams of
+// an item its output container can take unchanged ("PassThru"), what the
+// answer does to the item's stream records, which subtitle streams a
+// container carries as soft subtitles, and the subtitle record the answer
+// adds.
+
+#include "records/records.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <vector>
+
+namespace kestrova {
+
+// One container of the passthru table. It applies to an item whose
+// EncodeContainer contains `container` (letter case ignored); a source codec
+// that contains one of `video` / `audio` can be copied into it, unless it
+// also contains one of `videoRefused` (a different codec whose name holds an
+// accepted one).
+struct PassthruRow {
+    const char* container;
+    const char* defaultVideo; // the codec a "PassThru" record falls back to
+    const char* defaultAudio;
+    std::vector<const char*> video;
+    std::vector<const char*> audio;
+    std::vector<const char*> videoRefused;
+};
+
+// The rows in the order they are tried. A container name may apply several
+// ("MPEG TS" applies "mpeg" and "mpeg ts"): every applying row counts, the
+// fallbacks come from the last one.
+const std::vector<PassthruRow>& PassthruRows();
+
+struct PassthruCheck {
+    bool videoPossible = false;
+    bool audioPossible = false;
+    QString defaultVideo; // empty when no row applies
+    QString defaultAudio;
+
+    bool anyPossible() const { return videoPossible || audioPossible; }
+};
+
+PassthruCheck CheckPassthru(const QString& container, const QString& videoCodec, const QString& audioCodec);
+
+// Writes the answer into the item's video record 0 and audio record
+// `audioIndex` (each only when the item has such a record): a stream passed
+// through gets "PassThru", one that is not and was "PassThru" gets the
+// container's fallback (the audio one only while the source has audio
+// streams). A container no row names has no fallback: its records keep
+// their codec.
+void ApplyPassthruAnswer(batchObject& item, Integer audioIndex, bool videoPassthru, bool audioPassthru,
+                         const PassthruCheck& check);
+
+// Nothing can be passed through: records that were "PassThru" get the
+// container's fallback at once (the audio one whatever the source holds).
+void FallBackFromPassthru(batchObject& item, Integer audioIndex, const PassthruCheck& check);
+
+// True when the container carries the subtitle stream described by the
+// probe line `streamText` as a soft subtitle stream, by the codec named in
+// it (" subrip", " hdmv_pgs", ...).
+bool SubtitleStreamFitsContainer(const QString& container, const QString& streamText);
+
+// The wizard's subtitle answer for the stream of row `selectedStream` (1 the
+// first subtitle stream; 0 none): the item's soft and hard records make way
+// for one new record. A hard record switches `videoPassthru` off.
+void AddWizardSubtitle(batchObject& item, Integer selectedStream, bool soft, bool hard, const QString& charset,
+                       bool& videoPassthru);
+
+// Where a wizard goes over the main window: its lower edge at the main
+// window's middle, centred over the batch list. Truncated toward zero.
+QPoint WizardPlacement(int mainLeft, int mainTop, int mainHeight, int listWidth, int wizardWidth, int wizardHeight);
+
+// The stream rows of an item's SubtitlesStreams text: every line a line end
+// closes, trimmed; text after the last line end is none.
+QStringList SubtitleStreamRows(const QString& subtitlesStreams);
+
+} // namespace kestrova

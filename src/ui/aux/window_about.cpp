@@ -1,0 +1,103 @@
+#include "ui/aux/window_about.h"
+
+#include "app/fonts.h"
+#include "app/version.h"
+#include "ui/aux/aux_window.h"
+#include "ui/aux/window_discl.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace kestrova {
+
+namespace {
+
+// Point sizes of the design, in the pixels the fonts here are given in.
+qreal points(qreal size)
+{
+    return size * 96.0 / 72.0;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font, int left, int top,
+                  int width, int height)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label->setWordWrap(false);
+    label->setFont(font);
+    label->setGeometry(left, top, width, height);
+    aux::setDesignTextColour(label, Qt::black);
+    return label;
+}
+
+} // namespace
+
+WindowAbout::WindowAbout()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    aux::setUpWindow(this, QStringLiteral("WindowAbout"), QStringLiteral("About"), true);
+    setFixedSize(DesignWidth, DesignHeight);
+
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Kestrova"), designFont(QStringLiteral("Corbel Light"), points(26)),
+                       8, 0, 422, 54);
+    Label2 = makeLabel(this, "Label2", QString(), aux::systemFont(qRound(points(12))), 8, 71, 422, 43);
+    Label6 = makeLabel(Label2, "Label6", QStringLiteral("Written by Quillmar"), aux::systemFont(qRound(points(16))), 0,
+                       0, 422, 30);
+    Label3 = makeLabel(this, "Label3", QString(), aux::systemFont(qRound(points(13))), 8, 52, 422, 20);
+    Label4 = makeLabel(this, "Label4", QStringLiteral("FFmpeg is a trademark of Fabrice Bellard"),
+                       aux::systemFont(qRound(points(11))), 8, 110, 422, 24);
+    Label7 = makeLabel(this, "Label7", QStringLiteral("Disclaimer"), QFont(), 88, 142, 259, 20);
+    aux::setDesignTextColour(Label7, QColor(0, 0, 255), true);
+    Label7->setCursor(Qt::PointingHandCursor);
+    Label7->installEventFilter(this);
+    Label3_Open();
+}
+
+WindowAbout& WindowAbout::instance()
+{
+    return reach([] { return new WindowAbout; });
+}
+
+void WindowAbout::showOverOwner()
+{
+    if (!m_placed) {
+        aux::centreOver(this, aux::ownerWindow());
+        m_placed = true;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void WindowAbout::Label3_Open()
+{
+    Label3->setText(QStringLiteral("Version ") + QString::fromLatin1(version::ShortVersion) + QStringLiteral(" (64bit)"));
+}
+
+void WindowAbout::Label7_MouseUp()
+{
+    WindowDiscl& disclaimer = WindowDiscl::instance();
+    disclaimer.show();
+    disclaimer.raise();
+    disclaimer.activateWindow();
+}
+
+bool WindowAbout::eventFilter(QObject* watched, QEvent* event)
+{
+    // The link takes the press, so that its release comes back to it
+    // wherever the pointer is then.
+    if (watched == Label7) {
+        if (event->type() == QEvent::MouseButtonPress)
+            return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            Label7_MouseUp();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kestrova

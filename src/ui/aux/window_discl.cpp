@@ -1,0 +1,37 @@
+#include "ui/aux/window_discl.h"
+
+#include "ffmpeg/ui/ui_services.h"
+#include "ui/aux/aux_window.h"
+#include "ui/main/anchors.h"
+
+#include <QPlainTextEdit>
+
+namespace kestrova {
+
+WindowDiscl::WindowDiscl()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    aux::setUpWindow(this, QStringLiteral("WindowDiscl"), QStringLiteral("Disclaimer"), true);
+    resize(DesignWidth, DesignHeight);
+    setMinimumSize(400, 300);
+
+    auto* anchors = new Anchors(this);
+    using E = Anchors::Edge;
+    TextArea1 = aux::makeTextArea(this, QStringLiteral("TextArea1"), true, 0, true);
+    TextArea1->document()->setUndoRedoEnabled(false);
+    aux::place(*anchors, TextArea1, 0, 0, DesignWidth, DesignHeight, E::Left | E::Top | E::Right | E::Bottom);
+    TextArea1->setPlainText(agreementText());
+
+    ApplySecondaryWindowBackground(this);
+}
+
+WindowDiscl& WindowDiscl::instance()
+{
+    return reach([] {
+        auto* window = new WindowDiscl;
+        window->show();
+        return window;
+    });
+}
+
+} // namespace kestrova

@@ -1,0 +1,126 @@
+#include "ui/aux/window_update.h"
+
+#include "app/messages.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "prefs/preferences.h"
+#include "ui/aux/aux_window.h"
+#include "ui/aux/update_check.h"
+#include "ui/main/http_socket.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace kestrova {
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const QString& name, bool bold)
+{
+    auto* label = new QLabel(QStringLiteral("You have version "), parent);
+    label->setObjectName(name);
+    // The version text comes from the server: shown as text, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setWordWrap(false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont font = aux::systemFont(14);
+    font.setBold(bold);
+    label->setFont(font);
+    aux::setDesignTextColour(label, Qt::black);
+    return label;
+}
+
+} // namespace
+
+WindowUpdate::WindowUpdate(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    aux::setUpWindow(this, QStringLiteral("WindowUpdate"), QStringLiteral("Software Update"), true);
+    setFixedSize(DesignWidth, DesignHeight);
+
+    PushButton2 = aux::makeButton(this, QStringLiteral("PushButton2"), QStringLiteral("Go to Download Site"));
+    PushButton2->setGeometry(371, 68, 193, 26);
+    UploadLabel1 = makeLabel(this, QStringLiteral("UploadLabel1"), true);
+    UploadLabel1->setGeometry(20, 8, 527, 21);
+    UploadLabel2 = makeLabel(this, QStringLiteral("UploadLabel2"), false);
+    UploadLabel2->setGeometry(20, 34, 527, 21);
+    connect(PushButton2, &QPushButton::clicked, this, &WindowUpdate::PushButton2_Action);
+
+    ApplySecondaryWindowBackground(this);
+}
+
+WindowUpdate& WindowUpdate::instance()
+{
+    return reach([] {
+        QWidget* owner = aux::ownerWindow();
+        auto* window = new WindowUpdate(owner);
+        aux::centreOver(window, owner);
+        window->show();
+        return window;
+    });
+}
+
+void WindowUpdate::PushButton2_Action()
+{
+    const QString address = prefs().DownloadPageAddress;
+    if (IsSecureAddress(address))
+        OpenWebPage(address);
+    close();
+}
+
+void WindowUpdate::keyPressEvent(QKeyEvent* event)
+{
+    // Escape presses the button, while it shows.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (PushButton2->isVisible())
+            PushButton2->click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool RequestVersionFile(HttpSocket& socket, bool silent)
+{
+    const QString address = prefs().UpdateVersionFileAddress;
+    if (!IsSecureAddress(address) || !socket.get(QUrl(address))) {
+        ReportUpdateFailure(QStringLiteral("The address of the version file is not an https address: ") + address,
+                            silent);
+        return false;
+    }
+    return true;
+}
+
+void ReportUpdateAnswer(const UpdateAnswer& answer, bool silent)
+{
+    if (!answer.read) {
+        ReportUpdateFailure(answer.reason, silent);
+        return;
+    }
+    if (IsNewerThanOwn(answer)) {
+        WindowUpdate& window = WindowUpdate::instance();
+        window.PushButton2->setVisible(true);
+        window.UploadLabel1->setText(QStringLiteral("A new version of Kestrova is available!"));
+        window.UploadLabel2->setText(QStringLiteral("Kestrova ") + answer.version
+                                     + QStringLiteral(" is now available -- you have version ") + OwnVersionText());
+        return;
+    }
+    if (silent)
+        return;
+    WindowUpdate& window = WindowUpdate::instance();
+    window.PushButton2->setVisible(false);
+    window.UploadLabel1->setText(QStringLiteral("You're up-to-date!"));
+    window.UploadLabel2->setText(QStringLiteral("Kestrova ") + OwnVersionText()
+                                 + QStringLiteral(" is currently the newest version available."));
+}
+
+void ReportUpdateFailure(const QString& reason, bool silent)
+{
+    if (silent)
+        return;
+    ShowMessage(QStringLiteral("The update check failed.\n\n") + reason, QString(), aux::ownerWindow());
+}
+
+} // namespace kestrova

@@ -1,0 +1,58 @@
+#pragma once
+
+// The "Software Update" window and the reports of the program's update
+// check. The window is made, shown, the first time an answer reaches it; a
+// later answer refills the open window in place (it is neither moved nor
+// raised). "Go to Download Site" (or Escape while it shows) opens the
+// maker's download page and closes the window.
+
+#include "ui/aux/aux_window.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace kestrova {
+
+class HttpSocket;
+struct UpdateAnswer;
+
+class WindowUpdate : public QWidget, public aux::OneOpenWindow<WindowUpdate> {
+    Q_OBJECT
+public:
+    // The open window; a new one, shown over the main window, when there is
+    // none.
+    static WindowUpdate& instance();
+
+    static constexpr int DesignWidth = 584;
+    static constexpr int DesignHeight = 114;
+
+    QPushButton* PushButton2 = nullptr; // "Go to Download Site"
+    QLabel* UploadLabel1 = nullptr;     // the headline
+    QLabel* UploadLabel2 = nullptr;     // the versions
+
+    void PushButton2_Action();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    explicit WindowUpdate(QWidget* owner);
+};
+
+// Sends the update check's request for the version file on `socket`. An
+// address that is not https is not requested; the check then fails (told
+// only when the user asked for it). `silent`: the check at start-up.
+bool RequestVersionFile(HttpSocket& socket, bool silent);
+
+// The answer of a check: a newer version is announced in both modes; else
+// the check the user asked for says the program is up to date, the silent
+// one shows nothing. An answer that is no version file is a failed check.
+void ReportUpdateAnswer(const UpdateAnswer& answer, bool silent);
+
+// A failed check: "The update check failed.", an empty line and the
+// reason, only when the user asked for the check.
+void ReportUpdateFailure(const QString& reason, bool silent);
+
+} // namespace kestrova

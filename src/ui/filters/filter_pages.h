@@ -1,0 +1,44 @@
+#pragma once
+
+// Opening a filter's page in the filter windows, and the checks an added
+// video filter passes first.
+
+#include "records/records.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace kestrova {
+
+// One routing entry of the filter rows: a filter name sought in the row's
+// caption, the window it opens (the audio filter window or the video
+// filter window), its page and its height (the width is 480).
+struct FilterRoute {
+    int position; // 1..86, the order in which the entries are tried
+    const char* name;
+    bool audio;
+    int page;
+    int height;
+};
+const std::vector<FilterRoute>& FilterRoutes();
+
+// Shows the editor of the filter row whose caption is `caption` (a blank
+// and the record's filterType): its window sized 480 wide and as high as
+// the filter's page, titled with the caption, turned to the filter's page
+// and shown when hidden. A filter whose name holds another filter's name
+// ("MPDecimate", "Zscale") opens its own page. False when no filter has
+// that name; the video filter window is then shown as it stands.
+bool ShowFilterSettingsPage(const QString& caption);
+
+// The messages of the video check, each two lines with an empty one
+// between.
+QString NoVideoStreamMessage();
+QString VideoPassthruMessage();
+QString AudioPassthruMessage();
+
+// True, after showing why, when the item at itemIndex cannot take a video
+// filter: it has no video stream, or its video is passed through.
+bool IsVideoFilterBlocked(Integer itemIndex);
+
+} // namespace kestrova

@@ -1,0 +1,320 @@
+// Every video codec row of every container, and every audio codec row
+// beside the container's default video codec (and of each audio-only
+// format), at the defaults the format rules give with LoadingSettings
+// down: the built line runs on a generated clip and the output holds the
+// streams ffprobe should find, or ffmpeg fails with the text a row is
+// known for.
+
+#include "cmdline/cmdline_fixture.h"
+
+#include "rules/format_matrix/handler_model.h"
+
+#include "cmdline/builder_messages.h"
+#include "cmdline/output_naming.h"
+#include "rules/container_rules.h"
+#include "rules/rule_sets.h"
+
+#include <map>
+
+namespace kestrova::test {
+namespace {
+
+QString qs(std::string_view t)
+{
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+struct Case {
+    std::string name;
+    QString container;
+    QString videoCodec; // empty for an audio-only format
+    int audioRow = -1;  // the audio codec row picked; -1 the rules' default
+    QString audioCodec;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string caseName(QString text)
+{
+    for (QChar& ch : text) {
+        if (!ch.isLetterOrNumber())
+            ch = QLatin1Char('_');
+    }
+    return text.toStdString();
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const ContainerRules& c : videoContainers()) {
+        const QString container = qs(c.name);
+        for (const QString& codec : c.video->codecs.toStringList())
+            cases.push_back({caseName(container + "_Video_" + codec), container, codec});
+        if (!c.audio)
+            continue;
+        // The audio rows the default video codec offers.
+        const QString video = qs(c.audio->defaultCodec);
+        const CodecBranch* branch = findBranch(c.audio->branches, video);
+        for (const RuleStep& step : branch->steps) {
+            if (std::string_view(step.control.name) != "Convert_AudioCodec")
+                continue;
+            const QStringList rows = step.rows.toStringList();
+            for (int row = 0; row < rows.size(); ++row)
+                cases.push_back({caseName(container + "_Audio_" + rows[row]), container, video, row, rows[row]});
+        }
+    }
+    for (const AudioOnlyRuleSet* f : audioOnlyFormats()) {
+        for (const RuleStep& step : f->steps) {
+            if (std::string_view(step.control.name) != "Convert_AudioCodec")
+                continue;
+            const QStringList rows = step.rows.toStringList();
+            for (int row = 0; row < rows.size(); ++row)
+                cases.push_back({caseName(qs(f->format) + "_AudioOnly_" + rows[row]), qs(f->format), {}, row, rows[row]});
+        }
+    }
+    return cases;
+}
+
+// What ffprobe names the streams of our codec texts (the copies keep the
+// source's h264 and aac).
+QString probedVideo(const QString& codec)
+{
+    static const std::map<QString, QString> names = {
+        {"PassThru", "h264"},    {"H264", "h264"},        {"H264RGB", "h264"},    {"H265", "hevc"},
+        {"MPEG1VIDEO", "mpeg1video"}, {"MPEG2VIDEO", "mpeg2video"}, {"MPEG4", "mpeg4"}, {"XVID", "mpeg4"},
+        {"DX50", "mpeg4"},       {"MSMPEG4", "msmpeg4v3"}, {"DVVIDEO", "dvvideo"}, {"PRORES", "prores"},
+        {"DNxHD", "dnxhd"},      {"DNxHR", "dnxhd"},      {"AVRP", "avrp"},       {"R10K", "r10k"},
+        {"V210", "v210"},        {"V308", "v308"},        {"V408", "v408"},       {"V410", "v410"},
+        {"Y41P", "y41p"},        {"AYUV", "ayuv"},        {"YUV4", "yuv4"},       {"HUFFYUV", "huffyuv"},
+        {"MJPEG", "mjpeg"},      {"JPEG2000", "jpeg2000"}, {"QUICKTIME RLE", "qtrle"}, {"SVQ1", "svq1"},
+        {"FFV1", "ffv1"},        {"UTVIDEO", "utvideo"},  {"RAWVIDEO", "rawvideo"}, {"AVUI", "avui"},
+        {"HAP", "hap"},          {"JPEG-LS", "jpegls"},   {"CINEFORM HD", "cfhd"}, {"VP8", "vp8"},
+        {"VP9", "vp9"},          {"AV1", "av1"},          {"THEORA", "theora"},   {"DIRAC", "dirac"},
+        {"SORENSON", "flv1"},    {"SCREEN VIDEO", "flashsv"}, {"SCREEN VIDEO 2", "flashsv2"}, {"WMV2", "wmv2"},
+        {"WMV1", "wmv1"},        {"RV20", "rv20"},        {"RV10", "rv10"},       {"AVS", "cavs"},
+        {"GIF", "gif"},          {"WEBP", "webp"},        {"AMV", "amv"},
+    };
+    const auto it = names.find(codec);
+    return it == names.end() ? QString() : it->second;
+}
+
+QString probedAudio(const QString& codec, const QString& container)
+{
+    static const std::map<QString, QString> names = {
+        {"PassThru", "aac"}, {"OGG", "vorbis"},       {"VORBIS", "vorbis"}, {"SMPTE 302M", "s302m"},
+        {"WMA2", "wmav2"},   {"ADPCM_SWF", "adpcm_swf"},
+    };
+    // The DVD program stream takes its 16-bit PCM as DVD audio, and the
+    // program streams' PCM reads back as DVD audio; MP4 files tag MPEG-1
+    // Layer II as MPEG audio, which ffprobe names mp3.
+    if (container == QLatin1String("VOB") && codec == QLatin1String("PCM_S16LE"))
+        return QStringLiteral("pcm_dvd");
+    if (codec == QLatin1String("PCM_S16BE") && (container == QLatin1String("MPEG") || container == QLatin1String("MPEG PS")))
+        return QStringLiteral("pcm_dvd");
+    if (codec == QLatin1String("MP2") && container == QLatin1String("MP4"))
+        return QStringLiteral("mp3");
+    const auto it = names.find(codec);
+    return it == names.end() ? codec.toLower() : it->second;
+}
+
+// What becomes of the rows that do not simply encode: a user's choice
+// that ffmpeg 5.1 refuses (with its text), one refused before the start
+// (with our message), or a copy that ffmpeg writes into a file the probe
+// cannot read (the text: the codec ffprobe names, if any).
+enum class Outcome { Fails, Refused, Unreadable };
+struct Known {
+    Outcome outcome;
+    const char* text;
+};
+const std::map<std::string, Known>& knownRows()
+{
+    using O = Outcome;
+    const char* const unsupported = "Unsupported audio codec. Must be one of mp1, mp2, mp3, 16-bit pcm_dvd";
+    const char* const oneStereoPair = "Encoding 1 channel(s) is not allowed"; // the clip is mono
+    const char* const webm = "Only VP8 or VP9 or AV1 video and Vorbis or Opus audio";
+    const char* const noXavs = "Unknown encoder 'libxavs'";
+    const char* const cannotCarry = "container cannot carry";
+    static const std::map<std::string, Known> rows = {
+        // Copies of the clip's H.264 video or AAC audio.
+        {"MPEG_Video_PassThru", {O::Unreadable, ""}},
+        {"MPEG_Audio_PassThru", {O::Fails, unsupported}},
+        {"MPEG_PS_Audio_PassThru", {O::Fails, unsupported}},
+        {"VOB_Video_PassThru", {O::Unreadable, ""}},
+        {"VOB_Audio_PassThru", {O::Fails, unsupported}},
+        {"MXF_Video_PassThru", {O::Fails, "h264 profile not supported"}},
+        {"MXF_Audio_PassThru", {O::Fails, "is not supported by the bitstream filter 'pcm_rechunk'"}},
+        {"WEBM_Video_PassThru", {O::Fails, webm}},
+        {"WEBM_Audio_PassThru", {O::Fails, webm}},
+        {"GXF_Video_PassThru", {O::Fails, "gxf muxer only accepts PAL or NTSC resolutions"}},
+        {"GXF_Audio_PassThru", {O::Fails, "only 16 BIT PCM LE allowed"}},
+        {"OGG_Video_PassThru", {O::Fails, "Unsupported codec id in stream 0"}},
+        {"OGG_Audio_PassThru", {O::Fails, "Unsupported codec id in stream 1"}},
+        {"RealMedia_Video_PassThru", {O::Unreadable, "rv20"}},
+        {"MP3_AudioOnly_PassThru", {O::Fails, "Exactly one MP3 audio stream is required"}},
+        {"FLAC_AudioOnly_PassThru", {O::Fails, "Exactly one FLAC audio stream is required"}},
+        {"OGG_AudioOnly_PassThru", {O::Fails, "Unsupported codec id in stream 0"}},
+        {"CAF_AudioOnly_PassThru", {O::Fails, "Not yet implemented in FFmpeg"}},
+        {"AC3_AudioOnly_PassThru", {O::Unreadable, ""}},
+        // Rows the lists offer that ffmpeg refuses.
+        {"MKV_Audio_PCM_S8", {O::Fails, "No wav codec tag found for codec pcm_s8"}},
+        {"AVI_Audio_PCM_S8", {O::Fails, "Operation not permitted"}},
+        {"MPEG_TS_Audio_SMPTE_302M", {O::Fails, oneStereoPair}},
+        {"MPEG_TS_Audio_OPUS", {O::Fails, "The bit rate 384000 bps is unsupported"}},
+        {"MPEG_PS_Audio_AAC", {O::Fails, unsupported}},
+        {"MPEG_PS_Audio_SMPTE_302M", {O::Fails, oneStereoPair}},
+        {"MXF_Audio_AC3", {O::Fails, "is not supported by the bitstream filter 'pcm_rechunk'"}},
+        {"GXF_Audio_PCM_S24LE", {O::Fails, "only 16 BIT PCM LE allowed"}},
+        {"OGG_Video_DIRAC", {O::Fails, "Unsupported codec id in stream 0"}},
+        {"FLV_Audio_PCM_S16LE", {O::Fails, "Audio codec pcm_s16le not compatible with flv"}},
+        {"FLV_Audio_ADPCM_SWF", {O::Fails, "Sample rate must be 11025, 22050 or 44100"}},
+        {"FLV_Audio_SPEEX", {O::Fails, "FLV only supports wideband (16kHz) Speex audio"}},
+        // Outputs of one stream only, given the clip's audio.
+        {"WEBP_Video_PassThru", {O::Fails, "Only exactly 1 stream is supported"}},
+        {"WEBP_Video_WEBP", {O::Fails, "Only exactly 1 stream is supported"}},
+        {"GIF_Video_PassThru", {O::Fails, "GIF muxer supports only a single video GIF stream"}},
+        {"GIF_Video_GIF", {O::Fails, "GIF muxer supports only a single video GIF stream"}},
+        {"AVS_Video_PassThru", {O::Fails, "cavsvideo files have exactly one stream"}},
+        // Debian's ffmpeg has no AVS encoder.
+        {"AVS_Video_AVS", {O::Fails, noXavs}},
+        {"AVS_Audio_PassThru", {O::Fails, noXavs}},
+        {"AVS_Audio_AAC", {O::Fails, noXavs}},
+        {"AVS_Audio_AC3", {O::Fails, noXavs}},
+        // Refused before the start: ffmpeg would end with 0 on a file that
+        // players do not read.
+        {"MPEG_TS_Audio_PCM_S16BE", {O::Refused, cannotCarry}},
+        {"AVCHD_Audio_PCM_S16LE", {O::Refused, cannotCarry}},
+        {"AVCHD_Audio_PCM_S24LE", {O::Refused, cannotCarry}},
+        {"AVCHD_Audio_PCM_S32LE", {O::Refused, cannotCarry}},
+        {"AVCHD_Audio_PCM_S64LE", {O::Refused, cannotCarry}},
+        {"MOV_Audio_PCM_S64LE", {O::Refused, cannotCarry}},
+        {"MKV_Video_QUICKTIME_RLE", {O::Refused, cannotCarry}},
+    };
+    return rows;
+}
+
+bool ffmpegHasEncoder(const char* name)
+{
+    static const QString encoders = [] {
+        QString text;
+        runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, &text);
+        return text;
+    }();
+    return encoders.contains(QLatin1Char(' ') + QLatin1String(name) + QLatin1Char(' '));
+}
+
+class FormatMatrix : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        setBuilderMessageHandler([](const QString&) {});
+        ruleRecorder().clear();
+    }
+    void TearDown() override
+    {
+        setRulesHost(nullptr);
+        setBuilderMessageHandler(nullptr);
+        resetProgramState();
+        ruleRecorder().clear();
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_P(FormatMatrix, DefaultsEncode)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const Case& c = GetParam();
+    const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
+    // DNxHR takes no picture smaller than 256x120.
+    QStringList clipArgs = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                            QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac")};
+    const bool larger = c.videoCodec == QLatin1String("DNxHR");
+    if (larger)
+        clipArgs << QStringLiteral("-s") << QStringLiteral("256x144");
+    ASSERT_TRUE(makeTestClip(source, 1.0, true, clipArgs));
+    const QString folder = m_dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    BatchItemPtr item = makeItem(source, folder, larger ? QStringLiteral("256x144") : QStringLiteral("160x120"));
+    // As the program finds the executable's encoders.
+    FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
+    // libvpx takes quantisers up to 63 only (the WEBM presets hold 63).
+    if (c.videoCodec == QLatin1String("VP8") || c.videoCodec == QLatin1String("VP9"))
+        item->advanced()->EncodeOption_Qmax = 63;
+    const bool audioOnly = c.videoCodec.isEmpty();
+    if (audioOnly) {
+        item->EncodeVideoStreamsObjects.clear();
+        item->EncodeFileExtension = findAudioOnlyFormat(c.container)->extensions.toStringList().first();
+    } else {
+        item->EncodeFileExtension = findVideoContainer(c.container)->video->extensions.toStringList().first();
+    }
+    item->EncodeContainer = c.container;
+    BatchItems.append(item);
+    SelectedBatchIndex = 0;
+
+    HandlerModel model;
+    setRulesHost(&model);
+    ApplyContainerRules(c.container, false);
+    if (!audioOnly)
+        model.pickVideoCodec(c.videoCodec);
+    if (c.audioRow >= 0)
+        model.pickAudioCodec(c.audioRow);
+    setRulesHost(nullptr);
+    if (c.audioRow >= 0)
+        ASSERT_EQ(item->EncodeAudioStreamsObjects[0]->codec, c.audioCodec);
+
+    const auto known = knownRows().find(c.name);
+    QString refusal;
+    try {
+        BuildFFmpegCommandLine(0);
+    } catch (const CommandLineBuildError& e) {
+        refusal = e.message();
+    }
+    if (known != knownRows().end() && known->second.outcome == Outcome::Refused) {
+        EXPECT_TRUE(refusal.contains(QLatin1String(known->second.text))) << refusal.toStdString();
+        return;
+    }
+    ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    const QString& line = item->encode_FFmpegCommandLine;
+    QString log;
+    const int exit = runLine(line, &log);
+    if (known != knownRows().end() && known->second.outcome == Outcome::Fails) {
+        EXPECT_NE(exit, 0) << line.toStdString();
+        EXPECT_TRUE(log.contains(QLatin1String(known->second.text))) << log.right(1500).toStdString();
+        return;
+    }
+    ASSERT_EQ(exit, 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
+    QStringList video, audio;
+    for (const auto& s : streamsOf(item->outputFile->path())) {
+        const QJsonObject stream = s.toObject();
+        const QString type = stream.value(QStringLiteral("codec_type")).toString();
+        const QString name = stream.value(QStringLiteral("codec_name")).toString();
+        if (type == QLatin1String("video"))
+            video << name;
+        else if (type == QLatin1String("audio"))
+            audio << name;
+    }
+    if (known != knownRows().end()) {
+        // Unreadable: ffmpeg ended with 0, the probe finds no stream of the
+        // copied codec.
+        const QString copied = audioOnly ? QStringLiteral("aac") : QStringLiteral("h264");
+        EXPECT_FALSE((audioOnly ? audio : video).contains(copied)) << line.toStdString();
+        if (*known->second.text)
+            EXPECT_TRUE((audioOnly ? audio : video).contains(QLatin1String(known->second.text)));
+        return;
+    }
+    if (audioOnly)
+        EXPECT_TRUE(video.isEmpty()) << video.join(',').toStdString();
+    else
+        EXPECT_EQ(video, QStringList{probedVideo(item->video()->codec)}) << line.toStdString();
+    EXPECT_EQ(audio, QStringList{probedAudio(item->EncodeAudioStreamsObjects[0]->codec, c.container)})
+        << line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FormatMatrix, ::testing::ValuesIn(allCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+} // namespace
+} // namespace kestrova::test

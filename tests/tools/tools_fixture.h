@@ -1,0 +1,83 @@
+#pragma once
+
+#include "batch/module_state.h"
+#include "prefs/preferences.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable texts in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace kestrova::test {
+
+// A folder of its own for each test, and tiny clips made with ffmpeg.
+class ToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitialiseModuleState();
+        prefs() = Preferences{};
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    void requireFFmpeg()
+    {
+        if (ffmpeg().isEmpty())
+            GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    static QString ffmpeg() { return findTool(QStringLiteral("ffmpeg")); }
+    static QString ffprobe() { return findTool(QStringLiteral("ffprobe")); }
+
+    // Inputs of a generated clip: 160x120 test picture / a sine tone.
+    static QStringList videoSource(double seconds, const QString& size = QStringLiteral("160x120"))
+    {
+        return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"),
+                QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
+    }
+    static QStringList audioSource(double seconds)
+    {
+        return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds)};
+    }
+
+    QString writeText(const QString& name, const QString& text)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text.toUtf8());
+        return path;
+    }
+
+    // An MKV with video 0:0, audio 0:1, subrip 0:2 ("Hello <i>world</i>")
+    // and ass 0:3.
+    QString makeSubtitledMovie(const QString& path)
+    {
+        const QString srt = writeText(QStringLiteral("in.srt"),
+                                      QStringLiteral("1\n00:00:00,000 --> 00:00:00,800\nHello <i>world</i>\n"));
+        QStringList args = videoSource(1);
+        args << audioSource(1).mid(2) << QStringLiteral("-i") << srt << QStringLiteral("-i") << srt;
+        for (const char* map : {"0:v", "1:a", "2:s", "3:s"})
+            args << QStringLiteral("-map") << QLatin1String(map);
+        args << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-c:a") << QStringLiteral("mp2")
+             << QStringLiteral("-c:s:0") << QStringLiteral("subrip") << QStringLiteral("-c:s:1") << QStringLiteral("ass")
+             << QStringLiteral("-y") << path;
+        EXPECT_EQ(runTool(ffmpeg(), args), 0);
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace kestrova::test

@@ -1,0 +1,126 @@
+// The slider arithmetic and the frame grabs of the trimming and preview
+// windows, the grabs checked on generated clips.
+
+#include "tools_fixture.h"
+
+#include "platform/process_runner.h"
+#include "tools/trim_frames.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+TEST(SliderArithmetic, PointsAndTimes)
+{
+    EXPECT_DOUBLE_EQ(PointOfSeconds(25, 100, 797), 199.25);
+    EXPECT_DOUBLE_EQ(PointOfSeconds(75, 100, 797), 597.75);
+    EXPECT_DOUBLE_EQ(PointOfSeconds(300, 600, 591), 295.5);
+    EXPECT_EQ(WholeSecondsOf(SecondsOfPoint(295.5, 591, 600)), 300);
+    EXPECT_EQ(WholeSecondsOf(SecondsOfPoint(100, 591, 600)), 101); // 101.52
+    EXPECT_EQ(WholeSecondsOf(599.9), 599);
+
+    // A time taken to its point and back stays the same whole second.
+    for (const auto& [total, width] : {std::pair{100.0, Integer(797)}, {600.0, 591}, {3723.0, 797}, {90.0, 591}}) {
+        for (Integer s = 0; s <= Integer(total); ++s)
+            ASSERT_EQ(WholeSecondsOf(SecondsOfPoint(PointOfSeconds(double(s), total, width), width, total)), s)
+                << s << " of " << total;
+    }
+    // No track or no duration is no range.
+    EXPECT_EQ(PointOfSeconds(5, 0, 797), 0);
+    EXPECT_EQ(SecondsOfPoint(5, 0, 100), 0);
+
+    EXPECT_DOUBLE_EQ(PlayTimeSeconds(QStringLiteral("00:01:40.52")), 100.52);
+    EXPECT_DOUBLE_EQ(PlayTimeSeconds(QStringLiteral("01:02:03")), 3723);
+    EXPECT_EQ(StripStep(QStringLiteral("00:01:35.48")), 9);
+    EXPECT_EQ(StripStep(QStringLiteral("00:00:09.99")), 0);
+    EXPECT_EQ(StripStep(QStringLiteral("01:00:00.00")), 360);
+}
+
+TEST(SliderArithmetic, FrameLimitOfARate)
+{
+    struct Case {
+        const char* fps;
+        Integer max;
+    };
+    const Case cases[] = {{"29.97", 29}, {"25", 24}, {"25 FPS", 24}, {"23.976", 23}, {"59.94", 59}, {"60", 59},
+                          {"", -1},      {"N/A", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MaxFramesForRate(QLatin1String(c.fps)), c.max) << c.fps;
+}
+
+TEST(TrimFrames, SeeksOfTheEndFrames)
+{
+    struct Fraction {
+        const char* frame;
+        const char* fps;
+        const char* fraction;
+    };
+    const Fraction fractions[] = {{"12", "25", ".48"},   {"1", "29.97", ".033"}, {"5", "", ".005"},
+                                  {"00", "25", ".00"},   {"", "25", ".00"},      {"-3", "25", ".00"},
+                                  {"12", "25 FPS", ".48"}, {"25", "25", ".00"}};
+    for (const Fraction& f : fractions)
+        EXPECT_EQ(FrameFraction(QLatin1String(f.frame), QLatin1String(f.fps)), QLatin1String(f.fraction))
+            << f.frame << " at " << f.fps;
+
+    EXPECT_EQ(TrimStartSeek(QStringLiteral("00:01:23"), QStringLiteral("12"), QStringLiteral("25")),
+              QStringLiteral("00:01:23.48"));
+    // The seek is made from the numbers of the text, whatever else it holds.
+    EXPECT_EQ(TrimStartSeek(QStringLiteral("-y -i x"), QStringLiteral("0"), QStringLiteral("25")),
+              QStringLiteral("00:00:00.00"));
+    EXPECT_EQ(TrimEndSeek(QStringLiteral("00:01:00"), QStringLiteral("00:00:30"), QStringLiteral("00"),
+                          QStringLiteral("25"), QStringLiteral("00:05:00.00")),
+              QStringLiteral("90.00"));
+    // At the very end of a source a grab writes nothing: one frame before it.
+    EXPECT_EQ(TrimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:01:40"), QStringLiteral("00"),
+                          QStringLiteral("25"), QStringLiteral("00:01:40.00")),
+              QStringLiteral("99.960"));
+    EXPECT_EQ(TrimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:01:40"), QStringLiteral("00"),
+                          QStringLiteral("25"), QStringLiteral("00:01:40.52")),
+              QStringLiteral("100.00"));
+
+    EXPECT_EQ(TrimFrameArguments(QStringLiteral("00:01:23.48"), QStringLiteral("/s.mp4"), QStringLiteral("/t.bmp")),
+              QStringList({"-ss", "00:01:23.48", "-i", "/s.mp4", "-r", "1", "-vf", "scale=iw*sar:ih,scale=-2:430",
+                           "-vframes", "1", "-f", "image2", "-an", "-y", "/t.bmp"}));
+    EXPECT_EQ(StripFrameArguments(27, QStringLiteral("/s.mp4"), QStringLiteral("/f.bmp")),
+              QStringList({"-ss", "27", "-i", "/s.mp4", "-vf", "scale=120:80", "-vframes", "1", "-f", "image2", "-an",
+                           "-y", "/f.bmp"}));
+}
+
+TEST_F(ToolsTest, TrimFramesFillTheCanvasHeight)
+{
+    requireFFmpeg();
+    struct Source {
+        QStringList make;
+        QSize frame;
+    };
+    const Source sources[] = {
+        {videoSource(1, QStringLiteral("192x80")), QSize(1032, 430)},
+        {videoSource(1, QStringLiteral("720x576")) << QStringLiteral("-vf") << QStringLiteral("setsar=16/15"),
+         QSize(574, 430)},
+    };
+    for (const Source& s : sources) {
+        const QString source = dir.filePath(QStringLiteral("src.mkv"));
+        ASSERT_EQ(runTool(ffmpeg(), QStringList(s.make) << QStringLiteral("-y") << source), 0);
+        const QString target = dir.filePath(QStringLiteral("frame.bmp"));
+        const auto r = platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("00:00:00.48"), source, target), 30000);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(QImage(target).size(), s.frame);
+    }
+}
+
+TEST_F(ToolsTest, AGrabAtTheEndOfAWholeSecondSourceNeedsTheFrameBefore)
+{
+    requireFFmpeg();
+    const QString source = dir.filePath(QStringLiteral("two.mkv"));
+    ASSERT_EQ(runTool(ffmpeg(), videoSource(2) << QStringLiteral("-y") << source), 0);
+    const QString target = dir.filePath(QStringLiteral("end.bmp"));
+    const auto atEnd = platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("2.00"), source, target), 30000);
+    EXPECT_EQ(atEnd.exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    const QString seek = TrimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:00:02"), QStringLiteral("00"),
+                                     QStringLiteral("25"), QStringLiteral("00:00:02.00"));
+    platform::runToEnd(ffmpeg(), TrimFrameArguments(seek, source, target), 30000);
+    EXPECT_EQ(QImage(target).height(), 430);
+}

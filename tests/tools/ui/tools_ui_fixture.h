@@ -1,0 +1,194 @@
+#pragma once
+
+// The tool windows on a clean program state: messages and questions are
+// collected (and answered), the save dialog answers a path the test sets,
+// and every program run goes through a real runner that keeps its argument
+// list.
+
+#include "tools/tools_fixture.h"
+
+#include "app/appearance.h"
+#include "app/messages.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "platform/process_runner.h"
+#include "prefs/settings_file.h"
+#include "platform/user_folders.h"
+#include "tools/ui/tool_dialogs.h"
+#include "tools/wizard_rules.h"
+#include "app/file_types.h"
+#include "app/theme.h"
+#include "ui/main/main_window.h"
+#include "ui/main/owner_draw_list.h"
+#include "ui/main/settings_list.h"
+#include "ui/settings/window_settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace kestrova::test {
+
+// Starts the real program and keeps the argument list of every start.
+class RecordingRunner : public platform::QProcessRunner {
+public:
+    explicit RecordingRunner(QList<QStringList>* log) : m_log(log) {}
+
+protected:
+    void doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                 const QString& workingDirectory) override
+    {
+        m_log->append(arguments);
+        QProcessRunner::doStart(program, arguments, env, workingDirectory);
+    }
+
+private:
+    QList<QStringList>* m_log;
+};
+
+// Runs `act` on the next modal dialog of class Dialog once it shows (a
+// dialog that waits in its own event loop). The act must answer it.
+template <class Dialog>
+void answerNextModal(std::function<void(Dialog&)> act, int timeoutMs = 20000)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        if (dialog)
+            act(*dialog);
+    });
+    timer->start();
+}
+
+template <class Window>
+void deleteToolWindow()
+{
+    delete Window::existing();
+}
+
+class ToolsUiTest : public ToolsTest {
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        platform::ensureUserDataFolder();
+        QFile::remove(settingsFilePath());
+        setAppearanceSourceForTesting(&appearance);
+        setMessageHandlerForTesting([this](const QString& m, const QString& e) {
+            messages << (e.isEmpty() ? m : m + QStringLiteral(" | ") + e);
+        });
+        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList&) {
+            questions << m;
+            return answer;
+        });
+        toolDialogs().saveFile = [this](QWidget*, const QString& folder, const QString& name, const QString& title,
+                                        std::function<void(const QString&)> done) {
+            saveDialogs << (name + QStringLiteral(" | ") + title);
+            saveFolder = folder;
+            done(savePath);
+        };
+        previousFactory = platform::ProcessRunner::setFactory(
+            [this] { return std::unique_ptr<platform::ProcessRunner>(new RecordingRunner(&runs)); });
+        if (!ffmpeg().isEmpty())
+            CurrentFFmpegExecutable = makeFile(ffmpeg());
+    }
+
+    void TearDown() override
+    {
+        platform::ProcessRunner::setFactory(previousFactory);
+        resetToolDialogs();
+        setMessageHandlerForTesting({});
+        setQuestionHandlerForTesting({});
+        setAppearanceSourceForTesting(nullptr);
+        BatchItems.clear();
+        InitialiseModuleState();
+        ToolsTest::TearDown();
+    }
+
+    // An item for a source, appended to the batch and selected.
+    BatchItemPtr addItem(const QString& source)
+    {
+        auto item = std::make_shared<batchObject>();
+        item->sourcePath = makeFile(source);
+        BatchItems.append(item);
+        SelectedBatchIndex = BatchItems.indexOf(item);
+        return item;
+    }
+
+    static void sendKey(QWidget* target, int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+
+    FixedAppearance appearance;
+    QStringList messages;
+    QStringList questions;
+    int answer = 0;
+    QStringList saveDialogs;
+    QString saveFolder;
+    QString savePath;
+    QList<QStringList> runs;
+    platform::ProcessRunner::Factory previousFactory;
+};
+
+// The tool windows with a main window (which installs the hosts of the
+// program's windows), its first item clicked.
+class MainWindowToolsTest : public ToolsUiTest {
+protected:
+    void SetUp() override
+    {
+        ToolsUiTest::SetUp();
+        delete MainWindow::existing();
+        ApplyStartupChoices();
+        ResetThemeForTesting();
+        ResetFileTypesForTesting();
+        BuildMediaFileTypes();
+        window = &MainWindow::instance();
+        SetThemeValues(false);
+        if (CurrentFFmpegExecutable.get() == nullptr)
+            CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    }
+
+    void TearDown() override
+    {
+        deleteToolWindow<WindowSettings>();
+        delete MainWindow::existing();
+        window = nullptr;
+        ToolsUiTest::TearDown();
+    }
+
+    // An item with video, audio and general records, appended and selected,
+    // its row the clicked one.
+    BatchItemPtr addMediaItem(const QString& source, const QString& container = QStringLiteral("MP4"))
+    {
+        auto item = addItem(source);
+        item->EncodeContainer = container;
+        item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+        item->video()->codec = QStringLiteral("H264");
+        item->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+        item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+        item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+        RefreshBatchList();
+        window->ClickedRow = SelectedBatchIndex;
+        return item;
+    }
+
+    MainWindow* window = nullptr;
+};
+
+} // namespace kestrova::test

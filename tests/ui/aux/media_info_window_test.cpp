@@ -1,0 +1,124 @@
+// The MediaInfo report in its window: the split of the tool's lines, and a
+// real run of the tool on a file whose name reads like shell syntax.
+
+#include "aux_fixture.h"
+
+#include "ui/aux/media_info_report.h"
+#include "ui/aux/media_info_window.h"
+
+#include <QDirIterator>
+#include <QTableWidget>
+
+namespace kestrova::test {
+namespace {
+
+class MediaInfoWindowTest : public AuxTest {
+protected:
+    static QList<MediaInfoRow> rowsOf(const WindowMediaInfo& window)
+    {
+        QList<MediaInfoRow> rows;
+        const QTableWidget* list = window.dtListBox1;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const auto cell = [&](int column) { return list->item(r, column) ? list->item(r, column)->text() : QString(); };
+            rows << MediaInfoRow{cell(0), cell(1)};
+        }
+        return rows;
+    }
+    static QList<WindowMediaInfo*> infoWindows()
+    {
+        QList<WindowMediaInfo*> found;
+        for (QWidget* w : windowsNamed(QStringLiteral("WindowMediaInfo")))
+            found << static_cast<WindowMediaInfo*>(w);
+        return found;
+    }
+    // No "kestrovalog.txt" in the temporary folder or anywhere below it.
+    static bool logFileLeft()
+    {
+        QDirIterator it(QDir::tempPath(), {QStringLiteral("kestrovalog.txt")}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext();
+    }
+};
+
+TEST(MediaInfoReport, EachLineSplitsAtItsFirstBlankColonKeepingTheColon)
+{
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Width                                    : 160 pixels", "Width", ": 160 pixels"},
+        {"Display aspect ratio                     : 4:3", "Display aspect ratio", ": 4:3"},
+        {"Complete name : C:\\a : b.mp4", "Complete name", ": C:\\a : b.mp4"},
+        {"General", "General", ""},
+        {"  Audio #1  ", "Audio #1", ""},
+        {"   : only a value", ": only a value", ""},
+        {"Title :", "Title", ":"},
+        {"Ratio:1", "Ratio:1", ""},
+        {"", "", ""},
+        {"     ", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(SplitMediaInfoLine(QString::fromUtf8(c.line)),
+                  (MediaInfoRow{QString::fromUtf8(c.name), QString::fromUtf8(c.value)}));
+    }
+}
+
+TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileWithAHostileNameFillsANewWindowPerCall)
+{
+    if (findTool(QStringLiteral("mediainfo")).isEmpty() || !haveFFmpeg())
+        GTEST_SKIP() << "mediainfo or ffmpeg is not installed";
+    MainWindow::instance();
+    const QString clip = m_dir.filePath(QStringLiteral("-a \"b\" $(id); c.mp4"));
+    ASSERT_TRUE(makeTestClip(clip));
+    const QString relative = QDir::current().relativeFilePath(clip);
+
+    ShowMediaInfo(clip, false);
+    QList<WindowMediaInfo*> windows = infoWindows();
+    ASSERT_EQ(windows.size(), 1);
+    WindowMediaInfo& first = *windows[0];
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_EQ(first.windowTitle(), QDir::toNativeSeparators(QFileInfo(clip).absoluteFilePath()));
+    const QList<MediaInfoRow> rows = rowsOf(first);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows[0], (MediaInfoRow{QStringLiteral("General"), QString()}));
+    for (const MediaInfoRow& expected :
+         {MediaInfoRow{QStringLiteral("Format"), QStringLiteral(": MPEG-4")},
+          MediaInfoRow{QStringLiteral("Width"), QStringLiteral(": 160 pixels")},
+          MediaInfoRow{QStringLiteral("Display aspect ratio"), QStringLiteral(": 4:3")}})
+        EXPECT_TRUE(rows.contains(expected)) << expected.name.toStdString() << " | " << expected.value.toStdString();
+    EXPECT_FALSE(logFileLeft());
+
+    // A second report: a second window, offset from the first, which keeps
+    // its rows; a relative path is titled absolute.
+    ShowMediaInfo(relative, false);
+    windows = infoWindows();
+    ASSERT_EQ(windows.size(), 2);
+    const WindowMediaInfo& second = *(windows[0] == &first ? windows[1] : windows[0]);
+    EXPECT_EQ(second.windowTitle(), first.windowTitle());
+    EXPECT_EQ(second.pos(), first.pos() + QPoint(22, 22));
+    EXPECT_EQ(rowsOf(first), rows);
+
+    // The close box hides a window; it stays.
+    EXPECT_FALSE(userCloses(&first));
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_EQ(infoWindows().size(), 2);
+}
+
+TEST_F(MediaInfoWindowTest, WithoutTheToolTheWindowOpensEmptyAndTitledWithoutAMessage)
+{
+    MainWindow::instance();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", m_dir.path().toUtf8());
+    ShowMediaInfo(m_dir.filePath(QStringLiteral("clip.mov")), false);
+    qputenv("PATH", path);
+    const QList<WindowMediaInfo*> windows = infoWindows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0]->windowTitle(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("clip.mov"))));
+    EXPECT_EQ(windows[0]->dtListBox1->rowCount(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
+} // namespace kestrova::test
