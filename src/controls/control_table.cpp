@@ -134,7 +134,11 @@ QString numberText(double value)
 {
     if (std::isnan(value))
         return QStringLiteral("NaN");
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    // Plain decimals ("0.0001"), the exponent form only for numbers that
+    // would be long.
+    if (value != 0 && (std::abs(value) >= 1e15 || std::abs(value) < 1e-9))
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 Integer sliderValueOf(double value, form::Scale scale)

@@ -309,12 +309,21 @@ void loadControl(const W& owner, const ControlRow<W, R, Kinds...>& row, const R&
                     if constexpr (std::is_same_v<V, Boolean>)
                         radio->setValue(source);
                 } else if (auto* text = qobject_cast<TextField*>(control)) {
+                    QString shown;
                     if constexpr (std::is_same_v<V, String>)
-                        text->setText(source);
+                        shown = source;
                     else if constexpr (std::is_same_v<V, Double>)
-                        text->setText(table_detail::numberText(source));
+                        shown = table_detail::numberText(source);
                     else if constexpr (std::is_same_v<V, Integer>)
-                        text->setText(QString::number(source));
+                        shown = QString::number(source);
+                    // A field's change is reported also when it already
+                    // showed the text, as for the other kinds of control,
+                    // so that what its handler does to the window follows
+                    // every load.
+                    if (text->text() == shown)
+                        emit text->changed();
+                    else
+                        text->setText(shown);
                 } else if (auto* combo = qobject_cast<ComboBox*>(control)) {
                     if constexpr (std::is_same_v<V, String>)
                         combo->setText(source);

@@ -25,6 +25,8 @@ struct LoadStep {
     // A combo box whose stored text is empty gets this text, in the record
     // too, before it is shown.
     const char* emptyText = nullptr;
+    // A radio button that is selected whatever the record holds.
+    bool select = false;
 };
 
 constexpr Place W = Place::Window;
@@ -132,7 +134,7 @@ const LoadStep kSteps[] = {
     // hardware, segments, FFV1, HAP, CineForm, DNxHR, DASH, time scales,
     // DTS and bitstream filters (steps 248 to 292); "no hardware encoder"
     // first, then the families, then their rows
-    {W, "VideoNoHW"}, {W, "VideoHWNVEncEncoding"}, {W, "VideoHWIntelQEncoding"}, {W, "VideoHWAMFEncoding"},
+    {W, "VideoNoHW", nullptr, true}, {W, "VideoHWNVEncEncoding"}, {W, "VideoHWIntelQEncoding"}, {W, "VideoHWAMFEncoding"},
     {W, "VideoHWDecodingDXVA2"}, {W, "VideoHWDecodingCUVID"}, {W, "VideoHWAsyncDepth"}, {W, "VideoHWTier"},
     {W, "VideoHWNVENCPreset"}, {W, "VideoHWNVENCTune"}, {W, "VideoHWNVENCProfile"}, {W, "VideoHWQSVPreset"},
     {W, "VideoHWQSVProfile"}, {W, "VideoHWAMFTier"}, {W, "VideoHWAMFUsage"},
@@ -217,6 +219,10 @@ bool LoadAdvancedSettings(Integer itemIndex)
         window.setTarget(item);
         for (const LoadStep& step : kSteps) {
             fillEmptyText(step, *record);
+            if (step.select) {
+                window.VideoNoHW->setValue(true);
+                continue;
+            }
             if (!window.loadControl(step.place, QString::fromLatin1(step.control), *record))
                 throw std::logic_error("the advanced settings window has no control of a load step");
         }

@@ -4,6 +4,8 @@
 // video window, an item of the built-in MOV preset as the selected one of a
 // one-item batch, answered dialogs, and readable record snapshots.
 
+#include "cmdline/cmdline_fixture.h"
+
 #include "app/appearance.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
@@ -20,12 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace kestrova::test {
 
