@@ -1,7 +1,7 @@
 // Imports generated media files into the batch and compares the time with
 // running "ffmpeg -i" on each file directly, one after the other.
 //
-//   bench_import_media [file count, default 200]
+//   bench_import_media [file count, default 200] [files side by side, default the import's own]
 
 #include "batch/module_state.h"
 #include "media/import_driver.h"
@@ -14,7 +14,9 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace kestrova;
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    if (argc > 2)
+        setImportParallelismForTesting(QString::fromLocal8Bit(argv[2]).toInt());
 
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty()) {
@@ -76,6 +80,17 @@ int main(int argc, char** argv)
         FilesToImport.push_back(makeFile(file));
     timer.restart();
     ImportFilesToBatch();
+    // The import runs on from the event loop; the longest gap between two
+    // ticks of a 10 ms timer tells whether the window would have stayed
+    // responsive.
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticks.start(10);
+    while (ImportIsRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 imported = timer.elapsed();
 
     std::printf("files:               %d\n", count);
@@ -83,5 +98,6 @@ int main(int argc, char** argv)
     std::printf("import:              %lld ms (%lld items, probe + thumbnail + MediaInfo per file)\n",
                 static_cast<long long>(imported), static_cast<long long>(BatchItems.count()));
     std::printf("ratio import / bare: %.2f\n", bare > 0 ? double(imported) / double(bare) : 0.0);
+    std::printf("longest gap between 10 ms timer ticks: %lld ms\n", static_cast<long long>(longestGap));
     return BatchItems.count() == count ? 0 : 2;
 }

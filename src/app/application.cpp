@@ -8,6 +8,7 @@
 #include "app/version.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
+#include "platform/quit_signals.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
@@ -30,6 +31,7 @@ namespace kestrova {
 namespace {
 
 std::function<void()> g_programEnd;
+std::function<void()> g_afterOpen;
 
 // The user's desktop folder; on desktops without one, the home folder.
 File desktopFolder()
@@ -176,6 +178,11 @@ void setProgramEndForTesting(std::function<void()> end)
     g_programEnd = std::move(end);
 }
 
+void setAfterOpenForTesting(std::function<void()> step)
+{
+    g_afterOpen = std::move(step);
+}
+
 int RunProgram(int argc, char** argv)
 {
     InitialiseModuleState();
@@ -187,12 +194,21 @@ int RunProgram(int argc, char** argv)
     Kestrova app(argc, argv);
     if (PictureRef icon = ImageAssets::AboutIcon())
         QApplication::setWindowIcon(icon->icon());
+    // An end asked for by the system goes the user's way out.
+    QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, &app, [] {
+        if (MainWindow* window = MainWindow::existing())
+            window->quitWhenJobsHaveStopped();
+        else
+            QCoreApplication::quit();
+    });
 
     // The default window, then the application's Open event, once the loop
     // runs (errors in either reach the central handling).
     QTimer::singleShot(0, &app, [&app] {
         MainWindow::instance();
         app.Event_Open();
+        if (g_afterOpen)
+            g_afterOpen();
     });
     const int code = app.exec();
     delete MainWindow::existing();

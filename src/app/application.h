@@ -63,5 +63,8 @@ void setProgramEndForTesting(std::function<void()> end);
 
 // The whole program: start-up, event loop, exit code.
 int RunProgram(int argc, char** argv);
+// A step run right after the Open event (a test's child program sets up
+// its batch there).
+void setAfterOpenForTesting(std::function<void()> step);
 
 } // namespace kestrova

@@ -5,6 +5,8 @@
 #include "cmdline/stream_mapping.h"
 #include "cmdline/text_rules.h"
 
+#include <QRegularExpression>
+
 namespace kestrova {
 
 using namespace cmdtext;
@@ -82,6 +84,55 @@ const Layout layouts[] = {
      {"_channel1", "_channel2", "_channel3", "_channel4", "_channel5", "_channel6", "_channel7", "_channel8"}},
 };
 
+// The layout part of an audio stream line: the field after the sample rate
+// ("Audio: ac3, 48000 Hz, 5.1(side), fltp, 384 kb/s" gives "5.1(side)");
+// empty when the line has none.
+QString layoutField(const QString& line)
+{
+    const qsizetype audio = line.indexOf(QLatin1String("Audio: "), 0, Qt::CaseInsensitive);
+    if (audio < 0)
+        return QString();
+    const QStringList fields = line.mid(audio + 7).split(QStringLiteral(", "));
+    for (qsizetype i = 0; i + 1 < fields.size(); ++i) {
+        if (fields[i].trimmed().endsWith(QLatin1String(" Hz"), Qt::CaseInsensitive))
+            return fields[i + 1].trimmed();
+    }
+    return QString();
+}
+
+// Most channels a stream can have (ffmpeg's own limit).
+constexpr int MaxSplitChannels = 512;
+
+// The number of channels of a layout without a row in the layout table:
+// ffmpeg's "12 channels" (also "12 channels (FL+FR+...)"), a named layout
+// ("quad", "6.1"), or channel names joined by "+"; 0 when it cannot be told.
+int channelCountOf(const QString& layout)
+{
+    static const std::pair<const char*, int> named[] = {
+        {"3.0", 3},       {"3.0(back)", 3},  {"4.0", 4},       {"quad", 4},      {"quad(side)", 4},
+        {"3.1", 4},       {"5.0", 5},        {"5.0(side)", 5}, {"6.0", 6},       {"6.0(front)", 6},
+        {"hexagonal", 6}, {"6.1", 7},        {"6.1(back)", 7}, {"6.1(front)", 7}, {"7.0", 7},
+        {"7.0(front)", 7}, {"7.1(top)", 8},  {"octagonal", 8}, {"cube", 8},      {"5.1.2", 8},
+        {"5.1.4", 10},    {"7.1.2", 10},     {"7.1.4", 12},    {"7.2.3", 12},    {"9.1.4", 14},
+        {"hexadecagonal", 16}, {"downmix", 2}, {"22.2", 24},
+    };
+    const QString text = layout.trimmed();
+    for (const auto& [name, channels] : named)
+        if (sameText(text, QLatin1String(name)))
+            return channels;
+    qsizetype digits = 0;
+    while (digits < text.size() && text[digits].isDigit() && text[digits].unicode() < 128)
+        ++digits;
+    if (digits > 0 && digits <= 3 && text.mid(digits).startsWith(QLatin1String(" channels"), Qt::CaseInsensitive)) {
+        const int n = text.left(digits).toInt();
+        return n <= MaxSplitChannels ? n : 0;
+    }
+    static const QRegularExpression names(QStringLiteral("^[A-Z]{1,4}(\\+[A-Z]{1,4})+$"));
+    if (names.match(text).hasMatch())
+        return int(text.count(QLatin1Char('+'))) + 1;
+    return 0;
+}
+
 } // namespace
 
 QString FindChannelLayoutName(qint64 index, const QString& streamLine)
@@ -89,10 +140,14 @@ QString FindChannelLayoutName(qint64 index, const QString& streamLine)
     static const char* const order[] = {"mono", "stereo", "2 channels", "2.1", "3 channels", "4 channels",
                                         "4.1", "5 channels", "5.1(side)", "5.1", "6 channels", "7.1(wide)",
                                         "7.1(wide-side)", "7.1", "8 channels"};
+    // The whole layout is matched: "12 channels" is no "2 channels".
+    const QString layout = layoutField(streamLine);
+    if (layout.isEmpty())
+        return requireObject(BatchItems.at(index), "null batch item").AudioChannels;
     for (const char* name : order)
-        if (contains(streamLine, QLatin1String(name)))
+        if (sameText(layout, QLatin1String(name)))
             return QLatin1String(name);
-    return requireObject(BatchItems.at(index), "null batch item").AudioChannels;
+    return layout;
 }
 
 QString BuildChannelSplitOutputs(qint64 index, const File& outputFile)
@@ -116,19 +171,29 @@ QString BuildChannelSplitOutputs(qint64 index, const File& outputFile)
     requireObject(folder, "no output folder");
     const QString base = output.nameWithoutExtension();
 
-    QString result;
+    QStringList suffixes;
     for (const Layout& layout : layouts) {
         if (!sameText(layoutName, QLatin1String(layout.name)))
             continue;
-        int channel = 0;
-        for (const char* suffix : layout.suffixes) {
-            const File file = folder->child(base + QLatin1String(suffix) + encoder.extension);
-            result += QLatin1String(" -map ") + spec + QLatin1String(" -map_channel ") + address + QLatin1Char('.')
-                + intText(channel) + QLatin1String(" -c:a ") + encoder.encoder + QLatin1String(" -ac 1 -vn -y ")
-                + pathArg(file);
-            ++channel;
-        }
+        for (const char* suffix : layout.suffixes)
+            suffixes << QLatin1String(suffix);
         break;
+    }
+    // A layout without a row of its own: one file per channel, numbered.
+    if (suffixes.isEmpty()) {
+        const int channels = channelCountOf(layoutName);
+        for (int n = 1; n <= channels; ++n)
+            suffixes << QStringLiteral("_channel") + QString::number(n);
+    }
+
+    QString result;
+    int channel = 0;
+    for (const QString& suffix : suffixes) {
+        const File file = folder->child(base + suffix + encoder.extension);
+        result += QLatin1String(" -map ") + spec + QLatin1String(" -map_channel ") + address + QLatin1Char('.')
+            + intText(channel) + QLatin1String(" -c:a ") + encoder.encoder + QLatin1String(" -ac 1 -vn -y ")
+            + pathArg(file);
+        ++channel;
     }
     return result;
 }

@@ -17,6 +17,16 @@
 
 namespace kestrova {
 
+// Gives a window a new size. A window of fixed size (the settings editors,
+// which the user cannot resize) stays fixed at the new size.
+inline void resizeWindow(QWidget& window, int width, int height)
+{
+    if (window.minimumSize() == window.maximumSize())
+        window.setFixedSize(width, height);
+    else
+        window.resize(width, height);
+}
+
 template <class Window, class Base = QWidget>
 class SingleWindow : public Base {
 public:

@@ -355,6 +355,19 @@ void MainEngine::deleteFolderContent(const File& folder)
     }
 }
 
+void StopEveryJob()
+{
+    const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+    for (const BatchItemPtr& item : items) {
+        if (item->Engine && !item->Engine->hasEnded())
+            item->Engine->requestStop();
+        else if (item->IsConverting)
+            item->status = StatusStopRequested;
+        else if (item->status == StatusQueued)
+            TakeOffQueue(*item);
+    }
+}
+
 std::shared_ptr<MainEngine> startJob(const BatchItemPtr& item, const std::function<void(MainEngine&)>& setUp)
 {
     auto engine = std::make_shared<MainEngine>(item);

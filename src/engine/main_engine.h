@@ -113,6 +113,11 @@ private:
     bool ended_ = false;
 };
 
+// Ends the work of the whole batch as the user's Stop does: queued items
+// leave the queue, every running job is asked to stop (its ffmpeg gets "q",
+// and is killed after the grace period).
+void StopEveryJob();
+
 // The usual start of a job on an item: a new controller stored in the
 // item's Engine, `setUp` applied (kind and parameters), then Initialize.
 // The batch scheduler raises RunningJobCount before it calls this.

@@ -58,21 +58,38 @@ CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted)
     return judgement;
 }
 
-CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
+QStringList CheckArguments(bool codecList)
 {
-    const QString program = ffmpeg::pathArgument(path);
-    const platform::RunResult run = platform::runToEnd(
-        program, {codecList ? QStringLiteral("-codecs") : QStringLiteral("-version")}, ffmpeg::CheckTimeoutMs);
+    return {codecList ? QStringLiteral("-codecs") : QStringLiteral("-version")};
+}
+
+QStringList FilterListArguments()
+{
+    return {QStringLiteral("-filters")};
+}
+
+CheckJudgement JudgeCheckRun(const QString& path, const platform::RunResult& run)
+{
     // A file without the right to run it is the counterpart of a program
     // blocked by policy; any other start failure gives no output at all (the
     // start error names the path, which must not count as output).
     const QFileInfo info(path);
     const bool notPermitted = !run.started && info.exists() && !info.isDir() && !info.isExecutable();
-    CheckJudgement judgement = JudgeCheckOutput(run.started ? run.output : QString(), notPermitted);
-    if (!codecList && IsFFmpegVersionText(judgement.text)) {
-        const platform::RunResult filters = platform::runToEnd(program, {QStringLiteral("-filters")}, ffmpeg::CheckTimeoutMs);
-        judgement.hasMcdeint = filters.started && FilterListHas(filters.output, QStringLiteral("mcdeint"));
-    }
+    return JudgeCheckOutput(run.started ? run.output : QString(), notPermitted);
+}
+
+void TakeFilterList(CheckJudgement& judgement, const platform::RunResult& filters)
+{
+    judgement.hasMcdeint = filters.started && FilterListHas(filters.output, QStringLiteral("mcdeint"));
+}
+
+CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
+{
+    const QString program = ffmpeg::pathArgument(path);
+    CheckJudgement judgement =
+        JudgeCheckRun(path, platform::runToEnd(program, CheckArguments(codecList), ffmpeg::CheckTimeoutMs));
+    if (!codecList && IsFFmpegVersionText(judgement.text))
+        TakeFilterList(judgement, platform::runToEnd(program, FilterListArguments(), ffmpeg::CheckTimeoutMs));
     return judgement;
 }
 

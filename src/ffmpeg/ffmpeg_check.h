@@ -3,7 +3,10 @@
 // Running the ffmpeg executable in use for its version or codec list, and
 // the capability flags read from its build configuration and filter list.
 
+#include "platform/process_runner.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace kestrova {
 
@@ -43,6 +46,14 @@ CheckJudgement CheckExecutableFile(const QString& path, bool codecList);
 
 // Puts a judgement's capability flags into the module state.
 void SetFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters);
+
+// The pieces of the check, for a caller that runs it itself: the arguments
+// of the check run and of the filter list run, the judgement of a finished
+// check run of the file at `path`, and what a filter list run adds to it.
+QStringList CheckArguments(bool codecList);
+QStringList FilterListArguments();
+CheckJudgement JudgeCheckRun(const QString& path, const platform::RunResult& run);
+void TakeFilterList(CheckJudgement& judgement, const platform::RunResult& filters);
 
 // True when ffmpeg's "-filters" output lists the filter `name`.
 bool FilterListHas(const QString& filtersOutput, const QString& name);

@@ -16,17 +16,21 @@
 #include "prefs/preferences.h"
 #include "rules/container_rules.h"
 
+#include "ffmpeg/ffmpeg_args.h"
+#include "platform/process_runner.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThread>
-#include <QThreadPool>
 
-#include <atomic>
 #include <deque>
-#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace kestrova {
 
@@ -36,11 +40,13 @@ ContainerRulesFunction g_containerRules = &ApplyContainerRules;
 AudioOnlyRulesFunction g_audioOnlyRules = &ApplyAudioOnlyFormatRules;
 int g_parallelismOverride = 0;
 
+// Files whose runs go on side by side: about one per processor (each file
+// has up to two runs at once, most of them short).
 int parallelism()
 {
     if (g_parallelismOverride > 0)
         return g_parallelismOverride;
-    return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    return std::clamp(QThread::idealThreadCount(), 2, 8);
 }
 
 struct ImportRequest {
@@ -49,11 +55,7 @@ struct ImportRequest {
     NewItemChoice choice;
 };
 
-bool g_running = false;
-std::deque<ImportRequest> g_queue;
-
-// What the worker threads find out about one file before the main thread
-// makes its item.
+// What the runs of one media file find out before its item is made.
 struct Gathered {
     ProbeOutcome probe;
     ProbeFacts facts;
@@ -69,174 +71,370 @@ struct GatherInput {
     QString mediaInfoTool;
 };
 
-Gathered gather(const GatherInput& in, const std::atomic<bool>& cancelled)
-{
-    Gathered g;
-    if (cancelled)
-        return g;
-    g.probe = RunProbe(in.executable, in.probeArguments, in.path);
-    if (g.probe.wrongFileName)
-        return g;
-    g.facts = ReadProbeFacts(g.probe.text, QFileInfo(in.path).size());
-    if (!g.facts.accepted() || cancelled)
-        return g;
-    // A source without a video stream has no frame to show.
-    if (g.facts.videoFound)
-        g.thumbnail = GrabThumbnail(in.executable, in.path, TimecodeToSeconds(g.facts.duration), in.workFolder);
-    if (!in.mediaInfoTool.isEmpty() && !cancelled)
-        g.mediaInfoLines = RunMediaInfo(in.mediaInfoTool, in.path).value_or(QStringList());
-    return g;
-}
-
 bool isMediaFile(const File& file)
 {
     return file && !IsSkippedSideFile(file->name()) && !IsPresetFile(file->name());
 }
 
-// Runs the gathering of the media files of one import on a small pool of
-// worker threads, a few files ahead of the one the main thread is at.
+// The runs of one media file: the probe, then the frame grab and the
+// MediaInfo report side by side. Each step goes on from the end of its run;
+// nothing waits. Destroying the gathering kills its running processes.
+class FileGathering
+{
+public:
+    FileGathering(GatherInput in, std::function<void()> ready) : in_(std::move(in)), onReady_(std::move(ready))
+    {
+        probe_ = std::make_unique<platform::AsyncRun>(ffmpeg::pathArgument(in_.executable), in_.probeArguments,
+                                                      ffmpeg::ProbeTimeoutMs,
+                                                      [this](const platform::RunResult& run) { probed(run); });
+    }
+
+    bool isReady() const { return ready_; }
+    Gathered take() { return std::move(gathered_); }
+
+private:
+    void probed(const platform::RunResult& run)
+    {
+        gathered_.probe = ReadProbeOutput(run.output, in_.path);
+        if (gathered_.probe.wrongFileName)
+            return finish();
+        gathered_.facts = ReadProbeFacts(gathered_.probe.text, QFileInfo(in_.path).size());
+        if (!gathered_.facts.accepted())
+            return finish();
+        // A source without a video stream has no frame to show.
+        if (gathered_.facts.videoFound) {
+            frameFile_ = NewThumbnailWorkFile(in_.workFolder);
+            if (frameFile_) {
+                ++open_;
+                const qint64 seek = ThumbnailSeekPosition(TimecodeToSeconds(gathered_.facts.duration));
+                frame_ = std::make_unique<platform::AsyncRun>(
+                    ffmpeg::pathArgument(in_.executable), ThumbnailArguments(seek, in_.path, frameFile_->fileName()),
+                    ffmpeg::ThumbnailTimeoutMs, [this](const platform::RunResult&) {
+                        gathered_.thumbnail = ReadThumbnailFile(frameFile_->fileName());
+                        frameFile_.reset();
+                        stepDone();
+                    });
+            }
+        }
+        // The report gives the colour facts of the video, so only a source
+        // with video needs it.
+        if (gathered_.facts.videoFound && !in_.mediaInfoTool.isEmpty()) {
+            ++open_;
+            mediaInfo_ = std::make_unique<platform::AsyncRun>(
+                in_.mediaInfoTool, MediaInfoArguments(in_.path), ffmpeg::MediaInfoTimeoutMs,
+                [this](const platform::RunResult& run) {
+                    gathered_.mediaInfoLines = ReadMediaInfoRun(run).value_or(QStringList());
+                    stepDone();
+                },
+                MediaInfoEnvironment());
+        }
+        if (open_ == 0)
+            finish();
+    }
+
+    void stepDone()
+    {
+        if (--open_ == 0)
+            finish();
+    }
+
+    void finish()
+    {
+        ready_ = true;
+        onReady_();
+    }
+
+    GatherInput in_;
+    std::function<void()> onReady_;
+    Gathered gathered_;
+    std::unique_ptr<platform::AsyncRun> probe_;
+    std::unique_ptr<platform::AsyncRun> frame_;
+    std::unique_ptr<platform::AsyncRun> mediaInfo_;
+    std::unique_ptr<QTemporaryFile> frameFile_;
+    int open_ = 0;
+    bool ready_ = false;
+};
+
+// The gathering of one import's media files: a few files run at once, a
+// few ahead of the one whose item is made next; results are taken in file
+// order.
 class Gatherer
 {
 public:
-    Gatherer(const std::vector<File>& files, const QString& executable)
-        : m_files(files)
+    Gatherer(const std::vector<File>& files, const QString& executable, std::function<void()> ready)
+        : files_(files), onReady_(std::move(ready))
     {
-        m_input.executable = executable;
+        input_.executable = executable;
         platform::ensureUserDataFolder();
-        m_input.workFolder = platform::userDataFolder();
-        m_input.mediaInfoTool = MediaInfoToolPath();
-        m_pool.setMaxThreadCount(parallelism());
-        m_lookahead = std::max(2 * parallelism(), 2);
+        input_.workFolder = platform::userDataFolder();
+        input_.mediaInfoTool = MediaInfoToolPath();
+        running_ = parallelism();
+        lookahead_ = size_t(std::max(2 * running_, 2));
     }
 
-    ~Gatherer()
+    bool isReady(size_t index)
     {
-        m_cancelled = true;
-        m_pool.clear();
-        m_pool.waitForDone();
+        submitFrom(index);
+        const auto found = pending_.find(index);
+        return found == pending_.end() || found->second->isReady();
     }
 
     Gathered take(size_t index)
     {
-        submitUpTo(index);
-        auto found = m_pending.find(index);
-        if (found == m_pending.end())
-            return {};
-        std::future<Gathered> future = std::move(found->second);
-        m_pending.erase(found);
-        submitUpTo(index);
-        return future.get();
+        Gathered result;
+        const auto found = pending_.find(index);
+        if (found != pending_.end()) {
+            result = found->second->take();
+            pending_.erase(found);
+        }
+        submitFrom(index + 1);
+        return result;
     }
 
 private:
-    void submitUpTo(size_t index)
+    void submitFrom(size_t index)
     {
-        size_t ahead = 0;
-        for (size_t i = index; i < m_files.size() && ahead < size_t(m_lookahead); ++i) {
-            if (!isMediaFile(m_files[i]))
+        int running = 0;
+        for (const auto& [i, gathering] : pending_)
+            running += !gathering->isReady();
+        for (size_t i = std::max(index, nextToSubmit_);
+             i < files_.size() && pending_.size() < lookahead_ && running < running_; ++i) {
+            nextToSubmit_ = i + 1;
+            if (!isMediaFile(files_[i]))
                 continue;
-            ++ahead;
-            if (i < m_nextToSubmit)
-                continue;
-            submit(i);
-            m_nextToSubmit = i + 1;
+            GatherInput input = input_;
+            input.path = files_[i]->path();
+            input.probeArguments = ProbeArguments(input.path);
+            pending_.emplace(i, std::make_unique<FileGathering>(std::move(input), onReady_));
+            ++running;
         }
     }
 
-    void submit(size_t i)
-    {
-        GatherInput input = m_input;
-        input.path = m_files[i]->path();
-        input.probeArguments = ProbeArguments(input.path);
-        auto promise = std::make_shared<std::promise<Gathered>>();
-        m_pending.emplace(i, promise->get_future());
-        const std::atomic<bool>* cancelled = &m_cancelled;
-        m_pool.start([promise, input, cancelled] {
-            try {
-                promise->set_value(gather(input, *cancelled));
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-        });
-    }
-
-    const std::vector<File>& m_files;
-    GatherInput m_input;
-    QThreadPool m_pool;
-    std::atomic<bool> m_cancelled{false};
-    std::map<size_t, std::future<Gathered>> m_pending;
-    size_t m_nextToSubmit = 0;
-    int m_lookahead = 2;
+    const std::vector<File>& files_;
+    std::function<void()> onReady_;
+    GatherInput input_;
+    std::map<size_t, std::unique_ptr<FileGathering>> pending_;
+    size_t nextToSubmit_ = 0;
+    size_t lookahead_ = 2;
+    int running_ = 1;
 };
 
-void runImport(const ImportRequest& request)
+// One import request, as a state machine on the main thread: the check of
+// the executable and the runs of the files go on from their processes'
+// ends, and each item is made, in file order, as soon as its file's runs
+// have ended. The window and the running jobs go on meanwhile.
+class ImportRun : public QObject
+{
+public:
+    explicit ImportRun(ImportRequest request) : request_(std::move(request)) {}
+
+    void start();
+
+private:
+    void versionChecked(const QString& path, const platform::RunResult& run);
+    void capabilitiesKnown(bool withFilters);
+    void scheduleAdvance();
+    void advance();
+    void step();
+    void makeItem(size_t index, const File& file, const Gathered& found);
+    void finish();
+    void finishBatch();
+
+    ImportRequest request_;
+    File executable_;
+    std::unique_ptr<platform::AsyncRun> check_;
+    std::unique_ptr<platform::AsyncRun> filters_;
+    CheckJudgement judgement_;
+    std::unique_ptr<Gatherer> gatherer_;
+    size_t next_ = 0;
+    bool checked_ = false;
+    bool presetsFound_ = false;
+    bool watchFolderFilePending_ = false;
+    bool posted_ = false;
+    bool stepping_ = false;
+    bool ended_ = false;
+};
+
+// The running import (null when none) and the ones waiting for it. The
+// executable in use stays as it is from the first request to the last.
+QPointer<ImportRun> g_current;
+std::deque<ImportRequest> g_queue;
+std::optional<ExecutableChangeLock> g_lock;
+bool g_running = false;
+
+void startNextImport();
+
+void endAllImports()
+{
+    g_queue.clear();
+    if (g_current)
+        g_current->deleteLater();
+    g_current = nullptr;
+    g_lock.reset();
+    g_running = false;
+}
+
+void ImportRun::start()
 {
     ImportHost& host = importHost();
-
     if (BatchItems.isValidIndex(SelectedBatchIndex))
         RememberItemSettings(*BatchItems.at(SelectedBatchIndex));
-    if (CurrentFFmpegExecutable)
-        CheckFFmpegExecutable(false);
     host.placeFilterWindow(FiltersWindowTop, FiltersWindowLeft);
+    watchFolderFilePending_ = request_.fromWatchFolder;
+    executable_ = CurrentFFmpegExecutable;
+    if (!executable_) {
+        checked_ = true;
+        scheduleAdvance();
+        return;
+    }
+    // The check of the executable (its capability flags count for the new
+    // items) and the first files' runs start together.
+    const QString path = executable_->path();
+    check_ = std::make_unique<platform::AsyncRun>(ffmpeg::pathArgument(path), CheckArguments(false),
+                                                  ffmpeg::CheckTimeoutMs,
+                                                  [this, path](const platform::RunResult& run) { versionChecked(path, run); });
+    gatherer_ = std::make_unique<Gatherer>(request_.files, path, [this] { scheduleAdvance(); });
+    gatherer_->isReady(0);
+}
 
-    const File executable = CurrentFFmpegExecutable;
-    const std::vector<File>& files = request.files;
-    const qint64 total = qint64(files.size());
-    bool presetsFound = false;
-    bool watchFolderFilePending = request.fromWatchFolder;
-    std::unique_ptr<Gatherer> gatherer;
-    if (executable)
-        gatherer = std::make_unique<Gatherer>(files, executable->path());
+void ImportRun::versionChecked(const QString& path, const platform::RunResult& run)
+{
+    judgement_ = JudgeCheckRun(path, run);
+    if (!IsFFmpegVersionText(judgement_.text))
+        return capabilitiesKnown(false);
+    // A real ffmpeg: its filter list tells the rest.
+    filters_ = std::make_unique<platform::AsyncRun>(ffmpeg::pathArgument(path), FilterListArguments(),
+                                                    ffmpeg::CheckTimeoutMs, [this](const platform::RunResult& filters) {
+                                                        TakeFilterList(judgement_, filters);
+                                                        capabilitiesKnown(true);
+                                                    });
+}
 
-    for (qint64 i = 0; i < total; ++i) {
-        const File& file = files[size_t(i)];
-        if (!file)
+void ImportRun::capabilitiesKnown(bool withFilters)
+{
+    SetFFmpegCapabilities(judgement_, withFilters);
+    checked_ = true;
+    scheduleAdvance();
+}
+
+void ImportRun::scheduleAdvance()
+{
+    if (posted_ || ended_)
+        return;
+    posted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            posted_ = false;
+            advance();
+        },
+        Qt::QueuedConnection);
+}
+
+void ImportRun::advance()
+{
+    // A dialog of an item (a wizard, a message) lets events run: a run that
+    // ends meanwhile only asks for this step again, which goes on where the
+    // current one is once the dialog has closed.
+    if (stepping_ || ended_)
+        return;
+    stepping_ = true;
+    try {
+        step();
+    } catch (...) {
+        stepping_ = false;
+        ended_ = true;
+        importHost().closeWaitWindow();
+        endAllImports();
+        throw;
+    }
+    stepping_ = false;
+}
+
+void ImportRun::step()
+{
+    ImportHost& host = importHost();
+    const std::vector<File>& files = request_.files;
+    while (next_ < files.size()) {
+        if (!checked_)
+            return;
+        const File& file = files[next_];
+        if (!file) {
+            ++next_;
             continue;
+        }
         const QString name = file->name();
-        if (IsSkippedSideFile(name))
+        if (IsSkippedSideFile(name)) {
+            ++next_;
             continue;
+        }
         if (IsPresetFile(name)) {
             TakePresetFile(file);
-            presetsFound = true;
+            presetsFound_ = true;
+            ++next_;
             continue;
         }
-        if (!executable) {
+        if (!executable_) {
             AddFileWithMediaInfo(file->path(), false);
             host.showNoFFmpegPage();
+            next_ = files.size();
             break;
         }
-
-        const Gathered found = gatherer->take(size_t(i));
-        if (found.probe.wrongFileName) {
-            host.showMessage(WrongFileNameMessage());
-            continue;
-        }
-        if (!found.facts.accepted()) {
-            host.showMessage(NotAMediaFileMessage(name));
-            continue;
-        }
-
-        auto item = std::make_shared<batchObject>();
-        BatchItems.append(item);
-        const Picture thumbnail = found.thumbnail.isNull() ? AboutIconPicture() : found.thumbnail;
-        FillNewItem(*item, found.facts, file, thumbnail, ReadColourFacts(found.mediaInfoLines), request.choice);
-
-        const bool fromWatchFolder = watchFolderFilePending;
-        watchFolderFilePending = false;
-        AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request.choice.loadMethode);
-        if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk) {
-            SelectedBatchIndex = BatchItems.indexOf(item);
-            HandleAssociatedSubtitle(item);
-        }
-        host.showProgress(QStringLiteral("Importing ") + QString::number(i + 1) + QLatin1Char('/')
-                          + QString::number(total));
+        if (!gatherer_->isReady(next_))
+            return; // its runs end later and call again
+        const size_t index = next_++;
+        makeItem(index, file, gatherer_->take(index));
     }
-    gatherer.reset();
+    finish();
+}
 
+void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
+{
+    ImportHost& host = importHost();
+    if (found.probe.wrongFileName) {
+        host.showMessage(WrongFileNameMessage());
+        return;
+    }
+    if (!found.facts.accepted()) {
+        host.showMessage(NotAMediaFileMessage(file->name()));
+        return;
+    }
+
+    auto item = std::make_shared<batchObject>();
+    BatchItems.append(item);
+    const Picture thumbnail = found.thumbnail.isNull() ? AboutIconPicture() : found.thumbnail;
+    FillNewItem(*item, found.facts, file, thumbnail, ReadColourFacts(found.mediaInfoLines), request_.choice);
+
+    const bool fromWatchFolder = watchFolderFilePending_;
+    watchFolderFilePending_ = false;
+    AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request_.choice.loadMethode);
+    if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk) {
+        SelectedBatchIndex = BatchItems.indexOf(item);
+        HandleAssociatedSubtitle(item);
+    }
+    host.showProgress(QStringLiteral("Importing ") + QString::number(index + 1) + QLatin1Char('/')
+                      + QString::number(request_.files.size()));
+}
+
+void ImportRun::finish()
+{
+    ended_ = true;
+    check_.reset();
+    filters_.reset();
+    gatherer_.reset();
+    finishBatch();
+    // The next request starts on the next turn of the event loop, once this
+    // one has fully ended (also after a dialog of its ending).
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { startNextImport(); }, Qt::QueuedConnection);
+}
+
+void ImportRun::finishBatch()
+{
+    ImportHost& host = importHost();
     host.closeWaitWindow();
     if (!CurrentFFmpegExecutable)
         return;
-    if (presetsFound)
+    if (presetsFound_)
         host.showMessage(PresetsFoundMessage());
     if (BatchItems.isEmpty())
         return;
@@ -265,6 +463,29 @@ void runImport(const ImportRequest& request)
             if (!item->IsConverted && !item->IsConverting && item->status == StatusIdle)
                 host.startItemEncoding(item);
         }
+    }
+}
+
+void startNextImport()
+{
+    if (g_current)
+        g_current->deleteLater();
+    g_current = nullptr;
+    if (g_queue.empty()) {
+        endAllImports();
+        return;
+    }
+    ImportRequest next = std::move(g_queue.front());
+    g_queue.pop_front();
+    // Ended with the application at the latest (its processes with it).
+    auto* run = new ImportRun(std::move(next));
+    run->setParent(QCoreApplication::instance());
+    g_current = run;
+    try {
+        run->start();
+    } catch (...) {
+        endAllImports();
+        throw;
     }
 }
 
@@ -339,24 +560,14 @@ void ImportFilesToBatch()
     // a later request from taking it over.
     ImportFromWatchFolder = false;
 
-    if (g_running) {
-        g_queue.push_back(std::move(request));
+    g_queue.push_back(std::move(request));
+    if (g_running)
         return;
-    }
-
-    const FlagScope running(g_running);
-    ExecutableChangeLock lock;
-    try {
-        runImport(request);
-        while (!g_queue.empty()) {
-            const ImportRequest next = std::move(g_queue.front());
-            g_queue.pop_front();
-            runImport(next);
-        }
-    } catch (...) {
-        g_queue.clear();
-        throw;
-    }
+    // Raised until the last queued request has ended, on later turns of the
+    // event loop: a plain assignment, lowered by endAllImports().
+    g_running = true;
+    g_lock.emplace();
+    startNextImport();
 }
 
 bool ImportIsRunning()

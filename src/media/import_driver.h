@@ -28,6 +28,13 @@ QString PresetsFoundMessage();
 // the last item of the batch is selected and given its container rules,
 // and, when the preferences ask for it, every idle item is started.
 //
+// The call returns at once: the import runs on the main thread as a state
+// machine driven by its processes' signals, so that the window repaints and
+// running jobs go on while it runs. The probes, frame grabs and MediaInfo
+// runs of a few files run side by side; the items are made in file order,
+// each once its file's runs have ended, and every dialog stays on the main
+// thread. ImportIsRunning() tells when it has ended.
+//
 // Without an executable, the first media file is imported through the
 // MediaInfo tool alone and the import stops there.
 //
@@ -35,18 +42,18 @@ QString PresetsFoundMessage();
 // that import: a drop, Add Files, a watch folder) is queued with its files
 // and its choice for new items and runs when the current one has ended. The
 // executable in use cannot change while an import runs
-// (ExecutableChangeLock). The probes, thumbnails and MediaInfo runs of the
-// files run side by side on worker threads; the batch list, the items and
-// every dialog stay on the calling (main) thread, in file order.
+// (ExecutableChangeLock).
 //
 // A failure thrown by a step ends the whole import (and drops the queued
-// ones) and passes to the caller; items already added stay.
+// ones) and passes on to the event loop's handling; items already added
+// stay.
 void ImportFilesToBatch();
 
-// True while ImportFilesToBatch runs.
+// True from ImportFilesToBatch until its import (and every one queued
+// behind it) has ended.
 bool ImportIsRunning();
 
-// The number of files probed side by side (1 to 4 by default).
+// The number of files whose runs go on side by side (2 to 8 by default).
 void setImportParallelismForTesting(int workers); // 0 restores the default
 
 // The format rules applied at the end (tests replace them to see the calls).

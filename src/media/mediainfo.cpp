@@ -34,22 +34,37 @@ QString MediaInfoToolPath()
     return QStandardPaths::findExecutable(QStringLiteral("mediainfo"));
 }
 
-std::optional<QStringList> RunMediaInfo(const QString& tool, const QString& path, bool full)
+QStringList MediaInfoArguments(const QString& path, bool full)
 {
-    if (tool.isEmpty() || path.isEmpty())
-        return std::nullopt;
     QStringList args;
     if (full)
         args << QStringLiteral("-f");
     args << ffmpeg::pathArgument(path);
+    return args;
+}
+
+QProcessEnvironment MediaInfoEnvironment()
+{
     // The tool decodes its arguments by the locale; the path is handed over
     // as UTF-8, so a non-UTF-8 locale would lose every non-ASCII name.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    const platform::RunResult run = platform::runToEnd(tool, args, ffmpeg::MediaInfoTimeoutMs, env);
+    return env;
+}
+
+std::optional<QStringList> ReadMediaInfoRun(const platform::RunResult& run)
+{
     if (!run.started || run.timedOut)
         return std::nullopt;
     return platform::splitLines(run.output);
+}
+
+std::optional<QStringList> RunMediaInfo(const QString& tool, const QString& path, bool full)
+{
+    if (tool.isEmpty() || path.isEmpty())
+        return std::nullopt;
+    return ReadMediaInfoRun(
+        platform::runToEnd(tool, MediaInfoArguments(path, full), ffmpeg::MediaInfoTimeoutMs, MediaInfoEnvironment()));
 }
 
 QStringList GetMediaInfoLines(const QString& path)

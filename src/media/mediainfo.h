@@ -4,6 +4,7 @@
 // facts of every imported video, and the whole import of a media file while
 // no ffmpeg executable is set up.
 
+#include "platform/process_runner.h"
 #include "records/records.h"
 
 #include <QString>
@@ -21,6 +22,11 @@ QString MediaInfoToolPath();
 // time. The tool reads its arguments as UTF-8 whatever the locale. Touches no
 // shared state: may run on any thread.
 std::optional<QStringList> RunMediaInfo(const QString& tool, const QString& path, bool full = false);
+// The pieces of that run: its arguments and environment, and the report of
+// a finished run.
+QStringList MediaInfoArguments(const QString& path, bool full = false);
+QProcessEnvironment MediaInfoEnvironment();
+std::optional<QStringList> ReadMediaInfoRun(const platform::RunResult& run);
 
 // The lines of the tool's report on `path` (none when the tool is missing).
 QStringList GetMediaInfoLines(const QString& path);

@@ -61,7 +61,7 @@ void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice)
     item.EncodePresetSubCheckedNumber3 = -1;
     item.EncodePresetMenuCheckedNumber = -1;
     item.EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
-    item.EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    item.EncodeAdvancedObject.push_back(NewAdvancedObject());
 }
 
 void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, const Picture& thumbnail,
@@ -122,7 +122,7 @@ QString ChapterMetadataFilePath(const batchObject& item)
     if (!item.sourcePath)
         return {};
     return platform::userDataFolder() + QLatin1Char('/') + item.sourcePath->nameWithoutExtension()
-           + QStringLiteral("_chaptermetadata.txt");
+           + QLatin1Char('_') + QString::number(item.serial.value()) + QStringLiteral("_chaptermetadata.txt");
 }
 
 void DeleteChapterMetadataFile(const batchObject& item)
@@ -149,8 +149,8 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     SelectedBatchIndex = BatchItems.indexOf(item);
     LoadingSettings = false;
     // An unreadable preset must not leave a new advanced record's values
-    // (which encoders refuse) in the item.
-    if (!LoadPreset(it.EncodePresetName, presetSource))
+    // (which encoders refuse) in the item; the fallback names the preset.
+    if (!LoadPreset(it.EncodePresetName, presetSource, false))
         ApplyNeutralAdvancedFallback(it);
     if (!fromWatchFolder && SettingsHolder)
         ApplyRememberedSettings(it);

@@ -51,9 +51,11 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& fac
                                  qint64 presetSource);
 
 // The chapter metadata file written for an item ("<source name without
-// extension>_chaptermetadata.txt" in the per-user folder, a private work
-// folder, not the shared temporary folder where another user could put a
-// file or link of that name first), and its removal when it exists.
+// extension>_<item serial>_chaptermetadata.txt" in the per-user folder, a
+// private work folder, not the shared temporary folder where another user
+// could put a file or link of that name first), and its removal when it
+// exists. The serial keeps apart items of one source name (clip.mp4 and
+// clip.mkv, or one file imported twice): each has its own chapters.
 QString ChapterMetadataFilePath(const batchObject& item);
 void DeleteChapterMetadataFile(const batchObject& item);
 

@@ -66,10 +66,15 @@ QStringList ProbeArguments(const QString& filePath)
 
 ProbeOutcome RunProbe(const QString& executable, const QStringList& arguments, const QString& filePath)
 {
-    ProbeOutcome outcome;
     const platform::RunResult run =
         platform::runToEnd(ffmpeg::pathArgument(executable), arguments, ffmpeg::ProbeTimeoutMs);
-    QString text = run.output;
+    return ReadProbeOutput(run.output, filePath);
+}
+
+ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath)
+{
+    ProbeOutcome outcome;
+    QString text = output;
     const QString asGiven = ffmpeg::pathArgument(filePath);
     stripInputName(text, asGiven);
     if (filePath != asGiven)

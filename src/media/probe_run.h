@@ -30,6 +30,8 @@ struct ProbeOutcome {
 // "x: No such file or directory.mkv" or one holding a line break cannot pose
 // as a line of the report. Touches no shared state: may run on any thread.
 ProbeOutcome RunProbe(const QString& executable, const QStringList& arguments, const QString& filePath);
+// The reading of a probe's output alone (the run happened elsewhere).
+ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath);
 
 // The message shown when ffmpeg could not open a file by its name.
 QString WrongFileNameMessage();

@@ -45,22 +45,35 @@ QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, co
             QStringLiteral("-y"), ffmpeg::pathArgument(outputPath)};
 }
 
+std::unique_ptr<QTemporaryFile> NewThumbnailWorkFile(const QString& workFolder)
+{
+    // A work file of its own for every grab, so that grabs may run side by
+    // side; it is removed with the object.
+    auto work = std::make_unique<QTemporaryFile>(workFolder + QStringLiteral("/thumbnail-XXXXXX.bmp"));
+    if (!work->open())
+        return nullptr;
+    work->close();
+    return work;
+}
+
+Picture ReadThumbnailFile(const QString& path)
+{
+    QImage picture;
+    if (QFileInfo(path).size() > 0)
+        picture.load(path, "BMP");
+    return picture;
+}
+
 Picture GrabThumbnail(const QString& executable, const QString& sourcePath, qint64 durationSeconds,
                       const QString& workFolder)
 {
-    // A work file of its own for every grab, so that grabs may run side by
-    // side; it is removed when this function returns.
-    QTemporaryFile work(workFolder + QStringLiteral("/thumbnail-XXXXXX.bmp"));
-    if (!work.open())
+    const std::unique_ptr<QTemporaryFile> work = NewThumbnailWorkFile(workFolder);
+    if (!work)
         return {};
-    work.close();
     const qint64 seek = ThumbnailSeekPosition(durationSeconds);
-    platform::runToEnd(ffmpeg::pathArgument(executable), ThumbnailArguments(seek, sourcePath, work.fileName()),
+    platform::runToEnd(ffmpeg::pathArgument(executable), ThumbnailArguments(seek, sourcePath, work->fileName()),
                        ffmpeg::ThumbnailTimeoutMs);
-    QImage picture;
-    if (QFileInfo(work.fileName()).size() > 0)
-        picture.load(work.fileName(), "BMP");
-    return picture;
+    return ReadThumbnailFile(work->fileName());
 }
 
 Picture AboutIconPicture()

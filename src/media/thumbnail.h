@@ -8,6 +8,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <memory>
 
 namespace kestrova {
 
@@ -20,6 +23,11 @@ qint64 ThumbnailSeekPosition(qint64 duration);
 
 // The arguments of the frame grab into `outputPath` (a BMP file).
 QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, const QString& outputPath);
+
+// A new empty work file for one frame grab in `workFolder` (kept until the
+// returned object goes), and the picture a grab left in it (null when none).
+std::unique_ptr<QTemporaryFile> NewThumbnailWorkFile(const QString& workFolder);
+Picture ReadThumbnailFile(const QString& path);
 
 // Grabs the frame with `executable` into a work file of its own in
 // `workFolder` (the per-user folder), reads it and deletes it. A null

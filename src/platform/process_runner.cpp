@@ -1,8 +1,17 @@
 #include "platform/process_runner.h"
 
+#include "platform/quit_signals.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+
+#include <unistd.h>
 
 namespace kestrova::platform {
 
@@ -45,6 +54,9 @@ ProcessRunner::Factory ProcessRunner::setFactory(Factory factory)
 QProcessRunner::QProcessRunner(QObject* parent) : ProcessRunner(parent), process_(new QProcess(this))
 {
     process_->setProcessChannelMode(QProcess::MergedChannels);
+    // The child ends with this program, even when this program is killed.
+    const long self = long(::getpid());
+    process_->setChildProcessModifier([self] { endWithParent(self); });
     connect(process_, &QProcess::started, this, &ProcessRunner::started);
     connect(process_, &QProcess::readyReadStandardOutput, this, &QProcessRunner::readOutput);
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -120,6 +132,111 @@ bool QProcessRunner::waitForFinished(int msecs)
         return true;
     process_->waitForFinished(msecs);
     return process_->state() == QProcess::NotRunning;
+}
+
+namespace {
+
+// Starting a process costs the main thread a moment (tens of milliseconds
+// on a busy machine): the runs start one per turn of the event loop, so
+// that the window and the job timers get their turns between them.
+struct StartQueue {
+    std::deque<QPointer<AsyncRun>> waiting;
+    bool armed = false;
+};
+
+StartQueue& startQueue()
+{
+    static StartQueue queue;
+    return queue;
+}
+
+} // namespace
+
+void AsyncRun::startNextWaiting()
+{
+    StartQueue& queue = startQueue();
+    queue.armed = false;
+    while (!queue.waiting.empty()) {
+        const QPointer<AsyncRun> run = queue.waiting.front();
+        queue.waiting.pop_front();
+        if (run) {
+            run->begin();
+            break;
+        }
+    }
+    if (!queue.waiting.empty() && !queue.armed) {
+        queue.armed = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), &AsyncRun::startNextWaiting);
+    }
+}
+
+AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, int timeoutMs, Done done,
+                   const QProcessEnvironment& env)
+    : runner_(ProcessRunner::create()), done_(std::move(done)), program_(program), arguments_(arguments), env_(env),
+      timeoutMs_(timeoutMs)
+{
+    ProcessRunner* runner = runner_.get();
+    connect(runner, &ProcessRunner::started, this, [this] { result_.started = true; });
+    connect(runner, &ProcessRunner::outputReceived, this, [this](const QString& chunk) { result_.output += chunk; });
+    connect(runner, &ProcessRunner::startFailed, this, [this](const QString& message) {
+        result_.errorMessage = message;
+        deliver();
+    });
+    connect(runner, &ProcessRunner::finished, this, [this](int exitCode, bool crashed) {
+        result_.exitCode = exitCode;
+        result_.crashed = crashed || result_.timedOut;
+        deliver();
+    });
+    StartQueue& queue = startQueue();
+    queue.waiting.emplace_back(this);
+    if (!queue.armed) {
+        queue.armed = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), &AsyncRun::startNextWaiting);
+    }
+}
+
+void AsyncRun::begin()
+{
+    if (timeoutMs_ >= 0) {
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this] {
+            if (ending_ || !runner_->isRunning())
+                return;
+            result_.timedOut = true;
+            runner_->kill();
+        });
+        timer->start(timeoutMs_);
+    }
+    runner_->start(program_, arguments_, env_);
+    runner_->closeStdin();
+}
+
+AsyncRun::~AsyncRun()
+{
+    if (runner_) {
+        runner_->disconnect(this);
+        runner_->kill();
+    }
+}
+
+void AsyncRun::deliver()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    // Never from inside start() or a signal of the runner: the caller sees
+    // the result on its own turn of the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // `done` may end the owner of this run: nothing of it is used after.
+            Done done = std::move(done_);
+            const RunResult result = result_;
+            if (done)
+                done(result);
+        },
+        Qt::QueuedConnection);
 }
 
 RunResult runToEnd(const QString& program, const QStringList& arguments, int timeoutMs,

@@ -126,4 +126,35 @@ struct RunResult {
 RunResult runToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
+// The same run without waiting for it, for the main thread: the program
+// starts on a later turn of the event loop (the runs waiting to start go
+// one per turn, in the order they were made), its input closed, and `done`
+// gets the result runToEnd would give, once the process has ended or has
+// been killed after timeoutMs (counted from its start). Destroying the run before that kills its
+// process (only that one) and drops `done`; `done` itself may let its owner
+// release the run only through deleteLater() or a later event.
+class AsyncRun : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(const RunResult& result)>;
+    AsyncRun(const QString& program, const QStringList& arguments, int timeoutMs, Done done,
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    ~AsyncRun() override;
+
+private:
+    static void startNextWaiting();
+    void begin();
+    void deliver();
+
+    std::unique_ptr<ProcessRunner> runner_;
+    RunResult result_;
+    Done done_;
+    QString program_;
+    QStringList arguments_;
+    QProcessEnvironment env_;
+    int timeoutMs_ = -1;
+    bool ending_ = false;
+};
+
 } // namespace kestrova::platform

@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "presets/builtin_presets.h"
 #include "presets/preset_row_io.h"
 
 namespace kestrova {
@@ -23,6 +24,17 @@ AdvancedObject& advancedOf(batchObject& item)
 }
 
 const QString kPartitionsDefault = QStringLiteral("Default");
+
+// The value a new record holds for a row.
+void takeNeutralValue(AdvancedObject& a, const KeyRow<AdvancedObject>& row)
+{
+    static const AdvancedObject neutral = [] {
+        AdvancedObject n;
+        SetNeutralAdvancedValues(n);
+        return n;
+    }();
+    std::visit([&](auto member) { a.*member = neutral.*member; }, row.member);
+}
 
 } // namespace
 
@@ -73,7 +85,13 @@ bool ReadPresetAdvancedKeys(QStringView text, batchObject& item)
         const QString keyText = row.key + QLatin1Char(' ');
         switch (row.kind) {
         case KeyKind::Plain:
-            readPlainRow(text, a, row, QString());
+            // A key the preset lacks (one without advanced keys, or written
+            // before the key existed) leaves the neutral value, not a 0
+            // that the encoder would take as a setting.
+            if (TextHasKey(text, keyText))
+                readPlainRow(text, a, row, QString());
+            else
+                takeNeutralValue(a, row);
             break;
         case KeyKind::Partitions: {
             const auto value = directValue(text, keyText);

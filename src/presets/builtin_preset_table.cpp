@@ -9,6 +9,7 @@
 #include "presets/builtin_presets.h"
 
 #include "batch/text_compare.h"
+#include "rules/container_rules.h"
 
 namespace kestrova {
 
@@ -190,9 +191,11 @@ BuiltinPreset movCodec(const char* entry, const char* codec, BuiltinPresetConten
     return p;
 }
 
-BuiltinPreset audioOnly(const char* entry, const char* format, BuiltinPresetContent content)
+BuiltinPreset audioOnly(const char* entry, const char* format, void (*rules)(), BuiltinPresetContent content)
 {
-    return row(entry, format, Variant::AudioOnly, std::move(content));
+    BuiltinPreset p = row(entry, format, Variant::AudioOnly, std::move(content));
+    p.audioOnlyRules = rules;
+    return p;
 }
 
 BuiltinPreset notOffered(BuiltinPreset p)
@@ -384,16 +387,16 @@ std::vector<BuiltinPreset> makeRows()
         rules("AVS [.cavs]", "AVS", Content(".cavs").video("AVS").bitrate("3000").noAudio()),
 
         // Audio only.
-        audioOnly("AAC [.m4a]", "AAC", Content(".m4a").noVideo().audio("AAC", "192kbit/s")),
-        audioOnly("MP3 [.mp3]", "MP3", Content(".mp3").noVideo().audio("MP3", "192kbit/s")),
-        audioOnly("AC3 [.ac3]", "AC3", Content(".ac3").noVideo().audio("AC3", "384kbit/s")),
-        audioOnly("OGG [.ogg]", "OGG", Content(".ogg").noVideo().audio("OGG", "192kbit/s")),
-        audioOnly("WAV [.wav]", "WAV", pcmOnly(".wav", "PCM_S16LE")),
-        audioOnly("FLAC [.flac]", "FLAC", pcmOnly(".flac", "FLAC")),
-        audioOnly("ALAC [.m4a]", "ALAC", pcmOnly(".m4a", "ALAC")),
-        audioOnly("WMA2 [.wma]", "WMA2",
+        audioOnly("AAC [.m4a]", "AAC", &ApplyAACAudioOnlyRules, Content(".m4a").noVideo().audio("AAC", "192kbit/s")),
+        audioOnly("MP3 [.mp3]", "MP3", &ApplyMP3AudioOnlyRules, Content(".mp3").noVideo().audio("MP3", "192kbit/s")),
+        audioOnly("AC3 [.ac3]", "AC3", &ApplyAC3AudioOnlyRules, Content(".ac3").noVideo().audio("AC3", "384kbit/s")),
+        audioOnly("OGG [.ogg]", "OGG", &ApplyOGGAudioOnlyRules, Content(".ogg").noVideo().audio("OGG", "192kbit/s")),
+        audioOnly("WAV [.wav]", "WAV", &ApplyWAVAudioOnlyRules, pcmOnly(".wav", "PCM_S16LE")),
+        audioOnly("FLAC [.flac]", "FLAC", &ApplyFLACAudioOnlyRules, pcmOnly(".flac", "FLAC")),
+        audioOnly("ALAC [.m4a]", "ALAC", &ApplyALACAudioOnlyRules, pcmOnly(".m4a", "ALAC")),
+        audioOnly("WMA2 [.wma]", "WMA2", &ApplyWMA2AudioOnlyRules,
                   Content(".wma").noVideo().audio("WMA2", "192kbit/s").rate("44100Hz").channels("Stereo")),
-        audioOnly("CAF [.caf]", "CAF", pcmOnly(".caf", "PCM_S16LE")),
+        audioOnly("CAF [.caf]", "CAF", &ApplyCAFAudioOnlyRules, pcmOnly(".caf", "PCM_S16LE")),
     };
 }
 

@@ -308,6 +308,13 @@ void SetNeutralAdvancedValues(AdvancedObject& a)
     a.EncodeOption_HAPChunks = 1;
 }
 
+std::shared_ptr<AdvancedObject> NewAdvancedObject()
+{
+    auto advanced = std::make_shared<AdvancedObject>();
+    SetNeutralAdvancedValues(*advanced);
+    return advanced;
+}
+
 BatchItemPtr MakeBuiltinPresetItem(const BuiltinPreset& preset)
 {
     const BuiltinPresetContent& c = preset.content;
@@ -320,8 +327,7 @@ BatchItemPtr MakeBuiltinPresetItem(const BuiltinPreset& preset)
     general->EncodeOption_FOURCC = c.fourcc;
     item->EncodeGeneralObject.push_back(general);
 
-    auto advanced = std::make_shared<AdvancedObject>();
-    SetNeutralAdvancedValues(*advanced);
+    auto advanced = NewAdvancedObject();
     if (c.advanced)
         c.advanced(*advanced);
     item->EncodeAdvancedObject.push_back(advanced);

@@ -30,6 +30,11 @@ inline constexpr const char* BuiltinMovPresetName = "MOV Container [.mov]";
 // carries keep their values.
 void SetNeutralAdvancedValues(AdvancedObject& advanced);
 
+// A new advanced record for an item, at the neutral values: every item's
+// advanced record starts from here, whatever preset (or none) is read into
+// it afterwards.
+std::shared_ptr<AdvancedObject> NewAdvancedObject();
+
 // How a built-in entry is applied.
 enum class BuiltinPresetVariant {
     RulesFirst,    // video record, container rules, load (then the wizard step where the row has it)
@@ -75,6 +80,7 @@ struct BuiltinPreset {
     BuiltinPresetVariant variant = BuiltinPresetVariant::RulesFirst;
     bool wizard = false; // ends with the passthru wizard step
     QString movCodec;   // the codec given to the MOV rules (MovCodecRules rows)
+    void (*audioOnlyRules)() = nullptr; // the audio-only format's rules (AudioOnly rows)
     QString presetName; // the file's name without ".prf"
     bool offered = true; // listed by the menu; the others are reached through a user preset of that name
     BuiltinPresetContent content;

@@ -130,16 +130,24 @@ bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& pres
     return true;
 }
 
+QString MissingPresetMessage(const QString& presetName, Integer source)
+{
+    return (source == 1 ? QStringLiteral("The built-in preset \"%1\" is missing or cannot be read.")
+                        : QStringLiteral("The preset \"%1\" is missing or cannot be read."))
+               .arg(presetName)
+        + QStringLiteral(" Nothing was changed.");
+}
+
 namespace {
 
-bool loadPresetAt(const QString& path, const QString& presetName, Integer source)
+bool loadPresetAt(const QString& path, const QString& presetName, Integer source, bool tellWhenMissing)
 {
     if (source != 0 && source != 1)
         return false;
     const std::optional<QByteArray> bytes = readPresetFile(path);
     if (!bytes) {
-        if (source == 1)
-            ResetCurrentChoiceToDefault();
+        if (tellWhenMissing)
+            showPresetMessage(MissingPresetMessage(presetName, source));
         return false;
     }
     batchObject& item = requireObject(BatchItems.at(SelectedBatchIndex), "no item");
@@ -155,15 +163,15 @@ bool loadPresetAt(const QString& path, const QString& presetName, Integer source
 
 } // namespace
 
-bool LoadPreset(const QString& presetName, Integer source)
+bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing)
 {
-    return loadPresetAt(presetFilePath(presetName, source), presetName, source);
+    return loadPresetAt(presetFilePath(presetName, source), presetName, source, tellWhenMissing);
 }
 
 bool LoadPresetFile(const QString& fileName, Integer source)
 {
     const QString presetName = fileName.endsWith(QStringLiteral(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
-    return loadPresetAt(presetFolderFilePath(fileName, source), presetName, source);
+    return loadPresetAt(presetFolderFilePath(fileName, source), presetName, source, true);
 }
 
 } // namespace kestrova

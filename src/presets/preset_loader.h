@@ -16,14 +16,17 @@ namespace kestrova {
 // file was read.
 //
 // A file that cannot be found or read (or a name that is no plain file
-// name) returns false: for source 0 nothing changes; for source 1 the
-// current preset choice goes back to the built-in "MOV" default and the item
-// keeps its values. Any other source returns false and changes nothing.
+// name) returns false and changes nothing, neither the item nor the current
+// preset choice; the user is told which preset is missing
+// (MissingPresetMessage through the preset message sink) unless
+// `tellWhenMissing` is false. Any other source returns false and changes
+// nothing.
 // A file the checks of ApplyPresetBytes refuse returns false and changes
 // nothing. The built-in presets and the user presets this program saved
 // (presets/preset_trust.h) bring their own ffmpeg options unasked.
 // The selected item must exist (OutOfBoundsException otherwise).
-bool LoadPreset(const QString& presetName, Integer source);
+bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing = true);
+QString MissingPresetMessage(const QString& presetName, Integer source);
 
 // As LoadPreset, for the file of that exact name (its extension included,
 // in any letter case) in the folder of the source: the presets menu loads a

@@ -1,5 +1,7 @@
 #include "records/records.h"
 
+#include <atomic>
+
 // The record classes are header-only; this unit checks their shapes.
 namespace kestrova {
 static_assert(VideoObject::fieldCount == 21);
@@ -11,4 +13,10 @@ static_assert(GeneralObject::fieldCount == 20);
 static_assert(AdvancedObject::fieldCount == 342);
 static_assert(FilterObject::fieldCount == 447);
 static_assert(batchObject::fieldCount == 102);
+
+ItemSerial::ItemSerial()
+{
+    static std::atomic<quint64> last{0};
+    m_value = ++last;
+}
 } // namespace kestrova

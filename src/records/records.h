@@ -88,10 +88,27 @@ struct FilterObject {
     KESTROVA_RECORD_BODY(KESTROVA_FILTEROBJECT_FIELDS)
 };
 
+// Tells items apart where a work file is kept per item (the chapter
+// metadata file): every item made gets a number of its own, and so does a
+// copy of an item; assigning one item to another keeps the target's number.
+class ItemSerial {
+public:
+    ItemSerial();
+    ItemSerial(const ItemSerial&) : ItemSerial() {}
+    ItemSerial& operator=(const ItemSerial&) { return *this; }
+    quint64 value() const { return m_value; }
+
+private:
+    quint64 m_value;
+};
+
 // One batch item: its source, the facts probed from it, the output choices
 // and sub-records, the built command lines and the state of its job.
 struct batchObject {
     KESTROVA_RECORD_BODY(KESTROVA_BATCHOBJECT_FIELDS)
+
+    // Not a field: not copied, saved or compared with the settings.
+    ItemSerial serial;
 
     // Element 0 of the one-element arrays; null when the array is empty.
     std::shared_ptr<GeneralObject> general() const { return first(EncodeGeneralObject); }

@@ -1,5 +1,6 @@
 #include "cmdline_fixture.h"
 
+#include "cmdline/channel_split.h"
 #include "cmdline/cmdline_shared.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/encode_starter.h"
@@ -246,6 +247,73 @@ TEST_F(AssemblerTest, ChannelSplitOutputsAreEncodedAndRun)
         const QJsonArray streams = probe(out(QLatin1String(name))).value(QStringLiteral("streams")).toArray();
         ASSERT_EQ(streams.size(), 1) << name;
         EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("channels")).toInt(), 1) << name;
+    }
+}
+
+// A layout is matched whole ("12 channels" is no "2 channels"), and one
+// without a row of the layout table is split into one file per channel.
+TEST_F(AssemblerTest, EveryChannelOfAnyLayoutIsSplit)
+{
+    BatchItemPtr item = itemFor(QStringLiteral("many.wav"));
+    item->EncodeContainer = QStringLiteral("WAV");
+    item->EncodeFileExtension = QStringLiteral(".wav");
+    item->EncodeVideoStreamsObjects.clear();
+    item->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PCM_S16LE");
+    item->EncodeAudioSplitChannels = true;
+    struct Case {
+        const char* layout;
+        int files;
+        const char* lastSuffix;
+    };
+    const Case cases[] = {
+        {"12 channels (FL+FR+FC+LFE+BL+BR+FLC+FRC+BC+SL+SR+TC)", 12, "_channel12"},
+        {"16 channels", 16, "_channel16"},
+        {"quad", 4, "_channel4"},
+        {"6.1", 7, "_channel7"},
+        {"FL+FR+LFE", 3, "_channel3"},
+        {"5.1(side)", 6, "_SR"},
+        {"5.1", 6, "_BR"},
+        {"stereo", 2, "_right"},
+        {"7.1(wide-side)", 8, "_SR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        item->AudioStreams = QStringLiteral("Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 44100 Hz, ")
+            + QLatin1String(c.layout) + QStringLiteral(", s16, 8467 kb/s\r\n");
+        const QString outputs = BuildChannelSplitOutputs(indexOf(item), makeFile(out(QStringLiteral("many.wav"))));
+        EXPECT_EQ(outputs.count(QStringLiteral(" -map_channel ")), c.files) << outputs.toStdString();
+        EXPECT_TRUE(outputs.contains(QStringLiteral("0.0.%1 ").arg(c.files - 1)));
+        EXPECT_TRUE(outputs.endsWith(quoteArg(out(QStringLiteral("many") + QLatin1String(c.lastSuffix) + ".wav"))))
+            << outputs.toStdString();
+    }
+
+    // A real 12-channel file: twelve mono files.
+    SKIP_WITHOUT_FFMPEG();
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error")};
+    QString merge;
+    for (int i = 0; i < 12; ++i) {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=%1:duration=0.5").arg(200 + 50 * i);
+        merge += QStringLiteral("[%1]").arg(i);
+    }
+    args << QStringLiteral("-filter_complex") << merge + QStringLiteral("amerge=inputs=12") << QStringLiteral("-c:a")
+         << QStringLiteral("pcm_s16le") << src(QStringLiteral("many.wav"));
+    ASSERT_EQ(runTool(ffmpegPath(), args), 0);
+    QString report;
+    runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-i"), src(QStringLiteral("many.wav"))},
+            &report);
+    const qsizetype stream = report.indexOf(QStringLiteral("Stream #0:0"));
+    ASSERT_GE(stream, 0) << report.toStdString();
+    item->AudioStreams = report.mid(stream, report.indexOf(QLatin1Char('\n'), stream) - stream).trimmed()
+        + QStringLiteral("\r\n");
+    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+    QString log;
+    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
+    for (int n = 1; n <= 12; ++n) {
+        const QString file = out(QStringLiteral("many_channel%1.wav").arg(n));
+        const QJsonArray streams = probe(file).value(QStringLiteral("streams")).toArray();
+        ASSERT_EQ(streams.size(), 1) << file.toStdString();
+        EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("channels")).toInt(), 1);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "cmdline/video_codec_options.h"
 #include "cmdline/video_filters.h"
 #include "engine/markers.h"
+#include "presets/builtin_presets.h"
 
 #include <functional>
 
@@ -199,11 +200,9 @@ TEST_F(PieceTest, AdvancedGroups)
          " -profile:v high -preset medium -tune film -level 41 -aq-strength 1.5 -deblock 0:2 -weightb 1 -8x8dct 1"
          " -fast-pskip 1 -psy-rd 0.5:0 -rc-lookahead 60 -x264-params interlaced=1:force-cfr=1:chroma_qp_offset=-2"
          " -trellis 1 -qmin 1 -qmax 69"},
-        {"a new record writes its zeros, an empty partition text no option",
-         [](batchObject& i) { *i.advanced() = AdvancedObject{}; }, false, true,
-         " -aq-strength 0 -deblock -6:-6 -weightb 0 -8x8dct 0 -fast-pskip 0 -psy-rd 0:0"
-         " -x264-params deadzone-inter=0:deadzone-intra=0 -trellis 0 -qsquish 0 -i_qfactor 0 -sws_flags fast_bilinear"
-         " -sc_threshold 0 -qmin 0 -qmax 0 -qdiff 0 -qcomp 0"},
+        {"a new item's record writes the neutral line",
+         [](batchObject& i) { *i.advanced() = *NewAdvancedObject(); }, false, true,
+         " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
         {"deblock numbers at the ends of the range are written held there, not wrapped",
          [](batchObject& i) {
              i.advanced()->EncodeOption_264DeblockAlpha = std::numeric_limits<Integer>::min();

@@ -46,6 +46,10 @@ protected:
         OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
+        if (!runEventsUntil([] { return !ImportIsRunning(); }, 60000)) {
+            ADD_FAILURE() << "the import did not end";
+            return nullptr;
+        }
         if (BatchItems.count() != 1) {
             ADD_FAILURE() << "the import gave " << BatchItems.count() << " items";
             return nullptr;

@@ -7,6 +7,7 @@
 #include "media/probe_facts.h"
 #include "media/probe_parsers.h"
 #include "media/probe_run.h"
+#include "presets/builtin_presets.h"
 #include "platform/fake_process_runner.h"
 
 #include <QDirIterator>
@@ -259,6 +260,42 @@ TEST_F(ImportTest, TagNamesFileNamesAndTitlesThatPoseAsTheReport)
         EXPECT_EQ(item->ChaptersStreams, QStringLiteral("No Chapters"));
     }
     EXPECT_TRUE(host.messages.isEmpty());
+}
+
+// A user preset without advanced keys, and an import through MediaInfo
+// alone, leave the item's advanced record as it was created: at the values
+// that add nothing to the encoder (no QP 0, no deblocking of -6).
+TEST_F(ImportTest, EveryNewItemsAdvancedRecordStartsNeutral)
+{
+    REQUIRE_TOOL("ffmpeg");
+    writeText(platform::userDataFolder() + QStringLiteral("/no advanced keys.prf"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+              "<key>EncodeContainer MOV</key><false/><key>FileExtension .mov</key><false/></dict></plist>");
+    CurrentEncodePresetName = QStringLiteral("no advanced keys");
+    CurrentEncodeLoadMethode = 0;
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeMp4(clip));
+    importFiles({clip});
+    std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+    if (!findTool(QStringLiteral("mediainfo")).isEmpty()) {
+        CurrentFFmpegExecutable.reset();
+        importFiles({clip});
+        ASSERT_EQ(BatchItems.count(), 2);
+        items.push_back(lastItem());
+    }
+    ASSERT_FALSE(items.empty());
+    const auto neutral = NewAdvancedObject();
+    EXPECT_EQ(neutral->EncodeOption_Qmin, 1);
+    EXPECT_EQ(neutral->EncodeOption_Qmax, 69);
+    for (const BatchItemPtr& item : items) {
+        ASSERT_TRUE(item->advanced());
+        const AdvancedObject& a = *item->advanced();
+        EXPECT_EQ(a.EncodeOption_Qmin, neutral->EncodeOption_Qmin);
+        EXPECT_EQ(a.EncodeOption_Qmax, neutral->EncodeOption_Qmax);
+        EXPECT_EQ(a.EncodeOption_264AQStrength, neutral->EncodeOption_264AQStrength);
+        EXPECT_EQ(a.EncodeOption_264DeblockAlpha, neutral->EncodeOption_264DeblockAlpha);
+        EXPECT_EQ(a.EncodeOption_265AQStrength, neutral->EncodeOption_265AQStrength);
+    }
 }
 
 TEST_F(ImportTest, FileNamesThatAShellWouldRead)
@@ -530,17 +567,22 @@ TEST_F(ImportTest, SubtitleRecordsFromRememberedSettingsAreReplaced)
     EXPECT_EQ(item->EncodeSubtitleObjects[1]->Type, QStringLiteral("Soft"));
 }
 
-TEST_F(ImportTest, ChapterMetadataFileOfAnEarlierItemIsRemoved)
+// Each item has its own chapter metadata file: importing a file of the
+// same name (here the same file again, as clip.mp4 beside clip.mkv would)
+// leaves the earlier item's chapters alone.
+TEST_F(ImportTest, ChapterMetadataFileOfAnEarlierItemStays)
 {
     REQUIRE_TOOL("ffmpeg");
     const QString clip = path(QStringLiteral("chaptered-clip.mp4"));
     ASSERT_TRUE(makeMp4(clip));
-    batchObject probe;
-    probe.sourcePath = makeFile(clip);
-    const QString left = ChapterMetadataFilePath(probe);
-    writeText(left, ";FFMETADATA1\n");
     importFiles({clip});
-    EXPECT_FALSE(QFileInfo::exists(left));
+    ASSERT_EQ(BatchItems.count(), 1);
+    const QString first = ChapterMetadataFilePath(*BatchItems.at(0));
+    writeText(first, ";FFMETADATA1\n");
+    importFiles({clip});
+    ASSERT_EQ(BatchItems.count(), 2);
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_NE(ChapterMetadataFilePath(*BatchItems.at(1)), first);
 }
 
 TEST_F(ImportTest, WithoutFFmpegTheFirstFileComesInThroughMediaInfo)

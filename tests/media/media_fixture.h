@@ -172,6 +172,7 @@ protected:
         for (const QString& p : paths)
             FilesToImport.push_back(makeFile(p));
         ImportFilesToBatch();
+        ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 120000));
     }
 
     BatchItemPtr lastItem() const { return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex()); }

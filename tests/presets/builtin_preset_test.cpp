@@ -138,6 +138,7 @@ TEST(BuiltinPreset, TableHoldsEveryMenuEntryOnce)
         EXPECT_EQ(item->EncodeVideoStreamsObjects.empty(), p.variant == BuiltinPresetVariant::AudioOnly)
             << p.entry.toStdString();
         EXPECT_EQ(p.variant == BuiltinPresetVariant::MovCodecRules, !p.movCodec.isEmpty()) << p.entry.toStdString();
+        EXPECT_EQ(p.variant == BuiltinPresetVariant::AudioOnly, p.audioOnlyRules != nullptr) << p.entry.toStdString();
     }
     lowered.removeDuplicates();
     EXPECT_EQ(lowered.size(), 93);
@@ -228,7 +229,7 @@ TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheSameValuesAndSaysSoOn
     auto first = importedClip();
     first->EncodePresetName = presetName(QStringLiteral("gone"));
     select(first);
-    ASSERT_FALSE(LoadPreset(first->EncodePresetName, 0));
+    ASSERT_FALSE(LoadPreset(first->EncodePresetName, 0, false)); // as the import does
     EXPECT_FALSE(refusedValues(*first->advanced()).isEmpty()) << "a new record holds refused values";
     ApplyNeutralAdvancedFallback(*first);
     EXPECT_EQ(refusedValues(*first->advanced()), QStringList());

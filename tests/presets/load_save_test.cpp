@@ -60,7 +60,7 @@ TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndBecomesTheCurrentC
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingOrPutsBackTheDefaultChoice)
+TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
 {
     auto item = importedItem();
     item->EncodeContainer = QStringLiteral("AVI");
@@ -72,12 +72,20 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingOrPutsBackTheDefaultChoi
                                              QStringLiteral("0")}));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
 
-    // A missing built-in preset puts back the "MOV" default, also after a
-    // user preset; the item keeps its values.
-    EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("missing built-in")), 1));
-    EXPECT_EQ(currentChoice(), (QStringList{QStringLiteral("MOV"), QStringLiteral("MOV Container [.mov]"),
-                                             QStringLiteral("MOV Container [.mov]"), QStringLiteral("1")}));
+    // A missing built-in preset changes neither the current choice nor the
+    // item, and is named.
+    const QString missing = presetName(QStringLiteral("missing built-in"));
+    messages.clear();
+    EXPECT_FALSE(LoadPreset(missing, 1));
+    EXPECT_EQ(currentChoice(), (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"),
+                                             QStringLiteral("0")}));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], MissingPresetMessage(missing, 1));
+    EXPECT_TRUE(messages[0].contains(QLatin1Char('"') + missing + QLatin1Char('"'))) << messages[0].toStdString();
+    // Unless the caller tells it its own way.
+    EXPECT_FALSE(LoadPreset(missing, 1, false));
+    EXPECT_EQ(messages.size(), 1);
 
     // Another source, and names that are no plain file names, read nothing.
     setCurrentChoice("MKV", "a", "b", 0);

@@ -4,6 +4,7 @@
 
 #include "preset_test_support.h"
 
+#include "presets/builtin_presets.h"
 #include "presets/preset_format.h"
 #include "presets/preset_sections.h"
 
@@ -137,7 +138,8 @@ TEST(PresetReaderRules, CrLfFilesReadLikeCrFiles)
 TEST(PresetReaderRules, AdvancedKeys)
 {
     runCases({
-        {"an empty text resets plain keys, gives \"Default\" partitions and keeps the guarded ones", QString(),
+        {"an empty text gives plain keys their neutral values, \"Default\" partitions and keeps the guarded ones",
+         QString(),
          [](batchObject& i) {
              auto& a = *i.advanced();
              a.EncodeOption_Qmin = 5;
@@ -150,15 +152,16 @@ TEST(PresetReaderRules, AdvancedKeys)
          },
          [](const batchObject& i) {
              const auto& a = *i.advanced();
-             EXPECT_EQ(a.EncodeOption_Qmin, 0);
-             EXPECT_EQ(a.EncodeOption_264AQStrength, 0);
+             EXPECT_EQ(a.EncodeOption_Qmin, 1);
+             EXPECT_EQ(a.EncodeOption_264AQStrength, 100);
+             EXPECT_EQ(a.EncodeOption_264DeblockAlpha, 6);
              EXPECT_EQ(a.EncodeOption_264Partitions, QStringLiteral("Default"));
              EXPECT_EQ(a.EncodeOption_GOPSize, QStringLiteral("250"));
              EXPECT_EQ(a.EncodeOption_AutoGOPMultiplier, 2);
              EXPECT_EQ(a.EncodeOption_TimeCodeStart, QStringLiteral("01:00:00:00"));
              EXPECT_EQ(a.EncodeOption_265MasterLMax, 4000.0);
              EXPECT_TRUE(a.EncodeOption_265MaxCLL);
-             EXPECT_EQ(a.EncodeOption_SegmentTime, QString());
+             EXPECT_EQ(a.EncodeOption_SegmentTime, QStringLiteral("5"));
          }},
         {"GOP size: empty is \"Auto\", the value ends at \"<\"; the multiplier is truncated",
          e("GOPSize", "") + e("GOPAutoMultiplier", "2.9"), nullptr,
@@ -219,7 +222,7 @@ TEST(PresetReaderRules, AdvancedKeys)
              EXPECT_EQ(i.advanced()->EncodeOption_AudioAACEncoderMethod, 2);
              EXPECT_EQ(i.advanced()->EncodeOption_AudioAACEncoder, 0);
              EXPECT_EQ(i.advanced()->EncodeOption_ScalerDither, 1);
-             EXPECT_EQ(i.advanced()->EncodeOption_Scaler, 0);
+             EXPECT_EQ(i.advanced()->EncodeOption_Scaler, NewAdvancedObject()->EncodeOption_Scaler);
          }},
     });
 }

@@ -248,3 +248,17 @@ TEST(RecordDefaults, DeclarationOrderEnds)
     [[maybe_unused]] FilterObject f;
     f.DeTelecinePatern = QStringLiteral("23");
 }
+
+// An item's serial names it alone: a copy is a new item with its own, and
+// assigning one item's values to another keeps the target's.
+TEST(RecordDefaults, ItemSerialIsNotCopied)
+{
+    batchObject a;
+    batchObject b;
+    EXPECT_NE(a.serial.value(), b.serial.value());
+    const batchObject copy = a;
+    EXPECT_NE(copy.serial.value(), a.serial.value());
+    const quint64 before = b.serial.value();
+    b = a;
+    EXPECT_EQ(b.serial.value(), before);
+}

@@ -1,3 +1,5 @@
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +12,9 @@
 
 #ifdef KESTROVA_TEST_GUI
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 using TestApplication = QApplication;
 #else
 #include <QGuiApplication>
@@ -79,12 +84,58 @@ private:
     QString m_path;
 };
 
+#ifdef KESTROVA_TEST_GUI
+// A modal dialog that no test answers would wait for ever (until CTest's
+// time-out ends the whole program). This one fails the running test and
+// closes such a dialog once it has stood open for longer than any test
+// answers one.
+class ModalWatchdog {
+public:
+    ModalWatchdog()
+    {
+        m_timer.setInterval(500);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { check(); });
+        m_timer.start();
+    }
+
+private:
+    void check()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != m_seen) {
+            m_seen = modal;
+            m_ticks = 0;
+            return;
+        }
+        if (!modal || ++m_ticks < kLimitTicks)
+            return;
+        ADD_FAILURE() << "a modal window was left open with no answer: " << modal->metaObject()->className()
+                      << " \"" << modal->windowTitle().toStdString() << "\"";
+        // The base class's done(): a window may refuse its own reject().
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->QDialog::done(QDialog::Rejected);
+        else
+            modal->close();
+        m_seen = nullptr;
+        m_ticks = 0;
+    }
+
+    static constexpr int kLimitTicks = 60; // 30 s
+    QTimer m_timer;
+    QPointer<QWidget> m_seen;
+    int m_ticks = 0;
+};
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // No test may open a real window or touch the user's own folders.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A test's child process: its home is the one the test gave it.
+    if (const kestrova::test::ChildModeFunction mode = kestrova::test::childModeOf(argc, argv))
+        return mode(argc, argv);
     PrivateHome home;
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
@@ -92,6 +143,9 @@ int main(int argc, char** argv)
     {
         TestApplication app(argc, argv);
         TestApplication::setApplicationName(QStringLiteral("KestrovaTests"));
+#ifdef KESTROVA_TEST_GUI
+        ModalWatchdog watchdog;
+#endif
         result = RUN_ALL_TESTS();
     }
     return result;

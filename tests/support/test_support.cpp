@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <map>
+
 namespace kestrova::test {
 
 QJsonObject probe(const QString& path)
@@ -85,6 +87,39 @@ bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)
         loop.exec();
     }
     return true;
+}
+
+namespace {
+
+std::map<QString, ChildModeFunction>& childModes()
+{
+    static std::map<QString, ChildModeFunction> modes;
+    return modes;
+}
+
+const QString kChildModePrefix = QStringLiteral("--kestrova-child=");
+
+} // namespace
+
+ChildMode::ChildMode(const char* name, ChildModeFunction run)
+{
+    childModes()[QString::fromLatin1(name)] = run;
+}
+
+QStringList childModeArguments(const QString& name, const QStringList& arguments)
+{
+    return QStringList{kChildModePrefix + name} + arguments;
+}
+
+ChildModeFunction childModeOf(int argc, char** argv)
+{
+    if (argc < 2)
+        return nullptr;
+    const QString first = QString::fromLocal8Bit(argv[1]);
+    if (!first.startsWith(kChildModePrefix))
+        return nullptr;
+    const auto found = childModes().find(first.mid(kChildModePrefix.size()));
+    return found == childModes().end() ? nullptr : found->second;
 }
 
 ScopedHome::ScopedHome() : m_oldHome(qgetenv("HOME"))

@@ -34,6 +34,19 @@ bool makeTestClip(const QString& path, double seconds = 1.0, bool withAudio = tr
 // when it holds.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
+// A test may run a part of itself as a child process of its own program
+// (to end it with a signal, say). A child mode registered under a name runs
+// instead of the tests when the program is started with the arguments
+// childModeArguments() gives; it gets argc/argv, its own arguments from
+// argv[2] on, and creates its application object itself.
+using ChildModeFunction = int (*)(int argc, char** argv);
+struct ChildMode {
+    ChildMode(const char* name, ChildModeFunction run);
+};
+QStringList childModeArguments(const QString& name, const QStringList& arguments);
+// The mode named by argv, or null when the program runs its tests.
+ChildModeFunction childModeOf(int argc, char** argv);
+
 // Points HOME at a fresh temporary folder while it lives (the standard
 // paths' test mode puts the per-user folder under HOME), then puts the old
 // HOME back.

@@ -27,15 +27,14 @@ void AddBatchFiles(QWidget* mainWindow)
         return;
     if (mainWindow)
         WindowWait::showOver(mainWindow->frameGeometry());
-    // Paints the wait window before the import keeps the main thread busy.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    // The import runs on from the event loop; its end closes the wait
+    // window (ImportHost::closeWaitWindow).
     try {
         ImportFilesToBatch();
     } catch (...) {
         WindowWait::closeIfOpen();
         throw;
     }
-    WindowWait::closeIfOpen();
 }
 
 } // namespace kestrova

@@ -64,9 +64,8 @@ void applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySte
         break;
     case BuiltinPresetVariant::AudioOnly:
         steps.loadPresetFile(file, 1);
-        // The rules of the row's format (ApplyMP3AudioOnlyRules for "MP3",
-        // ...), through the audio-only dispatcher.
-        ApplyAudioOnlyFormatRules(preset.format);
+        if (preset.audioOnlyRules)
+            preset.audioOnlyRules();
         break;
     }
     steps.buildSettingsList();

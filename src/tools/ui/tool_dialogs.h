@@ -18,6 +18,12 @@ struct ToolDialogs {
     std::function<void(QWidget* parent, const QString& folder, const QString& name, const QString& title,
                        std::function<void(const QString& path)> done)>
         saveFile;
+    // A folder chooser titled `title` with the accept button `accept`,
+    // starting in `folder`; done gets the chosen folder, or an empty text
+    // when the user cancelled.
+    std::function<void(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
+                       std::function<void(const QString& path)> done)>
+        chooseFolder;
 };
 
 // The dialogs in use.

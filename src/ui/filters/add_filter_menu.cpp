@@ -71,12 +71,7 @@ void appendStabilisationUnsharp(batchObject& item)
     FilterObject& f = appendRecord(item);
     f.filterKind = QStringLiteral("Video");
     f.filterType = QStringLiteral("(Un)Sharpen");
-    f.Unsharpenlumamsizex = 5;
-    f.Unsharpenlumamsizey = 5;
-    f.UnsharpenLumaAmount = 80;
-    f.UnsharpenChromamsizex = 3;
-    f.UnsharpenChromamsizey = 3;
-    f.UnsharpenChromaAmount = 40;
+    SetUnsharpValues(f, 5, 80, 3, 40);
 }
 
 // The editor of the chain's last record, found as the last filter row of

@@ -78,15 +78,7 @@ std::vector<FilterEntry> makeEntries()
                   f.SmartblurChromaStrength = 100;
                   f.SmartblurChromaThreshold = 200;
               }),
-        video(Blur, "(Un)Sharpen",
-              [](F& f, I) {
-                  f.Unsharpenlumamsizex = 5;
-                  f.Unsharpenlumamsizey = 5;
-                  f.UnsharpenLumaAmount = 60;
-                  f.UnsharpenChromamsizex = 5;
-                  f.UnsharpenChromamsizey = 5;
-                  f.UnsharpenChromaAmount = 60;
-              }),
+        video(Blur, "(Un)Sharpen", [](F& f, I) { SetUnsharpValues(f, 5, 60, 5, 60); }),
 
         // Color Adjustments
         video(Colour, "Color Balance",
@@ -419,6 +411,16 @@ const FilterEntry* FindFilterEntry(const QString& text)
 bool FilterEntryUnavailable(const FilterEntry& entry)
 {
     return QLatin1String(entry.filterType) == QLatin1String("Motion-compensation Deinterlacing") && !FFmpegHasMcdeint;
+}
+
+void SetUnsharpValues(FilterObject& f, Integer lumaSize, Integer lumaAmount, Integer chromaSize, Integer chromaAmount)
+{
+    f.Unsharpenlumamsizex = lumaSize;
+    f.Unsharpenlumamsizey = lumaSize;
+    f.UnsharpenLumaAmount = lumaAmount;
+    f.UnsharpenChromamsizex = chromaSize;
+    f.UnsharpenChromamsizey = chromaSize;
+    f.UnsharpenChromaAmount = chromaAmount;
 }
 
 QString StartingFrameRate(const batchObject& item)

@@ -56,6 +56,10 @@ const FilterEntry* FindFilterEntry(const QString& text);
 // (FFmpegHasMcdeint for "Motion-compensation Deinterlacing").
 bool FilterEntryUnavailable(const FilterEntry& entry);
 
+// The matrix sizes and amounts of an (Un)Sharpen record, for luma and chroma.
+void SetUnsharpValues(FilterObject& filter, Integer lumaSize, Integer lumaAmount, Integer chromaSize,
+                      Integer chromaAmount);
+
 // The frame rate a new frame-rate filter starts at: the number the output
 // video stream's rate begins with ("25fps PAL" is 25), else the source's.
 QString StartingFrameRate(const batchObject& item);

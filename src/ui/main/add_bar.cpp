@@ -188,11 +188,9 @@ void MainWindow::addAudioStream()
 
 void MainWindow::addTrimming()
 {
-    // The trimming window's frame pictures of an earlier range go first.
-    const QDir temporary(QDir::tempPath());
-    QFile::remove(temporary.filePath(QStringLiteral("thumbnailL.bmp")));
-    QFile::remove(temporary.filePath(QStringLiteral("thumbnailR.bmp")));
-
+    // The trimming window keeps its frame pictures in work files of its own
+    // in the private work folder; nothing in the shared temporary folder is
+    // the program's to remove.
     batchObject& item = *BatchItems.at(SelectedBatchIndex);
     item.EncodeTrimming = true;
     item.EncodeTrimmingStart.clear();

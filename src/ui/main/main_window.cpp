@@ -3,6 +3,7 @@
 #include "app/file_types.h"
 #include "app/fonts.h"
 #include "app/theme.h"
+#include "batch/batch_state.h"
 #include "engine/main_engine.h"
 #include "platform/user_folders.h"
 #include "prefs/window_places.h"
@@ -492,6 +493,22 @@ bool MainWindow::quitProgram()
     hide();
     Event_Close();
     return true;
+}
+
+void MainWindow::quitWhenJobsHaveStopped()
+{
+    if (m_quitting || m_quitWatch)
+        return;
+    StopEveryJob();
+    m_quitWatch = new QTimer(this);
+    m_quitWatch->setInterval(50);
+    connect(m_quitWatch, &QTimer::timeout, this, [this] {
+        if (AnyItemConverting())
+            return;
+        m_quitWatch->stop();
+        quitProgram();
+    });
+    m_quitWatch->start();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -173,6 +173,11 @@ public:
     // or a crash) and the program quits. True when the program quits.
     bool quitProgram();
 
+    // The operating system asked the program to end (SIGTERM, SIGINT,
+    // SIGHUP): every job is stopped as the user's Stop does, and once none
+    // converts any more the program ends through quitProgram().
+    void quitWhenJobsHaveStopped();
+
     // The results menu of the option search while it is open, else null.
     QMenu* searchMenu() const;
     // True while a search is due (the delay after the last key release runs).
@@ -351,6 +356,7 @@ private:
     QTimer* m_searchDelay = nullptr;
     QPointer<QMenu> m_searchMenu; // clears itself when the menu goes
     bool m_quitting = false;
+    QTimer* m_quitWatch = nullptr; // waits for the stopped jobs to end
     QString m_dropFileTypes;
     std::vector<QImage> animpics;
     Integer animbloc = 0;

@@ -14,6 +14,7 @@
 #include "tools/ui/dropped_files.h"
 #include "tools/ui/window_merge.h"
 #include "tools/ui/window_subtitles_wizard.h"
+#include "tools/ui/window_watch_folder.h"
 #include "tools/ui/window_wizzard.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
@@ -24,6 +25,7 @@
 #include "ui/main/mode_timer.h"
 #include "ui/main/page_panel.h"
 #include "ui/main/settings_list.h"
+#include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -92,6 +94,12 @@ public:
             merge->MergeProgressBar->setValue(0);
         }
     }
+    // The watch window is made (and its folders watched) when it is asked.
+    bool watchFoldersEnabled() override { return WindowWatchFolderNew::instance().controller().enabled(); }
+    void appendWatchFolderLog(const QString& text) override
+    {
+        WindowWatchFolderNew::instance().controller().appendJobLog(text);
+    }
     void showNotification(const File& outputFile) override { w.showNotification(outputFile); }
     void quitApplication() override
     {
@@ -115,6 +123,7 @@ public:
     explicit ImportHostOfWindow(MainWindow& window) : w(window) {}
 
     void showMessage(const QString& text) override { ShowMessage(text, QString(), &w); }
+    bool watchFoldersEnabled() override { return WindowWatchFolderNew::instance().controller().enabled(); }
     void showWaitWindow() override { WindowWait::showOver(w.frameGeometry()); }
     void closeWaitWindow() override { WindowWait::closeIfOpen(); }
     void showProgress(const QString& text) override { w.filecountLabel->setText(text); }
@@ -256,6 +265,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
     setPrefsHost(&m_hosts->prefs);
+    setRulesHost(&SettingsWindowsRulesHost());
     installPresetMessageBox(&window);
     droppedSubtitleHandler() = OfferDroppedSubtitle;
 
@@ -298,6 +308,7 @@ MainWindowHosts::~MainWindowHosts()
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
     setPrefsHost(nullptr);
+    setRulesHost(nullptr);
     installPresetMessageBox(nullptr);
     droppedSubtitleHandler() = {};
     encodeStarterHooks() = EncodeStarterHooks{};

@@ -44,7 +44,7 @@ void openWindowOfRow(const QString& row)
     if (has("[GENERAL OPTIONS]")) {
         WindowSettings& settings = WindowSettings::instance();
         settings.PagePanel1->setSelectedPanelIndex(1);
-        settings.resize(520, 620);
+        resizeWindow(settings, 520, 620);
         settings.setWindowTitle(QStringLiteral("General"));
         showWindow(settings);
     }

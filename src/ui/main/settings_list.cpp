@@ -79,7 +79,7 @@ void showIfHidden(QWidget& window)
 
 void setWindowSize(QWidget& window, int width, int height)
 {
-    window.resize(width, height);
+    resizeWindow(window, width, height);
 }
 
 void closeIfShown(QWidget* window)

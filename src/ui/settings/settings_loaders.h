@@ -1,25 +1,34 @@
 #pragma once
 
-// The loaders that fill the settings windows from a batch item. Each raises
-// LoadingSettings while it fills its window, so that the controls' handlers
-// store nothing back; none of them shows, sizes or titles a window.
+// The loaders that fill the settings windows from a batch item. Each
+// points its window at the item (and record) it shows, raises
+// LoadingSettings while it fills the controls, so that their handlers
+// store nothing back, and lowers it as its last step, whatever it was
+// before (also when a control throws). None shows, sizes or titles a
+// window or chooses a page.
 //
-// So far they fill what the windows have (the codec popups) and keep the
-// module's record indexes; the rest comes with the windows' own work.
+// An item without the record a loader shows gives false at once: the flag,
+// the module's record indexes and the window stay as they were, and the
+// window is not even made.
 
 #include "batch/flag_scope.h"
 #include "records/records.h"
 
 namespace kestrova {
 
-void LoadGeneralOptions(Integer itemIndex);
-// False (nothing changed) when the item has no metadata record.
+// The General page, with the rotation box of the video window and the H.264
+// bitstream box of the advanced window. Always true (it raises the flag
+// before anything else).
+bool LoadGeneralOptions(Integer itemIndex);
+// The Metadata page of the video filter window.
 bool LoadMetadataSettings(Integer itemIndex);
-// False when the item has no video record; chooses the codec popup's row
-// by the record's codec.
+// The video window, from the item's (last) video record.
 bool LoadVideoSettings(Integer itemIndex);
-// The audio stream loader is LoadAudioSettings (window_stream_settings.h).
-// False when the item has no subtitle record; set SelectedSubtitleIndex.
+// The audio window, from audio stream streamIndex, which becomes
+// SelectedAudioStreamIndex.
+bool LoadAudioSettings(Integer itemIndex, Integer streamIndex);
+// The soft subtitle and hard-burn pages, from subtitle subtitleIndex, which
+// becomes SelectedSubtitleIndex.
 bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
 bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
 // The advanced settings window and its three panels, from the item's
@@ -28,7 +37,9 @@ bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
 // nothing changed, when there is no such item or it has no advanced record;
 // LoadingSettings is lowered on every way out.
 bool LoadAdvancedSettings(Integer itemIndex);
-// False when the item has no chapters record.
+// The Chapters page: the source's chapters in the chapter selector, the
+// item's chapter metadata file in the chapter list, and the chapter
+// options. False when the item has no chapters record.
 bool LoadChapterMetadataFile(Integer itemIndex);
 // Deletes the item's chapter metadata file when it exists.
 void DeleteChapterMetadataFile(Integer itemIndex);

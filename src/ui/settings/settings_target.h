@@ -16,8 +16,19 @@ namespace kestrova {
 
 class ItemTarget {
 public:
-    void set(const BatchItemPtr& item) { m_item = item; }
-    void clear() { m_item.reset(); }
+    void set(const BatchItemPtr& item)
+    {
+        m_item = item;
+        m_set = true;
+    }
+    void clear()
+    {
+        m_item.reset();
+        m_set = false;
+    }
+    // Whether a target was ever set (a window shown before any loader ran
+    // has none).
+    bool isSet() const { return m_set; }
     // The item while it is in the batch, else null.
     BatchItemPtr item() const
     {
@@ -27,6 +38,7 @@ public:
 
 private:
     std::weak_ptr<batchObject> m_item;
+    bool m_set = false;
 };
 
 template <class Record>
@@ -47,6 +59,7 @@ public:
         m_record.reset();
     }
     BatchItemPtr item() const { return m_item.item(); }
+    bool isSet() const { return m_item.isSet(); }
     // The record while its item is in the batch and holds it, else null.
     std::shared_ptr<Record> record() const
     {
@@ -63,5 +76,21 @@ private:
     ItemTarget m_item;
     std::weak_ptr<Record> m_record;
 };
+
+// The item at SelectedBatchIndex, null when none is selected.
+inline BatchItemPtr selectedItem()
+{
+    return BatchItems.isValidIndex(SelectedBatchIndex) ? BatchItems.at(SelectedBatchIndex) : nullptr;
+}
+
+// What every handler of the settings windows does with a value: store it
+// into its field of the target record, except while LoadingSettings is
+// raised or when the target is gone (a null record).
+template <class Record, class Field, class Value>
+void storeField(const std::shared_ptr<Record>& record, Field Record::*field, const Value& value)
+{
+    if (!LoadingSettings && record)
+        (*record).*field = value;
+}
 
 } // namespace kestrova

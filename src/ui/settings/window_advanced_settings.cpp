@@ -185,8 +185,14 @@ std::shared_ptr<VideoObject> WindowAdvancedSettings::panelVideoRecord() const
 
 void WindowAdvancedSettings::selectPixelFormatRow(int row)
 {
-    // The video window is made (hidden) when it does not exist yet.
-    WindowVideoSettings::instance().Convert_VideoPixFormat->setSelectedRowIndex(row);
+    // The video window is made (hidden) when it does not exist yet. Its
+    // popup stores into the video window's own target, which must be the
+    // item whose advanced options chose the row (a loader of this window
+    // alone leaves the video window aimed elsewhere or nowhere).
+    WindowVideoSettings& video = WindowVideoSettings::instance();
+    if (const BatchItemPtr item = m_item.item(); item && video.targetItem() != item)
+        video.setTarget(item);
+    video.Convert_VideoPixFormat->setSelectedRowIndex(row);
 }
 
 // ---------------------------------------------------------------- pages

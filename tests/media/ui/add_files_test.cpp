@@ -22,6 +22,8 @@ namespace {
 class WaitWatcher : public ImportHost {
 public:
     void showProgress(const QString&) override { waitOpenDuringImport = WindowWait::existing() != nullptr; }
+    // As the main window's host does.
+    void closeWaitWindow() override { WindowWait::closeIfOpen(); }
     bool waitOpenDuringImport = false;
 };
 
@@ -66,6 +68,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
 
     answer = {b, a};
     AddBatchFiles(&main);
+    ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(BatchItems.at(0)->sourcePath->path(), b);
     EXPECT_EQ(BatchItems.at(1)->sourcePath->path(), a);

@@ -135,6 +135,8 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         resetProgramState();
         ResetCurrentChoiceToDefault();
+        // The passthru wizard would wait for a person.
+        prefs().PrefShowPassthruWizard = false;
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
     }
@@ -158,6 +160,7 @@ protected:
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         return BatchItems.count() == 1 ? BatchItems.at(0) : nullptr;
     }
 

@@ -11,6 +11,7 @@
 #include "presets/ui/preset_apply.h"
 #include "presets/ui/preset_menu.h"
 #include "rules/rules_host.h"
+#include "support/menu_helpers.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -49,34 +50,11 @@ bool inOrder(const QStringList& lines, const QStringList& expected)
     return true;
 }
 
-// What a test reads of an open menu.
-QMenu* submenu(QMenu* root, const QString& title)
-{
-    for (QAction* action : root->actions()) {
-        if (action->menu() && action->text() == title)
-            return action->menu();
-    }
-    return nullptr;
-}
-
-QStringList keys(QMenu* menu)
-{
-    QStringList out;
-    for (QAction* action : menu->actions())
-        out << action->data().toStringList().value(0);
-    return out;
-}
-
+// An entry of a submenu of the open menu, by its key.
 QAction* entry(QMenu* root, const QString& title, const QString& key)
 {
-    QMenu* sub = submenu(root, title);
-    if (!sub)
-        return nullptr;
-    for (QAction* action : sub->actions()) {
-        if (action->data().toStringList().value(0) == key)
-            return action;
-    }
-    return nullptr;
+    QMenu* sub = submenuOf(root, title);
+    return sub ? entryWithKey(sub, key) : nullptr;
 }
 
 class PresetMenuTest : public FrameTest {
@@ -154,12 +132,12 @@ TEST_F(PresetMenuTest, ShapeEntriesAndPlace)
                                 "User Presets"}));
     const std::vector<BuiltinPresetSubmenu>& builtin = BuiltinPresetMenu();
     for (const BuiltinPresetSubmenu& sub : builtin)
-        EXPECT_EQ(keys(submenu(menu, sub.title)), sub.entries) << sub.title.toStdString();
-    EXPECT_EQ(keys(submenu(menu, QStringLiteral("Containers/Format    "))).size(), 18);
-    EXPECT_EQ(keys(submenu(menu, QStringLiteral("Common Presets"))).size(), 29);
-    EXPECT_EQ(keys(submenu(menu, QStringLiteral("Devices"))).size(), 30);
-    EXPECT_EQ(keys(submenu(menu, QStringLiteral("Audio Only"))).size(), 9);
-    EXPECT_TRUE(submenu(menu, QStringLiteral("User Presets"))->actions().isEmpty());
+        EXPECT_EQ(entryKeys(submenuOf(menu, sub.title)), sub.entries) << sub.title.toStdString();
+    EXPECT_EQ(entryKeys(submenuOf(menu, QStringLiteral("Containers/Format    "))).size(), 18);
+    EXPECT_EQ(entryKeys(submenuOf(menu, QStringLiteral("Common Presets"))).size(), 29);
+    EXPECT_EQ(entryKeys(submenuOf(menu, QStringLiteral("Devices"))).size(), 30);
+    EXPECT_EQ(entryKeys(submenuOf(menu, QStringLiteral("Audio Only"))).size(), 9);
+    EXPECT_TRUE(submenuOf(menu, QStringLiteral("User Presets"))->actions().isEmpty());
 
     // Without the AVS encoder both AVS entries are shown but cannot be chosen.
     FFmpegHasLibxavs = false;
@@ -211,9 +189,9 @@ TEST_F(PresetMenuTest, UserPresetsAreListedAfreshAndLoadTheirOwnFile)
     writeText(folder + QStringLiteral("/x.prf.txt"), "not a preset");
 
     open();
-    QMenu* users = submenu(menu, QStringLiteral("User Presets"));
+    QMenu* users = submenuOf(menu, QStringLiteral("User Presets"));
     ASSERT_NE(users, nullptr);
-    EXPECT_EQ(keys(users), (QStringList{"A", "b", "Rock & Roll", "X"}));
+    EXPECT_EQ(entryKeys(users), (QStringList{"A", "b", "Rock & Roll", "X"}));
     // "&" shows as itself.
     EXPECT_EQ(users->actions().at(2)->text(), QStringLiteral("Rock && Roll"));
     EXPECT_EQ(UserPresetNames, (QStringList{"A", "b", "Rock & Roll", "X"}));
@@ -240,7 +218,7 @@ TEST_F(PresetMenuTest, UserPresetsAreListedAfreshAndLoadTheirOwnFile)
     ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("b.prf"))));
     saveUserPreset(QStringLiteral("c"), QStringLiteral(".c"));
     open();
-    EXPECT_EQ(keys(submenu(menu, QStringLiteral("User Presets"))), (QStringList{"A", "c", "Rock & Roll", "X"}));
+    EXPECT_EQ(entryKeys(submenuOf(menu, QStringLiteral("User Presets"))), (QStringList{"A", "c", "Rock & Roll", "X"}));
 }
 
 TEST_F(PresetMenuTest, ALonePresetShowsAtTheFirstOpening)
@@ -249,7 +227,7 @@ TEST_F(PresetMenuTest, ALonePresetShowsAtTheFirstOpening)
     ASSERT_EQ(QDir(platform::userDataFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2)
         << "the preset and the list of saved presets";
     open();
-    EXPECT_EQ(keys(submenu(menu, QStringLiteral("User Presets"))), QStringList{"solo"});
+    EXPECT_EQ(entryKeys(submenuOf(menu, QStringLiteral("User Presets"))), QStringList{"solo"});
 }
 
 TEST_F(PresetMenuTest, AChoiceIsRecordedWithItsPlace)
@@ -289,7 +267,7 @@ TEST_F(PresetMenuTest, AUserPresetNamedLikeABuiltInOneAppliesTheBuiltInOne)
     saveUserPreset(QStringLiteral("a first"), QStringLiteral(".first"));
     saveUserPreset(QStringLiteral("mp4 container [.MP4]"), QStringLiteral(".mine"));
     open();
-    ASSERT_EQ(keys(submenu(menu, QStringLiteral("User Presets"))),
+    ASSERT_EQ(entryKeys(submenuOf(menu, QStringLiteral("User Presets"))),
               (QStringList{"a first", "mp4 container [.MP4]"}));
     choose(QStringLiteral("User Presets"), QStringLiteral("mp4 container [.MP4]"));
     EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".mp4")) << "the built-in file, not the user's";
@@ -369,7 +347,8 @@ protected:
 TEST_F(PresetApplyTest, EachKindOfEntryRunsItsRulesAroundTheLoad)
 {
     const auto outer = {"closeSettingsEditors", "ApplyContainerRules", "ApplyMOVVideoRules", "ApplyMOVAudioRules",
-                        "ApplyAudioOnlyFormatRules", "LoadPresetFile", "initialiseWizard", "buildSettingsList"};
+                        "ApplyAudioOnlyFormatRules", "ApplyMP3AudioOnlyRules", "LoadPresetFile", "initialiseWizard",
+                        "buildSettingsList"};
     prefs().PrefShowPassthruWizard = true;
 
     // Load first.
@@ -411,7 +390,7 @@ TEST_F(PresetApplyTest, EachKindOfEntryRunsItsRulesAroundTheLoad)
     apply(QStringLiteral("MP3 [.mp3]"));
     EXPECT_TRUE(audio->EncodeVideoStreamsObjects.empty());
     EXPECT_EQ(callsOf(outer), (QStringList{"closeSettingsEditors()", "LoadPresetFile(MP3 [.mp3].prf, 1)",
-                                           "ApplyAudioOnlyFormatRules(MP3)", "buildSettingsList()"}));
+                                           "ApplyMP3AudioOnlyRules()", "buildSettingsList()"}));
     EXPECT_FALSE(LoadingSettings);
 }
 

@@ -52,6 +52,7 @@ protected:
             return nullptr;
         FilesToImport = {makeFile(path)};
         ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex());
     }
 

@@ -143,6 +143,7 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
     });
     FilesToImport = {makeFile(clip)};
     ImportFilesToBatch();
+    runEventsUntil([] { return !ImportIsRunning(); }, 60000);
     ASSERT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(title, QStringLiteral("Wizard for clip.mp4"));
     const BatchItemPtr item = BatchItems.at(0);
@@ -209,6 +210,7 @@ TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
     prefs().PrefShowPassthruWizard = false;
     FilesToImport = {makeFile(source)};
     ImportFilesToBatch();
+    runEventsUntil([] { return !ImportIsRunning(); }, 60000);
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
     item->EncodeContainer = QStringLiteral("MKV");

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -80,11 +81,17 @@ protected:
     // without a parent and without an item).
     static void closeTopLevelWindows()
     {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QLatin1String("TerminalWindow") || widget == MainWindow::existing())
+        // Deleting one window deletes the pop-up lists of its popups, which
+        // are top-level widgets of their own: each is looked at only while
+        // it is still there.
+        QList<QPointer<QWidget>> widgets;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widgets << widget;
+        for (const QPointer<QWidget>& widget : widgets) {
+            if (!widget || widget->objectName() == QLatin1String("TerminalWindow") || widget == MainWindow::existing())
                 continue;
             if (widget->objectName().startsWith(QLatin1String("Window")))
-                delete widget;
+                delete widget.data();
         }
     }
 
@@ -141,6 +148,7 @@ protected:
         const qsizetype before = BatchItems.count();
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1) {
             ADD_FAILURE() << "the import gave " << BatchItems.count() - before << " items";
             return nullptr;

@@ -5,6 +5,7 @@
 #include "ui/main/frame_fixture.h"
 
 #include "ffmpeg/ffmpeg_check.h"
+#include "support/menu_helpers.h"
 #include "support/test_support.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/filter_entries.h"
@@ -26,23 +27,6 @@
 namespace kestrova::test {
 namespace {
 
-QStringList texts(QMenu* menu)
-{
-    QStringList out;
-    for (QAction* action : menu->actions())
-        out << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return out;
-}
-
-QMenu* submenu(QMenu* menu, const QString& title)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->menu() && action->text() == title)
-            return action->menu();
-    }
-    return nullptr;
-}
-
 int countItems(QMenu* menu)
 {
     int n = 0;
@@ -52,19 +36,6 @@ int countItems(QMenu* menu)
             n += countItems(action->menu());
     }
     return n;
-}
-
-QAction* findEntry(QMenu* menu, const QString& key)
-{
-    for (QAction* action : menu->actions()) {
-        if (action->menu()) {
-            if (QAction* found = findEntry(action->menu(), key))
-                return found;
-        } else if (action->data().toString() == key) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 // The fields of a record that differ from a new one, as "Field=value".
@@ -175,10 +146,10 @@ TEST_F(AddFilterTest, MenuShapeAndPlace)
                       << " " << menu->sizeHint().width() << "x" << menu->sizeHint().height() << " in "
                       << screen.width() << "x" << screen.height();
 
-    EXPECT_EQ(texts(menu), (QStringList{"Add Video Filter", "-", "Add Audio Filter"}));
-    QMenu* videoMenu = submenu(menu, QStringLiteral("Add Video Filter"));
+    EXPECT_EQ(entryTexts(menu), (QStringList{"Add Video Filter", "-", "Add Audio Filter"}));
+    QMenu* videoMenu = submenuOf(menu, QStringLiteral("Add Video Filter"));
     ASSERT_NE(videoMenu, nullptr);
-    EXPECT_EQ(texts(videoMenu),
+    EXPECT_EQ(entryTexts(videoMenu),
               (QStringList{"Blur/Sharpen", "Color Adjustments", "Deinterlace/Telecine", "Denoise", "Draw", "Edit",
                            "Effects", "Frames", "Scale", "3D/360", "Deblock", "Deflicker", "Delogo", "Enhanced LBG",
                            "Overlay"}));
@@ -207,8 +178,8 @@ TEST_F(AddFilterTest, MenuShapeAndPlace)
         {"3D/360", {"Convert Stereo 3D", "Convert 360 Video", "FramePack (3D)"}},
     };
     for (const auto& [title, entries] : categories)
-        EXPECT_EQ(texts(submenu(videoMenu, QLatin1String(title))), entries) << title;
-    EXPECT_EQ(texts(submenu(menu, QStringLiteral("Add Audio Filter"))),
+        EXPECT_EQ(entryTexts(submenuOf(videoMenu, QLatin1String(title))), entries) << title;
+    EXPECT_EQ(entryTexts(submenuOf(menu, QStringLiteral("Add Audio Filter"))),
               (QStringList{"Adjust Volume", "Audio Fade-In Fade-Out", "Audio Delay", "Declick", "Exciter",
                            "Audio Merge", "Audio Tempo", "Audio Reverse", "Bauer stereo to binaural",
                            "Channel Mapping", "Dynamic Normalizer", "Earwax", "EBU R128", "Loudness Normalization",
@@ -229,21 +200,21 @@ TEST_F(AddFilterTest, OnDebiansFFmpegMotionCompensationDeinterlacingIsDisabled)
     CurrentFFmpegExecutable = makeFile(ffmpeg);
     CheckFFmpegExecutable(false);
     menu = ShowAddFilterMenu(120, 0);
-    EXPECT_FALSE(findEntry(menu, QStringLiteral("Motion-compensation Deinterlacing"))->isEnabled());
-    EXPECT_TRUE(findEntry(menu, QStringLiteral("Yadif"))->isEnabled());
-    EXPECT_TRUE(findEntry(menu, QStringLiteral("Video Stabilization"))->isEnabled());
+    EXPECT_FALSE(entryWithKey(menu, QStringLiteral("Motion-compensation Deinterlacing"))->isEnabled());
+    EXPECT_TRUE(entryWithKey(menu, QStringLiteral("Yadif"))->isEnabled());
+    EXPECT_TRUE(entryWithKey(menu, QStringLiteral("Video Stabilization"))->isEnabled());
     FFmpegHasMcdeint = true;
     menu->close();
     menu = ShowAddFilterMenu(120, 0);
-    EXPECT_TRUE(findEntry(menu, QStringLiteral("Motion-compensation Deinterlacing"))->isEnabled());
+    EXPECT_TRUE(entryWithKey(menu, QStringLiteral("Motion-compensation Deinterlacing"))->isEnabled());
 }
 
 TEST_F(AddFilterTest, AChosenEntryAddsOneRecordAndShowsInTheSummary)
 {
     menu = ShowAddFilterMenu(120, 0);
-    findEntry(menu, QStringLiteral("Overlay"))->trigger();
+    entryWithKey(menu, QStringLiteral("Overlay"))->trigger();
     EXPECT_EQ(types(), QStringList{"Overlay"}) << "one record for one choice";
-    findEntry(menu, QStringLiteral("Scale"))->trigger();
+    entryWithKey(menu, QStringLiteral("Scale"))->trigger();
     EXPECT_EQ(types(), (QStringList{"Overlay", "Scale"}));
     const OwnerDrawList& list = *window->SettingsListbox;
     EXPECT_EQ(list.cellText(list.lastIndex(), 1), QStringLiteral(" Scale"));

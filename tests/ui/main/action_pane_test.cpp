@@ -8,6 +8,7 @@
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
 #include "rules/rules_host.h"
+#include "ui/settings/settings_rules_host.h"
 #include "ui/main/action_pane.h"
 #include "ui/main/canvas.h"
 #include "ui/main/owner_draw_list.h"
@@ -355,7 +356,14 @@ protected:
         item->EncodeContainer = QStringLiteral("MKV");
         SelectedBatchIndex = 0;
         window->ClickedRow = 0;
-        ruleRecorder().clear();
+        // The windows answer the rules, as the main window installs them;
+        // the calls are noted on the way.
+        setRulesHost(&recorder);
+    }
+    void TearDown() override
+    {
+        setRulesHost(nullptr);
+        ActionPaneTest::TearDown();
     }
     void press(int x)
     {
@@ -363,16 +371,17 @@ protected:
         window->CanvasTopIcons_MouseUp(x, 10);
     }
     // The rules' entry points called so far.
-    static QStringList ruleCalls()
+    QStringList ruleCalls()
     {
         QStringList calls;
-        for (const RuleTraceEntry& entry : ruleRecorder().trace()) {
+        for (const RuleTraceEntry& entry : recorder.trace()) {
             if (entry.kind == RuleTraceEntry::Kind::Call)
                 calls << entry.line();
         }
         return calls;
     }
     BatchItemPtr item;
+    RecordingRulesHost recorder{&SettingsWindowsRulesHost()};
 };
 
 TEST_F(AddBarTest, TheHoverRangesOfTheButtons)
@@ -467,11 +476,22 @@ TEST_F(AddBarTest, TrimStartsAFreshRange)
     item->EncodeTrimming = true;
     item->EncodeTrimmingStop = QStringLiteral("00:00:10");
     item->EncodeTrimmingLength = QStringLiteral("00:00:10");
-    QFile left(QDir(QDir::tempPath()).filePath(QStringLiteral("thumbnailL.bmp")));
-    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
-    left.close();
+    // Files of the old fixed names in the shared temporary folder are
+    // someone else's: they stay.
+    QStringList shared;
+    for (const char* name : {"thumbnailL.bmp", "thumbnailR.bmp"}) {
+        const QString path = QDir(QDir::tempPath()).filePath(QLatin1String(name));
+        if (QFile::exists(path))
+            continue;
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        shared << path;
+    }
     press(160);
-    EXPECT_FALSE(QFile::exists(left.fileName()));
+    for (const QString& path : shared) {
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        QFile::remove(path);
+    }
     EXPECT_TRUE(item->EncodeTrimming);
     // The whole source is the fresh range.
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));

@@ -76,6 +76,7 @@ TEST_F(BatchListKeysTest, DeleteRemovesTheRowsAfterTheRunningJobWhichEndsInItsOw
         FilesToImport.push_back(makeFile(copy));
     }
     ImportFilesToBatch();
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 5);
     std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     showList();

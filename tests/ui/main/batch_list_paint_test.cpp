@@ -77,6 +77,7 @@ TEST_F(BatchListPaintTest, AnImportedClipShowsItsRowInTheDarkAppearance)
     ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("transpose=1")}));
     FilesToImport = {makeFile(clip)};
     ImportFilesToBatch();
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     ASSERT_EQ(list().rowCount(), 1);
     list().clearSelection();

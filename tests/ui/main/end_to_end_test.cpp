@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "ffmpeg/executables.h"
+#include "media/import_driver.h"
 #include "platform/process_runner.h"
 #include "support/test_support.h"
 #include "ui/main/canvas.h"
@@ -231,6 +232,8 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     });
     clickEntry(20);
     setFileChooserForTesting({});
+    // The import runs on while the window goes on.
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 3);
     EXPECT_EQ(window->BatchListBox->rowCount(), 3);
     EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::BatchListPage);

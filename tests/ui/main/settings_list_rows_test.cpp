@@ -522,6 +522,10 @@ TEST_F(SettingsListTest, TheCodecAndAdvancedButtonsOfTheStreamRows)
     EXPECT_EQ(summary().cellText(rowOf(QStringLiteral("V0")), 1), QStringLiteral(" Video (H265)"));
     EXPECT_FALSE(WindowVideoSettings::instance().isVisible());
 
+    // The codec change ran the container's rules, which fitted the audio
+    // codecs to H.265; the list as a container offering FLAC gives it.
+    setRows(*WindowAudioSettings::instance().Convert_AudioCodec,
+            {QStringLiteral("PassThru"), QStringLiteral("AAC"), QStringLiteral("AC3"), QStringLiteral("FLAC")});
     choose = QStringLiteral("FLAC");
     clickButton(rowOf(QStringLiteral("A1")), 100, 30);
     EXPECT_EQ(SelectedAudioStreamIndex, 1);

@@ -1,0 +1,205 @@
+#include "platform/directory_watcher.h"
+
+#include <QFile>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace kestrova::platform {
+
+namespace {
+
+// Closes a listing on every way out.
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+QString childPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Copies what `previous` held of `folder` and of every folder below it.
+void keepPrevious(const TreeSnapshot& previous, const QString& folder, TreeSnapshot& into)
+{
+    const auto own = previous.folders.find(folder);
+    if (own != previous.folders.end())
+        into.folders.insert(*own);
+    const QString below = childPath(folder, QString());
+    for (auto it = previous.folders.lower_bound(below); it != previous.folders.end() && it->first.startsWith(below);
+         ++it)
+        into.folders.insert(*it);
+}
+
+void scanFolder(const TreeSnapshot& previous, const QString& folder, DirectoryLister& lister, TreeSnapshot& into)
+{
+    const std::optional<std::vector<DirectoryEntry>> entries = lister.list(folder);
+    if (!entries) {
+        keepPrevious(previous, folder, into);
+        return;
+    }
+    TreeSnapshot::Folder found;
+    for (const DirectoryEntry& entry : *entries)
+        (entry.isFolder ? found.folders : found.files).push_back(entry.name);
+    std::sort(found.files.begin(), found.files.end());
+    std::sort(found.folders.begin(), found.folders.end());
+    const std::vector<QString> subfolders = previous.recursive ? found.folders : std::vector<QString>();
+    into.folders[folder] = std::move(found);
+    for (const QString& name : subfolders)
+        scanFolder(previous, childPath(folder, name), lister, into);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- listing
+
+std::optional<std::vector<DirectoryEntry>> FileSystemLister::list(const QString& folder)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    std::unique_ptr<DIR, DirCloser> dir(opendir(encoded.constData()));
+    if (!dir)
+        return std::nullopt;
+    std::vector<DirectoryEntry> entries;
+    while (const dirent* entry = readdir(dir.get())) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            // Some file systems (network shares among them) leave the type
+            // to a look at the entry itself; a link is not followed.
+            struct stat info {};
+            const QByteArray path = encoded + '/' + name;
+            isFolder = lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        entries.push_back({QFile::decodeName(name), isFolder});
+    }
+    return entries;
+}
+
+// ---------------------------------------------------------------- snapshots
+
+std::vector<QString> TreeSnapshot::filePaths() const
+{
+    std::vector<QString> paths;
+    for (const auto& [folder, content] : folders) {
+        for (const QString& name : content.files)
+            paths.push_back(childPath(folder, name));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+TreeSnapshot ScanTree(const TreeSnapshot& previous, DirectoryLister& lister)
+{
+    TreeSnapshot scanned;
+    scanned.root = previous.root;
+    scanned.recursive = previous.recursive;
+    scanFolder(previous, previous.root, lister, scanned);
+    return scanned;
+}
+
+std::vector<DirectoryChange> TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after)
+{
+    const std::vector<QString> old = before.filePaths();
+    const std::vector<QString> now = after.filePaths();
+    std::vector<DirectoryChange> changes;
+    auto o = old.begin();
+    auto n = now.begin();
+    while (o != old.end() || n != now.end()) {
+        if (n == now.end() || (o != old.end() && *o < *n))
+            changes.push_back({*o++, DirectoryChangeRemoved});
+        else if (o == old.end() || *n < *o)
+            changes.push_back({*n++, DirectoryChangeAdded});
+        else
+            ++o, ++n;
+    }
+    return changes;
+}
+
+// ---------------------------------------------------------------- the watcher
+
+PollingDirectoryWatcher::PollingDirectoryWatcher(std::shared_ptr<DirectoryLister> lister, bool automatic,
+                                                 int periodMs)
+    : m_lister(lister ? std::move(lister) : std::make_shared<FileSystemLister>()),
+      m_automatic(automatic),
+      m_periodMs(periodMs)
+{
+}
+
+PollingDirectoryWatcher::~PollingDirectoryWatcher() = default;
+
+bool PollingDirectoryWatcher::addDirectory(const QString& folder, bool recursive, int flags)
+{
+    if (m_watching || folder.isEmpty())
+        return false;
+    // The first scan has nothing earlier to fall back on: a root that
+    // cannot be read is no watch.
+    if (!m_lister->list(folder))
+        return false;
+    TreeSnapshot start;
+    start.root = folder;
+    start.recursive = recursive;
+    m_snapshot = ScanTree(start, *m_lister);
+    m_reportNames = (flags & WatchFileNameChanges) != 0;
+    m_watching = true;
+    if (m_automatic) {
+        m_timer = new QTimer(this);
+        m_timer->setInterval(m_periodMs);
+        connect(m_timer, &QTimer::timeout, this, &PollingDirectoryWatcher::startRescan);
+        m_timer->start();
+    }
+    return true;
+}
+
+std::optional<DirectoryChange> PollingDirectoryWatcher::nextChange()
+{
+    if (m_queue.empty())
+        return std::nullopt;
+    DirectoryChange change = std::move(m_queue.front());
+    m_queue.pop_front();
+    return change;
+}
+
+void PollingDirectoryWatcher::rescanNow()
+{
+    if (!m_watching || m_scan)
+        return;
+    takeScan(ScanTree(m_snapshot, *m_lister));
+}
+
+void PollingDirectoryWatcher::startRescan()
+{
+    // A rescan still running (a slow share) is not joined by another.
+    if (m_scan)
+        return;
+    m_scan = new QFutureWatcher<TreeSnapshot>(this);
+    connect(m_scan, &QFutureWatcher<TreeSnapshot>::finished, this, [this] {
+        QFutureWatcher<TreeSnapshot>* done = m_scan;
+        m_scan = nullptr;
+        done->deleteLater();
+        if (done->future().isValid() && done->future().resultCount() > 0)
+            takeScan(done->result());
+    });
+    // The worker gets copies: it touches nothing of the watcher, which may
+    // be gone before it ends.
+    m_scan->setFuture(QtConcurrent::run(
+        [previous = m_snapshot, lister = m_lister]() { return ScanTree(previous, *lister); }));
+}
+
+void PollingDirectoryWatcher::takeScan(const TreeSnapshot& scanned)
+{
+    std::vector<DirectoryChange> changes = TreeChanges(m_snapshot, scanned);
+    m_snapshot = scanned;
+    if (!m_reportNames)
+        return;
+    for (DirectoryChange& change : changes)
+        m_queue.push_back(std::move(change));
+}
+
+} // namespace kestrova::platform

@@ -1,0 +1,147 @@
+#pragma once
+
+// Watching a folder tree for files that appear and disappear.
+//
+// A watcher watches nothing until addDirectory() has taken a folder; from
+// then on it queues one change for every file that appeared in the tree or
+// left it, and nextChange() hands them out one at a time, in the order they
+// were found.
+//
+// The watcher of the program polls: the desktop's change notifications are
+// not recursive, name no files and do not see what other machines write to
+// a network share. addDirectory() takes a snapshot of the tree (every file,
+// hidden ones too; links are not followed into other folders), and every
+// two seconds a rescan on a worker thread compares the tree with the last
+// snapshot and posts the difference, in path order, back to the thread the
+// watcher lives on. A folder that cannot be read during a rescan keeps what
+// the last snapshot held of it, so a share that is gone for a moment does not
+// make its files look removed (and then new again when it comes back).
+//
+// A file renamed within the tree is a removal of its old name and an
+// addition of its new one: "clip.mp4.part" renamed to "clip.mp4" shows as
+// "clip.mp4" added.
+
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
+template <typename T>
+class QFutureWatcher;
+
+namespace kestrova::platform {
+
+// The kinds of change.
+inline constexpr int DirectoryChangeAdded = 1;
+inline constexpr int DirectoryChangeRemoved = 2;
+
+// What a watch is asked to report: changes of file names (files created,
+// deleted, renamed) and of last-write times. The polling watcher reports
+// the first kind (as additions and removals) and no last-write changes.
+inline constexpr int WatchFileNameChanges = 1;
+inline constexpr int WatchLastWriteChanges = 16;
+
+struct DirectoryChange {
+    QString path; // the file's full path
+    int action = 0; // DirectoryChangeAdded or DirectoryChangeRemoved
+};
+
+class DirectoryWatcher
+{
+public:
+    virtual ~DirectoryWatcher() = default;
+    // Starts watching `folder` (and its whole subtree when `recursive`) for
+    // the changes named by `flags`. True when the watch has begun; false,
+    // watching nothing, for anything but a folder that can be read. A
+    // watcher takes one folder.
+    virtual bool addDirectory(const QString& folder, bool recursive, int flags) = 0;
+    // The next queued change, removing it from the queue; nullopt when none
+    // is waiting.
+    virtual std::optional<DirectoryChange> nextChange() = 0;
+};
+
+// One entry of a folder listing.
+struct DirectoryEntry {
+    QString name;
+    bool isFolder = false; // a real folder (a link to a folder is not one)
+};
+
+// Lists the entries of one folder.
+class DirectoryLister
+{
+public:
+    virtual ~DirectoryLister() = default;
+    // Every entry of the folder except "." and "..", hidden ones included;
+    // nullopt when the folder cannot be read. May be called from any thread.
+    virtual std::optional<std::vector<DirectoryEntry>> list(const QString& folder) = 0;
+};
+
+// The file system's own listing.
+class FileSystemLister : public DirectoryLister
+{
+public:
+    std::optional<std::vector<DirectoryEntry>> list(const QString& folder) override;
+};
+
+// What a scan found of a watched tree: for every folder read, its files and
+// its subfolders, by the folder's full path.
+struct TreeSnapshot {
+    struct Folder {
+        std::vector<QString> files;   // names
+        std::vector<QString> folders; // names
+    };
+    QString root;
+    bool recursive = true;
+    std::map<QString, Folder> folders;
+
+    // The full paths of every file of the snapshot, in path order.
+    std::vector<QString> filePaths() const;
+};
+
+// A scan of the tree of `previous` (its root and depth): folders that cannot
+// be read keep what `previous` held of them, their subfolders included.
+TreeSnapshot ScanTree(const TreeSnapshot& previous, DirectoryLister& lister);
+// The changes from one snapshot to the next, in path order.
+std::vector<DirectoryChange> TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after);
+
+class PollingDirectoryWatcher : public QObject, public DirectoryWatcher
+{
+    Q_OBJECT
+public:
+    // `automatic`: rescans every `periodMs` on a worker thread once a folder
+    // is taken. Tests and benchmarks leave it off and call rescanNow().
+    explicit PollingDirectoryWatcher(std::shared_ptr<DirectoryLister> lister = nullptr, bool automatic = true,
+                                     int periodMs = 2000);
+    ~PollingDirectoryWatcher() override;
+
+    bool addDirectory(const QString& folder, bool recursive, int flags) override;
+    std::optional<DirectoryChange> nextChange() override;
+
+    // A rescan on the calling thread, its changes queued at once. Does
+    // nothing before a folder is taken or while a worker's rescan runs.
+    void rescanNow();
+
+    bool isWatching() const { return m_watching; }
+    int queuedChanges() const { return int(m_queue.size()); }
+
+private:
+    void startRescan();
+    void takeScan(const TreeSnapshot& scanned);
+
+    std::shared_ptr<DirectoryLister> m_lister;
+    bool m_automatic;
+    int m_periodMs;
+    bool m_watching = false;
+    bool m_reportNames = false;
+    TreeSnapshot m_snapshot;
+    std::deque<DirectoryChange> m_queue;
+    QFutureWatcher<TreeSnapshot>* m_scan = nullptr; // the rescan running on a worker
+    QTimer* m_timer = nullptr;
+};
+
+} // namespace kestrova::platform

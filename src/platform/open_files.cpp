@@ -1,0 +1,114 @@
+#include "platform/open_files.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrova::platform {
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+struct FdCloser {
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool isNumber(const char* text)
+{
+    if (!*text)
+        return false;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9')
+            return false;
+    }
+    return true;
+}
+
+// The access mode of an open file from its fdinfo text ("flags:\t0100002").
+bool fdinfoWrites(const char* fdinfoPath)
+{
+    const int fd = ::open(fdinfoPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const FdCloser closer{fd};
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    if (n <= 0)
+        return false;
+    text[n] = 0;
+    const char* flags = std::strstr(text, "flags:");
+    if (!flags)
+        return false;
+    const unsigned long mode = std::strtoul(flags + 6, nullptr, 8) & O_ACCMODE;
+    return mode == O_WRONLY || mode == O_RDWR;
+}
+
+} // namespace
+
+std::optional<FileStamp> ReadFileStamp(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    const FdCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileStamp{qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec)};
+}
+
+bool ProcOpenFileCheck::isOpenForWriting(const QString& path)
+{
+    // The links in /proc/<pid>/fd name the file by its real path. Only the
+    // links are read: looking at the files they lead to could wait on a
+    // share.
+    char* real = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!real)
+        return false;
+    const QByteArray target(real);
+    std::free(real);
+
+    std::unique_ptr<DIR, DirCloser> proc(opendir("/proc"));
+    if (!proc)
+        return false;
+    QByteArray link(target.size() + 2, Qt::Uninitialized);
+    while (const dirent* process = readdir(proc.get())) {
+        if (!isNumber(process->d_name))
+            continue;
+        const QByteArray fdFolder = QByteArray("/proc/") + process->d_name + "/fd";
+        std::unique_ptr<DIR, DirCloser> fds(opendir(fdFolder.constData()));
+        if (!fds)
+            continue;
+        while (const dirent* fd = readdir(fds.get())) {
+            if (!isNumber(fd->d_name))
+                continue;
+            const QByteArray linkPath = fdFolder + '/' + fd->d_name;
+            // One byte more than the target: a longer link is no match.
+            const ssize_t n = ::readlink(linkPath.constData(), link.data(), size_t(link.size()));
+            if (n != target.size() || std::memcmp(link.constData(), target.constData(), size_t(n)) != 0)
+                continue;
+            const QByteArray info = QByteArray("/proc/") + process->d_name + "/fdinfo/" + fd->d_name;
+            if (fdinfoWrites(info.constData()))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace kestrova::platform

@@ -1,0 +1,41 @@
+#pragma once
+
+// The operating system's requests to end the program (SIGTERM, SIGINT,
+// SIGHUP) as a Qt signal on the main thread. The signal handler itself only
+// writes the signal's number into a pipe; a socket notifier on the main
+// thread reads it and emits quitRequested(), so that the program ends
+// through its usual quit path (running jobs stopped, settings saved).
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace kestrova::platform {
+
+class QuitSignals : public QObject
+{
+    Q_OBJECT
+public:
+    // Installs the handlers once and returns the one instance (main thread,
+    // after the application object exists). False from isInstalled() when
+    // the pipe could not be made; the signals then keep their defaults.
+    static QuitSignals& install();
+    bool isInstalled() const { return notifier_ != nullptr; }
+
+signals:
+    void quitRequested(int signalNumber);
+
+private:
+    QuitSignals();
+    void readPipe();
+
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+// Given to every child process before it runs: it receives SIGTERM when the
+// thread that started it ends, also when this program is killed outright,
+// so that no ffmpeg is left running on its own. Async-signal-safe (runs in
+// the child between fork and exec).
+void endWithParent(long parentPid);
+
+} // namespace kestrova::platform

@@ -1,0 +1,116 @@
+#include "tools/watch_folder_files.h"
+
+#include "platform/user_folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kestrova {
+
+namespace {
+
+const QByteArray Separator = QByteArrayLiteral("+++");
+const QByteArray LineEnd = QByteArrayLiteral("\r\n");
+
+// The fields of a text split at every "+++", found from left to right.
+std::vector<QString> fields(const QByteArray& text)
+{
+    std::vector<QString> found;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(Separator, from);
+        if (at < 0) {
+            found.push_back(QString::fromUtf8(text.mid(from)));
+            return found;
+        }
+        found.push_back(QString::fromUtf8(text.mid(from, at - from)));
+        from = at + Separator.size();
+    }
+}
+
+} // namespace
+
+bool BreaksWatchField(const QString& text)
+{
+    return text.contains(QLatin1String("+++")) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+QByteArray PendingFilesText(const std::vector<PendingFile>& rows)
+{
+    QByteArray text;
+    for (const PendingFile& row : rows)
+        text += row.status.toUtf8() + Separator + row.path.toUtf8() + Separator + row.size.toUtf8() + Separator + '\r';
+    return text + LineEnd;
+}
+
+std::vector<PendingFile> ReadPendingFilesText(const QByteArray& text)
+{
+    const std::vector<QString> f = fields(text);
+    std::vector<PendingFile> rows;
+    for (size_t k = 0; k + 3 <= f.size(); k += 3) {
+        PendingFile row;
+        // A status after the first begins with the row end of the one before.
+        row.status = f[k].startsWith(QLatin1Char('\r')) ? f[k].mid(1) : f[k];
+        row.path = f[k + 1];
+        row.size = f[k + 2];
+        row.restored = true;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QByteArray WatchFoldersText(const std::vector<StoredWatchFolder>& folders)
+{
+    QByteArray text;
+    for (const StoredWatchFolder& folder : folders)
+        text += folder.path.toUtf8() + Separator + folder.preset.toUtf8() + Separator;
+    return text + LineEnd;
+}
+
+std::vector<StoredWatchFolder> ReadWatchFoldersText(const QByteArray& text)
+{
+    const std::vector<QString> f = fields(text);
+    std::vector<StoredWatchFolder> folders;
+    for (size_t k = 0; k + 2 <= f.size(); k += 2)
+        folders.push_back({f[k], f[k + 1]});
+    return folders;
+}
+
+QString WatchFilePath(const char* fileName)
+{
+    return platform::userDataFolder() + QLatin1Char('/') + QLatin1String(fileName);
+}
+
+bool WriteWatchFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+std::optional<QByteArray> ReadWatchFile(const QString& path, QString* error)
+{
+    if (error)
+        error->clear();
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace kestrova

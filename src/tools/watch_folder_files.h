@@ -1,0 +1,71 @@
+#pragma once
+
+// The watch-folder files in the per-user folder:
+//
+// - "watchFolders.dat": the watched folders, each as its path, "+++", its
+//   preset name, "+++"; entries one after the other, the whole ended by
+//   CR LF.
+// - "watchData.dat": the pending files, each as its status, "+++", its path,
+//   "+++", its size, "+++" and a CR; the whole ended by CR LF.
+// - "watchLog.dat": the log text, as it stands.
+//
+// The texts are UTF-8 bytes written as they are (no line-end translation).
+// A reader splits at every "+++" and takes whole groups of fields (two per
+// folder, three per pending file); what is left after the last whole group
+// is ignored. Nothing in a field can hold "+++" (it would split the field),
+// nor a line break: names holding them are kept out of the files.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+inline constexpr const char* WatchFoldersFileName = "watchFolders.dat";
+inline constexpr const char* WatchDataFileName = "watchData.dat";
+inline constexpr const char* WatchLogFileName = "watchLog.dat";
+
+// The statuses of a pending file.
+inline constexpr const char* PendingAdded = "Added";
+inline constexpr const char* PendingUploaded = "Uploaded";
+inline constexpr const char* PendingSent = "Sent to Kestrova";
+inline constexpr const char* PendingRemoved = "Removed";
+
+// One row of the pending-file list.
+struct PendingFile {
+    QString status;
+    QString path;
+    QString size;   // bytes as decimal text: "0" when listed, "-1" when removed
+    QString preset; // the preset of the folder that listed the file (not saved)
+    // The last-write time measured at the send timer's last tick; none yet.
+    std::optional<qint64> modified;
+    // Read back from "watchData.dat".
+    bool restored = false;
+};
+
+struct StoredWatchFolder {
+    QString path;
+    QString preset;
+};
+
+// True for a text that cannot stand in a field: it holds "+++", a CR or an LF.
+bool BreaksWatchField(const QString& text);
+
+QByteArray PendingFilesText(const std::vector<PendingFile>& rows);
+std::vector<PendingFile> ReadPendingFilesText(const QByteArray& text);
+QByteArray WatchFoldersText(const std::vector<StoredWatchFolder>& folders);
+std::vector<StoredWatchFolder> ReadWatchFoldersText(const QByteArray& text);
+
+// The full path of a watch-folder file in the per-user folder.
+QString WatchFilePath(const char* fileName);
+
+// Replaces a file with the bytes, all or nothing. False with *error set when
+// it cannot be written.
+bool WriteWatchFile(const QString& path, const QByteArray& bytes, QString* error);
+// The whole file; nullopt when it does not exist (error empty) or cannot be
+// read (*error set).
+std::optional<QByteArray> ReadWatchFile(const QString& path, QString* error);
+
+} // namespace kestrova

@@ -1,0 +1,169 @@
+#include "tools/watch_folder_item.h"
+
+#include "tools/watch_folders.h"
+
+#include <QFileInfo>
+
+namespace kestrova {
+
+namespace {
+
+const char* const ExtensionText =
+    ".prf.flv.mov.dv.vob.3gp.mkv.mka.mod.3g2.mtv.roq.gsm.mj2.mpc.mp4.m4v.mpe.mpeg.mpg.m1s.m1v.m1a.m75"
+    ".m15.mp2.mpm.mpv.mpa.m4a.m4r.mp3.swa.aac.adts.wav.bwf.flac.ogg.ac3.mp1.ape.wv.dca.ea3.mpc.mlp.sox"
+    ".r3d.ogm.aiff.aif.aifc.cdda.mm.m2t.m2ts.ts.tod.mts.swf.nuv.pva.nsv.mvi.mlp.flic.fli.avs.flc.mxf.dvd"
+    ".divx.xvid.h264.h265.264.265.hevc.smk.qcp.oma.sox.ogm.ogv.trp.webm.rm.r3d.vdr.evo.gxf.cavs.rmvb"
+    ".dvr-ms.amv.avi.wtv.wmv.wma.wm.asf.wvx.wmx.wax.asx.wmv.wma.wm.asf.ass.wvx.wmx.wax.asx.mpe.mpeg.mpg"
+    ".m1s.m1v.m1a.m75.m15.mp2.mpm.mpv.mpa.caf.str.pss.dav.avi.mp4.m4v.mpeg.mkv.mka.dv.divx.xvid.mpg.ts"
+    ".ps.m2ts.vob.mxf.webm.gfx.flv.ogg.3gp.ogv.asf.rm.cavs.amv.mtv.h264.h265.m2v.mts.wmv.tiff.gif.png"
+    ".bmp.jpg.jpeg.ogm.mp3.aac.m4a.ac3.wav.pcm.wma.flac.alac.dts.dpx.thd.aax.pvr.braw.opus.dtshd.";
+
+QString refusedSetupMessage(const QString& folder)
+{
+    return QStringLiteral("Could not set watchfolder ") + folder
+           + QStringLiteral("\n\nMake sure you have read permissions.");
+}
+
+} // namespace
+
+const QString& WatchedExtensionText()
+{
+    static const QString text = QString::fromLatin1(ExtensionText);
+    return text;
+}
+
+std::optional<QString> NameExtension(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return std::nullopt;
+    return fileName.mid(dot + 1);
+}
+
+bool HasWatchedExtension(const QString& fileName)
+{
+    // An empty text would be found anywhere: a name ending in its dot has
+    // no extension to find.
+    const std::optional<QString> extension = NameExtension(fileName);
+    return extension && !extension->isEmpty() && WatchedExtensionText().contains(*extension, Qt::CaseInsensitive);
+}
+
+WatchFolderItem::WatchFolderItem(WatchFolderController& owner) : m_owner(owner) {}
+
+WatchFolderItem::~WatchFolderItem() = default;
+
+bool WatchFolderItem::watchFolderSetup(const QString& folder, const QString& preset)
+{
+    volumetoWatch = folder;
+    WatchFolderPreset = preset;
+    WatchFolderisEnable = true;
+    foundFiles.clear();
+    try {
+        if (!startWatch()) {
+            // A folder that is not watched is not drawn as watched; its eye
+            // tries again.
+            WatchFolderisEnable = false;
+            m_owner.showMessage(refusedSetupMessage(QFileInfo(folder).absoluteFilePath()));
+        }
+        return true;
+    } catch (...) {
+        m_owner.showMessage(refusedSetupMessage(QFileInfo(folder).absoluteFilePath()));
+        return false;
+    }
+}
+
+bool WatchFolderItem::startWatch()
+{
+    m_timer.reset();
+    w = m_owner.services().makeWatcher();
+    if (!w || !w->addDirectory(volumetoWatch, true,
+                               platform::WatchFileNameChanges | platform::WatchLastWriteChanges)) {
+        w.reset();
+        return false;
+    }
+    m_timer = std::make_unique<WatchTimer>(2000, m_owner.services().timersRun, [this] { check(); });
+    m_timer->setMode(WatchTimer::Multiple);
+    return true;
+}
+
+bool WatchFolderItem::watchFolderStop()
+{
+    if (m_timer)
+        m_timer->setMode(WatchTimer::Off);
+    return false;
+}
+
+bool WatchFolderItem::watchFolderStart()
+{
+    if (m_removed)
+        return false;
+    if (m_timer) {
+        m_timer->setMode(WatchTimer::Multiple);
+        return false;
+    }
+    if (!startWatch()) {
+        WatchFolderisEnable = false;
+        m_owner.showMessage(refusedSetupMessage(QFileInfo(volumetoWatch).absoluteFilePath()));
+    }
+    return false;
+}
+
+bool WatchFolderItem::removeWatchFolder()
+{
+    m_removed = true;
+    if (m_timer) {
+        m_timer->setMode(WatchTimer::Off);
+        m_timer->detach();
+    }
+    return false;
+}
+
+void WatchFolderItem::leaveOut(const QString& path)
+{
+    if (m_leftOut.contains(path))
+        return;
+    m_leftOut.insert(path);
+    QString shown = path;
+    shown.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    m_owner.appendLog(m_owner.logTime()
+                      + QStringLiteral(" - Not added to Watch Folder: a name holding \"+++\" or a line break "
+                                       "cannot be kept.\nFile: \"")
+                      + shown + QStringLiteral("\"\n\n"));
+}
+
+void WatchFolderItem::check()
+{
+    if (m_removed || !w)
+        return;
+    while (const std::optional<platform::DirectoryChange> change = w->nextChange()) {
+        const QString& path = change->path;
+        if (change->action == platform::DirectoryChangeAdded) {
+            if (foundFiles.contains(path))
+                continue;
+            if (BreaksWatchField(path)) {
+                leaveOut(path);
+                continue;
+            }
+            // What the batch writes into a watched folder is not a new file.
+            if (m_owner.isBatchOutput(path))
+                continue;
+            // The changes behind a file of another kind wait for the next tick.
+            if (!HasWatchedExtension(QFileInfo(path).fileName()))
+                return;
+            foundFiles.append(path);
+            m_owner.appendRow({QString::fromLatin1(PendingAdded), path, QStringLiteral("0"), WatchFolderPreset});
+            m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + path
+                              + QStringLiteral("\"\n\n"));
+        } else if (change->action == platform::DirectoryChangeRemoved) {
+            const qsizetype at = foundFiles.indexOf(path);
+            if (at < 0)
+                continue;
+            foundFiles.removeAt(at);
+            m_owner.appendRow({QString::fromLatin1(PendingRemoved), path, QStringLiteral("-1"), QString()});
+            m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Removed from the Watch Folder.\nFile: \"") + path
+                              + QStringLiteral("\"\n\n"));
+        }
+    }
+}
+
+} // namespace kestrova

@@ -1,0 +1,77 @@
+#pragma once
+
+// One watched folder: the folder, the preset its files are encoded with,
+// its on/off mark, its directory watcher and its 2000 ms check timer, whose
+// tick (check) lists the folder's new and removed media files in the
+// pending-file list and the log of its controller.
+
+#include "platform/directory_watcher.h"
+#include "tools/watch_timer.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kestrova {
+
+class WatchFolderController;
+
+// The extensions of the files a folder lists: a dotted run of 186 entries.
+// A file passes when the text after the last dot of its name occurs
+// anywhere in it, letter case ignored.
+const QString& WatchedExtensionText();
+// The text after the last dot of a file name; nullopt without a dot.
+std::optional<QString> NameExtension(const QString& fileName);
+bool HasWatchedExtension(const QString& fileName);
+
+class WatchFolderItem {
+public:
+    explicit WatchFolderItem(WatchFolderController& owner);
+    ~WatchFolderItem();
+    WatchFolderItem(const WatchFolderItem&) = delete;
+    WatchFolderItem& operator=(const WatchFolderItem&) = delete;
+
+    // Puts the folder under watch with the preset: stores both, marks the
+    // folder on, forgets the files found so far, and starts a watcher on the
+    // folder's whole tree and the repeating check timer. A folder the
+    // watcher refuses (no folder, not readable) shows "Could not set
+    // watchfolder <path>" with "Make sure you have read permissions.", is
+    // marked off and gets no timer; switching it on again tries anew.
+    // False when the set-up failed.
+    bool watchFolderSetup(const QString& folder, const QString& preset);
+    // Switch the check timer off and on (on tries the set-up again when the
+    // folder has no watch yet). Both answer false.
+    bool watchFolderStop();
+    bool watchFolderStart();
+    // Switches the timer off for good: no check runs for the folder again.
+    bool removeWatchFolder();
+
+    QString volumetoWatch;     // the folder's path
+    QString WatchFolderPreset; // the preset name given to its files
+    bool WatchFolderisEnable = false;
+    // Files of the folder listed as pending and not reported removed since.
+    QStringList foundFiles;
+
+    // The check timer; null while the folder has no watch.
+    WatchTimer* WFTimer() const { return m_timer.get(); }
+    platform::DirectoryWatcher* watcher() const { return w.get(); }
+    bool isRemoved() const { return m_removed; }
+
+    // A tick of the check timer: takes the watcher's changes and lists them.
+    void check();
+
+private:
+    bool startWatch();
+    // Notes a file name that cannot be listed, once per name.
+    void leaveOut(const QString& path);
+
+    WatchFolderController& m_owner;
+    std::unique_ptr<platform::DirectoryWatcher> w;
+    std::unique_ptr<WatchTimer> m_timer;
+    QSet<QString> m_leftOut;
+    bool m_removed = false;
+};
+
+} // namespace kestrova

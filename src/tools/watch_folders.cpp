@@ -1,0 +1,493 @@
+#include "tools/watch_folders.h"
+
+#include "batch/module_state.h"
+#include "media/import_driver.h"
+#include "prefs/preferences.h"
+#include "prefs/prefs_host.h"
+#include "tools/watch_folder_presets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace kestrova {
+
+bool WatchFoldersLoaded = false;
+
+namespace {
+
+constexpr int SendPeriodMs = 4000;
+
+bool isInside(const QString& path, const QString& folder)
+{
+    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+QString writeFailure(const QString& path, const QString& error)
+{
+    return QStringLiteral("The watch folder file ") + QDir::toNativeSeparators(path)
+           + QStringLiteral(" could not be written.\n\n") + error;
+}
+
+QString readFailure(const QString& path, const QString& error)
+{
+    return QStringLiteral("The watch folder file ") + QDir::toNativeSeparators(path)
+           + QStringLiteral(" could not be read.\n\n") + error;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+WatchFolderServices WatchFolderServices::program()
+{
+    WatchFolderServices s;
+    s.now = [] { return QDateTime::currentDateTime(); };
+    s.readStamp = platform::ReadFileStamp;
+    s.openForWriting = [check = std::make_shared<platform::ProcOpenFileCheck>()](const QString& path) {
+        return check->isOpenForWriting(path);
+    };
+    s.makeWatcher = [] { return std::make_unique<platform::PollingDirectoryWatcher>(); };
+    s.importRunning = ImportIsRunning;
+    s.importFiles = ImportFilesToBatch;
+    s.isBatchOutput = [](const QString& path) {
+        for (const BatchItemPtr& item : BatchItems) {
+            if (item && item->outputFile && sameFile(item->outputFile->path(), path))
+                return true;
+        }
+        return false;
+    };
+    s.preferencesChanged = [] { prefsHost().preferencesChanged(); };
+    return s;
+}
+
+WatchFolderController::WatchFolderController(WatchFolderServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services))
+{
+    m_sendTimer = std::make_unique<WatchTimer>(SendPeriodMs, m_services.timersRun,
+                                               [this] { TimerCheckFilesToSend_Action(); });
+}
+
+WatchFolderController::~WatchFolderController()
+{
+    for (const auto& folder : WatchFolder)
+        folder->removeWatchFolder();
+}
+
+// ---------------------------------------------------------------- for the folders
+
+QString WatchFolderController::logTime() const
+{
+    const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(now.time(), QLocale::ShortFormat);
+}
+
+void WatchFolderController::appendRow(PendingFile row)
+{
+    m_rows.push_back(std::move(row));
+    emit pendingFilesChanged();
+}
+
+void WatchFolderController::appendLog(const QString& text)
+{
+    m_log += text;
+    emit logAppended(text);
+}
+
+bool WatchFolderController::isBatchOutput(const QString& path) const
+{
+    return m_services.isBatchOutput && m_services.isBatchOutput(path);
+}
+
+void WatchFolderController::showMessage(const QString& message) const
+{
+    if (m_services.showMessage)
+        m_services.showMessage(message);
+}
+
+WatchFolderItem* WatchFolderController::folderHolding(const QString& path) const
+{
+    for (const auto& folder : WatchFolder) {
+        if (isInside(path, folder->volumetoWatch))
+            return folder.get();
+    }
+    return nullptr;
+}
+
+bool WatchFolderController::overlapsWatched(const QString& folder) const
+{
+    for (const auto& watched : WatchFolder) {
+        const QString& other = watched->volumetoWatch;
+        if (folder == other || isInside(folder, other) || isInside(other, folder))
+            return true;
+    }
+    return false;
+}
+
+void WatchFolderController::reportFailure(const QString& path, const QString& message)
+{
+    if (m_failedFiles.contains(path))
+        return;
+    m_failedFiles.insert(path);
+    showMessage(message);
+}
+
+void WatchFolderController::clearFailure(const QString& path)
+{
+    m_failedFiles.remove(path);
+}
+
+// ---------------------------------------------------------------- the window's events
+
+void WatchFolderController::open()
+{
+    if (WatchFoldersLoaded)
+        return;
+    closeAll();
+    loadWatchFolder1();
+    WatchFoldersLoaded = true;
+}
+
+bool WatchFolderController::addFolder(const QString& chosen)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    const QString native = QDir::toNativeSeparators(folder);
+    // Hidden entries count: every file in the folder would be a file to send.
+    if (!QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
+        showMessage(QStringLiteral("There are already files in the selected directory.\n\n"
+                                   "Please make sure it is empty before adding a watch folder."));
+        return false;
+    }
+    // A folder inside a watched one would list each of its files twice.
+    if (overlapsWatched(folder)) {
+        showMessage(native + QStringLiteral(" is already being watched."));
+        return false;
+    }
+    if (BreaksWatchField(folder)) {
+        showMessage(native
+                    + QStringLiteral(" cannot be watched: the watch folder list cannot keep a path that holds "
+                                     "\"+++\" or a line break."));
+        return false;
+    }
+    WatchFolder.push_back(std::make_unique<WatchFolderItem>(*this));
+    WatchFolder.back()->watchFolderSetup(folder, QString::fromLatin1(DefaultEncodePreset));
+    emit foldersChanged();
+    saveWatchFolder1();
+    return true;
+}
+
+void WatchFolderController::removeFolder(int row)
+{
+    if (row >= 0 && size_t(row) < WatchFolder.size()) {
+        WatchFolder[size_t(row)]->removeWatchFolder();
+        WatchFolder.erase(WatchFolder.begin() + row);
+    }
+    emit foldersChanged();
+    saveWatchFolder1();
+}
+
+void WatchFolderController::clearLog()
+{
+    m_log.clear();
+    emit logReplaced();
+    QFile::remove(WatchFilePath(WatchDataFileName));
+    QFile::remove(WatchFilePath(WatchLogFileName));
+    m_fileRows.clear();
+}
+
+bool WatchFolderController::setEnabled(bool checked)
+{
+    if (checked) {
+        if (WatchFolder.empty()) {
+            showMessage(QStringLiteral("There are no watchfolders yet."));
+            return false;
+        }
+        loadWatchFolder();
+        m_enabled = true;
+        m_sendTimer->setMode(WatchTimer::Multiple);
+        Preferences& p = prefs();
+        if (p.PrefOutputFolderSameAsSource)
+            p.PrefOutputFolderSameAsSource = false;
+        p.PrefEditCommandLine = false;
+        p.PrefStartEncodingAfterAddingFiles = true;
+    } else {
+        m_enabled = false;
+        m_sendTimer->setMode(WatchTimer::Off);
+        prefs().PrefStartEncodingAfterAddingFiles = false;
+    }
+    if (m_services.preferencesChanged)
+        m_services.preferencesChanged();
+    return checked;
+}
+
+void WatchFolderController::toggleFolder(int row)
+{
+    if (row < 0 || size_t(row) >= WatchFolder.size())
+        return;
+    WatchFolderItem& folder = *WatchFolder[size_t(row)];
+    folder.WatchFolderisEnable = !folder.WatchFolderisEnable;
+    if (folder.WatchFolderisEnable)
+        folder.watchFolderStart();
+    else
+        folder.watchFolderStop();
+    emit foldersChanged();
+}
+
+void WatchFolderController::choosePreset(int row, const std::optional<WatchPresetPick>& pick)
+{
+    if (!pick || pick->title || row < 0 || size_t(row) >= WatchFolder.size())
+        return;
+    WatchPresetChoice choice;
+    if (const WatchFolderPresetRow* builtin = FindWatchFolderPreset(pick->text)) {
+        choice = BuiltinWatchChoice(*builtin);
+    } else {
+        WatchFolderEncodeLoadMethode = 0;
+        // A user preset is read from the file it was listed from.
+        const QString file = pick->userFile.isEmpty() ? pick->text + QStringLiteral(".prf") : pick->userFile;
+        const std::optional<WatchPresetChoice> read = ReadUserPresetChoice(file);
+        if (!read)
+            return;
+        choice = *read;
+    }
+    if (BreaksWatchField(choice.presetName)) {
+        showMessage(QStringLiteral("The preset \"") + pick->text
+                    + QStringLiteral("\" cannot be given to a watch folder: the watch folder list cannot keep a "
+                                     "preset name that holds \"+++\" or a line break."));
+        return;
+    }
+    SetWatchFolderChoice(choice);
+    WatchFolder[size_t(row)]->WatchFolderPreset = WatchFolderEncodepresetName;
+    saveWatchFolder1();
+    emit foldersChanged();
+}
+
+void WatchFolderController::closeAll()
+{
+    while (!WatchFolder.empty()) {
+        WatchFolder.back()->removeWatchFolder();
+        WatchFolder.pop_back();
+    }
+    emit foldersChanged();
+}
+
+void WatchFolderController::appendJobLog(const QString& text)
+{
+    appendLog(text);
+    saveWatchFolder();
+}
+
+// ---------------------------------------------------------------- the send timer
+
+void WatchFolderController::TimerCheckFilesToSend_Action()
+{
+    m_sendTimer->setMode(WatchTimer::Off);
+    // The rows can grow during the walk (an import lets timers run): the
+    // count is read again before every row, and rows by index only.
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].status == QLatin1String(PendingUploaded)) {
+            if (handOver(i))
+                break;
+            continue;
+        }
+        if (m_rows[i].status == QLatin1String(PendingAdded))
+            measureAdded(m_rows[i]);
+    }
+    emit pendingFilesChanged();
+    if (m_enabled)
+        m_sendTimer->setMode(WatchTimer::Single);
+}
+
+void WatchFolderController::measureAdded(PendingFile& row)
+{
+    const std::optional<platform::FileStamp> stamp = m_services.readStamp(row.path);
+    if (!stamp)
+        return;
+    bool isNumber = false;
+    const qint64 last = row.size.toLongLong(&isNumber);
+    // Open-file check only for a row that has settled (it walks /proc).
+    const bool settled = isNumber && stamp->size == last && stamp->size > 0 && row.modified
+                         && *row.modified == stamp->modified && !m_services.openForWriting(row.path);
+    row.size = QString::number(stamp->size);
+    row.modified = stamp->modified;
+    if (settled)
+        row.status = QString::fromLatin1(PendingUploaded);
+}
+
+bool WatchFolderController::handOver(size_t index)
+{
+    {
+        PendingFile& row = m_rows[index];
+        // A row read back from the file takes the preset of the folder it lies
+        // in; with none watching it, it waits.
+        if (row.restored && row.preset.isEmpty()) {
+            const WatchFolderItem* folder = folderHolding(row.path);
+            if (!folder)
+                return false;
+            row.preset = folder->WatchFolderPreset;
+        }
+        // Measured again: a file that changed since it settled starts over.
+        const std::optional<platform::FileStamp> stamp = m_services.readStamp(row.path);
+        if (!stamp || QString::number(stamp->size) != row.size || !row.modified || *row.modified != stamp->modified
+            || m_services.openForWriting(row.path)) {
+            row.status = QString::fromLatin1(PendingAdded);
+            if (stamp) {
+                row.size = QString::number(stamp->size);
+                row.modified = stamp->modified;
+            }
+            return false;
+        }
+    }
+    // The import takes one request at a time: this file waits for its own.
+    if (m_services.importRunning && m_services.importRunning())
+        return false;
+    const QString path = m_rows[index].path;
+    const QString preset = m_rows[index].preset;
+    try {
+        if (!WatchFoldersendToApp2(path, preset))
+            return false;
+    } catch (const std::exception& error) {
+        // The import began: trying again could add the file twice.
+        m_rows[index].status = QString::fromLatin1(PendingSent);
+        saveWatchFolder();
+        showMessage(QStringLiteral("The watch folder file ") + QDir::toNativeSeparators(path)
+                    + QStringLiteral(" could not be imported.\n\n") + QString::fromLocal8Bit(error.what()));
+        return true;
+    }
+    m_rows[index].status = QString::fromLatin1(PendingSent);
+    emit pendingFilesChanged();
+    saveWatchFolder();
+    return true;
+}
+
+bool WatchFolderController::WatchFoldersendToApp2(const QString& path, const QString& preset)
+{
+    appendLog(logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nSent to Kestrova for encoding to ")
+              + preset + QStringLiteral("\n\n"));
+    FilesToImport.clear();
+    FilesToImport.push_back(makeFile(path));
+    if (const WatchFolderPresetRow* builtin = FindWatchFolderPreset(preset)) {
+        SetWatchFolderChoice(BuiltinWatchChoice(*builtin));
+    } else {
+        WatchFolderEncodeLoadMethode = 0;
+        const std::optional<WatchPresetChoice> choice = ReadUserPresetChoice(preset + QStringLiteral(".prf"));
+        if (!choice)
+            return false;
+        SetWatchFolderChoice(*choice);
+    }
+    CopyWatchFolderChoiceToCurrent();
+    ImportFromWatchFolder = true;
+    m_services.importFiles();
+    return true;
+}
+
+// ---------------------------------------------------------------- the files
+
+bool WatchFolderController::saveWatchFolder()
+{
+    const QString data = WatchFilePath(WatchDataFileName);
+    QString error;
+    if (!WriteWatchFile(data, PendingFilesText(m_rows), &error)) {
+        reportFailure(data, writeFailure(data, error));
+        return true;
+    }
+    clearFailure(data);
+    m_fileRows.resize(m_rows.size());
+    for (size_t k = 0; k < m_rows.size(); ++k)
+        m_fileRows[k] = k;
+    const QString log = WatchFilePath(WatchLogFileName);
+    if (!WriteWatchFile(log, m_log.toUtf8(), &error))
+        reportFailure(log, writeFailure(log, error));
+    else
+        clearFailure(log);
+    return true;
+}
+
+bool WatchFolderController::loadWatchFolder()
+{
+    const QString data = WatchFilePath(WatchDataFileName);
+    QString error;
+    if (const std::optional<QByteArray> bytes = ReadWatchFile(data, &error)) {
+        clearFailure(data);
+        std::vector<PendingFile> stored = ReadPendingFilesText(*bytes);
+        std::vector<size_t> fileRows;
+        for (size_t k = 0; k < stored.size(); ++k) {
+            // A row this list wrote itself is there already.
+            if (k < m_fileRows.size() && m_fileRows[k] < m_rows.size() && m_rows[m_fileRows[k]].path == stored[k].path) {
+                fileRows.push_back(m_fileRows[k]);
+                continue;
+            }
+            if (const WatchFolderItem* folder = folderHolding(stored[k].path))
+                stored[k].preset = folder->WatchFolderPreset;
+            m_rows.push_back(std::move(stored[k]));
+            fileRows.push_back(m_rows.size() - 1);
+        }
+        m_fileRows = std::move(fileRows);
+        emit pendingFilesChanged();
+    } else if (!error.isEmpty()) {
+        reportFailure(data, readFailure(data, error));
+    }
+
+    const QString log = WatchFilePath(WatchLogFileName);
+    if (const std::optional<QByteArray> bytes = ReadWatchFile(log, &error)) {
+        clearFailure(log);
+        // The saved log is what this log began with, unless entries came
+        // before it was read: they stay, after it.
+        const QString saved = QString::fromUtf8(*bytes);
+        if (!m_log.startsWith(saved)) {
+            m_log = saved + m_log;
+            emit logReplaced();
+        }
+    } else if (!error.isEmpty()) {
+        reportFailure(log, readFailure(log, error));
+    }
+    return true;
+}
+
+bool WatchFolderController::loadWatchFolder1()
+{
+    const QString path = WatchFilePath(WatchFoldersFileName);
+    QString error;
+    const std::optional<QByteArray> bytes = ReadWatchFile(path, &error);
+    if (!bytes) {
+        if (!error.isEmpty())
+            reportFailure(path, readFailure(path, error));
+        return true;
+    }
+    clearFailure(path);
+    closeAll();
+    for (const StoredWatchFolder& stored : ReadWatchFoldersText(*bytes)) {
+        // A folder that is gone is left out; one stored twice, or inside or
+        // around another, is watched once.
+        if (!QFileInfo::exists(stored.path) || overlapsWatched(stored.path) || BreaksWatchField(stored.path))
+            continue;
+        WatchFolder.push_back(std::make_unique<WatchFolderItem>(*this));
+        WatchFolder.back()->watchFolderSetup(stored.path, stored.preset);
+    }
+    emit foldersChanged();
+    return true;
+}
+
+bool WatchFolderController::saveWatchFolder1()
+{
+    std::vector<StoredWatchFolder> folders;
+    for (const auto& folder : WatchFolder)
+        folders.push_back({folder->volumetoWatch, folder->WatchFolderPreset});
+    const QString path = WatchFilePath(WatchFoldersFileName);
+    QString error;
+    if (!WriteWatchFile(path, WatchFoldersText(folders), &error))
+        reportFailure(path, writeFailure(path, error));
+    else
+        clearFailure(path);
+    return true;
+}
+
+} // namespace kestrova

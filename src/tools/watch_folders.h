@@ -1,0 +1,166 @@
+#pragma once
+
+// The watch folders without their window: the watched folders, the list of
+// pending files, the log, the send timer and the three files that keep them.
+//
+// Each folder's check (every 2 s) lists a media file that appears in its tree
+// as an "Added" row with the folder's preset. The send timer (every 4 s while
+// "Enable Watch Folder" is checked) then measures each "Added" row: a file
+// whose length (above 0) and last-write time are what they were at the last
+// tick, and that no process holds open for writing, becomes "Uploaded"; at a
+// later tick it is measured once more and, when unchanged, imported as a new
+// batch item with its row's preset ("Sent to Kestrova"). One file is handed
+// over per tick, and none while an import runs. A file that changes on the
+// way goes back to "Added".
+//
+// Everything runs on the main thread, from the timers and the window's
+// handlers. The clock, the file readers, the directory watchers, the
+// import, the messages and the timers come from the services the controller
+// is made with, so that tests drive every tick themselves.
+
+#include "platform/directory_watcher.h"
+#include "platform/open_files.h"
+#include "tools/watch_folder_files.h"
+#include "tools/watch_folder_item.h"
+#include "tools/watch_timer.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+// True from the loading of the folder list until the window really closes.
+extern bool WatchFoldersLoaded;
+
+struct WatchFolderServices {
+    // The local date and time of log entries.
+    std::function<QDateTime()> now;
+    // Length and last-write time of a file, read from the opened file.
+    std::function<std::optional<platform::FileStamp>(const QString& path)> readStamp;
+    std::function<bool(const QString& path)> openForWriting;
+    // A new directory watcher for a folder.
+    std::function<std::unique_ptr<platform::DirectoryWatcher>()> makeWatcher;
+    // The import: whether one runs, and a run of ImportFilesToBatch for the
+    // files of FilesToImport.
+    std::function<bool()> importRunning;
+    std::function<void()> importFiles;
+    // The output file of a batch item (never listed: encoding into a watched
+    // folder would otherwise encode the output again, and its output ...).
+    std::function<bool(const QString& path)> isBatchOutput;
+    // A message for the user; it must not wait (it may come from a timer).
+    std::function<void(const QString& message)> showMessage;
+    // prefs() changed here.
+    std::function<void()> preferencesChanged;
+    // Whether the timers tick by themselves (tests tick them).
+    bool timersRun = true;
+
+    // The program's: the system clock, the open file's stamp, /proc, the
+    // polling watcher, ImportFilesToBatch, the batch's output files, no
+    // message until the window gives one, the preferences host.
+    static WatchFolderServices program();
+};
+
+// A row of the folders' preset menu as chosen: a built-in or user preset's
+// text (with the file a user preset was listed from), or a submenu's title.
+struct WatchPresetPick {
+    QString text;
+    QString userFile; // empty for a built-in row and a title
+    bool title = false;
+};
+
+class WatchFolderController : public QObject {
+    Q_OBJECT
+public:
+    explicit WatchFolderController(WatchFolderServices services, QObject* parent = nullptr);
+    ~WatchFolderController() override;
+
+    const WatchFolderServices& services() const { return m_services; }
+
+    // ---- State ----
+    // The watched folders; row i of the folder list shows element i.
+    std::vector<std::unique_ptr<WatchFolderItem>> WatchFolder;
+    // The pending-file list.
+    const std::vector<PendingFile>& pendingFiles() const { return m_rows; }
+    const QString& log() const { return m_log; }
+    // "Enable Watch Folder".
+    bool enabled() const { return m_enabled; }
+    WatchTimer& TimerCheckFilesToSend() { return *m_sendTimer; }
+
+    // ---- The window's events ----
+    // The window's creation: the folder list is loaded and every stored
+    // folder watched (once until the window really closes).
+    void open();
+    // Add Folder with the chosen folder. False when it is refused (with a
+    // message): a folder that is not empty, one that is or lies inside a
+    // watched folder, one whose path cannot be stored.
+    bool addFolder(const QString& folder);
+    // Remove Folder for the selected row (-1: none).
+    void removeFolder(int row);
+    // Clear Log: an empty log, and both files of pending rows and log gone.
+    void clearLog();
+    // "Enable Watch Folder" checked or cleared by the user. Returns the box's
+    // value after it: checking it with no folder shows "There are no
+    // watchfolders yet." and leaves it cleared, nothing else done.
+    bool setEnabled(bool checked);
+    // The eye of a row: the folder's watching switched off or on.
+    void toggleFolder(int row);
+    // A row of the preset menu chosen for a folder (nullopt: dismissed).
+    void choosePreset(int row, const std::optional<WatchPresetPick>& pick);
+    // The window's real close: every folder stopped and dropped.
+    void closeAll();
+    // An entry of the encoding engine, appended; the files are then saved.
+    void appendJobLog(const QString& text);
+
+    // ---- The send timer and the files ----
+    void TimerCheckFilesToSend_Action();
+    bool WatchFoldersendToApp2(const QString& path, const QString& preset);
+    bool saveWatchFolder();
+    bool loadWatchFolder();
+    bool loadWatchFolder1();
+    bool saveWatchFolder1();
+
+    // ---- For the folders ----
+    // "<short date> <short time>" of now.
+    QString logTime() const;
+    void appendRow(PendingFile row);
+    void appendLog(const QString& text);
+    bool isBatchOutput(const QString& path) const;
+    void showMessage(const QString& message) const;
+
+signals:
+    // The folders, their presets or their marks changed.
+    void foldersChanged();
+    void pendingFilesChanged();
+    void logAppended(const QString& text);
+    void logReplaced();
+
+private:
+    // The folder holding a path, null when none.
+    WatchFolderItem* folderHolding(const QString& path) const;
+    // True when the folder is watched already, or lies inside or around a
+    // folder that is.
+    bool overlapsWatched(const QString& folder) const;
+    void measureAdded(PendingFile& row);
+    // True when the row is handed over (the walk then ends).
+    bool handOver(size_t index);
+    // A failure of a file: shown once, until the file works again.
+    void reportFailure(const QString& path, const QString& message);
+    void clearFailure(const QString& path);
+
+    WatchFolderServices m_services;
+    std::vector<PendingFile> m_rows;
+    QString m_log;
+    bool m_enabled = false;
+    std::unique_ptr<WatchTimer> m_sendTimer;
+    // Row k of "watchData.dat" as last read or written is m_rows[m_fileRows[k]].
+    std::vector<size_t> m_fileRows;
+    QSet<QString> m_failedFiles;
+};
+
+} // namespace kestrova

@@ -1,0 +1,22 @@
+#pragma once
+
+// The check that refuses stream copy ("PassThru") while an item holds what
+// cannot go with it: video filters for the video stream ("Video"), audio
+// filters for an audio stream ("Audio"), a burned-in subtitle for the video
+// stream ("HardburnSubtitles"). On the first record that counts it shows
+// one message and answers true; otherwise false, with no message. Any other
+// kind is compared with the filters' kind and answers without a message.
+// Letter case is ignored throughout.
+
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova {
+
+bool CheckPassthruConflicts(const batchObject& item, const QString& kind);
+// The same for the item at SelectedBatchIndex (OutOfBoundsException when
+// none is selected).
+bool CheckPassthruConflicts(const QString& kind);
+
+} // namespace kestrova

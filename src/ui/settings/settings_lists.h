@@ -1,0 +1,20 @@
+#pragma once
+
+// The long fixed lists of the settings windows, row 0 first. Items and
+// presets keep the chosen row's text (or index), so the order never
+// changes. The two language lists are each window's own (they differ in
+// three codes).
+
+#include <span>
+
+namespace kestrova::settings_lists {
+
+std::span<const char* const> SubtitleLanguages(); // 109 rows, "Default" first
+std::span<const char* const> AudioLanguages();    // 109 rows, "Default" first
+std::span<const char* const> CharacterSets();     // 98 rows, "Auto" first
+std::span<const char* const> Fonts();             // 29 font families
+// 91 rows, "Default" first; row 21 ("YUYV422") stands between "UYVY422"
+// and "ARGB".
+std::span<const char* const> PixelFormats();
+
+} // namespace kestrova::settings_lists

@@ -1,0 +1,192 @@
+#include "ui/settings/settings_rules_host.h"
+
+#include "batch/module_state.h"
+#include "ui/filters/filter_loader.h"
+#include "ui/filters/window_filters.h"
+#include "ui/main/settings_list.h"
+#include "ui/settings/settings_loaders.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
+
+namespace kestrova {
+
+namespace {
+
+QWidget* windowOf(RuleWindow window)
+{
+    switch (window) {
+    case RuleWindow::Settings:
+        return &WindowSettings::instance();
+    case RuleWindow::Video:
+        return &WindowVideoSettings::instance();
+    case RuleWindow::Audio:
+        return &WindowAudioSettings::instance();
+    case RuleWindow::Advanced:
+    case RuleWindow::X264Panel:
+    case RuleWindow::X265Panel:
+    case RuleWindow::AV1Panel:
+        return &WindowAdvancedSettings::instance();
+    }
+    return nullptr;
+}
+
+// The advanced window and its panels are still to get most of their
+// controls: a set on one of those is no failure of the rule.
+bool stillToCome(const RuleControl& control)
+{
+    return control.window != RuleWindow::Settings && control.window != RuleWindow::Video
+           && control.window != RuleWindow::Audio;
+}
+
+class WindowsHost : public RulesHost {
+public:
+    bool setTarget(const BatchItemPtr& item, Integer audioStreamIndex) override
+    {
+        if (!item || !BatchItems.contains(item))
+            return false;
+        AimSettingsWindowsAt(item, audioStreamIndex);
+        return true;
+    }
+
+    bool deleteAllRows(const RuleControl& control) override
+    {
+        return on<PopupMenu, ComboBox>(control, [](auto* c) { c->deleteAllRows(); });
+    }
+    bool addRows(const RuleControl& control, const QStringList& rows) override
+    {
+        return on<PopupMenu, ComboBox>(control, [&](auto* c) { c->addRows(rows); });
+    }
+    bool selectRow(const RuleControl& control, Integer row) override
+    {
+        return on<PopupMenu, ComboBox>(control, [row](auto* c) { c->setSelectedRowIndex(int(row)); });
+    }
+    bool selectStoredCodecRow(const RuleControl& control, Integer row, Integer) override
+    {
+        return selectRow(control, row);
+    }
+    bool setText(const RuleControl& control, const QString& text) override
+    {
+        return on<TextField, ComboBox>(control, [&](auto* c) { c->setText(text); });
+    }
+    bool setValue(const RuleControl& control, Integer value) override
+    {
+        return on<HudSliderBase, HudSliderBase>(control, [value](auto* c) { c->setValue(value); });
+    }
+    bool setCheck(const RuleControl& control, bool checked) override
+    {
+        return on<CheckBox, CheckBox>(control, [checked](auto* c) { c->setValue(checked); });
+    }
+    bool setEnabled(const RuleControl& control, bool enabled) override
+    {
+        QWidget* widget = find(control);
+        if (widget)
+            widget->setEnabled(enabled);
+        return widget || stillToCome(control);
+    }
+    Integer selectedRow(const RuleControl& control) override
+    {
+        QWidget* widget = find(control);
+        if (auto* popup = qobject_cast<PopupMenu*>(widget))
+            return popup->selectedRowIndex();
+        if (auto* combo = qobject_cast<ComboBox*>(widget))
+            return combo->selectedRowIndex();
+        return -1;
+    }
+    QString selectedText(const RuleControl& control) override
+    {
+        QWidget* widget = find(control);
+        if (auto* popup = qobject_cast<PopupMenu*>(widget))
+            return popup->selectedText();
+        if (auto* combo = qobject_cast<ComboBox*>(widget))
+            return combo->text();
+        if (auto* field = qobject_cast<TextField*>(widget))
+            return field->text();
+        return QString();
+    }
+
+    bool reload(ReloadStep step, Integer itemIndex) override
+    {
+        if (!BatchItems.isValidIndex(itemIndex))
+            return false;
+        switch (step) {
+        case ReloadStep::BuildSettingsList:
+            BuildSettingsList();
+            break;
+        case ReloadStep::LoadGeneralOptions:
+            LoadGeneralOptions(itemIndex);
+            break;
+        case ReloadStep::LoadAdvancedSettings:
+            LoadAdvancedSettings(itemIndex);
+            break;
+        case ReloadStep::LoadMetadataSettings:
+            LoadMetadataSettings(itemIndex);
+            break;
+        case ReloadStep::LoadVideoSettings:
+            LoadVideoSettings(itemIndex);
+            break;
+        case ReloadStep::LoadAudioSettings:
+            LoadAudioSettings(itemIndex, 0);
+            break;
+        case ReloadStep::LoadSoftSubtitleSettings:
+            LoadSoftSubtitleSettings(itemIndex, 0);
+            break;
+        case ReloadStep::LoadHardburnSubtitleSettings:
+            LoadHardburnSubtitleSettings(itemIndex, 0);
+            break;
+        case ReloadStep::LoadFilterSettings:
+            LoadFilterSettings(itemIndex, 0);
+            break;
+        case ReloadStep::LoadChapterMetadataFile:
+            LoadChapterMetadataFile(itemIndex);
+            break;
+        }
+        return true;
+    }
+
+private:
+    static QWidget* find(const RuleControl& control)
+    {
+        QWidget* window = windowOf(control.window);
+        return window ? window->findChild<QWidget*>(QString::fromLatin1(control.name)) : nullptr;
+    }
+
+    // Runs `act` on the control when it is of kind A or B; whether it could.
+    template <class A, class B, class Act>
+    static bool on(const RuleControl& control, Act act)
+    {
+        QWidget* widget = find(control);
+        if (auto* a = qobject_cast<A*>(widget)) {
+            act(a);
+            return true;
+        }
+        if (auto* b = qobject_cast<B*>(widget)) {
+            act(b);
+            return true;
+        }
+        return !widget && stillToCome(control);
+    }
+};
+
+} // namespace
+
+RulesHost& SettingsWindowsRulesHost()
+{
+    static WindowsHost host;
+    return host;
+}
+
+void AimSettingsWindowsAt(const BatchItemPtr& item, Integer audioStreamIndex)
+{
+    WindowSettings& settings = WindowSettings::instance();
+    settings.setTarget(item);
+    const bool subtitle = item && SelectedSubtitleIndex >= 0
+                          && SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size());
+    settings.setSubtitleTarget(item, subtitle ? item->EncodeSubtitleObjects[size_t(SelectedSubtitleIndex)] : nullptr);
+    WindowVideoSettings::instance().setTarget(item);
+    WindowAudioSettings::instance().setTarget(item, audioStreamIndex);
+    WindowAdvancedSettings::instance().setTarget(item);
+    WindowFilters::instance().setMetadataTarget(item);
+}
+
+} // namespace kestrova

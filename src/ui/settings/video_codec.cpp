@@ -1,0 +1,95 @@
+// The video codec of the video window: stream copy greys out what only a
+// re-encode uses and is refused while filters or burned-in subtitles need
+// the picture; any codec runs the container's rules again for it.
+
+#include "ui/settings/window_video_settings.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "rules/stream_rules.h"
+#include "ui/main/settings_list.h"
+#include "ui/settings/passthru_check.h"
+#include "ui/settings/window_audio_settings.h"
+#include "ui/settings/window_settings.h"
+
+namespace kestrova {
+
+namespace {
+
+// The rules a video codec change runs again, by container. The names are
+// compared whole (letter case ignored): "MPEG TS" runs its own rules, not
+// those of "MPEG". The animated and audio-only outputs have none.
+struct CodecChangeRules {
+    const char* container;
+    bool (*video)(const QString& codec, bool refill);
+    void (*audio)(const QString& videoCodec);
+};
+
+const CodecChangeRules kCodecChangeRules[] = {
+    {"MOV", ApplyMOVVideoRules, ApplyMOVAudioRules},
+    {"MP4", ApplyMP4VideoRules, ApplyMP4AudioRules},
+    {"MKV", ApplyMKVVideoRules, ApplyMKVAudioRules},
+    {"MPEG", ApplyMPEGVideoRules, ApplyMPEGAudioRules},
+    {"AVI", ApplyAVIVideoRules, ApplyAVIAudioRules},
+    {"MPEG TS", ApplyMPEGTSVideoRules, ApplyMPEGTSAudioRules},
+    {"MPEG PS", ApplyMPEGPSVideoRules, ApplyMPEGPSAudioRules},
+    {"AVCHD", ApplyAVCHDVideoRules, ApplyAVCHDAudioRules},
+    {"VOB", ApplyVOBVideoRules, ApplyVOBAudioRules},
+    {"MXF", ApplyMXFVideoRules, ApplyMXFAudioRules},
+    {"WEBM", ApplyWEBMVideoRules, ApplyWEBMAudioRules},
+    {"GXF", ApplyGXFVideoRules, ApplyGXFAudioRules},
+    {"OGG", ApplyOGGVideoRules, ApplyOGGAudioRules},
+    {"FLV", ApplyFLVVideoRules, ApplyFLVAudioRules},
+    {"3GP", Apply3GPVideoRules, Apply3GPAudioRules},
+    {"ASF", ApplyASFVideoRules, ApplyASFAudioRules},
+    {"RealMedia", ApplyRealMediaVideoRules, ApplyRealMediaAudioRules},
+    {"AVS", ApplyAVSVideoRules, ApplyAVSAudioRules},
+};
+
+} // namespace
+
+void WindowVideoSettings::setReencodeControlsEnabled(bool enabled)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             VideoResolution, VideoResolutionX, VideoResolutionY, VideoFPS, Convert_VideoPixFormat, VideoCRF,
+             VideoBitRatePreset, VideoBitrateManual, VideoBufsize, VideoMaxrate, VideoVSync, Convert_VideoForceCBR,
+             Convert_VideoForceFrameRate, Convert_VideoDoNotScale, LabelCRF, Label16, Label2, Label15, Label4})
+        control->setEnabled(enabled);
+}
+
+void WindowVideoSettings::Convert_VideoCodec_Change()
+{
+    // The enabled state follows the selected row, also while loading.
+    const int row = Convert_VideoCodec->selectedRowIndex();
+    setReencodeControlsEnabled(row != 0);
+    if (LoadingSettings)
+        return;
+    const BatchItemPtr item = m_video.item();
+    const auto record = video();
+    if (!item || !record)
+        return;
+    if (row == 0) {
+        // Both refusals are told; nothing is stored or undone.
+        const bool filters = CheckPassthruConflicts(*item, QStringLiteral("Video"));
+        const bool burned = CheckPassthruConflicts(*item, QStringLiteral("HardburnSubtitles"));
+        if (filters || burned)
+            return;
+    }
+    const QString codec = Convert_VideoCodec->selectedText();
+    // The rules' audio choices go to the item's first audio stream.
+    SelectedAudioStreamIndex = 0;
+    WindowAudioSettings::instance().setTarget(item, 0);
+    for (const CodecChangeRules& rules : kCodecChangeRules) {
+        if (sameText(item->EncodeContainer, QLatin1String(rules.container))) {
+            rules.video(codec, false);
+            rules.audio(codec);
+            break;
+        }
+    }
+    record->codec = codec;
+    if (sameText(record->codec, QStringLiteral("XVID")))
+        WindowSettings::instance().setFourccOf(item, QStringLiteral("XVID"));
+    BuildSettingsList();
+}
+
+} // namespace kestrova

@@ -1,0 +1,41 @@
+// The frame rate of the video window, with its DNxHD bitrates and the DVD
+// target type of a VOB output.
+
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_video_settings.h"
+
+#include "rules/stream_rules.h"
+
+namespace kestrova {
+
+void WindowVideoSettings::VideoFPS_Change()
+{
+    const BatchItemPtr item = m_video.item();
+    const auto record = video();
+    if (record && record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+        ApplyDNxHDBitrateRules();
+    if (item && item->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
+        // The DVD standard follows the frame rate; the general window stores
+        // it into this item.
+        const QString rate = VideoFPS->text();
+        WindowSettings& settings = WindowSettings::instance();
+        if (rate.contains(QLatin1String("PAL"), Qt::CaseInsensitive))
+            settings.setTargetTypeOf(item, 1);
+        if (rate.contains(QLatin1String("NTSC"), Qt::CaseInsensitive))
+            settings.setTargetTypeOf(item, 2);
+    }
+    if (LoadingSettings)
+        return;
+    storeField(video(), &VideoObject::fps, VideoFPS->text());
+    updateVideoBitrateInWindowSettings();
+}
+
+void WindowVideoSettings::VideoFPS_KeyUp()
+{
+    if (LoadingSettings)
+        return;
+    storeField(video(), &VideoObject::fps, VideoFPS->text());
+    updateVideoBitrateInWindowSettings();
+}
+
+} // namespace kestrova

@@ -1,0 +1,109 @@
+// The frame-size group of the video window: a size row fills the width and
+// height fields, a width gives the height by the aspect ratio, and each
+// control stores its own value.
+
+#include "ui/settings/window_video_settings.h"
+
+#include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "rules/stream_rules.h"
+
+
+namespace kestrova {
+
+namespace {
+
+// The height that aspect row 3 to 11 gives for a width, to the nearest even
+// number; null for the rows that leave the height alone.
+QString heightFor(double width, int aspectRow)
+{
+    double value = 0;
+    switch (aspectRow) {
+    case 3: value = width * 2 / 3; break;
+    case 4: value = width / 2.2; break;
+    case 5: value = width / 1.37; break;
+    case 6: value = width / 2.35; break;
+    case 7: value = width / 2.4; break;
+    case 8: value = width / 1.78; break; // not 16:9: 1920 gives 1078 here
+    case 9: value = width / 1.85; break;
+    case 10: value = width * 9 / 16; break;
+    case 11: value = width * 3 / 4; break;
+    default: return QString();
+    }
+    return QString::number(qRound64(value / 2) * 2);
+}
+
+} // namespace
+
+void WindowVideoSettings::VideoResolutionX_TextChange()
+{
+    const QString width = VideoResolutionX->text();
+    if (width == QLatin1String("0"))
+        return;
+    const int row = Convert_ASpectratio->selectedRowIndex();
+    if (row == 2) {
+        VideoResolutionY->setText(width);
+    } else {
+        const QString height = heightFor(leadingNumber(width), row);
+        if (!height.isNull())
+            VideoResolutionY->setText(height);
+    }
+    storeField(video(), &VideoObject::resolutionX, width);
+}
+
+void WindowVideoSettings::VideoResolutionY_TextChange()
+{
+    storeField(video(), &VideoObject::resolutionY, VideoResolutionY->text());
+}
+
+void WindowVideoSettings::Convert_ASpectratio_Change()
+{
+    storeField(video(), &VideoObject::aspectratio, Integer(Convert_ASpectratio->selectedRowIndex()));
+}
+
+void WindowVideoSettings::VideoResolutionX_KeyUp()
+{
+    updateVideoBitrateInWindowSettings();
+}
+
+void WindowVideoSettings::VideoResolution_Change()
+{
+    // The codec's own limits follow the size first, also while loading.
+    if (const auto record = video()) {
+        if (record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
+            ApplyDNxHDBitrateRules();
+        if (record->codec.contains(QLatin1String("DVVIDEO"), Qt::CaseInsensitive))
+            ApplyDVFrameRateRules();
+    }
+    const QString row = VideoResolution->selectedText();
+    if (sameText(row, QStringLiteral("Original")) || sameText(row, QStringLiteral("Ignore"))) {
+        VideoResolutionX->setText(QString());
+        VideoResolutionY->setText(QString());
+        VideoResolutionX->setEnabled(false);
+        VideoResolutionY->setEnabled(false);
+    } else if (sameText(row, QStringLiteral("Custom"))) {
+        VideoResolutionX->setEnabled(true);
+        VideoResolutionY->setEnabled(true);
+        VideoResolutionX->setText(QStringLiteral("100"));
+        VideoResolutionY->setText(QStringLiteral("100"));
+    } else {
+        // "1280x720 (HD720)": the width before the "x", the height after it
+        // without its label.
+        VideoResolutionX->setEnabled(true);
+        VideoResolutionY->setEnabled(true);
+        const qsizetype x = row.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+        QString height = x < 0 ? row : row.mid(x + 1);
+        VideoResolutionX->setText(x < 0 ? QString() : row.left(x));
+        const qsizetype label = height.indexOf(QLatin1Char('('));
+        if (label >= 0)
+            height = height.left(qMax<qsizetype>(0, label - 1));
+        VideoResolutionY->setText(height);
+    }
+    Convert_ASpectratio->setSelectedRowIndex(1);
+    if (LoadingSettings)
+        return;
+    storeField(video(), &VideoObject::resolution, row);
+    updateVideoBitrateInWindowSettings();
+}
+
+} // namespace kestrova

@@ -1,0 +1,110 @@
+// The rate control of the video window: the constant quality factor and
+// the quality value exclude each other and the bitrate controls; the
+// bitrate comes from a preset (the source's, or an estimate) or as typed.
+
+#include "ui/settings/window_video_settings.h"
+
+#include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "media/bitrate_estimate.h"
+
+namespace kestrova {
+
+namespace {
+
+const QColor kDimmedLabel(100, 100, 100);
+const QColor kPlainLabel(0, 0, 0); // the theme's text colour
+
+QString decimalText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+void WindowVideoSettings::qualitySliderChanged(SliderHUD* self, SliderHUD* other, Integer VideoObject::*field)
+{
+    const Integer v = self->value();
+    self->setSliderName(v == -1 ? QStringLiteral("Off") : QString());
+    self->update();
+    if (v != -1) {
+        other->setValue(-1);
+        VideoBitRatePreset->setEnabled(false);
+        VideoBitrateManual->setEnabled(false);
+        VideoBufsize->setEnabled(true);
+        VideoMaxrate->setEnabled(true);
+        setLabelColor(Label20, kDimmedLabel);
+        setLabelColor(Label21, kDimmedLabel);
+    } else if (other->value() == -1) {
+        VideoBitRatePreset->setEnabled(true);
+        setLabelColor(Label20, kPlainLabel);
+        setLabelColor(Label21, kPlainLabel);
+        VideoBitrateManual->setEnabled(VideoBitRatePreset->selectedRowIndex() == 0);
+        VideoBufsize->setEnabled(true);
+        VideoMaxrate->setEnabled(true);
+    }
+    storeField(video(), field, v);
+}
+
+void WindowVideoSettings::VideoCRF_valueChanged()
+{
+    qualitySliderChanged(VideoCRF, VideoQVideo, &VideoObject::CRF);
+}
+
+void WindowVideoSettings::VideoQVideo_valueChanged()
+{
+    qualitySliderChanged(VideoQVideo, VideoCRF, &VideoObject::QVideo);
+}
+
+void WindowVideoSettings::VideoBitRatePreset_Change()
+{
+    VideoBitrateManual->setEnabled(VideoBitRatePreset->selectedRowIndex() == 0);
+    VideoBufsize->setEnabled(true);
+    VideoMaxrate->setEnabled(true);
+    if (LoadingSettings)
+        return;
+    storeField(video(), &VideoObject::bitratePreset, Integer(VideoBitRatePreset->selectedRowIndex()));
+    updateVideoBitrateInWindowSettings();
+}
+
+void WindowVideoSettings::VideoBitrateManual_Change()
+{
+    storeField(video(), &VideoObject::bitrateManual, VideoBitrateManual->text());
+}
+
+void WindowVideoSettings::VideoBitrateManual_KeyUp()
+{
+    storeField(video(), &VideoObject::bitrateManual, VideoBitrateManual->text());
+}
+
+void WindowVideoSettings::updateVideoBitrateInWindowSettings()
+{
+    // These codecs take their bitrates from their own lists.
+    const QString codec = Convert_VideoCodec->selectedText();
+    if (sameText(codec, QStringLiteral("DNxHD")) || sameText(codec, QStringLiteral("DNxHR"))
+        || sameText(codec, QStringLiteral("DVVIDEO")))
+        return;
+    const BatchItemPtr item = m_video.item();
+    const auto record = video();
+    if (!item || !record)
+        return;
+    const QString size = VideoResolution->selectedRowIndex() < 2
+                             ? item->VideoResolution
+                             : VideoResolutionX->text() + QLatin1Char('x') + VideoResolutionY->text();
+    const QString rate = VideoFPS->selectedRowIndex() < 1 ? item->VideoFPS : VideoFPS->text();
+    const int preset = VideoBitRatePreset->selectedRowIndex();
+    if (preset > 1) {
+        VideoBitrateManual->setText(decimalText(EstimateVideoBitrate(size, rate, preset, *item)));
+    } else if (preset == 1) {
+        const double own = leadingNumber(item->VideoBitrate);
+        // The overall rate less the audio's: never below 0, which ffmpeg
+        // refuses as a bitrate ("-128" for a source that only tells its
+        // audio rate).
+        const double rest = leadingNumber(item->TotalBitRate) - leadingNumber(item->AudioBitrate);
+        VideoBitrateManual->setText(decimalText(own > 0 ? own : qMax(0.0, rest)));
+    }
+    // Stored whatever the loading flag, as the window opens with it.
+    record->bitrateManual = VideoBitrateManual->text();
+}
+
+} // namespace kestrova

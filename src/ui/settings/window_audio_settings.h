@@ -1,0 +1,96 @@
+#pragma once
+
+// The audio stream settings window ("Audio Options") of an item: one of
+// its output audio streams (codec, sample rate, bitrate, channels,
+// language, track name, offset, the source stream or an external audio
+// file that feeds it, its channel) and four audio settings of the whole
+// item. One instance, created hidden on first use. Every change is stored
+// at once into the window's target item and audio record (set by the
+// loader, or a format rule, or the video codec change).
+
+#include "ui/settings/settings_form.h"
+#include "ui/settings/settings_target.h"
+#include "ui/settings/settings_window.h"
+
+namespace kestrova {
+
+class WindowAudioSettings : public SettingsWindow<WindowAudioSettings> {
+    Q_OBJECT
+    friend class SingleWindow<WindowAudioSettings>;
+
+public:
+    // The item and its audio stream `streamIndex` the handlers store into
+    // (the item alone when it has no such stream).
+    void setTarget(const BatchItemPtr& item, Integer streamIndex);
+    BatchItemPtr targetItem() const { return m_audio.item(); }
+
+    Label* Label6 = nullptr;
+    Label* Label7 = nullptr;
+    Label* Label8 = nullptr;
+    Label* Label9 = nullptr;
+    Label* Label10 = nullptr;
+    Label* Label11 = nullptr;
+    Label* Label12 = nullptr;
+    Label* Label39 = nullptr;
+    Label* Label121 = nullptr;
+    Label* Label287 = nullptr;
+    Label* VideoFieldOrderText1131 = nullptr;
+    PushButton* PushButton4 = nullptr; // "Add External File"
+    TextField* Convert_AudioExternalFileDisplay = nullptr;
+    TextField* Convert_Audioitoffset = nullptr;
+    PopupMenu* Convert_AudioStream = nullptr;
+    PopupMenu* Convert_AudioMapChannelMapping = nullptr;
+    PopupMenuAdv* Convert_AudioCodec = nullptr; // row 0 "PassThru" copies the stream
+    PopupMenuAdv* Convert_AudioSampleRate = nullptr;
+    ComboBox* Convert_AudioBitrate = nullptr;
+    PopupMenuAdv* Convert_AudioChannels = nullptr;
+    PopupMenuAdv* Convert_AudioLanguage = nullptr;
+    TextField* Convert_AudioMetaDataName = nullptr;
+    CheckBox* Convert_AudioSetAsDefault = nullptr;
+    CheckBox* Convert_AudioSaveSeperate = nullptr;
+    PopupMenu* Convert_AudioSync = nullptr;
+    CheckBox* Convert_AudioNormalisation = nullptr;
+    PopupMenu* Convert_AudioNormalisationTreshold = nullptr;
+    CheckBox* Convert_AudioSplitChannels = nullptr;
+    Separator* Separator9 = nullptr;
+    Separator* Separator10 = nullptr;
+    Separator* Separator11 = nullptr;
+
+    void Convert_AudioBitrate_Change();
+    void Convert_AudioBitrate_KeyUp();
+    void Convert_AudioChannels_Change();
+    void Convert_AudioCodec_Change();
+    void Convert_Audioitoffset_TextChange();
+    void Convert_AudioLanguage_Change();
+    void Convert_AudioMapChannelMapping_Change();
+    void Convert_AudioMetaDataName_TextChange();
+    void Convert_AudioNormalisation_Action();
+    void Convert_AudioNormalisationTreshold_Change();
+    void Convert_AudioSampleRate_Change();
+    void Convert_AudioSaveSeperate_Action();
+    void Convert_AudioSetAsDefault_Action();
+    void Convert_AudioSplitChannels_Action();
+    void Convert_AudioStream_Change();
+    void Convert_AudioSync_Change();
+    void PushButton4_Action();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void aimAtSelectedItemIfNone() override;
+
+
+private:
+    WindowAudioSettings();
+
+    std::shared_ptr<AudioObject> audio() const { return m_audio.record(); }
+
+    RecordTarget<AudioObject> m_audio{&batchObject::EncodeAudioStreamsObjects};
+};
+
+// The rows of the stream popup for a probe report: the stream text of each
+// audio stream line ("Stream #..." at the start of the trimmed line, of
+// kind Audio), in order. Titles and comments of the file cannot pose as
+// streams.
+QStringList AudioStreamRows(const QString& probeText);
+
+} // namespace kestrova

@@ -1,0 +1,216 @@
+// The program ended from outside while it encodes: SIGTERM takes the quit
+// path (the job stopped as the user's Stop does, the settings written, exit
+// 0), and even SIGKILL leaves no ffmpeg behind. The program runs as a child
+// process of this test, the whole program with its real start-up.
+
+#include "app/application.h"
+#include "app/network_status.h"
+#include "batch/module_state.h"
+#include "cmdline/encode_starter.h"
+#include "ffmpeg/executables.h"
+#include "media/import_driver.h"
+#include "platform/quit_signals.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+#include "prefs/settings_file.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class Offline : public NetworkStatus {
+public:
+    bool isConnected() override { return false; }
+};
+
+// The child: the whole program, which imports the clip and encodes it at
+// the clip's own pace until it is ended from outside.
+int encodeUntilEnded(int argc, char** argv)
+{
+    const QString clip = QString::fromLocal8Bit(argv[2]);
+    const QString folder = QString::fromLocal8Bit(argv[3]);
+    static Offline offline;
+    setNetworkStatusForTesting(&offline);
+    setAfterOpenForTesting([clip, folder] {
+        RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
+        OutputPath = makeFile(folder);
+        prefs().PrefShowPassthruWizard = false;
+        FilesToImport = {makeFile(clip)};
+        ImportFilesToBatch();
+        auto* poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            if (ImportIsRunning() || BatchItems.isEmpty())
+                return;
+            poll->stop();
+            BatchItems.at(0)->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
+            StartItemEncoding(0);
+        });
+        poll->start(20);
+    });
+    return RunProgram(argc, argv);
+}
+
+const ChildMode encodeMode("encode-until-ended", &encodeUntilEnded);
+
+struct ProcessInfo {
+    qint64 pid = 0;
+    qint64 parent = 0;
+    QString name;
+    QByteArray commandLine;
+};
+
+std::vector<ProcessInfo> processes()
+{
+    std::vector<ProcessInfo> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!status.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        ProcessInfo info;
+        info.pid = pid;
+        info.commandLine = cmdline.readAll();
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                info.name = QString::fromLatin1(line.mid(5).trimmed());
+            else if (line.startsWith("PPid:"))
+                info.parent = line.mid(5).trimmed().toLongLong();
+        }
+        found.push_back(info);
+    }
+    return found;
+}
+
+// The ffmpeg processes that write into `folder`, wherever their parent is.
+std::vector<ProcessInfo> ffmpegWritingInto(const QString& folder)
+{
+    std::vector<ProcessInfo> found;
+    for (const ProcessInfo& p : processes()) {
+        if (p.name == QLatin1String("ffmpeg") && p.commandLine.contains(QFile::encodeName(folder)))
+            found.push_back(p);
+    }
+    return found;
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(ms))
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class QuitSignalTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+            GTEST_SKIP() << "ffmpeg is not installed";
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("home"));
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mkv")), 30.0));
+    }
+
+    // Starts the program and waits until its ffmpeg encodes.
+    void startProgram()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = dir.filePath(QStringLiteral("home"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QCoreApplication::applicationFilePath(),
+                      childModeArguments(QStringLiteral("encode-until-ended"),
+                                         {dir.filePath(QStringLiteral("clip.mkv")), out()}));
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return !ffmpegWritingInto(out()).empty(); }, 30000))
+            << program.readAll().toStdString();
+        const std::vector<ProcessInfo> ffmpeg = ffmpegWritingInto(out());
+        ASSERT_EQ(ffmpeg.size(), 1u);
+        EXPECT_EQ(ffmpeg[0].parent, program.processId());
+    }
+
+    QString out() const { return dir.filePath(QStringLiteral("out")); }
+    QString settingsFile() const
+    {
+        return dir.filePath(QStringLiteral("home/.local/share/Kestrova/kestrova5.ini"));
+    }
+
+    QTemporaryDir dir;
+    QProcess program;
+};
+
+} // namespace
+
+TEST_F(QuitSignalTest, TerminationStopsTheJobWritesTheSettingsAndExitsCleanly)
+{
+    startProgram();
+    // Whatever the start wrote: the quit writes the file again.
+    QFile::remove(settingsFile());
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    const QByteArray log = program.readAll();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << log.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(ffmpegWritingInto(out()).empty());
+    EXPECT_TRUE(QFile::exists(settingsFile()));
+    // The stopped run's output went as after the user's Stop (the default
+    // deletes it); no empty reservation is left either way.
+    for (const QFileInfo& file : QDir(out()).entryInfoList(QDir::Files))
+        EXPECT_GT(file.size(), 0) << file.fileName().toStdString();
+}
+
+TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
+{
+    startProgram();
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_TRUE(waitFor([&] { return ffmpegWritingInto(out()).empty(); }, 2000));
+}
+
+TEST(QuitSignals, TheHandlerOnlyPassesTheSignalOnToTheEventLoop)
+{
+    platform::QuitSignals& quit = platform::QuitSignals::install();
+    ASSERT_TRUE(quit.isInstalled());
+    std::vector<int> received;
+    QObject::connect(&quit, &platform::QuitSignals::quitRequested, [&](int number) { received.push_back(number); });
+    ::raise(SIGHUP);
+    ::raise(SIGINT);
+    EXPECT_TRUE(received.empty()) << "nothing runs inside the handler";
+    ASSERT_TRUE(runEventsUntil([&] { return received.size() == 2; }, 5000));
+    EXPECT_EQ(received, (std::vector<int>{SIGHUP, SIGINT}));
+    quit.disconnect();
+    // The test program itself goes on ending as usual.
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(number, SIG_DFL);
+}

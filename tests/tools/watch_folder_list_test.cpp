@@ -1,0 +1,263 @@
+// Adding, refusing and removing watched folders, switching watching on and
+// off, and what each folder's check lists.
+
+#include "watch_folders_fixture.h"
+
+#include "prefs/preferences.h"
+
+namespace kestrova::test {
+namespace {
+
+const QString NotEmpty = QStringLiteral(
+    "There are already files in the selected directory.\n\nPlease make sure it is empty before adding a watch folder.");
+
+TEST_F(WatchFoldersTest, AnEmptyFolderIsAddedWithTheMovPresetAndSavedAtOnce)
+{
+    const QString in = folder(QStringLiteral("in"));
+    EXPECT_TRUE(controller->addFolder(in + QStringLiteral("/")));
+    ASSERT_EQ(controller->WatchFolder.size(), 1u);
+    const WatchFolderItem& item = *controller->WatchFolder[0];
+    EXPECT_EQ(item.volumetoWatch, in);
+    EXPECT_EQ(item.WatchFolderPreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_TRUE(item.WatchFolderisEnable);
+    ASSERT_TRUE(item.WFTimer());
+    EXPECT_EQ(item.WFTimer()->period(), 2000);
+    EXPECT_EQ(item.WFTimer()->mode(), WatchTimer::Multiple);
+    EXPECT_EQ(watchFile(WatchFoldersFileName), (in + QStringLiteral("+++MOV Container [.mov]+++\r\n")).toUtf8());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(WatchFoldersTest, FoldersThatAreNotEmptyOrAlreadyWatchedAreRefused)
+{
+    const QString hidden = folder(QStringLiteral("hidden"));
+    write(hidden + QStringLiteral("/.hidden"), "x");
+    const QString withFolder = folder(QStringLiteral("withfolder"));
+    folder(QStringLiteral("withfolder/sub"));
+    const QString in = folder(QStringLiteral("w"));
+    ASSERT_TRUE(controller->addFolder(in));
+    messages.clear();
+    EXPECT_FALSE(controller->addFolder(in));
+    EXPECT_EQ(messages, QStringList{in + QStringLiteral(" is already being watched.")});
+    // The emptiness test comes first.
+    const QString inner = folder(QStringLiteral("w/in"));
+
+    struct Case {
+        QString folder;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {hidden, NotEmpty},
+        {withFolder, NotEmpty},
+        {in, NotEmpty},
+        // Its files would be listed by both folders and imported twice.
+        {inner, inner + QStringLiteral(" is already being watched.")},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(controller->addFolder(c.folder)) << c.folder.toStdString();
+        EXPECT_EQ(messages, QStringList{c.message});
+    }
+    EXPECT_EQ(controller->WatchFolder.size(), 1u);
+    EXPECT_EQ(watchFile(WatchFoldersFileName), (in + QStringLiteral("+++MOV Container [.mov]+++\r\n")).toUtf8());
+
+    // A path the list file cannot hold.
+    const QString broken = folder(QStringLiteral("a+++b"));
+    messages.clear();
+    EXPECT_FALSE(controller->addFolder(broken));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(broken + QStringLiteral(" cannot be watched")));
+}
+
+TEST_F(WatchFoldersTest, RemovingAFolderStopsItsCheckAndSavesTheList)
+{
+    const QString a = folder(QStringLiteral("a"));
+    const QString b = folder(QStringLiteral("b"));
+    ASSERT_TRUE(controller->addFolder(a));
+    ASSERT_TRUE(controller->addFolder(b));
+    controller->removeFolder(-1);
+    EXPECT_EQ(controller->WatchFolder.size(), 2u);
+    controller->removeFolder(0);
+    ASSERT_EQ(controller->WatchFolder.size(), 1u);
+    EXPECT_EQ(controller->WatchFolder[0]->volumetoWatch, b);
+    EXPECT_EQ(watchFile(WatchFoldersFileName), (b + QStringLiteral("+++MOV Container [.mov]+++\r\n")).toUtf8());
+    controller->removeFolder(0);
+    EXPECT_EQ(watchFile(WatchFoldersFileName), QByteArray("\r\n"));
+    // With no folder left, watching cannot be switched on.
+    EXPECT_FALSE(controller->setEnabled(true));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("There are no watchfolders yet.")});
+}
+
+TEST_F(WatchFoldersTest, EnablingSetsThreePreferencesAndDisablingClearsOne)
+{
+    // With no folder: the message, and nothing else at all.
+    prefs().PrefOutputFolderSameAsSource = true;
+    prefs().PrefEditCommandLine = true;
+    EXPECT_FALSE(controller->setEnabled(true));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("There are no watchfolders yet.")});
+    EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Off);
+    EXPECT_TRUE(prefs().PrefOutputFolderSameAsSource);
+    EXPECT_EQ(preferenceNotices, 0);
+
+    ASSERT_TRUE(controller->addFolder(folder(QStringLiteral("in"))));
+    EXPECT_TRUE(controller->setEnabled(true));
+    EXPECT_TRUE(controller->enabled());
+    EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Multiple);
+    EXPECT_EQ(controller->TimerCheckFilesToSend().period(), 4000);
+    EXPECT_FALSE(prefs().PrefOutputFolderSameAsSource);
+    EXPECT_FALSE(prefs().PrefEditCommandLine);
+    EXPECT_TRUE(prefs().PrefStartEncodingAfterAddingFiles);
+    EXPECT_EQ(preferenceNotices, 1);
+
+    prefs().PrefOutputFolderSameAsSource = true;
+    prefs().PrefEditCommandLine = true;
+    EXPECT_FALSE(controller->setEnabled(false));
+    EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Off);
+    EXPECT_FALSE(prefs().PrefStartEncodingAfterAddingFiles);
+    EXPECT_TRUE(prefs().PrefOutputFolderSameAsSource);
+    EXPECT_TRUE(prefs().PrefEditCommandLine);
+    EXPECT_EQ(preferenceNotices, 2);
+}
+
+TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)
+{
+    const QString in = folder(QStringLiteral("in"));
+    ASSERT_TRUE(controller->addFolder(in));
+    write(in + QStringLiteral("/a.MOV"), "a");
+    write(in + QStringLiteral("/m.txt"), "m");
+    write(in + QStringLiteral("/z.mp4"), "z");
+    folder(QStringLiteral("in/sub"));
+    write(in + QStringLiteral("/sub/x.mp"), "x");
+
+    scanFolders();
+    ASSERT_EQ(controller->pendingFiles().size(), 1u);
+    const PendingFile& a = controller->pendingFiles()[0];
+    EXPECT_EQ(a.status, QStringLiteral("Added"));
+    EXPECT_EQ(a.path, in + QStringLiteral("/a.MOV"));
+    EXPECT_EQ(a.size, QStringLiteral("0"));
+    EXPECT_EQ(a.preset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(controller->log(), logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + in
+                                     + QStringLiteral("/a.MOV\"\n\n"));
+
+    // The changes behind the text file wait for the next check.
+    checkFolders();
+    ASSERT_EQ(controller->pendingFiles().size(), 3u);
+    EXPECT_EQ(controller->pendingFiles()[1].path, in + QStringLiteral("/sub/x.mp"));
+    EXPECT_EQ(controller->pendingFiles()[2].path, in + QStringLiteral("/z.mp4"));
+
+    // A removal of a listed file is a row of its own; of another, nothing.
+    ASSERT_TRUE(QFile::remove(in + QStringLiteral("/a.MOV")));
+    ASSERT_TRUE(QFile::remove(in + QStringLiteral("/m.txt")));
+    scanFolders();
+    ASSERT_EQ(controller->pendingFiles().size(), 4u);
+    const PendingFile& removed = controller->pendingFiles()[3];
+    EXPECT_EQ(removed.status, QStringLiteral("Removed"));
+    EXPECT_EQ(removed.path, in + QStringLiteral("/a.MOV"));
+    EXPECT_EQ(removed.size, QStringLiteral("-1"));
+    EXPECT_EQ(removed.preset, QString());
+    EXPECT_TRUE(controller->log().endsWith(logTime() + QStringLiteral(" - Removed from the Watch Folder.\nFile: \"") + in
+                                           + QStringLiteral("/a.MOV\"\n\n")));
+    EXPECT_EQ(controller->pendingFiles()[0].status, QStringLiteral("Added")) << "the earlier row stays";
+
+    // Back again: listed again.
+    write(in + QStringLiteral("/a.MOV"), "a");
+    scanFolders();
+    EXPECT_EQ(statuses(), (QStringList{"Added", "Added", "Added", "Removed", "Added"}));
+}
+
+TEST_F(WatchFoldersTest, TheExtensionIsAnyPieceOfTheListLetterCaseIgnored)
+{
+    EXPECT_EQ(WatchedExtensionText().size(), 770);
+    struct Case {
+        const char* name;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"CLIP.MOV", true},  {"clip.mp", true},   {"pic.tif", true},  {"x.m", true},       {"preset.prf", true},
+        {"subs.ass", true},  {"a.b.mkv", true},   {".prf", true},     {"notes.txt", false}, {"subs.srt", false},
+        {"archive.zip", false}, {"noextension", false}, {"dot.", false}, {"clip.mp4.part", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HasWatchedExtension(QLatin1String(c.name)), c.listed) << c.name;
+}
+
+TEST_F(WatchFoldersTest, NamesTheFilesCannotHoldAreLeftOutAndNotedOnce)
+{
+    const QString in = folder(QStringLiteral("in"));
+    ASSERT_TRUE(controller->addFolder(in));
+    write(in + QStringLiteral("/a+++b.mp4"), "x");
+    write(in + QStringLiteral("/new\nline.mp4"), "x");
+    write(in + QStringLiteral("/ok.mp4"), "x");
+    scanFolders();
+    ASSERT_EQ(controller->pendingFiles().size(), 1u);
+    EXPECT_EQ(controller->pendingFiles()[0].path, in + QStringLiteral("/ok.mp4"));
+    EXPECT_EQ(controller->log().count(QStringLiteral("Not added to Watch Folder")), 2);
+    // A later check notes nothing more.
+    scanFolders();
+    EXPECT_EQ(controller->log().count(QStringLiteral("Not added to Watch Folder")), 2);
+}
+
+TEST_F(WatchFoldersTest, ABatchItemsOutputInAWatchedFolderIsNotListed)
+{
+    const QString in = folder(QStringLiteral("in"));
+    ASSERT_TRUE(controller->addFolder(in));
+    auto item = std::make_shared<batchObject>();
+    item->outputFile = makeFile(in + QStringLiteral("/clip_converted.mov"));
+    BatchItems.append(item);
+    write(in + QStringLiteral("/clip_converted.mov"), "out");
+    write(in + QStringLiteral("/next.mov"), "in");
+    scanFolders();
+    ASSERT_EQ(controller->pendingFiles().size(), 1u);
+    EXPECT_EQ(controller->pendingFiles()[0].path, in + QStringLiteral("/next.mov"));
+}
+
+TEST_F(WatchFoldersTest, AFolderSwitchedOffIsNotCheckedAndCatchesUpWhenOnAgain)
+{
+    const QString in = folder(QStringLiteral("in"));
+    ASSERT_TRUE(controller->addFolder(in));
+    controller->toggleFolder(0);
+    const WatchFolderItem& item = *controller->WatchFolder[0];
+    EXPECT_FALSE(item.WatchFolderisEnable);
+    EXPECT_EQ(item.WFTimer()->mode(), WatchTimer::Off);
+    write(in + QStringLiteral("/a.mp4"), "a");
+    scanFolders();
+    EXPECT_TRUE(controller->pendingFiles().empty());
+    controller->toggleFolder(0);
+    EXPECT_TRUE(item.WatchFolderisEnable);
+    EXPECT_EQ(item.WFTimer()->mode(), WatchTimer::Multiple);
+    checkFolders();
+    EXPECT_EQ(controller->pendingFiles().size(), 1u);
+
+    // Removed: no check runs, even with its timer on.
+    controller->WatchFolder[0]->removeWatchFolder();
+    write(in + QStringLiteral("/b.mp4"), "b");
+    controller->WatchFolder[0]->WFTimer()->setMode(WatchTimer::Multiple);
+    scanFolders();
+    EXPECT_EQ(controller->pendingFiles().size(), 1u);
+}
+
+TEST_F(WatchFoldersTest, AFolderTheWatcherRefusesIsShownOffAndItsEyeTriesAgain)
+{
+    // A path that is a file now; later a folder.
+    const QString place = dir.filePath(QStringLiteral("later"));
+    write(place, "not a folder");
+    WatchFolderItem& item = *controller->WatchFolder.emplace_back(std::make_unique<WatchFolderItem>(*controller));
+    EXPECT_TRUE(item.watchFolderSetup(place, QStringLiteral("MP4 Container [.mp4]")));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Could not set watchfolder ") + place
+                                    + QStringLiteral("\n\nMake sure you have read permissions.")});
+    EXPECT_FALSE(item.WatchFolderisEnable);
+    EXPECT_FALSE(item.WFTimer());
+    EXPECT_EQ(item.volumetoWatch, place);
+    EXPECT_EQ(item.WatchFolderPreset, QStringLiteral("MP4 Container [.mp4]"));
+
+    ASSERT_TRUE(QFile::remove(place));
+    folder(QStringLiteral("later"));
+    controller->toggleFolder(0);
+    EXPECT_TRUE(item.WatchFolderisEnable);
+    ASSERT_TRUE(item.WFTimer());
+    write(place + QStringLiteral("/clip.mp4"), "x");
+    scanFolders();
+    EXPECT_EQ(controller->pendingFiles().size(), 1u);
+}
+
+} // namespace
+} // namespace kestrova::test

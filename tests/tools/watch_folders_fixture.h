@@ -1,0 +1,169 @@
+#pragma once
+
+// The watch folders without a window: a controller on services the test
+// holds (a fixed clock, watchers it rescans itself, timers it ticks, an
+// import it records or the real one), in the private per-user folder.
+
+#include "tools_fixture.h"
+
+#include "batch/module_state.h"
+#include "media/import_driver.h"
+#include "media/new_item.h"
+#include "platform/user_folders.h"
+#include "tools/watch_folders.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+namespace kestrova::test {
+
+// What one run of the import was given.
+struct ImportCall {
+    QStringList files;
+    bool fromWatchFolder = false;
+    NewItemChoice choice;
+};
+
+class WatchFoldersTest : public ToolsTest {
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        ASSERT_TRUE(platform::ensureUserDataFolder());
+        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName})
+            QFile::remove(WatchFilePath(name));
+        WatchFoldersLoaded = false;
+        makeController();
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        WatchFoldersLoaded = false;
+        BatchItems.clear();
+        InitialiseModuleState();
+        ToolsTest::TearDown();
+    }
+
+    WatchFolderServices services()
+    {
+        WatchFolderServices s = WatchFolderServices::program();
+        s.now = [this] { return now; };
+        s.openForWriting = [this](const QString& path) {
+            return realOpenCheck ? platform::ProcOpenFileCheck().isOpenForWriting(path)
+                                 : openFiles.isOpenForWriting(path);
+        };
+        s.makeWatcher = [this]() -> std::unique_ptr<platform::DirectoryWatcher> {
+            auto watcher = std::make_unique<platform::PollingDirectoryWatcher>(lister, false);
+            watchers.push_back(watcher.get());
+            return watcher;
+        };
+        s.importRunning = [this] { return importBusy; };
+        s.importFiles = [this] {
+            if (realImport) {
+                ImportFilesToBatch();
+                return;
+            }
+            ImportCall call;
+            for (const File& file : FilesToImport)
+                call.files << file->path();
+            call.fromWatchFolder = ImportFromWatchFolder;
+            call.choice = NewItemChoice::current();
+            ImportFromWatchFolder = false;
+            imports.push_back(call);
+        };
+        s.showMessage = [this](const QString& message) { messages << message; };
+        s.preferencesChanged = [this] { ++preferenceNotices; };
+        s.timersRun = false;
+        return s;
+    }
+
+    void makeController()
+    {
+        controller.reset();
+        watchers.clear();
+        controller = std::make_unique<WatchFolderController>(services());
+    }
+
+    // A new empty folder under the test's folder.
+    QString folder(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+    }
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static QByteArray watchFile(const char* name) { return fileBytes(WatchFilePath(name)); }
+
+    // One check of every folder after its watcher has looked at the tree.
+    void scanFolders()
+    {
+        for (const QPointer<platform::PollingDirectoryWatcher>& watcher : watchers) {
+            if (watcher)
+                watcher->rescanNow();
+        }
+        checkFolders();
+    }
+    void checkFolders()
+    {
+        for (const auto& item : controller->WatchFolder) {
+            if (item->WFTimer())
+                item->WFTimer()->fire();
+        }
+    }
+    // One tick of the send timer (it ticks only while it is on).
+    void tick() { controller->TimerCheckFilesToSend().fire(); }
+
+    QStringList statuses() const
+    {
+        QStringList found;
+        for (const PendingFile& row : controller->pendingFiles())
+            found << row.status;
+        return found;
+    }
+    // A folder added and watching switched on.
+    QString watchedFolder(const QString& name = QStringLiteral("in"))
+    {
+        const QString path = folder(name);
+        EXPECT_TRUE(controller->addFolder(path));
+        EXPECT_TRUE(controller->setEnabled(true));
+        return path;
+    }
+
+    QString logTime() const
+    {
+        const QLocale locale = QLocale::system();
+        return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+               + locale.toString(now.time(), QLocale::ShortFormat);
+    }
+
+    QDateTime now{QDate(2024, 5, 6), QTime(7, 8, 9)};
+    std::shared_ptr<platform::DirectoryLister> lister = std::make_shared<platform::FileSystemLister>();
+    platform::FakeOpenFileCheck openFiles;
+    bool realOpenCheck = false;
+    bool importBusy = false;
+    bool realImport = false;
+    std::vector<ImportCall> imports;
+    QStringList messages;
+    int preferenceNotices = 0;
+    std::vector<QPointer<platform::PollingDirectoryWatcher>> watchers;
+    std::unique_ptr<WatchFolderController> controller;
+};
+
+} // namespace kestrova::test

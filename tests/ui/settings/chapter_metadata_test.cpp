@@ -1,0 +1,129 @@
+// The chapter metadata text: the time conversions, what is written for a
+// chapter list, and what is read back from it and from ffmpeg's export.
+
+#include "ui/settings/chapter_metadata.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace kestrova {
+
+// Readable rows in test failures.
+void PrintTo(const ChapterRow& row, std::ostream* os)
+{
+    *os << '{' << row.title.toStdString() << ", " << row.start.toStdString() << ", " << row.end.toStdString()
+        << ", " << row.timeBase.toStdString() << '}';
+}
+
+} // namespace kestrova
+
+using namespace kestrova;
+
+TEST(ChapterMetadata, TimeConversions)
+{
+    struct ToUnits {
+        const char* text;
+        const char* base;
+        const char* units;
+    };
+    const ToUnits toUnits[] = {
+        {"00:00:00.050", "1/1000", "50"},
+        {"00:00:00.050", "1/10000", "502"}, // 1/3600 s added: 2 units
+        {"00:00:00.050", "1/1", "0"},
+        {"00:01:30.500", "1/1", "90"},
+        {"00:00:00.000", "1/10000", "2"},
+        {"01:02:03.004", "1/1000", "3723004"},
+        {"123:04:05.600", "1/1000", "443045600"}, // hours read up to the first ":"
+        {"00:00:07.000", "1000", "7000"},          // a base without "/"
+        {"00:00:07.000", "1/", "0"},
+        {"junk", "1/1000", "0"},
+    };
+    for (const ToUnits& c : toUnits) {
+        SCOPED_TRACE(std::string(c.text) + " in " + c.base);
+        EXPECT_EQ(TextToChapterTime(QString::fromLatin1(c.text), QString::fromLatin1(c.base)).toStdString(), c.units);
+    }
+    struct ToText {
+        Integer units;
+        const char* base;
+        const char* text;
+    };
+    const ToText toText[] = {
+        {502, "1/10000", "00:00:00.050"}, {50, "1/1000", "00:00:00.050"},   {90, "1/1", "00:01:30.000"},
+        {443045600, "1/1000", "123:04:05.600"}, {99, "1/0", "00:00:00.000"}, {-5, "1/1000", "00:00:00.000"},
+    };
+    for (const ToText& c : toText) {
+        SCOPED_TRACE(std::to_string(c.units) + " in " + c.base);
+        EXPECT_EQ(ChapterTimeToText(c.units, QString::fromLatin1(c.base)).toStdString(), c.text);
+    }
+}
+
+TEST(ChapterMetadata, WrittenText)
+{
+    EXPECT_EQ(ChapterMetadataText({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"),
+                                    QStringLiteral("00:00:00.050"), QStringLiteral("1/10000")}}),
+              QStringLiteral(";FFMETADATA1\r\n[CHAPTER]\r\nTIMEBASE=1/10000\r\nSTART=2\r\nEND=502\r\ntitle=Intro\r\n\r\n"));
+    EXPECT_EQ(ChapterMetadataText({}), QStringLiteral(";FFMETADATA1\r\n\r\n"));
+    // ffmpeg's special characters are escaped in titles.
+    EXPECT_TRUE(ChapterMetadataText({{QStringLiteral("C:\\dir\\x=1; #2"), QString(), QString(), QStringLiteral("1/1")}})
+                    .contains(QStringLiteral("\r\ntitle=C:\\\\dir\\\\x\\=1\\; \\#2\r\n")));
+}
+
+TEST(ChapterMetadata, ReadText)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        std::vector<ChapterRow> rows;
+    };
+    const ChapterRow intro{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:00.050"),
+                           QStringLiteral("1/10000")};
+    const Case cases[] = {
+        {"what the writer wrote", ChapterMetadataText({intro}), {intro}},
+        {"an empty list", ChapterMetadataText({}), {}},
+        {"ffmpeg's export with LF: global tags and tags after a title are no chapters",
+         QStringLiteral(";FFMETADATA1\ntitle=Whole\\=file [CHAPTER] START\\=99\nencoder=Lavf\n[CHAPTER]\nTIMEBASE=1/1000\n"
+                        "START=0\nEND=1000\ntitle=One\nartist=x\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=3000\n"
+                        "title=Two\n"),
+         {{QStringLiteral("One"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"), QStringLiteral("1/1000")},
+          {QStringLiteral("Two"), QStringLiteral("00:00:01.000"), QStringLiteral("00:00:03.000"), QStringLiteral("1/1000")}}},
+        {"keys only at a line's start, any letter case",
+         QStringLiteral(";FFMETADATA1\r\n[chapter]\r\nTimeBase=1/1\r\nstart=5\r\nEND=9\r\nTITLE=Weekend=fun [CHAPTER] END=1\r\n"),
+         {{QStringLiteral("Weekend=fun [CHAPTER] END=1"), QStringLiteral("00:00:05.000"), QStringLiteral("00:00:09.000"),
+           QStringLiteral("1/1")}}},
+        {"escapes, and a title that goes on over a line end",
+         QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1\nSTART=0\nEND=1\ntitle=C:\\\\dir\\\\x\\=1\\; \\#2\\\nline 2\n"),
+         {{QStringLiteral("C:\\dir\\x=1; #2\nline 2"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
+           QStringLiteral("1/1")}}},
+        {"a section without a time base keeps the one it was read in",
+         QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=a\n[CHAPTER]\nSTART=500\n"
+                        "END=1500\ntitle=b\n[CHAPTER]\nSTART=2\nEND=3\n"),
+         {{QStringLiteral("a"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:00.500"), QStringLiteral("1/1000")},
+          {QStringLiteral("b"), QStringLiteral("00:00:00.500"), QStringLiteral("00:00:01.500"), QStringLiteral("1/1000")},
+          {QString(), QStringLiteral("00:00:00.002"), QStringLiteral("00:00:00.003"), QStringLiteral("1/1000")}}},
+        {"the first section without a time base", QStringLiteral("[CHAPTER]\nSTART=90\ntitle=x\n"),
+         {{QStringLiteral("x"), QStringLiteral("00:01:30.000"), QString(), QStringLiteral("1/1")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadChapterMetadata(c.text), c.rows);
+    }
+    // Milliseconds are lost in whole seconds.
+    const std::vector<ChapterRow> seconds{{QStringLiteral("t"), QStringLiteral("00:01:30.500"),
+                                           QStringLiteral("00:01:31.000"), QStringLiteral("1/1")}};
+    EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(seconds)).front().start, QStringLiteral("00:01:30.000"));
+}
+
+TEST(ChapterMetadata, FileRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/clip_7_chaptermetadata.txt"));
+    EXPECT_TRUE(ReadChapterMetadataFile(path).empty());
+    const std::vector<ChapterRow> rows{{QStringLiteral("Größe \"1\""), QStringLiteral("00:00:01.000"),
+                                        QStringLiteral("00:00:02.000"), QStringLiteral("1/1000")}};
+    ASSERT_TRUE(WriteChapterMetadataFile(path, rows));
+    EXPECT_EQ(ReadChapterMetadataFile(path), rows);
+    EXPECT_FALSE(WriteChapterMetadataFile(QString(), rows));
+}

@@ -1,0 +1,237 @@
+// The Chapters page: the chapter list read from and written to the item's
+// chapter metadata file, the generated and hand-made chapters, and the
+// chapters ffmpeg writes from them.
+
+#include "settings_fixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class ChaptersPageTest : public SettingsFixture {
+protected:
+    BatchItemPtr chapteredItem(const QString& name = QStringLiteral("clip.mov"))
+    {
+        BatchItemPtr it = addItem(name);
+        it->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
+        return it;
+    }
+    // The page opened for the item, as its opener does.
+    WindowSettings& open(const BatchItemPtr& it)
+    {
+        LoadChapterMetadataFile(BatchItems.indexOf(it));
+        WindowSettings& w = WindowSettings::instance();
+        w.PagePanel1->setSelectedPanelIndex(WindowSettings::ChaptersPage);
+        w.show();
+        return w;
+    }
+    static QStringList rowsOf(WindowSettings& w)
+    {
+        QStringList rows;
+        for (const ChapterRow& r : w.chapterRows())
+            rows << r.title + QLatin1Char('|') + r.start + QLatin1Char('|') + r.end + QLatin1Char('|') + r.timeBase;
+        return rows;
+    }
+    static QString fileText(const BatchItemPtr& it)
+    {
+        QFile file(ChapterMetadataFilePath(*it));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+// The chapter titles of a file, as ffprobe reads them.
+QStringList chapterTitles(const QString& path)
+{
+    QString text;
+    runTool(findTool(QStringLiteral("ffprobe")),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"), QStringLiteral("json"),
+             QStringLiteral("-show_chapters"), path},
+            &text);
+    QStringList titles;
+    const QJsonArray chapters = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("chapters")).toArray();
+    for (const auto& chapter : chapters)
+        titles << chapter.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString();
+    return titles;
+}
+
+} // namespace
+
+// Closing the window on the Chapters page writes the list, exactly; closing
+// it on another page or with the program quitting writes nothing.
+TEST_F(ChaptersPageTest, CloseWritesTheList)
+{
+    BatchItemPtr it = chapteredItem();
+    WindowSettings& w = open(it);
+    w.showChapterRows({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:00.050"),
+                        QStringLiteral("1/10000")}});
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(fileText(it),
+              QStringLiteral(";FFMETADATA1\r\n[CHAPTER]\r\nTIMEBASE=1/10000\r\nSTART=2\r\nEND=502\r\ntitle=Intro\r\n\r\n"));
+
+    // Read back: the same row, its title and times editable.
+    open(it);
+    EXPECT_EQ(rowsOf(w), QStringList{QStringLiteral("Intro|00:00:00.000|00:00:00.050|1/10000")});
+    EXPECT_TRUE(w.Convert_ChapterListbox->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(w.Convert_ChapterListbox->item(0, 3)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(w.Convert_ChapterListbox->item(0, 4)->flags() & Qt::ItemIsEditable);
+
+    // An edit still open in a cell is written too.
+    w.Convert_ChapterListbox->setCurrentCell(0, 1);
+    w.Convert_ChapterListbox->editItem(w.Convert_ChapterListbox->item(0, 1));
+    auto* editor = w.Convert_ChapterListbox->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Opening"));
+    w.close();
+    EXPECT_TRUE(fileText(it).contains(QStringLiteral("\r\ntitle=Opening\r\n")));
+
+    const QString written = fileText(it);
+    open(it);
+    w.showChapterRows({});
+    w.PagePanel1->setSelectedPanelIndex(WindowSettings::GeneralPage);
+    w.close();
+    EXPECT_EQ(fileText(it), written);
+    w.PagePanel1->setSelectedPanelIndex(WindowSettings::ChaptersPage);
+    EXPECT_FALSE(w.Event_CancelClose(true));
+    EXPECT_EQ(fileText(it), written);
+}
+
+// Generated chapters, and "+" and "-" by hand.
+TEST_F(ChaptersPageTest, GeneratedAndHandMadeChapters)
+{
+    BatchItemPtr it = chapteredItem();
+    it->PlayTime = QStringLiteral("00:10:12.34");
+    WindowSettings& w = open(it);
+    w.Convert_ChapterSelector1->setSelectedRowIndex(2); // every 5 minutes
+    EXPECT_EQ(rowsOf(w), (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
+                                      QStringLiteral("Chapter  2|00:05:00.000|00:10:00.000|1/10000"),
+                                      QStringLiteral("Chapter  3|00:10:00.000|00:10:12.340|1/10000")}));
+    EXPECT_TRUE(w.Convert_CreateChapterMarkers->value());
+    EXPECT_TRUE(it->chapters()->ChaptersCreateChapterMarkers);
+
+    // "-" on the middle row leaves the others; "+" splits the last one at
+    // its middle and runs to the end.
+    w.Convert_ChapterListbox->selectRow(1);
+    w.BevelButton2->click();
+    w.BevelButton1->click();
+    EXPECT_EQ(rowsOf(w), (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
+                                      QStringLiteral("Chapter  3|00:10:00.000|00:10:06.000|1/10000"),
+                                      QStringLiteral("Chapter  3|00:10:06.000|00:10:12.340|1/10000")}));
+    // The last row gone, the markers go with it.
+    w.Convert_ChapterListbox->clearSelection();
+    w.BevelButton2->click();
+    EXPECT_EQ(w.chapterRows().size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        w.Convert_ChapterListbox->selectRow(0);
+        w.BevelButton2->click();
+    }
+    EXPECT_FALSE(w.Convert_CreateChapterMarkers->value());
+    EXPECT_FALSE(it->chapters()->ChaptersCreateChapterMarkers);
+
+    // With "None" showing, "+" gives one-minute chapters of the item.
+    it->PlayTime = QStringLiteral("00:02:30.00");
+    w.Convert_ChapterSelector1->setSelectedRowIndex(0);
+    w.BevelButton1->click();
+    EXPECT_EQ(w.Convert_ChapterSelector1->selectedText(), QStringLiteral("Every minute"));
+    EXPECT_EQ(rowsOf(w), (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:01:00.000|1/10000"),
+                                      QStringLiteral("Chapter  2|00:01:00.000|00:02:00.000|1/10000"),
+                                      QStringLiteral("Chapter  3|00:02:00.000|00:02:30.000|1/10000")}));
+    EXPECT_TRUE(it->chapters()->ChaptersCreateChapterMarkers);
+
+    // On an empty list with an interval showing: one row over the whole item.
+    w.showChapterRows({});
+    w.BevelButton1->click();
+    EXPECT_EQ(rowsOf(w), QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:02:30.000|1/10000")});
+}
+
+// A window whose "Add Chapter" shows "None" (a fresh one) shows an item
+// with markers on as its file holds it; loading replaces nothing.
+TEST_F(ChaptersPageTest, LoadingKeepsTheRowsRead)
+{
+    BatchItemPtr it = chapteredItem();
+    it->chapters()->ChaptersCreateChapterMarkers = true;
+    it->PlayTime = QStringLiteral("00:05:00.00");
+    ASSERT_TRUE(WriteChapterMetadataFile(ChapterMetadataFilePath(*it),
+                                         {{QStringLiteral("Only"), QStringLiteral("00:00:00.000"),
+                                           QStringLiteral("00:00:03.000"), QStringLiteral("1/1000")}}));
+    WindowSettings& w = open(it);
+    EXPECT_EQ(w.Convert_ChapterSelector1->selectedText(), QStringLiteral("None"));
+    EXPECT_EQ(rowsOf(w), QStringList{QStringLiteral("Only|00:00:00.000|00:00:03.000|1/1000")});
+    EXPECT_TRUE(w.Convert_CreateChapterMarkers->value());
+    // A source without chapters: an empty selector, the chapter choice off.
+    EXPECT_EQ(w.Convert_ChapterSelector->rowCount(), 0);
+    EXPECT_FALSE(w.Convert_ChaptersEncodeSelectedChapter->isEnabled());
+}
+
+// The list's chapters, titles with ffmpeg's special characters included,
+// become the output's chapters.
+TEST_F(ChaptersPageTest, ListedChaptersReachTheOutput)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr it = importGeneratedClip(QStringLiteral("three.mov"), 3.0);
+    ASSERT_NE(it, nullptr);
+    it->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
+    WindowSettings& w = open(it);
+    const QString hostile = QStringLiteral("C:\\dir\\x=1; #2");
+    w.Convert_ChapterSelector1->setSelectedRowIndex(1); // generated, and the markers ticked
+    w.showChapterRows({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
+                        QStringLiteral("1/1000")},
+                       {hostile, QStringLiteral("00:00:01.000"), QStringLiteral("00:00:03.000"), QStringLiteral("1/1000")}});
+    ASSERT_TRUE(it->chapters()->ChaptersCreateChapterMarkers);
+    w.close();
+    ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_EQ(chapterTitles(outputOf(it)), (QStringList{QStringLiteral("Intro"), hostile}));
+}
+
+// A source whose own title imitates chapter keys: only its real chapters
+// come into the list. Two items of one source name keep their own lists.
+TEST_F(ChaptersPageTest, ExportedChaptersAndItemsOfOneName)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString metadata = dir.filePath(QStringLiteral("meta.txt"));
+    {
+        QFile file(metadata);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(";FFMETADATA1\ntitle=Whole\\=file [CHAPTER] START\\=99\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"
+                   "END=1000\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Two\n");
+    }
+    const QString mp4 = dir.filePath(QStringLiteral("clip.mp4"));
+    const QString mkv = dir.filePath(QStringLiteral("clip.mkv"));
+    for (const QString& path : {mp4, mkv})
+        ASSERT_TRUE(makeTestClip(path, 2.0, false,
+                                 {QStringLiteral("-f"), QStringLiteral("ffmetadata"), QStringLiteral("-i"), metadata,
+                                  QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map_metadata"),
+                                  QStringLiteral("1"), QStringLiteral("-map_chapters"), QStringLiteral("1")}));
+    BatchItemPtr first = importFile(mp4);
+    BatchItemPtr second = importFile(mkv);
+    ASSERT_TRUE(first && second);
+    QStringList shown[2];
+    int n = 0;
+    for (const BatchItemPtr& it : {first, second}) {
+        it->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
+        // The opener's first export of the source's chapters.
+        ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-i"), it->sourcePath->path(), QStringLiteral("-y"),
+                                         QStringLiteral("-f"), QStringLiteral("ffmetadata"), ChapterMetadataFilePath(*it)}),
+                  0);
+        WindowSettings& w = open(it);
+        shown[n++] = rowsOf(w);
+        w.showChapterRows({{it == first ? QStringLiteral("first") : QStringLiteral("second"),
+                            QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"), QStringLiteral("1/1000")}});
+        w.close();
+    }
+    // (In ffmpeg's own time base, which the rows keep.)
+    for (QStringList& rows : shown) {
+        for (QString& row : rows)
+            row = row.section(QLatin1Char('|'), 0, 2);
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("One|00:00:00.000|00:00:01.000"),
+                                     QStringLiteral("Two|00:00:01.000|00:00:02.000")}));
+    }
+    EXPECT_EQ(ReadChapterMetadataFile(ChapterMetadataFilePath(*first)).front().title, QStringLiteral("first"));
+    EXPECT_EQ(ReadChapterMetadataFile(ChapterMetadataFilePath(*second)).front().title, QStringLiteral("second"));
+}

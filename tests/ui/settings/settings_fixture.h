@@ -1,0 +1,206 @@
+#pragma once
+
+// The settings windows on a clean program state: no window made yet, the
+// dialogs answered by the test (messages and questions collected, files and
+// colours chosen by the test), the windows answering the format rules.
+
+#include "cmdline/cmdline_fixture.h"
+#include "support/test_support.h"
+
+#include "app/appearance.h"
+#include "app/file_types.h"
+#include "app/messages.h"
+#include "app/theme.h"
+#include "batch/module_state.h"
+#include "cmdline/encode_starter.h"
+#include "engine/desktop_services.h"
+#include "engine/main_engine.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "media/import_driver.h"
+#include "media/new_item.h"
+#include "platform/file_manager.h"
+#include "rules/rules_host.h"
+#include "rules/stream_rules.h"
+#include "ui/filters/window_filters.h"
+#include "ui/main/page_panel.h"
+#include "ui/settings/color_picker.h"
+#include "ui/settings/settings_loaders.h"
+#include "ui/settings/settings_rules_host.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace kestrova::test {
+
+template <class Window>
+void deleteWindow()
+{
+    delete Window::existing();
+}
+
+class SettingsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetAll();
+        setAppearanceSourceForTesting(&appearance);
+        setMessageHandlerForTesting([this](const QString& m, const QString& e) {
+            messages << (e.isEmpty() ? m : m + QStringLiteral("\n\n") + e);
+            if (onMessage)
+                onMessage();
+        });
+        answerQuestions();
+        setFileChooserForTesting([this](const QString& folder, const QString& title, const QString& filter, bool) {
+            chooserFolder = folder;
+            chooserTitle = title;
+            chooserFilter = filter;
+            return chosenFiles;
+        });
+        setColorChooserForTesting([this](const QString& prompt, const QColor& start) {
+            colorPrompt = prompt;
+            return chosenColor.isValid() ? chosenColor : start;
+        });
+        setRulesHost(&rules);
+        encodeStarterHooks() = EncodeStarterHooks{};
+        engine::setNotificationServiceForTesting(&notifications);
+        engine::setPowerServiceForTesting(&power);
+        platform::setFileManagerForTesting(&fileManager);
+    }
+
+    void TearDown() override
+    {
+        runEventsUntil([] { return false; }, 10);
+        resetAll();
+        setAppearanceSourceForTesting(nullptr);
+        setMessageHandlerForTesting({});
+        setQuestionHandlerForTesting({});
+        setFileChooserForTesting({});
+        setColorChooserForTesting({});
+        setRulesHost(nullptr);
+        engine::setNotificationServiceForTesting(nullptr);
+        engine::setPowerServiceForTesting(nullptr);
+        platform::setFileManagerForTesting(nullptr);
+    }
+
+    void answerQuestions()
+    {
+        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
+            questions << m;
+            questionButtons = buttons;
+            return answer;
+        });
+    }
+
+    void resetAll()
+    {
+        deleteWindow<WindowSettings>();
+        deleteWindow<WindowVideoSettings>();
+        deleteWindow<WindowAudioSettings>();
+        deleteWindow<WindowAdvancedSettings>();
+        deleteWindow<WindowFilters>();
+        resetProgramState();
+        ResetCurrentChoiceToDefault();
+        rules.clear();
+        ResetThemeForTesting();
+        ResetFileTypesForTesting();
+        BuildLutFileTypes();
+        BuildMediaFileTypes();
+        BuildExecutableFileType();
+    }
+
+    // An item as the built-in preset leaves it (MOV, H.264 CRF 20, AAC),
+    // for a 160x120 source in the test's folder, appended and selected.
+    BatchItemPtr addItem(const QString& sourceName = QStringLiteral("clip.mov"))
+    {
+        BatchItemPtr item = makeItem(dir.filePath(sourceName), dir.path());
+        BatchItems.append(item);
+        SelectedBatchIndex = BatchItems.indexOf(item);
+        return item;
+    }
+
+    // The rule entry points called since the last clear, with their
+    // arguments: "ApplyMKVVideoRules(XVID, false)".
+    QStringList ruleCalls() const
+    {
+        QStringList calls;
+        for (const RuleTraceEntry& entry : const_cast<RecordingRulesHost&>(rules).trace())
+            if (entry.kind == RuleTraceEntry::Kind::Call)
+                calls << entry.line();
+        return calls;
+    }
+
+    // The selected item.
+    static BatchItemPtr item() { return BatchItems.at(SelectedBatchIndex); }
+
+    // Imports a file as the program does (ffmpeg's probe, the built-in
+    // preset); outputs go to "out". Null when the import gave no item.
+    BatchItemPtr importFile(const QString& path)
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        FilesToImport = {makeFile(path)};
+        const qint64 before = BatchItems.count();
+        ImportFilesToBatch();
+        // The import runs on its processes' signals.
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        if (BatchItems.count() != before + 1)
+            return nullptr;
+        SelectedBatchIndex = BatchItems.lastIndex();
+        return BatchItems.at(SelectedBatchIndex);
+    }
+
+    // Generates a clip of that name in the test's folder (H.264 and AAC,
+    // or the video codec given) and imports it; null when either failed.
+    BatchItemPtr importGeneratedClip(const QString& name, double seconds = 1.0,
+                                     const QString& videoCodec = QStringLiteral("libx264"))
+    {
+        const QString source = dir.filePath(name);
+        if (!makeTestClip(source, seconds, true, {QStringLiteral("-c:v"), videoCodec}))
+            return nullptr;
+        return importFile(source);
+    }
+
+    // Builds the item's command line and runs it as the scheduler does,
+    // to the job's end; true when the job ended and converted the file.
+    bool encode(const BatchItemPtr& item)
+    {
+        if (!StartItemEncoding(BatchItems.indexOf(item)))
+            return false;
+        ++RunningJobCount;
+        startJob(item);
+        if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000))
+            return false;
+        return item->IsConverted;
+    }
+
+    QString outputOf(const BatchItemPtr& item) const
+    {
+        return item->outputFile ? item->outputFile->path() : QString();
+    }
+
+    // The windows answer the format rules; the calls are noted.
+    RecordingRulesHost rules{&SettingsWindowsRulesHost()};
+    FixedAppearance appearance;
+    QStringList messages;
+    std::function<void()> onMessage;
+    QStringList questions;
+    QStringList questionButtons;
+    int answer = 0;
+    QStringList chosenFiles;
+    QString chooserFolder, chooserTitle, chooserFilter;
+    QColor chosenColor;
+    QString colorPrompt;
+    engine::FakeNotifications notifications;
+    engine::FakePower power;
+    platform::FakeFileManager fileManager;
+    QTemporaryDir dir;
+};
+
+} // namespace kestrova::test
