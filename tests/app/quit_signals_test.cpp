@@ -19,11 +19,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -69,60 +67,15 @@ int encodeUntilEnded(int argc, char** argv)
 
 const ChildMode encodeMode("encode-until-ended", &encodeUntilEnded);
 
-struct ProcessInfo {
-    qint64 pid = 0;
-    qint64 parent = 0;
-    QString name;
-    QByteArray commandLine;
-};
-
-std::vector<ProcessInfo> processes()
-{
-    std::vector<ProcessInfo> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!status.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
-            continue;
-        ProcessInfo info;
-        info.pid = pid;
-        info.commandLine = cmdline.readAll();
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Name:"))
-                info.name = QString::fromLatin1(line.mid(5).trimmed());
-            else if (line.startsWith("PPid:"))
-                info.parent = line.mid(5).trimmed().toLongLong();
-        }
-        found.push_back(info);
-    }
-    return found;
-}
-
 // The ffmpeg processes that write into `folder`, wherever their parent is.
 std::vector<ProcessInfo> ffmpegWritingInto(const QString& folder)
 {
     std::vector<ProcessInfo> found;
-    for (const ProcessInfo& p : processes()) {
+    for (const ProcessInfo& p : runningProcesses()) {
         if (p.name == QLatin1String("ffmpeg") && p.commandLine.contains(QFile::encodeName(folder)))
             found.push_back(p);
     }
     return found;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(ms))
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 class QuitSignalTest : public ::testing::Test {
@@ -153,7 +106,7 @@ protected:
                       childModeArguments(QStringLiteral("encode-until-ended"),
                                          {dir.filePath(QStringLiteral("clip.mkv")), out()}));
         ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return !ffmpegWritingInto(out()).empty(); }, 30000))
+        ASSERT_TRUE(runEventsUntil([&] { return !ffmpegWritingInto(out()).empty(); }, 30000))
             << program.readAll().toStdString();
         const std::vector<ProcessInfo> ffmpeg = ffmpegWritingInto(out());
         ASSERT_EQ(ffmpeg.size(), 1u);
@@ -195,7 +148,7 @@ TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
     startProgram();
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
     ASSERT_TRUE(program.waitForFinished(5000));
-    EXPECT_TRUE(waitFor([&] { return ffmpegWritingInto(out()).empty(); }, 2000));
+    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 2000));
 }
 
 TEST(QuitSignals, TheHandlerOnlyPassesTheSignalOnToTheEventLoop)

@@ -431,32 +431,6 @@ TEST_F(FfmpegJob, FourJobsAtOnceWhileRowsChange)
     EXPECT_FALSE(newcomer->IsConverted);
 }
 
-namespace {
-
-// The ffmpeg children of this test program (ps would show the same).
-std::vector<qint64> ffmpegChildren()
-{
-    std::vector<qint64> pids;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(entry));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(status.readAll());
-        const bool isFfmpeg = text.startsWith(QStringLiteral("Name:\tffmpeg\n"));
-        const bool ours = QRegularExpression(QStringLiteral("\\nPPid:\\t") + self + QStringLiteral("\\n")).match(text).hasMatch();
-        if (isFfmpeg && ours)
-            pids.push_back(pid);
-    }
-    return pids;
-}
-
-} // namespace
 
 // ffmpeg echoes our command line, the names of its input and output and
 // every tag of the file; none of that is one of its messages or its status
@@ -540,9 +514,9 @@ TEST_F(FfmpegJob, RealFailuresStayFailures)
     BatchItems.append(killed);
     schedule(killed);
     ASSERT_TRUE(runUntil([&] { return killed->Encoding_Progress > 0; }));
-    const std::vector<qint64> children = ffmpegChildren();
+    const std::vector<ProcessInfo> children = ffmpegChildrenOf(QCoreApplication::applicationPid());
     ASSERT_EQ(children.size(), 1u);
-    ASSERT_EQ(::kill(pid_t(children[0]), SIGKILL), 0);
+    ASSERT_EQ(::kill(pid_t(children[0].pid), SIGKILL), 0);
     ASSERT_TRUE(runUntil([&] { return ended(killed); }));
 
     for (const auto& item : {full, unknown, killed})

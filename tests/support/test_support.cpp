@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -73,6 +74,42 @@ bool makeTestClip(const QString& path, double seconds, bool withAudio, const QSt
     args << extraArgs;
     args << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << path;
     return runTool(ffmpeg, args) == 0 && QFileInfo(path).size() > 0;
+}
+
+std::vector<ProcessInfo> runningProcesses()
+{
+    std::vector<ProcessInfo> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!status.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        ProcessInfo info;
+        info.pid = pid;
+        info.commandLine = cmdline.readAll();
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:"))
+                info.name = QString::fromLatin1(line.mid(5).trimmed());
+            else if (line.startsWith("PPid:"))
+                info.parent = line.mid(5).trimmed().toLongLong();
+        }
+        found.push_back(info);
+    }
+    return found;
+}
+
+std::vector<ProcessInfo> ffmpegChildrenOf(qint64 parent)
+{
+    std::vector<ProcessInfo> children;
+    for (const ProcessInfo& p : runningProcesses()) {
+        if (p.parent == parent && p.name == QLatin1String("ffmpeg"))
+            children.push_back(p);
+    }
+    return children;
 }
 
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 namespace kestrova::test {
 
@@ -29,6 +30,19 @@ QStringList codecNames(const QJsonObject& description);
 // sine tone) and returns true when the file was written.
 bool makeTestClip(const QString& path, double seconds = 1.0, bool withAudio = true,
                   const QStringList& extraArgs = {});
+
+// The processes of the system as /proc shows them now (ps would show the
+// same): id, parent's id, name and command line (its arguments joined by
+// NUL bytes).
+struct ProcessInfo {
+    qint64 pid = 0;
+    qint64 parent = 0;
+    QString name;
+    QByteArray commandLine;
+};
+std::vector<ProcessInfo> runningProcesses();
+// The ffmpeg processes among them whose parent is `parent`.
+std::vector<ProcessInfo> ffmpegChildrenOf(qint64 parent);
 
 // Runs the event loop until `done` holds or `timeoutMs` has passed; true
 // when it holds.

@@ -9,7 +9,6 @@
 #include "ui/main/mode_timer.h"
 #include "ui/settings/window_settings.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -21,18 +20,6 @@ namespace {
 
 class BatchListClickTest : public BatchListFixture {
 protected:
-    // Runs the event loop until `done` holds (at most `ms`).
-    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-
     int rightPage() { return window->PagePanelRight->selectedPanelIndex(); }
 };
 

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -37,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTextItem>
 
+#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -268,6 +270,18 @@ protected:
                 return &t;
         }
         return nullptr;
+    }
+
+    // Runs the event loop until `done` holds (at most `ms`); true when it holds.
+    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
     }
 
     static void mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::LeftButton,

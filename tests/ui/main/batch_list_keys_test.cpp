@@ -7,7 +7,6 @@
 #include "media/import_driver.h"
 
 #include <QContextMenuEvent>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
 
@@ -21,17 +20,6 @@ const QString kRefusal =
 
 class BatchListKeysTest : public BatchListFixture {
 protected:
-    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-
     void selectRows(std::initializer_list<int> rows)
     {
         list().clearSelection();

@@ -12,7 +12,6 @@
 #include "ui/main/page_panel.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,21 +90,7 @@ private:
 // The ffmpeg processes that are children of this test program now.
 int childFFmpegProcesses()
 {
-    int count = 0;
-    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        QFile stat(it.next() + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromLatin1(stat.readAll());
-        // pid (comm) state ppid ...
-        const qsizetype close = text.lastIndexOf(QLatin1Char(')'));
-        const QString comm = text.mid(text.indexOf(QLatin1Char('(')) + 1, close - text.indexOf(QLatin1Char('(')) - 1);
-        const QStringList rest = text.mid(close + 2).split(QLatin1Char(' '));
-        if (rest.size() > 1 && rest.at(1).toLongLong() == ::getpid() && comm.startsWith(QLatin1String("ffmpeg")))
-            ++count;
-    }
-    return count;
+    return int(ffmpegChildrenOf(::getpid()).size());
 }
 
 QJsonObject probe(const QString& path)

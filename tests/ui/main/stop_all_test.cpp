@@ -7,7 +7,6 @@
 #include "cmdline/encode_starter.h"
 #include "ui/main/canvas.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,30 +17,13 @@ namespace {
 
 class StopAllTest : public BatchListFixture {
 protected:
-    static bool runUntil(const std::function<bool()>& done, int ms = 60000)
-    {
-        QDeadlineTimer deadline(ms);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-
-    // A click on an entry of the left pane (Start All / Stop is the second).
+    // A click on an entry of the left pane (Start All / Stop is the second),
+    // then the pointer moves off the pane.
     void clickEntry(int y)
     {
         Canvas* pane = window->CanvasLeftPane;
-        const QPointF at(20, y);
-        QMouseEvent move(QEvent::MouseMove, at, pane->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(pane, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(pane, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(pane, &release);
+        for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            mouse(pane, type, QPoint(20, y));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(pane, &leave);
     }
