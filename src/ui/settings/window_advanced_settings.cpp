@@ -140,22 +140,12 @@ bool WindowAdvancedSettings::loadControl(Place place, const QString& name, const
     case Place::Window:
         break;
     }
-    const Row* row = m_rows.named(name);
-    if (!row)
-        return false;
-    kestrova::loadControl(*this, *row, record);
-    return true;
+    return loadNamedControl(*this, m_rows, name, record);
 }
 
 void WindowAdvancedSettings::controlChanged(const Row& row)
 {
-    showSliderChange(*this, row);
-    if (row.handler) {
-        (this->*row.handler)();
-        return;
-    }
-    if (const auto record = storeTarget())
-        storeControl(*this, row, *record);
+    applyControlChange(*this, row, [this] { return storeTarget(); });
 }
 
 std::shared_ptr<AdvancedObject> WindowAdvancedSettings::storeTarget() const

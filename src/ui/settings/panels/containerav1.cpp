@@ -43,18 +43,12 @@ ContainerAV1::ContainerAV1(QWidget* parent) : OptionPanel(parent)
 
 bool ContainerAV1::loadControl(const QString& name, const AdvancedObject& record)
 {
-    const Row* row = m_rows.named(name);
-    if (!row)
-        return false;
-    kestrova::loadControl(*this, *row, record);
-    return true;
+    return loadNamedControl(*this, m_rows, name, record);
 }
 
 void ContainerAV1::controlChanged(const Row& row)
 {
-    showSliderChange(*this, row);
-    if (const auto record = storeTarget())
-        storeControl(*this, row, *record);
+    applyControlChange(*this, row, [this] { return storeTarget(); });
 }
 
 } // namespace kestrova

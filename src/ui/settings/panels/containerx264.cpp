@@ -81,22 +81,12 @@ Containerx264::Containerx264(QWidget* parent) : OptionPanel(parent)
 
 bool Containerx264::loadControl(const QString& name, const AdvancedObject& record)
 {
-    const Row* row = m_rows.named(name);
-    if (!row)
-        return false;
-    kestrova::loadControl(*this, *row, record);
-    return true;
+    return loadNamedControl(*this, m_rows, name, record);
 }
 
 void Containerx264::controlChanged(const Row& row)
 {
-    showSliderChange(*this, row);
-    if (row.handler) {
-        (this->*row.handler)();
-        return;
-    }
-    if (const auto record = storeTarget())
-        storeControl(*this, row, *record);
+    applyControlChange(*this, row, [this] { return storeTarget(); });
 }
 
 void Containerx264::Videox264Profile_Change()

@@ -203,21 +203,12 @@ std::vector<TextField*> Containerx265::masteringFields() const
 
 bool Containerx265::loadControl(const QString& name, const AdvancedObject& record)
 {
-    const Row* row = m_rows.named(name);
-    if (!row)
-        return false;
-    kestrova::loadControl(*this, *row, record);
-    return true;
+    return loadNamedControl(*this, m_rows, name, record);
 }
 
 void Containerx265::controlChanged(const Row& row)
 {
-    if (row.handler) {
-        (this->*row.handler)();
-        return;
-    }
-    if (const auto record = storeTarget())
-        storeControl(*this, row, *record);
+    applyControlChange(*this, row, [this] { return storeTarget(); });
 }
 
 void Containerx265::store(QWidget* control)

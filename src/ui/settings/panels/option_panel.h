@@ -86,4 +86,32 @@ private:
     QHash<const QObject*, const Row*> m_byControl;
 };
 
+// Shows `record`'s value of the control called `name` in `owner`'s table;
+// false when the table has no such control.
+template <class Owner, class Row, class Record>
+bool loadNamedControl(const Owner& owner, const RowIndex<Row>& rows, const QString& name, const Record& record)
+{
+    const Row* row = rows.named(name);
+    if (!row)
+        return false;
+    loadControl(owner, *row, record);
+    return true;
+}
+
+// A change of one of `owner`'s table controls: the slider's shown divisor
+// and "Off" caption, then the control's handler where it has logic of its
+// own, else the store into its field of the record `target` gives (null
+// while a loader runs or without an item: no store).
+template <class Owner, class Row, class Target>
+void applyControlChange(Owner& owner, const Row& row, Target target)
+{
+    showSliderChange(owner, row);
+    if (row.handler) {
+        (owner.*row.handler)();
+        return;
+    }
+    if (const auto record = target())
+        storeControl(owner, row, *record);
+}
+
 } // namespace kestrova
