@@ -5,6 +5,9 @@
 #include "ui/filters/window_filters.h"
 #include "ui/main/settings_list.h"
 #include "ui/settings/settings_loaders.h"
+#include "ui/settings/panels/containerav1.h"
+#include "ui/settings/panels/containerx264.h"
+#include "ui/settings/panels/containerx265.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -13,6 +16,9 @@ namespace kestrova {
 
 namespace {
 
+// Where a rule's control is looked up: its window, or the panel of the
+// advanced window that holds it (panel controls may share a name with a
+// control of the window itself).
 QWidget* windowOf(RuleWindow window)
 {
     switch (window) {
@@ -23,20 +29,15 @@ QWidget* windowOf(RuleWindow window)
     case RuleWindow::Audio:
         return &WindowAudioSettings::instance();
     case RuleWindow::Advanced:
-    case RuleWindow::X264Panel:
-    case RuleWindow::X265Panel:
-    case RuleWindow::AV1Panel:
         return &WindowAdvancedSettings::instance();
+    case RuleWindow::X264Panel:
+        return WindowAdvancedSettings::instance().Container11;
+    case RuleWindow::X265Panel:
+        return WindowAdvancedSettings::instance().Containerx2651;
+    case RuleWindow::AV1Panel:
+        return WindowAdvancedSettings::instance().ContainerAV11;
     }
     return nullptr;
-}
-
-// The advanced window and its panels are still to get most of their
-// controls: a set on one of those is no failure of the rule.
-bool stillToCome(const RuleControl& control)
-{
-    return control.window != RuleWindow::Settings && control.window != RuleWindow::Video
-           && control.window != RuleWindow::Audio;
 }
 
 class WindowsHost : public RulesHost {
@@ -82,7 +83,7 @@ public:
         QWidget* widget = find(control);
         if (widget)
             widget->setEnabled(enabled);
-        return widget || stillToCome(control);
+        return widget != nullptr;
     }
     Integer selectedRow(const RuleControl& control) override
     {
@@ -164,7 +165,7 @@ private:
             act(b);
             return true;
         }
-        return !widget && stillToCome(control);
+        return false;
     }
 };
 

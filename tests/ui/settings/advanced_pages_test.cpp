@@ -5,8 +5,10 @@
 
 #include "advanced_fixture.h"
 
+#include "rules/rule_controls.h"
 #include "ui/main/canvas.h"
 #include "ui/settings/dash_list.h"
+#include "ui/settings/settings_rules_host.h"
 #include "ui/settings/panels/containerx264.h"
 #include "ui/settings/panels/containerx265.h"
 
@@ -308,4 +310,52 @@ TEST_F(AdvancedWindowTest, DashSwitchPreparesTheItemAndTheListEditsTheRepresenta
     w.VideoDashEnable->setValue(true);
     EXPECT_EQ(list.rowCount(), 4);
     EXPECT_EQ(list.cellText(0, 0), QStringLiteral("1"));
+}
+
+TEST_F(AdvancedWindowTest, FormatRulesReachTheWindowsAndPanelsControls)
+{
+    loaded();
+    RulesHost& host = SettingsWindowsRulesHost();
+    ASSERT_TRUE(host.setTarget(item, 0));
+    struct Case {
+        RuleControl control;
+        std::function<bool()> set;
+        std::function<bool()> stored;
+    };
+    const Case cases[] = {
+        {ctl::VideoBFrames, [&] { return host.selectRow(ctl::VideoBFrames, 18); },
+         [&] { return advanced().EncodeOption_BFrames == 18; }},
+        {ctl::VideoGOPSize, [&] { return host.setText(ctl::VideoGOPSize, QStringLiteral("150")); },
+         [&] { return advanced().EncodeOption_GOPSize == QStringLiteral("150"); }},
+        {ctl::Convert_AdvancedLoop, [&] { return host.setCheck(ctl::Convert_AdvancedLoop, true); },
+         [&] { return advanced().EncodeOption_Loop; }},
+        {ctl::Convert_AdvancedQcompress, [&] { return host.setValue(ctl::Convert_AdvancedQcompress, 29); },
+         [&] { return advanced().EncodeOption_Qcompress == 0.29; }},
+        {ctl::Convert_GIFLoops, [&] { return host.setText(ctl::Convert_GIFLoops, QStringLiteral("3")); },
+         [&] { return advanced().EncodeOption_GIFLoops == QStringLiteral("3"); }},
+        {ctl::VideoDirectPrediction, [&] { return host.selectRow(ctl::VideoDirectPrediction, 2); },
+         [&] { return advanced().EncodeOption_DirectPrediction == 2; }},
+        {ctl::Videox264ForceConstantFPS, [&] { return host.setCheck(ctl::Videox264ForceConstantFPS, true); },
+         [&] { return advanced().EncodeOption_264ForceConstantFPS; }},
+        {ctl::VideoX265ME, [&] { return host.selectRow(ctl::VideoX265ME, 3); },
+         [&] { return advanced().EncodeOption_265ME == 3; }},
+        {ctl::VideoX265EMRange, [&] { return host.setValue(ctl::VideoX265EMRange, 40); },
+         [&] { return advanced().EncodeOption_265EMRange == 40; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.set()) << c.control.name;
+        EXPECT_TRUE(c.stored()) << c.control.name;
+    }
+    EXPECT_EQ(host.selectedRow(ctl::VideoX265ME), 3);
+    EXPECT_EQ(host.selectedText(ctl::Convert_GIFLoops), QStringLiteral("3"));
+    EXPECT_TRUE(host.setEnabled(ctl::VideoDirectPrediction, false));
+    EXPECT_FALSE(WindowAdvancedSettings::instance().Container11->VideoDirectPrediction->isEnabled());
+
+    // A control the window does not have, or one asked of the wrong panel or
+    // of the wrong kind, ends the rule.
+    EXPECT_FALSE(host.setCheck(RuleControl{RuleWindow::Advanced, "NoSuchControl"}, true));
+    EXPECT_FALSE(host.setEnabled(RuleControl{RuleWindow::AV1Panel, "NoSuchControl"}, false));
+    EXPECT_FALSE(host.selectRow(RuleControl{RuleWindow::X264Panel, "VideoX265ME"}, 1));
+    EXPECT_FALSE(host.setText(ctl::VideoBFrames, QStringLiteral("4")));
+    EXPECT_EQ(advanced().EncodeOption_BFrames, 18);
 }
