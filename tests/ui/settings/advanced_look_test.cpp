@@ -5,6 +5,7 @@
 
 #include "advanced_fixture.h"
 
+#include "app/theme.h"
 #include "ui/main/canvas.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
@@ -177,9 +178,22 @@ TEST_F(AdvancedWindowTest, PagesInBothAppearances)
         const char* file;
     };
     const Page pages[] = {{0, "general"}, {6, "x264"}, {8, "x265"}, {15, "av1"}, {24, "dash"}};
+    const QPalette desktop = QApplication::palette();
     for (bool dark : {false, true}) {
         delete WindowAdvancedSettings::existing();
+        if (dark) {
+            // The dark desktop: its palette and the program's theme.
+            QPalette palette;
+            palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+            palette.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
+            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+            palette.setColor(QPalette::Text, QColor(0xDD, 0xDD, 0xDD));
+            palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
+            palette.setColor(QPalette::ButtonText, QColor(0xDD, 0xDD, 0xDD));
+            QApplication::setPalette(palette);
+        }
         appearance.dark = dark;
+        SetThemeValues(dark);
         WindowAdvancedSettings& w = loaded();
         w.show();
         for (const Page& page : pages) {
@@ -190,9 +204,10 @@ TEST_F(AdvancedWindowTest, PagesInBothAppearances)
             EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/advanced-%1-%2.png")
                                                            .arg(QString::fromLatin1(page.file),
                                                                 dark ? QStringLiteral("dark") : QStringLiteral("light"))));
-            if (dark)
-                continue;
-            const QColor background = shot.pixelColor(549, 641);
+            // White of its own in the light appearance, the desktop's in
+            // the dark one.
+            const QColor background = shot.pixelColor(25, 620);
+            EXPECT_EQ(background, dark ? QColor(0x2B, 0x2B, 0x2B) : QColor(Qt::white)) << page.file;
             // Each left-pane button draws its icon in its 50-pixel strip.
             for (int n = 0; n < 8; ++n) {
                 const QRect icon(13, 14 + 55 * n, 26, 26);
@@ -203,4 +218,6 @@ TEST_F(AdvancedWindowTest, PagesInBothAppearances)
         }
         w.hide();
     }
+    QApplication::setPalette(desktop);
+    SetThemeValues(false);
 }
