@@ -57,9 +57,10 @@ bool ApplyGIFVideoRules(const QString& videoCodec, bool refill);
 bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill);
 
 // What the video codec list's change handler runs for a codec picked for
-// an item of `container`: the video rules (without refill) and then the
-// audio rules of every container whose name `container` contains ("MPEG
-// TS" runs the MPEG rules as well as its own).
+// an item of `container`: that container's video rules (without refill),
+// then its audio rules. The name is compared whole, letter case ignored
+// ("MPEG TS" runs its own rules, not those of "MPEG"); the animated image
+// formats and the audio-only formats run none.
 void ApplyVideoCodecRules(const QString& container, const QString& videoCodec);
 
 // Renews only the audio lists of the selected item for its container (the

@@ -131,15 +131,16 @@ TEST_F(DispatcherTest, AnAudioOnlyRuleWithoutAudioChangesNothing)
     EXPECT_EQ(lines(), QStringList{QStringLiteral("ApplyWAVAudioOnlyRules()")});
 }
 
-TEST_F(DispatcherTest, TheCodecListRunsTheRulesOfEveryContainedName)
+TEST_F(DispatcherTest, TheCodecListRunsTheRulesOfItsOwnContainerOnly)
 {
     selectNew();
-    ApplyVideoCodecRules(QStringLiteral("MPEG TS"), QStringLiteral("H264"));
-    EXPECT_EQ(calls(), (QStringList{"ApplyMPEGVideoRules(H264, false)", "ApplyMPEGAudioRules(H264)",
-                                    "ApplyMPEGTSVideoRules(H264, false)", "ApplyMPEGTSAudioRules(H264)"}));
-    ruleRecorder().clear();
-    ApplyVideoCodecRules(QStringLiteral("GIF"), QStringLiteral("GIF"));
-    EXPECT_TRUE(calls().isEmpty()) << "the image formats take no codec change";
+    ApplyVideoCodecRules(QStringLiteral("mpeg ts"), QStringLiteral("H264"));
+    EXPECT_EQ(calls(), (QStringList{"ApplyMPEGTSVideoRules(H264, false)", "ApplyMPEGTSAudioRules(H264)"}));
+    for (const char* none : {"GIF", "WEBP", "MP3", "MPEG-TS"}) {
+        ruleRecorder().clear();
+        ApplyVideoCodecRules(QLatin1String(none), QStringLiteral("GIF"));
+        EXPECT_TRUE(calls().isEmpty()) << none;
+    }
 }
 
 TEST_F(DispatcherTest, TheRulesStoreNothingThemselves)

@@ -4,6 +4,7 @@
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/settings_list.h"
+#include "ui/settings/passthru_check.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
@@ -105,6 +106,9 @@ public:
             return field->text();
         return QString();
     }
+
+    void ruleCalled(const QString&, const QStringList&) override { HoldPassthruMessages(); }
+    void ruleEnded() override { ReleasePassthruMessages(); }
 
     bool reload(ReloadStep step, Integer itemIndex) override
     {

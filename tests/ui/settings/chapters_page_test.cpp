@@ -4,7 +4,9 @@
 
 #include "settings_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,6 +102,23 @@ TEST_F(ChaptersPageTest, CloseWritesTheList)
     w.PagePanel1->setSelectedPanelIndex(WindowSettings::ChaptersPage);
     EXPECT_FALSE(w.Event_CancelClose(true));
     EXPECT_EQ(fileText(it), written);
+}
+
+// A list that cannot be written is told at the close; the window hides
+// all the same, and nothing in the way of the file is replaced.
+TEST_F(ChaptersPageTest, AListThatCannotBeWrittenIsTold)
+{
+    BatchItemPtr it = chapteredItem();
+    ASSERT_TRUE(QDir().mkpath(ChapterMetadataFilePath(*it)));
+    WindowSettings& w = open(it);
+    w.showChapterRows({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
+                        QStringLiteral("1/1000")}});
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("The chapter list could not be saved.\n\n")));
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(ChapterMetadataFilePath(*it))));
+    EXPECT_TRUE(QFileInfo(ChapterMetadataFilePath(*it)).isDir());
 }
 
 // Generated chapters, and "+" and "-" by hand.
