@@ -146,12 +146,17 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
 
 void ApplyVideoCodecRules(const QString& container, const QString& videoCodec)
 {
-    const ContainerRules* rules = findVideoContainer(container);
-    if (!rules || !rules->audio)
-        return;
-    if (applyVideoRules(*rules->video, videoCodec, false) == RuleOutcome::Failed)
-        return;
-    applyAudioRules(*rules->audio, videoCodec);
+    // Each container whose name the item's container holds, in order, so an
+    // "MPEG TS" or "MPEG PS" item runs the MPEG rules before its own: the
+    // MPEG audio rules' codec is then stored, and the item's own audio rules
+    // keep it where their list offers it.
+    for (const ContainerRules& rules : videoContainers()) {
+        if (!rules.audio || !container.contains(ruleText(rules.name), Qt::CaseInsensitive))
+            continue;
+        if (applyVideoRules(*rules.video, videoCodec, false) == RuleOutcome::Failed
+            || applyAudioRules(*rules.audio, videoCodec) == RuleOutcome::Failed)
+            return;
+    }
 }
 
 } // namespace kestrova

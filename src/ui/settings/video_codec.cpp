@@ -45,7 +45,7 @@ void WindowVideoSettings::Convert_VideoCodec_Change()
     // The rules' audio choices go to the item's first audio stream.
     SelectedAudioStreamIndex = 0;
     WindowAudioSettings::instance().setTarget(item, 0);
-    // The container's own rules, its name compared whole.
+    // The rules of every container the item's container name holds.
     ApplyVideoCodecRules(item->EncodeContainer, codec);
     record->codec = codec;
     if (sameText(record->codec, QStringLiteral("XVID")))

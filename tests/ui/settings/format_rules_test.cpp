@@ -265,6 +265,25 @@ TEST_F(FormatRulesWindows, AStreamCopyRefusalWaitsForTheRulesEnd)
     EXPECT_EQ(messages.size(), 1);
 }
 
+// A video codec picked for an MPEG TS or PS item runs the MPEG rules before
+// the item's own: the MPEG audio default is stored first, and the item's own
+// rules keep it for a copied video stream.
+TEST_F(FormatRulesWindows, ACodecPickedForAnMpegStreamItemRunsTheMpegRulesFirst)
+{
+    for (const char* container : {"MPEG TS", "MPEG PS"}) {
+        SCOPED_TRACE(container);
+        resetAll();
+        const BatchItemPtr i = addItemOf(QLatin1String(container));
+        LoadingSettings = false;
+        ApplyContainerRules(QLatin1String(container), false);
+        i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+        pickVideoCodec(QStringLiteral("PassThru"));
+        EXPECT_EQ(i->video()->codec, QStringLiteral("PassThru"));
+        EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AC3"));
+        EXPECT_EQ(WindowAudioSettings::instance().Convert_AudioCodec->selectedText(), QStringLiteral("AC3"));
+    }
+}
+
 // MP4's H.264 defaults, stored by the windows' handlers with the flag down,
 // then the H.265 branch picked in the codec list; both lines encode.
 TEST_F(FormatRulesWindows, Mp4DefaultsForH264AndH265Encode)
