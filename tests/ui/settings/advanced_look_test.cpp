@@ -4,6 +4,7 @@
 // the build folder ("screenshots") for a person to look at.
 
 #include "advanced_fixture.h"
+#include "dark_desktop.h"
 
 #include "app/theme.h"
 #include "ui/main/canvas.h"
@@ -183,14 +184,7 @@ TEST_F(AdvancedWindowTest, PagesInBothAppearances)
         delete WindowAdvancedSettings::existing();
         if (dark) {
             // The dark desktop: its palette and the program's theme.
-            QPalette palette;
-            palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-            palette.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-            palette.setColor(QPalette::Text, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-            palette.setColor(QPalette::ButtonText, QColor(0xDD, 0xDD, 0xDD));
-            QApplication::setPalette(palette);
+            QApplication::setPalette(darkDesktopPalette());
         }
         appearance.dark = dark;
         SetThemeValues(dark);

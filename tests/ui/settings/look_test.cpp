@@ -3,6 +3,7 @@
 // under the build folder ("screenshots") for a person to look at.
 
 #include "settings_fixture.h"
+#include "dark_desktop.h"
 
 #include <QApplication>
 #include <QImage>
@@ -240,14 +241,7 @@ protected:
         savedPalette = QApplication::palette();
         if (dark) {
             // The dark desktop: its palette and the theme of the program.
-            QPalette palette;
-            palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-            palette.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-            palette.setColor(QPalette::Text, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-            palette.setColor(QPalette::ButtonText, QColor(0xDD, 0xDD, 0xDD));
-            QApplication::setPalette(palette);
+            QApplication::setPalette(darkDesktopPalette());
         }
         appearance.dark = dark;
         SetThemeValues(dark);
