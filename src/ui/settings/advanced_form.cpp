@@ -5,7 +5,7 @@
 
 #include "ui/settings/window_advanced_settings.h"
 
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"

@@ -8,7 +8,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 #include "ui/settings/dash_list.h"
 
 #include <QFocusEvent>

@@ -18,10 +18,10 @@
 //
 // The controls are made from one control table (advanced_controls.inc).
 
+#include "batch/item_target.h"
 #include "controls/control_table.h"
 #include "controls/single_window.h"
 #include "ui/settings/panels/option_panel.h"
-#include "ui/settings/settings_target.h"
 
 #include <functional>
 

@@ -7,10 +7,9 @@
 #include "cmdline/cmdline_fixture.h"
 
 #include "app/appearance.h"
-#include "app/messages.h"
+#include "app/fake_dialogs.h"
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
-#include "ffmpeg/ui/ui_services.h"
 #include "presets/builtin_presets.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -70,16 +69,8 @@ protected:
         BatchItems.clear();
         DashRepresentations.clear();
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
-        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
-            questions << m;
-            questionButtons = buttons;
-            return answer;
-        });
-        setFileChooserForTesting([this](const QString&, const QString& title, const QString&, bool) {
-            chooserTitles << title;
-            return chosenFiles;
-        });
+        answer = 0;
+        setDialogsForTesting(&fakeDialogs);
         item = MakeBuiltinMovPresetItem();
         BatchItems.append(item);
         SelectedBatchIndex = 0;
@@ -88,9 +79,7 @@ protected:
     void TearDown() override
     {
         WindowAdvancedSettings::setPageMenuHandlerForTesting({});
-        setMessageHandlerForTesting({});
-        setQuestionHandlerForTesting({});
-        setFileChooserForTesting({});
+        setDialogsForTesting(nullptr);
         setAppearanceSourceForTesting(nullptr);
         delete WindowAdvancedSettings::existing();
         delete WindowVideoSettings::existing();
@@ -125,12 +114,15 @@ protected:
 
     FixedAppearance appearance{false};
     BatchItemPtr item;
-    QStringList messages;
-    QStringList questions;
-    QStringList questionButtons;
-    int answer = 0;
-    QStringList chooserTitles;
-    QStringList chosenFiles;
+    // The dialogs answer instead of a person: what they showed, and the
+    // question's answer and the files chosen that the test sets.
+    FakeDialogs fakeDialogs;
+    QStringList& messages = fakeDialogs.messages;
+    QStringList& questions = fakeDialogs.questions;
+    QStringList& questionButtons = fakeDialogs.questionButtons;
+    int& answer = fakeDialogs.answer;
+    QStringList& chooserTitles = fakeDialogs.chooserTitles;
+    QStringList& chosenFiles = fakeDialogs.chosenFiles;
 };
 
 } // namespace kestrova::test

@@ -4,7 +4,7 @@
 
 #include "advanced_fixture.h"
 
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/settings/advanced_loader.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"

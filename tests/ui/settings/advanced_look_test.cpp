@@ -7,7 +7,7 @@
 #include "dark_desktop.h"
 
 #include "app/theme.h"
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
 #include "ui/settings/panels/containerx265.h"

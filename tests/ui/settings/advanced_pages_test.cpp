@@ -5,12 +5,12 @@
 
 #include "advanced_fixture.h"
 
+#include "controls/canvas.h"
 #include "rules/rule_controls.h"
-#include "ui/main/canvas.h"
 #include "ui/settings/dash_list.h"
-#include "ui/settings/settings_rules_host.h"
 #include "ui/settings/panels/containerx264.h"
 #include "ui/settings/panels/containerx265.h"
+#include "ui/settings/settings_rules_host.h"
 
 using namespace kestrova;
 using namespace kestrova::test;

@@ -6,14 +6,16 @@
 #include "advanced_fixture.h"
 
 #include "cmdline/encode_starter.h"
+#include "cmdline/fake_cmdline_host.h"
+#include "controls/canvas.h"
 #include "engine/dash_manifest.h"
-#include "ui/main/canvas.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerx264.h"
 #include "ui/settings/panels/containerx265.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
+#include <QScopeGuard>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -206,10 +208,10 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
 {
     SKIP_WITHOUT_FFMPEG();
     ASSERT_TRUE(makeTestClip(clip));
-    QStringList startMessages;
-    EncodeStarterHooks& hooks = encodeStarterHooks();
-    hooks = EncodeStarterHooks{};
-    hooks.showMessage = [&](const QString& message, const QString& detail) { startMessages << message + detail; };
+    FakeCmdlineHost cmdline;
+    setCmdlineHost(&cmdline);
+    const auto restoreHost = qScopeGuard([] { setCmdlineHost(nullptr); });
+    QStringList& startMessages = cmdline.messages;
     // An MP4 item (the source's facts as makeItem gives them).
     const BuiltinPreset* mp4 = FindBuiltinPreset(QStringLiteral("MP4 Container [.mp4]"));
     ASSERT_NE(mp4, nullptr);
@@ -274,5 +276,4 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
             outside << path;
     }
     EXPECT_TRUE(outside.isEmpty()) << outside.join(QLatin1Char(' ')).toStdString();
-    hooks = EncodeStarterHooks{};
 }

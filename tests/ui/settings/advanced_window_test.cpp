@@ -3,8 +3,8 @@
 
 #include "advanced_fixture.h"
 
-#include "ui/main/canvas.h"
-#include "ui/main/page_panel.h"
+#include "controls/canvas.h"
+#include "controls/page_panel.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"

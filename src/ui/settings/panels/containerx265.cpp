@@ -1,8 +1,8 @@
 #include "ui/settings/panels/containerx265.h"
 
 #include "app/theme.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
-#include "ffmpeg/ui/ui_services.h"
 
 #include <QFileInfo>
 #include <QFocusEvent>
