@@ -198,6 +198,17 @@ private:
         const qint64 count = BatchItems.count();
         const bool withVideo = !m_item.EncodeVideoStreamsObjects.empty();
         const bool withAudio = !m_item.EncodeAudioStreamsObjects.empty();
+        // An item without an audio record of its own, or without an audio
+        // stream, gives no audio label; the concat filter then takes the
+        // video of every file alone (mixed labels are refused by ffmpeg).
+        const auto audioLabel = [](const batchObject& other) {
+            return other.EncodeAudioStreamsObjects.empty()
+                ? QString()
+                : streamNumber(lineAt(other.AudioStreams, other.EncodeAudioStreamsObjects.front()->streamID + 1));
+        };
+        bool everyAudio = withAudio;
+        for (qint64 i = 0; i < count && everyAudio; ++i)
+            everyAudio = !audioLabel(requireObject(BatchItems.at(i), "null batch item")).isEmpty();
         QString labels;
         QString v;
         QString a;
@@ -207,12 +218,8 @@ private:
                 ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
             if (withVideo)
                 v = streamNumber(lineAt(other.VideoStreams, 1));
-            if (withAudio) {
-                // An item without an audio record of its own gives no audio label.
-                a = other.EncodeAudioStreamsObjects.empty()
-                    ? QString()
-                    : streamNumber(lineAt(other.AudioStreams, other.EncodeAudioStreamsObjects.front()->streamID + 1));
-            }
+            if (everyAudio)
+                a = audioLabel(other);
             const QString n = intText(i);
             if (!a.isEmpty()) {
                 labels += QLatin1Char('[') + n + QLatin1Char(':') + v + QLatin1String("] [") + n + QLatin1Char(':') + a
@@ -247,11 +254,26 @@ private:
         DurationPiece.clear();
         m_sourceInput.clear();
 
-        const FileItem& first = requireObject(requireObject(BatchItems.at(0), "null batch item").sourcePath, "no source");
-        if (contains(first.path(), QStringLiteral(".mts")) || contains(first.path(), QStringLiteral(".ts"))) {
+        // Transport streams join byte for byte (the concat protocol) when
+        // every batch file is one, judged by its own extension.
+        bool transportStreams = !BatchItems.isEmpty();
+        for (const auto& other : BatchItems) {
+            const QString extension = requireObject(other->sourcePath, "no source").extension();
+            transportStreams = transportStreams
+                && (sameText(extension, QStringLiteral("ts")) || sameText(extension, QStringLiteral("mts")));
+        }
+        if (transportStreams) {
             QStringList paths;
-            for (const auto& other : BatchItems)
-                paths << requireObject(other->sourcePath, "no source").nativePath();
+            for (const auto& other : BatchItems) {
+                const QString path = requireObject(other->sourcePath, "no source").nativePath();
+                // "|" separates the files of the protocol's one argument.
+                if (path.contains(QLatin1Char('|')))
+                    throw CommandLineBuildError(
+                        QStringLiteral("The file name \"%1\" holds a \"|\"; these files cannot be merged without "
+                                       "re-encoding. Rename the file or choose \"Re-encode (Complex Filter)\".")
+                            .arg(path));
+                paths << path;
+            }
             ExtraInputsPiece = QLatin1String(" -i ") + platform::quoteArg(QLatin1String("concat:") + paths.join(QLatin1Char('|')));
         } else {
             ExtraInputsPiece = QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(ConcatListFilePath());

@@ -54,20 +54,36 @@ bool StartItemEncoding(qint64 index)
     index = BatchItems.indexOf(item);
     if (index < 0)
         return false;
+    const auto advanced = item->advanced();
+    const bool dash = advanced && advanced->EncodeOption_CreateDash;
+    return QueueItemInMode(index, dash ? QLatin1String(ModeDASH) : QString()) == StartOutcome::Queued;
+}
+
+StartOutcome StartItemInMode(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
+{
+    const EncodeStarterHooks& hooks = encodeStarterHooks();
+    if (prefs().PrefSCloseSettingsWindowWhenConverting && hooks.closeSettingsWindows)
+        hooks.closeSettingsWindows();
+    return QueueItemInMode(index, mode, prepare);
+}
+
+StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
+{
+    const BatchItemPtr item = BatchItems.at(index);
+    const EncodeStarterHooks& hooks = encodeStarterHooks();
+    const Preferences& p = prefs();
+    const auto refuse = [&](const QString& detail) {
+        releaseOutputReservations(*item);
+        if (hooks.showMessage)
+            hooks.showMessage(QStringLiteral("The encoding could not be started."), detail);
+        return StartOutcome::Refused;
+    };
     try {
-        const auto advanced = item->advanced();
-        const bool dash = advanced && advanced->EncodeOption_CreateDash;
-        BuildFFmpegCommandLine(index, dash ? QLatin1String(ModeDASH) : QString());
+        BuildFFmpegCommandLine(index, mode);
     } catch (const CommandLineBuildError& error) {
-        releaseOutputReservations(*item);
-        if (hooks.showMessage)
-            hooks.showMessage(QStringLiteral("The encoding could not be started."), error.message());
-        return false;
+        return refuse(error.message());
     } catch (const std::exception& error) {
-        releaseOutputReservations(*item);
-        if (hooks.showMessage)
-            hooks.showMessage(QStringLiteral("The encoding could not be started."), QString::fromUtf8(error.what()));
-        return false;
+        return refuse(QString::fromUtf8(error.what()));
     }
 
     if (p.PrefEditCommandLine || AltKeyAtStart) {
@@ -76,9 +92,23 @@ bool StartItemEncoding(qint64 index)
             hooks.editCommandLine(item);
         if (CommandLineEditCancelled || !BatchItems.contains(item)) {
             releaseOutputReservations(*item);
-            return false;
+            return StartOutcome::Cancelled;
         }
     }
+    QString error;
+    if (prepare && !prepare(&error))
+        return refuse(error);
+    return StartOutcome::Queued;
+}
+
+StartOutcome QueueItemInMode(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
+{
+    // The editor may have let rows move: the item is kept by its handle.
+    const BatchItemPtr item = BatchItems.at(index);
+    const StartOutcome prepared = PrepareItemLines(index, mode, prepare);
+    if (prepared != StartOutcome::Queued)
+        return prepared;
+    const EncodeStarterHooks& hooks = encodeStarterHooks();
 
     // A new run: nothing of the previous one is shown any longer, and the
     // item counts as converted only once this run has succeeded.
@@ -100,7 +130,7 @@ bool StartItemEncoding(qint64 index)
         hooks.wakeScheduler();
     if (hooks.showBusyPage)
         hooks.showBusyPage();
-    return true;
+    return StartOutcome::Queued;
 }
 
 } // namespace kestrova

@@ -1,0 +1,129 @@
+// The merge and DVD windows offscreen: their pages, Escape and closing,
+// the format taken from the first source, and the names Start proposes.
+
+#include "tools_ui_fixture.h"
+
+#include "engine/disc_burner.h"
+#include "tools/ui/window_make_iso.h"
+#include "tools/ui/window_merge.h"
+#include "ui/main/page_panel.h"
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class MergeWindowTest : public MainWindowToolsTest {
+protected:
+    void TearDown() override
+    {
+        deleteToolWindow<WindowMerge>();
+        deleteToolWindow<WindowMakeISO>();
+        engine::setDiscBurnerForTesting(nullptr);
+        MainWindowToolsTest::TearDown();
+    }
+};
+
+TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
+{
+    auto first = addMediaItem(dir.filePath(QStringLiteral("talk.wmv")));
+    addMediaItem(dir.filePath(QStringLiteral("b.wmv")));
+    SelectedBatchIndex = 1;
+    WindowMerge& merge = WindowMerge::instance();
+    EXPECT_EQ(merge.size(), QSize(582, 236));
+    merge.checkContainerSettings();
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(first->EncodeContainer, QStringLiteral("ASF"));
+    EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".wmv"));
+    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("ASF Container [.asf]"));
+
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        merge.PagePanel1->setSelectedPanelIndex(page);
+        LeftPaneBusy = true;
+        merge.show();
+        sendKey(&merge, Qt::Key_Escape);
+        EXPECT_FALSE(merge.isVisible());
+        EXPECT_FALSE(LeftPaneBusy);
+    }
+    merge.PagePanel1->setSelectedPanelIndex(2);
+    LeftPaneBusy = true;
+    merge.show();
+    sendKey(&merge, Qt::Key_Escape);
+    merge.close();
+    EXPECT_TRUE(merge.isVisible()) << "Stop is the way out of the progress page";
+    EXPECT_TRUE(LeftPaneBusy);
+    merge.hide();
+
+    // "Same Format as Source" off: Choose Format opens, the item keeps its format.
+    merge.MergingSameFormatAsSource->setValue(false);
+    EXPECT_TRUE(merge.HUDButtonStartMakeISO1111->isEnabled());
+    merge.MergingSameFormatAsSource->setValue(true);
+    EXPECT_FALSE(merge.HUDButtonStartMakeISO1111->isEnabled());
+}
+
+TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheOptions)
+{
+    addMediaItem(dir.filePath(QStringLiteral("holiday.final.mp4")));
+    addMediaItem(dir.filePath(QStringLiteral("b.mp4")));
+    WindowMerge& merge = WindowMerge::instance();
+    QStringList asked;
+    merge.askFileName = [&](const QString& folder, const QString& name) -> std::optional<QString> {
+        asked << folder + QStringLiteral(" | ") + name;
+        return std::nullopt;
+    };
+    OutputPath = makeFile(dir.path());
+    merge.PagePanel1->setSelectedPanelIndex(1);
+    merge.HUDButtonStartMakeISO->click();
+    EXPECT_EQ(asked, QStringList{dir.path() + QStringLiteral(" | holiday.final-merged")});
+    EXPECT_EQ(merge.PagePanel1->selectedPanelIndex(), 1);
+    EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+}
+
+TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithADrive)
+{
+    engine::FakeDiscBurner burner;
+    burner.driveList.clear();
+    engine::setDiscBurnerForTesting(&burner);
+    addMediaItem(dir.filePath(QStringLiteral("movie.final.mkv")));
+    WindowMakeISO& iso = WindowMakeISO::instance();
+    EXPECT_EQ(iso.size(), QSize(582, 234));
+    iso.ScannenBatchfiles();
+    EXPECT_FALSE(iso.VideoDVDWriting->isEnabled());
+    burner.driveList = {QStringLiteral("/dev/sr0")};
+    iso.ScannenBatchfiles();
+    EXPECT_TRUE(iso.VideoDVDWriting->isEnabled());
+
+    const QString existing = dir.filePath(QStringLiteral("movie.final-DVD.iso"));
+    writeText(QStringLiteral("movie.final-DVD.iso"), QStringLiteral("keep me"));
+    QStringList asked;
+    iso.askFileName = [&](const QString&, const QString& name) -> std::optional<QString> {
+        asked << name;
+        return dir.filePath(name);
+    };
+    QStringList replaced;
+    iso.askReplace = [&](const QString& path) {
+        replaced << path;
+        return false;
+    };
+    iso.PagePanel1->setSelectedPanelIndex(1);
+    iso.HUDButtonStartMakeISO->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("movie.final-DVD")});
+    EXPECT_EQ(replaced, QStringList{existing});
+    EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 1) << "nothing started";
+    EXPECT_FALSE(BatchItems.at(0)->Engine);
+
+    // Escape on the progress page does nothing; on the options it cancels.
+    LeftPaneBusy = true;
+    iso.show();
+    iso.PagePanel1->setSelectedPanelIndex(2);
+    sendKey(&iso, Qt::Key_Escape);
+    EXPECT_TRUE(iso.isVisible());
+    iso.PagePanel1->setSelectedPanelIndex(1);
+    sendKey(&iso, Qt::Key_Escape);
+    EXPECT_FALSE(iso.isVisible());
+    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 0);
+}
+
+} // namespace
