@@ -8,6 +8,9 @@
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
 #include "records/records.h"
+#include "tools/mti_job.h"
+
+class QProgressBar;
 
 namespace kestrova {
 
@@ -15,12 +18,41 @@ class WindowMTI : public SingleWindow<WindowMTI> {
     Q_OBJECT
     friend class SingleWindow<WindowMTI>;
 
+public:
+    Label* StaticText212 = nullptr;
+    Label* StaticText2121 = nullptr;
+    Label* StaticText21211 = nullptr;
+    PopupMenu* imageFormat = nullptr;
+    PopupMenu* imageResolution = nullptr;
+    PopupMenu* imageFrames = nullptr;
+    PushButton* imageStartButton = nullptr;  // "Extract", "Cancel" while a job runs
+    PushButton* imageStartButton1 = nullptr; // "Close"
+    TextField* imagesWidth = nullptr;
+    TextField* imagesHeight = nullptr;
+    TextField* imagesFramesSecs = nullptr;
+    QProgressBar* MTIProgressBar = nullptr;
+
+    void imageResolution_Change();
+    void imageStartButton_Action();
+    void imageStartButton1_Action();
+    // The three number fields: empty or below 1 becomes "1".
+    void correctNumberField(TextField* field);
+
+    // The choices as the job reads them.
+    mti::Choices choices() const;
+
 protected:
-    // Closing this window closes it (the tool windows' close only hides).
-    void closeEvent(QCloseEvent* event) override { QWidget::closeEvent(event); }
+    // Closing (and Escape) is Close while "Close" shows; a running job
+    // keeps the window.
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WindowMTI();
+    void showRunning(bool running);
+
+    std::weak_ptr<MTIMainEngine> m_job;
 };
 
 class WindowITM : public SingleWindow<WindowITM> {

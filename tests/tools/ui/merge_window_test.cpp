@@ -4,9 +4,12 @@
 #include "tools_ui_fixture.h"
 
 #include "engine/disc_burner.h"
+#include "tools/ui/window_image_sequences.h"
 #include "tools/ui/window_make_iso.h"
 #include "tools/ui/window_merge.h"
 #include "ui/main/page_panel.h"
+
+#include <QProgressBar>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -19,6 +22,7 @@ protected:
     {
         deleteToolWindow<WindowMerge>();
         deleteToolWindow<WindowMakeISO>();
+        deleteToolWindow<WindowMTI>();
         engine::setDiscBurnerForTesting(nullptr);
         MainWindowToolsTest::TearDown();
     }
@@ -124,6 +128,44 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     EXPECT_FALSE(iso.isVisible());
     EXPECT_FALSE(LeftPaneBusy);
     EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 0);
+}
+
+TEST_F(MergeWindowTest, ExportToImagesFieldsAndItsClose)
+{
+    addMediaItem(dir.filePath(QStringLiteral("clip.mp4")));
+    WindowMTI& mti = WindowMTI::instance();
+    EXPECT_EQ(mti.size(), QSize(582, 172));
+    EXPECT_EQ(mti.windowTitle(), QStringLiteral("Export to images"));
+    EXPECT_TRUE(mti.MTIProgressBar->isHidden());
+    mti.imageResolution->setSelectedRowIndex(7);
+    EXPECT_EQ(mti.imagesWidth->text(), QStringLiteral("1280"));
+    EXPECT_EQ(mti.imagesHeight->text(), QStringLiteral("720"));
+    mti.imageResolution->setSelectedRowIndex(0);
+    EXPECT_FALSE(mti.imagesWidth->isEnabled());
+    EXPECT_TRUE(mti.imagesWidth->text().isEmpty());
+    for (const char* typed : {"", "0", "-3", "0.5", "x"}) {
+        mti.imagesFramesSecs->setText(QLatin1String(typed));
+        mti.correctNumberField(mti.imagesFramesSecs);
+        EXPECT_EQ(mti.imagesFramesSecs->text(), QStringLiteral("1")) << typed;
+    }
+    mti.imagesFramesSecs->setText(QStringLiteral("2.5"));
+    mti.correctNumberField(mti.imagesFramesSecs);
+    EXPECT_EQ(mti.imagesFramesSecs->text(), QStringLiteral("2.5"));
+
+    // "x Frames" without a whole number: told, nothing starts.
+    mti.imageFrames->setSelectedRowIndex(1);
+    mti.imageStartButton->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("whole number"))) << messages[0].toStdString();
+    EXPECT_FALSE(BatchItems.at(0)->IsConverting);
+
+    // Escape is Close: the next opening has the defaults again.
+    mti.show();
+    QPointer<WindowMTI> open(&mti);
+    sendKey(&mti, Qt::Key_Escape);
+    runEventsUntil([&] { return open.isNull(); }, 2000);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(WindowMTI::instance().imageFrames->selectedRowIndex(), 0);
 }
 
 } // namespace
