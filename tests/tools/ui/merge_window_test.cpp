@@ -23,6 +23,7 @@ protected:
         deleteToolWindow<WindowMerge>();
         deleteToolWindow<WindowMakeISO>();
         deleteToolWindow<WindowMTI>();
+        deleteToolWindow<WindowITM>();
         engine::setDiscBurnerForTesting(nullptr);
         MainWindowToolsTest::TearDown();
     }
@@ -166,6 +167,39 @@ TEST_F(MergeWindowTest, ExportToImagesFieldsAndItsClose)
     runEventsUntil([&] { return open.isNull(); }, 2000);
     EXPECT_TRUE(open.isNull());
     EXPECT_EQ(WindowMTI::instance().imageFrames->selectedRowIndex(), 0);
+}
+
+TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
+{
+    addMediaItem(dir.filePath(QStringLiteral("frame-00001.PNG")));
+    addMediaItem(dir.filePath(QStringLiteral("frame-00120.PNG")));
+    BatchItems.at(0)->video()->fps = QStringLiteral("Original");
+    WindowITM& itm = WindowITM::instance();
+    EXPECT_EQ(itm.size(), QSize(582, 304));
+    EXPECT_EQ(itm.ImageSourceCounterFormat->rowCount(), 20);
+    EXPECT_EQ(itm.ImageSourceCounterFormat->rowText(9), QStringLiteral("%10d"));
+    itm.initialise();
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(itm.ImageSourceStart->text(), QStringLiteral("1"));
+    EXPECT_EQ(itm.ImageSourceEnd->text(), QStringLiteral("120"));
+    EXPECT_EQ(itm.ImageSourceCounterFormat->text(), QStringLiteral("%05d"));
+    EXPECT_EQ(itm.ImageSourceFPS->text(), QStringLiteral("25"));
+    EXPECT_EQ(itm.InputFileForITM, dir.path() + QStringLiteral("/frame-%05d.PNG"));
+    itm.ImageSourceFPS->setText(QStringLiteral("12.5"));
+    EXPECT_EQ(BatchItems.at(0)->video()->fps, QStringLiteral("12.5"));
+
+    QStringList asked;
+    itm.askFileName = [&](const QString&, const QString& name) -> std::optional<QString> {
+        asked << name;
+        return dir.filePath(QStringLiteral("movie"));
+    };
+    itm.ImageSourceLoop->setValue(true);
+    itm.imageStartButton->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("frame-00001-movie")});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
+    EXPECT_FALSE(BatchItems.at(0)->Engine);
+    EXPECT_TRUE(itm.ITMProgressBar->isHidden());
 }
 
 } // namespace
