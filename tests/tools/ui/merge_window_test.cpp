@@ -6,10 +6,13 @@
 #include "engine/disc_burner.h"
 #include "tools/ui/window_image_sequences.h"
 #include "tools/ui/window_make_iso.h"
+#include "tools/ui/window_preview.h"
 #include "tools/ui/window_merge.h"
 #include "ui/main/page_panel.h"
 
+#include <QCheckBox>
 #include <QProgressBar>
+#include <QPushButton>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -24,6 +27,7 @@ protected:
         deleteToolWindow<WindowMakeISO>();
         deleteToolWindow<WindowMTI>();
         deleteToolWindow<WindowITM>();
+        deleteToolWindow<WindowPreview>();
         engine::setDiscBurnerForTesting(nullptr);
         MainWindowToolsTest::TearDown();
     }
@@ -200,6 +204,22 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
     EXPECT_FALSE(BatchItems.at(0)->Engine);
     EXPECT_TRUE(itm.ITMProgressBar->isHidden());
+}
+
+TEST_F(MergeWindowTest, APreviewIsRefusedWhileTheItemConverts)
+{
+    auto item = addMediaItem(dir.filePath(QStringLiteral("clip.mp4")));
+    WindowPreview& preview = WindowPreview::instance();
+    EXPECT_EQ(preview.size(), QSize(600, 153));
+    EXPECT_TRUE(preview.CheckBoxMuteAudio->isChecked());
+    EXPECT_TRUE(preview.PushButton2->isHidden());
+    item->IsConverting = true;
+    preview.PushButton1->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("being converted"))) << messages[0].toStdString();
+    EXPECT_FALSE(preview.PushButton1->isHidden());
+    EXPECT_FALSE(item->Engine);
+    item->IsConverting = false;
 }
 
 } // namespace
