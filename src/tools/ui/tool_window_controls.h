@@ -1,8 +1,11 @@
 #pragma once
 
-// The controls of the wizard-like tool windows (merge, DVD): named, placed
-// at their design position, in the design font of 14 pixels.
+// The controls of the tool windows (merge, DVD, images, preview, check):
+// named, placed at their design position, in the tool windows' font (13
+// pixels of the sans family the other tool windows use, which fits the
+// captions in their design boxes).
 
+#include "app/fonts.h"
 #include "controls/control_layer.h"
 
 #include <QRect>
@@ -14,11 +17,8 @@ Control* placed(Control* control, const char* name, QRect box, bool designFont =
 {
     control->setObjectName(QLatin1String(name));
     control->setGeometry(box);
-    if (designFont) {
-        QFont font = control->font();
-        font.setPixelSize(14);
-        control->setFont(font);
-    }
+    if (designFont)
+        control->setFont(kestrova::designFont(QStringLiteral("System"), 13));
     return control;
 }
 
