@@ -237,6 +237,26 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
     }
 }
 
+TEST_F(MergeJobTest, TransportStreamsJoinByteForByteUnlessANameHoldsABar)
+{
+    const QStringList ts{QStringLiteral("-f"), QStringLiteral("mpegts")};
+    ASSERT_TRUE(importClip(QStringLiteral("a.ts"), ts));
+    ASSERT_TRUE(importClip(QStringLiteral("b.TS"), ts));
+    const QString output = dir.filePath(QStringLiteral("joined"));
+    ASSERT_TRUE(mergeTo(output, false));
+    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    EXPECT_TRUE(line.contains(QStringLiteral(" -i \"concat:%1|%2\"")
+                                  .arg(dir.filePath(QStringLiteral("a.ts")), dir.filePath(QStringLiteral("b.TS")))))
+        << line.toStdString();
+    EXPECT_NEAR(duration(probe(output + BatchItems.at(0)->EncodeFileExtension)), 2.0, 0.1);
+
+    ASSERT_TRUE(importClip(QStringLiteral("c|d.ts"), ts));
+    EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("barred")), false));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("\"|\""))) << messages[0].toStdString();
+    EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+}
+
 TEST_F(MergeJobTest, ANewlineInANameIsRefusedAndTheFirstSourceIsNeverOverwritten)
 {
     ASSERT_TRUE(importClip(QStringLiteral("first.mp4")));
