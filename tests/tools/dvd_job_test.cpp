@@ -163,20 +163,13 @@ protected:
             ADD_FAILURE() << "could not make " << path.toStdString();
             return nullptr;
         }
-        FilesToImport = {makeFile(path)};
-        ImportFilesToBatch();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
-        if (BatchItems.isEmpty() || BatchItems.at(BatchItems.lastIndex())->sourcePath->path() != path)
-            return nullptr;
-        return BatchItems.at(BatchItems.lastIndex());
+        return importFile(path);
     }
 
     // The DVD window's opening: the first item gets the VOB preset.
     void prepareFirstItem()
     {
-        SelectedBatchIndex = 0;
-        ApplyContainerRules(QStringLiteral("VOB"), false);
-        LoadPreset(QStringLiteral("VOB Container [.vob]"), 1);
+        useContainerPreset(0, QStringLiteral("VOB"), QStringLiteral("VOB Container [.vob]"));
         BatchItems.at(0)->general()->EncodeOption_TargetType = QStringLiteral("PAL-DVD");
     }
 

@@ -77,16 +77,10 @@ protected:
              << path + QStringLiteral("/frame-%05d.PNG");
         if (runTool(ffmpeg(), args) != 0)
             return false;
-        FilesToImport = {makeFile(path + QStringLiteral("/frame-00001.PNG")),
-                         makeFile(path + QStringLiteral("/frame-00010.PNG"))};
-        ImportFilesToBatch();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
-        if (BatchItems.count() != 2)
+        if (importFiles({path + QStringLiteral("/frame-00001.PNG"), path + QStringLiteral("/frame-00010.PNG")}).empty())
             return false;
         // The movie takes the first item's settings.
-        SelectedBatchIndex = 0;
-        ApplyContainerRules(QStringLiteral("MP4"), false);
-        LoadPreset(QStringLiteral("MP4 Container [.mp4]"), 1);
+        useContainerPreset(0, QStringLiteral("MP4"), QStringLiteral("MP4 Container [.mp4]"));
         const itm::Sequence s = itm::ReadSequence(BatchItems.at(0)->sourcePath, BatchItems.at(1)->sourcePath);
         ImagesToMovie.startText = s.start;
         ImagesToMovie.endText = s.end;

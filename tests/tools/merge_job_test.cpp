@@ -153,14 +153,7 @@ protected:
             ADD_FAILURE() << "could not make " << path.toStdString();
             return nullptr;
         }
-        FilesToImport = {makeFile(path)};
-        ImportFilesToBatch();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
-        if (BatchItems.isEmpty() || BatchItems.at(BatchItems.lastIndex())->sourcePath->path() != path) {
-            ADD_FAILURE() << "not imported: " << path.toStdString();
-            return nullptr;
-        }
-        return BatchItems.at(BatchItems.lastIndex());
+        return importFile(path);
     }
 
     // The opening of the merge window (first item's format, the scan),

@@ -85,12 +85,9 @@ protected:
             ADD_FAILURE() << "could not make " << path.toStdString();
             return nullptr;
         }
-        FilesToImport = {makeFile(path)};
-        ImportFilesToBatch();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
-        if (BatchItems.isEmpty())
+        const BatchItemPtr item = importFile(path);
+        if (!item)
             return nullptr;
-        const BatchItemPtr item = BatchItems.at(BatchItems.lastIndex());
         QDir().mkpath(dir.filePath(QStringLiteral("out")));
         item->destinationPath = makeFile(dir.filePath(QStringLiteral("out")));
         item->EncodeFileExtension = QStringLiteral(".mov");

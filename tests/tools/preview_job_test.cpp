@@ -62,15 +62,10 @@ protected:
         if (!makeTestClip(path, 2, true, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
                                            QStringLiteral("aac")}))
             return nullptr;
-        FilesToImport = {makeFile(path)};
-        ImportFilesToBatch();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
-        if (BatchItems.isEmpty())
-            return nullptr;
-        SelectedBatchIndex = BatchItems.lastIndex();
-        ApplyContainerRules(QStringLiteral("MP4"), false);
-        LoadPreset(QStringLiteral("MP4 Container [.mp4]"), 1);
-        return BatchItems.at(BatchItems.lastIndex());
+        const BatchItemPtr item = importFile(path);
+        if (item)
+            useContainerPreset(BatchItems.indexOf(item), QStringLiteral("MP4"), QStringLiteral("MP4 Container [.mp4]"));
+        return item;
     }
 
     QStringList playerArguments()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "batch/module_state.h"
+#include "media/import_driver.h"
+#include "presets/preset_loader.h"
+#include "rules/container_rules.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 
@@ -49,6 +52,39 @@ protected:
     {
         return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
                 QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds)};
+    }
+
+    // Imports the files with the defaults, as Add Files does; the items
+    // made, in order, or none when the import did not make one per file.
+    static std::vector<BatchItemPtr> importFiles(const QStringList& paths)
+    {
+        const qint64 before = BatchItems.count();
+        FilesToImport.clear();
+        for (const QString& path : paths)
+            FilesToImport.push_back(makeFile(path));
+        ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        std::vector<BatchItemPtr> made;
+        for (qint64 i = before; i < BatchItems.count(); ++i)
+            made.push_back(BatchItems.at(i));
+        if (made.size() != size_t(paths.size())) {
+            ADD_FAILURE() << "the import made " << made.size() << " of " << paths.size() << " items";
+            return {};
+        }
+        return made;
+    }
+    static BatchItemPtr importFile(const QString& path)
+    {
+        const std::vector<BatchItemPtr> made = importFiles({path});
+        return made.empty() ? nullptr : made.front();
+    }
+    // The item at index takes a built-in container preset, as the presets
+    // menu gives it.
+    static void useContainerPreset(qint64 index, const QString& container, const QString& preset)
+    {
+        SelectedBatchIndex = index;
+        ApplyContainerRules(container, false);
+        LoadPreset(preset, 1);
     }
 
     QString writeText(const QString& name, const QString& text)

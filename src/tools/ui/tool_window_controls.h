@@ -8,6 +8,9 @@
 #include "app/fonts.h"
 #include "controls/control_layer.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QRect>
 
 namespace kestrova::toolwindow {
@@ -27,6 +30,34 @@ inline Label* label(QWidget* page, const char* name, const QString& text, QRect 
     auto* l = placed(new Label(text, page), name, box);
     l->setAlignment(align | Qt::AlignVCenter);
     return l;
+}
+
+// The keys of a window with a Close and a default button: Escape is Close
+// while it shows, Enter presses the default button. True when handled.
+inline bool dialogKey(QWidget* window, QKeyEvent* event, QPushButton* closeButton, QPushButton* defaultButton)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        if (closeButton->isVisible())
+            window->close();
+        return true;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        defaultButton->click();
+        return true;
+    }
+    return false;
+}
+
+// A window whose Close button hides while its job runs closes only while
+// the button shows.
+inline void closeWhileButtonShows(QCloseEvent* event, const QPushButton* closeButton)
+{
+    if (closeButton->isVisible())
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace kestrova::toolwindow

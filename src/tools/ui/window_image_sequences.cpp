@@ -169,27 +169,13 @@ void WindowMTI::imageStartButton1_Action()
 
 void WindowMTI::closeEvent(QCloseEvent* event)
 {
-    if (!imageStartButton1->isVisible()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    toolwindow::closeWhileButtonShows(event, imageStartButton1);
 }
 
 void WindowMTI::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        if (imageStartButton1->isVisible())
-            close();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        imageStartButton->click();
-        return;
-    }
-    SingleWindow::keyPressEvent(event);
+    if (!toolwindow::dialogKey(this, event, imageStartButton1, imageStartButton))
+        SingleWindow::keyPressEvent(event);
 }
 
 WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -346,27 +332,13 @@ void WindowITM::imageStartButton1_Action()
 
 void WindowITM::closeEvent(QCloseEvent* event)
 {
-    if (!imageStartButton1->isVisible()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    toolwindow::closeWhileButtonShows(event, imageStartButton1);
 }
 
 void WindowITM::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        if (imageStartButton1->isVisible())
-            close();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        imageStartButton->click();
-        return;
-    }
-    SingleWindow::keyPressEvent(event);
+    if (!toolwindow::dialogKey(this, event, imageStartButton1, imageStartButton))
+        SingleWindow::keyPressEvent(event);
 }
 
 } // namespace kestrova
