@@ -8,6 +8,7 @@
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
+#include "rules/container_rules.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -93,11 +94,20 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 imported = timer.elapsed();
 
+    // The format rules the import ran once at its end for the last item,
+    // timed again on their own (no windows: the rules record their steps).
+    QElapsedTimer rulesTimer;
+    rulesTimer.start();
+    if (!BatchItems.isEmpty())
+        ApplyContainerRules(BatchItems.at(BatchItems.lastIndex())->EncodeContainer, true);
+    const qint64 rulesNs = rulesTimer.nsecsElapsed();
+
     std::printf("files:               %d\n", count);
     std::printf("bare ffmpeg -i runs: %lld ms\n", static_cast<long long>(bare));
     std::printf("import:              %lld ms (%lld items, probe + thumbnail + MediaInfo per file)\n",
                 static_cast<long long>(imported), static_cast<long long>(BatchItems.count()));
     std::printf("ratio import / bare: %.2f\n", bare > 0 ? double(imported) / double(bare) : 0.0);
+    std::printf("format rules, once:  %.3f ms\n", double(rulesNs) / 1e6);
     std::printf("longest gap between 10 ms timer ticks: %lld ms\n", static_cast<long long>(longestGap));
     return BatchItems.count() == count ? 0 : 2;
 }

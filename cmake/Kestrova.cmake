@@ -22,12 +22,16 @@ function(kestrova_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kestrova_test(<name> DIR <dir> [GUI] [DEPS <targets...>] [LABELS <labels...>])
+# kestrova_test(<name> DIR <dir> [GUI] [DEPS <targets...>] [LABELS <labels...>]
+#               [SHARDS <n>])
 # One test program per folder of tests/; every TEST() becomes its own CTest
 # test (so ctest runs them in parallel), carrying the LABELS given. GUI tests
-# get a QApplication (offscreen), the others a QCoreApplication.
+# get a QApplication (offscreen), the others a QCoreApplication. With SHARDS
+# the program runs as <n> CTest tests <name>_shard_<i> instead, each one
+# process taking every n-th test (gtest's sharding), so a program whose
+# tests share costly set-up pays it once per shard.
 function(kestrova_test name)
-  cmake_parse_arguments(ARG "GUI" "DIR" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;SHARDS" "DEPS;LABELS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.h)
@@ -45,6 +49,16 @@ function(kestrova_test name)
   # The test folder in the source tree, where the tests find their data
   # files (__FILE__ may be a relative path under a compiler cache).
   target_compile_definitions(${name} PRIVATE KESTROVA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
+  if(ARG_SHARDS)
+    math(EXPR _last "${ARG_SHARDS} - 1")
+    foreach(_shard RANGE ${_last})
+      add_test(NAME ${name}_shard_${_shard} COMMAND ${name})
+      set_tests_properties(${name}_shard_${_shard} PROPERTIES ${_properties})
+      set_property(TEST ${name}_shard_${_shard} APPEND PROPERTY ENVIRONMENT
+                   "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${_shard}")
+    endforeach()
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

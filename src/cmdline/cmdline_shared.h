@@ -5,6 +5,8 @@
 // multi-pass statistics prefix engine/pass_log.h and the chapter metadata
 // file media/new_item.h (ChapterMetadataFilePath).
 
+#include "records/records.h"
+
 #include <QString>
 
 namespace kestrova {
@@ -12,5 +14,13 @@ namespace kestrova {
 // The concat list of the stream-copy merge, "concatfile.txt" in the
 // per-user folder.
 QString ConcatListFilePath();
+
+// Whether the item's chapter metadata file gives the output its chapters:
+// the markers are asked for and the file is there. Without the file (an item
+// whose Chapters page was never closed in this session, such as one of a
+// batch list loaded again, or one that took the chapter settings of another)
+// the output keeps the source's chapters, which is what the page would have
+// shown, rather than the run failing on a missing input.
+bool UsesChapterMetadataFile(const batchObject& item, const ChaptersObject& chapters);
 
 } // namespace kestrova

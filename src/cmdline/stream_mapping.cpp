@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "cmdline/cmdline_shared.h"
 #include "cmdline/subtitle_options.h"
 #include "cmdline/text_rules.h"
 
@@ -122,7 +123,7 @@ QString BuildStreamMapping(qint64 index)
             piece += QLatin1String(" -map_chapters -1");
             return piece;
         }
-        if (chapters.ChaptersCreateChapterMarkers)
+        if (UsesChapterMetadataFile(item, chapters))
             piece += QLatin1String(" -map_chapters ") + intText(nextInput);
     }
     return piece;

@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "media/new_item.h"
+#include "cmdline/cmdline_shared.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/text_rules.h"
 #include "platform/command_text.h"
@@ -110,7 +111,7 @@ QString BuildChaptersInput(qint64 index)
         const ChaptersObject& chapters = requireObject(recordPtr, "null chapters record");
         if (chapters.ChaptersNotCopyChapters)
             return QString();
-        if (chapters.ChaptersCreateChapterMarkers)
+        if (UsesChapterMetadataFile(item, chapters))
             text += QLatin1String(" -i ") + platform::quoteArg(ChapterMetadataFilePath(item));
     }
     return text;

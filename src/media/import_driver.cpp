@@ -384,6 +384,12 @@ void ImportRun::step()
             return; // its runs end later and call again
         const size_t index = next_++;
         makeItem(index, file, gatherer_->take(index));
+        // One item per turn of the event loop, however many files are
+        // ready: the window and the running jobs go on between two items.
+        if (next_ < files.size()) {
+            scheduleAdvance();
+            return;
+        }
     }
     finish();
 }

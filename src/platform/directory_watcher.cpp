@@ -84,17 +84,6 @@ std::optional<std::vector<DirectoryEntry>> FileSystemLister::list(const QString&
 
 // ---------------------------------------------------------------- snapshots
 
-std::vector<QString> TreeSnapshot::filePaths() const
-{
-    std::vector<QString> paths;
-    for (const auto& [folder, content] : folders) {
-        for (const QString& name : content.files)
-            paths.push_back(childPath(folder, name));
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 TreeSnapshot ScanTree(const TreeSnapshot& previous, DirectoryLister& lister)
 {
     TreeSnapshot scanned;
@@ -106,19 +95,38 @@ TreeSnapshot ScanTree(const TreeSnapshot& previous, DirectoryLister& lister)
 
 std::vector<DirectoryChange> TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after)
 {
-    const std::vector<QString> old = before.filePaths();
-    const std::vector<QString> now = after.filePaths();
+    // Folder by folder (both maps and every folder's names are sorted), then
+    // the few changes put in path order.
+    static const std::vector<QString> none;
     std::vector<DirectoryChange> changes;
-    auto o = old.begin();
-    auto n = now.begin();
-    while (o != old.end() || n != now.end()) {
-        if (n == now.end() || (o != old.end() && *o < *n))
-            changes.push_back({*o++, DirectoryChangeRemoved});
-        else if (o == old.end() || *n < *o)
-            changes.push_back({*n++, DirectoryChangeAdded});
-        else
-            ++o, ++n;
+    const auto compare = [&](const QString& folder, const std::vector<QString>& old, const std::vector<QString>& now) {
+        auto o = old.begin();
+        auto n = now.begin();
+        while (o != old.end() || n != now.end()) {
+            if (n == now.end() || (o != old.end() && *o < *n))
+                changes.push_back({childPath(folder, *o++), DirectoryChangeRemoved});
+            else if (o == old.end() || *n < *o)
+                changes.push_back({childPath(folder, *n++), DirectoryChangeAdded});
+            else
+                ++o, ++n;
+        }
+    };
+    auto b = before.folders.begin();
+    auto a = after.folders.begin();
+    while (b != before.folders.end() || a != after.folders.end()) {
+        if (a == after.folders.end() || (b != before.folders.end() && b->first < a->first)) {
+            compare(b->first, b->second.files, none);
+            ++b;
+        } else if (b == before.folders.end() || a->first < b->first) {
+            compare(a->first, none, a->second.files);
+            ++a;
+        } else {
+            compare(a->first, b->second.files, a->second.files);
+            ++a, ++b;
+        }
     }
+    std::sort(changes.begin(), changes.end(),
+              [](const DirectoryChange& x, const DirectoryChange& y) { return x.path < y.path; });
     return changes;
 }
 
@@ -170,7 +178,7 @@ void PollingDirectoryWatcher::rescanNow()
 {
     if (!m_watching || m_scan)
         return;
-    takeScan(ScanTree(m_snapshot, *m_lister));
+    takeScan(scan(m_snapshot, *m_lister));
 }
 
 void PollingDirectoryWatcher::startRescan()
@@ -178,27 +186,34 @@ void PollingDirectoryWatcher::startRescan()
     // A rescan still running (a slow share) is not joined by another.
     if (m_scan)
         return;
-    m_scan = new QFutureWatcher<TreeSnapshot>(this);
-    connect(m_scan, &QFutureWatcher<TreeSnapshot>::finished, this, [this] {
-        QFutureWatcher<TreeSnapshot>* done = m_scan;
+    m_scan = new QFutureWatcher<TreeScan>(this);
+    connect(m_scan, &QFutureWatcher<TreeScan>::finished, this, [this] {
+        QFutureWatcher<TreeScan>* done = m_scan;
         m_scan = nullptr;
         done->deleteLater();
         if (done->future().isValid() && done->future().resultCount() > 0)
             takeScan(done->result());
     });
     // The worker gets copies: it touches nothing of the watcher, which may
-    // be gone before it ends.
-    m_scan->setFuture(QtConcurrent::run(
-        [previous = m_snapshot, lister = m_lister]() { return ScanTree(previous, *lister); }));
+    // be gone before it ends. Nothing changes the snapshot meanwhile (one
+    // rescan at a time), so the worker compares with it too.
+    m_scan->setFuture(QtConcurrent::run([previous = m_snapshot, lister = m_lister]() { return scan(previous, *lister); }));
 }
 
-void PollingDirectoryWatcher::takeScan(const TreeSnapshot& scanned)
+PollingDirectoryWatcher::TreeScan PollingDirectoryWatcher::scan(const TreeSnapshot& previous, DirectoryLister& lister)
 {
-    std::vector<DirectoryChange> changes = TreeChanges(m_snapshot, scanned);
-    m_snapshot = scanned;
+    TreeScan done;
+    done.snapshot = ScanTree(previous, lister);
+    done.changes = TreeChanges(previous, done.snapshot);
+    return done;
+}
+
+void PollingDirectoryWatcher::takeScan(TreeScan scanned)
+{
+    m_snapshot = std::move(scanned.snapshot);
     if (!m_reportNames)
         return;
-    for (DirectoryChange& change : changes)
+    for (DirectoryChange& change : scanned.changes)
         m_queue.push_back(std::move(change));
 }
 

@@ -98,9 +98,6 @@ struct TreeSnapshot {
     QString root;
     bool recursive = true;
     std::map<QString, Folder> folders;
-
-    // The full paths of every file of the snapshot, in path order.
-    std::vector<QString> filePaths() const;
 };
 
 // A scan of the tree of `previous` (its root and depth): folders that cannot
@@ -130,8 +127,14 @@ public:
     int queuedChanges() const { return int(m_queue.size()); }
 
 private:
+    // A rescan's new snapshot and its changes from the one before.
+    struct TreeScan {
+        TreeSnapshot snapshot;
+        std::vector<DirectoryChange> changes;
+    };
+    static TreeScan scan(const TreeSnapshot& previous, DirectoryLister& lister);
     void startRescan();
-    void takeScan(const TreeSnapshot& scanned);
+    void takeScan(TreeScan scanned);
 
     std::shared_ptr<DirectoryLister> m_lister;
     bool m_automatic;
@@ -140,7 +143,7 @@ private:
     bool m_reportNames = false;
     TreeSnapshot m_snapshot;
     std::deque<DirectoryChange> m_queue;
-    QFutureWatcher<TreeSnapshot>* m_scan = nullptr; // the rescan running on a worker
+    QFutureWatcher<TreeScan>* m_scan = nullptr; // the rescan running on a worker
     QTimer* m_timer = nullptr;
 };
 

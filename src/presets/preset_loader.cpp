@@ -7,6 +7,7 @@
 #include "presets/preset_sections.h"
 #include "presets/preset_trust.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -41,7 +42,18 @@ QString presetFilePath(const QString& presetName, Integer source)
     const QString folder = presetFolder(source);
     if (folder.isEmpty())
         return QString();
-    return folder + QLatin1Char('/') + presetName + QStringLiteral(".prf");
+    const QString fileName = presetName + QStringLiteral(".prf");
+    const QString exact = folder + QLatin1Char('/') + fileName;
+    if (QFileInfo::exists(exact))
+        return exact;
+    // Preset names were looked up on a file system that ignores letter case:
+    // "MATROSKA Container [.mkv]" is the file "Matroska Container [.mkv].prf".
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + name;
+    }
+    return exact;
 }
 
 QString presetFolderFilePath(const QString& fileName, Integer source)

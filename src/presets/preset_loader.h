@@ -50,7 +50,9 @@ QString PresetOptionsQuestion(const QString& decodeOptions, const QString& encod
 QString PresetExtensionRefusedMessage(const QString& presetName, const QString& extension);
 
 // The preset file of a name in one of the two folders (an empty path for a
-// name that is no plain file name or a source other than 0 and 1).
+// name that is no plain file name or a source other than 0 and 1). When no
+// file has the exact name, a file whose name differs only in letter case is
+// the preset's file.
 QString presetFilePath(const QString& presetName, Integer source);
 // The file of that exact name in one of the two folders (empty as above).
 QString presetFolderFilePath(const QString& fileName, Integer source);

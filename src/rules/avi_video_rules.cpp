@@ -6,6 +6,7 @@
 // id '27' (H264)"). H.265 takes "HEVC": without a tag ffmpeg writes an
 // AVI whose stream reads back as raw video.
 
+#include "rules/common_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -152,19 +153,6 @@ constexpr RuleStep RAWVIDEO[] = {
     select(VideoBFrames, 0),
     select(VideoBitRatePreset, 5),
 };
-constexpr RuleStep FFV1[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
 constexpr RuleStep AV1[] = {
     fill(VideoResolution, rows::Resolutions, 1),
     fill(VideoBitrateManual, rows::VideoBitrates, 3),
@@ -196,7 +184,7 @@ constexpr CodecBranch VideoBranches[] = {
     {"H264", H264},         {"H264RGB", H264RGB}, {"H265", H265},         {"MSMPEG4", MSMPEG4},
     {"MPEG4", MPEG4},       {"XVID", XVID},       {"DX50", DX50},         {"DVVIDEO", DVVIDEO},
     {"MJPEG", MJPEG},       {"HUFFYUV", MJPEG},   {"UTVIDEO", UTVIDEO},   {"RAWVIDEO", RAWVIDEO},
-    {"AMV", RAWVIDEO},      {"FFV1", FFV1},       {"AV1", AV1},           {"CINEFORM HD", CINEFORM},
+    {"AMV", RAWVIDEO},      {"FFV1", steps::KeepPixelFormatSteps},       {"AV1", AV1},           {"CINEFORM HD", CINEFORM},
 };
 
 } // namespace

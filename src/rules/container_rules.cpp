@@ -9,16 +9,6 @@ namespace kestrova {
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 // Brings the settings windows back in line with the selected item after
 // its lists were refilled: the summary list, then every loader with
 // LoadingSettings raised.
@@ -47,7 +37,7 @@ bool reloadSettingsWindows(RulesHost& host)
 
 bool applyAudioOnlyFormat(const QString& format)
 {
-    rulesHost().ruleCalled(QStringLiteral("ApplyAudioOnlyFormatRules"), {format});
+    const RuleCall call(rulesHost(), QStringLiteral("ApplyAudioOnlyFormatRules"), {format});
     if (const AudioOnlyRuleSet* rules = findAudioOnlyFormat(format)) {
         if (applyAudioOnlyRules(*rules) == RuleOutcome::Failed)
             return false;
@@ -60,7 +50,7 @@ bool applyAudioOnlyFormat(const QString& format)
 bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(QStringLiteral("ApplyContainerRules"), {container, boolText(restoreStoredCodecs)});
+    const RuleCall call(host, QStringLiteral("ApplyContainerRules"), {container, boolText(restoreStoredCodecs)});
     const BatchItemPtr item = selectedRuleItem();
     if (!item)
         return false;
@@ -77,12 +67,12 @@ bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
         }
     } else if (const ContainerRules* rules = findVideoContainer(container); rules && video) {
         const QString stored = video->codec;
-        const QString videoCodec = rules->dispatchCodec.empty() ? stored : qs(rules->dispatchCodec);
+        const QString videoCodec = rules->dispatchCodec.empty() ? stored : ruleText(rules->dispatchCodec);
         if (applyVideoRules(*rules->video, videoCodec, true) == RuleOutcome::Failed)
             return false;
         if (rules->audio) {
             const bool own = restoreStoredCodecs && !rules->defaultAudioCodecOnly;
-            if (applyAudioRules(*rules->audio, own ? stored : qs(rules->audio->defaultCodec)) == RuleOutcome::Failed)
+            if (applyAudioRules(*rules->audio, own ? stored : ruleText(rules->audio->defaultCodec)) == RuleOutcome::Failed)
                 return false;
         }
         applied = true;
@@ -135,14 +125,14 @@ void ApplyWMA2AudioOnlyRules()
 void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(QStringLiteral("ApplyContainerAudioRules"), {container, boolText(restoreFromItem)});
+    const RuleCall call(host, QStringLiteral("ApplyContainerAudioRules"), {container, boolText(restoreFromItem)});
     const BatchItemPtr item = selectedRuleItem();
     if (!item)
         return;
     const ContainerRules* rules = findVideoContainer(container);
     if (rules && rules->audio && item->video()) {
         const bool own = restoreFromItem && !rules->defaultAudioCodecOnly;
-        if (applyAudioRules(*rules->audio, own ? item->video()->codec : qs(rules->audio->defaultCodec))
+        if (applyAudioRules(*rules->audio, own ? item->video()->codec : ruleText(rules->audio->defaultCodec))
             == RuleOutcome::Failed)
             return;
     }
@@ -156,19 +146,15 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
 
 void ApplyVideoCodecRules(const QString& container, const QString& videoCodec)
 {
-    // In this order, each tested on its own: a name contained in the
-    // item's container runs its rules.
-    static const char* const names[] = {"MOV", "MP4", "MKV",  "MPEG", "AVI", "MPEG TS", "MPEG PS", "AVCHD", "VOB",
-                                        "MXF", "WEBM", "GXF", "OGG",  "FLV", "3GP",     "ASF",     "RealMedia", "AVS"};
-    for (const char* name : names) {
-        if (!container.contains(QLatin1String(name), Qt::CaseInsensitive))
+    // Each container whose name the item's container holds, in order, so an
+    // "MPEG TS" or "MPEG PS" item runs the MPEG rules before its own: the
+    // MPEG audio rules' codec is then stored, and the item's own audio rules
+    // keep it where their list offers it.
+    for (const ContainerRules& rules : videoContainers()) {
+        if (!rules.audio || !container.contains(ruleText(rules.name), Qt::CaseInsensitive))
             continue;
-        const ContainerRules* rules = findVideoContainer(QLatin1String(name));
-        if (!rules)
-            continue;
-        if (applyVideoRules(*rules->video, videoCodec, false) == RuleOutcome::Failed)
-            return;
-        if (rules->audio && applyAudioRules(*rules->audio, videoCodec) == RuleOutcome::Failed)
+        if (applyVideoRules(*rules.video, videoCodec, false) == RuleOutcome::Failed
+            || applyAudioRules(*rules.audio, videoCodec) == RuleOutcome::Failed)
             return;
     }
 }

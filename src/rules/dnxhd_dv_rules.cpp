@@ -58,7 +58,7 @@ constexpr RuleStep NTSC[] = {fill(VideoFPS, NTSCRates, 1), select(Convert_VideoP
 void ApplyDNxHDBitrateRules()
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(QStringLiteral("ApplyDNxHDBitrateRules"), {});
+    const RuleCall call(host, QStringLiteral("ApplyDNxHDBitrateRules"), {});
     if (!runSteps(ManualRate))
         return;
     // By row, not by text: the rows are those the DNxHD lists put in.
@@ -74,7 +74,7 @@ void ApplyDNxHDBitrateRules()
 void ApplyDVFrameRateRules()
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(QStringLiteral("ApplyDVFrameRateRules"), {});
+    const RuleCall call(host, QStringLiteral("ApplyDVFrameRateRules"), {});
     if (sameText(host.selectedText(VideoResolution), QStringLiteral("720x576 (PAL)")) && !runSteps(PAL))
         return;
     // Tested again: the first branch leaves the size as it was.

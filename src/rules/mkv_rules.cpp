@@ -1,5 +1,6 @@
 // The MKV container's rules.
 
+#include "rules/common_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -96,34 +97,10 @@ constexpr auto JPEGLS = branch({value(VideoCRF, 20), check(Convert_AdvancedLoop,
                                 select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
                                 select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
 
-// The manual bitrate out of use: emptied and disabled under "Manual",
-// then "High Quality".
-constexpr RuleStep PRORES[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 0),
-    text(VideoBitrateManual, ""),
-    removeRows(VideoBitrateManual),
-    enable(VideoBitrateManual, false),
-    select(VideoBitRatePreset, 5),
-    fill(VideoFPS, rows::FrameRates, 0),
-    select(Convert_AdvancedTrellis, 0),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    text(VideoRCLookAhead, "Auto"),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_VideoPixFormat, 6),
-    text(VideoFOURCC, ""),
-};
-
 constexpr CodecBranch VideoBranches[] = {
     {"H264", H264},         {"H264RGB", H264RGB},       {"H265", H265},         {"MPEG2VIDEO", MPEG2VIDEO},
     {"MPEG1VIDEO", MPEG1VIDEO}, {"MPEG4", MPEG4},       {"THEORA", THEORA},     {"XVID", XVID},
-    {"VP8", VP8},           {"VP9", VP9},               {"HUFFYUV", HUFFYUV},   {"PRORES", PRORES},
+    {"VP8", VP8},           {"VP9", VP9},               {"HUFFYUV", HUFFYUV},   {"PRORES", steps::ProresSteps},
     {"QUICKTIME RLE", QuickTimeRLE}, {"RAWVIDEO", RAWVIDEO}, {"FFV1", RAWVIDEO}, {"AV1", AV1},
     {"JPEG-LS", JPEGLS},
 };

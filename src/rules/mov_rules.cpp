@@ -1,5 +1,6 @@
 // The MOV container's rules.
 
+#include "rules/common_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -40,20 +41,6 @@ constexpr std::array<RuleStep, 12> baseline(int pixelFormatRow)
         text(VideoFOURCC, ""),
     };
 }
-// The same for codecs that keep the pixel format shown.
-constexpr RuleStep KeepPixelFormat[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
 
 constexpr std::array<RuleStep, 16> h264Steps(int pixelFormatRow)
 {
@@ -78,44 +65,6 @@ constexpr std::array<RuleStep, 16> h264Steps(int pixelFormatRow)
 }
 constexpr auto H264 = h264Steps(3);
 constexpr auto H264RGB = h264Steps(10);
-
-constexpr RuleStep H265[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 25),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "Auto"),
-    value(Convert_AdvancedQcompress, 60),
-    select(VideoMotionEstimation, 7),
-    select(Convert_VideoPixFormat, 3),
-    check(Convert_AdvancedLoop, false),
-    select(VideoBitRatePreset, 5),
-    value(VideoX265EMRange, 57),
-    select(VideoX265ME, 1),
-    select(VideoX265SUBME, 2),
-    select(VideoBFrames, 6),
-    select(Videox265Preset, 4),
-    text(VideoFOURCC, "hvc1"),
-};
-
-constexpr RuleStep MPEG2VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 4),
-    fill(VideoFPS, rows::BroadcastFrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
 
 constexpr RuleStep MPEG1VIDEO[] = {
     fill(VideoResolution, rows::Resolutions, 1),
@@ -147,21 +96,6 @@ constexpr RuleStep QuickTimeRLE[] = {
     text(VideoFOURCC, ""),
 };
 
-constexpr RuleStep MPEG4[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    select(VideoDirectPrediction, 0),
-    text(VideoFOURCC, ""),
-};
-
 constexpr RuleStep SVQ1[] = {
     fill(VideoResolution, rows::Resolutions, 1),
     value(VideoCRF, -1),
@@ -174,30 +108,6 @@ constexpr RuleStep SVQ1[] = {
     select(VideoMotionEstimation, 0),
     select(VideoBFrames, 0),
     select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-
-// The manual bitrate out of use: emptied and disabled under "Manual",
-// then "High Quality".
-constexpr RuleStep PRORES[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 0),
-    text(VideoBitrateManual, ""),
-    removeRows(VideoBitrateManual),
-    enable(VideoBitrateManual, false),
-    select(VideoBitRatePreset, 5),
-    fill(VideoFPS, rows::FrameRates, 0),
-    select(Convert_AdvancedTrellis, 0),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    text(VideoRCLookAhead, "Auto"),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_VideoPixFormat, 6),
     text(VideoFOURCC, ""),
 };
 
@@ -305,14 +215,14 @@ constexpr auto YUV422p = baseline(5);
 constexpr CodecBranch VideoBranches[] = {
     {"H264", H264},
     {"H264RGB", H264RGB},
-    {"H265", H265},
-    {"MPEG2VIDEO", MPEG2VIDEO},
+    {"H265", steps::H265Steps},
+    {"MPEG2VIDEO", steps::Mpeg2VideoSteps},
     {"MPEG1VIDEO", MPEG1VIDEO},
     {"QUICKTIME RLE", QuickTimeRLE},
-    {"MPEG4", MPEG4},
+    {"MPEG4", steps::Mpeg4Steps},
     {"SVQ1", SVQ1},
-    {"FFV1", KeepPixelFormat},
-    {"PRORES", PRORES},
+    {"FFV1", steps::KeepPixelFormatSteps},
+    {"PRORES", steps::ProresSteps},
     {"DNxHD", DNxHD},
     {"DNxHR", DNxHR},
     {"V210", YUV422p10le},
@@ -321,11 +231,11 @@ constexpr CodecBranch VideoBranches[] = {
     {"DVVIDEO", DVVIDEO},
     {"AVRP", RGB48le},
     {"R10K", RGB48le},
-    {"MJPEG", KeepPixelFormat},
+    {"MJPEG", steps::KeepPixelFormatSteps},
     {"JPEG2000", RGB48le},
     {"Y41P", YUV411p},
     {"YUV4", YUV411p},
-    {"RAWVIDEO", KeepPixelFormat},
+    {"RAWVIDEO", steps::KeepPixelFormatSteps},
     {"HUFFYUV", YUV422p},
     {"V408", YUV444p10le},
     {"UTVIDEO", YUV422p},

@@ -1,5 +1,6 @@
 // The MP4 container's rules.
 
+#include "rules/common_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -65,36 +66,6 @@ constexpr RuleStep H265[] = {
     value(VideoQVideo, -1),
 };
 
-constexpr RuleStep MPEG2VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 4),
-    fill(VideoFPS, rows::BroadcastFrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-
-constexpr RuleStep MPEG4[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    select(VideoDirectPrediction, 0),
-    text(VideoFOURCC, ""),
-};
-
 constexpr RuleStep MJPEG[] = {
     fill(VideoResolution, rows::Resolutions, 1),
     fill(VideoBitrateManual, rows::VideoBitrates, 3),
@@ -109,23 +80,9 @@ constexpr RuleStep MJPEG[] = {
     text(VideoFOURCC, ""),
 };
 
-constexpr RuleStep AV1[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 50),
-    select(Convert_AdvancedGOPAutoMultiplier, 2),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-
 constexpr CodecBranch VideoBranches[] = {
-    {"H264", H264},     {"H264RGB", H264RGB}, {"H265", H265}, {"MPEG2VIDEO", MPEG2VIDEO},
-    {"MPEG4", MPEG4},   {"MJPEG", MJPEG},     {"AV1", AV1},
+    {"H264", H264},     {"H264RGB", H264RGB}, {"H265", H265}, {"MPEG2VIDEO", steps::Mpeg2VideoSteps},
+    {"MPEG4", steps::Mpeg4Steps},   {"MJPEG", MJPEG},     {"AV1", steps::Av1Steps},
 };
 
 // Audio.

@@ -1,5 +1,6 @@
 // The MPEG transport stream container's video rules.
 
+#include "rules/common_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -81,45 +82,10 @@ constexpr RuleStep H264RGB[] = {
     select(VideoBFrames, 5),
     text(VideoFOURCC, ""),
 };
-constexpr RuleStep MPEG4[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep H265[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 25),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "Auto"),
-    value(Convert_AdvancedQcompress, 60),
-    select(VideoMotionEstimation, 7),
-    select(Convert_VideoPixFormat, 3),
-    check(Convert_AdvancedLoop, false),
-    select(VideoBitRatePreset, 5),
-    value(VideoX265EMRange, 57),
-    select(VideoX265ME, 1),
-    select(VideoX265SUBME, 2),
-    select(VideoBFrames, 6),
-    select(Videox265Preset, 4),
-    text(VideoFOURCC, "hvc1"),
-};
 
 constexpr CodecBranch VideoBranches[] = {
     {"Passthru", PassThru}, {"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO}, {"H264", H264},
-    {"H264RGB", H264RGB},   {"MPEG4", MPEG4},           {"H265", H265},
+    {"H264RGB", H264RGB},   {"MPEG4", steps::KeepPixelFormatSteps},           {"H265", steps::H265Steps},
 };
 
 } // namespace

@@ -7,16 +7,6 @@ namespace kestrova {
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
 bool hasAudio(const BatchItemPtr& item)
 {
     return item && !item->EncodeAudioStreamsObjects.empty();
@@ -32,7 +22,7 @@ BatchItemPtr selectedRuleItem()
 RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec, bool refill)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(qs(rules.rule), {videoCodec, boolText(refill)});
+    const RuleCall call(host, ruleText(rules.rule), {videoCodec, boolText(refill)});
     const BatchItemPtr item = selectedRuleItem();
     if (!item || item->EncodeVideoStreamsObjects.empty())
         return RuleOutcome::NoRecord;
@@ -55,7 +45,7 @@ RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec
 RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(qs(rules.rule), {videoCodec});
+    const RuleCall call(host, ruleText(rules.rule), {videoCodec});
     const BatchItemPtr item = selectedRuleItem();
     if (!item)
         return RuleOutcome::NoRecord;
@@ -65,7 +55,7 @@ RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec
         LoadingSettings = true;
     const CodecBranch* branch = findBranch(rules.branches, videoCodec);
     if (!branch && rules.video && rules.video->codecs.indexOf(videoCodec) >= 0)
-        branch = findBranch(rules.branches, qs(rules.defaultCodec));
+        branch = findBranch(rules.branches, ruleText(rules.defaultCodec));
     bool done = host.setTarget(item, SelectedAudioStreamIndex);
     if (done && branch)
         done = runSteps(branch->steps);
@@ -79,7 +69,7 @@ RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec
 RuleOutcome applyAudioOnlyRules(const AudioOnlyRuleSet& rules)
 {
     RulesHost& host = rulesHost();
-    host.ruleCalled(qs(rules.rule), {});
+    const RuleCall call(host, ruleText(rules.rule), {});
     const BatchItemPtr item = selectedRuleItem();
     if (!hasAudio(item))
         return RuleOutcome::NoRecord;

@@ -7,6 +7,7 @@
 // short broadcast list beside "23.976fps NTSC" everywhere else). Lists that
 // only one container uses stand with that container's rules.
 
+#include <array>
 #include <string_view>
 
 namespace kestrova::rows {
@@ -56,44 +57,15 @@ inline constexpr T Resolutions[] = {
     "7680x4320 (8K UHD)",
     "8192x4320 (True 8K)",
 };
-// The sizes without the 5K and 8K rows (but with "5120x4096 (HSXGA)").
-inline constexpr T ResolutionsNo8K[] = {
-    "Ignore",
-    "Original",
-    "Custom",
-    "128x96 (SQCIF)",
-    "160x120 (QQVGA)",
-    "176x144 (QCIF)",
-    "320x200 (CGA)",
-    "320x240 (QVGA)",
-    "352x240 (QNTSC)",
-    "352x288 (QPAL)",
-    "640x350 (EGA)",
-    "640x480 (VGA)",
-    "720x480 (NTSC)",
-    "720x576 (PAL)",
-    "768x576 (SPAL)",
-    "800x600 (SVGA)",
-    "852x480 (HD480)",
-    "1024x768 (XGA)",
-    "1280x720 (HD720)",
-    "1280x1024 (SXGA)",
-    "1366x768 (WXGA)",
-    "1600x1024 (WSXGA)",
-    "1600x1200 (UXGA)",
-    "1920x1080 (HD1080)",
-    "1920x1200 (WUXGA)",
-    "2048x858 (2kSCOPE)",
-    "1998x1080 (2kFLAT)",
-    "2048x1080 (2k)",
-    "2048x1536 (QXGA)",
-    "2560x2048 (QSXGA)",
-    "3840x2160 (UHDTV)",
-    "3996x2160 (4KFLAT)",
-    "4096x1716 (4KSCOPE)",
-    "4096x2160 (4K)",
-    "5120x4096 (HSXGA)",
-};
+// The sizes up to "4096x2160 (4K)", then "5120x4096 (HSXGA)": no 5K UW,
+// 5K UHD or 8K rows.
+inline constexpr auto ResolutionsNo8K = [] {
+    std::array<T, 35> sizes{};
+    for (std::size_t i = 0; i < 34; ++i)
+        sizes[i] = Resolutions[i];
+    sizes[34] = Resolutions[36];
+    return sizes;
+}();
 inline constexpr T ResolutionsSD[] = {
     "Ignore", "Original", "Custom", "352x240 (QNTSC)", "352x288 (QPAL)", "720x480 (NTSC)", "720x576 (PAL)",
     "768x576 (SPAL)",

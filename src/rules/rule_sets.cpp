@@ -6,11 +6,6 @@ namespace kestrova {
 
 namespace {
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 // In the container dispatcher's order. An empty codec: the video rules get
 // the item's own.
 const ContainerRules Containers[] = {
@@ -51,7 +46,7 @@ std::span<const ContainerRules> videoContainers()
 const ContainerRules* findVideoContainer(const QString& name)
 {
     for (const ContainerRules& c : Containers) {
-        if (sameText(qs(c.name), name))
+        if (sameText(ruleText(c.name), name))
             return &c;
     }
     return nullptr;
@@ -65,7 +60,7 @@ std::span<const AudioOnlyRuleSet* const> audioOnlyFormats()
 const AudioOnlyRuleSet* findAudioOnlyFormat(const QString& name)
 {
     for (const AudioOnlyRuleSet* f : audioOnlyFormats()) {
-        if (sameText(qs(f->format), name))
+        if (sameText(ruleText(f->format), name))
             return f;
     }
     return nullptr;

@@ -6,19 +6,29 @@
 
 namespace kestrova {
 
+QString ruleText(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 QStringList RowList::toStringList() const
 {
     QStringList out;
     out.reserve(count);
     for (int i = 0; i < count; ++i)
-        out << QString::fromUtf8(texts[i].data(), qsizetype(texts[i].size()));
+        out << ruleText(texts[i]);
     return out;
 }
 
 int RowList::indexOf(const QString& text) const
 {
     for (int i = 0; i < count; ++i) {
-        if (sameText(QString::fromUtf8(texts[i].data(), qsizetype(texts[i].size())), text))
+        if (sameText(ruleText(texts[i]), text))
             return i;
     }
     return -1;
@@ -27,7 +37,7 @@ int RowList::indexOf(const QString& text) const
 const CodecBranch* findBranch(Branches branches, const QString& codec)
 {
     for (const CodecBranch& branch : branches) {
-        if (sameText(QString::fromUtf8(branch.codec.data(), qsizetype(branch.codec.size())), codec))
+        if (sameText(ruleText(branch.codec), codec))
             return &branch;
     }
     return nullptr;
@@ -55,7 +65,7 @@ bool runStep(RulesHost& host, const RuleStep& step)
     case StepKind::Value:
         return host.setValue(c, step.number);
     case StepKind::Text:
-        return host.setText(c, QString::fromUtf8(step.text.data(), qsizetype(step.text.size())));
+        return host.setText(c, ruleText(step.text));
     case StepKind::Check:
         return host.setCheck(c, step.number != 0);
     case StepKind::Enable:

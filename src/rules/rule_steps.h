@@ -23,6 +23,10 @@ struct RowList {
     constexpr RowList(const std::string_view (&rows)[N]) : texts(rows), count(int(N))
     {
     }
+    template <std::size_t N>
+    constexpr RowList(const std::array<std::string_view, N>& rows) : texts(rows.data()), count(int(N))
+    {
+    }
 
     QStringList toStringList() const;
     // The first row equal to text, letter case ignored; -1 when none.
@@ -80,6 +84,10 @@ constexpr RuleStep storedCodec(RuleControl c, RowList rows, int defaultRow)
 {
     return {StepKind::StoredCodec, c, rows, defaultRow, {}};
 }
+
+// A table's text as a QString; a flag as the rules' trace writes it.
+QString ruleText(std::string_view text);
+QString boolText(bool value);
 
 using Steps = std::span<const RuleStep>;
 

@@ -249,6 +249,12 @@ void RecordingRulesHost::ruleCalled(const QString& rule, const QStringList& argu
         m_inner->ruleCalled(rule, arguments);
 }
 
+void RecordingRulesHost::ruleEnded()
+{
+    if (m_inner)
+        m_inner->ruleEnded();
+}
+
 RecordingRulesHost& ruleRecorder()
 {
     static RecordingRulesHost recorder;

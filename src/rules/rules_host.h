@@ -96,8 +96,26 @@ public:
     // The summary list rebuild and the loaders, for the item at itemIndex.
     virtual bool reload(ReloadStep step, Integer itemIndex) = 0;
 
-    // A rule's entry point was called (with its arguments as texts).
+    // A rule's entry point was called (with its arguments as texts), and
+    // the rule last begun has ended. Rules run inside rules (the dispatcher
+    // runs the video and audio rules), so the calls nest.
     virtual void ruleCalled(const QString& rule, const QStringList& arguments) {}
+    virtual void ruleEnded() {}
+};
+
+// Tells the host of a rule's call and, when it goes, of the rule's end.
+class RuleCall {
+public:
+    RuleCall(RulesHost& host, const QString& rule, const QStringList& arguments) : m_host(host)
+    {
+        m_host.ruleCalled(rule, arguments);
+    }
+    ~RuleCall() { m_host.ruleEnded(); }
+    RuleCall(const RuleCall&) = delete;
+    RuleCall& operator=(const RuleCall&) = delete;
+
+private:
+    RulesHost& m_host;
 };
 
 // One step recorded while no host of windows is installed.
@@ -161,6 +179,7 @@ public:
     QString selectedText(const RuleControl& control) override;
     bool reload(ReloadStep step, Integer itemIndex) override;
     void ruleCalled(const QString& rule, const QStringList& arguments) override;
+    void ruleEnded() override; // passed on, not recorded
 
 private:
     RuleTraceEntry& record(RuleTraceEntry::Kind kind, const RuleControl& control);

@@ -57,9 +57,11 @@ bool ApplyGIFVideoRules(const QString& videoCodec, bool refill);
 bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill);
 
 // What the video codec list's change handler runs for a codec picked for
-// an item of `container`: the video rules (without refill) and then the
-// audio rules of every container whose name `container` contains ("MPEG
-// TS" runs the MPEG rules as well as its own).
+// an item of `container`: for each container whose name `container` holds
+// (letter case ignored), in the container dispatcher's order, its video
+// rules (without refill), then its audio rules. So "MPEG TS" and "MPEG PS"
+// run the MPEG rules first, then their own; the animated image formats and
+// the audio-only formats run none.
 void ApplyVideoCodecRules(const QString& container, const QString& videoCodec);
 
 // Renews only the audio lists of the selected item for its container (the

@@ -1,5 +1,6 @@
 // The WEBM container's rules.
 
+#include "rules/common_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -43,21 +44,8 @@ constexpr RuleStep VP9[] = {
     select(VideoBitRatePreset, 5),
     text(VideoFOURCC, ""),
 };
-constexpr RuleStep AV1[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 50),
-    select(Convert_AdvancedGOPAutoMultiplier, 2),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
 
-constexpr CodecBranch VideoBranches[] = {{"VP8", VP8}, {"VP9", VP9}, {"AV1", AV1}};
+constexpr CodecBranch VideoBranches[] = {{"VP8", VP8}, {"VP9", VP9}, {"AV1", steps::Av1Steps}};
 
 constexpr T AudioCodecs[] = {"PassThru", "OGG", "OPUS"};
 

@@ -43,6 +43,8 @@ struct PendingFile {
     std::optional<qint64> modified;
     // Read back from "watchData.dat".
     bool restored = false;
+    // Handed to the import, which has not ended yet.
+    bool importing = false;
 };
 
 struct StoredWatchFolder {

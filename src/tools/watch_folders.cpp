@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "media/import_driver.h"
+#include "platform/command_text.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "tools/watch_folder_presets.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTimer>
 
 namespace kestrova {
 
@@ -18,6 +20,8 @@ bool WatchFoldersLoaded = false;
 namespace {
 
 constexpr int SendPeriodMs = 4000;
+// How often a file's running import is looked at.
+constexpr int ImportLookMs = 50;
 
 bool isInside(const QString& path, const QString& folder)
 {
@@ -59,8 +63,21 @@ WatchFolderServices WatchFolderServices::program()
     s.importFiles = ImportFilesToBatch;
     s.isBatchOutput = [](const QString& path) {
         for (const BatchItemPtr& item : BatchItems) {
-            if (item && item->outputFile && sameFile(item->outputFile->path(), path))
-                return true;
+            if (!item)
+                continue;
+            for (const File& output : {item->outputFile, item->outputPreviewFile}) {
+                if (output && sameFile(output->path(), path))
+                    return true;
+            }
+            // The other files its runs write (separate audio tracks, split
+            // channels) are named in its lines; its source is not one.
+            if (item->sourcePath && sameFile(item->sourcePath->path(), path))
+                continue;
+            for (const QString* line : {&item->encode_FFmpegCommandLine, &item->encode_FFmpegCommandLinePass1,
+                                        &item->encode_FFmpegCommandLinePass3}) {
+                if (line->contains(path) && platform::splitCommandLine(*line).contains(path))
+                    return true;
+            }
         }
         return false;
     };
@@ -293,6 +310,8 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
     // The rows can grow during the walk (an import lets timers run): the
     // count is read again before every row, and rows by index only.
     for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].importing)
+            continue;
         if (m_rows[i].status == QLatin1String(PendingUploaded)) {
             if (handOver(i))
                 break;
@@ -362,10 +381,29 @@ bool WatchFolderController::handOver(size_t index)
                     + QStringLiteral(" could not be imported.\n\n") + QString::fromLocal8Bit(error.what()));
         return true;
     }
-    m_rows[index].status = QString::fromLatin1(PendingSent);
+    m_rows[index].importing = true;
+    finishHandOvers();
+    return true;
+}
+
+void WatchFolderController::finishHandOvers()
+{
+    if (m_services.importRunning && m_services.importRunning()) {
+        QTimer::singleShot(ImportLookMs, this, &WatchFolderController::finishHandOvers);
+        return;
+    }
+    bool finished = false;
+    for (PendingFile& row : m_rows) {
+        if (!row.importing)
+            continue;
+        row.importing = false;
+        row.status = QString::fromLatin1(PendingSent);
+        finished = true;
+    }
+    if (!finished)
+        return;
     emit pendingFilesChanged();
     saveWatchFolder();
-    return true;
 }
 
 bool WatchFolderController::WatchFoldersendToApp2(const QString& path, const QString& preset)

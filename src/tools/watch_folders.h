@@ -9,9 +9,9 @@
 // whose length (above 0) and last-write time are what they were at the last
 // tick, and that no process holds open for writing, becomes "Uploaded"; at a
 // later tick it is measured once more and, when unchanged, imported as a new
-// batch item with its row's preset ("Sent to Kestrova"). One file is handed
-// over per tick, and none while an import runs. A file that changes on the
-// way goes back to "Added".
+// batch item with its row's preset; once its import has ended it is "Sent to
+// Kestrova". One file is handed over per tick, and none while an import
+// runs. A file that changes on the way goes back to "Added".
 //
 // Everything runs on the main thread, from the timers and the window's
 // handlers. The clock, the file readers, the directory watchers, the
@@ -46,12 +46,13 @@ struct WatchFolderServices {
     std::function<bool(const QString& path)> openForWriting;
     // A new directory watcher for a folder.
     std::function<std::unique_ptr<platform::DirectoryWatcher>()> makeWatcher;
-    // The import: whether one runs, and a run of ImportFilesToBatch for the
-    // files of FilesToImport.
+    // The import: whether one runs, and the start of ImportFilesToBatch for
+    // the files of FilesToImport (it may end later).
     std::function<bool()> importRunning;
     std::function<void()> importFiles;
-    // The output file of a batch item (never listed: encoding into a watched
-    // folder would otherwise encode the output again, and its output ...).
+    // A file a batch item's runs write. It is never listed: an output in a
+    // watched folder would be encoded again, and its output again, until
+    // the disk is full.
     std::function<bool(const QString& path)> isBatchOutput;
     // A message for the user; it must not wait (it may come from a timer).
     std::function<void(const QString& message)> showMessage;
@@ -149,6 +150,9 @@ private:
     void measureAdded(PendingFile& row);
     // True when the row is handed over (the walk then ends).
     bool handOver(size_t index);
+    // Rows whose import has ended become "Sent to Kestrova" and the files are
+    // saved; while it runs, this looks again shortly.
+    void finishHandOvers();
     // A failure of a file: shown once, until the file works again.
     void reportFailure(const QString& path, const QString& message);
     void clearFailure(const QString& path);

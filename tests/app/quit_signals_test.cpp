@@ -57,7 +57,10 @@ int encodeUntilEnded(int argc, char** argv)
             if (ImportIsRunning() || BatchItems.isEmpty())
                 return;
             poll->stop();
-            BatchItems.at(0)->general()->EncodeOption_Customdecodeoptions = QStringLiteral(" -re");
+            // At the clip's own pace, and silent: an ffmpeg that writes
+            // nothing is not ended by a broken pipe when the program goes.
+            BatchItems.at(0)->general()->EncodeOption_Customdecodeoptions =
+                QStringLiteral(" -re -nostats -loglevel quiet");
             StartItemEncoding(0);
         });
         poll->start(20);

@@ -110,6 +110,32 @@ TEST_F(AudioCodecTest, Pieces)
                  secondRecord(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
          },
          " -c:a:0 libmp3lame -b:a:0 96k -ac:a:0 1 -disposition:a:0 0 -reservoir 0"},
+        // DVD program streams take 16-bit PCM only as DVD audio.
+        {"16-bit PCM in a VOB is DVD audio",
+         [](batchObject& i) {
+             i.EncodeContainer = QStringLiteral("VOB");
+             audio(i).codec = QStringLiteral("PCM_S16LE");
+         },
+         " -c:a pcm_dvd -reservoir 0"},
+        {"16-bit PCM elsewhere stays", [](batchObject& i) { audio(i).codec = QStringLiteral("PCM_S16LE"); },
+         " -c:a pcm_s16le -reservoir 0"},
+        // The row "VORBIS" takes the same encoder as "OGG": libvorbis when
+        // the executable has it, never the experimental one unasked.
+        {"VORBIS is the Vorbis choice",
+         [](batchObject& i) {
+             FFmpegHasLibvorbis = true;
+             audio(i).codec = QStringLiteral("VORBIS");
+         },
+         " -c:a libvorbis -ab 69k -reservoir 0"},
+        // MPEG-1 Layer II takes its own bitrates only.
+        {"MP2 at the source's bitrate takes the nearest allowed one",
+         [](batchObject& i) { audio(i).codec = QStringLiteral("MP2"); }, " -c:a mp2 -ab 64k -reservoir 0"},
+        {"MP2 at a chosen bitrate keeps it",
+         [](batchObject& i) {
+             audio(i).codec = QStringLiteral("MP2");
+             audio(i).bitrate = QStringLiteral("192kbit/s");
+         },
+         " -c:a mp2 -ab 192k -reservoir 0"},
         {"an unknown encoder stays one token",
          [](batchObject& i) { audio(i).codec = QStringLiteral("pcm_s16le -y /tmp/x"); },
          " -c:a \"pcm_s16le -y /tmp/x\" -reservoir 0"},

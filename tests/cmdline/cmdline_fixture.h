@@ -4,6 +4,7 @@
 // runs of built lines with ffmpeg.
 
 #include "batch/module_state.h"
+#include "cmdline/builder_messages.h"
 #include "cmdline/command_line_builder.h"
 #include "engine/desktop_services.h"
 #include "platform/file_manager.h"
@@ -159,6 +160,23 @@ inline double durationOf(const QJsonObject& description)
 {
     return description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
 }
+
+// Builds on a fresh program state with the builder's messages kept quiet,
+// and a folder of the test's own.
+class QuietBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        setBuilderMessageHandler([](const QString&) {});
+    }
+    void TearDown() override
+    {
+        setBuilderMessageHandler(nullptr);
+        resetProgramState();
+    }
+    QTemporaryDir m_dir;
+};
 
 #define SKIP_WITHOUT_FFMPEG()                                                     \
     do {                                                                          \

@@ -15,6 +15,16 @@ namespace {
 
 using ItemSetUp = std::function<void(batchObject&)>;
 
+// The chapter list file the Chapters page writes for an item.
+void writeChapterFile(const batchObject& item)
+{
+    const QString path = ChapterMetadataFilePath(item);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(";FFMETADATA1\r\n\r\n");
+}
+
 class OptionPiecesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -134,8 +144,12 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
              external(*item.EncodeAudioStreamsObjects[1]);
              externalSubtitle(item);
              item.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true;
+             writeChapterFile(item);
          },
          " -map 0:0 -map 0:1 -map 1:0 -map 2:0 -map_chapters 3"},
+        {"chapter markers without a written list keep the source's chapters",
+         [](batchObject& item) { item.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true; },
+         " -map 0:0 -map 0:1 -map 0:2 -map 0:3"},
         // Only inputs that the subtitle piece adds are mapped.
         {"an external subtitle without a file maps nothing",
          [&](batchObject& item) {
@@ -403,6 +417,8 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
         i.EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
         i.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true;
     });
+    EXPECT_TRUE(BuildChaptersInput(index).isEmpty()); // no list written for the item
+    writeChapterFile(*m_item);
     EXPECT_EQ(platform::splitCommandLine(BuildChaptersInput(index)),
               (QStringList{"-i", ChapterMetadataFilePath(*m_item)}));
     m_item->EncodeChaptersObjects[0]->ChaptersNotCopyChapters = true;

@@ -89,6 +89,8 @@ TEST(EngineText, ErrorCheck)
         {"Conversion failed!", true},
         {"Unrecognized option 'min_seg_duration'.", true},
         {"[srt @ 0x1] srt: Invalid data found when processing input", true},
+        // A muxer's warning after which ffmpeg still ends with 0.
+        {"[mov @ 0x1] yuv420p rawvideo cannot be written to mov, output file will be unreadable", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FFmpegErrorChecking(QString::fromUtf8(c.log)), c.error) << c.log;

@@ -10,6 +10,7 @@
 #include "presets/builtin_presets.h"
 #include "platform/fake_process_runner.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 
 using namespace kestrova;
@@ -353,6 +354,45 @@ TEST_F(ImportTest, SideFilesAreSkippedAndPresetsTakenIn)
     EXPECT_EQ(copied.readAll(), QByteArray("<key>two</key>"));
     EXPECT_TRUE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/My Preset.PRF")));
     EXPECT_FALSE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/sub")));
+}
+
+// However many files' runs have ended together, the items are made one per
+// turn of the event loop: the window and the running jobs get their turns
+// between two items. A ticker that posts itself again on each turn sees the
+// count of items grow by one at the most.
+TEST_F(ImportTest, EachItemIsMadeOnATurnOfItsOwn)
+{
+    platform::FakeScript report;
+    report.chunks = {QByteArrayLiteral(
+        "ffmpeg version 5.1\n"
+        "Input #0, wav, from 'tone.wav':\n"
+        "  Duration: 00:00:01.00, bitrate: 768 kb/s\n"
+        "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s\n")};
+    platform::FakeRunnerFactory fakes(report);
+    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    setImportParallelismForTesting(4);
+    QStringList paths;
+    for (int i = 0; i < 12; ++i) {
+        paths << path(QStringLiteral("tone %1.wav").arg(i));
+        writeText(paths.last(), "RIFF");
+    }
+
+    std::vector<qint64> counts;
+    bool ticking = true;
+    std::function<void()> tick = [&] {
+        counts.push_back(BatchItems.count());
+        if (ticking)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), tick, Qt::QueuedConnection);
+    };
+    tick();
+    importFiles(paths);
+    ticking = false;
+    runEventsUntil([] { return false; }, 20);
+    setImportParallelismForTesting(0);
+
+    ASSERT_EQ(BatchItems.count(), 12) << host.messages.join(QLatin1Char('|')).toStdString();
+    for (size_t i = 1; i < counts.size(); ++i)
+        ASSERT_LE(counts[i] - counts[i - 1], 1) << "turn " << i;
 }
 
 TEST_F(ImportTest, APresetThatCannotBeReadKeepsTheOneOfItsName)

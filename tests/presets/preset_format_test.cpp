@@ -5,6 +5,8 @@
 
 #include "presets/preset_format.h"
 #include "presets/preset_sections.h"
+#include "platform/user_folders.h"
+#include "presets/preset_loader.h"
 
 #include <cmath>
 #include <limits>
@@ -197,6 +199,13 @@ TEST(PresetFormat, PresetNamesBecomePlainFileNames)
     EXPECT_FALSE(presets::isPlainPresetName(QStringLiteral("nul") + QChar(0) + QStringLiteral("x")));
     EXPECT_TRUE(presetFilePath(QStringLiteral("a/b"), 0).isEmpty());
     EXPECT_TRUE(presetFilePath(QStringLiteral("ok"), 2).isEmpty());
+    // A name in other letters finds the file of its name; a missing one the
+    // exact path.
+    const QString folder = platform::programPresetsFolder();
+    EXPECT_EQ(presetFilePath(QStringLiteral("MATROSKA Container [.mkv]"), 1),
+              folder + QStringLiteral("/Matroska Container [.mkv].prf"));
+    EXPECT_EQ(presetFilePath(QStringLiteral("MOV Container [.mov]"), 1), folder + QStringLiteral("/MOV Container [.mov].prf"));
+    EXPECT_EQ(presetFilePath(QStringLiteral("No Such Preset"), 1), folder + QStringLiteral("/No Such Preset.prf"));
 }
 
 } // namespace

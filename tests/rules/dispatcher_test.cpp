@@ -131,15 +131,32 @@ TEST_F(DispatcherTest, AnAudioOnlyRuleWithoutAudioChangesNothing)
     EXPECT_EQ(lines(), QStringList{QStringLiteral("ApplyWAVAudioOnlyRules()")});
 }
 
-TEST_F(DispatcherTest, TheCodecListRunsTheRulesOfEveryContainedName)
+// A picked codec runs the rules of every container whose name the item's
+// container holds, in the dispatcher's order.
+TEST_F(DispatcherTest, TheCodecListRunsTheRulesOfEveryContainerItsNameHolds)
 {
     selectNew();
-    ApplyVideoCodecRules(QStringLiteral("MPEG TS"), QStringLiteral("H264"));
-    EXPECT_EQ(calls(), (QStringList{"ApplyMPEGVideoRules(H264, false)", "ApplyMPEGAudioRules(H264)",
-                                    "ApplyMPEGTSVideoRules(H264, false)", "ApplyMPEGTSAudioRules(H264)"}));
-    ruleRecorder().clear();
-    ApplyVideoCodecRules(QStringLiteral("GIF"), QStringLiteral("GIF"));
-    EXPECT_TRUE(calls().isEmpty()) << "the image formats take no codec change";
+    struct Case {
+        const char* container;
+        QStringList rules;
+    };
+    const QStringList mpeg = {"ApplyMPEGVideoRules(H264, false)", "ApplyMPEGAudioRules(H264)"};
+    const Case cases[] = {
+        {"mpeg ts", mpeg + QStringList{"ApplyMPEGTSVideoRules(H264, false)", "ApplyMPEGTSAudioRules(H264)"}},
+        {"MPEG PS", mpeg + QStringList{"ApplyMPEGPSVideoRules(H264, false)", "ApplyMPEGPSAudioRules(H264)"}},
+        {"MPEG", mpeg},
+        {"MPEG-TS", mpeg},
+        {"MOV", {"ApplyMOVVideoRules(H264, false)", "ApplyMOVAudioRules(H264)"}},
+        {"GIF", {}},
+        {"WEBP", {}},
+        {"MP3", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        ruleRecorder().clear();
+        ApplyVideoCodecRules(QLatin1String(c.container), QStringLiteral("H264"));
+        EXPECT_EQ(calls(), c.rules) << c.container;
+    }
 }
 
 TEST_F(DispatcherTest, TheRulesStoreNothingThemselves)

@@ -3,6 +3,7 @@
 
 #include "rules_fixture.h"
 
+#include "rules/container_rules.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova::test {
@@ -109,6 +110,75 @@ TEST_F(RuleFrameTest, AnOfferedCodecWithoutAudioBranchTakesTheDefaultCodecs)
     ruleRecorder().clear();
     ApplyMOVAudioRules(QStringLiteral("VP9"));
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("ApplyMOVAudioRules(VP9)"), QStringLiteral("target(0, 0)")}));
+}
+
+
+// A host that fails every step on one control, after recording it.
+class FailingHost : public RecordingRulesHost {
+public:
+    explicit FailingHost(const char* control) : m_control(control) {}
+    bool selectRow(const RuleControl& c, Integer row) override
+    {
+        return RecordingRulesHost::selectRow(c, row) && !failsOn(c);
+    }
+    bool selectStoredCodecRow(const RuleControl& c, Integer row, Integer defaultRow) override
+    {
+        return RecordingRulesHost::selectStoredCodecRow(c, row, defaultRow) && !failsOn(c);
+    }
+    bool setValue(const RuleControl& c, Integer value) override
+    {
+        return RecordingRulesHost::setValue(c, value) && !failsOn(c);
+    }
+
+private:
+    bool failsOn(const RuleControl& c) const { return qstrcmp(c.name, m_control) == 0; }
+    const char* m_control;
+};
+
+// A failed step ends its rule at once and the dispatcher with it: no later
+// step, no other rule, no reload, nothing undone. The flag stays as the
+// caller raised it, but the audio bracket of an item without audio still
+// lowers it.
+TEST_F(RuleFrameTest, AFailedStepEndsTheRuleAndTheDispatcher)
+{
+    struct Case {
+        const char* control;
+        int audio;
+        QStringList calls;
+        const char* lastStep;
+        bool loadingAfter;
+    };
+    const Case cases[] = {
+        {"VideoCRF", 1, {"ApplyContainerRules(MP4, false)", "ApplyMP4VideoRules(H264, true)"},
+         "WindowVideoSettings.VideoCRF = 20", true},
+        {"Convert_AudioCodec", 1,
+         {"ApplyContainerRules(MP4, false)", "ApplyMP4VideoRules(H264, true)", "ApplyMP4AudioRules(H264)"},
+         "WindowAudioSettings.Convert_AudioCodec stored codec row 1 (default 1)", true},
+        {"Convert_AudioCodec", 0,
+         {"ApplyContainerRules(MP4, false)", "ApplyMP4VideoRules(H264, true)", "ApplyMP4AudioRules(H264)"},
+         "WindowAudioSettings.Convert_AudioCodec stored codec row 1 (default 1)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " audio " + std::to_string(c.audio));
+        InitialiseModuleState();
+        selectNew(1, c.audio);
+        FailingHost host(c.control);
+        setRulesHost(&host);
+        LoadingSettings = true;
+        EXPECT_FALSE(ApplyContainerRules(QStringLiteral("MP4"), false));
+        setRulesHost(nullptr);
+        QStringList calls, reloads;
+        for (const RuleTraceEntry& entry : host.trace()) {
+            if (entry.kind == RuleTraceEntry::Kind::Call)
+                calls << entry.line();
+            else if (entry.kind == RuleTraceEntry::Kind::Reload)
+                reloads << entry.line();
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_TRUE(reloads.isEmpty()) << reloads.join(',').toStdString();
+        EXPECT_EQ(host.lines().last(), QLatin1String(c.lastStep));
+        EXPECT_EQ(LoadingSettings, c.loadingAfter);
+    }
 }
 
 } // namespace

@@ -11,16 +11,11 @@
 namespace kestrova::test {
 namespace {
 
-QString qs(std::string_view t)
-{
-    return QString::fromUtf8(t.data(), qsizetype(t.size()));
-}
-
 QStringList branchCodecs(Branches branches)
 {
     QStringList out;
     for (const CodecBranch& b : branches)
-        out << qs(b.codec);
+        out << ruleText(b.codec);
     return out;
 }
 
@@ -34,7 +29,7 @@ TEST(RuleTables, EveryOfferedCodecHasItsVideoBranchButTheCopy)
         {"MPEG TS", {}}, // its copy branch is spelt "Passthru"
     };
     for (const ContainerRules& c : videoContainers()) {
-        SCOPED_TRACE(qs(c.name).toStdString());
+        SCOPED_TRACE(ruleText(c.name).toStdString());
         const QStringList offered = c.video->codecs.toStringList();
         ASSERT_FALSE(offered.isEmpty());
         EXPECT_EQ(offered.first(), QStringLiteral("PassThru"));
@@ -44,16 +39,16 @@ TEST(RuleTables, EveryOfferedCodecHasItsVideoBranchButTheCopy)
             if (!findBranch(c.video->branches, codec))
                 missing << codec;
         }
-        const auto it = withoutBranch.find(qs(c.name));
+        const auto it = withoutBranch.find(ruleText(c.name));
         EXPECT_EQ(missing, it == withoutBranch.end() ? QStringList{QStringLiteral("PassThru")} : it->second);
         // No branch stands twice, and the dispatcher's codec has one.
         const QStringList names = branchCodecs(c.video->branches);
         EXPECT_EQ(std::set<QString>(names.begin(), names.end()).size(), size_t(names.size()));
         if (!c.dispatchCodec.empty())
-            EXPECT_NE(findBranch(c.video->branches, qs(c.dispatchCodec)), nullptr);
+            EXPECT_NE(findBranch(c.video->branches, ruleText(c.dispatchCodec)), nullptr);
         if (c.audio) {
             EXPECT_EQ(c.audio->video, c.video);
-            EXPECT_NE(findBranch(c.audio->branches, qs(c.audio->defaultCodec)), nullptr)
+            EXPECT_NE(findBranch(c.audio->branches, ruleText(c.audio->defaultCodec)), nullptr)
                 << "the default codec's audio branch serves the offered codecs without one";
         }
     }
@@ -67,9 +62,9 @@ TEST(RuleTables, AudioBranchesStandForCodecsTheContainerOffers)
         if (!c.audio)
             continue;
         for (const CodecBranch& b : c.audio->branches) {
-            const QString codec = qs(b.codec);
-            EXPECT_TRUE(c.video->codecs.indexOf(codec) >= 0 || storedOnly.count(qs(c.name) + ' ' + codec))
-                << qs(c.name).toStdString() << " " << codec.toStdString();
+            const QString codec = ruleText(b.codec);
+            EXPECT_TRUE(c.video->codecs.indexOf(codec) >= 0 || storedOnly.count(ruleText(c.name) + ' ' + codec))
+                << ruleText(c.name).toStdString() << " " << codec.toStdString();
         }
     }
 }
@@ -95,7 +90,7 @@ TEST(RuleTables, TheAudioOnlyFormatsInTheirDispatchOrder)
 {
     QStringList names;
     for (const AudioOnlyRuleSet* f : audioOnlyFormats())
-        names << qs(f->format);
+        names << ruleText(f->format);
     EXPECT_EQ(names, (QStringList{"MP3", "AAC", "WAV", "OGG", "AC3", "ALAC", "FLAC", "WMA2", "CAF"}));
 }
 

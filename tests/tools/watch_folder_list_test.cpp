@@ -203,7 +203,13 @@ TEST_F(WatchFoldersTest, ABatchItemsOutputInAWatchedFolderIsNotListed)
     auto item = std::make_shared<batchObject>();
     item->outputFile = makeFile(in + QStringLiteral("/clip_converted.mov"));
     BatchItems.append(item);
+    // A second output its line names (a separate audio track).
+    item->sourcePath = makeFile(in + QStringLiteral("/clip.mov"));
+    item->encode_FFmpegCommandLine = QStringLiteral("-i \"") + in + QStringLiteral("/clip.mov\" -y \"") + in
+                                     + QStringLiteral("/clip_converted.mov\" -map 0:a \"") + in
+                                     + QStringLiteral("/clip_track1.wav\"");
     write(in + QStringLiteral("/clip_converted.mov"), "out");
+    write(in + QStringLiteral("/clip_track1.wav"), "out");
     write(in + QStringLiteral("/next.mov"), "in");
     scanFolders();
     ASSERT_EQ(controller->pendingFiles().size(), 1u);

@@ -64,7 +64,7 @@ protected:
             watchers.push_back(watcher.get());
             return watcher;
         };
-        s.importRunning = [this] { return importBusy; };
+        s.importRunning = [this] { return importBusy || (realImport && ImportIsRunning()); };
         s.importFiles = [this] {
             if (realImport) {
                 ImportFilesToBatch();

@@ -54,17 +54,6 @@ ToolDialogs desktopDialogs()
 ToolDialogs& toolDialogs()
 {
     static ToolDialogs dialogs = desktopDialogs();
-    dialogs.chooseFolder = [](QWidget* parent, const QString& folder, const QString& title, const QString& accept,
-                              std::function<void(const QString&)> done) {
-        auto* dialog = new QFileDialog(parent, title, folder);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setFileMode(QFileDialog::Directory);
-        dialog->setOption(QFileDialog::ShowDirsOnly);
-        dialog->setLabelText(QFileDialog::Accept, accept);
-        dialog->setWindowModality(Qt::ApplicationModal);
-        answerOnce(dialog, std::move(done));
-        dialog->open();
-    };
     return dialogs;
 }
 

@@ -159,7 +159,7 @@ void WindowWatchFolderNew::createControls()
     const auto box = [this](const char* name, const QString& caption) {
         auto* made = new QCheckBox(caption, this);
         made->setObjectName(QLatin1String(name));
-        made->setFont(aux::systemFont(12));
+        made->setFont(aux::systemFont(11));
         return made;
     };
     CheckBoxEnableWatchFolder = box("CheckBoxEnableWatchFolder", QStringLiteral("Enable Watch Folder"));
@@ -288,11 +288,15 @@ bool WindowWatchFolderNew::ListboxWatchFolders_CellTextPaint(QPainter& g, int ro
         if (eye)
             eye->draw(g, QPointF(2, 5));
     }
+    // The button is light grey in both appearances and drawn whole, its
+    // caption dark where the theme's text is light (the dark appearance's):
+    // see-through, or light on it, the caption would not read on a dark list.
+    g.setOpacity(1);
     QPainterPath button;
     button.addRoundedRect(QRectF(width - ButtonInset, 10, 55, 18), 2.5, 2.5);
     g.fillPath(button, QColor(0xC0, 0xC0, 0xC0));
     g.setFont(textFont(10));
-    g.setPen(ThemeTextColor);
+    g.setPen(qGray(ThemeTextColor.rgb()) > 128 ? ListBackgroundColor : ThemeTextColor);
     g.drawText(width - 61, 23, QStringLiteral("Set Preset"));
     return true;
 }

@@ -7,10 +7,12 @@
 namespace kestrova {
 
 // False (nothing changed) when the item has no filter records; otherwise
-// CurrentFilterIndex becomes filterIndex and both windows are filled from
-// that record with LoadingSettings raised. Sizes, titles, pages and
-// visibility stay as they are. So far the windows have no filter controls
-// to fill.
+// CurrentFilterIndex becomes filterIndex and every control of the filter
+// windows is set from that record with LoadingSettings raised, so that the
+// controls' handlers store nothing but still bring their pages' dependent
+// controls into line. The window stores later changes into that record.
+// Sizes, titles, pages and visibility stay as they are. An index outside
+// the chain raises OutOfBoundsException.
 bool LoadFilterSettings(Integer itemIndex, Integer filterIndex);
 
 } // namespace kestrova

@@ -31,7 +31,7 @@ const std::vector<FilterRoute> kFilterRoutes = {
     {17, "W3F Deinterlacing Filter", false, 29, 110},
     {18, "Denoise Frames (2D DCT)", false, 8, 120},
     {19, "Denoise NL Means", false, 68, 120},
-    {20, "Block-Matching Denoiser", false, 84, 200},
+    {20, "Block-Matching Denoiser", false, 84, 380},
     {21, "Normalize", false, 69, 120},
     {22, "Bob Weaver Deinterlacing", false, 73, 180},
     {23, "Deshake", false, 47, 290},
@@ -62,7 +62,7 @@ const std::vector<FilterRoute> kFilterRoutes = {
     {48, "Frame Rate Motion Interpolation", false, 58, 360},
     {49, "Framestep", false, 49, 60},
     {50, "LUT 3D", false, 50, 95},
-    {51, "MPDecimate", false, 83, 130},
+    {51, "MPDecimate", false, 83, 200},
     {52, "Decimate", false, 87, 160},
     {53, "Convert Stereo 3D", false, 38, 110},
     {54, "Convert 360 Video", false, 85, 500},
@@ -141,11 +141,11 @@ bool ShowFilterSettingsPage(const QString& caption)
         // A name of no filter: the video filter window as it stands.
         if (!WindowFilters::instance().isVisible())
             WindowFilters::instance().show();
-        return false;
+        return true;
     }
     QWidget& target = found->audio ? static_cast<QWidget&>(WindowAudioFilters::instance())
                                    : static_cast<QWidget&>(WindowFilters::instance());
-    target.resize(480, found->height);
+    resizeWindow(target, 480, found->height);
     target.setWindowTitle(caption);
     if (found->audio)
         WindowAudioFilters::instance().PagePanel1->setSelectedPanelIndex(found->page);

@@ -27,8 +27,8 @@ const std::vector<FilterRoute>& FilterRoutes();
 // and the record's filterType): its window sized 480 wide and as high as
 // the filter's page, titled with the caption, turned to the filter's page
 // and shown when hidden. A filter whose name holds another filter's name
-// ("MPDecimate", "Zscale") opens its own page. False when no filter has
-// that name; the video filter window is then shown as it stands.
+// ("MPDecimate", "Zscale") opens its own page. A name of no filter shows
+// the video filter window as it stands. Always true.
 bool ShowFilterSettingsPage(const QString& caption);
 
 // The messages of the video check, each two lines with an empty one

@@ -1,181 +1,535 @@
 #include "ui/filters/window_filters.h"
 
+#include "app/fonts.h"
 #include "batch/module_state.h"
-#include "controls/control_layer.h"
+#include "batch/time_helpers.h"
+#include "ffmpeg/ui/ui_services.h"
+#include "ui/filters/pages/page_lists.h"
 #include "ui/main/page_panel.h"
+#include "ui/settings/settings_window.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
 
 namespace kestrova {
 
-WindowFilters::WindowFilters()
+namespace {
+
+using namespace filter_lists;
+using namespace filter_form;
+
+#define FC(page_, Kind, Name, left, top, width, height, ...)                                                    \
+    {.page = page_, .row = {.kind = ControlKind::Kind, .name = #Name, .member = &WindowFilters::Name,          \
+                            .box = {left, top, width, height}, __VA_ARGS__}},
+
+struct PagedRow {
+    int page;
+    FilterControlRow row;
+};
+
+// Every control of the window, page by page, each page in the order its
+// controls are made.
+const PagedRow kControls[] = {
+#include "ui/filters/pages/all_pages.inc"
+};
+
+#undef FC
+
+// The rows regrouped into one table per page.
+struct PageTables {
+    std::vector<FilterControlRow> rows;
+    std::vector<FilterPageTable> pages;
+
+    PageTables()
+    {
+        rows.reserve(std::size(kControls));
+        for (const PagedRow& r : kControls)
+            rows.push_back(r.row);
+        size_t first = 0;
+        for (size_t i = 1; i <= std::size(kControls); ++i) {
+            if (i == std::size(kControls) || kControls[i].page != kControls[first].page) {
+                pages.push_back({kControls[first].page, std::span(rows).subspan(first, i - first)});
+                first = i;
+            }
+        }
+    }
+};
+
+const PageTables& pageTables()
+{
+    static const PageTables tables;
+    return tables;
+}
+
+template <class T>
+T* widgetOf(const WindowFilters& window, const FilterMember& member)
+{
+    T* found = nullptr;
+    std::visit(
+        [&](auto m) {
+            using W = std::remove_pointer_t<std::remove_reference_t<decltype(window.*m)>>;
+            if constexpr (std::is_base_of_v<T, W>)
+                found = window.*m;
+        },
+        member);
+    return found;
+}
+
+QFont rowFont(unsigned flags)
+{
+    if (flags & ArialFont)
+        return designFont(QStringLiteral("Arial"), kFormFontSize);
+    if (flags & SmallSystem)
+        return designFont(QStringLiteral("SmallSystem"), kFormFontSize);
+    return form_detail::controlFont((flags & DefaultSize) ? kDefaultFontSize : kFormFontSize, false);
+}
+
+} // namespace
+
+std::span<const FilterPageTable> FilterFormPages()
+{
+    return pageTables().pages;
+}
+
+WindowFilters::WindowFilters() : SingleWindow(settings_window_detail::editorFlags())
 {
     setObjectName(QStringLiteral("WindowFilters"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(480, 400);
-    PagePanelFilters = new PagePanel(88, this);
+    setWindowTitle(QStringLiteral("Filters"));
+    setFixedSize(480, 750);
+
+    PagePanelFilters = new PagePanel(PageCount, this);
     PagePanelFilters->setObjectName(QStringLiteral("PagePanelFilters"));
-    PagePanelFilters->setGeometry(0, 0, 480, 660);
+    PagePanelFilters->setGeometry(1, 0, 480, 750);
+    PagePanelFilters->setFocusPolicy(Qt::NoFocus);
+    PagePanelFilters->setSelectedPanelIndex(0);
 
-    // The Metadata page: a caption and a field per tag, then the three boxes.
-    QWidget* page = PagePanelFilters->page(MetadataPage);
-    struct Tag {
-        TextField* WindowFilters::*field;
-        const char* name;
-        const char* caption;
-    };
-    const Tag tags[] = {
-        {&WindowFilters::Convert_MetadataTitle, "Convert_MetadataTitle", "Title"},
-        {&WindowFilters::Convert_MetadataAlbum, "Convert_MetadataAlbum", "Album"},
-        {&WindowFilters::Convert_MetadataAuthor, "Convert_MetadataAuthor", "Author"},
-        {&WindowFilters::Convert_MetadataComment, "Convert_MetadataComment", "Comment"},
-        {&WindowFilters::Convert_MetadataComposer, "Convert_MetadataComposer", "Composer"},
-        {&WindowFilters::Convert_MetadataCopyright, "Convert_MetadataCopyright", "Copyright"},
-        {&WindowFilters::Convert_MetadataDate, "Convert_MetadataDate", "Date"},
-        {&WindowFilters::Convert_MetadataDescription, "Convert_MetadataDescription", "Description"},
-        {&WindowFilters::Convert_MetadataEpisodeID, "Convert_MetadataEpisodeID", "EpisodeID"},
-        {&WindowFilters::Convert_MetadataGenre, "Convert_MetadataGenre", "Genre"},
-        {&WindowFilters::Convert_MetadataLanguage, "Convert_MetadataLanguage", "Language"},
-        {&WindowFilters::Convert_MetadataServiceName, "Convert_MetadataServiceName", "ServiceName"},
-        {&WindowFilters::Convert_MetadataServiceProvider, "Convert_MetadataServiceProvider", "ServiceProvider"},
-        {&WindowFilters::Convert_MetadataShow, "Convert_MetadataShow", "Show"},
-        {&WindowFilters::Convert_MetadataTracknumber, "Convert_MetadataTracknumber", "Tracknumber"},
-    };
-    int top = 12;
-    for (const Tag& tag : tags) {
-        auto* caption = new Label(QString::fromLatin1(tag.caption), page);
-        caption->setGeometry(10, top + 3, 120, 20);
-        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* field = new TextField(page);
-        field->setObjectName(QString::fromLatin1(tag.name));
-        field->setGeometry(140, top, 320, 24);
-        this->*tag.field = field;
-        top += 30;
+    createControls();
+    connectControls();
+    Event_Opening();
+}
+
+WindowFilters::~WindowFilters() = default;
+
+QWidget* WindowFilters::control(const FilterControlRow& row) const
+{
+    return widgetOf<QWidget>(*this, row.member);
+}
+
+void WindowFilters::createControls()
+{
+    for (const FilterPageTable& table : FilterFormPages()) {
+        QWidget* page = PagePanelFilters->page(table.page);
+        std::vector<QWidget*> made;
+        std::vector<int> tabs;
+        for (const FilterControlRow& row : table.rows) {
+            QWidget* widget = std::visit(
+                [&](auto member) -> QWidget* {
+                    using T = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+                    T* w = new T(page);
+                    this->*member = w;
+                    return w;
+                },
+                row.member);
+            widget->setObjectName(QString::fromLatin1(row.name));
+            widget->setGeometry(row.box.left, row.box.top, row.box.width, row.box.height);
+            if (row.tooltip)
+                widget->setToolTip(QString::fromUtf8(row.tooltip));
+            if (row.flags & NoBackground)
+                widget->setAttribute(Qt::WA_TranslucentBackground);
+            const QString text = row.text ? QString::fromUtf8(row.text) : QString();
+            const QFont font = rowFont(row.flags);
+            switch (row.kind) {
+            case ControlKind::Label: {
+                auto* label = static_cast<Label*>(widget);
+                label->setText(text);
+                label->setFont(fitFont(font, text, row.box.width));
+                const Qt::Alignment horizontal = (row.flags & Centred)    ? Qt::AlignHCenter
+                                                 : (row.flags & LeftText) ? Qt::AlignLeft
+                                                                          : Qt::AlignRight;
+                label->setAlignment(horizontal | Qt::AlignVCenter);
+                setLabelColor(label, QColor(0, 0, 0));
+                break;
+            }
+            case ControlKind::PopupMenu:
+            case ControlKind::PopupMenuAdv: {
+                auto* popup = static_cast<PopupMenu*>(widget);
+                popup->setFont(font);
+                popup->addRows(formRows(row.rows));
+                popup->setSelectedRowIndex(row.start);
+                break;
+            }
+            case ControlKind::ComboBox: {
+                auto* combo = static_cast<ComboBox*>(widget);
+                combo->setFont(font);
+                combo->addRows(formRows(row.rows));
+                if (!(row.flags & Completes))
+                    combo->setCompleter(nullptr);
+                if (row.text)
+                    combo->setText(text);
+                else if (row.rows)
+                    combo->setSelectedRowIndex(row.start);
+                break;
+            }
+            case ControlKind::CheckBox: {
+                auto* box = static_cast<CheckBox*>(widget);
+                box->setText(text);
+                box->setFont(fitFont(font, text, row.box.width - 24));
+                box->setValue(row.start != 0);
+                break;
+            }
+            case ControlKind::PushButton: {
+                auto* button = static_cast<PushButton*>(widget);
+                button->setText(text);
+                button->setFont(fitFont(font, text, row.box.width - 8));
+                break;
+            }
+            case ControlKind::TextField: {
+                auto* field = static_cast<TextField*>(widget);
+                field->setFont(font);
+                field->setText(text);
+                field->setAlignment(((row.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+                field->setReadOnly(row.flags & ReadOnlyField);
+                break;
+            }
+            case ControlKind::SliderHUD:
+            case ControlKind::SliderHUDCenter: {
+                auto* slider = static_cast<HudSliderBase*>(widget);
+                slider->setMinimum(row.minimum);
+                slider->setMaximum(row.maximum);
+                slider->setValue(row.start);
+                // Opened now: a first show would open it again and put its
+                // divisor back after a load.
+                slider->open();
+                break;
+            }
+            case ControlKind::Rectangle:
+                static_cast<Rectangle*>(widget)->setFillColor(row.fill < 0 ? QColor(Qt::white)
+                                                                            : QColor::fromRgb(QRgb(row.fill)));
+                break;
+            case ControlKind::Separator: {
+                auto* line = static_cast<Separator*>(widget);
+                line->setFrameShape(QFrame::HLine);
+                line->setFrameShadow(QFrame::Sunken);
+                break;
+            }
+            case ControlKind::Canvas:
+                break;
+            }
+            if (row.flags & NoTab)
+                widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
+            made.push_back(widget);
+            tabs.push_back(int(made.size()));
+        }
+        form_detail::applyTabOrder(made, tabs);
     }
-    Convert_MetadataCopy = new CheckBox(QStringLiteral("Copy Metadata from Source"), page);
-    Convert_MetadataMOVTags = new CheckBox(QStringLiteral("Keep MOV and MP4 tags"), page);
-    Convert_MetadataRemove = new CheckBox(QStringLiteral("Remove Metadata from Source"), page);
-    for (CheckBox* box : {Convert_MetadataCopy, Convert_MetadataMOVTags, Convert_MetadataRemove}) {
-        box->setGeometry(140, top, 320, 20);
-        top += 26;
+}
+
+void WindowFilters::connectControls()
+{
+    for (const FilterPageTable& table : FilterFormPages()) {
+        for (const FilterControlRow& row : table.rows) {
+            const FilterControlRow* r = &row;
+            const auto changed = [this, r] { controlChanged(*r); };
+            if (row.kind == ControlKind::Canvas) {
+                CanvasCropPreview->onPaint = [this](QPainter& painter, const QRect&) { CanvasCropPreview_Paint(painter); };
+                m_hooks << row.mainEvent();
+                continue;
+            }
+            if (!row.hooked())
+                continue;
+            QWidget* widget = control(row);
+            if (row.kind == ControlKind::Rectangle) {
+                // The swatch takes every press itself, so that its release
+                // comes to it.
+                m_hooks << QString::fromLatin1(row.name) + QStringLiteral("_MouseDown");
+                connect(static_cast<Rectangle*>(widget), &ColorSwatch::mouseUp, this, changed);
+            } else if (auto* slider = qobject_cast<HudSliderBase*>(widget)) {
+                connect(slider, &HudSliderBase::valueChanged, this, changed);
+            } else if (auto* button = qobject_cast<PushButton*>(widget)) {
+                connect(button, &QPushButton::clicked, this, changed);
+            } else if (auto* popup = qobject_cast<PopupMenu*>(widget)) {
+                connect(popup, &PopupMenu::changed, this, changed);
+            } else if (auto* combo = qobject_cast<ComboBox*>(widget)) {
+                connect(combo, &ComboBox::changed, this, changed);
+            } else if (auto* box = qobject_cast<CheckBox*>(widget)) {
+                connect(box, &CheckBox::changed, this, changed);
+            } else if (auto* field = qobject_cast<TextField*>(widget)) {
+                connect(field, &TextField::changed, this, changed);
+            }
+            m_hooks << row.mainEvent();
+            if (row.keyUp || (row.flags & KeyUpStores)) {
+                widget->installEventFilter(this);
+                if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+                    combo->lineEdit()->installEventFilter(this);
+                m_hooks << QString::fromLatin1(row.name) + QStringLiteral("_KeyUp");
+            }
+        }
     }
-    Convert_MetadataCopy->setObjectName(QStringLiteral("Convert_MetadataCopy"));
-    Convert_MetadataMOVTags->setObjectName(QStringLiteral("Convert_MetadataMOVTags"));
-    Convert_MetadataRemove->setObjectName(QStringLiteral("Convert_MetadataRemove"));
-
-    connect(Convert_MetadataTitle, &TextField::changed, this, &WindowFilters::Convert_MetadataTitle_TextChange);
-    connect(Convert_MetadataAlbum, &TextField::changed, this, &WindowFilters::Convert_MetadataAlbum_TextChange);
-    connect(Convert_MetadataAuthor, &TextField::changed, this, &WindowFilters::Convert_MetadataAuthor_TextChange);
-    connect(Convert_MetadataComment, &TextField::changed, this, &WindowFilters::Convert_MetadataComment_TextChange);
-    connect(Convert_MetadataComposer, &TextField::changed, this, &WindowFilters::Convert_MetadataComposer_TextChange);
-    connect(Convert_MetadataCopyright, &TextField::changed, this, &WindowFilters::Convert_MetadataCopyright_TextChange);
-    connect(Convert_MetadataDate, &TextField::changed, this, &WindowFilters::Convert_MetadataDate_TextChange);
-    connect(Convert_MetadataDescription, &TextField::changed, this, &WindowFilters::Convert_MetadataDescription_TextChange);
-    connect(Convert_MetadataEpisodeID, &TextField::changed, this, &WindowFilters::Convert_MetadataEpisodeID_TextChange);
-    connect(Convert_MetadataGenre, &TextField::changed, this, &WindowFilters::Convert_MetadataGenre_TextChange);
-    connect(Convert_MetadataLanguage, &TextField::changed, this, &WindowFilters::Convert_MetadataLanguage_TextChange);
-    connect(Convert_MetadataServiceName, &TextField::changed, this, &WindowFilters::Convert_MetadataServiceName_TextChange);
-    connect(Convert_MetadataServiceProvider, &TextField::changed, this, &WindowFilters::Convert_MetadataServiceProvider_TextChange);
-    connect(Convert_MetadataShow, &TextField::changed, this, &WindowFilters::Convert_MetadataShow_TextChange);
-    connect(Convert_MetadataTracknumber, &TextField::changed, this, &WindowFilters::Convert_MetadataTracknumber_TextChange);
-    connect(Convert_MetadataCopy, &CheckBox::changed, this, &WindowFilters::Convert_MetadataCopy_Action);
-    connect(Convert_MetadataMOVTags, &CheckBox::changed, this, &WindowFilters::Convert_MetadataMOVTags_Action);
-    connect(Convert_MetadataRemove, &CheckBox::changed, this, &WindowFilters::Convert_MetadataRemove_Action);
 }
 
-void WindowFilters::Convert_MetadataTitle_TextChange()
+bool WindowFilters::eventFilter(QObject* watched, QEvent* event)
 {
-    storeField(metadataRecord(), &MetadataObject::Title, Convert_MetadataTitle->text());
+    if (event->type() == QEvent::KeyRelease) {
+        QObject* owner = qobject_cast<QLineEdit*>(watched) && qobject_cast<ComboBox*>(watched->parent())
+                             ? watched->parent()
+                             : watched;
+        for (const FilterPageTable& table : FilterFormPages()) {
+            for (const FilterControlRow& row : table.rows) {
+                if (control(row) != owner)
+                    continue;
+                if (row.keyUp)
+                    (this->*row.keyUp)();
+                else if (row.flags & KeyUpStores)
+                    controlChanged(row);
+                return false;
+            }
+        }
+    }
+    return SingleWindow::eventFilter(watched, event);
 }
 
-void WindowFilters::Convert_MetadataAlbum_TextChange()
+void WindowFilters::controlChanged(const FilterControlRow& row)
 {
-    storeField(metadataRecord(), &MetadataObject::Album, Convert_MetadataAlbum->text());
+    if (row.handler) {
+        (this->*row.handler)();
+        return;
+    }
+    if (row.before)
+        (this->*row.before)();
+    if (LoadingSettings || !row.store.isSet())
+        return;
+    if (std::holds_alternative<String MetadataObject::*>(row.store.field)
+        || std::holds_alternative<Boolean MetadataObject::*>(row.store.field)) {
+        const BatchItemPtr item = m_metadata.isSet() ? m_metadata.item() : selectedItem();
+        if (!item || item->EncodeMetadataObjects.empty() || !item->EncodeMetadataObjects.front())
+            return;
+        MetadataObject& m = *item->EncodeMetadataObjects.front();
+        if (auto f = std::get_if<String MetadataObject::*>(&row.store.field))
+            m.**f = widgetOf<TextField>(*this, row.member)->text();
+        else if (auto b = std::get_if<Boolean MetadataObject::*>(&row.store.field))
+            m.**b = widgetOf<CheckBox>(*this, row.member)->value();
+        return;
+    }
+    const std::shared_ptr<FilterObject> entry = currentEntry();
+    if (!entry)
+        return;
+    storeValue(row, *entry);
+    if (row.after)
+        (this->*row.after)();
 }
 
-void WindowFilters::Convert_MetadataAuthor_TextChange()
+void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record)
 {
-    storeField(metadataRecord(), &MetadataObject::Author, Convert_MetadataAuthor->text());
+    const FilterTarget& target = row.store;
+    const auto text = [&]() -> QString {
+        if (auto* field = widgetOf<QLineEdit>(*this, row.member))
+            return field->text();
+        if (auto* combo = widgetOf<ComboBox>(*this, row.member))
+            return combo->text();
+        if (auto* popup = widgetOf<PopupMenu>(*this, row.member))
+            return popup->selectedText();
+        return {};
+    };
+    const auto setInteger = [&](Integer value) {
+        if (auto f = std::get_if<Integer FilterObject::*>(&target.field))
+            record.**f = value;
+    };
+    switch (target.conversion) {
+    case Stored::None:
+        break;
+    case Stored::RowIndex:
+        setInteger(widgetOf<PopupMenu>(*this, row.member)->selectedRowIndex());
+        break;
+    case Stored::RowNumber:
+        setInteger(wholeNumber(text()));
+        break;
+    case Stored::RowText:
+    case Stored::Text:
+        if (auto f = std::get_if<String FilterObject::*>(&target.field))
+            record.**f = text();
+        break;
+    case Stored::WholeNumber:
+        setInteger(wholeNumber(text()));
+        break;
+    case Stored::Number:
+        if (auto f = std::get_if<Double FilterObject::*>(&target.field))
+            record.**f = leadingNumber(text());
+        break;
+    case Stored::Checked:
+        if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
+            record.**f = widgetOf<CheckBox>(*this, row.member)->value();
+        break;
+    case Stored::SliderValue:
+        setInteger(widgetOf<HudSliderBase>(*this, row.member)->value());
+        break;
+    case Stored::SliderLess100:
+        setInteger(clampedSub(widgetOf<HudSliderBase>(*this, row.member)->value(), 100));
+        break;
+    case Stored::FillColour:
+        if (auto f = std::get_if<Color FilterObject::*>(&target.field)) {
+            const QColor c = widgetOf<Rectangle>(*this, row.member)->fillColor();
+            record.**f = Color::fromRgb(c.red(), c.green(), c.blue());
+        }
+        break;
+    }
 }
 
-void WindowFilters::Convert_MetadataComment_TextChange()
+void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& record)
 {
-    storeField(metadataRecord(), &MetadataObject::Comment, Convert_MetadataComment->text());
+    const FilterTarget& target = row.store;
+    const auto integer = [&]() -> Integer {
+        auto f = std::get_if<Integer FilterObject::*>(&target.field);
+        return f ? record.**f : 0;
+    };
+    const auto string = [&]() -> QString {
+        auto f = std::get_if<String FilterObject::*>(&target.field);
+        return f ? record.**f : QString();
+    };
+    const auto setText = [&](const QString& value) {
+        if (auto* field = widgetOf<TextField>(*this, row.member))
+            field->setText(value);
+        else if (auto* combo = widgetOf<ComboBox>(*this, row.member))
+            combo->setText(value);
+    };
+    switch (target.conversion) {
+    case Stored::None:
+        break;
+    case Stored::RowIndex:
+        widgetOf<PopupMenu>(*this, row.member)->setSelectedRowIndex(int(std::clamp<Integer>(integer(), -1, INT_MAX)));
+        break;
+    case Stored::RowNumber:
+    case Stored::RowText: {
+        const QString value = target.conversion == Stored::RowText ? string() : QString::number(integer());
+        if (auto* adv = widgetOf<PopupMenuAdv>(*this, row.member)) {
+            adv->setString(value);
+        } else {
+            auto* popup = widgetOf<PopupMenu>(*this, row.member);
+            popup->setSelectedRowIndex(std::max(0, popup->indexOfRow(value)));
+        }
+        break;
+    }
+    case Stored::Text:
+        setText(string());
+        break;
+    case Stored::WholeNumber:
+        setText(QString::number(integer()));
+        break;
+    case Stored::Number:
+        if (auto f = std::get_if<Double FilterObject::*>(&target.field))
+            setText(QString::number(record.**f));
+        break;
+    case Stored::Checked:
+        if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
+            widgetOf<CheckBox>(*this, row.member)->setValue(record.**f);
+        break;
+    case Stored::SliderValue:
+        widgetOf<HudSliderBase>(*this, row.member)->setValue(integer());
+        break;
+    case Stored::SliderLess100:
+        widgetOf<HudSliderBase>(*this, row.member)->setValue(clampedAdd(integer(), 100));
+        break;
+    case Stored::FillColour:
+        if (auto f = std::get_if<Color FilterObject::*>(&target.field)) {
+            const Color c = record.**f;
+            widgetOf<Rectangle>(*this, row.member)->setFillColor(QColor(c.red(), c.green(), c.blue()));
+        }
+        break;
+    }
 }
 
-void WindowFilters::Convert_MetadataComposer_TextChange()
+void WindowFilters::showRecord(const FilterObject& record)
 {
-    storeField(metadataRecord(), &MetadataObject::Composer, Convert_MetadataComposer->text());
+    for (const FilterPageTable& table : FilterFormPages()) {
+        for (bool first : {true, false}) {
+            for (const FilterControlRow& row : table.rows) {
+                if (bool(row.flags & LoadFirst) != first)
+                    continue;
+                if (std::holds_alternative<String MetadataObject::*>(row.store.field)
+                    || std::holds_alternative<Boolean MetadataObject::*>(row.store.field))
+                    continue;
+                loadValue(row, record);
+            }
+        }
+    }
 }
 
-void WindowFilters::Convert_MetadataCopyright_TextChange()
+// ---------------------------------------------------------------- target
+
+void WindowFilters::setTarget(const BatchItemPtr& item, const std::shared_ptr<FilterObject>& record)
 {
-    storeField(metadataRecord(), &MetadataObject::Copyright, Convert_MetadataCopyright->text());
+    m_target.set(item, record);
 }
 
-void WindowFilters::Convert_MetadataDate_TextChange()
+std::shared_ptr<FilterObject> WindowFilters::currentEntry() const
 {
-    storeField(metadataRecord(), &MetadataObject::Date, Convert_MetadataDate->text());
+    if (!m_target.isSet()) {
+        // Shown before any load: the record the indexes name.
+        const BatchItemPtr item = selectedItem();
+        if (!item || CurrentFilterIndex < 0 || CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
+            return nullptr;
+        return item->EncodeFilterObjects[size_t(CurrentFilterIndex)];
+    }
+    std::shared_ptr<FilterObject> record = m_target.record();
+    if (!record || m_target.item() != selectedItem())
+        return nullptr;
+    return record;
 }
 
-void WindowFilters::Convert_MetadataDescription_TextChange()
+BatchItemPtr WindowFilters::currentItem() const
 {
-    storeField(metadataRecord(), &MetadataObject::Description, Convert_MetadataDescription->text());
+    if (!currentEntry())
+        return nullptr;
+    return m_target.isSet() ? m_target.item() : selectedItem();
 }
 
-void WindowFilters::Convert_MetadataEpisodeID_TextChange()
+// ---------------------------------------------------------------- window events
+
+bool WindowFilters::Event_KeyDown(int key)
 {
-    storeField(metadataRecord(), &MetadataObject::EpisodeID, Convert_MetadataEpisodeID->text());
+    if (key == 27)
+        hideRemembering();
+    return false;
 }
 
-void WindowFilters::Convert_MetadataGenre_TextChange()
+void WindowFilters::Event_Opening()
 {
-    storeField(metadataRecord(), &MetadataObject::Genre, Convert_MetadataGenre->text());
+    setVisible(false);
+    ApplySecondaryWindowBackground(this);
 }
 
-void WindowFilters::Convert_MetadataLanguage_TextChange()
+void WindowFilters::keyPressEvent(QKeyEvent* event)
 {
-    storeField(metadataRecord(), &MetadataObject::Language, Convert_MetadataLanguage->text());
+    if (event->key() == Qt::Key_Escape) {
+        Event_KeyDown(27);
+        event->accept();
+        return;
+    }
+    SingleWindow::keyPressEvent(event);
 }
 
-void WindowFilters::Convert_MetadataServiceName_TextChange()
+void WindowFilters::hideRemembering()
 {
-    storeField(metadataRecord(), &MetadataObject::ServiceName, Convert_MetadataServiceName->text());
-}
-
-void WindowFilters::Convert_MetadataServiceProvider_TextChange()
-{
-    storeField(metadataRecord(), &MetadataObject::ServiceProvider, Convert_MetadataServiceProvider->text());
-}
-
-void WindowFilters::Convert_MetadataShow_TextChange()
-{
-    storeField(metadataRecord(), &MetadataObject::Show, Convert_MetadataShow->text());
-}
-
-void WindowFilters::Convert_MetadataTracknumber_TextChange()
-{
-    storeField(metadataRecord(), &MetadataObject::Tracknumber, Convert_MetadataTracknumber->text());
-}
-
-void WindowFilters::Convert_MetadataCopy_Action()
-{
-    storeField(metadataRecord(), &MetadataObject::Copy, Convert_MetadataCopy->value());
-}
-
-void WindowFilters::Convert_MetadataMOVTags_Action()
-{
-    storeField(metadataRecord(), &MetadataObject::CopyMOVtags, Convert_MetadataMOVTags->value());
-}
-
-void WindowFilters::Convert_MetadataRemove_Action()
-{
-    storeField(metadataRecord(), &MetadataObject::Remove, Convert_MetadataRemove->value());
+    FiltersWindowTop = y();
+    FiltersWindowLeft = x();
+    hide();
 }
 
 void WindowFilters::closeEvent(QCloseEvent* event)
 {
-    FiltersWindowLeft = x();
+    // The window manager's close button hides the window; a close the
+    // program asks for (the program quitting) is let through, so that a
+    // shown filter window never holds the quit up.
     FiltersWindowTop = y();
-    SingleWindow::closeEvent(event);
+    FiltersWindowLeft = x();
+    if (event->spontaneous()) {
+        hide();
+        event->ignore();
+    } else {
+        event->accept();
+    }
 }
 
 } // namespace kestrova

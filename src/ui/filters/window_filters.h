@@ -1,21 +1,31 @@
 #pragma once
 
 // The video filter window: one page of PagePanelFilters per video filter
-// (88 pages; page 31 is the metadata page). It edits the filter record
-// CurrentFilterIndex of the selected item. One instance, created hidden on
-// first use; closing it hides it and remembers its position.
+// (88 pages, some empty; page 31 is the metadata page). It edits one record
+// of the selected item's filter chain at a time, the one the filter loader
+// showed: every change of a control is stored into that record at once.
+// One instance, created hidden on first use; closing it hides it and
+// remembers its position.
 //
-// So far it has its pages and the controls of the Metadata page; the filter
-// controls come with the window's own work.
+// The controls come from the page tables (ui/filters/pages/*.inc, see
+// filter_form.h); the members below are made from the same tables. The
+// handlers written out here are those with more to do than storing a value.
 
 #include "controls/single_window.h"
+#include "engine/crop_runs.h"
+#include "ui/filters/filter_form.h"
 #include "ui/settings/settings_target.h"
+
+#include <QImage>
+#include <QStringList>
+
+#include <memory>
+
+class QPainter;
 
 namespace kestrova {
 
-class CheckBox;
 class PagePanel;
-class TextField;
 
 class WindowFilters : public SingleWindow<WindowFilters> {
     Q_OBJECT
@@ -23,68 +33,90 @@ class WindowFilters : public SingleWindow<WindowFilters> {
 
 public:
     static constexpr int MetadataPage = 31;
+    static constexpr int PageCount = 88;
+
+    ~WindowFilters() override;
 
     PagePanel* PagePanelFilters = nullptr;
 
-    // The Metadata page (page 31): one control per field of the item's
-    // metadata record, each storing its value at once (not while
-    // LoadingSettings is raised) into the target item's record.
-    TextField* Convert_MetadataTitle = nullptr;
-    TextField* Convert_MetadataAlbum = nullptr;
-    TextField* Convert_MetadataAuthor = nullptr;
-    TextField* Convert_MetadataComment = nullptr;
-    TextField* Convert_MetadataComposer = nullptr;
-    TextField* Convert_MetadataCopyright = nullptr;
-    TextField* Convert_MetadataDate = nullptr;
-    TextField* Convert_MetadataDescription = nullptr;
-    TextField* Convert_MetadataEpisodeID = nullptr;
-    TextField* Convert_MetadataGenre = nullptr;
-    TextField* Convert_MetadataLanguage = nullptr;
-    TextField* Convert_MetadataServiceName = nullptr;
-    TextField* Convert_MetadataServiceProvider = nullptr;
-    TextField* Convert_MetadataShow = nullptr;
-    TextField* Convert_MetadataTracknumber = nullptr;
-    CheckBox* Convert_MetadataCopy = nullptr;
-    CheckBox* Convert_MetadataMOVTags = nullptr;
-    CheckBox* Convert_MetadataRemove = nullptr;
+#define FC(page, Kind, Name, ...) Kind* Name = nullptr;
+#include "ui/filters/pages/all_pages.inc"
+#undef FC
 
-    void Convert_MetadataTitle_TextChange();
-    void Convert_MetadataAlbum_TextChange();
-    void Convert_MetadataAuthor_TextChange();
-    void Convert_MetadataComment_TextChange();
-    void Convert_MetadataComposer_TextChange();
-    void Convert_MetadataCopyright_TextChange();
-    void Convert_MetadataDate_TextChange();
-    void Convert_MetadataDescription_TextChange();
-    void Convert_MetadataEpisodeID_TextChange();
-    void Convert_MetadataGenre_TextChange();
-    void Convert_MetadataLanguage_TextChange();
-    void Convert_MetadataServiceName_TextChange();
-    void Convert_MetadataServiceProvider_TextChange();
-    void Convert_MetadataShow_TextChange();
-    void Convert_MetadataTracknumber_TextChange();
-    void Convert_MetadataCopy_Action();
-    void Convert_MetadataMOVTags_Action();
-    void Convert_MetadataRemove_Action();
+    // The last rendered crop preview (null until one was rendered).
+    QImage PreviewCropbeeld;
 
-    // The item whose metadata record the page stores into (set by the
-    // metadata loader or a format rule).
+    // The record the controls store into: set by the filter loader. A
+    // change stores nothing once the record has left its item's chain, the
+    // item the batch, or while another item is selected.
+    void setTarget(const BatchItemPtr& item, const std::shared_ptr<FilterObject>& record);
+    std::shared_ptr<FilterObject> currentEntry() const;
+    BatchItemPtr currentItem() const;
+
+    // The item whose metadata record the metadata page stores into (set by
+    // the metadata loader or a format rule).
     void setMetadataTarget(const BatchItemPtr& item) { m_metadata.set(item); }
+
+    // Sets every control that stores into the record from the record,
+    // dependent controls first (the loader raises LoadingSettings).
+    void showRecord(const FilterObject& record);
+
+    // The handler of every hooked event, "<control>_<event>", in the order
+    // the events were connected.
+    const QStringList& hookedHandlers() const { return m_hooks; }
+
+    // The window's own events.
+    bool Event_KeyDown(int key);
+    void Event_Opening();
+
+    // Crop tools: the preview of the Cropping page's current choices,
+    // rendered by ffmpeg into PreviewCropbeeld (asynchronous, one run at a
+    // time), and the measured crop edges written into the edge fields.
+    void UpdateCropPreview();
+    void UpdateCustomCropsizeFields(const QString& sourcePath, Integer mode);
+    // The running crop preview, null when none runs; the arguments of every
+    // crop size detection started.
+    const crop::PreviewJob* cropPreviewJob() const { return m_cropJob.get(); }
+    const QList<QStringList>& cropSizeRuns() const { return m_sizeRuns; }
+
+    // Handlers with work of their own.
+    void CanvasCropPreview_Paint(QPainter& painter);
+    void Convert_FilterAutoCropTypes_Edges();
+    void cropChoiceStored();
+    void Convert_FilterCropEdge_KeyUp();
+    void Convert_FilterAutoPad169_Exclude();
+    void Convert_FilterAutoPad43_Exclude();
+    void Convert_FilterCustomPadding_Exclude();
+    void Convert_FiltertpaddingColor_Pick();
+    void Convert_FilterScalePreset_Fill();
+    void Convert_FilterScaleKeepAspectRatio_Fill();
+    void Convert_FilterRenderTimecodeType_Fill();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WindowFilters();
 
+    void createControls();
+    void connectControls();
+    void controlChanged(const FilterControlRow& row);
+    void storeValue(const FilterControlRow& row, FilterObject& record);
+    void loadValue(const FilterControlRow& row, const FilterObject& record);
+    QWidget* control(const FilterControlRow& row) const;
+    void hideRemembering();
+    void fillScaleFields();
+    void setPadExclusion(CheckBox* box);
+    void pickSwatchColour(Rectangle* swatch, const QString& prompt);
 
-    std::shared_ptr<MetadataObject> metadataRecord() const
-    {
-        const BatchItemPtr item = m_metadata.item();
-        return item ? item->metadata() : nullptr;
-    }
-
+    RecordTarget<FilterObject> m_target{&batchObject::EncodeFilterObjects};
     ItemTarget m_metadata;
+    QStringList m_hooks;
+    std::unique_ptr<crop::PreviewJob> m_cropJob;
+    std::unique_ptr<crop::DetectionRun> m_sizeRun;
+    QList<QStringList> m_sizeRuns;
 };
 
 } // namespace kestrova

@@ -4,14 +4,46 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 
+#include <utility>
+#include <vector>
+
 namespace kestrova {
+
+namespace {
+
+int g_holds = 0;
+std::vector<std::pair<QString, QString>> g_held;
+
+void tell(const QString& message, const QString& explanation)
+{
+    if (g_holds > 0)
+        g_held.emplace_back(message, explanation);
+    else
+        ShowMessage(message, explanation);
+}
+
+} // namespace
+
+void HoldPassthruMessages()
+{
+    ++g_holds;
+}
+
+void ReleasePassthruMessages()
+{
+    if (g_holds == 0 || --g_holds > 0)
+        return;
+    const auto held = std::exchange(g_held, {});
+    for (const auto& [message, explanation] : held)
+        ShowMessage(message, explanation);
+}
 
 bool CheckPassthruConflicts(const batchObject& item, const QString& kind)
 {
     if (sameText(kind, QStringLiteral("HardburnSubtitles"))) {
         for (const auto& subtitle : item.EncodeSubtitleObjects) {
             if (subtitle && sameText(subtitle->Type, QStringLiteral("Hard"))) {
-                ShowMessage(QStringLiteral("You cannot set the video codec to 'Passthru' when hardburning subtitles are "
+                tell(QStringLiteral("You cannot set the video codec to 'Passthru' when hardburning subtitles are "
                                            "present."),
                             QStringLiteral("First remove the hardburning subtitles in the right pane."));
                 return true;
@@ -23,10 +55,10 @@ bool CheckPassthruConflicts(const batchObject& item, const QString& kind)
         if (!filter || !sameText(filter->filterKind, kind))
             continue;
         if (sameText(kind, QStringLiteral("Video")))
-            ShowMessage(QStringLiteral("You cannot set the video codec to 'Passthru' when video filters are present."),
+            tell(QStringLiteral("You cannot set the video codec to 'Passthru' when video filters are present."),
                         QStringLiteral("First remove all video filters in the right pane."));
         else if (sameText(kind, QStringLiteral("Audio")))
-            ShowMessage(QStringLiteral("You cannot set the audio codec to 'Passthru' when audio filters are present."),
+            tell(QStringLiteral("You cannot set the audio codec to 'Passthru' when audio filters are present."),
                         QStringLiteral("First remove all audio filters in the right pane."));
         return true;
     }

@@ -15,6 +15,13 @@
 namespace kestrova {
 
 bool CheckPassthruConflicts(const batchObject& item, const QString& kind);
+
+// While a format rule runs, the messages of the check wait for the rule's
+// end: a message box in the middle of the rule's steps would run the event
+// loop between them. Holds nest; the last release shows what was held, in
+// order.
+void HoldPassthruMessages();
+void ReleasePassthruMessages();
 // The same for the item at SelectedBatchIndex (OutOfBoundsException when
 // none is selected).
 bool CheckPassthruConflicts(const QString& kind);

@@ -283,7 +283,9 @@ void LoadAdvancedSettings(Integer itemIndex)
 {
     const BatchItemPtr& item = itemAt(itemIndex);
     LoadingSettingsScope loading;
-    WindowAdvancedSettings::instance().setTarget(item);
+    WindowAdvancedSettings& window = WindowAdvancedSettings::instance();
+    window.setTarget(item);
+    window.showAdvancedRecord(requireObject(item->advanced(), "null advanced record"));
 }
 
 bool LoadChapterMetadataFile(Integer itemIndex)

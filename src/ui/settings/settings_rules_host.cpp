@@ -4,6 +4,7 @@
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/settings_list.h"
+#include "ui/settings/passthru_check.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
@@ -29,14 +30,6 @@ QWidget* windowOf(RuleWindow window)
         return &WindowAdvancedSettings::instance();
     }
     return nullptr;
-}
-
-// The advanced window and its panels are still to get most of their
-// controls: a set on one of those is no failure of the rule.
-bool stillToCome(const RuleControl& control)
-{
-    return control.window != RuleWindow::Settings && control.window != RuleWindow::Video
-           && control.window != RuleWindow::Audio;
 }
 
 class WindowsHost : public RulesHost {
@@ -82,7 +75,7 @@ public:
         QWidget* widget = find(control);
         if (widget)
             widget->setEnabled(enabled);
-        return widget || stillToCome(control);
+        return widget != nullptr;
     }
     Integer selectedRow(const RuleControl& control) override
     {
@@ -104,6 +97,9 @@ public:
             return field->text();
         return QString();
     }
+
+    void ruleCalled(const QString&, const QStringList&) override { HoldPassthruMessages(); }
+    void ruleEnded() override { ReleasePassthruMessages(); }
 
     bool reload(ReloadStep step, Integer itemIndex) override
     {
@@ -164,7 +160,7 @@ private:
             act(b);
             return true;
         }
-        return !widget && stillToCome(control);
+        return false;
     }
 };
 

@@ -14,40 +14,6 @@
 
 namespace kestrova {
 
-namespace {
-
-// The rules a video codec change runs again, by container. The names are
-// compared whole (letter case ignored): "MPEG TS" runs its own rules, not
-// those of "MPEG". The animated and audio-only outputs have none.
-struct CodecChangeRules {
-    const char* container;
-    bool (*video)(const QString& codec, bool refill);
-    void (*audio)(const QString& videoCodec);
-};
-
-const CodecChangeRules kCodecChangeRules[] = {
-    {"MOV", ApplyMOVVideoRules, ApplyMOVAudioRules},
-    {"MP4", ApplyMP4VideoRules, ApplyMP4AudioRules},
-    {"MKV", ApplyMKVVideoRules, ApplyMKVAudioRules},
-    {"MPEG", ApplyMPEGVideoRules, ApplyMPEGAudioRules},
-    {"AVI", ApplyAVIVideoRules, ApplyAVIAudioRules},
-    {"MPEG TS", ApplyMPEGTSVideoRules, ApplyMPEGTSAudioRules},
-    {"MPEG PS", ApplyMPEGPSVideoRules, ApplyMPEGPSAudioRules},
-    {"AVCHD", ApplyAVCHDVideoRules, ApplyAVCHDAudioRules},
-    {"VOB", ApplyVOBVideoRules, ApplyVOBAudioRules},
-    {"MXF", ApplyMXFVideoRules, ApplyMXFAudioRules},
-    {"WEBM", ApplyWEBMVideoRules, ApplyWEBMAudioRules},
-    {"GXF", ApplyGXFVideoRules, ApplyGXFAudioRules},
-    {"OGG", ApplyOGGVideoRules, ApplyOGGAudioRules},
-    {"FLV", ApplyFLVVideoRules, ApplyFLVAudioRules},
-    {"3GP", Apply3GPVideoRules, Apply3GPAudioRules},
-    {"ASF", ApplyASFVideoRules, ApplyASFAudioRules},
-    {"RealMedia", ApplyRealMediaVideoRules, ApplyRealMediaAudioRules},
-    {"AVS", ApplyAVSVideoRules, ApplyAVSAudioRules},
-};
-
-} // namespace
-
 void WindowVideoSettings::setReencodeControlsEnabled(bool enabled)
 {
     for (QWidget* control : std::initializer_list<QWidget*>{
@@ -79,13 +45,8 @@ void WindowVideoSettings::Convert_VideoCodec_Change()
     // The rules' audio choices go to the item's first audio stream.
     SelectedAudioStreamIndex = 0;
     WindowAudioSettings::instance().setTarget(item, 0);
-    for (const CodecChangeRules& rules : kCodecChangeRules) {
-        if (sameText(item->EncodeContainer, QLatin1String(rules.container))) {
-            rules.video(codec, false);
-            rules.audio(codec);
-            break;
-        }
-    }
+    // The rules of every container the item's container name holds.
+    ApplyVideoCodecRules(item->EncodeContainer, codec);
     record->codec = codec;
     if (sameText(record->codec, QStringLiteral("XVID")))
         WindowSettings::instance().setFourccOf(item, QStringLiteral("XVID"));

@@ -1,11 +1,13 @@
 #include "ui/settings/window_settings.h"
 
+#include "app/messages.h"
 #include "batch/module_state.h"
 #include "media/new_item.h"
 #include "ui/main/list_events.h"
 #include "ui/main/page_panel.h"
 #include "ui/settings/settings_lists.h"
 
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -237,8 +239,18 @@ bool WindowSettings::Event_CancelClose(bool appQuitting)
         return false;
     if (PagePanel1->selectedPanelIndex() == ChaptersPage) {
         // No target (no item, or one that has left the batch): nothing to write.
-        if (const BatchItemPtr item = m_item.item())
-            WriteChapterMetadataFile(ChapterMetadataFilePath(*item), chapterRows());
+        // A list that cannot be written is told, so that no one encodes with
+        // chapters other than those just edited without knowing it; the close
+        // goes on (it may come from a job starting), so the notice does not
+        // wait.
+        if (const BatchItemPtr item = m_item.item()) {
+            const QString path = ChapterMetadataFilePath(*item);
+            if (!WriteChapterMetadataFile(path, chapterRows()))
+                ShowMessageWithoutWaiting(QStringLiteral("The chapter list could not be saved."),
+                                          QStringLiteral("The file \"%1\" could not be written, so the item keeps "
+                                                         "the chapters saved before.")
+                                              .arg(QDir::toNativeSeparators(path)));
+        }
     }
     hide();
     return true;

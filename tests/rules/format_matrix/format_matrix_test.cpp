@@ -5,24 +5,12 @@
 // streams ffprobe should find, or ffmpeg fails with the text a row is
 // known for.
 
-#include "cmdline/cmdline_fixture.h"
-
-#include "rules/format_matrix/handler_model.h"
-
-#include "cmdline/builder_messages.h"
-#include "cmdline/output_naming.h"
-#include "rules/container_rules.h"
-#include "rules/rule_sets.h"
+#include "rules/format_matrix/matrix_fixture.h"
 
 #include <map>
 
 namespace kestrova::test {
 namespace {
-
-QString qs(std::string_view t)
-{
-    return QString::fromUtf8(t.data(), qsizetype(t.size()));
-}
 
 struct Case {
     std::string name;
@@ -50,13 +38,13 @@ std::vector<Case> allCases()
 {
     std::vector<Case> cases;
     for (const ContainerRules& c : videoContainers()) {
-        const QString container = qs(c.name);
+        const QString container = ruleText(c.name);
         for (const QString& codec : c.video->codecs.toStringList())
             cases.push_back({caseName(container + "_Video_" + codec), container, codec});
         if (!c.audio)
             continue;
         // The audio rows the default video codec offers.
-        const QString video = qs(c.audio->defaultCodec);
+        const QString video = ruleText(c.audio->defaultCodec);
         const CodecBranch* branch = findBranch(c.audio->branches, video);
         for (const RuleStep& step : branch->steps) {
             if (std::string_view(step.control.name) != "Convert_AudioCodec")
@@ -72,7 +60,7 @@ std::vector<Case> allCases()
                 continue;
             const QStringList rows = step.rows.toStringList();
             for (int row = 0; row < rows.size(); ++row)
-                cases.push_back({caseName(qs(f->format) + "_AudioOnly_" + rows[row]), qs(f->format), {}, row, rows[row]});
+                cases.push_back({caseName(ruleText(f->format) + "_AudioOnly_" + rows[row]), ruleText(f->format), {}, row, rows[row]});
         }
     }
     return cases;
@@ -195,83 +183,31 @@ const std::map<std::string, Known>& knownRows()
     return rows;
 }
 
-bool ffmpegHasEncoder(const char* name)
-{
-    static const QString encoders = [] {
-        QString text;
-        runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, &text);
-        return text;
-    }();
-    return encoders.contains(QLatin1Char(' ') + QLatin1String(name) + QLatin1Char(' '));
-}
-
-class FormatMatrix : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override
-    {
-        resetProgramState();
-        setBuilderMessageHandler([](const QString&) {});
-        ruleRecorder().clear();
-    }
-    void TearDown() override
-    {
-        setRulesHost(nullptr);
-        setBuilderMessageHandler(nullptr);
-        resetProgramState();
-        ruleRecorder().clear();
-    }
-    QTemporaryDir m_dir;
-};
+class FormatMatrix : public MatrixTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(FormatMatrix, DefaultsEncode)
 {
     SKIP_WITHOUT_FFMPEG();
     const Case& c = GetParam();
-    const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
+    const bool audioOnly = c.videoCodec.isEmpty();
     // DNxHR takes no picture smaller than 256x120.
-    QStringList clipArgs = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                            QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac")};
-    const bool larger = c.videoCodec == QLatin1String("DNxHR");
-    if (larger)
-        clipArgs << QStringLiteral("-s") << QStringLiteral("256x144");
-    ASSERT_TRUE(makeTestClip(source, 1.0, true, clipArgs));
-    const QString folder = m_dir.filePath(QStringLiteral("out"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    BatchItemPtr item = makeItem(source, folder, larger ? QStringLiteral("256x144") : QStringLiteral("160x120"));
-    // As the program finds the executable's encoders.
-    FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
+    BatchItemPtr item = prepareItem(c.container, c.videoCodec == QLatin1String("DNxHR") ? QSize(256, 144) : QSize(160, 120));
+    ASSERT_TRUE(item);
+    if (audioOnly)
+        item->EncodeVideoStreamsObjects.clear();
     // libvpx takes quantisers up to 63 only (the WEBM presets hold 63).
     if (c.videoCodec == QLatin1String("VP8") || c.videoCodec == QLatin1String("VP9"))
         item->advanced()->EncodeOption_Qmax = 63;
-    const bool audioOnly = c.videoCodec.isEmpty();
-    if (audioOnly) {
-        item->EncodeVideoStreamsObjects.clear();
-        item->EncodeFileExtension = findAudioOnlyFormat(c.container)->extensions.toStringList().first();
-    } else {
-        item->EncodeFileExtension = findVideoContainer(c.container)->video->extensions.toStringList().first();
-    }
-    item->EncodeContainer = c.container;
-    BatchItems.append(item);
-    SelectedBatchIndex = 0;
-
-    HandlerModel model;
-    setRulesHost(&model);
-    ApplyContainerRules(c.container, false);
+    applyContainer(c.container);
     if (!audioOnly)
         model.pickVideoCodec(c.videoCodec);
-    if (c.audioRow >= 0)
+    if (c.audioRow >= 0) {
         model.pickAudioCodec(c.audioRow);
-    setRulesHost(nullptr);
-    if (c.audioRow >= 0)
         ASSERT_EQ(item->EncodeAudioStreamsObjects[0]->codec, c.audioCodec);
+    }
 
     const auto known = knownRows().find(c.name);
-    QString refusal;
-    try {
-        BuildFFmpegCommandLine(0);
-    } catch (const CommandLineBuildError& e) {
-        refusal = e.message();
-    }
+    const QString refusal = build(item);
     if (known != knownRows().end() && known->second.outcome == Outcome::Refused) {
         EXPECT_TRUE(refusal.contains(QLatin1String(known->second.text))) << refusal.toStdString();
         return;
@@ -286,16 +222,9 @@ TEST_P(FormatMatrix, DefaultsEncode)
         return;
     }
     ASSERT_EQ(exit, 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
-    QStringList video, audio;
-    for (const auto& s : streamsOf(item->outputFile->path())) {
-        const QJsonObject stream = s.toObject();
-        const QString type = stream.value(QStringLiteral("codec_type")).toString();
-        const QString name = stream.value(QStringLiteral("codec_name")).toString();
-        if (type == QLatin1String("video"))
-            video << name;
-        else if (type == QLatin1String("audio"))
-            audio << name;
-    }
+    const QJsonArray streams = streamsOf(item->outputFile->path());
+    const QStringList video = streamCodecs(streams, "video");
+    const QStringList audio = streamCodecs(streams, "audio");
     if (known != knownRows().end()) {
         // Unreadable: ffmpeg ended with 0, the probe finds no stream of the
         // copied codec.

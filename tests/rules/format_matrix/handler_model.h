@@ -330,7 +330,7 @@ private:
                                                         : video->resolutionX + 'x' + video->resolutionY;
             const Control& fps = control(ctl::VideoFPS);
             const QString rate = fps.selected == 0 ? m_item->VideoFPS : fps.text;
-            manual.text = QString::number(qRound64(EstimateVideoBitrate(sizeText, rate, preset, *m_item)));
+            manual.text = QString::number(EstimateVideoBitrate(sizeText, rate, preset, *m_item), 'g', 15);
         }
         if (!LoadingSettings)
             video->bitrateManual = manual.text;

@@ -15,13 +15,17 @@
 #include "ui/main/page_panel.h"
 #include "tools/ui/window_subtitles_wizard.h"
 #include "tools/ui/window_trimming.h"
+#include "tools/ui/window_watch_folder.h"
 #include "tools/ui/window_wizzard.h"
+#include "tools/watch_folders.h"
+#include "ui/main/owner_draw_list.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QRadioButton>
 #include <QStyleFactory>
@@ -343,6 +347,79 @@ TEST_P(WindowLookTest, PreviewAndCheckIntegrity)
     expectBoxes(check, {{"PushButton1", {20, 14, 195, 26}}, {"PopupMenuLogType", {227, 14, 353, 20}}});
     image = grabbed(check, "check-integrity");
     expectReadable(image, QRect(20, 14, 195, 26));
+}
+
+TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)
+{
+    SetThemeValues(appearance.dark);
+    WindowWatchFolderNew::setServicesForTesting([] {
+        WatchFolderServices services = WatchFolderServices::program();
+        services.makeWatcher = [] { return std::make_unique<platform::PollingDirectoryWatcher>(nullptr, false); };
+        services.timersRun = false;
+        return services;
+    });
+    for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName})
+        QFile::remove(WatchFilePath(name));
+    QDir(dir.path()).mkdir(QStringLiteral("watched"));
+    writeText(QStringLiteral("not a folder"), QStringLiteral("x"));
+    WindowWatchFolderNew& window = WindowWatchFolderNew::instance();
+    WatchFolderController& controller = window.controller();
+    ASSERT_TRUE(controller.addFolder(dir.filePath(QStringLiteral("watched"))));
+    ASSERT_TRUE(controller.addFolder(dir.filePath(QStringLiteral("not a folder")))); // refused by its watcher
+    controller.WatchFolder[0]->WatchFolderPreset = QStringLiteral("MP4 Container [.mp4]");
+    controller.appendLog(QStringLiteral("12/05/2024 10:00 - Added to Watch Folder.\nFile: \"/w/clip.mp4\"\n\n"));
+    window.show();
+    EXPECT_EQ(window.size(), QSize(678, 478));
+    expectBoxes(window, {{"ListboxWatchFolders", {0, 0, 678, 192}},
+                         {"PushButton1", {13, 197, 90, 20}},
+                         {"PushButton2", {110, 197, 95, 20}},
+                         {"CheckBoxEnableWatchFolder", {20, 229, 239, 20}},
+                         {"CheckBox2", {20, 250, 239, 20}},
+                         {"CheckBox1", {353, 250, 180, 20}},
+                         {"PushButton3", {588, 259, 80, 22}},
+                         {"TextAreaWatchFolder2", {0, 293, 678, 185}}});
+    EXPECT_EQ(window.ListboxWatchFolders->rowTop(1), 40);
+    const QImage image = grabbed(window, "watch-folders");
+
+    // The eyes: watched on the first row, not watched on the second, drawn
+    // 30 % transparent on the list's background.
+    const auto expectEye = [&](const PictureRef& eye, int top) {
+        ASSERT_TRUE(eye);
+        QImage drawn(eye->size(), QImage::Format_RGB32);
+        drawn.fill(ListBackgroundColor);
+        QPainter painter(&drawn);
+        painter.setOpacity(0.7);
+        eye->draw(painter, QPointF(0, 0));
+        painter.end();
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y);
+                const QRgb b = image.pixel(2 + x, top + 5 + y);
+                if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24)
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "eye on the row at " << top;
+    };
+    expectEye(ImageAssets::eye25y(), 0);
+    expectEye(ImageAssets::eye25(), 40);
+    EXPECT_TRUE(image.copy(2, 5, 25, 25) != image.copy(2, 45, 25, 25));
+
+    // The path, "Encode to" its preset, and the button, on every row.
+    for (int top : {0, 40}) {
+        expectReadable(image, QRect(36, top + 2, 300, 15));
+        expectReadable(image, QRect(36, top + 20, 200, 13));
+        expectReadable(image, QRect(678 - 62, top + 12, 50, 14));
+        EXPECT_NE(image.pixel(678 - 40, top + 11), image.pixel(678 - 80, top + 11)) << "the button is drawn";
+    }
+    expectReadable(image, QRect(20, 229, 150, 20));
+    expectReadable(image, QRect(588, 259, 80, 22));
+    expectReadable(image, QRect(0, 293, 400, 40));
+    if (!appearance.dark)
+        EXPECT_EQ(image.pixel(300, 280), qRgb(255, 255, 255));
+    delete WindowWatchFolderNew::existing();
+    WindowWatchFolderNew::setServicesForTesting({});
+    WatchFoldersLoaded = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, WindowLookTest, ::testing::Values(false, true),

@@ -335,7 +335,7 @@ TEST_F(SettingsListTest, EveryFilterRowOpensItsPage)
         {"Temporal Field Interlacing", false, 6, 100}, {"Motion-compensation Deinterlacing", false, 22, 140},
         {"(De)interleave Fields", false, 7, 250}, {"W3F Deinterlacing Filter", false, 29, 110},
         {"Denoise Frames (2D DCT)", false, 8, 120}, {"Denoise NL Means", false, 68, 120},
-        {"Block-Matching Denoiser", false, 84, 200}, {"Normalize", false, 69, 120},
+        {"Block-Matching Denoiser", false, 84, 380}, {"Normalize", false, 69, 120},
         {"Bob Weaver Deinterlacing", false, 73, 180}, {"Deshake", false, 47, 290}, {"Detelecine", false, 57, 130},
         {"Render Timecode", false, 10, 320}, {"Color Balance", false, 11, 370}, {"Extract Field", false, 65, 70},
         {"Color Curves", false, 27, 100}, {"Convert Color Matrix", false, 12, 110},
@@ -346,7 +346,7 @@ TEST_F(SettingsListTest, EveryFilterRowOpensItsPage)
         {"Vignette", false, 30, 220}, {"Smart Blur", false, 41, 250}, {"Draw Text", false, 26, 590},
         {"Fieldorder", false, 36, 70}, {"FramePack (3D)", false, 37, 110},
         {"Frame Rate (by Interpolating)", false, 48, 200}, {"Frame Rate Motion Interpolation", false, 58, 360},
-        {"Framestep", false, 49, 60}, {"LUT 3D", false, 50, 95}, {"MPDecimate", false, 83, 130},
+        {"Framestep", false, 49, 60}, {"LUT 3D", false, 50, 95}, {"MPDecimate", false, 83, 200},
         {"Decimate", false, 87, 160}, {"Convert Stereo 3D", false, 38, 110}, {"Convert 360 Video", false, 85, 500},
         {"Delogo", false, 39, 210}, {"Set SAR", false, 53, 60}, {"Set DAR", false, 54, 60},
         {"Tonemap", false, 78, 170}, {"Zscale", false, 86, 480}, {"Video Stabilization", false, 43, 580},
@@ -379,7 +379,7 @@ TEST_F(SettingsListTest, EveryFilterRowOpensItsPage)
         select(item);
         video.hide();
         audio.hide();
-        video.resize(480, 333);
+        resizeWindow(video, 480, 333);
         video.setWindowTitle(QStringLiteral("before"));
         video.PagePanelFilters->setSelectedPanelIndex(0);
         const int row = rowOf(QStringLiteral("F2"));
@@ -414,7 +414,7 @@ TEST_F(SettingsListTest, EveryFilterRowOpensItsPage)
     item->EncodeFilterObjects.push_back(unknown);
     select(item);
     video.hide();
-    video.resize(480, 222);
+    resizeWindow(video, 480, 222);
     clickEdit(rowOf(QStringLiteral("F0")));
     EXPECT_TRUE(video.isVisible());
     EXPECT_EQ(video.height(), 222);

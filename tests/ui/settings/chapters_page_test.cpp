@@ -4,7 +4,9 @@
 
 #include "settings_fixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +39,22 @@ protected:
         for (const ChapterRow& r : w.chapterRows())
             rows << r.title + QLatin1Char('|') + r.start + QLatin1Char('|') + r.end + QLatin1Char('|') + r.timeBase;
         return rows;
+    }
+    // A 2 s clip with the chapters "One" (0-1 s) and "Two" (1-2 s), under a
+    // title that imitates chapter keys.
+    bool makeChapteredClip(const QString& path)
+    {
+        const QString metadata = dir.filePath(QStringLiteral("meta.txt"));
+        QFile file(metadata);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(";FFMETADATA1\ntitle=Whole\\=file [CHAPTER] START\\=99\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"
+                   "END=1000\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Two\n");
+        file.close();
+        return makeTestClip(path, 2.0, false,
+                            {QStringLiteral("-f"), QStringLiteral("ffmetadata"), QStringLiteral("-i"), metadata,
+                             QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map_metadata"),
+                             QStringLiteral("1"), QStringLiteral("-map_chapters"), QStringLiteral("1")});
     }
     static QString fileText(const BatchItemPtr& it)
     {
@@ -100,6 +118,23 @@ TEST_F(ChaptersPageTest, CloseWritesTheList)
     w.PagePanel1->setSelectedPanelIndex(WindowSettings::ChaptersPage);
     EXPECT_FALSE(w.Event_CancelClose(true));
     EXPECT_EQ(fileText(it), written);
+}
+
+// A list that cannot be written is told at the close; the window hides
+// all the same, and nothing in the way of the file is replaced.
+TEST_F(ChaptersPageTest, AListThatCannotBeWrittenIsTold)
+{
+    BatchItemPtr it = chapteredItem();
+    ASSERT_TRUE(QDir().mkpath(ChapterMetadataFilePath(*it)));
+    WindowSettings& w = open(it);
+    w.showChapterRows({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
+                        QStringLiteral("1/1000")}});
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("The chapter list could not be saved.\n\n")));
+    EXPECT_TRUE(messages.first().contains(QDir::toNativeSeparators(ChapterMetadataFilePath(*it))));
+    EXPECT_TRUE(QFileInfo(ChapterMetadataFilePath(*it)).isDir());
 }
 
 // Generated chapters, and "+" and "-" by hand.
@@ -194,20 +229,10 @@ TEST_F(ChaptersPageTest, ListedChaptersReachTheOutput)
 TEST_F(ChaptersPageTest, ExportedChaptersAndItemsOfOneName)
 {
     SKIP_WITHOUT_FFMPEG();
-    const QString metadata = dir.filePath(QStringLiteral("meta.txt"));
-    {
-        QFile file(metadata);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(";FFMETADATA1\ntitle=Whole\\=file [CHAPTER] START\\=99\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"
-                   "END=1000\ntitle=One\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Two\n");
-    }
     const QString mp4 = dir.filePath(QStringLiteral("clip.mp4"));
     const QString mkv = dir.filePath(QStringLiteral("clip.mkv"));
     for (const QString& path : {mp4, mkv})
-        ASSERT_TRUE(makeTestClip(path, 2.0, false,
-                                 {QStringLiteral("-f"), QStringLiteral("ffmetadata"), QStringLiteral("-i"), metadata,
-                                  QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map_metadata"),
-                                  QStringLiteral("1"), QStringLiteral("-map_chapters"), QStringLiteral("1")}));
+        ASSERT_TRUE(makeChapteredClip(path));
     BatchItemPtr first = importFile(mp4);
     BatchItemPtr second = importFile(mkv);
     ASSERT_TRUE(first && second);
@@ -234,4 +259,25 @@ TEST_F(ChaptersPageTest, ExportedChaptersAndItemsOfOneName)
     }
     EXPECT_EQ(ReadChapterMetadataFile(ChapterMetadataFilePath(*first)).front().title, QStringLiteral("first"));
     EXPECT_EQ(ReadChapterMetadataFile(ChapterMetadataFilePath(*second)).front().title, QStringLiteral("second"));
+}
+
+// Markers asked for, but no list was ever written for the item (a batch
+// list loaded again, or chapter settings taken from another item): the run
+// goes through with the source's own chapters instead of failing on the
+// missing file.
+TEST_F(ChaptersPageTest, MarkersWithoutAWrittenListKeepTheSourceChapters)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = dir.filePath(QStringLiteral("marked.mov"));
+    ASSERT_TRUE(makeChapteredClip(source));
+    BatchItemPtr it = importFile(source);
+    ASSERT_NE(it, nullptr);
+    auto chapters = std::make_shared<ChaptersObject>();
+    chapters->ChaptersCreateChapterMarkers = true;
+    it->EncodeChaptersObjects.push_back(chapters);
+    ASSERT_FALSE(QFileInfo::exists(ChapterMetadataFilePath(*it)));
+    ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_FALSE(it->encode_FFmpegCommandLine.contains(QStringLiteral("chaptermetadata")));
+    EXPECT_FALSE(it->encode_FFmpegCommandLine.contains(QStringLiteral("-map_chapters")));
+    EXPECT_EQ(chapterTitles(outputOf(it)), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
 }

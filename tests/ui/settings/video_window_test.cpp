@@ -240,7 +240,10 @@ TEST_F(VideoWindowTest, CodecChangeRunsTheContainersRules)
     };
     const Case cases[] = {
         {"MKV", {QStringLiteral("ApplyMKVVideoRules(XVID, false)"), QStringLiteral("ApplyMKVAudioRules(XVID)")}},
-        {"mpeg ts", {QStringLiteral("ApplyMPEGTSVideoRules(XVID, false)"), QStringLiteral("ApplyMPEGTSAudioRules(XVID)")}},
+        // The MPEG rules too: the name holds "MPEG".
+        {"mpeg ts",
+         {QStringLiteral("ApplyMPEGVideoRules(XVID, false)"), QStringLiteral("ApplyMPEGAudioRules(XVID)"),
+          QStringLiteral("ApplyMPEGTSVideoRules(XVID, false)"), QStringLiteral("ApplyMPEGTSAudioRules(XVID)")}},
         {"GIF", {}},
     };
     for (const Case& c : cases) {

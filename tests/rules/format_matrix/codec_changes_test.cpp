@@ -1,0 +1,105 @@
+// Settings that one codec's rules leave behind for the next one, and
+// stored texts the rules keep: what the line of the second choice does.
+
+#include "rules/format_matrix/matrix_fixture.h"
+
+#include "engine/engine_text.h"
+
+namespace kestrova::test {
+namespace {
+
+using CodecChanges = MatrixTest;
+
+TEST_F(CodecChanges, AnAviTagLeftByXvidIsEmptiedForH264)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr item = prepareItem(QStringLiteral("AVI"));
+    ASSERT_TRUE(item);
+    applyContainer(QStringLiteral("AVI"));
+    model.pickVideoCodec(QStringLiteral("XVID"));
+    EXPECT_EQ(item->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));
+    model.pickVideoCodec(QStringLiteral("H264"));
+    EXPECT_EQ(item->general()->EncodeOption_FOURCC, QString());
+    ASSERT_EQ(build(item), QString());
+    const QString& line = item->encode_FFmpegCommandLine;
+    EXPECT_FALSE(line.contains(QLatin1String(" -tag:v"))) << line.toStdString();
+    QString log;
+    ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
+    EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{QStringLiteral("h264")});
+}
+
+TEST_F(CodecChanges, ATransportStreamCopyThenH265Encodes)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr item = prepareItem(QStringLiteral("MPEG TS"));
+    ASSERT_TRUE(item);
+    applyContainer(QStringLiteral("MPEG TS"));
+    model.pickVideoCodec(QStringLiteral("PassThru"));
+    EXPECT_TRUE(item->general()->EncodeOption_H264Bitstream);
+    model.pickVideoCodec(QStringLiteral("H265"));
+    EXPECT_TRUE(item->general()->EncodeOption_H264Bitstream) << "left on by the H.265 rules";
+    ASSERT_EQ(build(item), QString());
+    const QString& line = item->encode_FFmpegCommandLine;
+    EXPECT_FALSE(line.contains(QLatin1String("mp4toannexb"))) << line.toStdString();
+    QString log;
+    ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
+    EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{QStringLiteral("hevc")});
+
+    // The copy itself keeps its start-code conversion.
+    model.pickVideoCodec(QStringLiteral("PassThru"));
+    ASSERT_EQ(build(item), QString());
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -bsf:v h264_mp4toannexb")));
+}
+
+// RAWVIDEO keeps the pixel format an earlier codec chose. MOV has no tag
+// for planar 4:2:0: ffmpeg writes it anyway, warns and ends with 0, and the
+// job fails on the warning. Under the strict flag the AAC row brings along,
+// ffmpeg writes its own tag instead, quietly, and reads the file back.
+TEST_F(CodecChanges, RawVideoAfterH264InMovFailsTheJobUnlessStrict)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr item = prepareItem(QStringLiteral("MOV"));
+    ASSERT_TRUE(item);
+    applyContainer(QStringLiteral("MOV"));
+    model.pickVideoCodec(QStringLiteral("H264"));
+    model.pickVideoCodec(QStringLiteral("RAWVIDEO"));
+    EXPECT_EQ(item->video()->PixelFormat, QStringLiteral("YUV420p"));
+
+    item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S16LE");
+    ASSERT_EQ(build(item), QString());
+    QString log;
+    EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QLatin1String("-strict")));
+    EXPECT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0);
+    EXPECT_TRUE(engine::FFmpegErrorChecking(log)) << item->encode_FFmpegCommandLine.toStdString();
+
+    item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+    ASSERT_EQ(build(item), QString());
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -strict -2")));
+    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0);
+    EXPECT_FALSE(engine::FFmpegErrorChecking(log)) << log.right(800).toStdString();
+    EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{QStringLiteral("rawvideo")});
+}
+
+// A codec text from a preset that no list offers stays one token: ffmpeg
+// looks for an encoder of that whole name and writes nothing else.
+TEST_F(CodecChanges, AStoredCodecTextStaysOneEncoderName)
+{
+    SKIP_WITHOUT_FFMPEG();
+    BatchItemPtr item = prepareItem(QStringLiteral("MKV"));
+    ASSERT_TRUE(item);
+    LoadingSettings = true;
+    item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("pcm_s16le -f null");
+    ApplyContainerRules(QStringLiteral("MKV"), true);
+    EXPECT_EQ(item->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("pcm_s16le -f null")) << "kept";
+    ASSERT_EQ(build(item), QString());
+    QString log;
+    EXPECT_NE(runLine(item->encode_FFmpegCommandLine, &log), 0);
+    EXPECT_TRUE(log.contains(QLatin1String("Unknown encoder 'pcm_s16le -f null'"))) << log.right(800).toStdString();
+    const QStringList files = QDir(m_folder).entryList(QDir::Files);
+    EXPECT_LE(files.size(), 1) << files.join(',').toStdString();
+    for (const QString& f : files)
+        EXPECT_EQ(QFileInfo(f).completeBaseName(), QStringLiteral("clip"));
+}
+
+} // namespace
+} // namespace kestrova::test

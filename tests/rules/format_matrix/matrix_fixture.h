@@ -1,0 +1,129 @@
+#pragma once
+
+// An item of a generated clip (H.264 + mono AAC, 1 s) with the settings
+// the format rules give it through the windows' handlers (the handler
+// model) while LoadingSettings is down, as the DVD action and a codec
+// picked by the user give them.
+
+#include "cmdline/cmdline_fixture.h"
+
+#include "rules/format_matrix/handler_model.h"
+
+#include "cmdline/builder_messages.h"
+#include "cmdline/output_naming.h"
+#include "rules/container_rules.h"
+#include "rules/rule_sets.h"
+
+#include <QSize>
+
+#include <map>
+
+namespace kestrova::test {
+
+inline bool ffmpegHasEncoder(const char* name)
+{
+    static const QString encoders = [] {
+        QString text;
+        runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, &text);
+        return text;
+    }();
+    return encoders.contains(QLatin1Char(' ') + QLatin1String(name) + QLatin1Char(' '));
+}
+
+class MatrixTest : public QuietBuildTest {
+protected:
+    void SetUp() override
+    {
+        QuietBuildTest::SetUp();
+        ruleRecorder().clear();
+    }
+    void TearDown() override
+    {
+        setRulesHost(nullptr);
+        QuietBuildTest::TearDown();
+        ruleRecorder().clear();
+    }
+
+    // The selected item of the clip, for `container` (a video container or
+    // an audio-only format) with its first extension.
+    BatchItemPtr prepareItem(const QString& container, QSize size = QSize(160, 120))
+    {
+        const QString source = sourceClip(size);
+        if (source.isEmpty())
+            return nullptr;
+        const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        m_folder = m_dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(m_folder);
+        BatchItemPtr item = makeItem(source, m_folder, sizeText);
+        // As the program finds the executable's encoders.
+        FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
+        if (const ContainerRules* rules = findVideoContainer(container))
+            item->EncodeFileExtension = rules->video->extensions.toStringList().first();
+        else if (const AudioOnlyRuleSet* format = findAudioOnlyFormat(container))
+            item->EncodeFileExtension = format->extensions.toStringList().first();
+        item->EncodeContainer = container;
+        BatchItems.append(item);
+        SelectedBatchIndex = BatchItems.indexOf(item);
+        setRulesHost(&model);
+        return item;
+    }
+
+    // The container's rules with LoadingSettings down: its defaults stored.
+    void applyContainer(const QString& container)
+    {
+        LoadingSettings = false;
+        ApplyContainerRules(container, false);
+    }
+
+    // The item's line, or the refusal before the start.
+    QString build(const BatchItemPtr& item)
+    {
+        try {
+            BuildFFmpegCommandLine(BatchItems.indexOf(item));
+        } catch (const CommandLineBuildError& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    // The codec names of the output's streams of one type.
+    static QStringList streamCodecs(const QString& path, const char* type)
+    {
+        return streamCodecs(streamsOf(path), type);
+    }
+    static QStringList streamCodecs(const QJsonArray& streams, const char* type)
+    {
+        QStringList names;
+        for (const auto& s : streams) {
+            const QJsonObject stream = s.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String(type))
+                names << stream.value(QStringLiteral("codec_name")).toString();
+        }
+        return names;
+    }
+
+    // One clip of each size for all the tests of the process (the items
+    // only read it; each test writes into its own folder).
+    static QString sourceClip(QSize size)
+    {
+        static QTemporaryDir folder;
+        static std::map<std::pair<int, int>, QString> made;
+        auto& path = made[{size.width(), size.height()}];
+        if (path.isEmpty()) {
+            const QString sizeText = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            QDir(folder.path()).mkpath(sizeText);
+            const QString file = folder.filePath(sizeText + QStringLiteral("/clip.mp4"));
+            if (makeTestClip(file, 1.0, true,
+                             {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                              QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                              QStringLiteral("-s"), sizeText}))
+                path = file;
+        }
+        return path;
+    }
+
+    HandlerModel model;
+    QString m_folder;
+};
+
+} // namespace kestrova::test

@@ -1,0 +1,345 @@
+// The send timer: a file is handed to the batch only once it is complete
+// (its length and last-write time settled over a tick, no process writing
+// it, and the same once more at the hand-over), one file per tick, with the
+// preset of its folder.
+
+#include "watch_folders_fixture.h"
+
+#include "ffmpeg/executables.h"
+#include "presets/builtin_presets.h"
+#include "tools/watch_folder_presets.h"
+
+#include <QProcess>
+#include <QThread>
+
+namespace kestrova::test {
+namespace {
+
+TEST_F(WatchFoldersTest, ACompleteFileSettlesAtTheSecondTickAndGoesAtTheThird)
+{
+    const QString in = watchedFolder();
+    const QString clip = in + QStringLiteral("/clip.mp4");
+    const QString empty = in + QStringLiteral("/empty.mp4");
+    write(clip, QByteArray(1000, 'x'));
+    write(empty, QByteArray());
+    scanFolders();
+    ASSERT_EQ(statuses(), (QStringList{"Added", "Added"}));
+
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Added", "Added"}));
+    EXPECT_EQ(controller->pendingFiles()[0].size, QStringLiteral("1000"));
+    EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Single) << "re-armed as one more tick";
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Added"}));
+    EXPECT_TRUE(imports.empty());
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Added"}));
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].files, QStringList{clip});
+    EXPECT_TRUE(imports[0].fromWatchFolder);
+    EXPECT_EQ(imports[0].choice.container, QStringLiteral("MOV"));
+    EXPECT_EQ(imports[0].choice.presetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(imports[0].choice.loadMethode, 1);
+    EXPECT_TRUE(controller->log().endsWith(logTime() + QStringLiteral("  -  ") + clip
+                                           + QStringLiteral("\nSent to Kestrova for encoding to MOV Container "
+                                                            "[.mov]\n\n")));
+    // Saved after the hand-over; the empty file never goes.
+    EXPECT_EQ(watchFile(WatchDataFileName),
+              (QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++1000+++\rAdded+++") + empty
+               + QStringLiteral("+++0+++\r\r\n"))
+                  .toUtf8());
+    EXPECT_EQ(watchFile(WatchLogFileName), controller->log().toUtf8());
+    for (int i = 0; i < 5; ++i)
+        tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Added"}));
+    EXPECT_EQ(imports.size(), 1u);
+}
+
+TEST_F(WatchFoldersTest, TwoSettledFilesLeaveOnTwoTicksAndAnImportInProgressHoldsThemBack)
+{
+    const QString in = watchedFolder();
+    write(in + QStringLiteral("/a.mp4"), "aaaa");
+    write(in + QStringLiteral("/b.mp4"), "bbbb");
+    scanFolders();
+    tick();
+    tick();
+    ASSERT_EQ(statuses(), (QStringList{"Uploaded", "Uploaded"}));
+    importBusy = true;
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Uploaded"}));
+    EXPECT_TRUE(imports.empty());
+    EXPECT_FALSE(controller->log().contains(QStringLiteral("Sent to Kestrova"))) << "nothing offered meanwhile";
+    importBusy = false;
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Uploaded"}));
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova"}));
+    ASSERT_EQ(imports.size(), 2u);
+    EXPECT_EQ(imports[1].files, QStringList{in + QStringLiteral("/b.mp4")});
+}
+
+TEST_F(WatchFoldersTest, AFileThatChangesOrIsWrittenStaysOrGoesBackToAdded)
+{
+    const QString in = watchedFolder();
+    // Listed in this order (path order).
+    const QString growing = in + QStringLiteral("/1 growing.mp4");
+    const QString held = in + QStringLiteral("/2 held.mp4");
+    const QString allocated = in + QStringLiteral("/3 allocated.mp4");
+    write(growing, "12");
+    write(held, "1234");
+    // Its whole length is there from the start; the writer fills it in
+    // through separate opens.
+    write(allocated, QByteArray(4096, '\0'));
+    openFiles.openForWriting.insert(held);
+    scanFolders();
+
+    const auto fillIn = [&](int piece) {
+        QFile file(allocated);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(piece * 512);
+        file.write(QByteArray(512, 'v'));
+    };
+    for (int i = 0; i < 6; ++i) {
+        QThread::msleep(15); // a later write gets a later time
+        QFile file(growing);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("34");
+        file.close();
+        fillIn(i);
+        tick();
+        EXPECT_EQ(statuses(), (QStringList{"Added", "Added", "Added"})) << "tick " << i;
+    }
+    EXPECT_EQ(controller->pendingFiles()[0].size, QStringLiteral("14"));
+    EXPECT_TRUE(imports.empty());
+
+    // Done: the three settle and go, one after the other.
+    openFiles.openForWriting.clear();
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Uploaded", "Uploaded"}));
+
+    // Grown after it settled: back to the start, and not sent.
+    QThread::msleep(15);
+    QFile file(growing);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("56");
+    file.close();
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Added", "Sent to Kestrova", "Uploaded"}));
+    EXPECT_EQ(controller->pendingFiles()[0].size, QStringLiteral("16"));
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].files, QStringList{held});
+    // Opened for writing again at the hand-over: back as well (the first,
+    // unchanged now, settles in the same tick).
+    openFiles.openForWriting.insert(allocated);
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Sent to Kestrova", "Added"}));
+    EXPECT_EQ(imports.size(), 1u);
+    openFiles.openForWriting.clear();
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova", "Added"}));
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova", "Uploaded"}));
+    // A file gone before its hand-over is not sent.
+    ASSERT_TRUE(QFile::remove(allocated));
+    tick();
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova", "Added"}));
+    EXPECT_EQ(imports.size(), 2u);
+}
+
+TEST_F(WatchFoldersTest, APresetThatCannotBeFoundKeepsItsRowWithoutBlockingTheOthers)
+{
+    const QString a = folder(QStringLiteral("a"));
+    const QString b = folder(QStringLiteral("b"));
+    ASSERT_TRUE(controller->addFolder(a));
+    ASSERT_TRUE(controller->addFolder(b));
+    ASSERT_TRUE(controller->setEnabled(true));
+    controller->WatchFolder[0]->WatchFolderPreset = QStringLiteral("Gone");
+    write(a + QStringLiteral("/first.mp4"), "1");
+    write(b + QStringLiteral("/second.mp4"), "2");
+    scanFolders();
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Sent to Kestrova"}));
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Sent to Kestrova"}));
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].files, QStringList{b + QStringLiteral("/second.mp4")});
+    // Offered (and logged) at every tick; the watch choice says user preset.
+    EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding to Gone")), 2);
+    EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
+}
+
+TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
+{
+    struct Case {
+        const char* preset;
+        const char* container;
+        const char* stored; // the choice's preset and name
+    };
+    const Case builtin[] = {
+        {"MP4 Container [.mp4]", "MP4", "MP4 Container [.mp4]"},
+        {"DV PAL [.dv]", "MOV", "DV PAL [.dv]"},
+        {"WMV2 [.wmv]", "ASF", "WMV2 [.wmv]"},
+        {"WMA2 [.wma]", "WMA", "WMA2 [.wma]"},
+        {"Nintendo Wii [.avi]", "AVI", "Nintendo Wii [.avi]"},
+        {"iPhone3G iPod Touch [.m4v]", "MP4", "iPhone3G iPod Touch [.m4v]"},
+        {"OGG [.ogg]", "OGG", "OGG [.ogg]"},
+        {"mp4 container [.MP4]", "MP4", "MP4 Container [.mp4]"},
+    };
+    for (const Case& c : builtin) {
+        imports.clear();
+        EXPECT_TRUE(controller->WatchFoldersendToApp2(QStringLiteral("/w/clip.mov"), QLatin1String(c.preset)));
+        ASSERT_EQ(imports.size(), 1u) << c.preset;
+        const WatchPresetChoice expected{QLatin1String(c.container), QLatin1String(c.stored), QLatin1String(c.stored), 1};
+        EXPECT_EQ((WatchPresetChoice{WatchFolderEncodeContainer, WatchFolderEncodepreset, WatchFolderEncodepresetName,
+                                     WatchFolderEncodeLoadMethode}),
+                  expected)
+            << c.preset;
+        EXPECT_EQ((WatchPresetChoice{CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName,
+                                     CurrentEncodeLoadMethode}),
+                  expected);
+        EXPECT_EQ(imports[0].files, QStringList{QStringLiteral("/w/clip.mov")});
+    }
+
+    // A user preset: the three values its file holds, load method 0.
+    write(platform::userDataFolder() + QStringLiteral("/Night.prf"),
+          "<key>EncodePreset Night Look</key><false/>\r<key>EncodePresetName Night</key><false/>\r"
+          "<key>EncodeContainer MKV</key><false/>\r");
+    imports.clear();
+    EXPECT_TRUE(controller->WatchFoldersendToApp2(QStringLiteral("/w/a.mov"), QStringLiteral("Night")));
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].choice.container, QStringLiteral("MKV"));
+    EXPECT_EQ(imports[0].choice.preset, QStringLiteral("Night Look"));
+    EXPECT_EQ(imports[0].choice.presetName, QStringLiteral("Night"));
+    EXPECT_EQ(imports[0].choice.loadMethode, 0);
+
+    // Missing, or a name that would reach outside the per-user folder: no
+    // import, the entry logged all the same.
+    write(dir.filePath(QStringLiteral("x.prf")), "<key>EncodeContainer MP4</key>");
+    for (const QString& name : {QStringLiteral("Day"), QStringLiteral("../x"), QString()}) {
+        imports.clear();
+        const QString before = controller->log();
+        EXPECT_FALSE(controller->WatchFoldersendToApp2(QStringLiteral("/w/b.mov"), name)) << name.toStdString();
+        EXPECT_TRUE(imports.empty());
+        EXPECT_EQ(controller->log().size() > before.size(), true);
+        EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
+        EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MKV")) << "the rest as the last file left them";
+    }
+}
+
+TEST_F(WatchFoldersTest, TheTableHoldsTheNinetyRowsEachWithItsBuiltinPresetFile)
+{
+    const std::vector<WatchFolderPresetRow>& rows = WatchFolderPresetRows();
+    EXPECT_EQ(rows.size(), 90u);
+    QStringList menuRows;
+    for (const WatchPresetSubmenu& submenu : WatchFolderPresetMenu())
+        menuRows << submenu.entries;
+    EXPECT_EQ(menuRows.size(), 84);
+    EXPECT_EQ(WatchFolderPresetMenu()[0].title, QStringLiteral("Containers/Format    "));
+    EXPECT_EQ(WatchFolderPresetMenu()[1].entries.size(), 27);
+    EXPECT_EQ(WatchFolderPresetMenu()[2].entries.size(), 30);
+    EXPECT_EQ(WatchFolderPresetMenu()[3].entries.size(), 9);
+    const QDir presets(platform::programPresetsFolder());
+    const QStringList files = presets.entryList({QStringLiteral("*.prf")}, QDir::Files);
+    QStringList notOffered;
+    for (const WatchFolderPresetRow& row : rows) {
+        const QString text = QLatin1String(row.text);
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(FindWatchFolderPreset(text.toUpper()), &row) << "found with any letter case";
+        // Its built-in preset and file, whose name may differ in letter case
+        // from the row. Two rows have none among the built-in presets: a
+        // folder set to them gets the container and the import's notice
+        // that the preset could not be read.
+        const bool hasFile = std::any_of(files.begin(), files.end(), [&](const QString& file) {
+            return file.compare(text + QStringLiteral(".prf"), Qt::CaseInsensitive) == 0;
+        });
+        if (text != QLatin1String("iPhone6Plus [.mp4]") && text != QLatin1String("H265 Main Profile 12bit [.mp4]")) {
+            EXPECT_TRUE(FindBuiltinPreset(text)) << "a row of the built-in presets";
+            EXPECT_TRUE(hasFile);
+        }
+        if (!menuRows.contains(text))
+            notOffered << text;
+    }
+    EXPECT_EQ(notOffered, (QStringList{"Apple TV3 [.mp4]", "iPhone4s [.mp4]", "iPhone6Plus [.mp4]", "SONY PSP [.mp4]",
+                                       "MS X360 [.mov]", "Nintendo Wii [.avi]"}));
+}
+
+// ---------------------------------------------------------------- a real import
+
+class WatchFoldersImportTest : public WatchFoldersTest {
+protected:
+    void SetUp() override
+    {
+        WatchFoldersTest::SetUp();
+        requireFFmpeg();
+        if (IsSkipped())
+            return;
+        CurrentFFmpegExecutable = makeFile(ffmpeg());
+        realImport = true;
+        realOpenCheck = true;
+    }
+};
+
+TEST_F(WatchFoldersImportTest, AClipWrittenByAnotherProgramIsImportedOnlyOnceItIsWhole)
+{
+    // A 4 s MPEG-TS: half of it is a good clip of 2 s.
+    const QString made = dir.filePath(QStringLiteral("made.ts"));
+    QStringList args = videoSource(4);
+    args << audioSource(4).mid(2) << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-c:a")
+         << QStringLiteral("aac") << QStringLiteral("-f") << QStringLiteral("mpegts") << QStringLiteral("-y") << made;
+    ASSERT_EQ(runTool(ffmpeg(), args), 0);
+    QFile source(made);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    const QByteArray firstHalf = whole.left(whole.size() / 2);
+
+    const QString in = watchedFolder();
+    const QString clip = in + QStringLiteral("/clip.ts");
+    QProcess writer;
+    writer.start(QStringLiteral("dd"),
+                 {QStringLiteral("of=") + clip, QStringLiteral("bs=65536"), QStringLiteral("status=none")});
+    ASSERT_TRUE(writer.waitForStarted());
+    writer.write(firstHalf);
+    ASSERT_TRUE(runEventsUntil([&] { return QFileInfo(clip).size() == firstHalf.size(); }, 10000));
+    // What the half would be imported as.
+    write(dir.filePath(QStringLiteral("half.ts")), firstHalf);
+    EXPECT_NEAR(probe(dir.filePath(QStringLiteral("half.ts")))
+                    .value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
+                2.0, 0.1);
+
+    scanFolders();
+    ASSERT_EQ(statuses(), QStringList{"Added"});
+    for (int i = 0; i < 10; ++i)
+        tick();
+    EXPECT_EQ(statuses(), QStringList{"Added"}) << "held open for writing";
+    EXPECT_TRUE(BatchItems.isEmpty());
+
+    writer.write(whole.mid(firstHalf.size()));
+    writer.closeWriteChannel();
+    ASSERT_TRUE(writer.waitForFinished(10000));
+    tick();
+    tick();
+    EXPECT_EQ(statuses(), QStringList{"Uploaded"});
+    tick();
+    // Handed over: sent once its import (which runs on its processes'
+    // signals) has ended.
+    EXPECT_EQ(statuses(), QStringList{"Uploaded"});
+    EXPECT_TRUE(ImportIsRunning());
+    tick();
+    EXPECT_TRUE(controller->pendingFiles()[0].importing) << "not offered twice";
+    EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding")), 1);
+    ASSERT_TRUE(runEventsUntil([&] { return statuses() == QStringList{"Sent to Kestrova"}; }, 60000));
+    EXPECT_FALSE(ImportIsRunning());
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(item->PlayTime, QStringLiteral("00:00:04.02"));
+    EXPECT_EQ(item->sourcePath->path(), clip);
+    EXPECT_EQ(item->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(item->EncodePresetLoadMethode, 1);
+    EXPECT_FALSE(ImportFromWatchFolder) << "the import took the flag";
+}
+
+} // namespace
+} // namespace kestrova::test

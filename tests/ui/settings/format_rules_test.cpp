@@ -1,0 +1,478 @@
+// The format rules on the real settings windows: every control a rule sets
+// is there and of a kind its step fits; the rules' defaults reach the item
+// through the windows' own handlers, and the stores agree with the model
+// of those handlers that the format matrix runs without windows.
+
+#include "ui/settings/settings_fixture.h"
+
+#include "rules/format_matrix/handler_model.h"
+
+#include "media/bitrate_estimate.h"
+#include "rules/container_rules.h"
+#include "rules/rule_controls.h"
+#include "rules/rule_frames.h"
+#include "rules/rule_sets.h"
+
+#include <set>
+
+namespace kestrova::test {
+namespace {
+
+QWidget* windowOf(RuleWindow window)
+{
+    switch (window) {
+    case RuleWindow::Settings:
+        return &WindowSettings::instance();
+    case RuleWindow::Video:
+        return &WindowVideoSettings::instance();
+    case RuleWindow::Audio:
+        return &WindowAudioSettings::instance();
+    default:
+        return &WindowAdvancedSettings::instance();
+    }
+}
+
+QWidget* controlOf(const RuleControl& c)
+{
+    return windowOf(c.window)->findChild<QWidget*>(QLatin1String(c.name));
+}
+
+// Whether a control of that widget can take the step.
+bool fits(StepKind kind, QWidget* w)
+{
+    const bool list = qobject_cast<PopupMenu*>(w) || qobject_cast<ComboBox*>(w);
+    switch (kind) {
+    case StepKind::Rows:
+    case StepKind::Select:
+    case StepKind::StoredCodec:
+        return list;
+    case StepKind::Value:
+        return qobject_cast<HudSliderBase*>(w) != nullptr;
+    case StepKind::Text:
+        return qobject_cast<TextField*>(w) || qobject_cast<ComboBox*>(w);
+    case StepKind::Check:
+        return qobject_cast<CheckBox*>(w) != nullptr;
+    case StepKind::Enable:
+        return w != nullptr;
+    }
+    return false;
+}
+
+// Every field of a record as "name=value" (the kinds the rules reach).
+template <class Record>
+QStringList fieldsOf(const std::shared_ptr<Record>& record, const char* prefix)
+{
+    QStringList out;
+    if (!record)
+        return out;
+    record->visitFields([&](const char* name, const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        QString text;
+        if constexpr (std::is_same_v<T, QString>)
+            text = value;
+        else if constexpr (std::is_same_v<T, bool>)
+            text = value ? QStringLiteral("true") : QStringLiteral("false");
+        else if constexpr (std::is_arithmetic_v<T>)
+            text = QString::number(value);
+        else
+            return;
+        out << QLatin1String(prefix) + QLatin1String(name) + QLatin1Char('=') + text;
+    });
+    return out;
+}
+
+QStringList storedSettings(const BatchItemPtr& item)
+{
+    QStringList all = fieldsOf(item->video(), "video.");
+    all << fieldsOf(item->EncodeAudioStreamsObjects.empty() ? nullptr : item->EncodeAudioStreamsObjects[0], "audio.");
+    all << fieldsOf(item->advanced(), "advanced.") << fieldsOf(item->general(), "general.");
+    return all;
+}
+
+// The lines of the first list that the second lacks, and the other way.
+QString difference(const QStringList& a, const QStringList& b)
+{
+    QStringList out;
+    for (const QString& line : a)
+        if (!b.contains(line))
+            out << QStringLiteral("- ") + line;
+    for (const QString& line : b)
+        if (!a.contains(line))
+            out << QStringLiteral("+ ") + line;
+    return out.join(QLatin1Char('\n'));
+}
+
+class FormatRulesWindows : public SettingsFixture {
+protected:
+    // An item of `container` (its first extension), appended and selected.
+    BatchItemPtr addItemOf(const QString& container)
+    {
+        BatchItemPtr i = addItem();
+        i->EncodeContainer = container;
+        if (const ContainerRules* rules = findVideoContainer(container))
+            i->EncodeFileExtension = rules->video->extensions.toStringList().first();
+        return i;
+    }
+
+    // The user picks a row of the video window's codec list.
+    static void pickVideoCodec(const QString& codec)
+    {
+        PopupMenu* list = WindowVideoSettings::instance().Convert_VideoCodec;
+        const int row = list->indexOfRow(codec);
+        ASSERT_GE(row, 0) << codec.toStdString();
+        list->setSelectedRowIndex(row);
+    }
+
+    // The user picks a row of a list of the video window.
+    static void pickRow(PopupMenu* list, const QString& text)
+    {
+        const int row = list->indexOfRow(text);
+        ASSERT_GE(row, 0) << text.toStdString();
+        list->setSelectedRowIndex(row);
+    }
+
+    static QStringList rowsOf(const PopupMenu* list)
+    {
+        QStringList rows;
+        for (int i = 0; i < list->rowCount(); ++i)
+            rows << list->rowText(i);
+        return rows;
+    }
+    static QStringList rowsOf(const ComboBox* list)
+    {
+        QStringList rows;
+        for (int i = 0; i < list->rowCount(); ++i)
+            rows << list->rowText(i);
+        return rows;
+    }
+
+    static QJsonObject firstStream(const QJsonObject& description, const char* type)
+    {
+        for (const auto& s : description.value(QStringLiteral("streams")).toArray())
+            if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String(type))
+                return s.toObject();
+        return {};
+    }
+};
+
+TEST_F(FormatRulesWindows, EveryControlARuleSetsIsThereWithItsKind)
+{
+    std::vector<std::pair<StepKind, RuleControl>> uses = {
+        {StepKind::Rows, ctl::Convert_FileExtension},
+        {StepKind::Rows, ctl::Convert_VideoCodec},
+        // The DNxHD and DV rules' own controls.
+        {StepKind::Check, ctl::Convert_AdvancedILDCT},
+        {StepKind::Rows, ctl::VideoBitrateManual},
+        {StepKind::Rows, ctl::VideoFPS},
+    };
+    const auto add = [&](Steps steps) {
+        for (const RuleStep& s : steps)
+            uses.emplace_back(s.kind, s.control);
+    };
+    for (const ContainerRules& c : videoContainers()) {
+        for (const CodecBranch& b : c.video->branches)
+            add(b.steps);
+        if (c.audio)
+            for (const CodecBranch& b : c.audio->branches)
+                add(b.steps);
+    }
+    for (const AudioOnlyRuleSet* f : audioOnlyFormats())
+        add(f->steps);
+
+    std::set<std::string> checked;
+    for (const auto& [kind, control] : uses) {
+        const std::string key = std::to_string(int(kind)) + control.name + std::to_string(int(control.window));
+        if (!checked.insert(key).second)
+            continue;
+        QWidget* w = controlOf(control);
+        ASSERT_NE(w, nullptr) << control.name;
+        EXPECT_TRUE(fits(kind, w)) << control.name << " of kind " << w->metaObject()->className() << " for step "
+                                   << int(kind);
+    }
+    EXPECT_GT(checked.size(), 40u);
+}
+
+// The stored codec survives the refill of the codec list: the rows come in
+// with none selected (no handler stores a passing codec), then the stored
+// codec's row is selected. The windows answer the steps the recorder
+// writes when no host is installed, in the same order.
+TEST_F(FormatRulesWindows, AStoredPcmCodecKeepsThroughTheMovRules)
+{
+    class Watch : public RecordingRulesHost {
+    public:
+        using RecordingRulesHost::RecordingRulesHost;
+        bool selectStoredCodecRow(const RuleControl& c, Integer row, Integer defaultRow) override
+        {
+            shownBefore = WindowAudioSettings::instance().Convert_AudioCodec->selectedRowIndex();
+            rowsBefore = WindowAudioSettings::instance().Convert_AudioCodec->rowCount();
+            codecBefore = BatchItems.at(SelectedBatchIndex)->EncodeAudioStreamsObjects[0]->codec;
+            return RecordingRulesHost::selectStoredCodecRow(c, row, defaultRow);
+        }
+        int shownBefore = -2, rowsBefore = 0;
+        QString codecBefore;
+    };
+
+    const auto run = [&] {
+        BatchItemPtr i = addItemOf(QStringLiteral("MOV"));
+        i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S24LE");
+        LoadingSettings = false;
+        ApplyContainerRules(QStringLiteral("MOV"), false);
+        return i;
+    };
+
+    Watch watch(&SettingsWindowsRulesHost());
+    setRulesHost(&watch);
+    const BatchItemPtr i = run();
+    EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("PCM_S24LE"));
+    EXPECT_EQ(watch.shownBefore, -1);
+    EXPECT_GT(watch.rowsBefore, 5);
+    EXPECT_EQ(watch.codecBefore, QStringLiteral("PCM_S24LE"));
+    EXPECT_EQ(WindowAudioSettings::instance().Convert_AudioCodec->selectedText(), QStringLiteral("PCM_S24LE"));
+    EXPECT_EQ(WindowAdvancedSettings::instance().VideoGOPSize->text(), QStringLiteral("Auto"));
+    EXPECT_EQ(i->advanced()->EncodeOption_GOPSize, QStringLiteral("Auto"));
+    EXPECT_FALSE(LoadingSettings);
+    const QStringList withWindows = watch.lines();
+
+    resetAll();
+    setRulesHost(nullptr);
+    run();
+    EXPECT_EQ(ruleRecorder().lines(), withWindows);
+    EXPECT_GT(withWindows.size(), 30);
+}
+
+// A stored audio copy meets an audio filter while the rules select the
+// stored codec: the refusal is told once the rule has ended, not between
+// its steps.
+TEST_F(FormatRulesWindows, AStreamCopyRefusalWaitsForTheRulesEnd)
+{
+    const BatchItemPtr i = addItemOf(QStringLiteral("MOV"));
+    i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PassThru");
+    auto filter = std::make_shared<FilterObject>();
+    filter->filterKind = QStringLiteral("Audio");
+    i->EncodeFilterObjects.push_back(filter);
+    std::size_t stepsAtMessage = 0;
+    onMessage = [&] { stepsAtMessage = rules.trace().size(); };
+    LoadingSettings = false;
+    ApplyContainerRules(QStringLiteral("MOV"), false);
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("You cannot set the audio codec to 'Passthru'")));
+    EXPECT_EQ(stepsAtMessage, rules.trace().size()) << "told after the last step";
+    EXPECT_EQ(WindowAudioSettings::instance().Convert_AudioCodec->selectedText(), QStringLiteral("PassThru"));
+
+    // Outside a rule the refusal is told at once.
+    messages.clear();
+    WindowAudioSettings::instance().Convert_AudioCodec->setSelectedRowIndex(0);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+// A video codec picked for an MPEG TS or PS item runs the MPEG rules before
+// the item's own: the MPEG audio default is stored first, and the item's own
+// rules keep it for a copied video stream.
+TEST_F(FormatRulesWindows, ACodecPickedForAnMpegStreamItemRunsTheMpegRulesFirst)
+{
+    for (const char* container : {"MPEG TS", "MPEG PS"}) {
+        SCOPED_TRACE(container);
+        resetAll();
+        const BatchItemPtr i = addItemOf(QLatin1String(container));
+        LoadingSettings = false;
+        ApplyContainerRules(QLatin1String(container), false);
+        i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+        pickVideoCodec(QStringLiteral("PassThru"));
+        EXPECT_EQ(i->video()->codec, QStringLiteral("PassThru"));
+        EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AC3"));
+        EXPECT_EQ(WindowAudioSettings::instance().Convert_AudioCodec->selectedText(), QStringLiteral("AC3"));
+    }
+}
+
+// MP4's H.264 defaults, stored by the windows' handlers with the flag down,
+// then the H.265 branch picked in the codec list; both lines encode.
+TEST_F(FormatRulesWindows, Mp4DefaultsForH264AndH265Encode)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
+    const BatchItemPtr i = importFile(source);
+    ASSERT_TRUE(i);
+    i->EncodeContainer = QStringLiteral("MP4");
+    i->EncodeFileExtension = QStringLiteral(".mp4");
+    LoadingSettings = false;
+    ApplyContainerRules(QStringLiteral("MP4"), false);
+    ASSERT_EQ(i->video()->codec, QStringLiteral("H264"));
+
+    const auto& v = *i->video();
+    EXPECT_EQ(v.resolution, QStringLiteral("Original"));
+    EXPECT_EQ(v.fps, QStringLiteral("Original"));
+    EXPECT_EQ(v.CRF, 20);
+    EXPECT_EQ(v.QVideo, -1);
+    EXPECT_EQ(v.PixelFormat, QStringLiteral("YUV420p"));
+    EXPECT_EQ(v.bitratePreset, 5);
+    EXPECT_EQ(v.bitrateManual,
+              QString::number(EstimateVideoBitrate(i->VideoResolution, i->VideoFPS, 5, *i), 'g', 15));
+    const auto& a = *i->advanced();
+    EXPECT_EQ(a.EncodeOption_Trellis, 1);
+    EXPECT_EQ(a.EncodeOption_GOPSize, QStringLiteral("Auto"));
+    EXPECT_DOUBLE_EQ(a.EncodeOption_Qcompress, 0.5);
+    EXPECT_EQ(a.EncodeOption_MotionEstimation, 7);
+    EXPECT_EQ(a.EncodeOption_BFrames, 5);
+    EXPECT_EQ(i->general()->EncodeOption_FOURCC, QString());
+    EXPECT_EQ(WindowAdvancedSettings::instance().Convert_AdvancedQcompress->DisplayDeler, 100);
+    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    QJsonObject description = probe(outputOf(i));
+    EXPECT_EQ(firstStream(description, "video").value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+    EXPECT_EQ(firstStream(description, "audio").value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
+
+    pickVideoCodec(QStringLiteral("H265"));
+    EXPECT_EQ(i->video()->codec, QStringLiteral("H265"));
+    EXPECT_DOUBLE_EQ(a.EncodeOption_Qcompress, 0.6);
+    EXPECT_EQ(a.EncodeOption_BFrames, 6);
+    EXPECT_EQ(a.EncodeOption_265EMRange, 57);
+    EXPECT_EQ(a.EncodeOption_265ME, 1);
+    EXPECT_EQ(a.EncodeOption_265SUBME, 2);
+    EXPECT_EQ(a.EncodeOption_265Preset, 4);
+    EXPECT_EQ(i->general()->EncodeOption_FOURCC, QStringLiteral("hvc1"));
+    i->IsConverted = false;
+    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    description = probe(outputOf(i));
+    const QJsonObject video = firstStream(description, "video");
+    EXPECT_EQ(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("hevc"));
+    EXPECT_EQ(video.value(QStringLiteral("codec_tag_string")).toString(), QStringLiteral("hvc1"));
+}
+
+// DNxHD after H.264 in MOV offers its own sizes, bitrates and rates; a size
+// picked afterwards narrows the bitrates (the DNxHD rules run from the size
+// list's handler). DV's NTSC size narrows its frame rates.
+TEST_F(FormatRulesWindows, MovDnxhdAndDvFollowTheSizePicked)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = dir.filePath(QStringLiteral("clip.mov"));
+    ASSERT_TRUE(makeTestClip(source, 0.4, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
+    const BatchItemPtr i = importFile(source);
+    ASSERT_TRUE(i);
+    ASSERT_EQ(i->EncodeContainer, QStringLiteral("MOV"));
+    LoadingSettings = false;
+    ApplyContainerRules(QStringLiteral("MOV"), false);
+    ASSERT_EQ(i->video()->codec, QStringLiteral("H264"));
+    WindowVideoSettings& w = WindowVideoSettings::instance();
+
+    pickVideoCodec(QStringLiteral("DNxHD"));
+    EXPECT_EQ(rowsOf(w.VideoResolution),
+              (QStringList{"1280x720 (HD720)", "1920x1080 (HD1080)", "1440x1080"}));
+    EXPECT_EQ(w.VideoResolution->selectedText(), QStringLiteral("1920x1080 (HD1080)"));
+    EXPECT_EQ(rowsOf(w.VideoBitrateManual), (QStringList{"36000", "60000", "90000", "120000", "185000"}));
+    EXPECT_TRUE(w.VideoBitrateManual->isEnabled());
+    EXPECT_EQ(w.VideoBitrateManual->text(), QStringLiteral("120000"));
+    EXPECT_EQ(w.VideoFPS->text(), QStringLiteral("23.976fps NTSC"));
+    EXPECT_EQ(w.VideoBitRatePreset->selectedText(), QStringLiteral("Manual"));
+    EXPECT_EQ(w.Convert_VideoPixFormat->selectedText(), QStringLiteral("YUV422p"));
+    EXPECT_EQ(i->video()->bitrateManual, QStringLiteral("120000"));
+    EXPECT_EQ(i->video()->PixelFormat, QStringLiteral("YUV422p"));
+    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    EXPECT_EQ(firstStream(probe(outputOf(i)), "video").value(QStringLiteral("codec_name")).toString(),
+              QStringLiteral("dnxhd"));
+
+    pickRow(w.VideoResolution, QStringLiteral("1280x720 (HD720)"));
+    EXPECT_EQ(rowsOf(w.VideoBitrateManual), (QStringList{"60000", "90000"}));
+    EXPECT_FALSE(WindowAdvancedSettings::instance().Convert_AdvancedILDCT->value());
+    EXPECT_FALSE(i->advanced()->EncodeOption_ILDCT);
+    i->IsConverted = false;
+    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    const QJsonObject hd720 = firstStream(probe(outputOf(i)), "video");
+    EXPECT_EQ(hd720.value(QStringLiteral("codec_name")).toString(), QStringLiteral("dnxhd"));
+    EXPECT_EQ(hd720.value(QStringLiteral("width")).toInt(), 1280);
+
+    pickVideoCodec(QStringLiteral("DVVIDEO"));
+    pickRow(w.VideoResolution, QStringLiteral("720x480 (NTSC)"));
+    EXPECT_EQ(w.VideoFPS->rowCount(), 2);
+    EXPECT_EQ(w.VideoFPS->text(), QStringLiteral("29.97fps NTSC"));
+    EXPECT_EQ(w.Convert_VideoPixFormat->selectedText(), QStringLiteral("YUV411p"));
+    i->IsConverted = false;
+    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    const QJsonObject dv = firstStream(probe(outputOf(i)), "video");
+    EXPECT_EQ(dv.value(QStringLiteral("codec_name")).toString(), QStringLiteral("dvvideo"));
+    EXPECT_EQ(dv.value(QStringLiteral("width")).toInt(), 720);
+    EXPECT_EQ(dv.value(QStringLiteral("height")).toInt(), 480);
+    EXPECT_EQ(dv.value(QStringLiteral("pix_fmt")).toString(), QStringLiteral("yuv411p"));
+    EXPECT_EQ(dv.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("30000/1001"));
+}
+
+// The format matrix gives items their defaults through a model of the
+// windows' handlers; what it stores is what the windows store, for every
+// video codec of every container.
+TEST_F(FormatRulesWindows, TheMatrixModelStoresWhatTheWindowsStore)
+{
+    int compared = 0;
+    for (const ContainerRules& c : videoContainers()) {
+        for (const QString& codec : c.video->codecs.toStringList()) {
+            const QString container = ruleText(c.name);
+            const std::string name = container.toStdString() + " " + codec.toStdString();
+
+            resetAll();
+            HandlerModel model;
+            setRulesHost(&model);
+            BatchItemPtr modelled = addItemOf(container);
+            LoadingSettings = false;
+            ApplyContainerRules(container, false);
+            model.pickVideoCodec(codec);
+            const QStringList byModel = storedSettings(modelled);
+
+            resetAll();
+            setRulesHost(&SettingsWindowsRulesHost());
+            BatchItemPtr shown = addItemOf(container);
+            LoadingSettings = false;
+            ApplyContainerRules(container, false);
+            pickVideoCodec(codec);
+            const QStringList byWindows = storedSettings(shown);
+
+            const QString differs = difference(byModel, byWindows);
+            EXPECT_TRUE(differs.isEmpty()) << name << "\n" << differs.toStdString();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
+// The same for every audio codec row beside each container's default video
+// codec.
+TEST_F(FormatRulesWindows, TheMatrixModelStoresTheAudioRowsAsTheWindowsDo)
+{
+    int compared = 0;
+    for (const ContainerRules& c : videoContainers()) {
+        if (!c.audio)
+            continue;
+        const QString container = ruleText(c.name);
+        resetAll();
+        setRulesHost(&SettingsWindowsRulesHost());
+        addItemOf(container);
+        LoadingSettings = false;
+        ApplyContainerRules(container, false);
+        const int rows = WindowAudioSettings::instance().Convert_AudioCodec->rowCount();
+        ASSERT_GT(rows, 0) << container.toStdString();
+        for (int row = 0; row < rows; ++row) {
+            resetAll();
+            HandlerModel model;
+            setRulesHost(&model);
+            BatchItemPtr modelled = addItemOf(container);
+            LoadingSettings = false;
+            ApplyContainerRules(container, false);
+            model.pickAudioCodec(row);
+            const QStringList byModel = storedSettings(modelled);
+
+            resetAll();
+            setRulesHost(&SettingsWindowsRulesHost());
+            BatchItemPtr shown = addItemOf(container);
+            LoadingSettings = false;
+            ApplyContainerRules(container, false);
+            WindowAudioSettings::instance().Convert_AudioCodec->setSelectedRowIndex(row);
+            const QStringList byWindows = storedSettings(shown);
+
+            const QString differs = difference(byModel, byWindows);
+            EXPECT_TRUE(differs.isEmpty()) << container.toStdString() << " audio row " << row << "\n"
+                                           << differs.toStdString();
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
+} // namespace
+} // namespace kestrova::test
