@@ -374,6 +374,8 @@ void DVDMainEngine::runEndActions(const BatchItemPtr& item)
     });
 }
 
+void ClearBurnFolder() {}
+
 // ---- The start ----------------------------------------------------------------------
 
 StartOutcome StartMakeISO(qint64 index, const dvd::Choices& choices)

@@ -104,6 +104,10 @@ private:
     bool removeVOBs_;
 };
 
+// Empties the system's staging folder of files waiting to be burned. There
+// is none here (the burner takes the image itself), so nothing is emptied.
+void ClearBurnFolder();
+
 // Starts the DVD job of the whole batch on the first item: its DVD line
 // (the editor shown when the preferences ask), then the job. Cancelled
 // when the user quit the editor; Refused (told) when the line cannot be

@@ -127,14 +127,10 @@ void WindowMakeISO::setStartControlsVisible(bool visible)
 
 bool WindowMakeISO::ScannenBatchfiles()
 {
-    // The same comparison as the merge's, without its change to the first
-    // item's audio: the DVD job encodes every file anew.
-    std::vector<std::pair<batchObject*, RecordArray<AudioObject>>> kept;
-    for (const BatchItemPtr& item : BatchItems)
-        kept.emplace_back(item.get(), item->EncodeAudioStreamsObjects);
+    // The merge's comparison, with its lasting change: every file without
+    // audio takes one audio stream from the first item, whose line encodes
+    // every file.
     const merge::ScanResult found = merge::ScanBatch();
-    for (auto& [item, audio] : kept)
-        item->EncodeAudioStreamsObjects = audio;
     mergeFilesLabel->setText(found.files);
     mergeVideoCodecLabel->setText(found.videoCodec);
     mergerresolutionLabel->setText(found.resolution);
