@@ -6,6 +6,7 @@
 #include "engine/disc_burner.h"
 #include "tools/ui/window_image_sequences.h"
 #include "tools/ui/window_make_iso.h"
+#include "tools/preview_job.h"
 #include "tools/ui/window_preview.h"
 #include "tools/ui/window_merge.h"
 #include "ui/main/page_panel.h"
@@ -220,6 +221,45 @@ TEST_F(MergeWindowTest, APreviewIsRefusedWhileTheItemConverts)
     EXPECT_FALSE(preview.PushButton1->isHidden());
     EXPECT_FALSE(item->Engine);
     item->IsConverting = false;
+}
+
+TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
+{
+    requireFFmpeg();
+    struct Players : PreviewPlayers {
+        QString program(const QString&) override { return path; }
+        QString path;
+    } players;
+    players.path = writeText(QStringLiteral("player"), QStringLiteral("#!/bin/sh\nexec sleep 60\n"));
+    QFile(players.path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setPreviewPlayersForTesting(&players);
+    OutputPath = makeFile(dir.path());
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 2, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
+    prefs().PrefShowPassthruWizard = false;
+    const BatchItemPtr item = importFile(clip);
+    ASSERT_TRUE(item);
+    useContainerPreset(0, QStringLiteral("MP4"), QStringLiteral("MP4 Container [.mp4]"));
+    prefs().PrefPreviewPlayer = 1;
+    WindowPreview& preview = WindowPreview::instance();
+    preview.PushButton1->click();
+    ASSERT_TRUE(item->Engine);
+    EXPECT_FALSE(preview.PushButton2->isHidden());
+    ASSERT_TRUE(runEventsUntil([&] {
+        return std::any_of(runs.cbegin(), runs.cend(),
+                           [](const QStringList& run) { return run.contains(QStringLiteral("--no-one-instance")); });
+    }, 60000));
+
+    // Another item takes row 0, and is selected.
+    auto other = std::make_shared<batchObject>();
+    other->sourcePath = makeFile(dir.filePath(QStringLiteral("other.mp4")));
+    BatchItems.insert(0, other);
+    SelectedBatchIndex = 0;
+    preview.PushButton2->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 30000));
+    EXPECT_FALSE(preview.PushButton1->isHidden()) << "the buttons are swapped back";
+    EXPECT_EQ(other->status, StatusIdle);
+    setPreviewPlayersForTesting(nullptr);
 }
 
 } // namespace
