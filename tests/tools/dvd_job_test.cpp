@@ -105,32 +105,15 @@ private:
     std::function<void(const QStringList&)> m_onStart;
 };
 
-class DVDHost : public EngineHost {
-public:
-    void showErrorLog(const QString& log) override { errorLogs << log; }
-    void resetMakeISOWindow() override { ++resets; }
-    bool makeISOBurnChecked() override { return burn; }
-    void showMessage(const QString& message) override { messages << message; }
-    QStringList errorLogs;
-    QStringList messages;
-    int resets = 0;
-    bool burn = false;
-};
-
-class DVDJobTest : public ToolsTest {
+class DVDJobTest : public ToolJobTest {
 protected:
     void SetUp() override
     {
-        ToolsTest::SetUp();
-        requireFFmpeg();
+        ToolJobTest::SetUp();
         for (const char* tool : {"dvdauthor", "genisoimage"}) {
             if (findTool(QLatin1String(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
         }
-        ASSERT_TRUE(platform::ensureUserDataFolder());
-        CurrentFFmpegExecutable = makeFile(ffmpeg());
-        OutputPath = makeFile(dir.path());
-        setEngineHost(&host);
         engine::setDiscBurnerForTesting(&burner);
         engine::setPowerServiceForTesting(&power);
         engine::setNotificationServiceForTesting(&notifications);
@@ -138,22 +121,19 @@ protected:
         previous = platform::ProcessRunner::setFactory([this] {
             return std::unique_ptr<platform::ProcessRunner>(new LoggingRunner(&runs, onStart));
         });
-        encodeStarterHooks() = EncodeStarterHooks{};
     }
     void TearDown() override
     {
         runEventsUntil([] { return false; }, 20);
         if (previous)
             platform::ProcessRunner::setFactory(previous);
-        setEngineHost(nullptr);
         engine::setDiscBurnerForTesting(nullptr);
         engine::setPowerServiceForTesting(nullptr);
         engine::setNotificationServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
-        BatchItems.clear();
         if (!oldPath.isEmpty())
             qputenv("PATH", oldPath);
-        ToolsTest::TearDown();
+        ToolJobTest::TearDown();
     }
 
     BatchItemPtr importClip(const QString& name, double seconds)
@@ -195,7 +175,6 @@ protected:
         return QDir(dir.path()).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs);
     }
 
-    DVDHost host;
     engine::FakeDiscBurner burner;
     engine::FakePower power;
     engine::FakeNotifications notifications;
@@ -241,7 +220,7 @@ TEST_F(DVDJobTest, TwoHostileNamesBecomeOneBurnedImage)
 
     EXPECT_TRUE(jobFolders().isEmpty()) << "the job folder goes";
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
-    EXPECT_EQ(host.resets, 1);
+    EXPECT_EQ(host.isoResets, 1);
     ASSERT_EQ(burner.burned.size(), 1u);
     EXPECT_EQ(burner.burned[0].image, choices.isoFile->path());
     EXPECT_EQ(burner.burned[0].drive, QStringLiteral("/dev/sr0"));
@@ -285,7 +264,7 @@ TEST_F(DVDJobTest, FullResolutionAndAFailingAuthoringTool)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(folders[0] + QStringLiteral("/makeisotemp0.vob"))));
     EXPECT_TRUE(burner.burned.empty());
     EXPECT_EQ(power.requests, 0);
-    EXPECT_EQ(host.resets, 2);
+    EXPECT_EQ(host.isoResets, 2);
 }
 
 TEST_F(DVDJobTest, AStopDuringTheSecondOfThreeLeavesNothing)
@@ -305,7 +284,7 @@ TEST_F(DVDJobTest, AStopDuringTheSecondOfThreeLeavesNothing)
     EXPECT_TRUE(jobFolders().isEmpty()) << "the VOB files went with their folder";
     EXPECT_FALSE(QFileInfo::exists(choices.isoFile->path()));
     EXPECT_TRUE(host.errorLogs.isEmpty());
-    EXPECT_EQ(host.resets, 1);
+    EXPECT_EQ(host.isoResets, 1);
 }
 
 } // namespace

@@ -46,24 +46,17 @@ TEST(ImagesToMovieSequence, NamesGiveNumbersWidthAndPattern)
     EXPECT_EQ(itm::SuggestedName(QStringLiteral("frame0001")), QStringLiteral("frame0001"));
 }
 
-class ImagesToMovieTest : public ToolsTest {
+class ImagesToMovieTest : public ToolJobTest {
 protected:
     void SetUp() override
     {
-        ToolsTest::SetUp();
-        requireFFmpeg();
-        ASSERT_TRUE(platform::ensureUserDataFolder());
-        CurrentFFmpegExecutable = makeFile(ffmpeg());
-        setEngineHost(&host);
+        ToolJobTest::SetUp();
         ImagesToMovie = ImagesToMovieSettings{};
     }
     void TearDown() override
     {
-        runEventsUntil([] { return false; }, 20);
-        setEngineHost(nullptr);
-        BatchItems.clear();
         ImagesToMovie = ImagesToMovieSettings{};
-        ToolsTest::TearDown();
+        ToolJobTest::TearDown();
     }
 
     // Ten images frame-00001.PNG ... frame-00010.PNG in `folder`, the first
@@ -104,12 +97,6 @@ protected:
         }
         return {};
     }
-
-    class Host : public EngineHost {
-    public:
-        void showErrorLog(const QString& log) override { errorLogs << log; }
-        QStringList errorLogs;
-    } host;
 };
 
 TEST_F(ImagesToMovieTest, TheSequenceItsEndAndALoop)
@@ -142,9 +129,6 @@ TEST_F(ImagesToMovieTest, TheSequenceItsEndAndALoop)
 TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)
 {
     ASSERT_TRUE(makeSequence(QStringLiteral("seq")));
-    QStringList messages;
-    encodeStarterHooks() = EncodeStarterHooks{};
-    encodeStarterHooks().showMessage = [&](const QString& m, const QString& d) { messages << m + " | " + d; };
     ImagesToMovie.loop = true;
     ImagesToMovie.lengthText = QStringLiteral("Disabled");
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("endless.mov")));
@@ -158,7 +142,6 @@ TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)
     run(QStringLiteral("failed"));
     EXPECT_EQ(host.errorLogs.size(), 1);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
-    encodeStarterHooks() = EncodeStarterHooks{};
 }
 
 } // namespace

@@ -120,25 +120,8 @@ TEST(MergeNames, SourceFormatsAndSuggestedNames)
     EXPECT_EQ(merge::CodecName(QStringLiteral("  (odd) h264")), QStringLiteral("(odd) h264"));
 }
 
-class MergeJobTest : public ToolsTest {
+class MergeJobTest : public ToolJobTest {
 protected:
-    void SetUp() override
-    {
-        ToolsTest::SetUp();
-        requireFFmpeg();
-        ASSERT_TRUE(platform::ensureUserDataFolder());
-        CurrentFFmpegExecutable = makeFile(ffmpeg());
-        OutputPath = makeFile(dir.path());
-        encodeStarterHooks() = EncodeStarterHooks{};
-        encodeStarterHooks().showMessage = [this](const QString& m, const QString& d) { messages << m + " | " + d; };
-    }
-    void TearDown() override
-    {
-        runEventsUntil([] { return false; }, 20);
-        encodeStarterHooks() = EncodeStarterHooks{};
-        BatchItems.clear();
-        ToolsTest::TearDown();
-    }
 
     // Generates a clip (H.264, AAC unless silent) and imports it.
     BatchItemPtr importClip(const QString& relative, QStringList extra = {}, bool audio = true, double seconds = 1.0)
@@ -194,7 +177,6 @@ protected:
         return int(description.value(QStringLiteral("streams")).toArray().size());
     }
 
-    QStringList messages;
 };
 
 TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)

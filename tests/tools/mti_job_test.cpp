@@ -59,23 +59,8 @@ TEST(MovieToImagesOptions, TheChoicesGiveTheOptions)
     EXPECT_EQ(mti::Extension(QStringLiteral("TGA Alpha Channel ")), QStringLiteral(".tga"));
 }
 
-class MovieToImagesTest : public ToolsTest {
+class MovieToImagesTest : public ToolJobTest {
 protected:
-    void SetUp() override
-    {
-        ToolsTest::SetUp();
-        requireFFmpeg();
-        ASSERT_TRUE(platform::ensureUserDataFolder());
-        CurrentFFmpegExecutable = makeFile(ffmpeg());
-        setEngineHost(&host);
-    }
-    void TearDown() override
-    {
-        runEventsUntil([] { return false; }, 20);
-        setEngineHost(nullptr);
-        BatchItems.clear();
-        ToolsTest::TearDown();
-    }
 
     BatchItemPtr importClip(const QString& relative, double seconds)
     {
@@ -105,12 +90,6 @@ protected:
             QFile::remove(dir.filePath(QStringLiteral("out/") + name));
         return images;
     }
-
-    class Host : public EngineHost {
-    public:
-        void showErrorLog(const QString& log) override { errorLogs << log; }
-        QStringList errorLogs;
-    } host;
 };
 
 mti::Choices choicesFor(int format, int frames = 0, const QString& count = {}, int resolution = 0,

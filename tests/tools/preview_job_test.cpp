@@ -30,17 +30,12 @@ public:
     QStringList asked;
 };
 
-class PreviewJobTest : public ToolsTest {
+class PreviewJobTest : public ToolJobTest {
 protected:
     void SetUp() override
     {
-        ToolsTest::SetUp();
-        requireFFmpeg();
-        ASSERT_TRUE(platform::ensureUserDataFolder());
-        CurrentFFmpegExecutable = makeFile(ffmpeg());
-        setEngineHost(&host);
+        ToolJobTest::SetUp();
         setPreviewPlayersForTesting(&players);
-        OutputPath = makeFile(dir.path());
         PreviewSettings = PreviewModeSettings{};
         argsFile = dir.filePath(QStringLiteral("player-args.txt"));
         players.path = writeText(QStringLiteral("player"), QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1\"\nexec sleep 60\n").arg(argsFile));
@@ -48,12 +43,9 @@ protected:
     }
     void TearDown() override
     {
-        runEventsUntil([] { return false; }, 20);
-        setEngineHost(nullptr);
         setPreviewPlayersForTesting(nullptr);
-        BatchItems.clear();
         PreviewSettings = PreviewModeSettings{};
-        ToolsTest::TearDown();
+        ToolJobTest::TearDown();
     }
 
     BatchItemPtr importClip(const QString& name)
@@ -77,13 +69,6 @@ protected:
     }
     static bool ended(const BatchItemPtr& item) { return !item->Engine && !item->IsConverting; }
 
-    class Host : public EngineHost {
-    public:
-        void showErrorLog(const QString& log) override { errorLogs << log; }
-        void showMessage(const QString& message) override { messages << message; }
-        QStringList errorLogs;
-        QStringList messages;
-    } host;
     FakePlayers players;
     QString argsFile;
 };

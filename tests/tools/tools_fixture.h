@@ -1,6 +1,9 @@
 #pragma once
 
 #include "batch/module_state.h"
+#include "cmdline/encode_starter.h"
+#include "engine/engine_host.h"
+#include "platform/user_folders.h"
 #include "media/import_driver.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
@@ -114,6 +117,48 @@ protected:
     }
 
     QTemporaryDir dir;
+};
+
+// What a tool job tells the windows, recorded.
+class RecordingToolHost : public EngineHost {
+public:
+    void showErrorLog(const QString& log) override { errorLogs << log; }
+    void showMessage(const QString& message) override { messages << message; }
+    void resetMakeISOWindow() override { ++isoResets; }
+    bool makeISOBurnChecked() override { return burn; }
+    QStringList errorLogs;
+    QStringList messages;
+    int isoResets = 0;
+    bool burn = false;
+};
+
+// A tool job on real ffmpeg: the per-user folder, the executable, a
+// recording host, the output folder and the start's messages.
+class ToolJobTest : public ToolsTest {
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        requireFFmpeg();
+        ASSERT_TRUE(platform::ensureUserDataFolder());
+        CurrentFFmpegExecutable = makeFile(ffmpeg());
+        OutputPath = makeFile(dir.path());
+        setEngineHost(&host);
+        encodeStarterHooks() = EncodeStarterHooks{};
+        encodeStarterHooks().showMessage = [this](const QString& m, const QString& d) { messages << m + " | " + d; };
+    }
+    void TearDown() override
+    {
+        // Released controllers and runners go before the next test.
+        runEventsUntil([] { return false; }, 20);
+        setEngineHost(nullptr);
+        encodeStarterHooks() = EncodeStarterHooks{};
+        BatchItems.clear();
+        ToolsTest::TearDown();
+    }
+
+    RecordingToolHost host;
+    QStringList messages; // what the start told the user
 };
 
 } // namespace kestrova::test
