@@ -5,6 +5,7 @@
 
 #include "batch/module_state.h"
 #include "engine/engine_host.h"
+#include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
 #include "prefs/preferences.h"
 
@@ -22,16 +23,7 @@
 namespace kestrova::bench {
 
 // Shows nothing and reaches no desktop service.
-class QuietHost : public EngineHost
-{
-public:
-    void showNotification(const File&) override {}
-    void revealFile(const File&) override {}
-    bool moveToTrash(const QString&) override { return false; }
-    void quitApplication() override {}
-    void saveSettings() override {}
-    void powerOff() override {}
-};
+using QuietHost = FakeEngineHost;
 
 inline void setUpEngine(QuietHost& host)
 {

@@ -11,27 +11,21 @@
 
 namespace kestrova {
 
-EncodeStarterHooks& encodeStarterHooks()
-{
-    static EncodeStarterHooks hooks;
-    return hooks;
-}
 
 void AskOutputFileName(qint64 index)
 {
     try {
         const BatchItemPtr item = BatchItems.at(index);
-        const EncodeStarterHooks& hooks = encodeStarterHooks();
-        if (!item || !hooks.askSaveFileName)
+        if (!item)
             return;
-        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index);
+        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index, prefs().PrefOutputFolderSameAsSource);
         QString folder;
         if (item->outputFile && item->outputFile->parent())
             folder = item->outputFile->parent()->path();
         if (folder.isEmpty())
             folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
         const std::optional<QString> chosen
-            = hooks.askSaveFileName(folder, proposal ? proposal->nameWithoutExtension() : QString());
+            = cmdlineHost().askSaveFileName(folder, proposal ? proposal->nameWithoutExtension() : QString());
         if (chosen && !chosen->isEmpty() && BatchItems.contains(item))
             item->outputFile = makeFile(*chosen);
     } catch (const std::exception&) {
@@ -42,11 +36,11 @@ void AskOutputFileName(qint64 index)
 bool StartItemEncoding(qint64 index)
 {
     const BatchItemPtr item = BatchItems.at(index);
-    const EncodeStarterHooks& hooks = encodeStarterHooks();
+    CmdlineHost& host = cmdlineHost();
     const Preferences& p = prefs();
 
-    if (p.PrefSCloseSettingsWindowWhenConverting && hooks.closeSettingsWindows)
-        hooks.closeSettingsWindows();
+    if (p.PrefSCloseSettingsWindowWhenConverting)
+        host.closeSettingsWindows();
     if (p.PrefAskForFileName)
         AskOutputFileName(index);
 
@@ -61,21 +55,19 @@ bool StartItemEncoding(qint64 index)
 
 StartOutcome StartItemInMode(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
 {
-    const EncodeStarterHooks& hooks = encodeStarterHooks();
-    if (prefs().PrefSCloseSettingsWindowWhenConverting && hooks.closeSettingsWindows)
-        hooks.closeSettingsWindows();
+    if (prefs().PrefSCloseSettingsWindowWhenConverting)
+        cmdlineHost().closeSettingsWindows();
     return QueueItemInMode(index, mode, prepare);
 }
 
 StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
 {
     const BatchItemPtr item = BatchItems.at(index);
-    const EncodeStarterHooks& hooks = encodeStarterHooks();
+    CmdlineHost& host = cmdlineHost();
     const Preferences& p = prefs();
     const auto refuse = [&](const QString& detail) {
         releaseOutputReservations(*item);
-        if (hooks.showMessage)
-            hooks.showMessage(QStringLiteral("The encoding could not be started."), detail);
+        host.showMessage(QStringLiteral("The encoding could not be started."), detail);
         return StartOutcome::Refused;
     };
     try {
@@ -88,8 +80,7 @@ StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::func
 
     if (p.PrefEditCommandLine || AltKeyAtStart) {
         CommandLineEditCancelled = false;
-        if (hooks.editCommandLine)
-            hooks.editCommandLine(item);
+        host.editCommandLine(item);
         if (CommandLineEditCancelled || !BatchItems.contains(item)) {
             releaseOutputReservations(*item);
             return StartOutcome::Cancelled;
@@ -108,7 +99,7 @@ StartOutcome QueueItemInMode(qint64 index, const QString& mode, const std::funct
     const StartOutcome prepared = PrepareItemLines(index, mode, prepare);
     if (prepared != StartOutcome::Queued)
         return prepared;
-    const EncodeStarterHooks& hooks = encodeStarterHooks();
+    CmdlineHost& host = cmdlineHost();
 
     // A new run: nothing of the previous one is shown any longer, and the
     // item counts as converted only once this run has succeeded.
@@ -122,14 +113,10 @@ StartOutcome QueueItemInMode(qint64 index, const QString& mode, const std::funct
     item->StatusText.clear();
     item->qValue = 0;
     item->EncodeTerminalOutput.clear();
-    if (hooks.updateFileCountLabel)
-        hooks.updateFileCountLabel();
-    if (hooks.repaintRow)
-        hooks.repaintRow(item);
-    if (hooks.wakeScheduler)
-        hooks.wakeScheduler();
-    if (hooks.showBusyPage)
-        hooks.showBusyPage();
+    host.updateFileCountLabel();
+    host.repaintRow(item);
+    host.wakeScheduler();
+    host.showBusyPage();
     return StartOutcome::Queued;
 }
 

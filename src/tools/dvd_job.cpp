@@ -1,6 +1,7 @@
 #include "tools/dvd_job.h"
 
 #include "batch/module_state.h"
+#include "batch/time_helpers.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/text_rules.h"
@@ -93,7 +94,7 @@ bool ReadProgress(const QString& chunk, Integer progressmax, Integer baseline, d
     qsizetype b = chunk.indexOf(QLatin1Char(' '), p);
     if (b < 0)
         b = chunk.size();
-    const double elapsed = std::trunc(TimeToMinutes(chunk.mid(p + 5, b - p - 5)));
+    const double elapsed = std::trunc(timeTextSeconds(chunk.mid(p + 5, b - p - 5)));
     static const QRegularExpression leadingNumber(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)"));
     const QRegularExpressionMatch size = leadingNumber.match(chunk.mid(s + 5));
     const double kilobytes = size.hasMatch() ? std::trunc(size.captured(1).toDouble()) : 0;
@@ -383,9 +384,8 @@ StartOutcome StartMakeISO(qint64 index, const dvd::Choices& choices)
     if (BatchItems.isEmpty() || !choices.isoFile)
         return StartOutcome::Refused;
     const BatchItemPtr first = BatchItems.at(0);
-    const EncodeStarterHooks& hooks = encodeStarterHooks();
-    if (prefs().PrefSCloseSettingsWindowWhenConverting && hooks.closeSettingsWindows)
-        hooks.closeSettingsWindows();
+    if (prefs().PrefSCloseSettingsWindowWhenConverting)
+        cmdlineHost().closeSettingsWindows();
     const StartOutcome prepared = PrepareItemLines(index, QLatin1String(ModeMakeISO));
     if (prepared != StartOutcome::Queued)
         return prepared;

@@ -125,9 +125,8 @@ StartOutcome StartITM(qint64 index)
     if (BatchItems.isEmpty())
         return StartOutcome::Refused;
     const BatchItemPtr first = BatchItems.at(index);
-    const EncodeStarterHooks& hooks = encodeStarterHooks();
-    if (prefs().PrefSCloseSettingsWindowWhenConverting && hooks.closeSettingsWindows)
-        hooks.closeSettingsWindows();
+    if (prefs().PrefSCloseSettingsWindowWhenConverting)
+        cmdlineHost().closeSettingsWindows();
     const StartOutcome prepared = PrepareItemLines(index, QLatin1String(ModeITM));
     if (prepared != StartOutcome::Queued || !BatchItems.contains(first))
         return prepared == StartOutcome::Queued ? StartOutcome::Refused : prepared;

@@ -1,6 +1,7 @@
 #include "tools/mti_job.h"
 
 #include "batch/module_state.h"
+#include "batch/time_helpers.h"
 #include "cmdline/text_rules.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
@@ -146,9 +147,9 @@ MTIFFmpegEngine::~MTIFFmpegEngine()
 void MTIFFmpegEngine::start()
 {
     batchObject& item = *item_;
-    const Integer start = engine::TimeToSeconds(item.EncodeTrimmingStart);
-    const Integer length = engine::TimeToSeconds(item.EncodeTrimmingLength);
-    const Integer play = engine::TimeToSeconds(item.PlayTime);
+    const Integer start = timeTextWholeSeconds(item.EncodeTrimmingStart);
+    const Integer length = timeTextWholeSeconds(item.EncodeTrimmingLength);
+    const Integer play = timeTextWholeSeconds(item.PlayTime);
     MTITotalSeconds = length != 0 ? length : start != 0 ? play - start : play;
 
     item.encode_FFmpegCommandLine = mti::CommandLine(item.sourcePath, commandlijn, item.outputFile, imageExtention);
@@ -172,7 +173,7 @@ void MTIFFmpegEngine::start()
         qsizetype b = chunk.indexOf(QLatin1Char(' '), p);
         if (b < 0)
             b = chunk.size();
-        const Integer current = Integer(std::trunc(engine::TimeToMinutes(chunk.mid(p + 5, b - p - 5))));
+        const Integer current = Integer(std::trunc(timeTextSeconds(chunk.mid(p + 5, b - p - 5))));
         if (lastProgress_ <= current && lastProgress_ < MTITotalSeconds) {
             lastProgress_ = current;
             item_->Encoding_Progress = double(current);

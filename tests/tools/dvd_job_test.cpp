@@ -4,7 +4,7 @@
 
 #include "tools_fixture.h"
 
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "engine/disc_burner.h"
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
@@ -115,8 +115,8 @@ protected:
                 GTEST_SKIP() << tool << " is not installed";
         }
         engine::setDiscBurnerForTesting(&burner);
-        engine::setPowerServiceForTesting(&power);
-        engine::setNotificationServiceForTesting(&notifications);
+        platform::setPowerServiceForTesting(&power);
+        platform::setNotificationServiceForTesting(&notifications);
         platform::setFileManagerForTesting(&fileManager);
         previous = platform::ProcessRunner::setFactory([this] {
             return std::unique_ptr<platform::ProcessRunner>(new LoggingRunner(&runs, onStart));
@@ -128,8 +128,8 @@ protected:
         if (previous)
             platform::ProcessRunner::setFactory(previous);
         engine::setDiscBurnerForTesting(nullptr);
-        engine::setPowerServiceForTesting(nullptr);
-        engine::setNotificationServiceForTesting(nullptr);
+        platform::setPowerServiceForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
         if (!oldPath.isEmpty())
             qputenv("PATH", oldPath);
@@ -176,8 +176,8 @@ protected:
     }
 
     engine::FakeDiscBurner burner;
-    engine::FakePower power;
-    engine::FakeNotifications notifications;
+    platform::FakePower power;
+    platform::FakeNotifications notifications;
     platform::FakeFileManager fileManager;
     platform::ProcessRunner::Factory previous;
     QList<QStringList> runs;

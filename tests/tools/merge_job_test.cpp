@@ -301,7 +301,7 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
 
     prefs().PrefEditCommandLine = true;
     int edits = 0;
-    encodeStarterHooks().editCommandLine = [&](const BatchItemPtr&) {
+    starts.editor = [&](const BatchItemPtr&) {
         ++edits;
         CommandLineEditCancelled = true;
     };

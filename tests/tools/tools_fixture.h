@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/module_state.h"
+#include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "engine/engine_host.h"
 #include "platform/user_folders.h"
@@ -132,6 +133,23 @@ public:
     bool burn = false;
 };
 
+// What a start asks of the windows, recorded; the command-line editor is
+// what the test makes it.
+class RecordingCmdlineHost : public CmdlineHost {
+public:
+    void showMessage(const QString& message, const QString& explanation) override
+    {
+        messages << message + QStringLiteral(" | ") + explanation;
+    }
+    void editCommandLine(const BatchItemPtr& item) override
+    {
+        if (editor)
+            editor(item);
+    }
+    QStringList messages;
+    std::function<void(const BatchItemPtr&)> editor;
+};
+
 // A tool job on real ffmpeg: the per-user folder, the executable, a
 // recording host, the output folder and the start's messages.
 class ToolJobTest : public ToolsTest {
@@ -144,21 +162,21 @@ protected:
         CurrentFFmpegExecutable = makeFile(ffmpeg());
         OutputPath = makeFile(dir.path());
         setEngineHost(&host);
-        encodeStarterHooks() = EncodeStarterHooks{};
-        encodeStarterHooks().showMessage = [this](const QString& m, const QString& d) { messages << m + " | " + d; };
+        setCmdlineHost(&starts);
     }
     void TearDown() override
     {
         // Released controllers and runners go before the next test.
         runEventsUntil([] { return false; }, 20);
         setEngineHost(nullptr);
-        encodeStarterHooks() = EncodeStarterHooks{};
+        setCmdlineHost(nullptr);
         BatchItems.clear();
         ToolsTest::TearDown();
     }
 
     RecordingToolHost host;
-    QStringList messages; // what the start told the user
+    RecordingCmdlineHost starts;
+    QStringList& messages = starts.messages; // what the start told the user
 };
 
 } // namespace kestrova::test

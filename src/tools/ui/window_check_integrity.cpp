@@ -1,10 +1,10 @@
 #include "tools/ui/window_check_integrity.h"
 
 #include "batch/module_state.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "tools/integrity_check.h"
 #include "tools/ui/tool_window_controls.h"
-#include "ui/main/anchors.h"
+#include "controls/anchors.h"
 
 #include <QCloseEvent>
 #include <QProgressBar>

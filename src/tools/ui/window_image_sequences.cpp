@@ -1,7 +1,7 @@
 #include "tools/ui/window_image_sequences.h"
 
 #include "app/messages.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "cmdline/command_line_builder.h"
 #include "tools/itm_job.h"
 #include "tools/ui/tool_window_controls.h"
@@ -14,9 +14,8 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 
+#include "app/main_window_host.h"
 #include "batch/module_state.h"
-#include "ui/main/owner_draw_list.h"
-#include "ui/main/main_window.h"
 
 namespace kestrova {
 
@@ -239,10 +238,7 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
 
 void WindowITM::initialise()
 {
-    if (MainWindow* window = MainWindow::existing()) {
-        window->BatchListBox->selectRow(0);
-        window->ClickedRow = 0;
-    }
+    mainWindowHost().selectBatchRow(0);
     SelectedBatchIndex = 0;
     if (BatchItems.count() < 2)
         return;

@@ -5,15 +5,12 @@
 #include "batch/module_state.h"
 #include "engine/disc_burner.h"
 #include "engine/main_engine.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "tools/dvd_job.h"
 #include "tools/merge_job.h"
-#include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
-#include "ui/main/page_panel.h"
-#include "ui/settings/window_settings.h"
-#include "ui/settings/window_video_settings.h"
-#include "controls/popup_menu_adv.h"
+#include "app/main_window_host.h"
+#include "controls/page_panel.h"
+#include "rules/rules_host.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -151,8 +148,7 @@ void WindowMakeISO::updateBurnBox()
 void WindowMakeISO::HUDButtonStartMakeISO112_Action()
 {
     SelectedBatchIndex = 0;
-    if (MainWindow* main = MainWindow::existing())
-        main->BatchListBox->invalidateAll();
+    mainWindowHost().repaintBatchList();
     PagePanel1->setSelectedPanelIndex(1);
 }
 
@@ -219,18 +215,22 @@ void WindowMakeISO::VideoDVDPALNTSC_Change()
     if (row < 0 || row > 2)
         return;
     const QString text = VideoDVDPALNTSC->selectedText();
+    // The settings windows' lists, through the host that reaches them.
+    RulesHost& settings = rulesHost();
+    const RuleControl target{RuleWindow::Settings, "VideoTargetsType"};
+    const RuleControl resolution{RuleWindow::Video, "VideoResolution"};
     if (!BatchItems.isEmpty() && BatchItems.at(0)->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
         if (text.contains(QLatin1String("PAL"))) {
-            WindowSettings::instance().VideoTargetsType->setSelectedRowIndex(1);
-            WindowVideoSettings::instance().VideoResolution->setSelectedRowIndex(6);
+            settings.selectRow(target, 1);
+            settings.selectRow(resolution, 6);
         }
         if (text.contains(QLatin1String("NTSC"))) {
-            WindowSettings::instance().VideoTargetsType->setSelectedRowIndex(2);
-            WindowVideoSettings::instance().VideoResolution->setSelectedRowIndex(5);
+            settings.selectRow(target, 2);
+            settings.selectRow(resolution, 5);
         }
     }
     static const int fpsRows[] = {2, 1, 3};
-    WindowVideoSettings::instance().VideoFPS->setSelectedRowIndex(fpsRows[row]);
+    settings.selectRow({RuleWindow::Video, "VideoFPS"}, fpsRows[row]);
 }
 
 void WindowMakeISO::resetAfterJob()

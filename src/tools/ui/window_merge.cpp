@@ -6,11 +6,11 @@
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "engine/main_engine.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "prefs/preferences.h"
-#include "presets/ui/preset_menu.h"
+#include "app/main_window_host.h"
 #include "tools/merge_job.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -161,7 +161,7 @@ void WindowMerge::HUDButtonStartMakeISO1111_Action()
 {
     SelectedBatchIndex = 0;
     const QPoint at = HUDButtonStartMakeISO1111->mapToGlobal(QPoint(0, 6));
-    ShowPresetMenu(true, at.x(), at.y());
+    mainWindowHost().showPresetMenu(at);
 }
 
 void WindowMerge::HUDButtonStartMakeISO_Action()

@@ -12,7 +12,7 @@
 #include "tools/ui/range_slider_support.h"
 #include "tools/ui/tool_window_controls.h"
 #include "app/messages.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -9,7 +9,7 @@
 #include "tools/preview_job.h"
 #include "tools/ui/window_preview.h"
 #include "tools/ui/window_merge.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 #include <QCheckBox>
 #include <QProgressBar>
