@@ -58,6 +58,19 @@ public:
     // Hides the merge window and sets its progress bar to 0.
     virtual void resetMergeWindow() {}
 
+    // ---- DVD window ----
+    virtual void updateMakeISOProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+                                       const QString& size)
+    {
+    }
+    // Hides the DVD window on its first page, its progress bar at 0, and
+    // frees the action pane.
+    virtual void resetMakeISOWindow() {}
+    // "Burn .iso file to DVD" is checked.
+    virtual bool makeISOBurnChecked() { return false; }
+    // A message that does not block (the burn's result).
+    virtual void showMessage(const QString& message) {}
+
     // ---- Watch folders ----
     virtual bool watchFoldersEnabled() { return false; }
     // Appends to the watch-folder log and saves the watch-folder files.

@@ -458,7 +458,8 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
     BatchItems.at(0)->EncodeTrimming = true;
     BatchItems.at(0)->EncodeTrimmingLength = QStringLiteral("00:00:05.00");
     LeftPaneBusy = true;
-    RunningJobCount = 3;
+    // The scheduler counted the merge and one other job.
+    RunningJobCount = 2;
     auto host0 = BatchItems.at(0);
     auto merge = startJob(host0, [](MainEngine& e) { e.Merging = true; });
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
@@ -472,7 +473,7 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
     ASSERT_TRUE(runUntil([&] { return ended(host0); }));
     EXPECT_EQ(host.mergeResets, 1);
     EXPECT_FALSE(LeftPaneBusy);
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(RunningJobCount, 1) << "the ending lowers the merge's own count only";
 }
 
 TEST_F(EngineJob, SuccessActionsInOrder)

@@ -15,6 +15,8 @@
 #include "prefs/ui/window_preferences.h"
 #include "presets/preset_messages.h"
 #include "tools/ui/dropped_files.h"
+#include "presets/ui/preset_menu.h"
+#include "tools/ui/window_make_iso.h"
 #include "tools/ui/window_merge.h"
 #include "tools/ui/window_subtitles_wizard.h"
 #include "tools/ui/window_watch_folder.h"
@@ -100,11 +102,15 @@ public:
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
     }
     void showErrorLog(const QString& log) override { WindowFFmpegLog::showLog(log); }
-    void updateMergeProgress(Integer maximum, double value, const QString&, const QString&, const QString&) override
+    void updateMergeProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+                             const QString& size) override
     {
         if (WindowMerge* merge = WindowMerge::existing()) {
             merge->MergeProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
             merge->MergeProgressBar->setValue(int(value));
+            merge->LabelTimeElapsed->setText(elapsed);
+            merge->LabelTimeLeft->setText(left);
+            merge->LabelFileSize->setText(size);
         }
     }
     void resetMergeWindow() override
@@ -114,6 +120,30 @@ public:
             merge->MergeProgressBar->setValue(0);
         }
     }
+    void updateMakeISOProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+                               const QString& size) override
+    {
+        if (WindowMakeISO* iso = WindowMakeISO::existing()) {
+            iso->MakeIsoProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
+            iso->MakeIsoProgressBar->setValue(int(value));
+            iso->LabelTimeElapsed->setText(elapsed);
+            iso->LabelTimeLeft->setText(left);
+            iso->LabelFileSize->setText(size);
+        }
+    }
+    void resetMakeISOWindow() override
+    {
+        if (WindowMakeISO* iso = WindowMakeISO::existing())
+            iso->resetAfterJob();
+        else
+            LeftPaneBusy = false;
+    }
+    bool makeISOBurnChecked() override
+    {
+        WindowMakeISO* iso = WindowMakeISO::existing();
+        return iso && iso->VideoDVDWriting->value();
+    }
+    void showMessage(const QString& message) override { showHint(message); }
     // The watch window is made (and its folders watched) when it is asked.
     bool watchFoldersEnabled() override { return WindowWatchFolderNew::instance().controller().enabled(); }
     void appendWatchFolderLog(const QString& text) override
@@ -330,6 +360,7 @@ public:
     void showFileCountText(const QString& text) override { w.filecountLabel->setText(text); }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void requestQuit() override { quitAfterThisEvent(w); }
+    void showPresetMenu(QPoint globalAt) override { ShowPresetMenu(true, globalAt.x(), globalAt.y()); }
 
 private:
     MainWindow& w;
