@@ -31,6 +31,17 @@ public:
     void quitApplication() override {}
     void saveSettings() override {}
     void powerOff() override {}
+    // A job's ending (its last step) asks for the scheduler's next pass;
+    // the benchmark's scheduler runs it 10 ms later, as the window's does.
+    void requestBatchPass() override
+    {
+        if (jobEnded)
+            jobEnded();
+        if (batchPass)
+            QTimer::singleShot(10, batchPass);
+    }
+    std::function<void()> jobEnded;
+    std::function<void()> batchPass;
 };
 
 inline void setUpEngine(QuietHost& host)

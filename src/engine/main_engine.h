@@ -5,11 +5,12 @@
 // job's kind and parameters and calls Initialize(), which starts the job
 // timer, the one-second clock and the worker (FFmpegEngine).
 //
-// The job timer watches the worker; a job ends only on one of its ticks,
-// once the worker's body is over: with an error (hasError), stopped (a stop
-// request without isReady) or successfully (isReady). The ending sets the
-// item idle, reports, cleans up, runs the after-job actions and detaches the
-// controller from the item.
+// The job's step runs on every job timer tick and once more as soon as the
+// worker's body is over (its ended signal); the job ends on the first step
+// after that: with an error (hasError), stopped (a stop request without
+// isReady) or successfully (isReady). The ending sets the item idle,
+// reports, cleans up, runs the after-job actions, detaches the controller
+// from the item and asks the batch scheduler for a pass.
 //
 // The controller keeps the item's handle, never its row: removing or moving
 // rows while the job runs never sends progress or an ending to another item.

@@ -58,6 +58,7 @@ public:
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
+    void requestBatchPass() override { w.wakeBatchScheduler(); }
     void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
         if (item && item->newTerminalWindows) {
@@ -287,10 +288,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
         if (row >= 0)
             w->BatchListBox->invalidateCell(int(row));
     };
-    hooks.wakeScheduler = [w] {
-        w->BatchHandlerTimer->setPeriod(10);
-        w->BatchHandlerTimer->setMode(ModeTimer::ModeMultiple);
-    };
+    hooks.wakeScheduler = [w] { w->wakeBatchScheduler(); };
     hooks.showBusyPage = [w] { w->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); };
     hooks.showMessage = [w](const QString& message, const QString& detail) { ShowMessage(message, detail, w); };
     // A line is being built when these come: they must not wait for the user.
