@@ -12,7 +12,7 @@
 #include "prefs/preferences.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/settings_list.h"
 
 #include <QApplication>

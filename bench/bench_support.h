@@ -5,6 +5,7 @@
 
 #include "batch/module_state.h"
 #include "engine/engine_host.h"
+#include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
 #include "prefs/preferences.h"
 
@@ -22,19 +23,14 @@
 namespace kestrova::bench {
 
 // Shows nothing and reaches no desktop service.
-class QuietHost : public EngineHost
+class QuietHost : public FakeEngineHost
 {
 public:
-    void showNotification(const File&) override {}
-    void revealFile(const File&) override {}
-    bool moveToTrash(const QString&) override { return false; }
-    void quitApplication() override {}
-    void saveSettings() override {}
-    void powerOff() override {}
     // A job's ending (its last step) asks for the scheduler's next pass;
     // the benchmark's scheduler runs it 10 ms later, as the window's does.
     void requestBatchPass() override
     {
+        FakeEngineHost::requestBatchPass();
         if (jobEnded)
             jobEnded();
         if (batchPass)

@@ -3,21 +3,16 @@
 // (run it under a display, e.g. xvfb-run -a). Each child ends at once after
 // its first frame, so the times are exec -> first frame.
 //
-// Then the program's start-up again in steps, with a mark after each step
-// (milliseconds since exec, medians over the runs), beside the bare
-// window's marks.
+// Each child also marks its steps (milliseconds since exec); their medians
+// over the runs are printed after the pair figures.
 //
 //   bench_startup [pairs, default 21]
 //
-// The children are this program itself: "--bare", "--program" (the real
-// start, RunProgram) and "--steps" (the same start split into marks).
+// The children are this program itself: "--bare" and "--program" (the
+// program's own start, RunProgram, with its main window).
 
 #include "app/application.h"
-#include "app/file_types.h"
-#include "app/image_assets.h"
-#include "app/network_status.h"
-#include "batch/module_state.h"
-#include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -102,38 +97,31 @@ int bare(int argc, char** argv)
     return app.exec();
 }
 
+// The program's own start (RunProgram) with its main window, marked at the
+// steps the start-up asks of the window.
+class MarkedStartup : public MainWindowStartup
+{
+public:
+    void open() override
+    {
+        mark("event loop running (file-type sets, application object, icon)");
+        MainWindowStartup::open();
+        mark("main window built");
+    }
+    void show() override
+    {
+        mark("theme, settings read, executables, network check");
+        endAfterFirstFrame();
+        MainWindowStartup::show();
+        mark("shown");
+    }
+};
+
 int program(int argc, char** argv)
 {
-    setAfterOpenForTesting([] { endAfterFirstFrame(); });
-    return RunProgram(argc, argv);
-}
-
-// RunProgram's steps, one mark after each.
-int steps(int argc, char** argv)
-{
     mark("main");
-    InitialiseModuleState();
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    BuildLutFileTypes();
-    BuildMediaFileTypes();
-    BuildExecutableFileType();
-    mark("file-type sets");
-    Kestrova app(argc, argv);
-    mark("application object");
-    if (PictureRef icon = ImageAssets::AboutIcon())
-        QApplication::setWindowIcon(icon->icon());
-    mark("window icon");
-    QTimer::singleShot(0, &app, [&app] {
-        mark("event loop running");
-        MainWindow::instance();
-        mark("main window built");
-        NetworkIsConnected();
-        mark("network check (also part of the open step)");
-        endAfterFirstFrame();
-        app.Event_Open();
-        mark("open step (theme, settings, executables, show)");
-    });
-    return app.exec();
+    MarkedStartup window;
+    return RunProgram(argc, argv, window);
 }
 
 struct Run {
@@ -185,8 +173,6 @@ int main(int argc, char** argv)
         return bare(argc, argv);
     if (mode == "--program")
         return program(argc, argv);
-    if (mode == "--steps")
-        return steps(argc, argv);
 
     QCoreApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
@@ -195,6 +181,17 @@ int main(int argc, char** argv)
     runChild(QStringLiteral("--bare"), home.path());
     runChild(QStringLiteral("--program"), home.path());
 
+    struct Marks {
+        std::map<std::string, std::vector<double>> at;
+        std::vector<std::string> order;
+        void add(const Run& run)
+        {
+            if (order.empty())
+                order = run.order;
+            for (const auto& [name, ms] : run.marks)
+                at[name].push_back(ms);
+        }
+    } bareMarks, programMarks;
     std::vector<double> bares, programs, ratios;
     bool ok = true;
     for (int i = 0; i < pairs; ++i) {
@@ -204,33 +201,23 @@ int main(int argc, char** argv)
         bares.push_back(b.wallMs);
         programs.push_back(p.wallMs);
         ratios.push_back(p.wallMs / b.wallMs);
+        bareMarks.add(b);
+        programMarks.add(p);
     }
     std::printf("exec -> first frame, %d pairs%s\n", pairs, ok ? "" : " (SOME FAILED)");
     std::printf("bare QMainWindow   %.1f ms (median)\n", median(bares));
     std::printf("program            %.1f ms (median)\n", median(programs));
     std::printf("ratio              %.3f (of the medians), %.3f (median of the pairs)\n",
                 median(programs) / median(bares), median(ratios));
-
-    auto printSteps = [&](const QString& childMode, const char* title) {
-        std::map<std::string, std::vector<double>> marks;
-        std::vector<std::string> order;
-        for (int i = 0; i < std::max(5, pairs / 2); ++i) {
-            const Run s = runChild(childMode, home.path());
-            ok &= s.ok;
-            if (order.empty())
-                order = s.order;
-            for (const auto& [name, at] : s.marks)
-                marks[name].push_back(at);
-        }
+    for (const auto& [marks, title] : {std::pair{&bareMarks, "the bare window's start"},
+                                       std::pair{&programMarks, "the program's start"}}) {
         std::printf("\n%s in steps (ms since exec, medians):\n", title);
         double last = 0;
-        for (const std::string& name : order) {
-            const double at = median(marks[name]);
+        for (const std::string& name : marks->order) {
+            const double at = median(marks->at[name]);
             std::printf("  %8.1f  (+%6.1f)  %s\n", at, at - last, name.c_str());
             last = at;
         }
-    };
-    printSteps(QStringLiteral("--bare"), "the bare window's start");
-    printSteps(QStringLiteral("--steps"), "the program's start");
+    }
     return ok ? 0 : 1;
 }

@@ -20,6 +20,33 @@ function(kestrova_library name)
   add_library(${name} STATIC ${_src})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+
+  # The graph for the include check: the library's folders and the
+  # libraries of ours it links.
+  set(_ours)
+  foreach(_dep ${ARG_DEPS})
+    if(_dep MATCHES "^kestrova_")
+      list(APPEND _ours ${_dep})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY KESTROVA_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY KESTROVA_DIRS_${name} ${ARG_DIR} ${ARG_DIRS})
+  set_property(GLOBAL PROPERTY KESTROVA_DEPS_${name} ${_ours})
+endfunction()
+
+# kestrova_write_library_graph(<file>)
+# Writes the libraries made so far, with their folders and the libraries of
+# ours each links, as a script that cmake/check_includes.cmake reads.
+function(kestrova_write_library_graph file)
+  get_property(_libs GLOBAL PROPERTY KESTROVA_LIBRARIES)
+  set(_text "set(KESTROVA_LIBRARIES \"${_libs}\")\n")
+  foreach(_lib ${_libs})
+    get_property(_dirs GLOBAL PROPERTY KESTROVA_DIRS_${_lib})
+    get_property(_deps GLOBAL PROPERTY KESTROVA_DEPS_${_lib})
+    string(APPEND _text "set(KESTROVA_DIRS_${_lib} \"${_dirs}\")\n")
+    string(APPEND _text "set(KESTROVA_DEPS_${_lib} \"${_deps}\")\n")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${_text}")
 endfunction()
 
 # kestrova_test(<name> DIR <dir> [GUI] [DEPS <targets...>] [LABELS <labels...>]

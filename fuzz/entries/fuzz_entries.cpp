@@ -16,7 +16,7 @@
 #include "prefs/settings_file.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
-#include "presets/preset_messages.h"
+#include "presets/fake_presets_host.h"
 #include "presets/preset_saver.h"
 #include "presets/preset_trust.h"
 
@@ -169,8 +169,9 @@ void presetFile(const QByteArray& input)
     BatchItemPtr item = sourceItem(folder);
     BatchItems.append(item);
     SelectedBatchIndex = 0;
-    setPresetMessageSink([](const QString&) {});
-    setPresetQuestionSink([](const QString&) { return true; });
+    FakePresetsHost host; // shows nothing, says yes to every question
+    host.answer = true;
+    setPresetsHost(&host);
     presets::forgetOptionsAnswers();
 
     if (ApplyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
@@ -185,8 +186,7 @@ void presetFile(const QByteArray& input)
                 broken("a preset led the output out of its folder", item->outputFile->path());
         }
     }
-    setPresetMessageSink({});
-    setPresetQuestionSink({});
+    setPresetsHost(nullptr);
     freshState();
     QDir(folder).removeRecursively();
 }

@@ -3,7 +3,7 @@
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
-#include "app/network_status.h"
+#include "platform/network_status.h"
 #include "app/theme.h"
 #include "app/version.h"
 #include "batch/module_state.h"
@@ -13,9 +13,6 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
-#include "ui/main/main_window.h"
-#include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,7 +28,6 @@ namespace kestrova {
 namespace {
 
 std::function<void()> g_programEnd;
-std::function<void()> g_afterOpen;
 
 // The user's desktop folder; on desktops without one, the home folder.
 File desktopFolder()
@@ -72,7 +68,8 @@ bool Kestrova::Event_CancelClose()
 
 void Kestrova::Event_Open()
 {
-    RunApplicationOpen();
+    if (m_startupWindow)
+        RunApplicationOpen(*m_startupWindow);
 }
 
 bool Kestrova::Event_UnhandledException(const QString& what)
@@ -112,10 +109,9 @@ bool HandleApplicationEvent(QEvent* event)
     return false;
 }
 
-void RunApplicationOpen()
+void RunApplicationOpen(StartupWindow& window)
 {
-    MainWindow& window = MainWindow::instance();
-    window.PagePanel1->setSelectedPanelIndex(MainWindow::DropMediaPage);
+    window.open();
     ApplyTheme();
 
     // Defaults for everything the settings file may restore.
@@ -132,15 +128,12 @@ void RunApplicationOpen()
     LoadPreferences();
 
     if (!CurrentFFmpegExecutable)
-        window.PagePanel1->setSelectedPanelIndex(MainWindow::InstallFFmpegPage);
+        window.showInstallPage();
     AudioFilterFilesFolder = desktopFolder();
 
-    if (NetworkIsConnected()) {
-        window.CheckOnlineGhost = true;
-        window.Updater->setMode(ModeTimer::ModeSingle);
-    }
+    if (platform::NetworkIsConnected())
+        window.armUpdateCheck();
     window.show();
-    window.activateWindow();
 }
 
 bool NotifyGuarded(QApplication* app, QObject* receiver, QEvent* event)
@@ -178,12 +171,7 @@ void setProgramEndForTesting(std::function<void()> end)
     g_programEnd = std::move(end);
 }
 
-void setAfterOpenForTesting(std::function<void()> step)
-{
-    g_afterOpen = std::move(step);
-}
-
-int RunProgram(int argc, char** argv)
+int RunProgram(int argc, char** argv, StartupWindow& window)
 {
     InitialiseModuleState();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
@@ -195,23 +183,15 @@ int RunProgram(int argc, char** argv)
     if (PictureRef icon = ImageAssets::AboutIcon())
         QApplication::setWindowIcon(icon->icon());
     // An end asked for by the system goes the user's way out.
-    QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, &app, [] {
-        if (MainWindow* window = MainWindow::existing())
-            window->quitWhenJobsHaveStopped();
-        else
-            QCoreApplication::quit();
-    });
+    QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, &app,
+                     [&window] { window.quitWhenJobsHaveStopped(); });
 
     // The default window, then the application's Open event, once the loop
     // runs (errors in either reach the central handling).
-    QTimer::singleShot(0, &app, [&app] {
-        MainWindow::instance();
-        app.Event_Open();
-        if (g_afterOpen)
-            g_afterOpen();
-    });
+    app.setStartupWindow(&window);
+    QTimer::singleShot(0, &app, [&app] { app.Event_Open(); });
     const int code = app.exec();
-    delete MainWindow::existing();
+    window.close();
     releaseAllOutputReservations();
     return code;
 }

@@ -19,6 +19,27 @@
 
 namespace kestrova {
 
+// What the start-up asks of the program's main window. The main window
+// depends on the application, not the reverse: the program hands its own
+// (ui/main/main_window_startup.h) to RunProgram.
+class StartupWindow {
+public:
+    virtual ~StartupWindow() = default;
+    // Makes the main window (its own opening runs), showing the drop-media page.
+    virtual void open() = 0;
+    // Shows the page that offers to install ffmpeg (no executable is known).
+    virtual void showInstallPage() = 0;
+    // Arms the silent update check.
+    virtual void armUpdateCheck() = 0;
+    // Shows and activates the main window.
+    virtual void show() = 0;
+    // An end asked for by the system: the user's way out (running jobs
+    // stopped first), or a plain quit while there is no window yet.
+    virtual void quitWhenJobsHaveStopped() = 0;
+    // Deletes the main window, at the program's end.
+    virtual void close() = 0;
+};
+
 class Kestrova : public QApplication {
     Q_OBJECT
 public:
@@ -31,20 +52,26 @@ public:
 
     // The application never refuses to quit; only the main window can.
     bool Event_CancelClose();
-    // The start-up sequence; runs once, when the event loop starts.
+    // The start-up sequence with the main window given to RunProgram; runs
+    // once, when the event loop starts.
     void Event_Open();
     // Records an unhandled error; returns false (not handled).
     bool Event_UnhandledException(const QString& what);
     // The desktop switched between light and dark.
     void Event_AppearanceChanged();
 
+    void setStartupWindow(StartupWindow* window) { m_startupWindow = window; }
+
 protected:
     bool event(QEvent* event) override;
+
+private:
+    StartupWindow* m_startupWindow = nullptr;
 };
 
 // The work of the application's Open event, without the object (tests run
 // it in their own application).
-void RunApplicationOpen();
+void RunApplicationOpen(StartupWindow& window);
 
 // The application object's own events: a palette change of the desktop
 // (light or dark) re-applies the theme; a request to quit is never refused
@@ -61,10 +88,8 @@ bool NotifyGuarded(QApplication* app, QObject* receiver, QEvent* event);
 void HandleUnhandledException(const QString& what);
 void setProgramEndForTesting(std::function<void()> end);
 
-// The whole program: start-up, event loop, exit code.
-int RunProgram(int argc, char** argv);
-// A step run right after the Open event (a test's child program sets up
-// its batch there).
-void setAfterOpenForTesting(std::function<void()> step);
+// The whole program: start-up with `window` as the main window, event loop,
+// exit code.
+int RunProgram(int argc, char** argv, StartupWindow& window);
 
 } // namespace kestrova

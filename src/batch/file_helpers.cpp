@@ -2,7 +2,6 @@
 
 #include "batch/module_state.h"
 #include "platform/file_manager.h"
-#include "prefs/preferences.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +19,13 @@ QString dottedExtension(const QString& extension)
     return QLatin1Char('.') + extension;
 }
 
-File GetOutputFile(const File& source, qint64 batchIndex)
+File GetOutputFile(const File& source, qint64 batchIndex, bool sameFolderAsSource)
 {
     const FileItem& sourceFile = requireObject(source, "no source file");
     const batchObject& item = requireObject(BatchItems.at(batchIndex), "null batch item");
 
     File folder;
-    if (prefs().PrefOutputFolderSameAsSource)
+    if (sameFolderAsSource)
         folder = sourceFile.parent();
     else
         folder = item.destinationPath;
@@ -46,18 +45,31 @@ File GetOutputFile(const File& source, qint64 batchIndex)
     return candidate;
 }
 
-static int removeFromDisk(const QString& path, bool isFolder)
+namespace {
+
+class DiskRemover : public EntryRemover {
+public:
+    int remove(const QString& path, bool isFolder) override
+    {
+        const QByteArray native = QFile::encodeName(path);
+        const int rc = isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData());
+        return rc == 0 ? 0 : (errno != 0 ? errno : EIO);
+    }
+};
+
+DiskRemover g_disk;
+EntryRemover* g_remover = &g_disk;
+
+int removeEntry(const QString& path, bool isFolder)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int rc = isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData());
-    return rc == 0 ? 0 : (errno != 0 ? errno : EIO);
+    return g_remover->remove(path, isFolder);
 }
 
-static RemoveEntryFunction removeEntry = removeFromDisk;
+} // namespace
 
-void setRemoveEntryForTesting(RemoveEntryFunction function)
+void setEntryRemoverForTesting(EntryRemover* remover)
 {
-    removeEntry = function ? function : removeFromDisk;
+    g_remover = remover ? remover : &g_disk;
 }
 
 static Integer deleteTree(const QString& path, bool continueAfterError)

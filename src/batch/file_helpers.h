@@ -7,12 +7,13 @@ namespace kestrova {
 // The proposed output file of the item at batchIndex, for an item that has
 // no output file chosen yet: the source's name without its last extension
 // plus the item's extension, in the item's destination folder (or in the
-// source's folder when "Destination folder is same as source" is on); when
+// source's folder with sameFolderAsSource, the preference "Destination
+// folder is same as source", which the caller passes); when
 // that name is taken (by a file, a folder or a dangling link) "_0" to "_100"
 // is added, and "_100" is returned even when it is taken too. Nothing is
 // created on disk. NilObjectException for a null source or destination,
 // OutOfBoundsException for an index outside the batch list.
-File GetOutputFile(const File& source, qint64 batchIndex);
+File GetOutputFile(const File& source, qint64 batchIndex, bool sameFolderAsSource);
 
 // The output file name ending of an extension written with or without its dot.
 QString dottedExtension(const QString& extension);
@@ -24,9 +25,14 @@ QString dottedExtension(const QString& extension);
 Integer DeleteFolderTree(const File& folder, bool continueAfterError);
 
 // Deletion of one entry (a file, a link, or an empty folder); returns 0 or
-// the error code. Tests replace it to make a deletion fail even as root.
-using RemoveEntryFunction = int (*)(const QString& path, bool isFolder);
-void setRemoveEntryForTesting(RemoveEntryFunction function); // nullptr restores
+// the error code. Tests put their own in place to make a deletion fail even
+// as root.
+class EntryRemover {
+public:
+    virtual ~EntryRemover() = default;
+    virtual int remove(const QString& path, bool isFolder) = 0;
+};
+void setEntryRemoverForTesting(EntryRemover* remover); // nullptr restores the disk's
 
 // Shows a file selected in its folder in the desktop's file manager. Does
 // nothing for a null or missing file.

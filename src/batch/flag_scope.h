@@ -14,8 +14,7 @@
 
 namespace kestrova {
 
-class FlagScope
-{
+class FlagScope {
 public:
     explicit FlagScope(Boolean& flag, Boolean value = true) : m_flag(flag), m_previous(flag) { m_flag = value; }
     ~FlagScope() { m_flag = m_previous; }
@@ -29,8 +28,7 @@ private:
 
 // LoadingSettings raised for the scope: the controls' change handlers of
 // the settings windows store nothing while a loader fills them.
-class LoadingSettingsScope : public FlagScope
-{
+class LoadingSettingsScope : public FlagScope {
 public:
     LoadingSettingsScope() : FlagScope(LoadingSettings) {}
 };

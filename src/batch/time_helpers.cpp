@@ -42,22 +42,21 @@ double leadingNumber(const QString& text)
     return leadingNumberIfAny(text).value_or(0.0);
 }
 
-Integer TimecodeToSeconds(const QString& text)
+double timeTextSeconds(const QString& text)
 {
+    if (!text.contains(QLatin1Char(':')))
+        return leadingNumber(text);
     const QStringList pieces = text.split(QLatin1Char(':'));
     const QString hours = pieces.value(0);
     const QString minutes = pieces.value(1);
     // Everything after the second colon belongs to the seconds.
     const QString seconds = pieces.size() > 2 ? text.section(QLatin1Char(':'), 2) : QString();
-    const double total = leadingNumber(hours) * 3600.0 + leadingNumber(minutes) * 60.0 + leadingNumber(seconds);
-    return clampedInteger(total);
+    return leadingNumber(hours) * 3600.0 + leadingNumber(minutes) * 60.0 + leadingNumber(seconds);
 }
 
-Integer HMSToSeconds(const QString& text)
+Integer timeTextWholeSeconds(const QString& text)
 {
-    const QString t = text.trimmed();
-    const auto piece = [&t](int from) { return Integer(leadingNumber(t.mid(from, 2))); };
-    return piece(0) * 3600 + piece(3) * 60 + piece(6);
+    return clampedInteger(timeTextSeconds(text));
 }
 
 QString SecondsToHMS(double seconds)

@@ -6,14 +6,16 @@
 
 namespace kestrova {
 
-// "h:mm:ss.xx" (any number of hour digits, decimals optional) to whole
-// seconds, the fraction dropped. A piece without a number counts as 0, so
-// "N/A" and "" give 0.
-Integer TimecodeToSeconds(const QString& text);
-
-// The fixed "HH:MM:SS" form (blanks around it allowed, anything after the
-// seconds ignored) to whole seconds.
-Integer HMSToSeconds(const QString& text);
+// The one reader of time texts: durations and positions as "h:mm:ss.xx"
+// (any number of hour digits, the fraction of a second optional, blanks
+// around it allowed). The pieces between the colons are hours, minutes and
+// seconds; a piece without a number counts as 0, so "N/A" and "" give 0, and
+// a text without a colon is a number of seconds ("90" is 90 seconds).
+//
+// The seconds, with their fraction.
+double timeTextSeconds(const QString& text);
+// The whole seconds (the fraction dropped), held within Integer's range.
+Integer timeTextWholeSeconds(const QString& text);
 
 // Seconds to "HH:MM:SS", at least two digits per field, the fraction
 // dropped; hours of 100 or more take the digits they need. A negative

@@ -36,6 +36,10 @@ void ResetCommandLinePieces()
     SeparateAudioOutputsPiece.clear();
     DropStreamMapping = false;
     FramePackSecondInput.clear();
+    VideoSizePart.clear();
+    VideoAspectPart.clear();
+    AspectOverridePiece.clear();
+    VideoQualityMode = false;
 }
 
 } // namespace kestrova

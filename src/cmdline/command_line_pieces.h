@@ -1,10 +1,18 @@
 #pragma once
 
-// The pieces of the command line being built. The assembler and every part
-// builder (video, stream mapping, audio, general, advanced, metadata,
-// container, subtitles, audio and video filters, trimming) share them during
-// one build; the crop preview of the video filter window reads and edits
-// VideoCodecPiece between builds. Main thread only, one build at a time.
+// The pieces of the command line being built.
+//
+// They are module state, not members of one builder, for two reasons: the
+// assembler and every part builder (video, stream mapping, audio, general,
+// advanced, metadata, container, subtitles, audio and video filters,
+// trimming) hand them to each other within one build (the video codec
+// builder writes the size and aspect it chose, the filter builders take them
+// over, the advanced builder asks whether the rate was a quality value, the
+// subtitle overlay scales to the size); and the crop preview of the video
+// filter window reads and edits VideoCodecPiece between builds. Every piece
+// is cleared at the start of a build (ResetCommandLinePieces), so nothing of
+// one item reaches another item's line; after a build they hold that
+// build's values until the next one. Main thread only, one build at a time.
 //
 // Every text piece is empty or holds whole options, each preceded by one
 // blank, so that pieces join by plain concatenation. Two exceptions:
@@ -15,7 +23,6 @@
 
 namespace kestrova {
 
-// Cleared at the start of every build (ResetCommandLinePieces).
 extern String InputOptionsPiece;        // input-side options before the source input
 extern String SeekPiece;                // " -ss " and a time, before the source input
 extern String ExtraInputsPiece;         // further inputs right after the source input
@@ -30,11 +37,10 @@ extern Boolean AudioFilterDidMapping;   // the audio filter graph maps the strea
 extern Boolean DropStreamMapping;       // another piece maps the streams itself
 extern Boolean VideoPassthru;           // the video stream is copied
 
-// Kept from build to build.
-extern String VideoSizePart;            // " -s WxH" as last written into the video piece
-extern String VideoAspectPart;          // " -aspect R" as last written into the video piece
-extern String AspectOverridePiece;      // cleared by the video filter builder itself
-extern Boolean VideoQualityMode;        // the last video rate was a quality value
+extern String VideoSizePart;            // " -s WxH" as written into this build's video piece
+extern String VideoAspectPart;          // " -aspect R" as written into this build's video piece
+extern String AspectOverridePiece;      // the aspect the video filters ask for
+extern Boolean VideoQualityMode;        // this build's video rate is a quality value
 
 // The reset at the start of a build.
 void ResetCommandLinePieces();

@@ -11,27 +11,21 @@
 
 namespace kestrova {
 
-EncodeStarterHooks& encodeStarterHooks()
-{
-    static EncodeStarterHooks hooks;
-    return hooks;
-}
 
 void AskOutputFileName(qint64 index)
 {
     try {
         const BatchItemPtr item = BatchItems.at(index);
-        const EncodeStarterHooks& hooks = encodeStarterHooks();
-        if (!item || !hooks.askSaveFileName)
+        if (!item)
             return;
-        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index);
+        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index, prefs().PrefOutputFolderSameAsSource);
         QString folder;
         if (item->outputFile && item->outputFile->parent())
             folder = item->outputFile->parent()->path();
         if (folder.isEmpty())
             folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
         const std::optional<QString> chosen
-            = hooks.askSaveFileName(folder, proposal ? proposal->nameWithoutExtension() : QString());
+            = cmdlineHost().askSaveFileName(folder, proposal ? proposal->nameWithoutExtension() : QString());
         if (chosen && !chosen->isEmpty() && BatchItems.contains(item))
             item->outputFile = makeFile(*chosen);
     } catch (const std::exception&) {
@@ -42,11 +36,11 @@ void AskOutputFileName(qint64 index)
 bool StartItemEncoding(qint64 index)
 {
     const BatchItemPtr item = BatchItems.at(index);
-    const EncodeStarterHooks& hooks = encodeStarterHooks();
+    CmdlineHost& host = cmdlineHost();
     const Preferences& p = prefs();
 
-    if (p.PrefSCloseSettingsWindowWhenConverting && hooks.closeSettingsWindows)
-        hooks.closeSettingsWindows();
+    if (p.PrefSCloseSettingsWindowWhenConverting)
+        host.closeSettingsWindows();
     if (p.PrefAskForFileName)
         AskOutputFileName(index);
 
@@ -60,20 +54,17 @@ bool StartItemEncoding(qint64 index)
         BuildFFmpegCommandLine(index, dash ? QLatin1String(ModeDASH) : QString());
     } catch (const CommandLineBuildError& error) {
         releaseOutputReservations(*item);
-        if (hooks.showMessage)
-            hooks.showMessage(QStringLiteral("The encoding could not be started."), error.message());
+        host.showMessage(QStringLiteral("The encoding could not be started."), error.message());
         return false;
     } catch (const std::exception& error) {
         releaseOutputReservations(*item);
-        if (hooks.showMessage)
-            hooks.showMessage(QStringLiteral("The encoding could not be started."), QString::fromUtf8(error.what()));
+        host.showMessage(QStringLiteral("The encoding could not be started."), QString::fromUtf8(error.what()));
         return false;
     }
 
     if (p.PrefEditCommandLine || AltKeyAtStart) {
         CommandLineEditCancelled = false;
-        if (hooks.editCommandLine)
-            hooks.editCommandLine(item);
+        host.editCommandLine(item);
         if (CommandLineEditCancelled || !BatchItems.contains(item)) {
             releaseOutputReservations(*item);
             return false;
@@ -92,14 +83,10 @@ bool StartItemEncoding(qint64 index)
     item->StatusText.clear();
     item->qValue = 0;
     item->EncodeTerminalOutput.clear();
-    if (hooks.updateFileCountLabel)
-        hooks.updateFileCountLabel();
-    if (hooks.repaintRow)
-        hooks.repaintRow(item);
-    if (hooks.wakeScheduler)
-        hooks.wakeScheduler();
-    if (hooks.showBusyPage)
-        hooks.showBusyPage();
+    host.updateFileCountLabel();
+    host.repaintRow(item);
+    host.wakeScheduler();
+    host.showBusyPage();
     return true;
 }
 

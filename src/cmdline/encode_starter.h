@@ -1,37 +1,13 @@
 #pragma once
 
 // The start of a normal encode: a waiting item gets its lines and becomes a
-// queued job of the batch, which the main window's scheduler then runs.
+// queued job of the batch, which the main window's scheduler then runs. What
+// it asks of the windows goes through cmdlineHost().
 
+#include "cmdline/cmdline_host.h"
 #include "records/records.h"
 
-#include <functional>
-#include <optional>
-
 namespace kestrova {
-
-// What the start needs of the windows; the main window installs these. Each
-// may be left empty (nothing is shown then, and the start goes on).
-struct EncodeStarterHooks {
-    // Closes (or hides) the settings editors.
-    std::function<void()> closeSettingsWindows;
-    // The "Save As" dialog: the initial folder and the suggested name (no
-    // extension); the chosen file's path, or nothing when cancelled.
-    std::function<std::optional<QString>(const QString& folder, const QString& suggestedName)> askSaveFileName;
-    // The modal command-line editor for the item (WindowFFMPGLineEdit); its
-    // "Quit" sets CommandLineEditCancelled.
-    std::function<void(const BatchItemPtr& item)> editCommandLine;
-    std::function<void()> updateFileCountLabel;
-    std::function<void(const BatchItemPtr& item)> repaintRow;
-    // Starts the batch scheduler at once (its timer at 10 ms, repeating).
-    std::function<void()> wakeScheduler;
-    // Shows the busy page of the right pane.
-    std::function<void()> showBusyPage;
-    // A message dialog.
-    std::function<void(const QString& message, const QString& detail)> showMessage;
-};
-
-EncodeStarterHooks& encodeStarterHooks();
 
 // Starts the item at index: closes the editors when the preferences say so,
 // offers "Save As" when asked, builds its lines (in the mode "DASH" when the

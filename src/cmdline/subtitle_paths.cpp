@@ -170,11 +170,17 @@ QString chainOfFilterPiece(const QString& piece)
     return args.size() == 2 && args.front() == QLatin1String("-vf") ? args.back() : QString();
 }
 
-// "WxH" of " -s WxH" as "W:H"; empty when the size part holds no size.
-QString overlaySize()
+// "WxH" of this build's " -s WxH" as "W:H"; without one (the size is left
+// as it is) the source's size, which the probe gave as "WxH"; empty when
+// neither is known.
+QString overlaySize(const batchObject& item)
 {
     static const QRegularExpression form(QStringLiteral("^\\s*-s\\s+(\\d+)x(\\d+)\\s*$"));
-    const auto match = form.match(VideoSizePart);
+    static const QRegularExpression source(QStringLiteral("^\\s*(\\d+)x(\\d+)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    auto match = form.match(VideoSizePart);
+    if (!match.hasMatch())
+        match = source.match(item.VideoResolution);
     return match.hasMatch() ? match.captured(1) + QLatin1Char(':') + match.captured(2) : QString();
 }
 
@@ -191,7 +197,7 @@ void burnImageStream(SubtitleRecordContext& c, qint64 stream)
         const QString deinterlace = yadif < 0 ? QString() : chain.mid(yadif) + QLatin1String("[b];[b]");
         graph = QLatin1String("[0:v]") + deinterlace + QLatin1String("[0:s:") + n + QLatin1String("]overlay[out]");
     } else {
-        const QString size = overlaySize();
+        const QString size = overlaySize(c.item);
         graph = QLatin1String("[0:v]scale=") + size + QLatin1String("[video];[0:s:") + n + QLatin1String("]scale=") + size
             + QLatin1String("[sub];[video][sub]overlay[out]");
     }

@@ -21,7 +21,7 @@ TimeCut TimeCutFor(const FilterObject& filter, const batchObject& item)
         cut.trimmingStart = SecondsToHMS(number(start));
     }
     if (end != QLatin1String("0")) {
-        const double playTime = double(TimecodeToSeconds(item.PlayTime));
+        const double playTime = double(timeTextWholeSeconds(item.PlayTime));
         const double startCut = cut.seekText.isEmpty() ? 0.0 : number(start);
         cut.cutsEnd = true;
         cut.duration = playTime - number(end) - startCut;
@@ -49,10 +49,10 @@ qint64 OutputSecondsForFades(const batchObject& item)
         if (cut.cutsEnd)
             length = cut.trimmingLength;
     }
-    const qint64 trimmed = TimecodeToSeconds(length);
+    const qint64 trimmed = timeTextWholeSeconds(length);
     if (trimmed != 0)
         return trimmed;
-    return TimecodeToSeconds(item.PlayTime) - TimecodeToSeconds(start);
+    return timeTextWholeSeconds(item.PlayTime) - timeTextWholeSeconds(start);
 }
 
 } // namespace kestrova

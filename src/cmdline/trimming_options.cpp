@@ -30,7 +30,7 @@ QString timeToken(const QString& text)
     static const QRegularExpression form(QStringLiteral("^\\d+:\\d{1,2}:\\d{1,2}$"));
     if (form.match(text).hasMatch())
         return text;
-    return SecondsToTimeText(double(TimecodeToSeconds(text)));
+    return SecondsToTimeText(double(timeTextWholeSeconds(text)));
 }
 
 // ".48" for frame 12 at 25 fps; ".00" when there is no fraction to write.

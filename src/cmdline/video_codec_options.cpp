@@ -1,5 +1,6 @@
 #include "cmdline/video_codec_options.h"
 
+#include "batch/time_helpers.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/command_line_pieces.h"
@@ -272,7 +273,7 @@ private:
             qint64 audio = 0;
             if (!m_item.EncodeAudioStreamsObjects.empty())
                 audio = qint64(std::trunc(number(m_item.AudioBitrate)));
-            const double minutes = TimeTextToSeconds(m_item.PlayTime) / 60.0;
+            const double minutes = timeTextSeconds(m_item.PlayTime) / 60.0;
             bitrate = intText(CalculateTargetSizeBitrate(m_index, minutes, audio));
         }
 
@@ -531,15 +532,6 @@ private:
 };
 
 } // namespace
-
-double TimeTextToSeconds(const QString& text)
-{
-    const qsizetype p = text.indexOf(QLatin1Char(':')) + 1;
-    const double hours = p > 0 ? number(text.left(p - 1)) : 0;
-    const double minutes = number(text.mid(p, 2));
-    const double seconds = number(text.size() > 5 ? text.right(5) : text);
-    return hours * 3600 + minutes * 60 + seconds;
-}
 
 qint64 CalculateTargetSizeBitrate(qint64 index, double minutes, qint64 audioBitrate)
 {

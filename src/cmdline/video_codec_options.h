@@ -15,9 +15,6 @@ QString BuildVideoCodecOptions(qint64 index);
 // play time, at least 5.
 qint64 CalculateTargetSizeBitrate(qint64 index, double minutes, qint64 audioBitrate);
 
-// "01:02:03.50" to 3723.5 seconds.
-double TimeTextToSeconds(const QString& text);
-
 // The display aspect ratio in a stream-facts text ("SAR 64:45 DAR 16:9"
 // gives 16:9), empty when it names none.
 QString GetDARFromStreamInfo(const QString& info);

@@ -1,5 +1,6 @@
 #include "engine/analysis_passes.h"
 
+#include "batch/time_helpers.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
 
@@ -63,7 +64,7 @@ QStringList blackStartArguments(const QString& source, const QString& videoFps)
 
 Integer blackEndSeek(const QString& playTime)
 {
-    return TimeToSeconds(playTime) - 5;
+    return timeTextWholeSeconds(playTime) - 5;
 }
 
 QStringList blackEndArguments(const QString& source, Integer seek)

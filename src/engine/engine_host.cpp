@@ -1,7 +1,7 @@
 #include "engine/engine_host.h"
 
 #include "batch/file_helpers.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
 
@@ -23,7 +23,7 @@ void EngineHost::showNotification(const File& outputFile)
 {
     if (!outputFile)
         return;
-    engine::notificationService().notify(QStringLiteral("Finished Processing"), outputFile->name(),
+    platform::notificationService().notify(QStringLiteral("Finished Processing"), outputFile->name(),
                                          platform::programResourcesFolder() + QStringLiteral("/AboutIcon.png"));
 }
 
@@ -50,7 +50,7 @@ void EngineHost::saveSettings()
 
 void EngineHost::powerOff()
 {
-    engine::powerService().powerOff();
+    platform::powerService().powerOff();
 }
 
 EngineHost& engineHost()

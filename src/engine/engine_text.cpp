@@ -50,22 +50,6 @@ QString ConvertToMB(quint64 bytes)
     return QStringLiteral("0 Bytes");
 }
 
-double TimeToMinutes(const QString& text)
-{
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return numericValue(text);
-    const double hours = numericValue(text.left(colon));
-    const double minutes = numericValue(text.mid(colon + 1, 2));
-    const double seconds = numericValue(text.right(5));
-    return hours * 3600.0 + minutes * 60.0 + seconds;
-}
-
-Integer TimeToSeconds(const QString& text)
-{
-    return HMSToSeconds(text);
-}
-
 QString decimalText(double value)
 {
     if (!std::isfinite(value) || value == 0.0)
@@ -101,7 +85,7 @@ QString elapsedTimeText(Integer seconds)
 
 QString remainingTimeText(Integer seconds, double progress, const QString& playTime)
 {
-    const double duration = TimeToMinutes(playTime);
+    const double duration = timeTextSeconds(playTime);
     const Integer total = duration > 0 ? truncToInteger(duration) : 0;
     if (total <= 0 || !std::isfinite(progress))
         return QString();

@@ -38,19 +38,6 @@ Integer truncToInteger(double value);
 // "5.00 MB", "1.00 GB", "... TB".
 QString ConvertToMB(quint64 bytes);
 
-// A time text ("hh:mm:ss.xx") in seconds; a text without ":" is read as a
-// plain number. Hours before the first ":", minutes the two characters
-// after it, seconds the last five characters.
-double TimeToMinutes(const QString& text);
-inline double TimeToMinutesforAudioNormalisation(const QString& text)
-{
-    return TimeToMinutes(text);
-}
-
-// Whole seconds of the fixed form "HH:MM:SS" (blanks around it ignored,
-// fractions dropped).
-Integer TimeToSeconds(const QString& text);
-
 // A measured value as plain decimal text: at most seven significant digits,
 // no exponent, no trailing zeros, "." as decimal point (-1.2, 17.1, 596).
 QString decimalText(double value);

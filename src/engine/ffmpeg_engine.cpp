@@ -1,5 +1,6 @@
 #include "engine/ffmpeg_engine.h"
 
+#include "batch/time_helpers.h"
 #include "batch/module_state.h"
 #include "engine/analysis_passes.h"
 #include "engine/dash_manifest.h"
@@ -146,15 +147,15 @@ void FFmpegEngine::beginBody()
     setEncodingStatus();
     if (Merging || makeISO) {
         for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
-            progressmax += TimeToSeconds(requireObject(BatchItems.at(i), "null batch item").PlayTime);
+            progressmax += timeTextWholeSeconds(requireObject(BatchItems.at(i), "null batch item").PlayTime);
         ProgressMaximum = 100;
     } else if (item.EncodeTrimming) {
-        const Integer start = TimeToSeconds(item.EncodeTrimmingStart);
-        const Integer length = TimeToSeconds(item.EncodeTrimmingLength);
-        const Integer duration = TimeToSeconds(item.PlayTime);
+        const Integer start = timeTextWholeSeconds(item.EncodeTrimmingStart);
+        const Integer length = timeTextWholeSeconds(item.EncodeTrimmingLength);
+        const Integer duration = timeTextWholeSeconds(item.PlayTime);
         progressmax = length != 0 ? length : duration - start;
     } else {
-        progressmax = TimeToSeconds(item.PlayTime);
+        progressmax = timeTextWholeSeconds(item.PlayTime);
     }
     item.StatusText = QStringLiteral("Initialize FFmpeg..");
     blackSS_.clear();

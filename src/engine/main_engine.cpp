@@ -60,11 +60,6 @@ int MainEngine::jobTimerInterval() const
     return mTimer ? mTimer->interval() : 0;
 }
 
-double MainEngine::TimeToMinutes(const QString& text)
-{
-    return engine::TimeToMinutes(text);
-}
-
 std::unique_ptr<FFmpegEngine> MainEngine::createWorker()
 {
     return std::make_unique<FFmpegEngine>(item_);
@@ -210,13 +205,23 @@ void MainEngine::deleteMotionDataFile()
     removeItemWorkFiles(*item_);
 }
 
+void MainEngine::endRun(bool converted)
+{
+    mTimer->stop();
+    if (mClockTimer)
+        mClockTimer->stop();
+    batchObject& item = *item_;
+    item.status = StatusIdle;
+    item.IsConverting = false;
+    item.IsConverted = converted;
+    engineHost().repaintBatchList();
+    lowerRunningJobCount();
+}
+
 void MainEngine::errorEnding()
 {
     EngineHost& host = engineHost();
     batchObject& item = *item_;
-    mTimer->stop();
-    if (mClockTimer)
-        mClockTimer->stop();
     const QString log = item.EncodeTerminalOutput;
     if (containsText(log, u"Too many packets buffered for output"))
         host.showHint(terminalHints(log, 0));
@@ -224,12 +229,8 @@ void MainEngine::errorEnding()
         host.showHint(terminalHints(log, 1));
     host.setTerminalText(item_, log);
     host.showErrorLog(log);
-    item.status = StatusIdle;
-    item.IsConverting = false;
-    item.IsConverted = false;
-    host.repaintBatchList();
+    endRun(false);
     host.repaintLeftPane();
-    lowerRunningJobCount();
     deleteMotionDataFile();
     deleteOutputAfterEnding(*this, item, true);
     releaseOutputReservations(item);
@@ -242,15 +243,8 @@ void MainEngine::stopEnding()
     EngineHost& host = engineHost();
     batchObject& item = *item_;
     host.setTerminalText(item_, item.EncodeTerminalOutput);
-    mTimer->stop();
-    if (mClockTimer)
-        mClockTimer->stop();
-    item.status = StatusIdle;
-    item.IsConverting = false;
-    item.IsConverted = false;
-    host.repaintBatchList();
+    endRun(false);
     host.repaintLeftPane();
-    lowerRunningJobCount();
     host.repaintBatchRows();
     deleteMotionDataFile();
     logToWatchFolders(item, QStringLiteral("Encoding cancelled by user."));
@@ -267,16 +261,9 @@ void MainEngine::successEnding()
     batchObject& item = *item_;
     item.Encoding_Progress = 100;
     host.setTerminalText(item_, item.EncodeTerminalOutput);
-    mTimer->stop();
-    if (mClockTimer)
-        mClockTimer->stop();
-    item.status = StatusIdle;
-    item.IsConverting = false;
-    item.IsConverted = true;
     if (item.outputFile)
         keepOutputFile(item.outputFile->path());
-    host.repaintBatchList();
-    lowerRunningJobCount();
+    endRun(true);
     try {
         deleteMotionDataFile();
         if (!item.encode_FFmpegCommandLinePass1.isEmpty())
@@ -319,47 +306,21 @@ void MainEngine::commonEnd(bool withMergeReset)
 
 // ---- Clean-up ------------------------------------------------------------------
 
-bool MainEngine::DeleteDestination(const File& file)
+void MainEngine::DeleteDestination(const File& file)
 {
     if (!file)
-        return false;
+        return;
     // A failed run must never cost the user the source.
     if (item_->sourcePath && item_->sourcePath->path() == file->path())
-        return false;
+        return;
     const QFileInfo info(file->path());
     if (info.isFile() || info.isSymLink())
         QFile::remove(file->path());
-    return false;
 }
 
 void MainEngine::removeTempFiles(const File& outputFile)
 {
     removePassLogFiles(outputFile);
-}
-
-bool MainEngine::DeleteTempFiles(const File& outputFile)
-{
-    const QString prefix = passLogPrefix(outputFile);
-    if (!prefix.isEmpty() && QFileInfo(prefix).isFile())
-        QFile::remove(prefix);
-    return true;
-}
-
-void MainEngine::deleteFolderContent(const File& folder)
-{
-    if (!folder)
-        return;
-    const QDir dir(folder->path());
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            deleteFolderContent(makeFile(entry.filePath()));
-            QDir().rmdir(entry.filePath());
-        } else {
-            QFile::remove(entry.filePath());
-        }
-    }
 }
 
 void StopEveryJob()

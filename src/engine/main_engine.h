@@ -1,16 +1,18 @@
 #pragma once
 
-// MainEngine: the controller of one running job. A job starter creates it
-// for the item the job runs on, stores it in the item's Engine, sets the
-// job's kind and parameters and calls Initialize(), which starts the job
-// timer, the one-second clock and the worker (FFmpegEngine).
+// MainEngine: the controller of one running job. A job starter (startJob)
+// creates it for the item the job runs on, stores it in the item's Engine,
+// sets the job's kind and parameters and calls Initialize(), which starts
+// the job timer, the one-second clock (not for a preview) and the job's
+// FFmpegEngine, the main-thread state machine that runs its passes.
 //
 // The job's step runs on every job timer tick and once more as soon as the
-// worker's body is over (its ended signal); the job ends on the first step
-// after that: with an error (hasError), stopped (a stop request without
-// isReady) or successfully (isReady). The ending sets the item idle,
-// reports, cleans up, runs the after-job actions, detaches the controller
-// from the item and asks the batch scheduler for a pass.
+// FFmpegEngine's body is over (its ended signal); the job ends on the first
+// step after that: with an error (hasError), stopped (a stop request
+// without isReady) or successfully (isReady). Each ending stops the timers,
+// sets the item idle, reports, cleans up (the success runs the after-job
+// actions), detaches the controller from the item and asks the batch
+// scheduler for a pass.
 //
 // The controller keeps the item's handle, never its row: removing or moving
 // rows while the job runs never sends progress or an ending to another item.
@@ -66,18 +68,11 @@ public:
     // True once the job has run its ending.
     bool hasEnded() const { return ended_; }
 
-    static double TimeToMinutes(const QString& text);
-
     // ---- Clean-up of a job's files ----
-    // Deletes a job's output file (never the item's source); returns false.
-    bool DeleteDestination(const File& file);
+    // Deletes a job's output file (never the item's source).
+    void DeleteDestination(const File& file);
     // Deletes the multi-pass statistics files of an output.
     void removeTempFiles(const File& outputFile);
-    // Deletes the file named by the pass-log prefix itself; returns true.
-    bool DeleteTempFiles(const File& outputFile);
-    // Empties a folder: files, links (never followed) and sub-folders; the
-    // folder itself stays.
-    static void deleteFolderContent(const File& folder);
 
 protected:
     // Timer handlers; Initialize attaches the one that fits the kind.
@@ -95,6 +90,9 @@ protected:
     void successEnding();
     // Merge window hidden, LeftPaneBusy cleared, RunningJobCount 0.
     void mergeReset();
+    // The first steps of every ending: the timers stopped, the item idle
+    // (converted or not), the batch list repainted, one job fewer running.
+    void endRun(bool converted);
     // Labels, right pane, worker released, handlers detached, Engine cleared.
     void commonEnd(bool withMergeReset);
     // Deletes this job's stabilisation data file and the work files kept

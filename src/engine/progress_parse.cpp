@@ -1,5 +1,6 @@
 #include "engine/progress_parse.h"
 
+#include "batch/time_helpers.h"
 #include "engine/engine_text.h"
 #include "ffmpeg/console_lines.h"
 
@@ -55,7 +56,7 @@ ProgressFields readProgressFields(const QString& statusLine)
     if (t < 0)
         return fields;
     fields.hasTime = true;
-    fields.elapsed = truncToInteger(TimeToMinutes(timeText(statusLine, t)));
+    fields.elapsed = truncToInteger(timeTextSeconds(timeText(statusLine, t)));
     const qsizetype s = findText(statusLine, u"size=");
     fields.sizeKB = truncToInteger(numericValue(fieldText(statusLine, s, 5, u"time")));
     const qsizetype q = findText(statusLine, u"q=");
@@ -134,7 +135,7 @@ PassTime readPassTime(const QString& statusLine)
     if (t < 0)
         return result;
     result.hasTime = true;
-    result.seconds = truncToInteger(TimeToMinutes(timeText(statusLine, t)));
+    result.seconds = truncToInteger(timeTextSeconds(timeText(statusLine, t)));
     return result;
 }
 

@@ -26,6 +26,28 @@ std::optional<QCryptographicHash::Algorithm> algorithmNamed(const QString& name)
 
 } // namespace
 
+namespace {
+
+qint64 g_chosenRow = 1;
+
+} // namespace
+
+qint64 ChosenChecksumRow()
+{
+    return g_chosenRow;
+}
+
+void ChooseChecksumRow(qint64 row)
+{
+    if (!ChecksumAlgorithmForRow(row).isEmpty())
+        g_chosenRow = row;
+}
+
+QString ChosenChecksumAlgorithm()
+{
+    return ChecksumAlgorithmForRow(g_chosenRow);
+}
+
 QString ChecksumAlgorithmForRow(qint64 row)
 {
     switch (row) {

@@ -4,6 +4,7 @@
 #include "batch/output_reservations.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/ffmpeg_check.h"
+#include "platform/installed.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
 
@@ -11,12 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
 
-FFmpegHost g_silentHost;
-FFmpegHost* g_host = nullptr;
+platform::Installed<FFmpegHost> g_installed;
 int g_changeLocks = 0;
 
 // The information text of each row, kept while the program runs. It follows
@@ -39,12 +41,12 @@ void syncCache()
 
 FFmpegHost& ffmpegHost()
 {
-    return g_host ? *g_host : g_silentHost;
+    return g_installed.get();
 }
 
 void setFFmpegHost(FFmpegHost* host)
 {
-    g_host = host;
+    g_installed.set(host);
 }
 
 std::vector<FFmpegExecutableEntry>& FFmpegExecutableList()
@@ -97,10 +99,18 @@ RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& 
         return result;
 
     syncCache();
-    FFmpegExecutableList().push_back({name, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), false});
-    infoCache().push_back(QString());
-    SelectExecutableRow(qint64(FFmpegExecutableList().size()) - 1);
-    CurrentFFmpegExecutable = makeFile(FFmpegExecutableList().back().path);
+    // A file that is listed already is chosen again, not listed twice.
+    auto& list = FFmpegExecutableList();
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    auto row = std::find_if(list.begin(), list.end(), [&native](const auto& entry) { return entry.path == native; });
+    if (row == list.end()) {
+        list.push_back({name, native, false});
+        infoCache().push_back(QString());
+        row = list.end() - 1;
+    }
+    row->missing = false;
+    SelectExecutableRow(row - list.begin());
+    CurrentFFmpegExecutable = makeFile(native);
     SetFFmpegCapabilities(check, true);
     result.registered = true;
 
@@ -165,6 +175,9 @@ std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm)
         return std::nullopt;
     if (!ExecutableChangeAllowed())
         return std::nullopt;
+    // A missing file is never the one in use.
+    if (list[size_t(row)].missing)
+        return std::nullopt;
     syncCache();
     const QString path = list[size_t(row)].path;
     CurrentFFmpegExecutable = makeFile(path);
@@ -195,11 +208,15 @@ bool IsInUserFolder(const QString& path)
 
 RemovalResult RemoveSelectedFFmpegExecutable(ExecutableRemoval kind, const QString& algorithm)
 {
+    return RemoveFFmpegExecutable(SelectedExecutableRow(), kind, algorithm);
+}
+
+RemovalResult RemoveFFmpegExecutable(qint64 row, ExecutableRemoval kind, const QString& algorithm)
+{
     RemovalResult result;
     if (!ExecutableChangeAllowed())
         return result;
-    const qint64 row = SelectedExecutableRow();
-    if (row < 0)
+    if (row < 0 || row >= qint64(FFmpegExecutableList().size()))
         return result;
     syncCache();
     auto& list = FFmpegExecutableList();
@@ -208,12 +225,16 @@ RemovalResult RemoveSelectedFFmpegExecutable(ExecutableRemoval kind, const QStri
         // QFile::remove takes a link away without touching what it points to.
         result.fileDeleted = QFile::remove(path);
     }
+    const bool wasInUse = list[size_t(row)].isDefault;
     list.erase(list.begin() + row);
     infoCache().erase(infoCache().begin() + row);
+    result.removed = true;
+    if (!wasInUse)
+        return result; // a row not in use (a missing file): the one in use stays
     SelectExecutableRow(-1);
     CurrentFFmpegExecutable.reset();
-    result.removed = true;
-    result.infoText = LoadFFmpegInfo(0, algorithm).value_or(QString());
+    const auto present = std::find_if(list.begin(), list.end(), [](const auto& entry) { return !entry.missing; });
+    result.infoText = LoadFFmpegInfo(present == list.end() ? 0 : present - list.begin(), algorithm).value_or(QString());
     return result;
 }
 

@@ -6,6 +6,7 @@
 // choose and remove one. The manager and install windows are the faces of
 // these routines; nothing here shows a window.
 
+#include "ffmpeg/ffmpeg_host.h"
 #include "prefs/preferences.h"
 #include "records/records.h"
 
@@ -15,22 +16,6 @@
 #include <vector>
 
 namespace kestrova {
-
-// What the executable routines ask of the windows of the program. The
-// program installs its own; without one nothing is shown.
-class FFmpegHost
-{
-public:
-    virtual ~FFmpegHost() = default;
-    // The batch list was emptied because the executable changed: rebuild the
-    // batch list, show the drop-media page, no row clicked, hide the right
-    // pane, rebuild the settings list and the file counts.
-    virtual void batchEmptied() {}
-};
-
-FFmpegHost& ffmpegHost();
-// Installs `host` (not owned); nullptr restores the one that shows nothing.
-void setFFmpegHost(FFmpegHost* host);
 
 // ---- The list ----
 
@@ -67,7 +52,8 @@ struct RegistrationResult {
 // Registers the executable at `path` under the display name `name`: checks
 // it first and refuses a file whose check is not a real ffmpeg's version
 // text (the list, the executable in use and the flags stay as they were).
-// Otherwise appends a row, selects it, makes the file the executable in use
+// Otherwise appends a row (or takes the row that lists the file already),
+// selects it, makes the file the executable in use
 // with the flags of that check, empties the batch (ffmpegHost().batchEmptied())
 // and saves the settings.
 RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& name);
@@ -87,7 +73,8 @@ void EmptyBatchForExecutableChange();
 // information pane: "HASH ", the algorithm name, the checksum, two line ends
 // and the codec list check (which sets the flags). The text is kept per row,
 // so choosing the row again runs nothing. An empty list gives an empty text
-// and changes nothing. Nothing (no change) while an import runs.
+// and changes nothing. Nothing (no change) while an import runs, and for a
+// row whose file is missing.
 std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm);
 
 // Forgets the information texts of every row (the checksum choice was
@@ -106,11 +93,14 @@ struct RemovalResult {
 };
 
 // Removes the selected row (nothing when no row is selected): the executable
-// in use becomes row 0's, or none when the list is empty, and no row is
-// selected afterwards. A file is only ever deleted when it lies directly in
+// in use becomes the first present row's (row 0 in a list without missing
+// files), or none when there is none, and no row is selected afterwards.
+// Removing a row that is not in use changes nothing else. A file is only ever deleted when it lies directly in
 // the per-user folder (a copy made by the add window); a system ffmpeg or a
 // build elsewhere is only taken off the list.
 RemovalResult RemoveSelectedFFmpegExecutable(ExecutableRemoval kind, const QString& algorithm);
+// The same for row `row` (a missing file's row, which is never selected).
+RemovalResult RemoveFFmpegExecutable(qint64 row, ExecutableRemoval kind, const QString& algorithm);
 
 // True when `path` names a file directly inside the per-user folder.
 bool IsInUserFolder(const QString& path);

@@ -36,8 +36,6 @@ namespace kestrova {
 
 namespace {
 
-ContainerRulesFunction g_containerRules = &ApplyContainerRules;
-AudioOnlyRulesFunction g_audioOnlyRules = &ApplyAudioOnlyFormatRules;
 int g_parallelismOverride = 0;
 
 // Files whose runs go on side by side: about one per processor (each file
@@ -106,7 +104,7 @@ private:
             frameFile_ = NewThumbnailWorkFile(in_.workFolder);
             if (frameFile_) {
                 ++open_;
-                const qint64 seek = ThumbnailSeekPosition(TimecodeToSeconds(gathered_.facts.duration));
+                const qint64 seek = ThumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
                 frame_ = std::make_unique<platform::AsyncRun>(
                     ffmpeg::pathArgument(in_.executable), ThumbnailArguments(seek, in_.path, frameFile_->fileName()),
                     ffmpeg::ThumbnailTimeoutMs, [this](const platform::RunResult&) {
@@ -450,9 +448,9 @@ void ImportRun::finishBatch()
     {
         const LoadingSettingsScope loading;
         if (last->EncodeVideoStreamsObjects.empty())
-            g_audioOnlyRules(last->EncodeContainer);
+            ApplyAudioOnlyFormatRules(last->EncodeContainer);
         else
-            g_containerRules(last->EncodeContainer, true);
+            ApplyContainerRules(last->EncodeContainer, true);
         host.refreshBatchList();
     }
     const qint64 row = BatchItems.indexOf(last);
@@ -586,10 +584,5 @@ void setImportParallelismForTesting(int workers)
     g_parallelismOverride = workers;
 }
 
-void setFormatRulesForTesting(ContainerRulesFunction container, AudioOnlyRulesFunction audioOnly)
-{
-    g_containerRules = container ? container : &ApplyContainerRules;
-    g_audioOnlyRules = audioOnly ? audioOnly : &ApplyAudioOnlyFormatRules;
-}
 
 } // namespace kestrova

@@ -56,9 +56,4 @@ bool ImportIsRunning();
 // The number of files whose runs go on side by side (2 to 8 by default).
 void setImportParallelismForTesting(int workers); // 0 restores the default
 
-// The format rules applied at the end (tests replace them to see the calls).
-using ContainerRulesFunction = bool (*)(const QString& container, bool restoreStoredCodecs);
-using AudioOnlyRulesFunction = void (*)(const QString& format);
-void setFormatRulesForTesting(ContainerRulesFunction container, AudioOnlyRulesFunction audioOnly);
-
 } // namespace kestrova

@@ -1,5 +1,6 @@
 #include "media/import_host.h"
 
+#include "platform/installed.h"
 #include "platform/user_folders.h"
 
 #include <QImage>
@@ -8,8 +9,7 @@ namespace kestrova {
 
 namespace {
 
-ImportHost g_silentHost;
-ImportHost* g_host = nullptr;
+platform::Installed<ImportHost> g_installed;
 
 } // namespace
 
@@ -21,12 +21,12 @@ Picture ImportHost::aboutIcon()
 
 ImportHost& importHost()
 {
-    return g_host ? *g_host : g_silentHost;
+    return g_installed.get();
 }
 
 void setImportHost(ImportHost* host)
 {
-    g_host = host;
+    g_installed.set(host);
 }
 
 } // namespace kestrova

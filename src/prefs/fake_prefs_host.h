@@ -10,8 +10,7 @@
 
 namespace kestrova {
 
-class FakePrefsHost : public PrefsHost
-{
+class FakePrefsHost : public PrefsHost {
 public:
     std::optional<WindowFrame> liveMainWindowFrame() override { return liveFrame; }
     void moveMainWindow(const WindowFrame& frame) override

@@ -7,7 +7,7 @@ const std::vector<PreferenceRow>& settingsFileRows()
     using enum PreferenceLineForm;
     using enum PreferenceReading;
     static const std::vector<PreferenceRow> rows = {
-#define KESTROVA_PREFERENCE(Type, Name, First, Key, Form, Reading, Rows) \
+#define KESTROVA_PREFERENCE(Type, Name, First, Key, Form, Reading, Rows)                                               \
     PreferenceRow{SettingsGroup::None, #Name, Key, &Preferences::Name, Form, Reading, Rows},
 #define KESTROVA_SETTINGS_GROUP(Group) PreferenceRow{SettingsGroup::Group, #Group},
 #include "prefs/preference_rows.inc"

@@ -60,8 +60,8 @@ using PreferenceField =
 
 struct PreferenceRow {
     SettingsGroup group = SettingsGroup::None;
-    const char* name = "";  // the field's name (and the window control's)
-    const char* key = "";   // the entry's name in the file
+    const char* name = ""; // the field's name (and the window control's)
+    const char* key = "";  // the entry's name in the file
     PreferenceField field;
     PreferenceLineForm form = PreferenceLineForm::TwoLine;
     PreferenceReading reading = PreferenceReading::NotStored;

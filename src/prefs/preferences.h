@@ -22,11 +22,14 @@ namespace kestrova {
 
 // One known ffmpeg executable, as the settings file stores it. The entry
 // marked isDefault is the one in use (CurrentFFmpegExecutable); at most one
-// entry carries the mark.
+// entry carries the mark. An entry whose file was not there when the
+// settings were read stays listed, marked missing, until the user removes
+// it; it is never the one in use.
 struct FFmpegExecutableEntry {
     QString name;  // display name
     QString path;  // full native path of the executable
     bool isDefault = false;
+    bool missing = false; // not stored: the file was not found
 };
 
 // The maker's addresses the program is built with: the update check's

@@ -1,22 +1,21 @@
 #include "prefs/prefs_host.h"
 
+#include "platform/installed.h"
+
 namespace kestrova {
 
 namespace {
-
-PrefsHost g_quietHost;
-PrefsHost* g_host = nullptr;
-
+platform::Installed<PrefsHost> g_installed;
 } // namespace
 
 PrefsHost& prefsHost()
 {
-    return g_host ? *g_host : g_quietHost;
+    return g_installed.get();
 }
 
 void setPrefsHost(PrefsHost* host)
 {
-    g_host = host;
+    g_installed.set(host);
 }
 
 } // namespace kestrova

@@ -15,8 +15,7 @@
 
 namespace kestrova {
 
-class PrefsHost
-{
+class PrefsHost {
 public:
     virtual ~PrefsHost() = default;
 

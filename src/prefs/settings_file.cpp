@@ -2,7 +2,6 @@
 
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
-#include "batch/text_compare.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
 #include "prefs/preference_table.h"
@@ -139,9 +138,10 @@ void appendPresetChoices(QString& text)
     value("WatchFolderEncodeLoadMethode", number(WatchFolderEncodeLoadMethode));
 }
 
-// The executable list. The count covers every entry; an entry whose path
-// repeats the one before it is left out, and the indexes keep the entries'
-// own positions. The last marked entry is the one in use.
+// The executable list: every entry, missing ones too, under the indexes 0
+// to count - 1, so that the count always equals the entries written. The
+// last marked entry is the one in use (repeats are folded when the list is
+// read and when an executable is added).
 void appendExecutables(QString& text)
 {
     const auto& executables = prefs().FFmpegExecutables;
@@ -151,16 +151,12 @@ void appendExecutables(QString& text)
             inUse = i;
     }
     text += twoLineValueEntry(QStringLiteral("FFmpegBinaryCount"), number(Integer(executables.size())) + QLatin1Char(' '));
-    QString lastPath;
     for (qsizetype i = 0; i < qsizetype(executables.size()); ++i) {
         const FFmpegExecutableEntry& entry = executables[size_t(i)];
-        if (sameText(entry.path, lastPath))
-            continue;
         const QString index = QString::number(i);
         text += twoLineValueEntry(QStringLiteral("FFmpegBinaryName") + index, entry.name);
         text += twoLineValueEntry(QStringLiteral("FFmpegBinaryPath") + index, entry.path);
         text += twoLineBooleanEntry(QStringLiteral("FFmpegBinaryDefault") + index, i == inUse);
-        lastPath = entry.path;
     }
 }
 

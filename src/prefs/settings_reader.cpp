@@ -190,6 +190,7 @@ private:
     void readWindowPlaces();
     void readPresets();
     void readExecutables();
+    void tellAboutExecutables(int folded, const QString& missingInUse);
     void readDestinationFolder();
     void readSubtitleExtractFormat();
 
@@ -307,6 +308,11 @@ void SettingsReader::readExecutables()
         if (list[size_t(i)].isDefault)
             selected = i;
     }
+    // An entry whose file is gone stays listed (marked missing), so that
+    // nothing the user added disappears without a word; a path listed
+    // before is folded into the earlier entry.
+    int folded = 0;
+    QString missingInUse;
     for (Integer i = 0; i < count; ++i) {
         const QString index = QString::number(i);
         QString name;
@@ -316,26 +322,58 @@ void SettingsReader::readExecutables()
         if (!path || path->isEmpty() || !QDir::isAbsolutePath(*path))
             continue;
         const QFileInfo info(*path);
-        if (!info.isFile())
-            continue;
-        list.push_back({name, QDir::toNativeSeparators(info.absoluteFilePath()), false});
+        const QString native = QDir::toNativeSeparators(info.absoluteFilePath());
         const auto mark = value(QStringLiteral("FFmpegBinaryDefault") + index);
-        if (mark && *mark == QLatin1String("1"))
+        const bool marked = mark && *mark == QLatin1String("1");
+        const auto same = std::find_if(list.begin(), list.end(),
+                                       [&native](const FFmpegExecutableEntry& entry) { return entry.path == native; });
+        if (same != list.end()) {
+            ++folded;
+            if (marked && !same->missing)
+                selected = same - list.begin();
+            continue;
+        }
+        list.push_back({name, native, false, !info.isFile()});
+        if (marked && list.back().missing)
+            missingInUse = native;
+        else if (marked)
             selected = qsizetype(list.size()) - 1;
     }
 
     if (list.empty()) {
+        // The user's own copy in the per-user folder is used, not marked.
         if (const auto own = userFolderExecutable()) {
             list.push_back(*own);
-            selected = 0;
+            CurrentFFmpegExecutable = makeFile(own->path);
         }
     } else if (selected < 0) {
-        selected = 0;
+        const auto present =
+            std::find_if(list.begin(), list.end(), [](const FFmpegExecutableEntry& entry) { return !entry.missing; });
+        if (present != list.end())
+            selected = present - list.begin();
     }
     for (qsizetype i = 0; i < qsizetype(list.size()); ++i)
         list[size_t(i)].isDefault = i == selected;
     if (selected >= 0 && QFileInfo(list[size_t(selected)].path).isFile())
         CurrentFFmpegExecutable = makeFile(list[size_t(selected)].path);
+    tellAboutExecutables(folded, missingInUse);
+}
+
+void SettingsReader::tellAboutExecutables(int folded, const QString& missingInUse)
+{
+    QStringList told;
+    if (!missingInUse.isEmpty()) {
+        told << QStringLiteral("The FFmpeg file in use was not found: %1").arg(missingInUse);
+        told << (CurrentFFmpegExecutable
+                     ? QStringLiteral("%1 is used instead.").arg(CurrentFFmpegExecutable->nativePath())
+                     : QStringLiteral("Add an FFmpeg file in the FFmpeg Manager."));
+    }
+    if (folded > 0)
+        told << QStringLiteral("The FFmpeg Manager listed the same file more than once (%1 repeated entries); "
+                               "each file is now listed once.")
+                    .arg(folded);
+    if (!told.isEmpty())
+        prefsHost().showMessage(QStringLiteral("The list of FFmpeg files has changed."), told.join(QStringLiteral("\n\n")));
 }
 
 void SettingsReader::readDestinationFolder()

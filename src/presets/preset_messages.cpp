@@ -1,49 +1,44 @@
 #include "presets/preset_messages.h"
 
+#include "platform/installed.h"
+
 #include <QtGlobal>
 
 namespace kestrova {
 
-namespace {
-
-PresetMessageSink& sink()
+void PresetsHost::showMessage(const QString& message)
 {
-    static PresetMessageSink s;
-    return s;
+    qWarning("%s", qUtf8Printable(message));
 }
 
-PresetQuestionSink& questionSink()
+bool PresetsHost::askQuestion(const QString& question)
 {
-    static PresetQuestionSink s;
-    return s;
-}
-
-} // namespace
-
-void setPresetQuestionSink(PresetQuestionSink newSink)
-{
-    questionSink() = std::move(newSink);
-}
-
-bool askPresetQuestion(const QString& question)
-{
-    if (questionSink())
-        return questionSink()(question);
     qWarning("%s (answered No)", qUtf8Printable(question));
     return false;
 }
 
-void setPresetMessageSink(PresetMessageSink newSink)
+namespace {
+platform::Installed<PresetsHost> g_installed;
+} // namespace
+
+PresetsHost& presetsHost()
 {
-    sink() = std::move(newSink);
+    return g_installed.get();
+}
+
+void setPresetsHost(PresetsHost* host)
+{
+    g_installed.set(host);
 }
 
 void showPresetMessage(const QString& message)
 {
-    if (sink())
-        sink()(message);
-    else
-        qWarning("%s", qUtf8Printable(message));
+    presetsHost().showMessage(message);
+}
+
+bool askPresetQuestion(const QString& question)
+{
+    return presetsHost().askQuestion(question);
 }
 
 } // namespace kestrova

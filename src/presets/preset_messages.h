@@ -1,28 +1,33 @@
 #pragma once
 
-// Messages and questions of the preset code for the user. The code here
-// has no window; the program installs sinks that show each message in a
-// message box and ask each question with "Yes" and "No". Without a sink a
-// message goes to the log (qWarning), and a question is logged and answered
-// "No".
+// What the preset code asks of the windows: to show a message (saving a
+// preset failed, a built-in preset could not be read) and to ask a yes/no
+// question (a preset from elsewhere brings ffmpeg options of its own). The
+// main window installs its host (ui/main/main_window_hosts.cpp); without one
+// a message goes to the log (qWarning), and a question is logged and
+// answered "No".
 
 #include <QString>
 
-#include <functional>
-
 namespace kestrova {
 
-using PresetMessageSink = std::function<void(const QString& message)>;
+class PresetsHost
+{
+public:
+    virtual ~PresetsHost() = default;
+    // A message dialog with one button; the default writes to the log.
+    virtual void showMessage(const QString& message);
+    // A question with "Yes" (true) and "No"; the default logs it and says no.
+    virtual bool askQuestion(const QString& question);
+};
 
-// Installs the sink (an empty function restores the log).
-void setPresetMessageSink(PresetMessageSink sink);
+// The host in use; the logging one until setPresetsHost() installs another.
+PresetsHost& presetsHost();
+// Installs `host` (not owned); nullptr restores the logging one.
+void setPresetsHost(PresetsHost* host);
 
-// Hands one message to the sink.
+// Hand one message or question to the host.
 void showPresetMessage(const QString& message);
-
-// A question answered yes (true) or no.
-using PresetQuestionSink = std::function<bool(const QString& question)>;
-void setPresetQuestionSink(PresetQuestionSink sink);
 bool askPresetQuestion(const QString& question);
 
 } // namespace kestrova

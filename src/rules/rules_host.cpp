@@ -137,7 +137,7 @@ RuleTraceEntry& RecordingRulesHost::record(RuleTraceEntry::Kind kind, const Rule
     RuleTraceEntry entry;
     entry.kind = kind;
     entry.name = controlName(control);
-    m_trace.push_back(std::move(entry));
+    append(std::move(entry));
     return m_trace.back();
 }
 
@@ -147,7 +147,7 @@ bool RecordingRulesHost::setTarget(const BatchItemPtr& item, Integer audioStream
     entry.kind = RuleTraceEntry::Kind::Target;
     entry.number = BatchItems.indexOf(item);
     entry.other = audioStreamIndex;
-    m_trace.push_back(std::move(entry));
+    append(std::move(entry));
     return m_inner ? m_inner->setTarget(item, audioStreamIndex) : true;
 }
 
@@ -234,7 +234,7 @@ bool RecordingRulesHost::reload(ReloadStep step, Integer itemIndex)
     entry.kind = RuleTraceEntry::Kind::Reload;
     entry.name = reloadStepName(step);
     entry.number = itemIndex;
-    m_trace.push_back(std::move(entry));
+    append(std::move(entry));
     return m_inner ? m_inner->reload(step, itemIndex) : true;
 }
 
@@ -244,9 +244,19 @@ void RecordingRulesHost::ruleCalled(const QString& rule, const QStringList& argu
     entry.kind = RuleTraceEntry::Kind::Call;
     entry.name = rule;
     entry.rows = arguments;
-    m_trace.push_back(std::move(entry));
+    append(std::move(entry));
     if (m_inner)
         m_inner->ruleCalled(rule, arguments);
+}
+
+void RecordingRulesHost::append(RuleTraceEntry entry)
+{
+    // The recorder also stands in while the program has no host of
+    // windows: it keeps the latest steps, not every step of the run.
+    constexpr size_t kMostEntries = 100000;
+    if (m_trace.size() >= kMostEntries)
+        m_trace.erase(m_trace.begin(), m_trace.begin() + kMostEntries / 2);
+    m_trace.push_back(std::move(entry));
 }
 
 void RecordingRulesHost::ruleEnded()

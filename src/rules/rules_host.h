@@ -183,6 +183,8 @@ public:
 
 private:
     RuleTraceEntry& record(RuleTraceEntry::Kind kind, const RuleControl& control);
+    // Adds a step; past 100000 steps the older half is dropped.
+    void append(RuleTraceEntry entry);
 
     RulesHost* m_inner = nullptr;
     std::vector<RuleTraceEntry> m_trace;

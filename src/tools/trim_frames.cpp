@@ -43,7 +43,7 @@ double PlayTimeSeconds(const QString& playTime)
 {
     const QStringList pieces = playTime.split(QLatin1Char(':'));
     if (pieces.size() < 3)
-        return double(TimecodeToSeconds(playTime));
+        return double(timeTextWholeSeconds(playTime));
     return leadingNumber(pieces.at(0)) * 3600 + leadingNumber(pieces.at(1)) * 60
            + leadingNumber(playTime.section(QLatin1Char(':'), 2));
 }
@@ -72,13 +72,13 @@ QString FrameFraction(const QString& frameText, const QString& videoFps)
 
 QString TrimStartSeek(const QString& start, const QString& startFrame, const QString& videoFps)
 {
-    return SecondsToHMS(double(HMSToSeconds(start))) + FrameFraction(startFrame, videoFps);
+    return SecondsToHMS(double(timeTextWholeSeconds(start))) + FrameFraction(startFrame, videoFps);
 }
 
 QString TrimEndSeek(const QString& start, const QString& length, const QString& stopFrame, const QString& videoFps,
                     const QString& playTime)
 {
-    const Integer seconds = clampedAdd(HMSToSeconds(start), HMSToSeconds(length));
+    const Integer seconds = clampedAdd(timeTextWholeSeconds(start), timeTextWholeSeconds(length));
     const QString fraction = FrameFraction(stopFrame, videoFps);
     const double seek = double(seconds) + leadingNumber(QLatin1Char('0') + fraction);
     const double rate = leadingNumber(videoFps);
@@ -99,7 +99,7 @@ QStringList TrimFrameArguments(const QString& seek, const QString& source, const
 
 Integer StripStep(const QString& playTime)
 {
-    return TimecodeToSeconds(playTime) / StripFrames;
+    return timeTextWholeSeconds(playTime) / StripFrames;
 }
 
 QStringList StripFrameArguments(Integer seconds, const QString& source, const QString& target)

@@ -40,7 +40,7 @@ struct PendingFile {
     QString size;   // bytes as decimal text: "0" when listed, "-1" when removed
     QString preset; // the preset of the folder that listed the file (not saved)
     // The last-write time measured at the send timer's last tick; none yet.
-    std::optional<qint64> modified;
+    std::optional<qint64> modified{};
     // Read back from "watchData.dat".
     bool restored = false;
     // Handed to the import, which has not ended yet.

@@ -289,6 +289,10 @@ void WatchFolderController::choosePreset(int row, const std::optional<WatchPrese
 
 void WatchFolderController::closeAll()
 {
+    // A file whose import still runs goes on into the batch without this
+    // list: it is saved as sent, so that the next list does not offer it
+    // again.
+    markHandOversSent();
     while (!WatchFolder.empty()) {
         WatchFolder.back()->removeWatchFolder();
         WatchFolder.pop_back();
@@ -392,6 +396,11 @@ void WatchFolderController::finishHandOvers()
         QTimer::singleShot(ImportLookMs, this, &WatchFolderController::finishHandOvers);
         return;
     }
+    markHandOversSent();
+}
+
+void WatchFolderController::markHandOversSent()
+{
     bool finished = false;
     for (PendingFile& row : m_rows) {
         if (!row.importing)

@@ -113,7 +113,8 @@ public:
     void toggleFolder(int row);
     // A row of the preset menu chosen for a folder (nullopt: dismissed).
     void choosePreset(int row, const std::optional<WatchPresetPick>& pick);
-    // The window's real close: every folder stopped and dropped.
+    // The window's real close: every folder stopped and dropped; a file
+    // whose import still runs is saved as sent.
     void closeAll();
     // An entry of the encoding engine, appended; the files are then saved.
     void appendJobLog(const QString& text);
@@ -153,6 +154,8 @@ private:
     // Rows whose import has ended become "Sent to Kestrova" and the files are
     // saved; while it runs, this looks again shortly.
     void finishHandOvers();
+    // Rows handed to the import become "Sent to Kestrova" and are saved.
+    void markHandOversSent();
     // A failure of a file: shown once, until the file works again.
     void reportFailure(const QString& path, const QString& message);
     void clearFailure(const QString& path);

@@ -4,16 +4,17 @@
 // process of this test, the whole program with its real start-up.
 
 #include "app/application.h"
-#include "app/network_status.h"
 #include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
+#include "platform/network_status.h"
 #include "platform/quit_signals.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "support/test_support.h"
+#include "ui/main/main_window_startup.h"
 
 #include <gtest/gtest.h>
 
@@ -33,20 +34,15 @@ using namespace kestrova::test;
 
 namespace {
 
-class Offline : public NetworkStatus {
+// The child's main window: once it is shown (the Open event done), the
+// clip is imported and, when its item stands, encoded.
+class EncodingStartup : public MainWindowStartup {
 public:
-    bool isConnected() override { return false; }
-};
+    EncodingStartup(QString clip, QString folder) : clip(std::move(clip)), folder(std::move(folder)) {}
 
-// The child: the whole program, which imports the clip and encodes it at
-// the clip's own pace until it is ended from outside.
-int encodeUntilEnded(int argc, char** argv)
-{
-    const QString clip = QString::fromLocal8Bit(argv[2]);
-    const QString folder = QString::fromLocal8Bit(argv[3]);
-    static Offline offline;
-    setNetworkStatusForTesting(&offline);
-    setAfterOpenForTesting([clip, folder] {
+    void show() override
+    {
+        MainWindowStartup::show();
         RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
         OutputPath = makeFile(folder);
         prefs().PrefShowPassthruWizard = false;
@@ -64,8 +60,21 @@ int encodeUntilEnded(int argc, char** argv)
             StartItemEncoding(0);
         });
         poll->start(20);
-    });
-    return RunProgram(argc, argv);
+    }
+
+private:
+    QString clip;
+    QString folder;
+};
+
+// The child: the whole program, which imports the clip and encodes it at
+// the clip's own pace until it is ended from outside.
+int encodeUntilEnded(int argc, char** argv)
+{
+    static platform::FakeNetworkStatus offline(false);
+    platform::setNetworkStatusForTesting(&offline);
+    EncodingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    return RunProgram(argc, argv, window);
 }
 
 const ChildMode encodeMode("encode-until-ended", &encodeUntilEnded);

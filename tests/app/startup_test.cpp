@@ -1,9 +1,11 @@
 #include "app/application.h"
+#include "app/fake_dialogs.h"
+#include "ui/main/main_window_startup.h"
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
-#include "app/network_status.h"
+#include "platform/network_status.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
@@ -11,7 +13,7 @@
 #include "prefs/settings_file.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +27,6 @@
 using namespace kestrova;
 
 namespace {
-
-class FixedNetwork : public NetworkStatus {
-public:
-    bool isConnected() override { return connected; }
-    bool connected = false;
-};
 
 // An object whose every event handler fails.
 class Failing : public QObject {
@@ -50,8 +46,8 @@ protected:
         BuildMediaFileTypes();
         BuildExecutableFileType();
         setAppearanceSourceForTesting(&appearance);
-        setNetworkStatusForTesting(&network);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+        platform::setNetworkStatusForTesting(&network);
+        setDialogsForTesting(&fakeDialogs);
         setProgramEndForTesting([this] { ++programEnds; });
         QDir(platform::userDataFolder()).removeRecursively();
     }
@@ -59,16 +55,18 @@ protected:
     {
         delete MainWindow::existing();
         setAppearanceSourceForTesting(nullptr);
-        setNetworkStatusForTesting(nullptr);
-        setMessageHandlerForTesting({});
+        platform::setNetworkStatusForTesting(nullptr);
+        setDialogsForTesting(nullptr);
         setProgramEndForTesting({});
         QDir(platform::userDataFolder()).removeRecursively();
         InitialiseModuleState();
     }
 
     FixedAppearance appearance;
-    FixedNetwork network;
-    QStringList messages;
+    platform::FakeNetworkStatus network;
+    MainWindowStartup startup;
+    FakeDialogs fakeDialogs;
+    QStringList& messages = fakeDialogs.messages;
     int programEnds = 0;
 };
 
@@ -77,7 +75,7 @@ protected:
 TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
 {
     ASSERT_FALSE(QFileInfo::exists(platform::userDataFolder()));
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     MainWindow* window = MainWindow::existing();
     ASSERT_TRUE(window);
     EXPECT_TRUE(QFileInfo(platform::userDataFolder()).isDir());
@@ -106,7 +104,7 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
 TEST_F(StartupTest, AKnownFfmpegShowsTheDropMediaPage)
 {
     CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     EXPECT_EQ(MainWindow::instance().PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
 }
 
@@ -114,14 +112,14 @@ TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetwork)
 {
     int checks = 0;
     network.connected = false;
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     MainWindow::instance().updateCheckStarter = [&] { ++checks; };
     EXPECT_FALSE(MainWindow::instance().CheckOnlineGhost);
     EXPECT_EQ(MainWindow::instance().Updater->mode(), ModeTimer::ModeOff);
     delete MainWindow::existing();
 
     network.connected = true;
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     MainWindow& window = MainWindow::instance();
     window.updateCheckStarter = [&] { ++checks; };
     EXPECT_TRUE(window.CheckOnlineGhost);
@@ -136,7 +134,7 @@ TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetwork)
 TEST_F(StartupTest, TheThemeFollowsTheAppearanceAtStartAndOnChange)
 {
     appearance.dark = true;
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     EXPECT_EQ(ThemeTextColor, QColor(0xC3, 0xC3, 0xC3));
     EXPECT_EQ(ListBackgroundColor, QColor(0x11, 0x11, 0x11));
     // The application's Open event ran the theme after the window's opening.
@@ -166,7 +164,7 @@ TEST_F(StartupTest, AnExceptionFromAnEventIsCaughtRecordedAndEndsTheProgram)
 
 TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
 {
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
     {
         QFile file(path);
@@ -185,7 +183,7 @@ TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
 
 TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
 {
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
     ASSERT_FALSE(QFileInfo::exists(path));
     SettingsWereReset = true;
@@ -194,7 +192,7 @@ TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
 
     delete MainWindow::existing();
     SettingsWereReset = false;
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     EXPECT_TRUE(MainWindow::instance().close());
     EXPECT_TRUE(QFileInfo(path).size() > 0);
     EXPECT_TRUE(messages.isEmpty());

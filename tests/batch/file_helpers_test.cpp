@@ -1,6 +1,5 @@
 #include "batch/file_helpers.h"
 #include "platform/file_manager.h"
-#include "prefs/preferences.h"
 
 #include "batch_fixture.h"
 
@@ -23,12 +22,6 @@ protected:
     {
         BatchTest::SetUp();
         ASSERT_TRUE(tmp.isValid());
-        prefs().PrefOutputFolderSameAsSource = false;
-    }
-    void TearDown() override
-    {
-        prefs().PrefOutputFolderSameAsSource = false;
-        BatchTest::TearDown();
     }
     QString path(const QString& rel) const { return tmp.path() + QLatin1Char('/') + rel; }
     void touch(const QString& rel) const
@@ -74,7 +67,6 @@ TEST_F(FileHelpers, OutputFileProposal)
             QDir().mkpath(path(QStringLiteral("out/") + QString::fromUtf8(d)));
         for (const char* l : c.danglingLinks)
             ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(path(QStringLiteral("out/") + QString::fromUtf8(l))).constData()), 0);
-        prefs().PrefOutputFolderSameAsSource = c.sameAsSource;
 
         InitialiseModuleState();
         auto item = makeItem();
@@ -83,7 +75,7 @@ TEST_F(FileHelpers, OutputFileProposal)
         item->EncodeFileExtension = QString::fromUtf8(c.extension);
         BatchItems.append(item);
 
-        const File got = GetOutputFile(item->sourcePath, 0);
+        const File got = GetOutputFile(item->sourcePath, 0, c.sameAsSource);
         ASSERT_NE(got, nullptr);
         EXPECT_EQ(got->path(), path(QString::fromUtf8(c.want)));
     }
@@ -100,16 +92,16 @@ TEST_F(FileHelpers, OutputFileProposalLimitsAndErrors)
     item->destinationPath = makeFile(path(QStringLiteral("out")));
     item->EncodeFileExtension = QStringLiteral(".mkv");
     BatchItems.append(item);
-    EXPECT_EQ(GetOutputFile(item->sourcePath, 0)->path(), path(QStringLiteral("out/clip_100.mkv")));
+    EXPECT_EQ(GetOutputFile(item->sourcePath, 0, false)->path(), path(QStringLiteral("out/clip_100.mkv")));
 
     // A folder that does not exist holds nothing.
     item->destinationPath = makeFile(path(QStringLiteral("missing")));
-    EXPECT_EQ(GetOutputFile(item->sourcePath, 0)->path(), path(QStringLiteral("missing/clip.mkv")));
+    EXPECT_EQ(GetOutputFile(item->sourcePath, 0, false)->path(), path(QStringLiteral("missing/clip.mkv")));
 
-    EXPECT_THROW(GetOutputFile(nullptr, 0), NilObjectException);
-    EXPECT_THROW(GetOutputFile(item->sourcePath, 1), OutOfBoundsException);
+    EXPECT_THROW(GetOutputFile(nullptr, 0, false), NilObjectException);
+    EXPECT_THROW(GetOutputFile(item->sourcePath, 1, false), OutOfBoundsException);
     item->destinationPath.reset();
-    EXPECT_THROW(GetOutputFile(item->sourcePath, 0), NilObjectException);
+    EXPECT_THROW(GetOutputFile(item->sourcePath, 0, false), NilObjectException);
 }
 
 TEST_F(FileHelpers, DeleteFolderTree)
@@ -143,17 +135,21 @@ TEST_F(FileHelpers, DeleteFolderTree)
 }
 
 // Every entry named "locked..." refuses to go, as a busy file would.
-static int refuseLocked(const QString& path, bool isFolder)
-{
-    if (QFileInfo(path).fileName().startsWith(QLatin1String("locked")))
-        return EBUSY;
-    const QByteArray native = QFile::encodeName(path);
-    return (isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData())) == 0 ? 0 : errno;
-}
+class RefuseLocked : public EntryRemover {
+public:
+    int remove(const QString& path, bool isFolder) override
+    {
+        if (QFileInfo(path).fileName().startsWith(QLatin1String("locked")))
+            return EBUSY;
+        const QByteArray native = QFile::encodeName(path);
+        return (isFolder ? ::rmdir(native.constData()) : ::unlink(native.constData())) == 0 ? 0 : errno;
+    }
+};
 
 TEST_F(FileHelpers, DeleteFolderTreeStopsOrGoesOnAfterAFailure)
 {
-    setRemoveEntryForTesting(refuseLocked);
+    RefuseLocked remover;
+    setEntryRemoverForTesting(&remover);
     touch(QStringLiteral("tree/locked.txt"));
     touch(QStringLiteral("tree/sub/y.txt"));
     touch(QStringLiteral("tree/z.txt"));
@@ -169,7 +165,7 @@ TEST_F(FileHelpers, DeleteFolderTreeStopsOrGoesOnAfterAFailure)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tree/z.txt"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tree/sub"))));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("tree"))));
-    setRemoveEntryForTesting(nullptr);
+    setEntryRemoverForTesting(nullptr);
 }
 
 TEST_F(FileHelpers, DeleteFolderTreeReportsARealFailure)

@@ -2,25 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace kestrova;
 
+// Every time text of the program (play times, trimming texts, ffmpeg's
+// "time=") goes through one reader.
 TEST(TimeHelpers, TextsToSeconds)
 {
-    const std::pair<const char*, Integer> timecodes[] = {
-        {"01:02:03.45", 3723}, {"1:02:03.45", 3723}, {"00:01:30", 90}, {"100:00:00.00", 360000},
-        {"00:00:10.99", 10}, {"N/A", 0}, {"", 0}, {"00:00", 0}, {"2", 7200},
-        // Beyond the range of a whole number: held at its end.
-        {"99999999999999999999:00:00", std::numeric_limits<Integer>::max()},
-        {"-99999999999999999999:00:00", std::numeric_limits<Integer>::min()},
+    const std::pair<const char*, double> texts[] = {
+        {"01:02:03.45", 3723.45}, {"1:02:03.45", 3723.45}, {"00:01:30.50", 90.5}, {"100:00:00.00", 360000},
+        {"00:00:10.99", 10.99}, {"N/A", 0}, {"", 0}, {"00:00", 0},
+        // Without decimals, and with blanks around it.
+        {"1:02:03", 3723}, {"01:00:00", 3600}, {"  01:02:03 ", 3723}, {"  00:00:10.00 ", 10},
+        // A text without a colon is a number of seconds.
+        {"90", 90}, {"2", 2},
     };
-    for (const auto& [text, want] : timecodes)
-        EXPECT_EQ(TimecodeToSeconds(QString::fromUtf8(text)), want) << text;
-
-    const std::pair<const char*, Integer> hms[] = {
-        {"01:02:03", 3723}, {"  01:02:03 ", 3723}, {"01:02:03.50", 3723}, {"00:00:00", 0}, {"", 0},
-    };
-    for (const auto& [text, want] : hms)
-        EXPECT_EQ(HMSToSeconds(QString::fromUtf8(text)), want) << text;
+    for (const auto& [text, want] : texts) {
+        EXPECT_DOUBLE_EQ(timeTextSeconds(QString::fromUtf8(text)), want) << text;
+        EXPECT_EQ(timeTextWholeSeconds(QString::fromUtf8(text)), Integer(std::trunc(want))) << text;
+    }
+    // A negative time of a fraction of a second stays below one second.
+    EXPECT_LT(timeTextSeconds(QStringLiteral("-00:00:00.04")), 1.0);
+    // Beyond the range of a whole number: held at its end.
+    EXPECT_EQ(timeTextWholeSeconds(QStringLiteral("99999999999999999999:00:00")), std::numeric_limits<Integer>::max());
+    EXPECT_EQ(timeTextWholeSeconds(QStringLiteral("-99999999999999999999:00:00")), std::numeric_limits<Integer>::min());
 }
 
 TEST(TimeHelpers, SecondsToText)

@@ -4,6 +4,7 @@
 #include "cmdline/cmdline_shared.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/encode_starter.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/output_naming.h"
 #include "engine/markers.h"
 #include "engine/pass_log.h"
@@ -19,12 +20,15 @@ protected:
     void SetUp() override
     {
         resetProgramState();
-        encodeStarterHooks() = EncodeStarterHooks{};
+        setCmdlineHost(&host);
         ASSERT_TRUE(m_dir.isValid());
         QDir(m_dir.path()).mkpath(QStringLiteral("src"));
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
     }
-    void TearDown() override { encodeStarterHooks() = EncodeStarterHooks{}; }
+    void TearDown() override { setCmdlineHost(nullptr); }
+
+    // What the start asks of the windows.
+    FakeCmdlineHost host;
 
     QString src(const QString& name) const { return m_dir.filePath(QStringLiteral("src/") + name); }
     QString out(const QString& name) const { return m_dir.filePath(QStringLiteral("out/") + name); }
@@ -407,35 +411,27 @@ TEST_F(EncodeStarterTest, QueuesTheItemAndWakesTheScheduler)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     item->EncodeTerminalOutput = QStringLiteral("old run");
-    int wakes = 0;
-    int closes = 0;
-    BatchItemPtr repainted;
-    encodeStarterHooks().wakeScheduler = [&] { ++wakes; };
-    encodeStarterHooks().closeSettingsWindows = [&] { ++closes; };
-    encodeStarterHooks().repaintRow = [&](const BatchItemPtr& row) { repainted = row; };
     EXPECT_TRUE(StartItemEncoding(0));
     EXPECT_EQ(item->status, StatusQueued);
     EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty());
     EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty());
-    EXPECT_EQ(wakes, 1);
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(repainted, item);
+    EXPECT_EQ(host.schedulerWakes, 1);
+    EXPECT_EQ(host.settingsWindowsClosed, 1);
+    EXPECT_EQ(host.repainted, std::vector<BatchItemPtr>{item});
 }
 
 TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     prefs().PrefEditCommandLine = true;
-    encodeStarterHooks().editCommandLine = [](const BatchItemPtr& edited) {
-        edited->encode_FFmpegCommandLine = QStringLiteral(" -i x -y y");
-    };
+    host.editor = [](const BatchItemPtr& edited) { edited->encode_FFmpegCommandLine = QStringLiteral(" -i x -y y"); };
     EXPECT_TRUE(StartItemEncoding(0));
     EXPECT_EQ(item->encode_FFmpegCommandLine, QStringLiteral(" -i x -y y"));
 
     item->status = StatusIdle;
     prefs().PrefEditCommandLine = false;
     AltKeyAtStart = true;
-    encodeStarterHooks().editCommandLine = [](const BatchItemPtr&) { CommandLineEditCancelled = true; };
+    host.editor = [](const BatchItemPtr&) { CommandLineEditCancelled = true; };
     EXPECT_FALSE(StartItemEncoding(0));
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty()) << "the built lines stay";
@@ -445,42 +441,39 @@ TEST_F(EncodeStarterTest, AnOutputThatCannotBeMadeIsToldAndTheItemStaysIdle)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("missing")));
-    QString told;
-    encodeStarterHooks().showMessage = [&](const QString& message, const QString& detail) { told = message + detail; };
     EXPECT_FALSE(StartItemEncoding(0));
     EXPECT_EQ(item->status, StatusIdle);
-    EXPECT_TRUE(told.contains(QStringLiteral("missing"))) << told.toStdString();
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages.back().contains(QStringLiteral("missing"))) << host.messages.back().toStdString();
 
     item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("out")));
     item->general()->EncodeOption_XPassEncoding = 5;
-    told.clear();
     EXPECT_FALSE(StartItemEncoding(0));
-    EXPECT_TRUE(told.contains(QStringLiteral("pass")));
+    ASSERT_EQ(host.messages.size(), 2);
+    EXPECT_TRUE(host.messages.back().contains(QStringLiteral("pass")));
     EXPECT_EQ(item->status, StatusIdle);
 
     // A number at the end of the range is told as it is, not wrapped round.
     item->general()->EncodeOption_XPassEncoding = std::numeric_limits<Integer>::max();
-    told.clear();
     EXPECT_FALSE(StartItemEncoding(0));
-    EXPECT_TRUE(told.contains(QStringLiteral("(9223372036854775807)"))) << told.toStdString();
+    ASSERT_EQ(host.messages.size(), 3);
+    EXPECT_TRUE(host.messages.back().contains(QStringLiteral("(9223372036854775807)")))
+        << host.messages.back().toStdString();
 }
 
 TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     prefs().PrefAskForFileName = true;
-    QString askedName;
-    encodeStarterHooks().askSaveFileName = [&](const QString&, const QString& name) -> std::optional<QString> {
-        askedName = name;
-        return out(QStringLiteral("chosen.name"));
-    };
+    host.savedFileName = out(QStringLiteral("chosen.name"));
     EXPECT_TRUE(StartItemEncoding(0));
-    EXPECT_EQ(askedName, QStringLiteral("clip"));
+    ASSERT_EQ(host.saveDialogs.size(), 1u);
+    EXPECT_EQ(host.saveDialogs[0].suggestedName, QStringLiteral("clip"));
     EXPECT_EQ(item->outputFile->path(), out(QStringLiteral("chosen.mov")));
 
     item->advanced()->EncodeOption_CreateDash = true;
     DashRepresentations = {{QStringLiteral("320x180"), QStringLiteral("500k")}};
-    encodeStarterHooks().askSaveFileName = [](const QString&, const QString&) -> std::optional<QString> { return {}; };
+    host.savedFileName.reset();
     EXPECT_TRUE(StartItemEncoding(0));
     EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral(" -dash 1"))) << "the item asks for DASH";
 }

@@ -4,9 +4,9 @@
 // runs of built lines with ffmpeg.
 
 #include "batch/module_state.h"
-#include "cmdline/builder_messages.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/command_line_builder.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "platform/command_text.h"
 #include "platform/process_runner.h"
@@ -80,21 +80,21 @@ class FakeDesktopServices {
 public:
     FakeDesktopServices()
     {
-        engine::setNotificationServiceForTesting(&notifications);
-        engine::setPowerServiceForTesting(&power);
+        platform::setNotificationServiceForTesting(&notifications);
+        platform::setPowerServiceForTesting(&power);
         platform::setFileManagerForTesting(&fileManager);
     }
     ~FakeDesktopServices()
     {
-        engine::setNotificationServiceForTesting(nullptr);
-        engine::setPowerServiceForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
+        platform::setPowerServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
     }
     FakeDesktopServices(const FakeDesktopServices&) = delete;
     FakeDesktopServices& operator=(const FakeDesktopServices&) = delete;
 
-    engine::FakeNotifications notifications;
-    engine::FakePower power;
+    platform::FakeNotifications notifications;
+    platform::FakePower power;
     platform::FakeFileManager fileManager;
 };
 
@@ -168,14 +168,15 @@ protected:
     void SetUp() override
     {
         resetProgramState();
-        setBuilderMessageHandler([](const QString&) {});
+        setCmdlineHost(&m_host); // the builders' messages are not shown
     }
     void TearDown() override
     {
-        setBuilderMessageHandler(nullptr);
+        setCmdlineHost(nullptr);
         resetProgramState();
     }
     QTemporaryDir m_dir;
+    FakeCmdlineHost m_host;
 };
 
 #define SKIP_WITHOUT_FFMPEG()                                                     \

@@ -3,7 +3,7 @@
 
 #include "cmdline/audio_codec_options.h"
 #include "cmdline/encode_starter.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "engine/engine_host.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
@@ -23,7 +23,7 @@ protected:
     {
         resetProgramState();
         ResetCurrentChoiceToDefault();
-        encodeStarterHooks() = EncodeStarterHooks{};
+        setCmdlineHost(nullptr);
     }
     void TearDown() override
     {

@@ -8,10 +8,11 @@
 #include "batch/time_helpers.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/encode_starter.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/font_table.h"
 #include "cmdline/output_naming.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "engine/main_engine.h"
 #include "engine/work_files.h"
 #include "platform/file_manager.h"
@@ -29,15 +30,17 @@ protected:
     void SetUp() override
     {
         resetProgramState();
-        encodeStarterHooks() = EncodeStarterHooks{};
+        setCmdlineHost(&m_host);
         ASSERT_TRUE(m_dir.isValid());
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
     }
     void TearDown() override
     {
-        encodeStarterHooks() = EncodeStarterHooks{};
+        setCmdlineHost(nullptr);
         resetProgramState();
     }
+
+    FakeCmdlineHost m_host; // what the start of an encode shows
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QString out(const QString& name) const { return m_dir.filePath(QStringLiteral("out/") + name); }
@@ -221,11 +224,10 @@ TEST_F(FilterRun, RefusedBuildsStartNoJob)
         SCOPED_TRACE(filters[0]->filterType.toStdString());
         BatchItems.clear();
         const BatchItemPtr item = addFilterItem(path(QStringLiteral("clip.mp4")), path(QStringLiteral("out")), 2.0, filters);
-        QStringList messages;
-        encodeStarterHooks().showMessage = [&](const QString& title, const QString& text) { messages << title << text; };
+        m_host.messages.clear();
         EXPECT_FALSE(StartItemEncoding(0));
-        ASSERT_EQ(messages.size(), 2);
-        EXPECT_TRUE(messages[1].contains(filters[0]->filterType)) << messages[1].toStdString();
+        ASSERT_EQ(m_host.messages.size(), 1);
+        EXPECT_TRUE(m_host.messages[0].contains(filters[0]->filterType)) << m_host.messages[0].toStdString();
         EXPECT_EQ(item->status, StatusIdle);
         EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
         EXPECT_TRUE(QDir(path(QStringLiteral("out"))).isEmpty()) << "a reserved output was left behind";
@@ -573,18 +575,18 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
         QByteArray value;
         ~RestoreHome() { qputenv("HOME", value); }
     } restore{oldHome};
-    engine::FakeNotifications notifications;
-    engine::FakePower power;
+    platform::FakeNotifications notifications;
+    platform::FakePower power;
     platform::FakeFileManager fileManager;
-    engine::setNotificationServiceForTesting(&notifications);
-    engine::setPowerServiceForTesting(&power);
+    platform::setNotificationServiceForTesting(&notifications);
+    platform::setPowerServiceForTesting(&power);
     platform::setFileManagerForTesting(&fileManager);
     struct RestoreServices {
         ~RestoreServices()
         {
             runEventsUntil([] { return false; }, 20);
-            engine::setNotificationServiceForTesting(nullptr);
-            engine::setPowerServiceForTesting(nullptr);
+            platform::setNotificationServiceForTesting(nullptr);
+            platform::setPowerServiceForTesting(nullptr);
             platform::setFileManagerForTesting(nullptr);
         }
     } services;

@@ -1,6 +1,6 @@
 #include "subtitle_fixture.h"
 
-#include "cmdline/builder_messages.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fontconfig_file.h"
@@ -59,11 +59,11 @@ protected:
     void SetUp() override
     {
         resetProgramState();
-        setBuilderMessageHandler([this](const QString& text) { m_messages << text; });
+        setCmdlineHost(&m_host);
     }
     void TearDown() override
     {
-        setBuilderMessageHandler(nullptr);
+        setCmdlineHost(nullptr);
         resetProgramState();
     }
 
@@ -96,7 +96,9 @@ protected:
 
     QTemporaryDir m_dir;
     BatchItemPtr m_item;
-    QStringList m_messages;
+    // The builders' messages.
+    FakeCmdlineHost m_host;
+    QStringList& m_messages = m_host.buildMessages;
 };
 
 TEST_F(SubtitleTest, SoftSubtitlePieces)
@@ -394,7 +396,6 @@ TEST_F(SubtitleTest, ExternalFileBurnsWithForcedStyle)
 TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
 {
     SKIP_WITHOUT_FFMPEG();
-    encodeStarterHooks() = EncodeStarterHooks{};
     const FakeDesktopServices services;
     CurrentFFmpegExecutable = makeFile(ffmpegPath());
 
@@ -547,11 +548,19 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
         i.EncodeSubtitleObjects.push_back(hard);
         return *hard;
     };
-    VideoSizePart = QStringLiteral(" -s 1280x720");
-    pieceFor([&](batchObject& i) { picture(i).HardburningScaler = true; });
+    // The video piece of the same build chose the size.
+    pieceFor([&](batchObject& i) {
+        VideoSizePart = QStringLiteral(" -s 1280x720");
+        picture(i).HardburningScaler = true;
+    });
     EXPECT_EQ(ImageSubtitleBurnPiece,
               QStringLiteral(" -filter_complex \"[0:v]scale=1280:720[video];[0:s:1]scale=1280:720[sub];[video][sub]"
                              "overlay[out]\" -map [out]  -map 0:a:0"));
+    // A line that sets no size scales the picture to the source's size.
+    pieceFor([&](batchObject& i) { picture(i).HardburningScaler = true; });
+    EXPECT_TRUE(ImageSubtitleBurnPiece.startsWith(
+        QStringLiteral(" -filter_complex \"[0:v]scale=160:120[video];[0:s:1]scale=160:120[sub];")))
+        << ImageSubtitleBurnPiece.toStdString();
     EXPECT_EQ(InputOptionsPiece, QStringLiteral(" -ifo_palette ") + platform::quoteArg(ifo));
 
     // The deinterlacer and what follows it head the overlay; separate and

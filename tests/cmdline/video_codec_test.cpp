@@ -261,8 +261,6 @@ TEST(VideoCodecRoutines, TargetSizeAndTimeTexts)
     EXPECT_EQ(CalculateTargetSizeBitrate(index, 90, 128), 933);
     EXPECT_EQ(CalculateTargetSizeBitrate(index, 90, 1500), 861);
     EXPECT_EQ(CalculateTargetSizeBitrate(index, 0, 128), 5);
-    EXPECT_DOUBLE_EQ(TimeTextToSeconds(QStringLiteral("01:02:03.50")), 3723.5);
-    EXPECT_DOUBLE_EQ(TimeTextToSeconds(QStringLiteral("1:02:03.50")), 3723.5);
     EXPECT_EQ(GetDARFromStreamInfo(QStringLiteral("SAR 64:45 DAR 16:9")), QStringLiteral("16:9"));
     EXPECT_EQ(GetDARFromStreamInfo(QStringLiteral("SAR 1:1")), QString());
 }

@@ -21,24 +21,6 @@ TEST(EngineText, SizeTexts)
         EXPECT_EQ(ConvertToMB(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
 }
 
-TEST(EngineText, TimeTexts)
-{
-    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("00:01:30.50")), 90.5);
-    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("1:02:03.04")), 3723.04);
-    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("100:00:00.00")), 360000.0);
-    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("90")), 90.0);
-    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("N/A")), 0.0);
-    // The last five characters are the seconds: "02:03" reads as 2.
-    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("1:02:03")), 3722.0);
-    EXPECT_DOUBLE_EQ(TimeToMinutes(QStringLiteral("01:00:00")), 3600.0);
-    // A negative time of a fraction of a second stays below one second.
-    EXPECT_LT(TimeToMinutes(QStringLiteral("-00:00:00.04")), 1.0);
-
-    EXPECT_EQ(TimeToSeconds(QStringLiteral("01:02:03.99")), 3723);
-    EXPECT_EQ(TimeToSeconds(QStringLiteral("  00:00:10.00 ")), 10);
-    EXPECT_EQ(TimeToSeconds(QString()), 0);
-}
-
 TEST(EngineText, DecimalTextKeepsTheDigitsOfTheMeasurement)
 {
     EXPECT_EQ(decimalText(-23 - (-21.8)), QStringLiteral("-1.2"));

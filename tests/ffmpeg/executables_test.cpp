@@ -1,6 +1,7 @@
 #include "ffmpeg_fixture.h"
 
 #include "ffmpeg/checksum.h"
+#include "ffmpeg/fake_ffmpeg_host.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "ffmpeg/package_builds.h"
 #include "platform/fake_process_runner.h"
@@ -12,11 +13,7 @@ using namespace kestrova::test;
 
 namespace {
 
-class CountingHost : public FFmpegHost {
-public:
-    void batchEmptied() override { ++emptied; }
-    int emptied = 0;
-};
+using CountingHost = FakeFFmpegHost;
 
 void fillBatch(int n)
 {
@@ -240,8 +237,10 @@ TEST_F(FFmpegTest, PackageBuildsOfThisSystem)
     EXPECT_TRUE(BatchItems.isEmpty());
     // Used where it is: nothing was copied into the per-user folder.
     EXPECT_FALSE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/ffmpeg")));
-    // The same build twice gives two rows, the second selected.
+    // The same build twice is listed once, and chosen again.
+    FFmpegExecutableList().push_back({QStringLiteral("other"), path(QStringLiteral("other")), true});
+    SelectExecutableRow(1);
     EXPECT_TRUE(AddPackageBuild(PackageBuild::Distribution, DistributionFFmpegPath()).added);
     EXPECT_EQ(FFmpegExecutableList().size(), 2u);
-    EXPECT_EQ(SelectedExecutableRow(), 1);
+    EXPECT_EQ(SelectedExecutableRow(), 0);
 }

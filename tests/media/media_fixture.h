@@ -3,8 +3,10 @@
 #include "batch/module_state.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
+#include "media/fake_import_host.h"
 #include "media/import_host.h"
 #include "platform/user_folders.h"
+#include "rules/rules_host.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 
@@ -27,65 +29,24 @@ inline void PrintTo(const QString& text, std::ostream* os)
 
 namespace kestrova::test {
 
-// Records what the import asks of the windows, and answers as told.
-class RecordingHost : public ImportHost {
-public:
-    void showMessage(const QString& text) override { messages << text; }
-    void closeWaitWindow() override { ++waitClosed; }
-    void showProgress(const QString& text) override { progress << text; }
-    void placeFilterWindow(qint64 top, qint64 left) override { filterPlaced = {top, left}; }
-    bool watchFoldersEnabled() override { return watchFolders; }
-    void runAddFileWizard(const BatchItemPtr& item) override
-    {
-        wizardItems.push_back(item);
-        if (onWizard)
-            onWizard(item);
-    }
-    void runSubtitlesWizard(const BatchItemPtr& item, const QString& description) override
-    {
-        subtitleDescriptions << description;
-        if (subtitleAnswer == 1)
-            WizardSubtitlesSoft = true;
-        if (subtitleAnswer == 2)
-            WizardSubtitlesHard = true;
-        if (dontShowAnymore)
-            prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
-    }
-    void refreshBatchList() override { ++refreshed; }
-    void showImportedItem(qint64 row) override { shownRows << row; }
-    void showMediaInfoItem(qint64 row) override { mediaInfoRows << row; }
-    void showNoFFmpegPage() override { ++noFFmpegPage; }
-    void startItemEncoding(const BatchItemPtr& item) override
-    {
-        started.push_back(item);
-        item->status = StatusQueued;
-    }
+// The import tests record what the import asks of the windows with the
+// import host's fake.
+using RecordingHost = FakeImportHost;
 
-    QStringList messages;
-    QStringList progress;
-    QStringList subtitleDescriptions;
-    std::pair<qint64, qint64> filterPlaced{-1, -1};
-    std::vector<BatchItemPtr> wizardItems;
-    std::vector<BatchItemPtr> started;
-    std::function<void(const BatchItemPtr&)> onWizard;
-    QList<qint64> shownRows;
-    QList<qint64> mediaInfoRows;
-    int waitClosed = 0;
-    int refreshed = 0;
-    int noFFmpegPage = 0;
-    int subtitleAnswer = 0; // 0 Ignore, 1 Soft, 2 Hardburn
-    bool dontShowAnymore = false;
-    bool watchFolders = false;
-};
-
-struct RuleCalls {
+// The calls of the format rules' entry points the import makes, as short
+// texts; the rules run against a recording host (no windows).
+struct RuleCalls : RecordingRulesHost {
     static inline QStringList calls;
-    static bool container(const QString& name, bool restore)
+    void ruleCalled(const QString& rule, const QStringList& arguments) override
     {
-        calls << QStringLiteral("container:") + name + (restore ? QStringLiteral(":restore") : QString());
-        return true;
+        RecordingRulesHost::ruleCalled(rule, arguments);
+        const QString name = arguments.value(0);
+        if (rule == QLatin1String("ApplyContainerRules"))
+            calls << QStringLiteral("container:") + name
+                         + (arguments.value(1) == QLatin1String("true") ? QStringLiteral(":restore") : QString());
+        else if (rule == QLatin1String("ApplyAudioOnlyFormatRules"))
+            calls << QStringLiteral("audio-only:") + name;
     }
-    static void audioOnly(const QString& name) { calls << QStringLiteral("audio-only:") + name; }
 };
 
 inline QString ffmpegTool()
@@ -140,7 +101,7 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         setImportHost(&host);
         RuleCalls::calls.clear();
-        setFormatRulesForTesting(&RuleCalls::container, &RuleCalls::audioOnly);
+        setRulesHost(&ruleCalls);
         const QString ffmpeg = ffmpegTool();
         if (!ffmpeg.isEmpty())
             CurrentFFmpegExecutable = makeFile(ffmpeg);
@@ -158,12 +119,14 @@ protected:
     void TearDown() override
     {
         setImportHost(nullptr);
-        setFormatRulesForTesting(nullptr, nullptr);
+        setRulesHost(nullptr);
         InitialiseModuleState();
         prefs() = Preferences{};
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
+
+    RuleCalls ruleCalls;
 
     // Imports the files as the Add Files dialog hands them over.
     void importFiles(const QStringList& paths)

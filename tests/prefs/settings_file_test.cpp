@@ -423,8 +423,8 @@ TEST_F(SettingsTest, ResetDeletesTheFileAndStopsLaterSaves)
 
 TEST_F(SettingsTest, WriterEdgeCases)
 {
-    // executable rows: a repeated path (letter case ignored) is left out,
-    // the indexes keep the rows' positions and the count counts every row
+    // executable rows: every row is written, under the indexes 0 to n - 1,
+    // and the count equals the rows written
     prefs().FFmpegExecutables = {{QStringLiteral("a"), QStringLiteral("/x/A"), false},
                                  {QStringLiteral("a2"), QStringLiteral("/x/a"), false},
                                  {QStringLiteral("b"), QStringLiteral("/x/B"), false}};
@@ -435,8 +435,9 @@ TEST_F(SettingsTest, WriterEdgeCases)
     QString text = settingsText();
     EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryCount 3 </key>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryName0 a</key>")));
-    EXPECT_FALSE(text.contains(QStringLiteral("FFmpegBinaryName1 ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryPath1 /x/a</key>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryPath2 /x/B</key>")));
+    EXPECT_EQ(keyNames(text).filter(QStringLiteral("FFmpegBinaryPath")).size(), 3);
     EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryDefault2 0</key>"))) << "no row in use";
     EXPECT_TRUE(text.contains(QStringLiteral(
         "<key>PrefSubsCharsetEncoding 1</key>\r\n <false/>\r\n<key>SubsExtractToFormat 0</key><false/>\r\n")))
@@ -444,24 +445,15 @@ TEST_F(SettingsTest, WriterEdgeCases)
     EXPECT_TRUE(text.contains(QStringLiteral("<key>Window_Pos_Top -7</key>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<key>PrefPrefixText a</key>b<c\nd</key><false/>\r")));
 
-    // A, B, A are all written; the marked row carries 1
+    // the marked row carries 1
     prefs().FFmpegExecutables = {{QStringLiteral("a"), QStringLiteral("/x/A"), false},
                                  {QStringLiteral("b"), QStringLiteral("/x/B"), true},
-                                 {QStringLiteral("c"), QStringLiteral("/x/A"), false}};
+                                 {QStringLiteral("c"), QStringLiteral("/x/C"), false}};
     SavePreferences();
     text = settingsText();
     EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryName2 c</key>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryDefault1 1</key>")));
     EXPECT_EQ(text.count(QStringLiteral(" 1</key>\r\n <false/>\r\n<key>FFmpegBinaryName")), 1);
-
-    // an empty first path is left out; an empty path after another is written
-    prefs().FFmpegExecutables = {{QStringLiteral("e"), QString(), false},
-                                 {QStringLiteral("a"), QStringLiteral("/x/A"), false},
-                                 {QStringLiteral("e2"), QString(), false}};
-    SavePreferences();
-    text = settingsText();
-    EXPECT_FALSE(text.contains(QStringLiteral("FFmpegBinaryName0 ")));
-    EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryPath2 </key>")));
 }
 
 // ------------------------------------------------------------ reader details
@@ -578,12 +570,18 @@ TEST_F(SettingsTest, ExecutableListIsRebuilt)
         return list;
     };
 
-    // entry 1 is gone and was the one in use: rows 0 and 2, row 0 in use
+    // entry 1 is gone and was the one in use: it stays listed, marked
+    // missing; row 0 is in use now, and the user is told
     auto written = listOf(3, 1, 1);
-    ASSERT_EQ(prefs().FFmpegExecutables.size(), 2u);
-    EXPECT_EQ(prefs().FFmpegExecutables[1].name, QStringLiteral("build 2"));
+    ASSERT_EQ(prefs().FFmpegExecutables.size(), 3u);
+    EXPECT_TRUE(prefs().FFmpegExecutables[1].missing);
+    EXPECT_FALSE(prefs().FFmpegExecutables[1].isDefault);
+    EXPECT_EQ(prefs().FFmpegExecutables[2].name, QStringLiteral("build 2"));
     EXPECT_TRUE(prefs().FFmpegExecutables[0].isDefault);
     EXPECT_EQ(CurrentFFmpegExecutable->path(), written[0].path);
+    ASSERT_EQ(prefsHost.messages.size(), 1);
+    EXPECT_TRUE(prefsHost.messages[0].contains(QDir::toNativeSeparators(written[1].path)));
+    prefsHost.messages.clear();
 
     // entry 1 in use stays in use after entry 2 is added
     written = listOf(3, 1, -1);
@@ -746,4 +744,79 @@ TEST_F(SettingsTest, AStartAndCloseWithoutChangesLeaveTheFileByteIdentical)
     AdvancedWindowTop = 77;
     SavePreferences();
     EXPECT_TRUE(settingsText().contains(QStringLiteral("<key>Advanced_Pos_Top 77</key>")));
+}
+
+// Twelve entries as a user's file held them: seven of one path, four files
+// that are gone, one script that is no ffmpeg. After a start and a quit the
+// count equals the entries written and every file that was listed is still
+// listed once (the missing ones marked); the user is told once.
+TEST_F(SettingsTest, ExecutableListSurvivesAStartAndAQuit)
+{
+    const QString ffmpeg = makeFileAt(home() + QStringLiteral("/bin/ffmpeg"));
+    const QString script = makeFileAt(home() + QStringLiteral("/bin/failing.sh"), "#!/bin/sh\nexit 1\n");
+    QStringList paths;
+    for (int i = 0; i < 7; ++i)
+        paths << ffmpeg;
+    for (int i = 0; i < 4; ++i)
+        paths << home() + QStringLiteral("/gone/ffmpeg%1").arg(i);
+    paths << script;
+    QString text = keyFileHeaderLine() + QStringLiteral("\r\n")
+                   + twoLineValueEntry(QStringLiteral("FFmpegBinaryCount"), QStringLiteral("12 "));
+    for (int i = 0; i < 12; ++i) {
+        const QString index = QString::number(i);
+        text += twoLineValueEntry(QStringLiteral("FFmpegBinaryName") + index, QStringLiteral("build ") + index);
+        text += twoLineValueEntry(QStringLiteral("FFmpegBinaryPath") + index, paths[i]);
+        text += twoLineBooleanEntry(QStringLiteral("FFmpegBinaryDefault") + index, i == 8); // a missing one
+    }
+    text += keyFileTrailer();
+    loadText(text);
+
+    const auto& list = prefs().FFmpegExecutables;
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[0].path, ffmpeg);
+    EXPECT_FALSE(list[0].missing);
+    for (size_t i = 1; i <= 4; ++i) {
+        EXPECT_EQ(list[i].path, paths[int(i) + 6]);
+        EXPECT_TRUE(list[i].missing);
+        EXPECT_FALSE(list[i].isDefault);
+    }
+    EXPECT_EQ(list[5].path, script);
+    EXPECT_TRUE(list[0].isDefault) << "the one in use is missing: the first file there takes its place";
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), ffmpeg);
+    ASSERT_EQ(prefsHost.messages.size(), 1) << prefsHost.messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(prefsHost.messages[0].contains(paths[8]));
+    EXPECT_TRUE(prefsHost.messages[0].contains(QStringLiteral("more than once")));
+
+    // the quit writes all six, the count says six
+    SavePreferences();
+    const QString written = settingsText();
+    EXPECT_TRUE(written.contains(QStringLiteral("<key>FFmpegBinaryCount 6 </key>")));
+    EXPECT_EQ(keyNames(written).filter(QStringLiteral("FFmpegBinaryPath")).size(), 6);
+
+    // the next start finds the same list and has nothing to tell
+    prefsHost.messages.clear();
+    startFresh();
+    LoadPreferences();
+    ASSERT_EQ(prefs().FFmpegExecutables.size(), 6u);
+    EXPECT_TRUE(prefs().FFmpegExecutables[3].missing);
+    EXPECT_TRUE(prefsHost.messages.isEmpty());
+    SavePreferences();
+    EXPECT_EQ(settingsText(), written);
+}
+
+// The user's own ffmpeg in the per-user folder, found when the file lists
+// none, is used but not marked.
+TEST_F(SettingsTest, TheUserFoldersFFmpegIsUsedUnmarked)
+{
+    SavePreferences();
+    const QString good = settingsText();
+    const QString own = makeFileAt(userFolder() + QStringLiteral("/ffmpeg"));
+    loadText(good);
+    ASSERT_EQ(prefs().FFmpegExecutables.size(), 1u);
+    EXPECT_FALSE(prefs().FFmpegExecutables[0].isDefault);
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), own);
+    SavePreferences();
+    EXPECT_TRUE(settingsText().contains(QStringLiteral("<key>FFmpegBinaryDefault0 0</key>")));
 }

@@ -4,6 +4,7 @@
 
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
+#include "prefs/fake_prefs_host.h"
 #include "prefs/key_lines.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
@@ -34,11 +35,13 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_home->path() + QStringLiteral("/Desktop")));
         ASSERT_TRUE(platform::userDataFolder().startsWith(m_home->path()));
         ASSERT_TRUE(platform::ensureUserDataFolder());
+        setPrefsHost(&prefsHost);
         startFresh();
     }
 
     void TearDown() override
     {
+        setPrefsHost(nullptr);
         m_home.reset();
         setMainScreenSizeForTesting(QSize());
         resetWindowPlacesForTesting();
@@ -144,6 +147,9 @@ protected:
             names << it.next().captured(1);
         return names;
     }
+
+    // What the settings code asks of the windows (notices).
+    FakePrefsHost prefsHost;
 
 private:
     std::unique_ptr<ScopedHome> m_home;

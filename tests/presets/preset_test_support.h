@@ -9,7 +9,7 @@
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
 #include "presets/preset_loader.h"
-#include "presets/preset_messages.h"
+#include "presets/fake_presets_host.h"
 #include "presets/preset_saver.h"
 #include "presets/preset_trust.h"
 
@@ -89,18 +89,13 @@ protected:
         ASSERT_TRUE(platform::ensureUserDataFolder());
         InitialiseModuleState();
         m_tag = QUuid::createUuid().toString(QUuid::Id128).left(12);
-        setPresetMessageSink([this](const QString& m) { messages << m; });
-        setPresetQuestionSink([this](const QString& q) {
-            questions << q;
-            return answerYes;
-        });
+        setPresetsHost(&presetsHost);
         presets::forgetOptionsAnswers();
     }
 
     void TearDown() override
     {
-        setPresetMessageSink({});
-        setPresetQuestionSink({});
+        setPresetsHost(nullptr);
         presets::forgetOptionsAnswers();
         InitialiseModuleState();
         m_home.reset();
@@ -124,9 +119,11 @@ protected:
         SelectedBatchIndex = BatchItems.indexOf(item);
     }
 
-    QStringList messages;
-    QStringList questions; // asked through the question sink
-    bool answerYes = false;
+    // The messages and questions of the preset code, and the answer.
+    FakePresetsHost presetsHost;
+    QStringList& messages = presetsHost.messages;
+    QStringList& questions = presetsHost.questions;
+    bool& answerYes = presetsHost.answer;
 
 private:
     std::unique_ptr<ScopedHome> m_home;

@@ -78,6 +78,40 @@ TEST_F(WatchFoldersTest, TwoSettledFilesLeaveOnTwoTicksAndAnImportInProgressHold
     EXPECT_EQ(imports[1].files, QStringList{in + QStringLiteral("/b.mp4")});
 }
 
+TEST_F(WatchFoldersTest, AFileStillImportingWhenTheListGoesIsSavedAsSentAndNotOfferedAgain)
+{
+    const QString in = watchedFolder();
+    const QString clip = in + QStringLiteral("/a.mp4");
+    write(clip, "aaaa");
+    scanFolders();
+    tick();
+    tick();
+    importKeepsRunning = true;
+    tick();
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(statuses(), QStringList{"Uploaded"}) << "sent once its import has ended";
+    tick();
+    EXPECT_EQ(imports.size(), 1u);
+    // Another item's job ends meanwhile: the files are saved.
+    controller->appendJobLog(QStringLiteral("job\n\n"));
+
+    // Watching off and the window closed while the import goes on.
+    controller->setEnabled(false);
+    controller->closeAll();
+    EXPECT_EQ(watchFile(WatchDataFileName),
+              (QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++4+++\r\r\n")).toUtf8());
+    importBusy = false;
+    importKeepsRunning = false;
+    WatchFoldersLoaded = false;
+    makeController();
+    controller->open();
+    ASSERT_TRUE(controller->setEnabled(true));
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ(statuses(), QStringList{"Sent to Kestrova"});
+    EXPECT_EQ(imports.size(), 1u);
+}
+
 TEST_F(WatchFoldersTest, AFileThatChangesOrIsWrittenStaysOrGoesBackToAdded)
 {
     const QString in = watchedFolder();

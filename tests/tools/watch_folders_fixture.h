@@ -77,6 +77,7 @@ protected:
             call.choice = NewItemChoice::current();
             ImportFromWatchFolder = false;
             imports.push_back(call);
+            importBusy = importKeepsRunning;
         };
         s.showMessage = [this](const QString& message) { messages << message; };
         s.preferencesChanged = [this] { ++preferenceNotices; };
@@ -158,6 +159,8 @@ protected:
     platform::FakeOpenFileCheck openFiles;
     bool realOpenCheck = false;
     bool importBusy = false;
+    // The recorded import goes on running once it has begun.
+    bool importKeepsRunning = false;
     bool realImport = false;
     std::vector<ImportCall> imports;
     QStringList messages;

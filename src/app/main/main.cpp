@@ -1,6 +1,8 @@
 #include "app/application.h"
+#include "ui/main/main_window_startup.h"
 
 int main(int argc, char** argv)
 {
-    return kestrova::RunProgram(argc, argv);
+    kestrova::MainWindowStartup window;
+    return kestrova::RunProgram(argc, argv, window);
 }

@@ -5,7 +5,7 @@
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "ffmpeg/ui/window_install_ffmpeg.h"
 
@@ -81,7 +81,7 @@ void WindowAddFFmpeg::SelectFFmpeg()
 void WindowAddFFmpeg::prepareFor(const QString& path)
 {
     addFFmpegPath = QFileInfo(path).absoluteFilePath();
-    const QString algorithm = WindowFFmpegManager::instance().selectedAlgorithm();
+    const QString algorithm = ChosenChecksumAlgorithm();
     LabelChecksum->setText(QDir::toNativeSeparators(addFFmpegPath) + QStringLiteral("\r\n\r\n") + algorithm
                            + QStringLiteral(" Checksum: ") + GetFileChecksum(algorithm, makeFile(addFFmpegPath)));
 }

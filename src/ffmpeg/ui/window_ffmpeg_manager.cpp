@@ -5,7 +5,7 @@
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ffmpeg/ui/window_install_ffmpeg.h"
 
 #include <QCloseEvent>
@@ -113,7 +113,8 @@ WindowFFmpegManager::WindowFFmpegManager() : QWidget(nullptr, Qt::Window | Qt::W
     PopupMenuSHA = new PopupMenu(this);
     PopupMenuSHA->setGeometry(773, 676, 151, 20);
     PopupMenuSHA->addRows({QStringLiteral("SHA1"), QStringLiteral("SHA256"), QStringLiteral("SHA512"), QStringLiteral("MD5")});
-    PopupMenuSHA->setSelectedRowIndex(1);
+    PopupMenuSHA->setSelectedRowIndex(int(ChosenChecksumRow()));
+    connect(PopupMenuSHA, &PopupMenu::changed, this, [this] { ChooseChecksumRow(PopupMenuSHA->selectedRowIndex()); });
     PopupMenuSHA->installEventFilter(this);
 
     setTabOrder(FFmpegVersionList, FFmpegInfoScreen);
@@ -135,8 +136,16 @@ void WindowFFmpegManager::reloadRows()
 {
     const QSignalBlocker block(FFmpegVersionList);
     FFmpegVersionList->clear();
-    for (const FFmpegExecutableEntry& entry : FFmpegExecutableList())
-        FFmpegVersionList->addTopLevelItem(new QTreeWidgetItem({entry.name, entry.path}));
+    for (const FFmpegExecutableEntry& entry : FFmpegExecutableList()) {
+        // A file that is gone stays listed, greyed and marked, until removed.
+        auto* item = new QTreeWidgetItem({entry.missing ? entry.name + QStringLiteral(" (missing)") : entry.name,
+                                          entry.path});
+        if (entry.missing) {
+            item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
+            item->setForeground(1, palette().color(QPalette::Disabled, QPalette::Text));
+        }
+        FFmpegVersionList->addTopLevelItem(item);
+    }
     selectRowSilently(SelectedExecutableRow());
 }
 
@@ -160,7 +169,7 @@ void WindowFFmpegManager::setInfo(const QString& text)
 
 QString WindowFFmpegManager::selectedAlgorithm() const
 {
-    return ChecksumAlgorithmForRow(PopupMenuSHA->selectedRowIndex());
+    return ChosenChecksumAlgorithm();
 }
 
 void WindowFFmpegManager::loadFFmpegInfo(qint64 row)
@@ -176,6 +185,15 @@ void WindowFFmpegManager::FFmpegVersionList_CellClick(int row)
         return;
     if (!ExecutableChangeAllowed())
         return;
+    const auto& list = FFmpegExecutableList();
+    if (row < qint64(list.size()) && list[size_t(row)].missing) {
+        // Selected in the list only, so that it can be removed; the one in
+        // use stays.
+        selectRowSilently(row);
+        setInfo(QStringLiteral("This FFmpeg file was not found:\r\n%1\r\n\r\nRemove it with \"Remove FFmpeg\".")
+                    .arg(list[size_t(row)].path));
+        return;
+    }
     SelectExecutableRow(row);
     selectRowSilently(row);
     loadFFmpegInfo(row);
@@ -221,8 +239,12 @@ void WindowFFmpegManager::PushButton2_Action()
                                    0, 1);
     if (answer == 1 || answer < 0)
         return;
-    const RemovalResult result = RemoveSelectedFFmpegExecutable(
-        answer == 2 ? ExecutableRemoval::DeleteFile : ExecutableRemoval::FromManager, selectedAlgorithm());
+    // The row the list shows selected: the one in use, or a missing file's.
+    QTreeWidgetItem* current = FFmpegVersionList->currentItem();
+    const qint64 row = current && current->isSelected() ? FFmpegVersionList->indexOfTopLevelItem(current)
+                                                        : SelectedExecutableRow();
+    const RemovalResult result = RemoveFFmpegExecutable(
+        row, answer == 2 ? ExecutableRemoval::DeleteFile : ExecutableRemoval::FromManager, selectedAlgorithm());
     if (!result.removed)
         return;
     reloadRows();

@@ -4,7 +4,7 @@
 #include "app/fonts.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ffmpeg/ui/window_add_ffmpeg.h"
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 

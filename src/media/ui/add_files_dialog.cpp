@@ -2,7 +2,7 @@
 
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "media/import_driver.h"
 
 #include <QCoreApplication>

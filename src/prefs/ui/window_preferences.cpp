@@ -2,6 +2,8 @@
 
 #include "app/appearance.h"
 #include "app/fonts.h"
+#include "app/dialogs.h"
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
@@ -10,8 +12,8 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
-#include "ui/main/list_box.h"
-#include "ui/main/page_panel.h"
+#include "controls/list_box.h"
+#include "controls/page_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -168,8 +170,7 @@ TabLabel* tabLabel(QWidget* window, const QString& text, int left, int width)
 void plainOrWarningNotice(QWidget* parent, bool warning, const QString& text)
 {
     if (warning) {
-        QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parent);
-        box.exec();
+        dialogs().warning(parent, text);
         return;
     }
     // The first sentence as the message, the rest below it.
@@ -220,18 +221,10 @@ WindowPreferences::WindowPreferences() : QWidget(nullptr)
     CreateControls();
 
     chooseDestinationFolder = [this] {
-        QFileDialog dialog(this, QStringLiteral("Destination Directory"), defaultOutputFolderPath());
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Choose destination directory"));
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-        if (dialog.exec() != QDialog::Accepted)
-            return QString();
-        return dialog.selectedFiles().value(0);
+        return dialogs().chooseFolder(this, QStringLiteral("Destination Directory"), defaultOutputFolderPath());
     };
     isFolderWritable = [](const QString& folder) { return QFileInfo(folder).isWritable(); };
     showNotice = [this](bool warning, const QString& text) { plainOrWarningNotice(this, warning, text); };
-    requestQuit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
 }
 
 void WindowPreferences::Layout()
@@ -479,8 +472,7 @@ void WindowPreferences::PushButton7_Action()
 {
     ResetSettingsFile();
     showNotice(false, QStringLiteral("Kestrova settings are now reset.\n\nPlease Quit Kestrova and restart."));
-    if (requestQuit)
-        requestQuit();
+    mainWindowHost().requestQuit();
 }
 
 void WindowPreferences::PrefHideVideoThumbnail_Action()

@@ -147,8 +147,6 @@ public:
     std::function<bool(const QString& folder)> isFolderWritable;
     // A modal notice: plain, or a warning with the exclamation icon.
     std::function<void(bool warning, const QString& text)> showNotice;
-    // Asks the application to quit (the main window may refuse).
-    std::function<void()> requestQuit;
     // Starts the online lookup of the latest ffmpeg version; none is set
     // until the ffmpeg management offers one.
     std::function<void()> startLatestVersionLookup;

@@ -1,5 +1,6 @@
 #include "presets/ui/preset_apply.h"
 
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
@@ -12,7 +13,6 @@
 #include "tools/ui/window_wizzard.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/settings_list.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -137,7 +137,7 @@ void PresetApplySteps::initialiseWizard()
 
 void PresetApplySteps::buildSettingsList()
 {
-    BuildSettingsList();
+    mainWindowHost().rebuildSettingsList();
 }
 
 QString BuiltinPresetUnreadableMessage(const QString& presetName)

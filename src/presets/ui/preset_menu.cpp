@@ -1,11 +1,11 @@
 #include "presets/ui/preset_menu.h"
 
+#include "app/main_window_host.h"
 #include "batch/module_state.h"
 #include "controls/menu_text.h"
 #include "presets/builtin_presets.h"
 #include "presets/ui/preset_apply.h"
 #include "presets/user_presets.h"
-#include "ui/main/main_window.h"
 
 #include <QMenu>
 
@@ -47,7 +47,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
 {
     if (!BatchItems.isValidIndex(SelectedBatchIndex))
         return nullptr;
-    MainWindow* window = MainWindow::existing();
+    QWidget* window = mainWindowHost().window();
     auto* menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const std::vector<BuiltinPresetSubmenu>& builtin = BuiltinPresetMenu();

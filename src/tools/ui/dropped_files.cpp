@@ -1,5 +1,6 @@
 #include "tools/ui/dropped_files.h"
 
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
@@ -7,8 +8,6 @@
 #include "prefs/preferences.h"
 #include "tools/subtitle_attach.h"
 #include "tools/ui/window_subtitles_wizard.h"
-#include "ui/main/main_window.h"
-#include "ui/main/settings_list.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,7 +58,7 @@ void walkFolder(const File& folder, std::vector<File>& taken)
 
 void showMessage(const QString& text)
 {
-    ShowMessage(text, QString(), MainWindow::existing());
+    ShowMessage(text, QString(), mainWindowHost().window());
 }
 
 void attachAnswer(const BatchItemPtr& item, const File& subtitle)
@@ -84,7 +83,7 @@ void attachAnswer(const BatchItemPtr& item, const File& subtitle)
     } else {
         return;
     }
-    BuildSettingsList();
+    mainWindowHost().rebuildSettingsList();
 }
 
 } // namespace
@@ -173,11 +172,11 @@ void AddDroppedFiles(const std::vector<File>& files)
     for (const QString& name : walk.withoutExtension)
         showMessage(NoExtensionMessage(name));
     FilesToImport = walk.taken;
-    MainWindow* window = MainWindow::existing();
-    if (window && walk.droppedFileTaken)
-        window->filecountLabel->setText(QStringLiteral("Importing.."));
+    QWidget* window = mainWindowHost().window();
+    if (walk.droppedFileTaken)
+        mainWindowHost().showFileCountText(QStringLiteral("Importing.."));
     if (FilesToImport.empty())
-        UpdateFileCountLabel();
+        mainWindowHost().updateFileCountLabel();
     if (window) {
         window->activateWindow();
         window->raise();

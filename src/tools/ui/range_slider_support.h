@@ -5,7 +5,7 @@
 // handles, and the conversions between seconds and the time fields' times.
 
 #include "controls/time_selector.h"
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 
 #include <functional>
 

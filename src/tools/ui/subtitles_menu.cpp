@@ -1,14 +1,11 @@
 #include "tools/ui/subtitles_menu.h"
 
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_attach.h"
-#include "ui/main/canvas.h"
-#include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
-#include "ui/main/settings_list.h"
 
 #include <QMenu>
 
@@ -20,29 +17,25 @@ namespace {
 // ("S<index>"); its caption tells the kind.
 void openNewRecordEditor()
 {
-    MainWindow* window = MainWindow::existing();
-    if (!prefs().PrefOpenOptionWindow || !window)
+    if (!prefs().PrefOpenOptionWindow)
         return;
-    const OwnerDrawList& list = *window->SettingsListbox;
-    for (int row = list.rowCount() - 1; row >= 0; --row) {
-        const QString tag = list.cellText(row, 2);
-        if (!tag.startsWith(QLatin1Char('S'), Qt::CaseInsensitive))
+    const std::vector<SettingsListRow> rows = mainWindowHost().settingsListRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (!row->tag.startsWith(QLatin1Char('S'), Qt::CaseInsensitive))
             continue;
-        const QString caption = list.cellText(row, 1);
-        const bool soft = caption.contains(QLatin1String("(Soft)"), Qt::CaseInsensitive);
-        const bool hard = caption.contains(QLatin1String("(Hard)"), Qt::CaseInsensitive);
-        SelectedSubtitleIndex = tag.mid(1).toLongLong();
+        const bool soft = row->caption.contains(QLatin1String("(Soft)"), Qt::CaseInsensitive);
+        const bool hard = row->caption.contains(QLatin1String("(Hard)"), Qt::CaseInsensitive);
+        SelectedSubtitleIndex = row->tag.mid(1).toLongLong();
         if (soft || hard)
-            OpenSubtitleEditor(SelectedSubtitleIndex, caption, hard);
+            mainWindowHost().openSubtitleEditor(SelectedSubtitleIndex, row->caption, hard);
         return;
     }
 }
 
 bool refused(const QStringList& refusals)
 {
-    MainWindow* window = MainWindow::existing();
     for (const QString& message : refusals)
-        ShowMessage(message, QString(), window);
+        ShowMessage(message, QString(), mainWindowHost().window());
     return !refusals.isEmpty();
 }
 
@@ -50,17 +43,16 @@ bool refused(const QStringList& refusals)
 
 QPoint SubtitlesMenuPoint(qint64 x)
 {
-    MainWindow* window = MainWindow::existing();
-    if (!window)
+    // Below the bar's top edge, 10 to the left of the pointer.
+    if (!mainWindowHost().window())
         return {};
-    const QPoint bar = window->CanvasTopIcons->mapTo(window, QPoint(0, 0));
-    return window->mapToGlobal(QPoint(int(bar.x() + x - 10), bar.y() + 2));
+    return mainWindowHost().topIconsToGlobal(QPoint(int(x - 10), 2));
 }
 
 void ShowSubtitlesMenu(qint64 x, qint64 y)
 {
     Q_UNUSED(y);
-    MainWindow* window = MainWindow::existing();
+    QWidget* window = mainWindowHost().window();
     if (!window || !BatchItems.isValidIndex(SelectedBatchIndex))
         return;
     const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
@@ -72,8 +64,7 @@ void ShowSubtitlesMenu(qint64 x, qint64 y)
     menu->addSeparator();
     QObject::connect(menu, &QMenu::triggered, window, [item](QAction* action) {
         ApplySubtitlesMenuChoice(item, action->text());
-        if (MainWindow* w = MainWindow::existing())
-            w->BatchListBox->invalidateAll();
+        mainWindowHost().repaintBatchList();
     });
     menu->popup(SubtitlesMenuPoint(x));
 }
@@ -93,7 +84,7 @@ void ApplySubtitlesMenuChoice(const BatchItemPtr& item, const QString& row)
     } else {
         return;
     }
-    BuildSettingsList();
+    mainWindowHost().rebuildSettingsList();
     openNewRecordEditor();
 }
 

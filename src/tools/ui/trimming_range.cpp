@@ -138,7 +138,7 @@ void TimeSlide::showLength(double seconds)
 
 void TimeSlide::placeHandles()
 {
-    totalPlayTimeSeconds = double(TimecodeToSeconds(m_item->PlayTime));
+    totalPlayTimeSeconds = double(timeTextWholeSeconds(m_item->PlayTime));
     const double start = TimeToSeconds(TextFieldStartTime->curDate());
     const double stop = TimeToSeconds(TextFieldStopTime->curDate());
     startPunt = PointOfSeconds(start, totalPlayTimeSeconds, breedte);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The integrity check of the selected item's source file. One instance,
-// created on first use. So far only the window; the check itself comes with
-// the window's own work.
+// created on first use. Not built yet: the check itself; only the window is
+// here.
 
 #include "controls/single_window.h"
 

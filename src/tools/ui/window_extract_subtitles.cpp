@@ -3,11 +3,11 @@
 #include "app/messages.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_extraction.h"
-#include "tools/ui/tool_dialogs.h"
+#include "app/dialogs.h"
 #include "tools/wizard_rules.h"
 
 #include <QFile>
@@ -140,7 +140,7 @@ void WindowExtractSubtitles::PushButton1_Action()
     const QString name = item->sourcePath ? item->sourcePath->nameWithoutExtension() : QString();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QPointer<WindowExtractSubtitles> self(this);
-    toolDialogs().saveFile(this, desktop, name, QStringLiteral("Extract Subtitles"), [self, item](const QString& path) {
+    dialogs().askSaveFileName(this, desktop, name, QStringLiteral("Extract Subtitles"), [self, item](const QString& path) {
         if (self)
             self->outputChosen(item, path);
     });

@@ -1,8 +1,7 @@
 #include "tools/ui/window_image_sequences.h"
 
+#include "app/main_window_host.h"
 #include "batch/module_state.h"
-#include "ui/main/owner_draw_list.h"
-#include "ui/main/main_window.h"
 
 namespace kestrova {
 
@@ -46,10 +45,7 @@ void WindowITM::initialise()
     StartNumber = first.toLongLong();
     EndNumber = last.toLongLong();
     FrameRate->setText(QStringLiteral("25"));
-    if (MainWindow* window = MainWindow::existing()) {
-        window->BatchListBox->selectRow(0);
-        window->ClickedRow = 0;
-    }
+    mainWindowHost().selectBatchRow(0);
     SelectedBatchIndex = 0;
 }
 

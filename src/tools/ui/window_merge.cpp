@@ -1,7 +1,7 @@
 #include "tools/ui/window_merge.h"
 
 #include "batch/module_state.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 #include <QProgressBar>
 

@@ -1,14 +1,13 @@
 #include "tools/ui/window_subtitles_wizard.h"
 
+#include "app/main_window_host.h"
 #include "batch/module_state.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
 #include "tools/ui/thumbnail_canvas.h"
 #include "tools/wizard_rules.h"
-#include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
 
 #include <QCloseEvent>
 
@@ -73,11 +72,11 @@ WindowSubtitlesWizard::~WindowSubtitlesWizard()
 
 void WindowSubtitlesWizard::placeOverMainWindow()
 {
-    const MainWindow* main = MainWindow::existing();
+    const QWidget* main = mainWindowHost().window();
     if (!main)
         return;
     const QRect frame = main->geometry();
-    move(WizardPlacement(frame.x(), frame.y(), frame.height(), main->BatchListBox->width(), width(), height()));
+    move(WizardPlacement(frame.x(), frame.y(), frame.height(), mainWindowHost().batchListWidth(), width(), height()));
 }
 
 void WindowSubtitlesWizard::runModal()

@@ -1,12 +1,11 @@
 #include "tools/ui/window_trimming.h"
 
+#include "app/main_window_host.h"
 #include "app/fonts.h"
 #include "batch/module_state.h"
 #include "controls/time_selector.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "tools/ui/range_slider_support.h"
-#include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
 
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -216,8 +215,7 @@ void WindowTrimming::showEvent(QShowEvent* event)
 
 void WindowTrimming::followSelection()
 {
-    MainWindow* main = MainWindow::existing();
-    QItemSelectionModel* selection = main ? main->BatchListBox->selectionModel() : nullptr;
+    QItemSelectionModel* selection = mainWindowHost().batchListSelection();
     if (!selection || selection == m_followedSelection)
         return;
     m_followedSelection = selection;

@@ -1,19 +1,19 @@
 #include "tools/ui/window_watch_folder.h"
 
 #include "app/image_assets.h"
+#include "app/main_window_host.h"
+#include "app/dialogs.h"
 #include "app/messages.h"
 #include "app/theme.h"
 #include "controls/menu_text.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "platform/user_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/user_presets.h"
-#include "tools/ui/tool_dialogs.h"
 #include "tools/watch_folder_presets.h"
 #include "ui/aux/aux_window.h"
-#include "ui/main/anchors.h"
-#include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/anchors.h"
+#include "controls/owner_draw_list.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,7 +90,8 @@ WindowWatchFolderNew::WindowWatchFolderNew() : SingleWindow(Qt::Window)
     if (!services.showMessage) {
         QPointer<WindowWatchFolderNew> self(this);
         services.showMessage = [self](const QString& message) {
-            ShowMessageWithoutWaiting(message, QString(), self && self->isVisible() ? self.data() : nullptr);
+            dialogs().passingMessage(self && self->isVisible() ? self.data() : nullptr,
+                                     QApplication::applicationDisplayName(), message, QString());
         };
     }
     m_controller = std::make_unique<WatchFolderController>(std::move(services));
@@ -211,7 +212,7 @@ bool WindowWatchFolderNew::Event_CancelClose(bool appQuitting)
         return true;
     }
     if (CheckBox2->isChecked()) {
-        if (MainWindow* main = MainWindow::existing())
+        if (QWidget* main = mainWindowHost().window())
             main->show();
     }
     m_controller->closeAll();
@@ -348,12 +349,12 @@ QMenu* WindowWatchFolderNew::selectPreset(int row)
 void WindowWatchFolderNew::PushButton1_Action()
 {
     QPointer<WindowWatchFolderNew> self(this);
-    toolDialogs().chooseFolder(this, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-                               QStringLiteral("Select Directory to watch"), QStringLiteral("Select Folder"),
-                               [self](const QString& folder) {
-                                   if (self && !folder.isEmpty())
-                                       self->m_controller->addFolder(folder);
-                               });
+    dialogs().askFolder(this, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                        QStringLiteral("Select Directory to watch"), QStringLiteral("Select Folder"),
+                        [self](const QString& folder) {
+                            if (self && !folder.isEmpty())
+                                self->m_controller->addFolder(folder);
+                        });
 }
 
 void WindowWatchFolderNew::PushButton2_Action()
@@ -381,14 +382,14 @@ void WindowWatchFolderNew::CheckBoxEnableWatchFolder_Action()
         return;
     }
     if (!checked && CheckBox2->isChecked()) {
-        if (MainWindow* main = MainWindow::existing())
+        if (QWidget* main = mainWindowHost().window())
             main->show();
     }
 }
 
 void WindowWatchFolderNew::CheckBox2_Action()
 {
-    MainWindow* main = MainWindow::existing();
+    QWidget* main = mainWindowHost().window();
     if (!main)
         return;
     // Hidden, not closed: the batch and its jobs go on.

@@ -1,16 +1,15 @@
 #include "tools/ui/window_wizzard.h"
 
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
 #include "tools/ui/thumbnail_canvas.h"
 #include "tools/wizard_rules.h"
-#include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -182,9 +181,10 @@ bool WindowWizzard::checkPassThru(Integer itemIndex, Integer audioIndex, bool ru
 
 void WindowWizzard::showModally(const BatchItemPtr& item)
 {
-    if (const MainWindow* main = MainWindow::existing()) {
+    if (const QWidget* main = mainWindowHost().window()) {
         const QRect frame = main->geometry();
-        move(WizardPlacement(frame.x(), frame.y(), frame.height(), main->BatchListBox->width(), width(), height()));
+        move(WizardPlacement(frame.x(), frame.y(), frame.height(), mainWindowHost().batchListWidth(), width(),
+                             height()));
     }
     setWindowTitle(QStringLiteral("Wizard for ") + (item->sourcePath ? item->sourcePath->name() : QString()));
     skipped = false;

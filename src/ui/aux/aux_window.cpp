@@ -3,8 +3,8 @@
 #include "app/appearance.h"
 #include "app/fonts.h"
 #include "controls/mini_menu_bar.h"
-#include "ui/main/anchors.h"
-#include "ui/main/main_window.h"
+#include "controls/anchors.h"
+#include "app/main_window_host.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -124,7 +124,7 @@ void hideUnlessQuitting(QWidget* window, QCloseEvent* event)
 
 QWidget* ownerWindow()
 {
-    return MainWindow::existing();
+    return mainWindowHost().window();
 }
 
 void centreOnScreen(QWidget* window)

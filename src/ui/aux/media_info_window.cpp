@@ -1,10 +1,10 @@
 #include "ui/aux/media_info_window.h"
 
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "media/mediainfo.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/media_info_report.h"
-#include "ui/main/anchors.h"
+#include "controls/anchors.h"
 
 #include <QCloseEvent>
 #include <QDir>

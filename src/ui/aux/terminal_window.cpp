@@ -1,11 +1,11 @@
 #include "ui/aux/terminal_window.h"
 
 #include "app/messages.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ui/aux/aux_services.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/terminal_print.h"
-#include "ui/main/anchors.h"
+#include "controls/anchors.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

@@ -1,9 +1,9 @@
 #include "ui/aux/window_ffmpeg_line_edit.h"
 
 #include "batch/module_state.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ui/aux/aux_window.h"
-#include "ui/main/anchors.h"
+#include "controls/anchors.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "ui/aux/window_update.h"
 
 #include "app/messages.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "prefs/preferences.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/update_check.h"
-#include "ui/main/http_socket.h"
+#include "platform/http_socket.h"
 
 #include <QKeyEvent>
 #include <QLabel>

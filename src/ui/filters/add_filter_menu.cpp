@@ -1,19 +1,16 @@
 #include "ui/filters/add_filter_menu.h"
 
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "controls/menu_text.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "prefs/preferences.h"
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
-#include "ui/main/canvas.h"
-#include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
-#include "ui/main/settings_list.h"
 
 #include <QMenu>
 
@@ -78,19 +75,16 @@ void appendStabilisationUnsharp(batchObject& item)
 // the summary.
 void openLastFilterEditor()
 {
-    MainWindow* window = MainWindow::existing();
-    if (!window)
-        return;
-    const OwnerDrawList& list = *window->SettingsListbox;
-    for (int row = list.rowCount() - 1; row >= 0; --row) {
-        QString tag = list.cellText(row, 2);
+    const std::vector<SettingsListRow> rows = mainWindowHost().settingsListRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        QString tag = row->tag;
         const qsizetype at = tag.indexOf(QLatin1Char('F'), 0, Qt::CaseInsensitive);
         if (at < 0)
             continue;
         tag.remove(at, 1);
         CurrentFilterIndex = Integer(std::trunc(leadingNumber(tag)));
         LoadFilterSettings(SelectedBatchIndex, CurrentFilterIndex);
-        ShowFilterSettingsPage(list.cellText(row, 1));
+        ShowFilterSettingsPage(row->caption);
         return;
     }
     // A summary without filter rows (no row clicked yet) opens nothing.
@@ -118,17 +112,12 @@ QString UnsharpOfferExplanation()
 
 bool IsSettingAlreadyAdded(const QString& name, bool showMessage)
 {
-    MainWindow* window = MainWindow::existing();
-    if (!window)
-        return false;
     const QString whole = QLatin1Char(' ') + name;
     const QString stream = whole + QStringLiteral(" (");
-    const OwnerDrawList& list = *window->SettingsListbox;
-    for (int row = 0; row < list.rowCount(); ++row) {
-        const QString caption = list.cellText(row, 1);
-        if (sameText(caption, whole) || caption.startsWith(stream, Qt::CaseInsensitive)) {
+    for (const SettingsListRow& row : mainWindowHost().settingsListRows()) {
+        if (sameText(row.caption, whole) || row.caption.startsWith(stream, Qt::CaseInsensitive)) {
             if (showMessage)
-                ShowMessage(name + QStringLiteral(" is already added."), QString(), window);
+                ShowMessage(name + QStringLiteral(" is already added."), QString(), mainWindowHost().window());
             return true;
         }
     }
@@ -165,7 +154,7 @@ bool AddFilterEntry(const QString& menuText)
             video->PixelFormat = QStringLiteral("YUV420P");
         break;
     case FilterEntryEffect::Stabilisation: {
-        const int answer = AskQuestion(MainWindow::existing(), UnsharpOfferMessage(), UnsharpOfferExplanation(),
+        const int answer = AskQuestion(mainWindowHost().window(), UnsharpOfferMessage(), UnsharpOfferExplanation(),
                                        {QStringLiteral("Add (Un)sharp filter"), QStringLiteral("Do not add")}, 0, 1);
         if (answer == 0)
             appendStabilisationUnsharp(it);
@@ -175,7 +164,7 @@ bool AddFilterEntry(const QString& menuText)
     case FilterEntryEffect::None:
         break;
     }
-    BuildSettingsList();
+    mainWindowHost().rebuildSettingsList();
     if (entry->effect == FilterEntryEffect::Cropping && it.EncodeTrimming) {
         if (const auto advanced = it.advanced())
             advanced->EncodeOption_CopyTimestamp = false;
@@ -188,7 +177,7 @@ bool AddFilterEntry(const QString& menuText)
 QMenu* ShowAddFilterMenu(qint64 x, qint64 y)
 {
     Q_UNUSED(y);
-    MainWindow* window = MainWindow::existing();
+    QWidget* window = mainWindowHost().window();
     if (!window || !BatchItems.isValidIndex(SelectedBatchIndex))
         return nullptr;
     auto* menu = new QMenu(window);
@@ -213,7 +202,7 @@ QMenu* ShowAddFilterMenu(qint64 x, qint64 y)
     }
     QObject::connect(menu, &QMenu::triggered, menu,
                      [](QAction* action) { AddFilterEntry(action->data().toString()); });
-    menu->popup(window->CanvasTopIcons->mapToGlobal(QPoint(int(x) - 5, 2)));
+    menu->popup(mainWindowHost().topIconsToGlobal(QPoint(int(x) - 5, 2)));
     return menu;
 }
 

@@ -30,8 +30,8 @@
 #include "controls/popup_menu_adv.h"
 #include "controls/slider_hud.h"
 #include "records/records.h"
-#include "ui/main/canvas.h"
-#include "ui/settings/settings_form.h"
+#include "controls/canvas.h"
+#include "controls/settings_form.h"
 
 #include <QWidget>
 

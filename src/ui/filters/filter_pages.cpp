@@ -5,7 +5,7 @@
 #include "batch/text_compare.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 namespace kestrova {
 

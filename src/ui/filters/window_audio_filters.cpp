@@ -1,6 +1,6 @@
 #include "ui/filters/window_audio_filters.h"
 
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 namespace kestrova {
 

@@ -5,8 +5,7 @@
 // record CurrentFilterIndex of the selected item. One instance, created
 // hidden on first use; closing it hides it.
 //
-// So far it has its pages; the filter controls come with the window's own
-// work.
+// Not built yet: the filter controls; the window has its pages.
 
 #include "controls/single_window.h"
 

@@ -3,10 +3,10 @@
 #include "app/fonts.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ui/filters/pages/page_lists.h"
-#include "ui/main/page_panel.h"
-#include "ui/settings/settings_window.h"
+#include "controls/page_panel.h"
+#include "controls/settings_window.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

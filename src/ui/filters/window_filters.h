@@ -14,7 +14,7 @@
 #include "controls/single_window.h"
 #include "engine/crop_runs.h"
 #include "ui/filters/filter_form.h"
-#include "ui/settings/settings_target.h"
+#include "batch/item_target.h"
 
 #include <QImage>
 #include <QStringList>

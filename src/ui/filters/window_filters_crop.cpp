@@ -1,9 +1,9 @@
 // The Cropping and Padding pages of the video filter window: the crop
 // choices, the edge fields, the preview canvas and the crop runs.
 
+#include "app/dialogs.h"
 #include "engine/crop_runs.h"
 #include "ui/filters/window_filters.h"
-#include "ui/settings/color_picker.h"
 
 #include <QPainter>
 
@@ -152,7 +152,7 @@ void WindowFilters::Convert_FilterCustomPadding_Exclude()
 void WindowFilters::pickSwatchColour(Rectangle* swatch, const QString& prompt)
 {
     // A cancelled picker hands the colour back as it was.
-    swatch->setFillColor(ChooseColor(this, prompt, swatch->fillColor()));
+    swatch->setFillColor(dialogs().chooseColor(this, prompt, swatch->fillColor()));
 }
 
 void WindowFilters::Convert_FiltertpaddingColor_Pick()

@@ -3,6 +3,7 @@
 
 #include "ui/main/batch_list_view.h"
 
+#include "app/dialogs.h"
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/theme.h"
@@ -24,11 +25,11 @@
 #include "ui/aux/terminal_window.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/main/settings_list.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -101,17 +102,9 @@ void ResetBatchListViewState()
     g_copySource.reset();
 }
 
-ListDialogs& listDialogs()
-{
-    static ListDialogs dialogs;
-    return dialogs;
-}
-
 QAction* PopupListMenu(QMenu& menu, const QPoint& screenPosition)
 {
-    if (listDialogs().popupMenu)
-        return listDialogs().popupMenu(menu, screenPosition);
-    return menu.exec(screenPosition);
+    return dialogs().popupMenu(menu, screenPosition);
 }
 
 // ---------------------------------------------------------------------------
@@ -299,7 +292,7 @@ void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
     try {
         File start = item.outputFile;
         if (!start)
-            start = GetOutputFile(item.sourcePath, row);
+            start = GetOutputFile(item.sourcePath, row, prefs().PrefOutputFolderSameAsSource);
         QString folder;
         if (prefs().PrefOutputFolderSameAsSource) {
             if (item.sourcePath && item.sourcePath->parent())
@@ -310,15 +303,7 @@ void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
         if (folder.isEmpty() && OutputPath)
             folder = OutputPath->path();
         const QString suggested = start ? start->nameWithoutExtension() : QString();
-        std::optional<QString> chosen;
-        if (listDialogs().saveFile) {
-            chosen = listDialogs().saveFile(folder, suggested);
-        } else {
-            const QString path = QFileDialog::getSaveFileName(&window, QStringLiteral("Save As"),
-                                                              QDir(folder).filePath(suggested));
-            if (!path.isEmpty())
-                chosen = path;
-        }
+        const std::optional<QString> chosen = dialogs().saveFileName(&window, folder, suggested);
         if (chosen && !chosen->isEmpty())
             item.outputFile = makeFile(*chosen);
     } catch (const std::exception&) {

@@ -73,13 +73,6 @@ double ShownProgress(double progress);
 // The menus and dialogs the two lists open (the batch list's context menu and
 // output-file dialog, the settings list's codec menu). Unset members use the
 // real ones; tests set their own.
-struct ListDialogs {
-    // Pops the menu up at a screen position; the chosen action, or null.
-    std::function<QAction*(QMenu& menu, const QPoint& screenPosition)> popupMenu;
-    // "Save As" in a folder with a suggested name; the chosen path, or none.
-    std::function<std::optional<QString>(const QString& folder, const QString& suggestedName)> saveFile;
-};
-ListDialogs& listDialogs();
 
 QAction* PopupListMenu(QMenu& menu, const QPoint& screenPosition);
 

@@ -9,7 +9,7 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "prefs/preferences.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QDateTime>
@@ -553,7 +553,7 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
 
     QString name;
     try {
-        const File proposal = GetOutputFile(item->sourcePath, row);
+        const File proposal = GetOutputFile(item->sourcePath, row, prefs().PrefOutputFolderSameAsSource);
         if (proposal)
             name = proposal->nameWithoutExtension() + item->EncodeFileExtension;
     } catch (const std::exception&) {

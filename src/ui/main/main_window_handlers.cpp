@@ -11,23 +11,23 @@
 #include "app/theme.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "ffmpeg/ui/window_install_ffmpeg.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/ui/window_preferences.h"
 #include "tools/ui/window_watch_folder.h"
-#include "app/network_status.h"
+#include "controls/anchors.h"
+#include "platform/network_status.h"
 #include "ui/aux/update_check.h"
 #include "ui/aux/window_about.h"
 #include "ui/aux/window_update.h"
-#include "ui/main/anchors.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/notification_center.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/main/search_field.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -219,12 +219,6 @@ void MainWindow::CanvasSettings_Paint(QPainter& g, const QRect&)
 bool MainWindow::CanvasSettings_MouseDown(int, int)
 {
     WindowPreferences& preferences = WindowPreferences::instance();
-    // The reset of the settings ends the program through the one quit path.
-    QPointer<MainWindow> self(this);
-    preferences.requestQuit = [self] {
-        if (self)
-            QMetaObject::invokeMethod(self.data(), &MainWindow::quitProgram, Qt::QueuedConnection);
-    };
     preferences.show();
     preferences.raise();
     preferences.activateWindow();
@@ -274,7 +268,7 @@ void MainWindow::DataSocket_Error(int, const QString& reason)
 
 void MainWindow::checkForUpdateOnRequest()
 {
-    if (!NetworkIsConnected()) {
+    if (!platform::NetworkIsConnected()) {
         ShowMessage(QStringLiteral("No internet connection available.\n\nPlease make sure you have internet access."),
                     QString(), this);
         return;

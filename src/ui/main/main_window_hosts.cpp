@@ -1,16 +1,19 @@
 #include "ui/main/main_window_hosts.h"
 
+#include "app/dialogs.h"
+#include "app/main_window_host.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
-#include "cmdline/builder_messages.h"
+#include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "controls/window_wait.h"
 #include "engine/engine_host.h"
 #include "ffmpeg/executables.h"
+#include "app/ui_services.h"
 #include "media/import_host.h"
 #include "prefs/prefs_host.h"
 #include "prefs/ui/window_preferences.h"
-#include "presets/ui/preset_message_box.h"
+#include "presets/preset_messages.h"
 #include "tools/ui/dropped_files.h"
 #include "tools/ui/window_merge.h"
 #include "tools/ui/window_subtitles_wizard.h"
@@ -19,11 +22,11 @@
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 #include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -44,10 +47,21 @@ namespace {
 // A message that does not wait for the user: the job's ending goes on.
 void showPassingMessage(QWidget* parent, const QString& title, const QString& text)
 {
-    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    dialogs().passingMessage(parent, title, text, QString());
+}
+
+// Ends the program through the window's one quit path (which refuses while
+// an item converts), after the event that asked for it.
+void quitAfterThisEvent(MainWindow& w)
+{
+    QPointer<MainWindow> window(&w);
+    QMetaObject::invokeMethod(
+        &w,
+        [window] {
+            if (window)
+                window->quitProgram();
+        },
+        Qt::QueuedConnection);
 }
 
 class EngineHostOfWindow : public EngineHost {
@@ -102,18 +116,8 @@ public:
         WindowWatchFolderNew::instance().controller().appendJobLog(text);
     }
     void showNotification(const File& outputFile) override { w.showNotification(outputFile); }
-    void quitApplication() override
-    {
-        // After the job's ending, through the window's one quit path.
-        QPointer<MainWindow> window(&w);
-        QMetaObject::invokeMethod(
-            &w,
-            [window] {
-                if (window)
-                    window->quitProgram();
-            },
-            Qt::QueuedConnection);
-    }
+    // After the job's ending, through the window's one quit path.
+    void quitApplication() override { quitAfterThisEvent(w); }
 
 private:
     MainWindow& w;
@@ -238,26 +242,113 @@ private:
     MainWindow& w;
 };
 
-void closeSettingsWindows()
-{
-    if (auto* window = WindowSettings::existing())
-        window->hide();
-    if (auto* window = WindowVideoSettings::existing())
-        window->hide();
-    if (auto* window = WindowAudioSettings::existing())
-        window->hide();
-    if (auto* window = WindowAdvancedSettings::existing())
-        window->hide();
-}
+class CmdlineHostOfWindow : public CmdlineHost {
+public:
+    explicit CmdlineHostOfWindow(MainWindow& window) : w(window) {}
+
+    void closeSettingsWindows() override
+    {
+        if (auto* window = WindowSettings::existing())
+            window->hide();
+        if (auto* window = WindowVideoSettings::existing())
+            window->hide();
+        if (auto* window = WindowAudioSettings::existing())
+            window->hide();
+        if (auto* window = WindowAdvancedSettings::existing())
+            window->hide();
+    }
+    std::optional<QString> askSaveFileName(const QString& folder, const QString& suggestedName) override
+    {
+        return dialogs().saveFileName(&w, folder, suggestedName);
+    }
+    void updateFileCountLabel() override { UpdateFileCountLabel(); }
+    void repaintRow(const BatchItemPtr& item) override
+    {
+        const qint64 row = BatchItems.indexOf(item);
+        if (row >= 0)
+            w.BatchListBox->invalidateCell(int(row));
+    }
+    void wakeScheduler() override { w.wakeBatchScheduler(); }
+    void editCommandLine(const BatchItemPtr& item) override { WindowFFMPGLineEdit::editCommandLine(item); }
+    void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
+    void showMessage(const QString& message, const QString& explanation) override
+    {
+        ShowMessage(message, explanation, &w);
+    }
+    // A line is being built when these come: they must not wait for the user.
+    void showBuildMessage(const QString& text) override
+    {
+        showPassingMessage(&w, QApplication::applicationDisplayName(), text);
+    }
+
+private:
+    MainWindow& w;
+};
+
+class MainWindowHostOfWindow : public MainWindowHost {
+public:
+    explicit MainWindowHostOfWindow(MainWindow& window) : w(window) {}
+
+    QWidget* window() override { return &w; }
+    QPoint topIconsToGlobal(QPoint point) override { return w.CanvasTopIcons->mapToGlobal(point); }
+    void rebuildSettingsList() override { BuildSettingsList(); }
+    void repaintPresetSelector() override { w.CanvasPresetSelectorLeftPage->invalidate(); }
+    std::vector<SettingsListRow> settingsListRows() override
+    {
+        std::vector<SettingsListRow> rows;
+        for (int row = 0; row < w.SettingsListbox->rowCount(); ++row)
+            rows.push_back({w.SettingsListbox->cellText(row, 1), w.SettingsListbox->cellText(row, 2)});
+        return rows;
+    }
+    void openSubtitleEditor(Integer index, const QString& caption, bool hard) override
+    {
+        OpenSubtitleEditor(index, caption, hard);
+    }
+    void selectBatchRow(Integer row) override
+    {
+        w.BatchListBox->selectRow(int(row));
+        w.ClickedRow = row;
+    }
+    void repaintBatchList() override { w.BatchListBox->invalidateAll(); }
+    int batchListWidth() override { return w.BatchListBox->width(); }
+    QItemSelectionModel* batchListSelection() override { return w.BatchListBox->selectionModel(); }
+    void showFileCountText(const QString& text) override { w.filecountLabel->setText(text); }
+    void updateFileCountLabel() override { UpdateFileCountLabel(); }
+    void requestQuit() override { quitAfterThisEvent(w); }
+
+private:
+    MainWindow& w;
+};
+
+class PresetsHostOfWindow : public PresetsHost {
+public:
+    explicit PresetsHostOfWindow(MainWindow& window) : w(window) {}
+    void showMessage(const QString& message) override { ShowMessage(message, QString(), &w); }
+    // "No" is the default and the answer when the dialog is closed.
+    bool askQuestion(const QString& question) override
+    {
+        return AskQuestion(&w, question, QString(), {QStringLiteral("Yes"), QStringLiteral("No")}, 1, 1) == 0;
+    }
+
+private:
+    MainWindow& w;
+};
 
 } // namespace
 
 struct MainWindowHosts::Hosts {
-    explicit Hosts(MainWindow& window) : engine(window), import(window), ffmpeg(window), prefs(window) {}
+    explicit Hosts(MainWindow& window)
+        : engine(window), import(window), ffmpeg(window), prefs(window), cmdline(window), presets(window),
+          mainWindow(window)
+    {
+    }
     EngineHostOfWindow engine;
     ImportHostOfWindow import;
     FFmpegHostOfWindow ffmpeg;
     PrefsHostOfWindow prefs;
+    CmdlineHostOfWindow cmdline;
+    PresetsHostOfWindow presets;
+    MainWindowHostOfWindow mainWindow;
 };
 
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
@@ -266,38 +357,11 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
     setPrefsHost(&m_hosts->prefs);
+    setCmdlineHost(&m_hosts->cmdline);
+    setPresetsHost(&m_hosts->presets);
+    setMainWindowHost(&m_hosts->mainWindow);
     setRulesHost(&SettingsWindowsRulesHost());
-    installPresetMessageBox(&window);
     droppedSubtitleHandler() = OfferDroppedSubtitle;
-
-    MainWindow* w = &window;
-    EncodeStarterHooks& hooks = encodeStarterHooks();
-    hooks = EncodeStarterHooks{};
-    hooks.closeSettingsWindows = closeSettingsWindows;
-    hooks.editCommandLine = WindowFFMPGLineEdit::editCommandLine;
-    hooks.askSaveFileName = [w](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
-        const QString chosen = QFileDialog::getSaveFileName(w, QStringLiteral("Save As"),
-                                                            QDir(folder).filePath(suggestedName));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return chosen;
-    };
-    hooks.updateFileCountLabel = [] { UpdateFileCountLabel(); };
-    hooks.repaintRow = [w](const BatchItemPtr& item) {
-        const qint64 row = BatchItems.indexOf(item);
-        if (row >= 0)
-            w->BatchListBox->invalidateCell(int(row));
-    };
-    hooks.wakeScheduler = [w] { w->wakeBatchScheduler(); };
-    hooks.showBusyPage = [w] { w->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); };
-    hooks.showMessage = [w](const QString& message, const QString& detail) { ShowMessage(message, detail, w); };
-    // A line is being built when these come: they must not wait for the user.
-    setBuilderMessageHandler([w](const QString& text) {
-        showPassingMessage(w, QApplication::applicationDisplayName(), text);
-    });
-
-    if (WindowPreferences* preferences = WindowPreferences::existing())
-        preferences->requestQuit = [w] { QMetaObject::invokeMethod(w, &MainWindow::quitProgram, Qt::QueuedConnection); };
 }
 
 MainWindowHosts::~MainWindowHosts()
@@ -306,11 +370,11 @@ MainWindowHosts::~MainWindowHosts()
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
     setPrefsHost(nullptr);
+    setCmdlineHost(nullptr);
+    setPresetsHost(nullptr);
+    setMainWindowHost(nullptr);
     setRulesHost(nullptr);
-    installPresetMessageBox(nullptr);
     droppedSubtitleHandler() = {};
-    encodeStarterHooks() = EncodeStarterHooks{};
-    setBuilderMessageHandler(nullptr);
 }
 
 } // namespace kestrova

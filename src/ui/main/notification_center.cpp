@@ -1,6 +1,6 @@
 #include "ui/main/notification_center.h"
 
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "platform/user_folders.h"
 #include "app/image_assets.h"
 #include "ui/main/main_window.h"
@@ -26,7 +26,7 @@ QString NotificationCenter::configureAUMI(const QString& company, const QString&
 
 void NotificationCenter::ShowNotification(const FinishNotification& notification)
 {
-    engine::notificationService().notify(notification.Text.value(0), notification.Text.value(1), notification.Image);
+    platform::notificationService().notify(notification.Text.value(0), notification.Text.value(1), notification.Image);
 }
 
 namespace {

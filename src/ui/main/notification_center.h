@@ -3,7 +3,7 @@
 // The "Finished Processing" notifications of the main window. A centre
 // stands for the program towards the desktop's notification service: it is
 // made with the application's name and its identity, and shows each
-// notification through the service in use (engine::notificationService(),
+// notification through the service in use (platform::notificationService(),
 // the freedesktop one, or a test's fake).
 
 #include <QString>

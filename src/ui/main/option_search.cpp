@@ -7,7 +7,7 @@
 
 #include "batch/module_state.h"
 #include "ui/main/option_table.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/search_field.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"

@@ -11,7 +11,7 @@
 #include "presets/preset_saver.h"
 #include "presets/ui/preset_menu.h"
 #include "ui/aux/media_info_window.h"
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QFontMetrics>

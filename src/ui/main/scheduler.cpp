@@ -12,8 +12,8 @@
 #include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
 #include "prefs/preferences.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
 

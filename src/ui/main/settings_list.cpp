@@ -21,11 +21,11 @@
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/batch_list_view.h"
-#include "ui/main/canvas.h"
-#include "ui/main/list_box.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "controls/list_box.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/main_window.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -552,7 +552,7 @@ bool openTrimming(batchObject& item)
     item.EncodeTrimming = true;
     WindowTrimming& trimming = WindowTrimming::instance();
     TimeSlide& slide = *trimming.TimeSlide1;
-    slide.totalPlayTimeSeconds = double(TimecodeToSeconds(item.PlayTime));
+    slide.totalPlayTimeSeconds = double(timeTextWholeSeconds(item.PlayTime));
     slide.TextFieldStartTime->setCurDate(clockOf(item.EncodeTrimmingStart));
     slide.TextFieldStopTime->setCurDate(clockOf(item.EncodeTrimmingStop));
     slide.LeftOrRight = 0;

@@ -5,7 +5,7 @@
 #include "ui/settings/window_audio_settings.h"
 
 #include "batch/text_compare.h"
-#include "ui/main/settings_list.h"
+#include "app/main_window_host.h"
 #include "ui/settings/passthru_check.h"
 
 namespace kestrova {
@@ -39,7 +39,7 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
     if (row == 0 && CheckPassthruConflicts(*item, QStringLiteral("Audio")))
         return;
     record->codec = codec;
-    BuildSettingsList();
+    mainWindowHost().rebuildSettingsList();
 }
 
 void WindowAudioSettings::Convert_AudioBitrate_Change()

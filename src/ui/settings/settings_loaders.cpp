@@ -4,7 +4,7 @@
 #include "media/new_item.h"
 #include "platform/line_reader.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/settings/channel_mapping.h"
 #include "ui/settings/chapter_metadata.h"
 #include "ui/settings/window_advanced_settings.h"

@@ -3,7 +3,7 @@
 #include "batch/module_state.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/settings_list.h"
+#include "app/main_window_host.h"
 #include "ui/settings/passthru_check.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -107,7 +107,7 @@ public:
             return false;
         switch (step) {
         case ReloadStep::BuildSettingsList:
-            BuildSettingsList();
+            mainWindowHost().rebuildSettingsList();
             break;
         case ReloadStep::LoadGeneralOptions:
             LoadGeneralOptions(itemIndex);

@@ -7,7 +7,7 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "rules/stream_rules.h"
-#include "ui/main/settings_list.h"
+#include "app/main_window_host.h"
 #include "ui/settings/passthru_check.h"
 #include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_settings.h"
@@ -50,7 +50,7 @@ void WindowVideoSettings::Convert_VideoCodec_Change()
     record->codec = codec;
     if (sameText(record->codec, QStringLiteral("XVID")))
         WindowSettings::instance().setFourccOf(item, QStringLiteral("XVID"));
-    BuildSettingsList();
+    mainWindowHost().rebuildSettingsList();
 }
 
 } // namespace kestrova

@@ -2,7 +2,7 @@
 
 #include "batch/module_state.h"
 #include "controls/control_layer.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -4,15 +4,15 @@
 // created hidden on first use; closing it hides it and remembers its
 // position.
 //
-// So far it has its page selector and page panel, the encoder controls
-// that the format rules set (with their handlers, which store into the
-// target item's advanced record, and the loader's side of them) and, on the
-// Bitstream Filters page, the H.264 bitstream box of the general options;
-// the other option controls come with the window's own work.
+// Not built yet: the option controls other than those the format rules set;
+// the window has its page selector and page panel, the encoder controls that
+// the format rules set (with their handlers, which store into the target
+// item's advanced record, and the loader's side of them) and, on the
+// Bitstream Filters page, the H.264 bitstream box of the general options.
 
 #include "controls/single_window.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_target.h"
+#include "batch/item_target.h"
+#include "controls/settings_form.h"
 
 namespace kestrova {
 

@@ -8,9 +8,9 @@
 // at once into the window's target item and audio record (set by the
 // loader, or a format rule, or the video codec change).
 
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_target.h"
-#include "ui/settings/settings_window.h"
+#include "controls/settings_form.h"
+#include "batch/item_target.h"
+#include "controls/settings_window.h"
 
 namespace kestrova {
 

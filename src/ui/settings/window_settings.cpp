@@ -1,12 +1,14 @@
 #include "ui/settings/window_settings.h"
 
+#include "app/dialogs.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
 #include "media/new_item.h"
-#include "ui/main/list_events.h"
-#include "ui/main/page_panel.h"
+#include "controls/list_events.h"
+#include "controls/page_panel.h"
 #include "ui/settings/settings_lists.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -246,10 +248,11 @@ bool WindowSettings::Event_CancelClose(bool appQuitting)
         if (const BatchItemPtr item = m_item.item()) {
             const QString path = ChapterMetadataFilePath(*item);
             if (!WriteChapterMetadataFile(path, chapterRows()))
-                ShowMessageWithoutWaiting(QStringLiteral("The chapter list could not be saved."),
-                                          QStringLiteral("The file \"%1\" could not be written, so the item keeps "
-                                                         "the chapters saved before.")
-                                              .arg(QDir::toNativeSeparators(path)));
+                dialogs().passingMessage(this, QApplication::applicationDisplayName(),
+                                         QStringLiteral("The chapter list could not be saved."),
+                                         QStringLiteral("The file \"%1\" could not be written, so the item "
+                                                        "keeps the chapters saved before.")
+                                             .arg(QDir::toNativeSeparators(path)));
         }
     }
     hide();

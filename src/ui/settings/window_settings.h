@@ -12,9 +12,9 @@
 #include "controls/control_layer.h"
 #include "controls/popup_menu_adv.h"
 #include "ui/settings/chapter_metadata.h"
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_target.h"
-#include "ui/settings/settings_window.h"
+#include "controls/settings_form.h"
+#include "batch/item_target.h"
+#include "controls/settings_window.h"
 
 namespace kestrova {
 

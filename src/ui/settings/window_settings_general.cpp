@@ -7,7 +7,7 @@
 #include "app/messages.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ui/settings/window_stream_settings.h"
 
 #include <cmath>

@@ -3,11 +3,11 @@
 
 #include "ui/settings/window_settings.h"
 
+#include "app/dialogs.h"
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
-#include "ffmpeg/ui/ui_services.h"
-#include "ui/settings/color_picker.h"
+#include "app/ui_services.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -204,7 +204,7 @@ void WindowSettings::Convert_HardburningFontSize_Change()
 void WindowSettings::pickColor(ColorSwatch* swatch, const QString& prompt, Color SubtitleObject::*field)
 {
     // Cancelling the picker gives back the colour it started at.
-    swatch->setFillColor(ChooseColor(this, prompt, swatch->fillColor()));
+    swatch->setFillColor(dialogs().chooseColor(this, prompt, swatch->fillColor()));
     const QColor c = swatch->fillColor();
     storeField(subtitle(), field, Color::fromRgb(c.red(), c.green(), c.blue()));
 }

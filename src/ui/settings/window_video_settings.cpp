@@ -1,7 +1,7 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "batch/module_state.h"
-#include "ui/main/list_events.h"
+#include "controls/list_events.h"
 #include "ui/settings/settings_lists.h"
 
 #include <QKeyEvent>

@@ -8,9 +8,9 @@
 // the loader or a format rule), its video record and, for the rotation
 // box, its general options.
 
-#include "ui/settings/settings_form.h"
-#include "ui/settings/settings_target.h"
-#include "ui/settings/settings_window.h"
+#include "controls/settings_form.h"
+#include "batch/item_target.h"
+#include "controls/settings_window.h"
 
 namespace kestrova {
 

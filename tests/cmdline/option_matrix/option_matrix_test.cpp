@@ -4,7 +4,7 @@
 
 #include "cmdline/cmdline_fixture.h"
 
-#include "cmdline/builder_messages.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/command_line_pieces.h"
 #include "engine/work_files.h"
 
@@ -286,14 +286,15 @@ protected:
     void SetUp() override
     {
         resetProgramState();
-        setBuilderMessageHandler([](const QString&) {});
+        setCmdlineHost(&m_host); // the builders' messages are not shown
     }
     void TearDown() override
     {
-        setBuilderMessageHandler(nullptr);
+        setCmdlineHost(nullptr);
         resetProgramState();
     }
     QTemporaryDir m_dir;
+    FakeCmdlineHost m_host;
 };
 
 TEST_P(OptionMatrix, LineRunsAndReadsBack)

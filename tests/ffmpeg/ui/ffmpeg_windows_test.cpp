@@ -1,10 +1,13 @@
+#include "app/fake_dialogs.h"
 #include "app/messages.h"
+#include "platform/web_browser.h"
 #include "batch/module_state.h"
+#include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "ffmpeg/package_builds.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "ffmpeg/ui/window_add_ffmpeg.h"
 #include "ffmpeg/ui/window_ffmpeg_manager.h"
 #include "ffmpeg/ui/window_install_ffmpeg.h"
@@ -45,25 +48,14 @@ protected:
         prefs() = Preferences{};
         ClearExecutableInfoCache();
         ASSERT_TRUE(platform::ensureUserDataFolder());
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
-        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
-            questions << m;
-            return answers.isEmpty() ? int(buttons.size()) - 1 : answers.takeFirst();
-        });
-        setWebPageOpenerForTesting([this](const QString& a) { pages << a; });
-        setFileChooserForTesting([this](const QString& start, const QString& title, const QString&, bool) {
-            chooserStarts << start;
-            chooserTitles << title;
-            return chosen;
-        });
+        setDialogsForTesting(&dialogs);
+        platform::setWebBrowserForTesting(&browser);
         WindowFFmpegManager::instance().reloadRows();
     }
     void TearDown() override
     {
-        setMessageHandlerForTesting({});
-        setQuestionHandlerForTesting({});
-        setWebPageOpenerForTesting({});
-        setFileChooserForTesting({});
+        setDialogsForTesting(nullptr);
+        platform::setWebBrowserForTesting(nullptr);
         WindowFFmpegManager::instance().hide();
         InitialiseModuleState();
         prefs() = Preferences{};
@@ -71,8 +63,15 @@ protected:
     QString path(const QString& n) const { return dir.filePath(n); }
 
     QTemporaryDir dir;
-    QStringList messages, questions, pages, chooserStarts, chooserTitles, chosen;
-    QList<int> answers;
+    FakeDialogs dialogs; // questions answered with `answers`, then with their Cancel
+    platform::FakeWebBrowser browser;
+    QStringList& messages = dialogs.messages;
+    QStringList& questions = dialogs.questions;
+    QStringList& pages = browser.opened;
+    QStringList& chooserStarts = dialogs.chooserStarts;
+    QStringList& chooserTitles = dialogs.chooserTitles;
+    QStringList& chosen = dialogs.chosenFiles;
+    QList<int>& answers = dialogs.answers;
 };
 
 } // namespace
@@ -142,6 +141,35 @@ TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)
     EXPECT_TRUE(QFileInfo::exists(a));
 }
 
+// A file that is gone stays listed, marked, until the user removes it; it
+// is never taken in use, and removing it leaves the one in use.
+TEST_F(FFmpegWindows, AMissingFileIsListedMarkedAndCanBeRemoved)
+{
+    WindowFFmpegManager& m = WindowFFmpegManager::instance();
+    const QString a = script(path(QStringLiteral("a")), "echo 'ffmpeg version A'\n");
+    const QString gone = path(QStringLiteral("gone"));
+    FFmpegExecutableList().push_back({QStringLiteral("a"), a, true});
+    FFmpegExecutableList().push_back({QStringLiteral("old"), gone, false, true});
+    CurrentFFmpegExecutable = makeFile(a);
+    m.reloadRows();
+    ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 2);
+    EXPECT_EQ(m.FFmpegVersionList->topLevelItem(1)->text(0), QStringLiteral("old (missing)"));
+
+    m.FFmpegVersionList_CellClick(1);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), a) << "a missing file is not taken in use";
+    EXPECT_EQ(SelectedExecutableRow(), 0);
+    EXPECT_TRUE(m.FFmpegVersionList->topLevelItem(1)->isSelected());
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(gone));
+
+    answers = {0}; // "Remove from FFmpeg Manager"
+    m.PushButton2_Action();
+    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
+    EXPECT_EQ(FFmpegExecutableList()[0].path, a);
+    EXPECT_EQ(SelectedExecutableRow(), 0);
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), a);
+}
+
 TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
 {
     WindowFFmpegManager& m = WindowFFmpegManager::instance();
@@ -206,6 +234,22 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     add.PushButton1_Action();
     EXPECT_EQ(questions, QStringList{QStringLiteral("ffmpeg-static already exists")});
     EXPECT_EQ(FFmpegExecutableList().size(), 2u);
+}
+
+// The checksum choice is the ffmpeg module's: the manager's pop-up sets it
+// and the add window reads it there, without reaching into the manager.
+TEST_F(FFmpegWindows, TheChecksumChoiceIsKeptWithTheOtherFFmpegChoices)
+{
+    WindowFFmpegManager::instance().PopupMenuSHA->setSelectedRowIndex(3);
+    EXPECT_EQ(ChosenChecksumAlgorithm(), QStringLiteral("MD5"));
+    WindowAddFFmpeg& add = WindowAddFFmpeg::instance();
+    const QString file = script(path(QStringLiteral("f")), "");
+    add.prepareFor(file);
+    EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("MD5 Checksum: "))) << add.LabelChecksum->text().toStdString();
+    ChooseChecksumRow(1);
+    add.prepareFor(file);
+    EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("SHA256 Checksum: ")));
+    WindowFFmpegManager::instance().PopupMenuSHA->setSelectedRowIndex(1);
 }
 
 TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)

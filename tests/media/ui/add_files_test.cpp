@@ -1,6 +1,8 @@
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
+#include "app/fake_dialogs.h"
+#include "media/fake_import_host.h"
 #include "media/import_driver.h"
 #include "media/import_host.h"
 #include "media/ui/add_files_dialog.h"
@@ -19,11 +21,19 @@ using namespace kestrova;
 namespace {
 
 
-class WaitWatcher : public ImportHost {
+class WaitWatcher : public FakeImportHost {
 public:
-    void showProgress(const QString&) override { waitOpenDuringImport = WindowWait::existing() != nullptr; }
+    void showProgress(const QString& text) override
+    {
+        FakeImportHost::showProgress(text);
+        waitOpenDuringImport = WindowWait::existing() != nullptr;
+    }
     // As the main window's host does.
-    void closeWaitWindow() override { WindowWait::closeIfOpen(); }
+    void closeWaitWindow() override
+    {
+        FakeImportHost::closeWaitWindow();
+        WindowWait::closeIfOpen();
+    }
     bool waitOpenDuringImport = false;
 };
 
@@ -49,15 +59,10 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     WaitWatcher host;
     setImportHost(&host);
 
-    QStringList starts;
-    QStringList answer;
-    setFileChooserForTesting([&](const QString& start, const QString& title, const QString& filter, bool multiple) {
-        starts << start;
-        EXPECT_TRUE(title.isEmpty());
-        EXPECT_TRUE(filter.isEmpty());
-        EXPECT_TRUE(multiple);
-        return answer;
-    });
+    FakeDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    QStringList& starts = dialogs.chooserStarts;
+    QStringList& answer = dialogs.chosenFiles;
     QWidget main;
     main.resize(1000, 580);
     main.show();
@@ -80,7 +85,12 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     AddBatchFiles(&main);
     EXPECT_EQ(starts.last(), dir.path());
 
-    setFileChooserForTesting({});
+    for (qsizetype i = 0; i < dialogs.chooserTitles.size(); ++i) {
+        EXPECT_TRUE(dialogs.chooserTitles[i].isEmpty());
+        EXPECT_TRUE(dialogs.chooserFilters[i].isEmpty());
+        EXPECT_TRUE(dialogs.chooserMultiple[i]);
+    }
+    setDialogsForTesting(nullptr);
     setImportHost(nullptr);
     InitialiseModuleState();
 }

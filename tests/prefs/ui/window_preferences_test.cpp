@@ -1,11 +1,12 @@
 #include "prefs/settings_fixture.h"
 
+#include "app/fake_main_window_host.h"
 #include "app/theme.h"
 #include "platform/file_manager.h"
 #include "prefs/fake_prefs_host.h"
 #include "prefs/ui/window_preferences.h"
-#include "ui/main/list_box.h"
-#include "ui/main/page_panel.h"
+#include "controls/list_box.h"
+#include "controls/page_panel.h"
 
 #include <QApplication>
 #include <QImage>
@@ -38,17 +39,19 @@ protected:
     {
         SettingsTest::SetUp();
         platform::setFileManagerForTesting(&m_fileManager);
-        setPrefsHost(&prefsHost);
+        setPrefsHost(&windowHost);
+        setMainWindowHost(&mainWindow);
     }
     void TearDown() override
     {
         WindowPreferences::destroyInstanceForTesting();
         platform::setFileManagerForTesting(nullptr);
-        setPrefsHost(nullptr);
+        setMainWindowHost(nullptr);
         SettingsTest::TearDown();
     }
 
-    WindowPrefsHost prefsHost;
+    WindowPrefsHost windowHost;
+    FakeMainWindowHost mainWindow;
 
     // The window with its outside services replaced: notices and quit
     // requests are recorded, the folder dialog answers `chosenFolder`.
@@ -56,7 +59,6 @@ protected:
     {
         WindowPreferences& w = WindowPreferences::instance();
         w.showNotice = [this](bool warning, const QString& text) { notices.push_back({warning, text}); };
-        w.requestQuit = [this] { ++quitRequests; };
         w.chooseDestinationFolder = [this] { return chosenFolder; };
         return w;
     }
@@ -80,7 +82,6 @@ protected:
     }
 
     std::vector<std::pair<bool, QString>> notices;
-    int quitRequests = 0;
     QString chosenFolder;
     platform::FakeFileManager m_fileManager;
 };
@@ -208,7 +209,7 @@ TEST_F(PreferencesWindowTest, TheReaderFillsAnOpenWindow)
 
 TEST_F(PreferencesWindowTest, HidingThumbnailsSetsTheBatchListMargin)
 {
-    std::vector<Integer>& margins = prefsHost.margins;
+    std::vector<Integer>& margins = windowHost.margins;
     WindowPreferences& w = window();
     EXPECT_TRUE(margins.empty()) << "creating the window reports nothing";
     w.show();
@@ -290,7 +291,7 @@ TEST_F(PreferencesWindowTest, ResetDeletesTheSettingsFileAndAsksToQuit)
     EXPECT_TRUE(SettingsWereReset);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].second, QStringLiteral("Kestrova settings are now reset.\n\nPlease Quit Kestrova and restart."));
-    EXPECT_EQ(quitRequests, 1);
+    EXPECT_EQ(mainWindow.quitRequests, 1);
     SavePreferences(); // e.g. the quit was refused and the program quits later
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
 }

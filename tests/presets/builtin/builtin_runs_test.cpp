@@ -134,6 +134,9 @@ protected:
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(platform::ensureUserDataFolder());
         resetProgramState();
+        // The passthru wizard that some presets open waits for a person's
+        // answer; these runs are about the presets' own codecs.
+        prefs().PrefShowPassthruWizard = false;
         ResetCurrentChoiceToDefault();
         // The passthru wizard would wait for a person.
         prefs().PrefShowPassthruWizard = false;

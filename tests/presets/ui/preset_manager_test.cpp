@@ -5,7 +5,7 @@
 #include "platform/user_folders.h"
 #include "prefs/ui/window_preferences.h"
 #include "presets/preset_saver.h"
-#include "ui/main/list_box.h"
+#include "controls/list_box.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,6 @@
 
 #include "rules/format_matrix/handler_model.h"
 
-#include "cmdline/builder_messages.h"
 #include "cmdline/output_naming.h"
 #include "rules/container_rules.h"
 #include "rules/rule_sets.h"

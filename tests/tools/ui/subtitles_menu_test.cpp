@@ -4,8 +4,8 @@
 #include "tools_ui_fixture.h"
 
 #include "tools/ui/subtitles_menu.h"
-#include "ui/main/canvas.h"
-#include "ui/main/page_panel.h"
+#include "controls/canvas.h"
+#include "controls/page_panel.h"
 
 #include <QMenu>
 

@@ -8,17 +8,17 @@
 #include "tools/tools_fixture.h"
 
 #include "app/appearance.h"
+#include "app/fake_dialogs.h"
 #include "app/messages.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "platform/process_runner.h"
 #include "prefs/settings_file.h"
 #include "platform/user_folders.h"
-#include "tools/ui/tool_dialogs.h"
 #include "tools/wizard_rules.h"
 #include "app/file_types.h"
 #include "app/theme.h"
 #include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/settings_list.h"
 #include "ui/settings/window_settings.h"
 
@@ -86,19 +86,8 @@ protected:
         platform::ensureUserDataFolder();
         QFile::remove(settingsFilePath());
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString& e) {
-            messages << (e.isEmpty() ? m : m + QStringLiteral(" | ") + e);
-        });
-        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList&) {
-            questions << m;
-            return answer;
-        });
-        toolDialogs().saveFile = [this](QWidget*, const QString& folder, const QString& name, const QString& title,
-                                        std::function<void(const QString&)> done) {
-            saveDialogs << (name + QStringLiteral(" | ") + title);
-            saveFolder = folder;
-            done(savePath);
-        };
+        fakeDialogs.answer = 0;
+        setDialogsForTesting(&fakeDialogs);
         previousFactory = platform::ProcessRunner::setFactory(
             [this] { return std::unique_ptr<platform::ProcessRunner>(new RecordingRunner(&runs)); });
         if (!ffmpeg().isEmpty())
@@ -108,9 +97,7 @@ protected:
     void TearDown() override
     {
         platform::ProcessRunner::setFactory(previousFactory);
-        resetToolDialogs();
-        setMessageHandlerForTesting({});
-        setQuestionHandlerForTesting({});
+        setDialogsForTesting(nullptr);
         setAppearanceSourceForTesting(nullptr);
         BatchItems.clear();
         InitialiseModuleState();
@@ -136,12 +123,38 @@ protected:
     }
 
     FixedAppearance appearance;
-    QStringList messages;
-    QStringList questions;
-    int answer = 0;
-    QStringList saveDialogs;
-    QString saveFolder;
-    QString savePath;
+    // The messages, waiting or not, as "message | explanation"; the
+    // questions, answered.
+    class ToolDialogsFake : public FakeDialogs {
+    public:
+        void message(QWidget* parent, const QString& m, const QString& e) override
+        {
+            FakeDialogs::message(parent, m, e);
+            shown << (e.isEmpty() ? m : m + QStringLiteral(" | ") + e);
+        }
+        void passingMessage(QWidget* parent, const QString& title, const QString& m, const QString& e) override
+        {
+            FakeDialogs::passingMessage(parent, title, m, e);
+            shown << (e.isEmpty() ? m : m + QStringLiteral(" | ") + e);
+        }
+        // The save dialogs as "name | title", the last one's folder.
+        void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+                             std::function<void(const QString&)> answered) override
+        {
+            saves << (name + QStringLiteral(" | ") + title);
+            lastSaveFolder = folder;
+            FakeDialogs::askSaveFileName(parent, folder, name, title, std::move(answered));
+        }
+        QStringList shown;
+        QStringList saves;
+        QString lastSaveFolder;
+    } fakeDialogs;
+    QStringList& messages = fakeDialogs.shown;
+    QStringList& questions = fakeDialogs.questions;
+    int& answer = fakeDialogs.answer;
+    QStringList& saveDialogs = fakeDialogs.saves;
+    QString& saveFolder = fakeDialogs.lastSaveFolder;
+    QString& savePath = fakeDialogs.savedFile; // the save dialogs' answer; empty cancels
     QList<QStringList> runs;
     platform::ProcessRunner::Factory previousFactory;
 };

@@ -7,7 +7,7 @@
 #include "media/import_driver.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/owner_draw_list.h"
 
 #include <QAction>
 #include <QApplication>

@@ -53,8 +53,7 @@ protected:
     // Add Folder, answered with `folder`.
     void addFolder(const QString& folder)
     {
-        toolDialogs().chooseFolder = [folder](QWidget*, const QString&, const QString&, const QString&,
-                                              std::function<void(const QString&)> done) { done(folder); };
+        fakeDialogs.chosenFolder = folder;
         watch().PushButton1_Action();
     }
 

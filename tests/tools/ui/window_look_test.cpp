@@ -12,7 +12,7 @@
 #include "tools/ui/window_watch_folder.h"
 #include "tools/ui/window_wizzard.h"
 #include "tools/watch_folders.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/owner_draw_list.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -303,8 +303,9 @@ TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)
     expectReadable(image, QRect(20, 229, 150, 20));
     expectReadable(image, QRect(588, 259, 80, 22));
     expectReadable(image, QRect(0, 293, 400, 40));
-    if (!appearance.dark)
+    if (!appearance.dark) {
         EXPECT_EQ(image.pixel(300, 280), qRgb(255, 255, 255));
+    }
     delete WindowWatchFolderNew::existing();
     WindowWatchFolderNew::setServicesForTesting({});
     WatchFoldersLoaded = false;

@@ -7,7 +7,8 @@
 
 #include "ui/main/frame_fixture.h"
 
-#include "app/network_status.h"
+#include "platform/network_status.h"
+#include "platform/web_browser.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
 #include "ui/aux/aux_services.h"
@@ -34,34 +35,14 @@ public:
 
 namespace kestrova::test {
 
-class FakeNetworkStatus : public NetworkStatus {
-public:
-    bool isConnected() override { return connected; }
-    bool connected = true;
-};
-
 class AuxTest : public FrameTest {
 protected:
     void SetUp() override
     {
         FrameTest::SetUp();
         ASSERT_TRUE(m_dir.isValid());
-        setNetworkStatusForTesting(&network);
-        setWebPageOpenerForTesting([this](const QString& address) { openedPages << address; });
-        aux::setSaveFileAskerForTesting([this](std::function<void(const QString&)> chosen) {
-            ++saveDialogs;
-            if (!saveAnswer.isEmpty())
-                chosen(saveAnswer);
-        });
-        aux::setPrinterAskerForTesting([this]() -> std::unique_ptr<QPrinter> {
-            ++printDialogs;
-            if (printAnswer.isEmpty())
-                return nullptr;
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(printAnswer);
-            return printer;
-        });
+        platform::setNetworkStatusForTesting(&network);
+        platform::setWebBrowserForTesting(&browser);
     }
     void TearDown() override
     {
@@ -70,10 +51,8 @@ protected:
                            return item->Engine != nullptr;
                        }); });
         closeTopLevelWindows();
-        setNetworkStatusForTesting(nullptr);
-        setWebPageOpenerForTesting({});
-        aux::setSaveFileAskerForTesting({});
-        aux::setPrinterAskerForTesting({});
+        platform::setNetworkStatusForTesting(nullptr);
+        platform::setWebBrowserForTesting(nullptr);
         FrameTest::TearDown();
     }
 
@@ -164,12 +143,13 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    FakeNetworkStatus network;
-    QStringList openedPages;
-    QString saveAnswer;  // the file the save dialog picks; empty cancels
-    int saveDialogs = 0;
-    QString printAnswer; // the PDF file the printer dialog prints to; empty cancels
-    int printDialogs = 0;
+    platform::FakeNetworkStatus network{true};
+    platform::FakeWebBrowser browser;
+    QStringList& openedPages = browser.opened;
+    QString& saveAnswer = fakeDialogs.savedFile; // the file the save dialog picks; empty cancels
+    int& saveDialogs = fakeDialogs.saveDialogs;
+    QString& printAnswer = fakeDialogs.printTo;  // the PDF file the printer dialog prints to; empty cancels
+    int& printDialogs = fakeDialogs.printDialogs;
 };
 
 } // namespace kestrova::test

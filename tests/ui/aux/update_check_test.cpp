@@ -8,8 +8,8 @@
 #include "ui/aux/update_check.h"
 #include "ui/aux/window_about.h"
 #include "ui/aux/window_update.h"
-#include "ui/main/canvas.h"
-#include "ui/main/http_socket.h"
+#include "controls/canvas.h"
+#include "platform/http_socket.h"
 #include "ui/main/mode_timer.h"
 
 #include <QKeyEvent>

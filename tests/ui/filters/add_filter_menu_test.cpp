@@ -12,9 +12,9 @@
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
-#include "ui/main/page_panel.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 
 #include <QGuiApplication>

@@ -10,9 +10,9 @@
 #include "rules/rules_host.h"
 #include "ui/settings/settings_rules_host.h"
 #include "ui/main/action_pane.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
-#include "ui/main/page_panel.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 
 #include <QDir>

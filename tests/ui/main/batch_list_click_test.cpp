@@ -5,6 +5,7 @@
 #include "batch_list_fixture.h"
 
 #include "cmdline/encode_starter.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "media/import_driver.h"
 #include "ui/main/mode_timer.h"
 #include "ui/settings/window_settings.h"
@@ -42,14 +43,17 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     // The row becomes queued when the start timer fires, after the click.
     std::vector<TextRecorder::Text> queuedTexts;
     Integer statusWhenQueued = -1;
-    EncodeStarterHooks& hooks = encodeStarterHooks();
-    const auto repaint = hooks.repaintRow;
-    hooks.repaintRow = [&, repaint](const BatchItemPtr& row) {
-        if (repaint)
-            repaint(row);
+    FakeCmdlineHost watcher;
+    watcher.next = &cmdlineHost();
+    watcher.onRepaint = [&](const BatchItemPtr& row) {
         statusWhenQueued = row->status;
         queuedTexts = rowTexts(0);
     };
+    const struct PutBack {
+        CmdlineHost* host;
+        ~PutBack() { setCmdlineHost(host); }
+    } putBack{watcher.next};
+    setCmdlineHost(&watcher);
     const int g = G();
     const int w = W();
     clickAt(list(), g - 50, 150);
@@ -203,25 +207,17 @@ TEST_F(BatchListClickTest, TheEditIconChoosesTheOutputFile)
     addItems(1);
     showList();
     paintRow(0);
-    QString askedFolder;
-    QString askedName;
-    std::optional<QString> answer;
-    listDialogs().saveFile = [&](const QString& f, const QString& name) {
-        askedFolder = f;
-        askedName = name;
-        return answer;
-    };
     clickAt(list(), G() - 305, 70);
-    EXPECT_EQ(askedFolder, folder.path());
-    EXPECT_EQ(askedName, QStringLiteral("item0"));
+    ASSERT_EQ(fakeDialogs.saveFolders.size(), 1);
+    EXPECT_EQ(fakeDialogs.saveFolders.back(), folder.path());
+    EXPECT_EQ(fakeDialogs.saveSuggestions.back(), QStringLiteral("item0"));
     EXPECT_FALSE(BatchItems.at(0)->outputFile); // cancelled
-    answer = folder.filePath(QStringLiteral("other"));
+    fakeDialogs.savedFile = folder.filePath(QStringLiteral("other"));
     clickAt(list(), G() - 305, 70);
     ASSERT_TRUE(BatchItems.at(0)->outputFile);
     EXPECT_EQ(BatchItems.at(0)->outputFile->path(), folder.filePath(QStringLiteral("other")));
     // Converting: refused.
     BatchItems.at(0)->IsConverting = true;
-    askedName.clear();
     clickAt(list(), G() - 305, 70);
-    EXPECT_TRUE(askedName.isEmpty());
+    EXPECT_EQ(fakeDialogs.saveFolders.size(), 2) << "no dialog while it converts";
 }

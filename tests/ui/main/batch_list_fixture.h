@@ -5,6 +5,7 @@
 // with their records, and the pointer, key and paint helpers.
 
 #include "app/appearance.h"
+#include "app/fake_dialogs.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
@@ -15,8 +16,8 @@
 #include "support/test_support.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
-#include "ui/main/owner_draw_list.h"
-#include "ui/main/page_panel.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 #include "tools/ui/window_check_integrity.h"
 #include "tools/ui/window_preview.h"
@@ -128,9 +129,9 @@ protected:
         BuildMediaFileTypes();
         BuildExecutableFileType();
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+        fakeDialogs = FakeDialogs{};
+        setDialogsForTesting(&fakeDialogs);
         ResetBatchListViewState();
-        listDialogs() = ListDialogs{};
         ForgetRowOutputNames();
         ASSERT_TRUE(folder.isValid());
         OutputPath = makeFile(folder.path());
@@ -147,8 +148,7 @@ protected:
         delete MainWindow::existing();
         window = nullptr;
         setAppearanceSourceForTesting(nullptr);
-        setMessageHandlerForTesting({});
-        listDialogs() = ListDialogs{};
+        setDialogsForTesting(nullptr);
         ResetBatchListViewState();
         InitialiseModuleState();
     }
@@ -321,7 +321,8 @@ protected:
     int W() { return list().width(); }
 
     FixedAppearance appearance{true};
-    QStringList messages;
+    FakeDialogs fakeDialogs; // messages, menus and file dialogs, answered
+    QStringList& messages = fakeDialogs.messages;
     QTemporaryDir folder;
     MainWindow* window = nullptr;
 };

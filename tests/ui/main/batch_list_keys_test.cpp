@@ -32,7 +32,7 @@ protected:
     QStringList contextMenu(const QString& choose, int y = 60)
     {
         QStringList entries;
-        listDialogs().popupMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+        fakeDialogs.menuChoice = [&](QMenu& menu) -> QAction* {
             QAction* chosen = nullptr;
             for (QAction* action : menu.actions()) {
                 entries << (action->isSeparator() ? QStringLiteral("-") : action->text());

@@ -1,5 +1,6 @@
 // The one way the program ends, and the finish notifications.
 
+#include "app/main_window_host.h"
 #include "frame_fixture.h"
 
 #include "engine/after_job.h"
@@ -102,7 +103,6 @@ TEST_F(QuitPathTest, TheOtherQuitRequestsGoThroughTheSamePath)
     window.CanvasSettings_MouseDown(1, 1); // opens the preferences
     WindowPreferences* preferences = WindowPreferences::existing();
     ASSERT_TRUE(preferences);
-    ASSERT_TRUE(preferences->requestQuit);
 
     auto converting = addItem(StatusEncoding, true);
     engineHost().quitApplication();
@@ -113,7 +113,7 @@ TEST_F(QuitPathTest, TheOtherQuitRequestsGoThroughTheSamePath)
 
     converting->IsConverting = false;
     converting->status = StatusIdle;
-    preferences->requestQuit();
+    mainWindowHost().requestQuit(); // the way the preferences window's reset ends the program
     runPendingEvents();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(QFileInfo::exists(settingsFilePath()));

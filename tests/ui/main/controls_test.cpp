@@ -1,7 +1,6 @@
-#include "ui/main/anchors.h"
-#include "ui/main/canvas.h"
+#include "controls/anchors.h"
+#include "controls/canvas.h"
 #include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -79,14 +78,4 @@ TEST(AnchorsTest, EdgeLocksShareTheGrowthAndKeepGeometrySetFromCode)
     EXPECT_EQ(both.geometry(), QRect(30, 50, 260, 70));
     anchors.apply(); // nothing grew since
     EXPECT_EQ(both.geometry(), QRect(30, 50, 260, 70));
-}
-
-TEST(PagePanelTest, SelectsOnlyExistingPages)
-{
-    PagePanel panel(3);
-    EXPECT_EQ(panel.selectedPanelIndex(), 0);
-    panel.setSelectedPanelIndex(2);
-    EXPECT_EQ(panel.selectedPanelIndex(), 2);
-    panel.setSelectedPanelIndex(3);
-    EXPECT_EQ(panel.selectedPanelIndex(), 2);
 }

@@ -7,9 +7,9 @@
 #include "media/import_driver.h"
 #include "platform/process_runner.h"
 #include "support/test_support.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
-#include "ui/main/page_panel.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -211,12 +211,11 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     prefs().PrefShowNotification = true;
 
     // Add Files: the three clips, chosen in the dialog.
-    setFileChooserForTesting([&](const QString&, const QString&, const QString&, bool multiple) {
-        EXPECT_TRUE(multiple);
-        return clips;
-    });
+    fakeDialogs.chosenFiles = clips;
     clickEntry(20);
-    setFileChooserForTesting({});
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_FALSE(fakeDialogs.chooserMultiple.isEmpty());
+    EXPECT_TRUE(fakeDialogs.chooserMultiple.back());
     // The import runs on while the window goes on.
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 3);

@@ -7,12 +7,13 @@
 // instead of shown, notifications go to a fake notifier.
 
 #include "app/appearance.h"
+#include "app/fake_dialogs.h"
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
-#include "engine/desktop_services.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "platform/desktop_services.h"
+#include "app/ui_services.h"
 #include "platform/file_manager.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
@@ -24,6 +25,7 @@
 #include "tools/ui/window_trimming.h"
 #include "tools/ui/window_watch_folder.h"
 #include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -83,22 +85,17 @@ protected:
     {
         resetAll();
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
-        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
-            questions << m;
-            questionButtons = buttons;
-            return answer;
-        });
-        engine::setNotificationServiceForTesting(&notifications);
+        fakeDialogs.answer = 1; // the question's Cancel
+        setDialogsForTesting(&fakeDialogs);
+        platform::setNotificationServiceForTesting(&notifications);
         platform::setFileManagerForTesting(&fileManager);
     }
     void TearDown() override
     {
         resetAll();
         setAppearanceSourceForTesting(nullptr);
-        setMessageHandlerForTesting({});
-        setQuestionHandlerForTesting({});
-        engine::setNotificationServiceForTesting(nullptr);
+        setDialogsForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
     }
 
@@ -145,11 +142,13 @@ protected:
     static void pretendFFmpeg() { CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg")); }
 
     FixedAppearance appearance;
-    QStringList messages;
-    QStringList questions;
-    QStringList questionButtons;
-    int answer = 1; // the question's Cancel
-    engine::FakeNotifications notifications;
+    MainWindowStartup startup; // the main window as the start-up sees it
+    FakeDialogs fakeDialogs; // messages and questions, answered
+    QStringList& messages = fakeDialogs.messages;
+    QStringList& questions = fakeDialogs.questions;
+    QStringList& questionButtons = fakeDialogs.questionButtons;
+    int& answer = fakeDialogs.answer;
+    platform::FakeNotifications notifications;
     platform::FakeFileManager fileManager;
 };
 

@@ -4,9 +4,14 @@
 #include "frame_fixture.h"
 
 #include "app/application.h"
-#include "ui/main/canvas.h"
+#include "ui/main/main_window_startup.h"
+#include "cmdline/cmdline_host.h"
+#include "media/import_host.h"
+#include "prefs/prefs_host.h"
+#include "presets/preset_messages.h"
+#include "controls/canvas.h"
 #include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 
 #include <QLabel>
 
@@ -22,7 +27,7 @@ using FrameStartup = FrameTest;
 
 TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
 {
-    RunApplicationOpen();
+    RunApplicationOpen(startup);
     MainWindow& window = MainWindow::instance();
     EXPECT_TRUE(window.isVisible());
     // The settings file (none yet) sizes the window to the screen: the
@@ -57,7 +62,7 @@ TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
         SCOPED_TRACE(look.dark ? "dark" : "light");
         resetAll();
         appearance.dark = look.dark;
-        RunApplicationOpen();
+        RunApplicationOpen(startup);
         MainWindow& window = MainWindow::instance();
         runPendingEvents();
         const QImage shot = window.grab().toImage();
@@ -156,4 +161,31 @@ TEST_F(FrameStartup, TheOptionTableHoldsItsRowsAsTheyStand)
 }
 
 } // namespace
+} // namespace kestrova::test
+
+namespace kestrova::test {
+
+// The main window installs one host per logic folder; every message of the
+// logic reaches the program's one message dialog through them, and they are
+// gone with the window.
+TEST_F(FrameTest, TheWindowsHostsCarryEveryMessageToTheMessageDialog)
+{
+    MainWindow::instance();
+    cmdlineHost().showMessage(QStringLiteral("from the start of an encode"), QString());
+    presetsHost().showMessage(QStringLiteral("from the presets"));
+    importHost().showMessage(QStringLiteral("from the import"));
+    prefsHost().showMessage(QStringLiteral("from the settings reader"), QString());
+    EXPECT_EQ(messages.size(), 3) << "the settings reader's notice waits for the event loop";
+    runPendingEvents();
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("from the start of an encode"), QStringLiteral("from the presets"),
+                                     QStringLiteral("from the import"), QStringLiteral("from the settings reader")}));
+
+    delete MainWindow::existing();
+    messages.clear();
+    cmdlineHost().showMessage(QStringLiteral("no window"), QString());
+    presetsHost().showMessage(QStringLiteral("no window"));
+    importHost().showMessage(QStringLiteral("no window"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 } // namespace kestrova::test

@@ -1,6 +1,7 @@
 #include "ui/main/main_window.h"
 
 #include "app/appearance.h"
+#include "app/fake_dialogs.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
@@ -8,10 +9,10 @@
 #include "batch/module_state.h"
 #include "prefs/ui/window_preferences.h"
 #include "records/records.h"
-#include "ui/main/canvas.h"
-#include "ui/main/owner_draw_list.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "ui/main/mode_timer.h"
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/search_field.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +42,13 @@ protected:
         BuildMediaFileTypes();
         BuildExecutableFileType();
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
+        setDialogsForTesting(&fakeDialogs);
     }
     void TearDown() override
     {
         delete MainWindow::existing();
         setAppearanceSourceForTesting(nullptr);
-        setMessageHandlerForTesting({});
+        setDialogsForTesting(nullptr);
         InitialiseModuleState();
     }
 
@@ -67,7 +68,8 @@ protected:
     }
 
     FixedAppearance appearance;
-    QStringList messages;
+    FakeDialogs fakeDialogs;
+    QStringList& messages = fakeDialogs.messages;
 };
 
 } // namespace

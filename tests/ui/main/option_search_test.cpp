@@ -3,7 +3,7 @@
 
 #include "frame_fixture.h"
 
-#include "ui/main/page_panel.h"
+#include "controls/page_panel.h"
 #include "ui/main/search_field.h"
 
 #include <QKeyEvent>

@@ -236,7 +236,7 @@ TEST_F(SettingsListTest, ThePointerFindsThePaintedButtons)
     // ... and a click there opens no codec menu: the flag belongs to another
     // row.
     bool menuShown = false;
-    listDialogs().popupMenu = [&](QMenu&, const QPoint&) -> QAction* {
+    fakeDialogs.menuChoice = [&](QMenu&) -> QAction* {
         menuShown = true;
         return nullptr;
     };
@@ -505,7 +505,7 @@ TEST_F(SettingsListTest, TheCodecAndAdvancedButtonsOfTheStreamRows)
 
     QStringList entries;
     QString choose;
-    listDialogs().popupMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+    fakeDialogs.menuChoice = [&](QMenu& menu) -> QAction* {
         entries.clear();
         QAction* chosen = nullptr;
         for (QAction* action : menu.actions()) {

@@ -5,7 +5,7 @@
 #include "batch_list_fixture.h"
 
 #include "cmdline/encode_starter.h"
-#include "ui/main/canvas.h"
+#include "controls/canvas.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 
 #include "frame_fixture.h"
 
-#include "ui/main/canvas.h"
-#include "ui/main/page_panel.h"
+#include "controls/canvas.h"
+#include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 
 #include <QLabel>

@@ -212,7 +212,7 @@ TEST_F(GeneralPageTest, CancelledPassQuestionKeepsOnePass)
         it->video()->CRF = 23;
         WindowSettings& w = page();
         if (escape) {
-            setQuestionHandlerForTesting({});
+            setDialogsForTesting(nullptr);
             QString shown;
             QTimer::singleShot(50, [&shown] {
                 if (QWidget* box = QApplication::activeModalWidget()) {

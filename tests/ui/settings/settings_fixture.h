@@ -8,22 +8,22 @@
 #include "support/test_support.h"
 
 #include "app/appearance.h"
+#include "app/fake_dialogs.h"
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "engine/main_engine.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"
 #include "platform/file_manager.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/window_filters.h"
-#include "ui/main/page_panel.h"
-#include "ui/settings/color_picker.h"
+#include "controls/page_panel.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -50,26 +50,10 @@ protected:
     {
         resetAll();
         setAppearanceSourceForTesting(&appearance);
-        setMessageHandlerForTesting([this](const QString& m, const QString& e) {
-            messages << (e.isEmpty() ? m : m + QStringLiteral("\n\n") + e);
-            if (onMessage)
-                onMessage();
-        });
         answerQuestions();
-        setFileChooserForTesting([this](const QString& folder, const QString& title, const QString& filter, bool) {
-            chooserFolder = folder;
-            chooserTitle = title;
-            chooserFilter = filter;
-            return chosenFiles;
-        });
-        setColorChooserForTesting([this](const QString& prompt, const QColor& start) {
-            colorPrompt = prompt;
-            return chosenColor.isValid() ? chosenColor : start;
-        });
         setRulesHost(&rules);
-        encodeStarterHooks() = EncodeStarterHooks{};
-        engine::setNotificationServiceForTesting(&notifications);
-        engine::setPowerServiceForTesting(&power);
+        platform::setNotificationServiceForTesting(&notifications);
+        platform::setPowerServiceForTesting(&power);
         platform::setFileManagerForTesting(&fileManager);
     }
 
@@ -78,24 +62,15 @@ protected:
         runEventsUntil([] { return false; }, 10);
         resetAll();
         setAppearanceSourceForTesting(nullptr);
-        setMessageHandlerForTesting({});
-        setQuestionHandlerForTesting({});
-        setFileChooserForTesting({});
-        setColorChooserForTesting({});
+        setDialogsForTesting(nullptr);
         setRulesHost(nullptr);
-        engine::setNotificationServiceForTesting(nullptr);
-        engine::setPowerServiceForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
+        platform::setPowerServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
     }
 
-    void answerQuestions()
-    {
-        setQuestionHandlerForTesting([this](const QString& m, const QString&, const QStringList& buttons) {
-            questions << m;
-            questionButtons = buttons;
-            return answer;
-        });
-    }
+    // The test's dialogs answer (again, after a test showed a real one).
+    void answerQuestions() { setDialogsForTesting(&fakeDialogs); }
 
     void resetAll()
     {
@@ -188,17 +163,55 @@ protected:
     // The windows answer the format rules; the calls are noted.
     RecordingRulesHost rules{&SettingsWindowsRulesHost()};
     FixedAppearance appearance;
-    QStringList messages;
-    std::function<void()> onMessage;
-    QStringList questions;
-    QStringList questionButtons;
-    int answer = 0;
-    QStringList chosenFiles;
-    QString chooserFolder, chooserTitle, chooserFilter;
-    QColor chosenColor;
-    QString colorPrompt;
-    engine::FakeNotifications notifications;
-    engine::FakePower power;
+    // The messages, waiting or not, as "message\n\nexplanation" (or the
+    // message alone), each waiting one followed by onMessage; the last file
+    // chooser's folder, title and filter, the last colour prompt.
+    class SettingsDialogs : public FakeDialogs {
+    public:
+        SettingsDialogs() { answer = 0; }
+        void message(QWidget* parent, const QString& m, const QString& e) override
+        {
+            FakeDialogs::message(parent, m, e);
+            shown << (e.isEmpty() ? m : m + QStringLiteral("\n\n") + e);
+            if (onMessage)
+                onMessage();
+        }
+        void passingMessage(QWidget* parent, const QString& title, const QString& m, const QString& e) override
+        {
+            FakeDialogs::passingMessage(parent, title, m, e);
+            shown << (e.isEmpty() ? m : m + QStringLiteral("\n\n") + e);
+        }
+        QStringList chooseFiles(QWidget* parent, const QString& folder, const QString& title, const QString& filter,
+                                bool multiple) override
+        {
+            chooserFolder = folder;
+            chooserTitle = title;
+            chooserFilter = filter;
+            return FakeDialogs::chooseFiles(parent, folder, title, filter, multiple);
+        }
+        QColor chooseColor(QWidget* parent, const QString& prompt, const QColor& start) override
+        {
+            colorPrompt = prompt;
+            return FakeDialogs::chooseColor(parent, prompt, start);
+        }
+        QStringList shown;
+        std::function<void()> onMessage;
+        QString chooserFolder, chooserTitle, chooserFilter;
+        QString colorPrompt;
+    } fakeDialogs;
+    QStringList& messages = fakeDialogs.shown;
+    std::function<void()>& onMessage = fakeDialogs.onMessage;
+    QStringList& questions = fakeDialogs.questions;
+    QStringList& questionButtons = fakeDialogs.questionButtons;
+    int& answer = fakeDialogs.answer;
+    QStringList& chosenFiles = fakeDialogs.chosenFiles;
+    QString& chooserFolder = fakeDialogs.chooserFolder;
+    QString& chooserTitle = fakeDialogs.chooserTitle;
+    QString& chooserFilter = fakeDialogs.chooserFilter;
+    QColor& chosenColor = fakeDialogs.chosenColor;
+    QString& colorPrompt = fakeDialogs.colorPrompt;
+    platform::FakeNotifications notifications;
+    platform::FakePower power;
     platform::FakeFileManager fileManager;
     QTemporaryDir dir;
 };

@@ -6,11 +6,11 @@
 
 #include "cmdline/filter_fixture.h"
 
-#include "app/messages.h"
+#include "app/fake_dialogs.h"
 #include "cmdline/encode_starter.h"
-#include "engine/desktop_services.h"
+#include "platform/desktop_services.h"
 #include "engine/main_engine.h"
-#include "ffmpeg/ui/ui_services.h"
+#include "app/ui_services.h"
 #include "media/import_driver.h"
 #include "platform/file_manager.h"
 #include "ui/filters/add_filter_menu.h"
@@ -65,9 +65,9 @@ protected:
         ResetCurrentChoiceToDefault();
         // The passthru wizard would wait for a person.
         prefs().PrefShowPassthruWizard = false;
-        setMessageHandlerForTesting([this](const QString& m, const QString&) { messages << m; });
-        setQuestionHandlerForTesting([this](const QString&, const QString&, const QStringList&) { return answer; });
-        engine::setNotificationServiceForTesting(&notifications);
+        fakeDialogs.answer = 0;
+        setDialogsForTesting(&fakeDialogs);
+        platform::setNotificationServiceForTesting(&notifications);
         platform::setFileManagerForTesting(&fileManager);
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("out"));
@@ -78,9 +78,8 @@ protected:
     {
         runEventsUntil([] { return false; }, 20);
         delete MainWindow::existing();
-        setMessageHandlerForTesting({});
-        setQuestionHandlerForTesting({});
-        engine::setNotificationServiceForTesting(nullptr);
+        setDialogsForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
         resetProgramState();
     }
@@ -104,9 +103,10 @@ protected:
 
     QTemporaryDir dir;
     MainWindow* window = nullptr;
-    QStringList messages;
-    int answer = 0;
-    engine::FakeNotifications notifications;
+    FakeDialogs fakeDialogs;
+    QStringList& messages = fakeDialogs.messages;
+    int& answer = fakeDialogs.answer;
+    platform::FakeNotifications notifications;
     platform::FakeFileManager fileManager;
 };
 

@@ -1,0 +1,104 @@
+#pragma once
+
+// The program's dialogs: every message box, question, file, folder, colour
+// and printer choice and pop-up menu a window shows goes through the one
+// Dialogs in use. The desktop's unless a test installed its own
+// (app/fake_dialogs.h), which records what would be shown and answers
+// instead of a person.
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QPoint;
+class QPrinter;
+class QWidget;
+
+namespace kestrova {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A modal message: `message` in bold, `explanation` below it (may be empty).
+    virtual void message(QWidget* parent, const QString& message, const QString& explanation) = 0;
+    // A modal warning with the exclamation icon.
+    virtual void warning(QWidget* parent, const QString& text) = 0;
+    // A message box that does not wait for the user (a job's ending goes
+    // on): its title, text and explanation below it (may be empty).
+    virtual void passingMessage(QWidget* parent, const QString& title, const QString& text,
+                                const QString& explanation)
+        = 0;
+    // A modal question with the caution icon: the buttons from left to
+    // right; the index of the button taken, `cancelIndex` when the dialog
+    // was closed otherwise.
+    virtual int question(QWidget* parent, const QString& message, const QString& explanation,
+                         const QStringList& buttons, int defaultIndex, int cancelIndex)
+        = 0;
+    // An open-file dialog for one file (or several): its start folder, title
+    // and file-type filter text (app/file_types.h); empty when cancelled.
+    virtual QStringList chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,
+                                    const QString& filterText, bool multiple)
+        = 0;
+    // A folder dialog; empty when cancelled.
+    virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
+    // The modal "Save As" dialog in `folder` with a suggested name; the
+    // chosen path, or nothing when cancelled.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const QString& folder,
+                                                const QString& suggestedName)
+        = 0;
+    // A save-file dialog that does not wait, in `folder` suggesting `name`
+    // (both may be empty) under `title`: `answered` runs once the user has
+    // answered, with the file picked or an empty text when cancelled.
+    virtual void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+                                 std::function<void(const QString& path)> answered)
+        = 0;
+    // A folder dialog that does not wait, titled `title` with the accept
+    // button `accept`, starting in `folder`: `answered` runs once the user
+    // has answered, with the folder picked or an empty text when cancelled.
+    virtual void askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
+                           std::function<void(const QString& path)> answered)
+        = 0;
+    // A modal colour picker showing `prompt` and starting at `start`: the
+    // chosen colour, or `start` when the user cancels.
+    virtual QColor chooseColor(QWidget* parent, const QString& prompt, const QColor& start) = 0;
+    // The printer dialog that does not wait: `print` runs with the printer
+    // set up there, not at all when the user cancels.
+    virtual void askPrinter(std::function<void(QPrinter& printer)> print) = 0;
+    // Pops the menu up at a screen position; the chosen action, or null.
+    virtual QAction* popupMenu(QMenu& menu, const QPoint& screenPosition) = 0;
+};
+
+// The desktop's dialogs.
+class DesktopDialogs : public Dialogs {
+public:
+    void message(QWidget* parent, const QString& message, const QString& explanation) override;
+    void warning(QWidget* parent, const QString& text) override;
+    void passingMessage(QWidget* parent, const QString& title, const QString& text,
+                        const QString& explanation) override;
+    int question(QWidget* parent, const QString& message, const QString& explanation, const QStringList& buttons,
+                 int defaultIndex, int cancelIndex) override;
+    QStringList chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,
+                            const QString& filterText, bool multiple) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
+    std::optional<QString> saveFileName(QWidget* parent, const QString& folder, const QString& suggestedName) override;
+    void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+                         std::function<void(const QString& path)> answered) override;
+    void askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
+                   std::function<void(const QString& path)> answered) override;
+    QColor chooseColor(QWidget* parent, const QString& prompt, const QColor& start) override;
+    void askPrinter(std::function<void(QPrinter& printer)> print) override;
+    QAction* popupMenu(QMenu& menu, const QPoint& screenPosition) override;
+};
+
+// The dialogs in use: the desktop's unless a test installed others.
+Dialogs& dialogs();
+// Installs `dialogs` (not owned); nullptr restores the desktop's.
+void setDialogsForTesting(Dialogs* dialogs);
+
+} // namespace kestrova

@@ -1,0 +1,130 @@
+#pragma once
+
+// Dialogs for tests: records what would be shown and answers with what the
+// test set, opening nothing.
+
+#include "app/dialogs.h"
+
+#include <QAction>
+#include <QList>
+#include <QMenu>
+#include <QPrinter>
+
+#include <functional>
+#include <memory>
+
+namespace kestrova {
+
+class FakeDialogs : public Dialogs {
+public:
+    void message(QWidget*, const QString& text, const QString& explanation) override
+    {
+        messages << text;
+        explanations << explanation;
+    }
+    void warning(QWidget*, const QString& text) override { warnings << text; }
+    void passingMessage(QWidget*, const QString& title, const QString& text, const QString& explanation) override
+    {
+        passingTitles << title;
+        passingMessages << text;
+        passingExplanations << explanation;
+    }
+    // The next of `answers`; when none is left, `answer`, or the cancel
+    // button while `answer` is -1.
+    int question(QWidget*, const QString& text, const QString&, const QStringList& buttons, int,
+                 int cancelIndex) override
+    {
+        questions << text;
+        questionButtons = buttons;
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return answer >= 0 ? answer : cancelIndex;
+    }
+    QStringList chooseFiles(QWidget*, const QString& startFolder, const QString& title, const QString& filterText,
+                            bool multiple) override
+    {
+        chooserStarts << startFolder;
+        chooserTitles << title;
+        chooserFilters << filterText;
+        chooserMultiple << multiple;
+        return chosenFiles;
+    }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override
+    {
+        ++folderDialogs;
+        return chosenFolder;
+    }
+    std::optional<QString> saveFileName(QWidget*, const QString& folder, const QString& suggestedName) override
+    {
+        saveFolders << folder;
+        saveSuggestions << suggestedName;
+        if (savedFile.isEmpty())
+            return std::nullopt;
+        return savedFile;
+    }
+    void askSaveFileName(QWidget*, const QString& folder, const QString& name, const QString&,
+                         std::function<void(const QString& path)> answered) override
+    {
+        ++saveDialogs;
+        saveFolders << folder;
+        saveSuggestions << name;
+        answered(savedFile);
+    }
+    void askFolder(QWidget*, const QString& folder, const QString& title, const QString&,
+                   std::function<void(const QString& path)> answered) override
+    {
+        ++folderDialogs;
+        folderStarts << folder;
+        folderTitles << title;
+        answered(chosenFolder);
+    }
+    // `chosenColor` when it is valid, else the start colour (as a cancel).
+    QColor chooseColor(QWidget*, const QString& prompt, const QColor& start) override
+    {
+        colorPrompts << prompt;
+        return chosenColor.isValid() ? chosenColor : start;
+    }
+    // Prints to the PDF file `printTo`; an empty one cancels.
+    void askPrinter(std::function<void(QPrinter& printer)> print) override
+    {
+        ++printDialogs;
+        if (printTo.isEmpty())
+            return;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        print(printer);
+    }
+    // `menuChoice` picks the action (null: the menu is closed).
+    QAction* popupMenu(QMenu& menu, const QPoint&) override
+    {
+        ++menus;
+        return menuChoice ? menuChoice(menu) : nullptr;
+    }
+
+    QStringList messages;
+    QStringList explanations;
+    QStringList warnings;
+    QStringList passingTitles, passingMessages, passingExplanations;
+    QStringList questions;
+    QStringList questionButtons; // of the last question
+    QList<int> answers;
+    int answer = -1;
+    QStringList chooserStarts, chooserTitles, chooserFilters;
+    QList<bool> chooserMultiple;
+    QStringList chosenFiles;
+    int folderDialogs = 0;
+    QStringList folderStarts, folderTitles; // of the folder dialogs that do not wait
+    QString chosenFolder; // the folder dialogs' answer; empty cancels
+    QStringList saveFolders, saveSuggestions;
+    QString savedFile; // the file the save dialogs pick; empty cancels
+    int saveDialogs = 0;
+    QStringList colorPrompts;
+    QColor chosenColor;
+    QString printTo;
+    int printDialogs = 0;
+    std::function<QAction*(QMenu& menu)> menuChoice;
+    int menus = 0;
+};
+
+} // namespace kestrova

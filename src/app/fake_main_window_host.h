@@ -1,0 +1,44 @@
+#pragma once
+
+// A MainWindowHost for tests of a secondary window alone: records the calls
+// and answers with what the test set.
+
+#include "app/main_window_host.h"
+
+#include <vector>
+
+namespace kestrova {
+
+class FakeMainWindowHost : public MainWindowHost {
+public:
+    QWidget* window() override { return parent; }
+    void rebuildSettingsList() override { ++settingsListRebuilds; }
+    void repaintPresetSelector() override { ++presetSelectorRepaints; }
+    std::vector<SettingsListRow> settingsListRows() override { return rows; }
+    void openSubtitleEditor(Integer index, const QString& caption, bool) override
+    {
+        subtitleEditors.push_back(index);
+        subtitleEditorCaptions << caption;
+    }
+    void selectBatchRow(Integer row) override { selectedRows.push_back(row); }
+    void repaintBatchList() override { ++batchListRepaints; }
+    int batchListWidth() override { return listWidth; }
+    void showFileCountText(const QString& text) override { fileCountTexts << text; }
+    void updateFileCountLabel() override { ++fileCountUpdates; }
+    void requestQuit() override { ++quitRequests; }
+
+    QWidget* parent = nullptr;
+    std::vector<SettingsListRow> rows;
+    int listWidth = 0;
+    std::vector<Integer> subtitleEditors;
+    QStringList subtitleEditorCaptions;
+    int batchListRepaints = 0;
+    QStringList fileCountTexts;
+    int fileCountUpdates = 0;
+    int settingsListRebuilds = 0;
+    int presetSelectorRepaints = 0;
+    std::vector<Integer> selectedRows;
+    int quitRequests = 0;
+};
+
+} // namespace kestrova

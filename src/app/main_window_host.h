@@ -1,0 +1,67 @@
+#pragma once
+
+// What the secondary windows (the tool windows, the settings and filter
+// windows, the preferences and preset windows) ask of the main window. The
+// main window depends on them, never the reverse: it installs its host here
+// when it is made (ui/main/main_window_hosts.cpp). Without a main window (a
+// window's own tests) the quiet host answers: no parent, nothing to rebuild,
+// and a quit request quits the application.
+
+#include "records/record_types.h"
+
+#include <QPoint>
+#include <QStringList>
+
+#include <vector>
+
+class QItemSelectionModel;
+class QWidget;
+
+namespace kestrova {
+
+// A row of the settings summary list: its caption ("Video", " Audio (AAC)")
+// and its tag ("V0", "A1", "S0", "F2").
+struct SettingsListRow {
+    QString caption;
+    QString tag;
+};
+
+class MainWindowHost {
+public:
+    virtual ~MainWindowHost() = default;
+
+    // The main window, as the parent of menus and dialogs; null without one.
+    virtual QWidget* window() { return nullptr; }
+    // A point of the top icon bar (the add bar), in global coordinates.
+    virtual QPoint topIconsToGlobal(QPoint point) { return point; }
+    // Rebuilds the settings summary list of the selected item.
+    virtual void rebuildSettingsList() {}
+    // Repaints the preset selector (after a preset was applied).
+    virtual void repaintPresetSelector() {}
+    // The rows of the settings summary list, first to last.
+    virtual std::vector<SettingsListRow> settingsListRows() { return {}; }
+    // Opens the editor of the subtitle record at `index` as the summary's
+    // row with `caption` does.
+    virtual void openSubtitleEditor(Integer index, const QString& caption, bool hard) {}
+    // Selects the batch list's row and makes it the clicked row.
+    virtual void selectBatchRow(Integer row) {}
+    // Repaints every row of the batch list.
+    virtual void repaintBatchList() {}
+    // The width of the batch list (the wizards are placed by it); 0 without one.
+    virtual int batchListWidth() { return 0; }
+    // The batch list's selection, which some windows follow; null without one.
+    virtual QItemSelectionModel* batchListSelection() { return nullptr; }
+    // The batch counts label: a text of its own ("Importing.."), or the counts.
+    virtual void showFileCountText(const QString& text) {}
+    virtual void updateFileCountLabel() {}
+    // Ends the program through the main window's close path (which refuses
+    // while an item converts), after the event that asked for it.
+    virtual void requestQuit();
+};
+
+// The host in use; the quiet one until setMainWindowHost() installs another.
+MainWindowHost& mainWindowHost();
+// Installs `host` (not owned); nullptr restores the quiet one.
+void setMainWindowHost(MainWindowHost* host);
+
+} // namespace kestrova

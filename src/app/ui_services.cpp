@@ -1,0 +1,44 @@
+#include "app/ui_services.h"
+
+#include "app/appearance.h"
+#include "app/dialogs.h"
+#include "platform/web_browser.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace kestrova {
+
+int AskQuestion(QWidget* parent, const QString& message, const QString& explanation, const QStringList& buttons,
+                int defaultIndex, int cancelIndex)
+{
+    return dialogs().question(parent, message, explanation, buttons, defaultIndex, cancelIndex);
+}
+
+QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& title, const QString& filterText,
+                        bool multiple)
+{
+    return dialogs().chooseFiles(parent, startFolder, title, filterText, multiple);
+}
+
+void OpenWebPage(const QString& address)
+{
+    platform::webBrowser().open(address);
+}
+
+void ApplySecondaryWindowBackground(QWidget* window)
+{
+    if (!window)
+        return;
+    if (IsDarkAppearance()) {
+        window->setAutoFillBackground(false);
+        window->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, QColor(255, 255, 255));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+}
+
+} // namespace kestrova

@@ -1,0 +1,53 @@
+#pragma once
+
+// What the start of an encode and the line builders ask of the windows: to
+// close the settings editors, the "Save As" dialog, the command-line editor,
+// the repaints and the scheduler of the main window, a message when a line
+// cannot be built, and the builders' messages while a line is built. The
+// main window installs its host (ui/main/main_window_hosts.cpp); without
+// one nothing is shown and the start goes on.
+
+#include "records/records.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace kestrova {
+
+class CmdlineHost {
+public:
+    virtual ~CmdlineHost() = default;
+
+    // Closes (or hides) the settings editors.
+    virtual void closeSettingsWindows() {}
+    // The "Save As" dialog: the initial folder and the suggested name (no
+    // extension); the chosen file's path, or nothing when cancelled.
+    virtual std::optional<QString> askSaveFileName(const QString& folder, const QString& suggestedName)
+    {
+        return std::nullopt;
+    }
+    // The modal command-line editor for the item; its "Quit" sets
+    // CommandLineEditCancelled.
+    virtual void editCommandLine(const BatchItemPtr& item) {}
+    // The batch counts label and the settings summary list.
+    virtual void updateFileCountLabel() {}
+    virtual void repaintRow(const BatchItemPtr& item) {}
+    // Starts the batch scheduler at once (its timer at 10 ms, repeating).
+    virtual void wakeScheduler() {}
+    // Shows the busy page of the right pane.
+    virtual void showBusyPage() {}
+    // A message dialog.
+    virtual void showMessage(const QString& message, const QString& explanation) {}
+    // A message given while a line is built (a subtitle file that was not
+    // chosen, a subtitle kind the container cannot take); the build goes
+    // on, so it must not wait for the user. The default writes to the log.
+    virtual void showBuildMessage(const QString& text);
+};
+
+// The host in use; the quiet one until setCmdlineHost() installs another.
+CmdlineHost& cmdlineHost();
+// Installs `host` (not owned); nullptr restores the quiet one.
+void setCmdlineHost(CmdlineHost* host);
+
+} // namespace kestrova

@@ -1,0 +1,77 @@
+#include "controls/anchors.h"
+
+#include <QEvent>
+#include <QStackedWidget>
+#include <QWidget>
+
+namespace kestrova {
+
+Anchors::Anchors(QObject* parent) : QObject(parent) {}
+
+Anchors::Container* Anchors::containerFor(QWidget* widget)
+{
+    for (Container& c : m_containers) {
+        if (c.widget == widget)
+            return &c;
+    }
+    m_containers.append(Container{widget, widget->size(), {}});
+    widget->installEventFilter(this);
+    return &m_containers.last();
+}
+
+void Anchors::lock(QWidget* control, int edges)
+{
+    QWidget* parent = control ? control->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    containerFor(parent)->controls.append(Locked{control, edges});
+}
+
+void Anchors::apply()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    for (Container& c : m_containers) {
+        QWidget* container = c.widget;
+        if (!container)
+            continue;
+        if (auto* stack = qobject_cast<QStackedWidget*>(container->parentWidget()))
+            container->setGeometry(stack->contentsRect());
+        const QSize now = container->size();
+        const int dx = now.width() - c.lastSize.width();
+        const int dy = now.height() - c.lastSize.height();
+        c.lastSize = now;
+        if (dx == 0 && dy == 0)
+            continue;
+        for (const Locked& locked : c.controls) {
+            QWidget* control = locked.control;
+            if (!control)
+                continue;
+            QRect r = control->geometry();
+            if (locked.edges & Right) {
+                if (locked.edges & Left)
+                    r.setWidth(r.width() + dx);
+                else
+                    r.moveLeft(r.left() + dx);
+            }
+            if (locked.edges & Bottom) {
+                if (locked.edges & Top)
+                    r.setHeight(r.height() + dy);
+                else
+                    r.moveTop(r.top() + dy);
+            }
+            control->setGeometry(r);
+        }
+    }
+    m_applying = false;
+}
+
+bool Anchors::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        apply();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kestrova

@@ -1,0 +1,120 @@
+#pragma once
+
+// An EngineHost for tests and benchmarks: records every call (in `events`
+// in the order made, and each call's details) and shows nothing.
+
+#include "engine/engine_host.h"
+#include "prefs/preferences.h"
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+// Records what the engine asks of the windows and services; reaches no
+// desktop service.
+class FakeEngineHost : public EngineHost {
+public:
+    void repaintBatchList() override { events.push_back("repaintBatchList"); }
+    void repaintBatchRows() override { events.push_back("repaintBatchRows"); }
+    void repaintLeftPane() override { events.push_back("repaintLeftPane"); }
+    void showRightPanePage(int page) override { rightPanePages.push_back(page); }
+    void updateFileCountLabel() override { ++fileCountUpdates; }
+    void requestBatchPass() override { events.push_back("batchPass"); }
+    void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
+    {
+        terminalTitles[item.get()] = title;
+        terminalRows[item.get()] = batchNumber;
+    }
+    bool isTerminalVisible(const BatchItemPtr&) override { return terminalVisible; }
+    void setTerminalText(const BatchItemPtr& item, const QString& text) override { terminalTexts[item.get()] = text; }
+    void showHint(const QString& message) override
+    {
+        events.push_back("hint");
+        hints.push_back(message);
+    }
+    void showErrorLog(const QString& log) override
+    {
+        events.push_back("errorLog");
+        errorLogs.push_back(log);
+    }
+    void updateMergeProgress(Integer maximum, double value, const QString&, const QString&, const QString&) override
+    {
+        ++mergeUpdates;
+        lastMergeMaximum = maximum;
+        lastMergeValue = value;
+    }
+    void resetMergeWindow() override { ++mergeResets; }
+    bool watchFoldersEnabled() override { return watchEnabled; }
+    void appendWatchFolderLog(const QString& text) override
+    {
+        events.push_back("watchLog");
+        watchLog += text;
+    }
+    void showNotification(const File& outputFile) override
+    {
+        events.push_back("notification");
+        notified.push_back(outputFile ? outputFile->path() : QString());
+    }
+    void revealFile(const File& file) override
+    {
+        events.push_back("reveal");
+        revealed.push_back(file ? file->path() : QString());
+    }
+    bool moveToTrash(const QString& path) override
+    {
+        events.push_back("trash");
+        trashed.push_back(path);
+        return true;
+    }
+    void quitApplication() override
+    {
+        events.push_back("quit");
+        ++quits;
+    }
+    void saveSettings() override
+    {
+        events.push_back("saveSettings");
+        afterFinishedWhenSaved.push_back(prefs().PrefAfterFinished);
+    }
+    void powerOff() override
+    {
+        events.push_back("powerOff");
+        ++powerOffs;
+    }
+
+    std::vector<std::string> events;
+    std::vector<int> rightPanePages;
+    int fileCountUpdates = 0;
+    bool terminalVisible = false;
+    std::map<const batchObject*, QString> terminalTitles;
+    std::map<const batchObject*, Integer> terminalRows;
+    std::map<const batchObject*, QString> terminalTexts;
+    std::vector<QString> hints;
+    std::vector<QString> errorLogs;
+    int mergeUpdates = 0;
+    Integer lastMergeMaximum = 0;
+    double lastMergeValue = 0;
+    int mergeResets = 0;
+    bool watchEnabled = false;
+    QString watchLog;
+    std::vector<QString> notified;
+    std::vector<QString> revealed;
+    std::vector<QString> trashed;
+    std::vector<Integer> afterFinishedWhenSaved;
+    int quits = 0;
+    int powerOffs = 0;
+
+    int count(const std::string& event) const
+    {
+        int n = 0;
+        for (const auto& e : events)
+            n += e == event;
+        return n;
+    }
+};
+
+} // namespace kestrova

@@ -1,0 +1,80 @@
+#pragma once
+
+// The outside services an ending job uses: the desktop's notifications and
+// the system's power-off. Each is a small interface with the real service
+// behind it and a fake for tests. While QStandardPaths' test mode is on the
+// real services refuse to act, so that no test can notify or power off.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace kestrova::platform {
+
+class NotificationService
+{
+public:
+    virtual ~NotificationService() = default;
+    // Shows a desktop notification; reports nothing.
+    virtual void notify(const QString& title, const QString& body, const QString& iconPath) = 0;
+};
+
+// org.freedesktop.Notifications.Notify on the session bus, without waiting
+// for the answer.
+class DesktopNotifications : public NotificationService
+{
+public:
+    void notify(const QString& title, const QString& body, const QString& iconPath) override;
+};
+
+class FakeNotifications : public NotificationService
+{
+public:
+    struct Shown {
+        QString title;
+        QString body;
+        QString iconPath;
+    };
+    void notify(const QString& title, const QString& body, const QString& iconPath) override
+    {
+        shown.push_back({title, body, iconPath});
+    }
+    std::vector<Shown> shown;
+};
+
+class PowerService
+{
+public:
+    virtual ~PowerService() = default;
+    // Asks the system to power off; true when the request was sent.
+    virtual bool powerOff() = 0;
+};
+
+// org.freedesktop.login1.Manager.PowerOff(interactive) on the system bus,
+// without waiting for the answer (an authorisation prompt may take long).
+class LogindPower : public PowerService
+{
+public:
+    bool powerOff() override;
+};
+
+class FakePower : public PowerService
+{
+public:
+    bool powerOff() override
+    {
+        ++requests;
+        return true;
+    }
+    int requests = 0;
+};
+
+// The services in use: the real ones unless a test installed others
+// (not owned; nullptr restores the real one).
+NotificationService& notificationService();
+void setNotificationServiceForTesting(NotificationService* service);
+PowerService& powerService();
+void setPowerServiceForTesting(PowerService* service);
+
+} // namespace kestrova::platform

@@ -1,0 +1,48 @@
+#include "ui/main/main_window_startup.h"
+
+#include "controls/page_panel.h"
+#include "ui/main/main_window.h"
+#include "ui/main/mode_timer.h"
+
+#include <QCoreApplication>
+
+namespace kestrova {
+
+void MainWindowStartup::open()
+{
+    MainWindow::instance().PagePanel1->setSelectedPanelIndex(MainWindow::DropMediaPage);
+}
+
+void MainWindowStartup::showInstallPage()
+{
+    MainWindow::instance().PagePanel1->setSelectedPanelIndex(MainWindow::InstallFFmpegPage);
+}
+
+void MainWindowStartup::armUpdateCheck()
+{
+    MainWindow& window = MainWindow::instance();
+    window.CheckOnlineGhost = true;
+    window.Updater->setMode(ModeTimer::ModeSingle);
+}
+
+void MainWindowStartup::show()
+{
+    MainWindow& window = MainWindow::instance();
+    window.show();
+    window.activateWindow();
+}
+
+void MainWindowStartup::quitWhenJobsHaveStopped()
+{
+    if (MainWindow* window = MainWindow::existing())
+        window->quitWhenJobsHaveStopped();
+    else
+        QCoreApplication::quit();
+}
+
+void MainWindowStartup::close()
+{
+    delete MainWindow::existing();
+}
+
+} // namespace kestrova

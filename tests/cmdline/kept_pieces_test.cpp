@@ -1,0 +1,112 @@
+// The pieces of a command line are module state shared by the part builders
+// of one build. Nothing of one item may reach another item's line: two
+// different items built one after the other, in both orders, each get the
+// line they get when built alone.
+
+#include "cmdline_fixture.h"
+
+#include "batch/output_reservations.h"
+#include "cmdline/command_line_builder.h"
+#include "cmdline/command_line_pieces.h"
+
+#include <functional>
+
+namespace kestrova::test {
+namespace {
+
+struct KeptPiecesCase {
+    const char* name;
+    std::function<void(batchObject&)> setUp;
+};
+
+// Each case sets one of the pieces that used to be kept from build to
+// build, or reads one.
+const KeptPiecesCase kCases[] = {
+    {"resized to 1280x720, 16:9, a quality rate, padded to 16:9",
+     [](batchObject& i) {
+         VideoObject& v = *i.video();
+         v.resolution = QStringLiteral("1280x720");
+         v.resolutionX = QStringLiteral("1280");
+         v.resolutionY = QStringLiteral("720");
+         v.aspectratio = 10; // "16:9"
+         auto pad = std::make_shared<FilterObject>();
+         pad->filterKind = QStringLiteral("Video");
+         pad->filterType = QStringLiteral("Padding");
+         pad->PadAutoto196 = true;
+         i.EncodeFilterObjects.push_back(pad);
+     }},
+    {"video copied, quantiser values of its own",
+     [](batchObject& i) {
+         i.video()->codec = QStringLiteral("PassThru");
+         i.advanced()->EncodeOption_QDiff = 4;
+         i.advanced()->EncodeOption_Qcompress = 0.7;
+     }},
+    {"a picture subtitle burned with its scaler, the size left as it is",
+     [](batchObject& i) {
+         i.EncodeContainer = QStringLiteral("MKV");
+         i.EncodeFileExtension = QStringLiteral(".mkv");
+         i.video()->resolution = QStringLiteral("Ignore");
+         i.SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: dvd_subtitle\r\n");
+         auto hard = std::make_shared<SubtitleObject>();
+         hard->Type = QStringLiteral("hard");
+         hard->StreamHardBurnStreamID = 0;
+         hard->HardburningScaler = true;
+         i.EncodeSubtitleObjects.push_back(hard);
+     }},
+    {"no video stream", [](batchObject& i) { i.EncodeVideoStreamsObjects.clear(); }},
+};
+
+class KeptPieces : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        ResetCommandLinePieces();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override { resetProgramState(); }
+
+    // The lines of the case's item, built after whatever was built before.
+    QStringList build(const KeptPiecesCase& c)
+    {
+        BatchItems.clear();
+        BatchItemPtr item = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+        c.setUp(*item);
+        const qint64 index = addItem(item);
+        EXPECT_TRUE(BuildFFmpegCommandLine(index, QString())) << c.name;
+        releaseOutputReservations(*item); // the next build may take the same name
+        return {item->encode_FFmpegCommandLine, item->encode_FFmpegCommandLinePass1,
+                item->encode_FFmpegCommandLinePass3};
+    }
+
+    // The lines of the case's item built in a fresh program.
+    QStringList alone(const KeptPiecesCase& c)
+    {
+        resetProgramState();
+        ResetCommandLinePieces();
+        VideoSizePart.clear();
+        VideoAspectPart.clear();
+        AspectOverridePiece.clear();
+        VideoQualityMode = false;
+        return build(c);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(KeptPieces, TwoItemsInARowGetTheLinesTheyGetAlone)
+{
+    for (const KeptPiecesCase& first : kCases) {
+        for (const KeptPiecesCase& second : kCases) {
+            if (&first == &second)
+                continue;
+            SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
+            const QStringList expected = alone(second);
+            alone(first);
+            EXPECT_EQ(build(second), expected);
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrova::test
