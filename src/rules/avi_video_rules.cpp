@@ -3,8 +3,9 @@
 // Every branch that writes no FOURCC tag of its own empties it, so that a
 // tag an earlier codec left ("XVID", "DX50") does not reach a stream of
 // another codec (ffmpeg refuses "Tag XVID incompatible with output codec
-// id '27' (H264)"). H.265 takes "HEVC": without a tag ffmpeg writes an
-// AVI whose stream reads back as raw video.
+// id '27' (H264)"); the copy and HAP, which set nothing else, do only
+// that. H.265 takes "HEVC": without a tag ffmpeg writes an AVI whose
+// stream reads back as raw video.
 
 #include "rules/common_steps.h"
 #include "rules/rule_controls.h"
@@ -181,6 +182,7 @@ constexpr RuleStep CINEFORM[] = {
 };
 
 constexpr CodecBranch VideoBranches[] = {
+    {"PassThru", steps::NoTagSteps}, {"HAP", steps::NoTagSteps},
     {"H264", H264},         {"H264RGB", H264RGB}, {"H265", H265},         {"MSMPEG4", MSMPEG4},
     {"MPEG4", MPEG4},       {"XVID", XVID},       {"DX50", DX50},         {"DVVIDEO", DVVIDEO},
     {"MJPEG", MJPEG},       {"HUFFYUV", MJPEG},   {"UTVIDEO", UTVIDEO},   {"RAWVIDEO", RAWVIDEO},

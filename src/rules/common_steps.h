@@ -10,6 +10,13 @@ namespace kestrova::steps {
 
 using namespace ctl;
 
+// A codec with no settings of its own (the stream copy, HAP) under a
+// container whose other codecs write their FOURCC tag: a tag an earlier
+// codec left ("XVID") emptied, as ffmpeg refuses it on another codec.
+inline constexpr RuleStep NoTagSteps[] = {
+    text(VideoFOURCC, ""),
+};
+
 // The lists at their usual rows, no quality target, neutral advanced values
 // and the pixel format the window shows kept.
 inline constexpr RuleStep KeepPixelFormatSteps[] = {

@@ -98,6 +98,7 @@ constexpr auto JPEGLS = branch({value(VideoCRF, 20), check(Convert_AdvancedLoop,
                                 select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
 
 constexpr CodecBranch VideoBranches[] = {
+    {"PassThru", steps::NoTagSteps}, {"HAP", steps::NoTagSteps},
     {"H264", H264},         {"H264RGB", H264RGB},       {"H265", H265},         {"MPEG2VIDEO", MPEG2VIDEO},
     {"MPEG1VIDEO", MPEG1VIDEO}, {"MPEG4", MPEG4},       {"THEORA", THEORA},     {"XVID", XVID},
     {"VP8", VP8},           {"VP9", VP9},               {"HUFFYUV", HUFFYUV},   {"PRORES", steps::ProresSteps},

@@ -24,8 +24,9 @@ TEST(RuleTables, EveryOfferedCodecHasItsVideoBranchButTheCopy)
     // The codecs a container offers without a video branch of its own.
     const std::map<QString, QStringList> withoutBranch = {
         {"MOV", {"PassThru", "AYUV"}},
-        {"MKV", {"PassThru", "HAP"}},
-        {"AVI", {"PassThru", "HAP"}},
+        // The copy and HAP empty a left-over tag.
+        {"MKV", {}},
+        {"AVI", {}},
         {"MPEG TS", {}}, // its copy branch is spelt "Passthru"
     };
     for (const ContainerRules& c : videoContainers()) {

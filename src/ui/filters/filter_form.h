@@ -75,12 +75,14 @@ enum class Stored {
     SliderValue,    // slider: its value
     SliderLess100,  // slider: its value less 100 (centre-zero sliders of 0..200)
     FillColour,     // colour swatch: its fill colour
+    FilePath,       // shown only (loaded): the file's full native path
+    FileName,       // shown only (loaded): the file's name without its folder
 };
 
 // A property of the filter record being edited, or (on the metadata page)
 // of the item's metadata record.
 using FilterField = std::variant<std::monostate, Integer FilterObject::*, Boolean FilterObject::*,
-                                 String FilterObject::*, Color FilterObject::*, Double FilterObject::*,
+                                 String FilterObject::*, Color FilterObject::*, Double FilterObject::*, File FilterObject::*,
                                  String MetadataObject::*, Boolean MetadataObject::*>;
 
 struct FilterTarget {
@@ -146,6 +148,7 @@ struct FilterControlRow {
     FilterStep handler = nullptr;
     FilterStep keyUp = nullptr;   // a key release handler of its own
     int fill = -1;                // swatches: the first fill colour (0xRRGGBB), white when -1
+    int divisor = 1;              // sliders: the display divisor each change sets (1: left alone)
 
     // The name of the handler of the control's main event ("" when none).
     QString mainEvent() const;

@@ -297,6 +297,14 @@ void WindowFilters::controlChanged(const FilterControlRow& row)
         (this->*row.handler)();
         return;
     }
+    if (row.divisor > 1) {
+        // The slider shows its value in these parts from its first change
+        // on, also a change by a load.
+        if (auto* slider = widgetOf<SliderHUD>(*this, row.member))
+            slider->DisplayDeler = row.divisor, slider->update();
+        else if (auto* centred = widgetOf<SliderHUDCenter>(*this, row.member))
+            centred->displayDeler = row.divisor, centred->update();
+    }
     if (row.before)
         (this->*row.before)();
     if (LoadingSettings || !row.store.isSet())
@@ -368,6 +376,9 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
     case Stored::SliderLess100:
         setInteger(clampedSub(widgetOf<HudSliderBase>(*this, row.member)->value(), 100));
         break;
+    case Stored::FilePath:
+    case Stored::FileName:
+        break; // set by the file buttons themselves
     case Stored::FillColour:
         if (auto f = std::get_if<Color FilterObject::*>(&target.field)) {
             const QColor c = widgetOf<Rectangle>(*this, row.member)->fillColor();
@@ -430,6 +441,13 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
         break;
     case Stored::SliderLess100:
         widgetOf<HudSliderBase>(*this, row.member)->setValue(clampedAdd(integer(), 100));
+        break;
+    case Stored::FilePath:
+    case Stored::FileName:
+        if (auto f = std::get_if<File FilterObject::*>(&target.field)) {
+            const File& file = record.**f;
+            setText(!file ? QString() : target.conversion == Stored::FilePath ? file->nativePath() : file->name());
+        }
         break;
     case Stored::FillColour:
         if (auto f = std::get_if<Color FilterObject::*>(&target.field)) {

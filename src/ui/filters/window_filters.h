@@ -78,6 +78,9 @@ public:
     // crop size detection started.
     const crop::PreviewJob* cropPreviewJob() const { return m_cropJob.get(); }
     const QList<QStringList>& cropSizeRuns() const { return m_sizeRuns; }
+    bool cropSizeRunning() const { return m_sizeRun != nullptr; }
+    // The arguments of the runs of the last preview that ended.
+    const QList<QStringList>& lastCropPreviewRuns() const { return m_lastPreviewRuns; }
 
     // Handlers with work of their own.
     void CanvasCropPreview_Paint(QPainter& painter);
@@ -91,6 +94,21 @@ public:
     void Convert_FilterScalePreset_Fill();
     void Convert_FilterScaleKeepAspectRatio_Fill();
     void Convert_FilterRenderTimecodeType_Fill();
+    void Convert_FilterDrawTextColor_Pick();
+    void Convert_FilterDrawTextShadowColor_Pick();
+    void Convert_FilterDrawTextBoxColor_Pick();
+    void Convert_FilterDrawTextSetText_Enable();
+    void Convert_FilterMInterpolateMiMode_Enable();
+    void Convert_FilterColorSpaceInAll_Enable();
+    void Convert_FilterColorSpaceOutAll_Enable();
+    // The file buttons: each asks for a file and stores it, also while a
+    // load runs; a cancelled dialog changes nothing.
+    void PushButton5_Action();
+    void PushButton6_Action();
+    void PushButton8_Action();
+    void PushButton9_Action();
+    void PushButton10_Action();
+    void PushButton11_Action();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,6 +128,12 @@ private:
     void fillScaleFields();
     void setPadExclusion(CheckBox* box);
     void pickSwatchColour(Rectangle* swatch, const QString& prompt);
+    // A file chosen in an open-file dialog parented to this window; empty
+    // when cancelled.
+    QString chooseFile(const QString& startFolder, const QString& title, const QString& filterText);
+    // A chosen file (none when `path` is empty) into the record, its name
+    // beside it and into the field that shows it.
+    void storeChosenFile(const QString& path, File FilterObject::*file, String FilterObject::*name, TextField* shown);
 
     RecordTarget<FilterObject> m_target{&batchObject::EncodeFilterObjects};
     ItemTarget m_metadata;
@@ -117,6 +141,7 @@ private:
     std::unique_ptr<crop::PreviewJob> m_cropJob;
     std::unique_ptr<crop::DetectionRun> m_sizeRun;
     QList<QStringList> m_sizeRuns;
+    QList<QStringList> m_lastPreviewRuns;
 };
 
 } // namespace kestrova

@@ -75,8 +75,10 @@ void WindowFilters::UpdateCropPreview()
     // One preview at a time: the newer one stops the older.
     m_cropJob.reset();
     m_cropJob = std::make_unique<crop::PreviewJob>(std::move(input), [this, item, entry, choices](const QImage& picture) {
-        if (m_cropJob)
+        if (m_cropJob) {
+            m_lastPreviewRuns = m_cropJob->runs();
             m_cropJob.release()->deleteLater();
+        }
         // Dropped when the page shows another record or other choices by now.
         if (currentEntry() != entry || choicesOf(*this) != choices)
             return;

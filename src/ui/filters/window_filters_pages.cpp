@@ -67,3 +67,68 @@ void WindowFilters::Convert_FilterRenderTimecodeType_Fill()
 }
 
 } // namespace kestrova
+
+namespace kestrova {
+
+// ---------------------------------------------------------------- Draw Text
+
+void WindowFilters::Convert_FilterDrawTextColor_Pick()
+{
+    pickSwatchColour(Convert_FilterDrawTextColor, QStringLiteral("Choose a Font color"));
+}
+
+void WindowFilters::Convert_FilterDrawTextShadowColor_Pick()
+{
+    pickSwatchColour(Convert_FilterDrawTextShadowColor, QStringLiteral("Choose a Font color"));
+}
+
+void WindowFilters::Convert_FilterDrawTextBoxColor_Pick()
+{
+    pickSwatchColour(Convert_FilterDrawTextBoxColor, QStringLiteral("Choose a Font color"));
+}
+
+void WindowFilters::Convert_FilterDrawTextSetText_Enable()
+{
+    // Only "Custom" draws the typed text; the field keeps its text either
+    // way. A load leaves the field as it was.
+    if (LoadingSettings)
+        return;
+    Convert_FilterDrawTextText->setEnabled(Convert_FilterDrawTextSetText->selectedRowIndex() < 1);
+}
+
+// ---------------------------------------------------------------- motion interpolation
+
+void WindowFilters::Convert_FilterMInterpolateMiMode_Enable()
+{
+    // The motion search settings serve "Motion compensated interpolation"
+    // alone; the variable-size block box is never offered.
+    const bool compensated = Convert_FilterMInterpolateMiMode->selectedRowIndex() > 1;
+    for (QWidget* search : std::initializer_list<QWidget*>{Convert_FilterMInterpolatemcmode, Convert_FilterMInterpolatememode,
+                                                           Convert_FilterMInterpolateme, Convert_FilterMInterpolatembsize,
+                                                           Convert_FilterMInterpolatesearchparam})
+        search->setEnabled(compensated);
+    Convert_FilterMInterpolatevsmbc->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- Color Space
+
+void WindowFilters::Convert_FilterColorSpaceInAll_Enable()
+{
+    // A standard chosen for all input properties locks the single ones.
+    const bool manual = Convert_FilterColorSpaceInAll->selectedRowIndex() < 1;
+    for (QWidget* single : std::initializer_list<QWidget*>{Convert_FilterColorspaceInputColorSpace,
+                                                           Convert_FilterColorSpaceInputtransfer,
+                                                           Convert_FilterColorSpaceInPrimaries, Convert_FilterColorSpaceInRange})
+        single->setEnabled(manual);
+}
+
+void WindowFilters::Convert_FilterColorSpaceOutAll_Enable()
+{
+    const bool manual = Convert_FilterColorSpaceOutAll->selectedRowIndex() < 1;
+    for (QWidget* single : std::initializer_list<QWidget*>{
+             Convert_FilterColorspaceOuputColorSpace, Convert_FilterColorSpaceOutputtransfer,
+             Convert_FilterColorSpaceOutputPrimaries, Convert_FilterColorSpaceOutputRange, Convert_FilterColorSpaceOutputFormat})
+        single->setEnabled(manual);
+}
+
+} // namespace kestrova

@@ -24,6 +24,7 @@
 #include "ui/aux/window_ffmpeg_log.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
+#include "ui/filters/window_filters.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
 #include "controls/page_panel.h"
@@ -39,6 +40,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
+
+#include <algorithm>
+#include <climits>
 
 namespace kestrova {
 
@@ -132,6 +136,11 @@ public:
     void showWaitWindow() override { WindowWait::showOver(w.frameGeometry()); }
     void closeWaitWindow() override { WindowWait::closeIfOpen(); }
     void showProgress(const QString& text) override { w.filecountLabel->setText(text); }
+    void placeFilterWindow(qint64 top, qint64 left) override
+    {
+        WindowFilters::instance().move(int(std::clamp<qint64>(left, INT_MIN, INT_MAX)),
+                                       int(std::clamp<qint64>(top, INT_MIN, INT_MAX)));
+    }
     void refreshBatchList() override { RefreshBatchList(); }
     void showImportedItem(qint64 row) override
     {

@@ -10,22 +10,30 @@ namespace {
 
 using CodecChanges = MatrixTest;
 
-TEST_F(CodecChanges, AnAviTagLeftByXvidIsEmptiedForH264)
+// H.264 encoded or copied (the clip's), and HAP, in both containers that
+// offer XVID.
+TEST_F(CodecChanges, AnXvidTagIsEmptiedForTheNextCodec)
 {
     SKIP_WITHOUT_FFMPEG();
-    BatchItemPtr item = prepareItem(QStringLiteral("AVI"));
-    ASSERT_TRUE(item);
-    applyContainer(QStringLiteral("AVI"));
-    model.pickVideoCodec(QStringLiteral("XVID"));
-    EXPECT_EQ(item->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));
-    model.pickVideoCodec(QStringLiteral("H264"));
-    EXPECT_EQ(item->general()->EncodeOption_FOURCC, QString());
-    ASSERT_EQ(build(item), QString());
-    const QString& line = item->encode_FFmpegCommandLine;
-    EXPECT_FALSE(line.contains(QLatin1String(" -tag:v"))) << line.toStdString();
-    QString log;
-    ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
-    EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{QStringLiteral("h264")});
+    for (const auto& [container, next] :
+         {std::pair{"AVI", "H264"}, std::pair{"AVI", "PassThru"}, std::pair{"AVI", "HAP"}, std::pair{"MKV", "H264"},
+          std::pair{"MKV", "PassThru"}, std::pair{"MKV", "HAP"}}) {
+        SCOPED_TRACE(std::string(container) + " " + next);
+        BatchItemPtr item = prepareItem(QLatin1String(container));
+        ASSERT_TRUE(item);
+        applyContainer(QLatin1String(container));
+        model.pickVideoCodec(QStringLiteral("XVID"));
+        EXPECT_EQ(item->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));
+        model.pickVideoCodec(QLatin1String(next));
+        EXPECT_EQ(item->general()->EncodeOption_FOURCC, QString());
+        ASSERT_EQ(build(item), QString());
+        const QString& line = item->encode_FFmpegCommandLine;
+        EXPECT_FALSE(line.contains(QLatin1String(" -tag:v"))) << line.toStdString();
+        QString log;
+        ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
+        const QString probed = qstrcmp(next, "HAP") == 0 ? QStringLiteral("hap") : QStringLiteral("h264");
+        EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{probed});
+    }
 }
 
 TEST_F(CodecChanges, ATransportStreamCopyThenH265Encodes)

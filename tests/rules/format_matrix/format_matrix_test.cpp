@@ -18,6 +18,7 @@ struct Case {
     QString videoCodec; // empty for an audio-only format
     int audioRow = -1;  // the audio codec row picked; -1 the rules' default
     QString audioCodec;
+    bool withoutAudio = false; // the item's audio stream removed
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -41,8 +42,12 @@ std::vector<Case> allCases()
         const QString container = ruleText(c.name);
         for (const QString& codec : c.video->codecs.toStringList())
             cases.push_back({caseName(container + "_Video_" + codec), container, codec});
-        if (!c.audio)
+        if (!c.audio) {
+            // The picture formats take no audio: their encoders without it.
+            for (const QString& codec : c.video->codecs.toStringList().mid(1))
+                cases.push_back({caseName(container + "_Video_" + codec + "_WithoutAudio"), container, codec, -1, {}, true});
             continue;
+        }
         // The audio rows the default video codec offers.
         const QString video = ruleText(c.audio->defaultCodec);
         const CodecBranch* branch = findBranch(c.audio->branches, video);
@@ -195,6 +200,8 @@ TEST_P(FormatMatrix, DefaultsEncode)
     ASSERT_TRUE(item);
     if (audioOnly)
         item->EncodeVideoStreamsObjects.clear();
+    if (c.withoutAudio)
+        item->EncodeAudioStreamsObjects.clear();
     // libvpx takes quantisers up to 63 only (the WEBM presets hold 63).
     if (c.videoCodec == QLatin1String("VP8") || c.videoCodec == QLatin1String("VP9"))
         item->advanced()->EncodeOption_Qmax = 63;
@@ -238,8 +245,21 @@ TEST_P(FormatMatrix, DefaultsEncode)
         EXPECT_TRUE(video.isEmpty()) << video.join(',').toStdString();
     else
         EXPECT_EQ(video, QStringList{probedVideo(item->video()->codec)}) << line.toStdString();
-    EXPECT_EQ(audio, QStringList{probedAudio(item->EncodeAudioStreamsObjects[0]->codec, c.container)})
-        << line.toStdString();
+    if (c.withoutAudio)
+        EXPECT_TRUE(audio.isEmpty()) << line.toStdString();
+    else
+        EXPECT_EQ(audio, QStringList{probedAudio(item->EncodeAudioStreamsObjects[0]->codec, c.container)})
+            << line.toStdString();
+    // The DVD target's PAL frame, whatever the source's size.
+    if (c.container == QLatin1String("VOB") && item->video()->codec == QLatin1String("MPEG2VIDEO")) {
+        for (const auto& s : streams) {
+            const QJsonObject stream = s.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() != QLatin1String("video"))
+                continue;
+            EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 720) << line.toStdString();
+            EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), 576);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FormatMatrix, ::testing::ValuesIn(allCases()),

@@ -7,6 +7,7 @@
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "media/import_driver.h"
+#include "ui/filters/window_filters.h"
 #include "ui/main/mode_timer.h"
 #include "ui/settings/window_settings.h"
 
@@ -113,6 +114,24 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
                       &output),
               0);
     EXPECT_NEAR(output.trimmed().toDouble(), 3.0, 0.2);
+}
+
+TEST_F(BatchListClickTest, AnImportPlacesTheHiddenFilterWindow)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString clip = folder.filePath(QStringLiteral("placed.mp4"));
+    ASSERT_TRUE(makeTestClip(clip));
+    FiltersWindowTop = 123;
+    FiltersWindowLeft = 45;
+    FilesToImport = {makeFile(clip)};
+    ImportFilesToBatch();
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    WindowFilters* filters = WindowFilters::existing();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_FALSE(filters->isVisible());
+    EXPECT_EQ(filters->pos(), QPoint(45, 123));
+    delete filters;
 }
 
 TEST_F(BatchListClickTest, TheStatusButtonUnqueuesStopsAndNeverRequeuesARunningJob)

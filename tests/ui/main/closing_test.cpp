@@ -8,12 +8,15 @@
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
 #include "prefs/ui/window_preferences.h"
+#include "ui/filters/window_filters.h"
 #include "ui/main/notification_center.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QImageReader>
+#include <QTimer>
 
 namespace kestrova::test {
 namespace {
@@ -117,6 +120,25 @@ TEST_F(QuitPathTest, TheOtherQuitRequestsGoThroughTheSamePath)
     runPendingEvents();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(QFileInfo::exists(settingsFilePath()));
+}
+
+TEST_F(QuitPathTest, AShownFilterWindowDoesNotHoldTheQuit)
+{
+    MainWindow& window = MainWindow::instance();
+    window.show();
+    WindowFilters& filters = WindowFilters::instance();
+    filters.show();
+    // The quit asks every window to close; the filter window's own close
+    // button only hides it, but this close is let through.
+    QTimer::singleShot(0, &window, [&] { EXPECT_TRUE(window.quitProgram()); });
+    // A held quit would leave the program's event loop running.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(20000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(filters.isVisible());
+    delete WindowFilters::existing();
 }
 
 TEST_F(FrameTest, AFinishedFileIsAnnouncedWhileTheOptionIsOn)

@@ -3,6 +3,7 @@
 // under the build folder ("screenshots") for a person to look at.
 
 #include "settings_fixture.h"
+#include "look_helpers.h"
 
 #include <QApplication>
 #include <QImage>
@@ -207,57 +208,8 @@ void expectPlaces(QWidget& window, const Place (&places)[N])
     }
 }
 
-QString screenshotFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    return folder;
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-// Whether some pixel of the rectangle shows the colour (the strokes of a
-// label's letters).
-bool showsColour(const QImage& image, const QRect& rect, const QColor& colour)
-{
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (near(image.pixelColor(x, y), colour, 24))
-                return true;
-    return false;
-}
-
-class SettingsLookTest : public SettingsFixture, public ::testing::WithParamInterface<bool> {
+class SettingsLookTest : public AppearanceLookTest {
 protected:
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        dark = GetParam();
-        savedPalette = QApplication::palette();
-        if (dark) {
-            // The dark desktop: its palette and the theme of the program.
-            QPalette palette;
-            palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-            palette.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-            palette.setColor(QPalette::Text, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-            palette.setColor(QPalette::ButtonText, QColor(0xDD, 0xDD, 0xDD));
-            QApplication::setPalette(palette);
-        }
-        appearance.dark = dark;
-        SetThemeValues(dark);
-    }
-    void TearDown() override
-    {
-        SettingsFixture::TearDown();
-        QApplication::setPalette(savedPalette);
-    }
-
     // The window shown on its page at its opener's size, grabbed and kept.
     QImage shoot(QWidget& window, const QString& name)
     {
@@ -282,8 +234,6 @@ protected:
         }
     }
 
-    bool dark = false;
-    QPalette savedPalette;
 };
 
 } // namespace
