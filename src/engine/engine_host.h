@@ -7,7 +7,7 @@
 // setEngineHost(); without one the headless host below is used, which shows
 // nothing and reaches the desktop services directly.
 //
-// Every call is made on the main thread from a job timer's handler and must
+// Every call is made on the main thread from a job's step and must
 // return without waiting for the user (no modal dialogs, no nested event
 // loops): a job's ending goes on right after the call.
 
@@ -34,6 +34,9 @@ public:
     virtual void showRightPanePage(int page) {}
     // The batch counts label and the settings summary list.
     virtual void updateFileCountLabel() {}
+    // A job has ended: the batch scheduler's next pass comes at once (it
+    // starts the next queued item while fewer jobs run than allowed).
+    virtual void requestBatchPass() {}
 
     // ---- The item's terminal window ----
     // At the start of a job: its title (the output file's name) and the

@@ -99,6 +99,10 @@ void MainEngine::Initialize()
     ffmpeg->dvdisoFileName = dvdisoFileName;
     ffmpeg->AllSourceFiles = AllSourceFiles;
     ffmpeg->previewPlayer = previewPlayer;
+    // The end of the worker's body runs the job's step at once; the job
+    // timer stays for the repaints and the stop grace period. Queued: the
+    // ending releases the worker, which is still emitting.
+    connect(ffmpeg.get(), &FFmpegEngine::ended, this, &MainEngine::onJobTick, Qt::QueuedConnection);
     ffmpeg->start();
 
     EngineHost& host = engineHost();
@@ -301,6 +305,9 @@ void MainEngine::commonEnd(bool withMergeReset)
     ended_ = true;
     if (item_->Engine.get() == this)
         item_->Engine.reset();
+    // A place is free: the next queued item need not wait for the
+    // scheduler's next pass.
+    host.requestBatchPass();
 }
 
 // ---- Clean-up ------------------------------------------------------------------

@@ -6,12 +6,13 @@
 // the job timer, the one-second clock (not for a preview) and the job's
 // FFmpegEngine, the main-thread state machine that runs its passes.
 //
-// The job timer watches the FFmpegEngine; a job ends only on one of its
-// ticks, once no pass is running any more: with an error (hasError),
-// stopped (a stop request without isReady) or successfully (isReady). Each
-// ending stops the timers, sets the item idle, reports, cleans up (the
-// success runs the after-job actions) and detaches the controller from the
-// item.
+// The job's step runs on every job timer tick and once more as soon as the
+// FFmpegEngine's body is over (its ended signal); the job ends on the first
+// step after that: with an error (hasError), stopped (a stop request
+// without isReady) or successfully (isReady). Each ending stops the timers,
+// sets the item idle, reports, cleans up (the success runs the after-job
+// actions), detaches the controller from the item and asks the batch
+// scheduler for a pass.
 //
 // The controller keeps the item's handle, never its row: removing or moving
 // rows while the job runs never sends progress or an ending to another item.

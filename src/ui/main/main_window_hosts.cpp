@@ -80,6 +80,7 @@ public:
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
+    void requestBatchPass() override { w.wakeBatchScheduler(); }
     void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
         if (item && item->newTerminalWindows) {
@@ -308,11 +309,7 @@ public:
         if (row >= 0)
             w.BatchListBox->invalidateCell(int(row));
     }
-    void wakeScheduler() override
-    {
-        w.BatchHandlerTimer->setPeriod(10);
-        w.BatchHandlerTimer->setMode(ModeTimer::ModeMultiple);
-    }
+    void wakeScheduler() override { w.wakeBatchScheduler(); }
     void editCommandLine(const BatchItemPtr& item) override { WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
     void showMessage(const QString& message, const QString& explanation) override
