@@ -23,6 +23,7 @@ public:
     void selectBatchRow(Integer row) override { selectedRows.push_back(row); }
     void repaintBatchList() override { ++batchListRepaints; }
     int batchListWidth() override { return listWidth; }
+    QString chosenAudioStream() override { return audioStream; }
     void showFileCountText(const QString& text) override { fileCountTexts << text; }
     void updateFileCountLabel() override { ++fileCountUpdates; }
     void requestQuit() override { ++quitRequests; }
@@ -30,6 +31,7 @@ public:
     QWidget* parent = nullptr;
     std::vector<SettingsListRow> rows;
     int listWidth = 0;
+    QString audioStream;
     std::vector<Integer> subtitleEditors;
     QStringList subtitleEditorCaptions;
     int batchListRepaints = 0;

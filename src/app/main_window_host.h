@@ -51,6 +51,9 @@ public:
     virtual int batchListWidth() { return 0; }
     // The batch list's selection, which some windows follow; null without one.
     virtual QItemSelectionModel* batchListSelection() { return nullptr; }
+    // The audio stream chosen in the audio settings window, as its popup
+    // shows it ("Stream #0:1: Audio: ..."); empty without one.
+    virtual QString chosenAudioStream() { return {}; }
     // The batch counts label: a text of its own ("Importing.."), or the counts.
     virtual void showFileCountText(const QString& text) {}
     virtual void updateFileCountLabel() {}

@@ -7,41 +7,39 @@ namespace kestrova {
 
 using namespace filter_form;
 
-QString FilterControlRow::mainEvent() const
+QString controlEventName(ControlKind kind, bool comboChange)
 {
-    if (!hooked())
-        return {};
-    const char* event = "";
     switch (kind) {
     case ControlKind::PopupMenu:
     case ControlKind::PopupMenuAdv:
-        event = "Change";
-        break;
+        return QStringLiteral("Change");
     case ControlKind::CheckBox:
     case ControlKind::PushButton:
-        event = "Action";
-        break;
+        return QStringLiteral("Action");
     case ControlKind::TextField:
-        event = "TextChange";
-        break;
+        return QStringLiteral("TextChange");
     case ControlKind::ComboBox:
-        event = (flags & HookChange) ? "Change" : "TextChanged";
-        break;
+        return comboChange ? QStringLiteral("Change") : QStringLiteral("TextChanged");
     case ControlKind::SliderHUD:
     case ControlKind::SliderHUDCenter:
-        event = "valueChanged";
-        break;
+        return QStringLiteral("valueChanged");
     case ControlKind::Rectangle:
-        event = "MouseUp";
-        break;
+        return QStringLiteral("MouseUp");
     case ControlKind::Canvas:
-        event = "Paint";
-        break;
+        return QStringLiteral("Paint");
     case ControlKind::Label:
     case ControlKind::Separator:
-        return {};
+        break;
     }
-    return QString::fromLatin1(name) + QLatin1Char('_') + QLatin1String(event);
+    return {};
+}
+
+QString FilterControlRow::mainEvent() const
+{
+    const QString event = controlEventName(kind, flags & HookChange);
+    if (!hooked() || event.isEmpty())
+        return {};
+    return QString::fromLatin1(name) + QLatin1Char('_') + event;
 }
 
 bool FilterControlRow::hooked() const

@@ -163,6 +163,26 @@ struct FilterPageTable {
 // Every page's table, in page order.
 std::span<const FilterPageTable> FilterFormPages();
 
+// The name of a control kind's main event ("Change", "Action", ...; a combo
+// box's is "Change" or "TextChanged"), "" for a kind without one.
+QString controlEventName(ControlKind kind, bool comboChange);
+
+// The control a table line's member names in `window`, when it is a T;
+// else null.
+template <class T, class Window, class Member>
+T* memberWidget(const Window& window, const Member& member)
+{
+    T* found = nullptr;
+    std::visit(
+        [&](auto m) {
+            using W = std::remove_pointer_t<std::remove_reference_t<decltype(window.*m)>>;
+            if constexpr (std::is_base_of_v<T, W>)
+                found = window.*m;
+        },
+        member);
+    return found;
+}
+
 // The rows of a popup or combo box from a table text (one row per line; a
 // last line break adds no empty row).
 QStringList formRows(const char* rows);

@@ -77,9 +77,9 @@ const std::vector<FilterRoute> kFilterRoutes = {
     {63, "Audio Tempo", true, 0, 200},
     {64, "Earwax", true, 1, 70},
     {65, "EBU R128", true, 8, 50},
-    {66, "Loudness Normalization", true, 9, 120},
-    {67, "Declick", true, 11, 150},
-    {68, "Exciter", true, 10, 200},
+    {66, "Loudness Normalization", true, 9, 230},
+    {67, "Declick", true, 11, 205},
+    {68, "Exciter", true, 10, 275},
     {69, "Audio Delay", true, 7, 370},
     {70, "Resample", true, 12, 370},
     {71, "Channel Mapping", true, 4, 270},
@@ -128,7 +128,7 @@ const std::vector<FilterRoute>& FilterRoutes()
     return kFilterRoutes;
 }
 
-bool ShowFilterSettingsPage(const QString& caption)
+const FilterRoute* FilterRouteFor(const QString& caption)
 {
     // Every entry the caption holds turns the window to its page: the last
     // one, a longer name placed after the shorter one it holds, decides.
@@ -137,6 +137,12 @@ bool ShowFilterSettingsPage(const QString& caption)
         if (routeApplies(route, caption))
             found = &route;
     }
+    return found;
+}
+
+bool ShowFilterSettingsPage(const QString& caption)
+{
+    const FilterRoute* found = FilterRouteFor(caption);
     if (!found) {
         // A name of no filter: the video filter window as it stands.
         if (!WindowFilters::instance().isVisible())

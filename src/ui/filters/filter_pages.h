@@ -23,6 +23,11 @@ struct FilterRoute {
 };
 const std::vector<FilterRoute>& FilterRoutes();
 
+// The entry that opens the filter named in a caption or filterType (the
+// last one that applies, as ShowFilterSettingsPage tries them); null for a
+// name of no filter.
+const FilterRoute* FilterRouteFor(const QString& caption);
+
 // Shows the editor of the filter row whose caption is `caption` (a blank
 // and the record's filterType): its window sized 480 wide and as high as
 // the filter's page, titled with the caption, turned to the filter's page

@@ -1,17 +1,539 @@
 #include "ui/filters/window_audio_filters.h"
 
+#include "app/file_types.h"
+#include "app/fonts.h"
+#include "app/main_window_host.h"
+#include "app/ui_services.h"
+#include "batch/item_target.h"
+#include "batch/module_state.h"
+#include "batch/time_helpers.h"
 #include "controls/page_panel.h"
+#include "controls/settings_window.h"
+#include "ui/filters/audio_channels.h"
+#include "ui/filters/filter_pages.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <map>
 
 namespace kestrova {
 
-WindowAudioFilters::WindowAudioFilters()
+namespace {
+
+using namespace audio_channels;
+using namespace filter_form;
+
+#define AC(page_, sub_, Kind, Name, left, top, width, height, ...)                                              \
+    {.page = page_, .subPage = sub_, .kind = ControlKind::Kind, .name = #Name,                                  \
+     .member = &WindowAudioFilters::Name, .box = {left, top, width, height}, __VA_ARGS__},
+
+const AudioControlRow kRows[] = {
+#include "ui/filters/pages/all_audio_pages.inc"
+};
+
+#undef AC
+
+// Where PagePanelAMerge lies on the merge page.
+constexpr QPoint kMergePanelAt(7, 40);
+
+template <class T>
+T* widgetOf(const WindowAudioFilters& window, const AudioMember& member)
+{
+    return memberWidget<T>(window, member);
+}
+
+QFont rowFont(unsigned flags)
+{
+    return form_detail::controlFont((flags & DefaultSize) ? kDefaultFontSize : kFormFontSize, false);
+}
+
+// The merge input fields by input, in the order of the inputs.
+File FilterObject::* const kMergeFiles[] = {
+    &FilterObject::AMergeExtFile0, &FilterObject::AMergeExtFile1, &FilterObject::AMergeExtFile2,
+    &FilterObject::AMergeExtFile3, &FilterObject::AMergeExtFile4, &FilterObject::AMergeExtFile5,
+    &FilterObject::AMergeExtFile6, &FilterObject::AMergeExtFile7,
+};
+
+// The entry at the module's indexes, when there is one.
+std::shared_ptr<FilterObject> entryAtIndexes()
+{
+    const BatchItemPtr item = selectedItem();
+    if (!item || CurrentFilterIndex < 0 || CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
+        return nullptr;
+    return item->EncodeFilterObjects[size_t(CurrentFilterIndex)];
+}
+
+} // namespace
+
+std::span<const AudioControlRow> AudioFormRows()
+{
+    return kRows;
+}
+
+QString AudioControlRow::mainEvent() const
+{
+    const QString event = controlEventName(kind, false);
+    return hooked() && !event.isEmpty() ? QString::fromLatin1(name) + QLatin1Char('_') + event : QString();
+}
+
+WindowAudioFilters::WindowAudioFilters() : SingleWindow(settings_window_detail::editorFlags() | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("WindowAudioFilters"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(480, 200);
-    PagePanel1 = new PagePanel(16, this);
+    setWindowTitle(QStringLiteral("Audio Filters"));
+    // No minimum height: the lowest pages are 50 high.
+    setMinimumWidth(64);
+    setMaximumSize(32000, 32000);
+    resize(480, 394);
+
+    PagePanel1 = new PagePanel(PageCount, this);
     PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
-    PagePanel1->setGeometry(0, 0, 480, 400);
+    PagePanel1->setGeometry(0, 0, 480, 394);
+    PagePanel1->setFocusPolicy(Qt::NoFocus);
+    PagePanel1->setSelectedPanelIndex(0);
+
+    PagePanelAMerge = new PagePanel(2, PagePanel1->page(MergePage));
+    PagePanelAMerge->setObjectName(QStringLiteral("PagePanelAMerge"));
+    PagePanelAMerge->setGeometry(QRect(kMergePanelAt, QSize(467, 326)));
+    PagePanelAMerge->setFocusPolicy(Qt::NoFocus);
+    PagePanelAMerge->setSelectedPanelIndex(0);
+
+    createControls();
+    connectControls();
+    Event_Open();
+}
+
+void WindowAudioFilters::resizeEvent(QResizeEvent* event)
+{
+    SingleWindow::resizeEvent(event);
+    // The page panel follows the window's size.
+    if (PagePanel1)
+        PagePanel1->setGeometry(rect());
+}
+
+QWidget* WindowAudioFilters::control(const AudioControlRow& row) const
+{
+    return widgetOf<QWidget>(*this, row.member);
+}
+
+void WindowAudioFilters::createControls()
+{
+    std::map<QWidget*, std::pair<std::vector<QWidget*>, std::vector<int>>> focusOrders;
+    for (const AudioControlRow& row : kRows) {
+        QWidget* page = row.subPage < 0 ? PagePanel1->page(row.page) : PagePanelAMerge->page(row.subPage);
+        QWidget* widget = std::visit(
+            [&](auto member) -> QWidget* {
+                using T = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+                T* w = new T(page);
+                this->*member = w;
+                return w;
+            },
+            row.member);
+        widget->setObjectName(QString::fromLatin1(row.name));
+        QRect box(row.box.left, row.box.top, row.box.width, row.box.height);
+        if (row.subPage >= 0)
+            box.translate(-kMergePanelAt);
+        widget->setGeometry(box);
+        const QString text = row.text ? QString::fromUtf8(row.text) : QString();
+        const QFont font = rowFont(row.flags);
+        switch (row.kind) {
+        case ControlKind::Label: {
+            auto* label = static_cast<Label*>(widget);
+            label->setTextFormat(Qt::PlainText);
+            label->setText(text);
+            label->setFont(fitFont(font, text, row.box.width));
+            label->setAlignment(((row.flags & Centred) ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
+            setLabelColor(label, QColor(0, 0, 0));
+            break;
+        }
+        case ControlKind::PopupMenuAdv: {
+            auto* popup = static_cast<PopupMenu*>(widget);
+            popup->setFont(font);
+            popup->addRows(formRows(row.rows));
+            popup->setSelectedRowIndex(row.rows ? row.start : -1);
+            break;
+        }
+        case ControlKind::ComboBox: {
+            auto* combo = static_cast<ComboBox*>(widget);
+            combo->setFont(font);
+            combo->addRows(formRows(row.rows));
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            if (!(row.flags & Completes))
+                combo->setCompleter(nullptr);
+            combo->setSelectedRowIndex(row.start);
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = static_cast<CheckBox*>(widget);
+            box->setText(text);
+            box->setFont(fitFont(font, text, row.box.width - 24));
+            box->setValue(row.start != 0);
+            break;
+        }
+        case ControlKind::PushButton: {
+            auto* button = static_cast<PushButton*>(widget);
+            button->setText(text);
+            button->setFont(fitFont(font, text, row.box.width - 8));
+            break;
+        }
+        case ControlKind::TextField: {
+            auto* field = static_cast<TextField*>(widget);
+            field->setFont(font);
+            field->setAlignment(((row.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+            field->setReadOnly(row.flags & ReadOnlyField);
+            if (row.flags & ReadOnlyField) {
+                // The merge file fields: near-white on dark grey.
+                QPalette palette = field->palette();
+                palette.setColor(QPalette::Base, QColor(0x34, 0x34, 0x34));
+                palette.setColor(QPalette::Text, QColor(0xFF, 0xFE, 0xFE));
+                field->setPalette(palette);
+            }
+            break;
+        }
+        case ControlKind::SliderHUD:
+        case ControlKind::SliderHUDCenter: {
+            auto* slider = static_cast<HudSliderBase*>(widget);
+            slider->setMinimum(row.minimum);
+            slider->setMaximum(row.maximum);
+            slider->setValue(row.start);
+            // Opened now: a first show would open it again and put its
+            // divisor back to 1 after a load.
+            slider->open();
+            slider->setFocusPolicy(Qt::NoFocus);
+            break;
+        }
+        default:
+            break;
+        }
+        if (row.flags & NoTab)
+            widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
+        auto& [made, tabs] = focusOrders[page];
+        made.push_back(widget);
+        tabs.push_back(int(made.size()));
+    }
+    for (auto& [page, order] : focusOrders)
+        form_detail::applyTabOrder(order.first, order.second);
+}
+
+void WindowAudioFilters::connectControls()
+{
+    for (const AudioControlRow& row : kRows) {
+        if (!row.hooked())
+            continue;
+        const AudioControlRow* r = &row;
+        const auto changed = [this, r] { controlChanged(*r); };
+        QWidget* widget = control(row);
+        if (auto* slider = qobject_cast<HudSliderBase*>(widget))
+            connect(slider, &HudSliderBase::valueChanged, this, changed);
+        else if (auto* button = qobject_cast<PushButton*>(widget))
+            connect(button, &QPushButton::clicked, this, changed);
+        else if (auto* popup = qobject_cast<PopupMenu*>(widget))
+            connect(popup, &PopupMenu::changed, this, changed);
+        else if (auto* combo = qobject_cast<ComboBox*>(widget))
+            connect(combo, &ComboBox::changed, this, changed);
+        else if (auto* box = qobject_cast<CheckBox*>(widget))
+            connect(box, &CheckBox::changed, this, changed);
+        else if (auto* field = qobject_cast<TextField*>(widget))
+            connect(field, &TextField::changed, this, changed);
+        m_hooks << row.mainEvent();
+        if (row.flags & KeyUpStores) {
+            widget->installEventFilter(this);
+            if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+                combo->lineEdit()->installEventFilter(this);
+            m_hooks << QString::fromLatin1(row.name) + QStringLiteral("_KeyUp");
+        }
+    }
+}
+
+bool WindowAudioFilters::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        QObject* owner = qobject_cast<QLineEdit*>(watched) && qobject_cast<ComboBox*>(watched->parent())
+                             ? watched->parent()
+                             : watched;
+        for (const AudioControlRow& row : kRows) {
+            if ((row.flags & KeyUpStores) && control(row) == owner) {
+                controlChanged(row);
+                break;
+            }
+        }
+    }
+    return SingleWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- storing
+
+std::shared_ptr<FilterObject> WindowAudioFilters::currentEntry() const
+{
+    std::shared_ptr<FilterObject> entry = entryAtIndexes();
+    if (!entry)
+        return nullptr;
+    // An entry whose page is not the one shown is not this page's to edit
+    // (the indexes moved on while the window showed an older entry).
+    const FilterRoute* route = FilterRouteFor(entry->filterType);
+    if (!route || !route->audio || route->page != PagePanel1->selectedPanelIndex())
+        return nullptr;
+    return entry;
+}
+
+void WindowAudioFilters::controlChanged(const AudioControlRow& row)
+{
+    if (row.handler) {
+        (this->*row.handler)(row);
+        return;
+    }
+    if (row.divisor) {
+        if (auto* slider = widgetOf<SliderHUD>(*this, row.member)) {
+            slider->DisplayDeler = row.divisor;
+            slider->update();
+        }
+    }
+    if (row.before)
+        (this->*row.before)(row);
+    if (LoadingSettings || !row.store.isSet())
+        return;
+    const std::shared_ptr<FilterObject> entry = currentEntry();
+    if (!entry)
+        return;
+    storeValue(row, row.store, *entry);
+    if (row.store2.isSet())
+        storeValue(row, row.store2, *entry);
+}
+
+void WindowAudioFilters::storeValue(const AudioControlRow& row, const FilterTarget& target, FilterObject& entry)
+{
+    const auto text = [&]() -> QString {
+        if (auto* field = widgetOf<QLineEdit>(*this, row.member))
+            return field->text();
+        if (auto* combo = widgetOf<ComboBox>(*this, row.member))
+            return combo->text();
+        return {};
+    };
+    const auto setInteger = [&](Integer value) {
+        if (auto f = std::get_if<Integer FilterObject::*>(&target.field))
+            entry.**f = value;
+    };
+    switch (target.conversion) {
+    case Stored::RowIndex:
+        setInteger(widgetOf<PopupMenu>(*this, row.member)->selectedRowIndex());
+        break;
+    case Stored::RowText:
+        if (auto f = std::get_if<String FilterObject::*>(&target.field))
+            entry.**f = widgetOf<PopupMenu>(*this, row.member)->selectedText();
+        break;
+    case Stored::Text:
+        if (auto f = std::get_if<String FilterObject::*>(&target.field))
+            entry.**f = text();
+        break;
+    case Stored::Number:
+        if (auto f = std::get_if<Double FilterObject::*>(&target.field))
+            entry.**f = leadingNumber(text());
+        break;
+    case Stored::Checked:
+        if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
+            entry.**f = widgetOf<CheckBox>(*this, row.member)->value();
+        break;
+    case Stored::SliderValue:
+        setInteger(clampedSub(widgetOf<HudSliderBase>(*this, row.member)->value(), row.offset));
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- controls by position
+
+std::array<PopupMenuAdv*, 8> WindowAudioFilters::positionPopups() const
+{
+    return {ChannelMapFrontLeft, ChannelMapFrontCenter, ChannelMapFrontRight, ChannelMapMidLeft,
+            ChannelMapMidCenter, ChannelMapMidRight,    ChannelMapBackLeft,   ChannelMapBackRight};
+}
+
+std::array<Label*, 8> WindowAudioFilters::positionLabels() const
+{
+    return {LabelFL, LabelFC, LabelFR, LabelML, LabelMC, LabelMR, LabelBL, LabelBR};
+}
+
+std::array<PopupMenuAdv*, 8> WindowAudioFilters::mergePopups() const
+{
+    return {Convert_FilterAMerge0, Convert_FilterAMerge1, Convert_FilterAMerge2, Convert_FilterAMerge3,
+            Convert_FilterAMerge4, Convert_FilterAMerge5, Convert_FilterAMerge6, Convert_FilterAMerge7};
+}
+
+std::array<Label*, 8> WindowAudioFilters::mergeLabels() const
+{
+    return {channelLayoutName1, channelLayoutName2, channelLayoutName3, channelLayoutName4,
+            channelLayoutName5, channelLayoutName6, channelLayoutName7, channelLayoutName8};
+}
+
+std::array<PushButton*, 8> WindowAudioFilters::mergeButtons() const
+{
+    return {Convert_FilterAMergeExtAudio0, Convert_FilterAMergeExtAudio1, Convert_FilterAMergeExtAudio2,
+            Convert_FilterAMergeExtAudio3, Convert_FilterAMergeExtAudio4, Convert_FilterAMergeExtAudio5,
+            Convert_FilterAMergeExtAudio6, Convert_FilterAMergeExtAudio7};
+}
+
+std::array<TextField*, 8> WindowAudioFilters::mergeFields() const
+{
+    return {Convert_FilterAMergeExtAudioDisplay0, Convert_FilterAMergeExtAudioDisplay1,
+            Convert_FilterAMergeExtAudioDisplay2, Convert_FilterAMergeExtAudioDisplay3,
+            Convert_FilterAMergeExtAudioDisplay4, Convert_FilterAMergeExtAudioDisplay5,
+            Convert_FilterAMergeExtAudioDisplay6, Convert_FilterAMergeExtAudioDisplay7};
+}
+
+// ---------------------------------------------------------------- channel map
+
+bool WindowAudioFilters::setChannelMappingDropDownMenus()
+{
+    const QString description = mainWindowHost().chosenAudioStream();
+    const auto popups = positionPopups();
+    for (PopupMenuAdv* popup : popups)
+        popup->deleteAllRows();
+    const QStringList names = sourceChannelNames(description);
+    for (PopupMenuAdv* popup : popups) {
+        popup->addRows(names);
+        // The front-right position takes the second channel (the first when
+        // there is only one).
+        popup->setSelectedRowIndex(popup == ChannelMapFrontRight ? std::min(1, int(names.size()) - 1)
+                                                                 : (names.isEmpty() ? -1 : 0));
+    }
+    return true;
+}
+
+void WindowAudioFilters::Convert_FilterChannelMapLayout_Show(const AudioControlRow&)
+{
+    const auto labels = positionLabels();
+    const auto popups = positionPopups();
+    for (Label* label : labels)
+        label->setVisible(false);
+    for (PopupMenuAdv* popup : popups)
+        popup->setVisible(false);
+    const auto texts = audio_channels::positionLabels(Convert_FilterChannelMapLayout->selectedRowIndex());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i])
+            labels[i]->setText(QString::fromLatin1(texts[i]));
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        labels[i]->setVisible(texts[i] != nullptr);
+    for (size_t i = 0; i < texts.size(); ++i)
+        popups[i]->setVisible(texts[i] != nullptr);
+    setChannelMappingDropDownMenus();
+    // The stored source channels again (outside a load they are the refill's
+    // defaults now, which the position handlers have just stored).
+    Integer FilterObject::* const fields[] = {
+        &FilterObject::ChannelMappingFL, &FilterObject::ChannelMappingFC, &FilterObject::ChannelMappingFR,
+        &FilterObject::ChannelMappingML, &FilterObject::ChannelMappingMC, &FilterObject::ChannelMappingMR,
+        &FilterObject::ChannelMappingBL, &FilterObject::ChannelMappingBR};
+    for (size_t i = 0; i < popups.size(); ++i) {
+        const std::shared_ptr<FilterObject> entry = entryAtIndexes();
+        if (!entry)
+            return;
+        selectStoredRow(*popups[i], (*entry).*fields[i]);
+    }
+}
+
+// ---------------------------------------------------------------- merge
+
+void WindowAudioFilters::Convert_FilterAMergeMode_Switch(const AudioControlRow&)
+{
+    PagePanelAMerge->setSelectedPanelIndex(Convert_FilterAMergeMode->selectedRowIndex() == 0 ? 0 : 1);
+}
+
+void WindowAudioFilters::Convert_FilterAMergeLayout_Relabel(const AudioControlRow&)
+{
+    const int layout = Convert_FilterAMergeLayout->selectedRowIndex();
+    const QStringList codes = mergeChannelCodes(layout);
+    const auto labels = mergeLabels();
+    for (qsizetype i = 0; i < codes.size() && i < qsizetype(labels.size()); ++i)
+        labels[size_t(i)]->setText(codes[i]);
+    const int inputs = mergeInputCount(layout);
+    const auto popups = mergePopups();
+    for (int k = 1; k < int(popups.size()); ++k)
+        popups[size_t(k)]->setEnabled(k < inputs);
+}
+
+void WindowAudioFilters::Convert_FilterAMergeLayout2_Enable(const AudioControlRow&)
+{
+    const int inputs = mergeInputCount(Convert_FilterAMergeLayout2->selectedRowIndex());
+    const auto buttons = mergeButtons();
+    const auto fields = mergeFields();
+    for (int k = 2; k < int(buttons.size()); ++k) {
+        buttons[size_t(k)]->setEnabled(k < inputs);
+        fields[size_t(k)]->setEnabled(k < inputs);
+    }
+}
+
+void WindowAudioFilters::Convert_FilterAMergeExtAudio_Choose(const AudioControlRow& row)
+{
+    const int input = row.input;
+    const QString start = AudioFilterFilesFolder ? AudioFilterFilesFolder->path() : QDir::homePath();
+    const QStringList chosen =
+        ChooseFiles(this, start, input == 0 ? QStringLiteral("Select audio file") : QStringLiteral("Select Audio file"),
+                    MediaFileTypes(), false);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return;
+    // Looked up after the chooser has closed: the entry may be gone by now.
+    const std::shared_ptr<FilterObject> entry = currentEntry();
+    if (!entry)
+        return;
+    const File file = makeFile(chosen.first());
+    (*entry).*kMergeFiles[input] = file;
+    mergeFields()[size_t(input)]->setText(file->name());
+    AudioFilterFilesFolder = file;
+}
+
+// ---------------------------------------------------------------- bs2b
+
+void WindowAudioFilters::Convert_Filterbs2bProfile_Fill(const AudioControlRow&)
+{
+    static constexpr int kProfiles[][2] = {{700, 50}, {700, 60}, {650, 95}};
+    const int profile = Convert_Filterbs2bProfile->selectedRowIndex();
+    if (profile < 0 || profile >= int(std::size(kProfiles)))
+        return;
+    Convert_Filterbs2bFcut->setValue(kProfiles[profile][0]);
+    Convert_Filterbs2bFeed->setValue(kProfiles[profile][1]);
+}
+
+// ---------------------------------------------------------------- window events
+
+bool WindowAudioFilters::Event_KeyDown(int key)
+{
+    if (key == 27)
+        close();
+    return false;
+}
+
+void WindowAudioFilters::Event_Open()
+{
+    ApplySecondaryWindowBackground(this);
+}
+
+void WindowAudioFilters::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        Event_KeyDown(27);
+    // The key goes on to its normal handling.
+    SingleWindow::keyPressEvent(event);
+}
+
+void WindowAudioFilters::closeEvent(QCloseEvent* event)
+{
+    // Closing hides the window, keeping its page and values; a close the
+    // program's quitting asks for is let through, so that it never holds
+    // the quit up.
+    if (settings_window_detail::programQuitting() && !event->spontaneous()) {
+        event->accept();
+        return;
+    }
+    hide();
+    event->ignore();
+}
+
+void selectStoredRow(PopupMenu& popup, Integer row)
+{
+    popup.setSelectedRowIndex(row < 0 ? -1 : int(std::min<Integer>(row, popup.lastRowIndex())));
 }
 
 } // namespace kestrova

@@ -32,6 +32,7 @@
 #include "ui/main/settings_list.h"
 #include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
 
@@ -325,6 +326,7 @@ public:
     void repaintBatchList() override { w.BatchListBox->invalidateAll(); }
     int batchListWidth() override { return w.BatchListBox->width(); }
     QItemSelectionModel* batchListSelection() override { return w.BatchListBox->selectionModel(); }
+    QString chosenAudioStream() override { return WindowAudioSettings::instance().Convert_AudioStream->selectedText(); }
     void showFileCountText(const QString& text) override { w.filecountLabel->setText(text); }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void requestQuit() override { quitAfterThisEvent(w); }

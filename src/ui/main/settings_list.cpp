@@ -414,6 +414,9 @@ bool removeSetting(MainWindow& window, int row)
     closeIfShown(WindowAudioSettings::existing());
     closeIfShown(WindowAdvancedSettings::existing());
     closeIfShown(WindowFilters::existing());
+    // The audio filter window too: a removal moves the entries after the
+    // removed one, so its next change would land in another entry.
+    closeIfShown(WindowAudioFilters::existing());
 
     const QString tag = window.SettingsListbox->cellText(row, 2);
     const QChar kind = tag.isEmpty() ? QChar() : tag.at(0);
