@@ -474,8 +474,11 @@ void missingFileDefaults(QSize screen)
     main.width = truncatedInteger(screen.width() / 5.0 * 4.5);
     setMainWindowFrame(main);
     main = mainWindowFrame(); // the window may have kept another size
-    main.left = truncatedInteger((screen.width() - main.width) * 0.5);
-    main.top = truncatedInteger((screen.height() - main.height) * 0.5);
+    // Centred, but never off the screen's top left corner (the window may
+    // be larger than the screen): a place the next start reads back as it
+    // was written.
+    main.left = std::max<Integer>(0, truncatedInteger((screen.width() - main.width) * 0.5));
+    main.top = std::max<Integer>(0, truncatedInteger((screen.height() - main.height) * 0.5));
     setMainWindowFrame(main);
 
     if (auto own = userFolderExecutable()) {

@@ -5,6 +5,7 @@
 #include "platform/command_text.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
+#include "tools/tools_host.h"
 #include "tools/watch_folder_presets.h"
 
 #include <QDir>
@@ -81,7 +82,6 @@ WatchFolderServices WatchFolderServices::program()
         }
         return false;
     };
-    s.preferencesChanged = [] { prefsHost().preferencesChanged(); };
     return s;
 }
 
@@ -127,8 +127,7 @@ bool WatchFolderController::isBatchOutput(const QString& path) const
 
 void WatchFolderController::showMessage(const QString& message) const
 {
-    if (m_services.showMessage)
-        m_services.showMessage(message);
+    toolsHost().showMessage(message);
 }
 
 WatchFolderItem* WatchFolderController::folderHolding(const QString& path) const
@@ -241,8 +240,7 @@ bool WatchFolderController::setEnabled(bool checked)
         m_sendTimer->setMode(WatchTimer::Off);
         prefs().PrefStartEncodingAfterAddingFiles = false;
     }
-    if (m_services.preferencesChanged)
-        m_services.preferencesChanged();
+    prefsHost().preferencesChanged();
     return checked;
 }
 

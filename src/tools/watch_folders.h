@@ -15,8 +15,9 @@
 //
 // Everything runs on the main thread, from the timers and the window's
 // handlers. The clock, the file readers, the directory watchers, the
-// import, the messages and the timers come from the services the controller
-// is made with, so that tests drive every tick themselves.
+// import and the timers come from the services the controller is made
+// with, so that tests drive every tick themselves; its messages go to the
+// tools' host (tools/tools_host.h).
 
 #include "platform/directory_watcher.h"
 #include "platform/open_files.h"
@@ -54,16 +55,11 @@ struct WatchFolderServices {
     // watched folder would be encoded again, and its output again, until
     // the disk is full.
     std::function<bool(const QString& path)> isBatchOutput;
-    // A message for the user; it must not wait (it may come from a timer).
-    std::function<void(const QString& message)> showMessage;
-    // prefs() changed here.
-    std::function<void()> preferencesChanged;
     // Whether the timers tick by themselves (tests tick them).
     bool timersRun = true;
 
     // The program's: the system clock, the open file's stamp, /proc, the
-    // polling watcher, ImportFilesToBatch, the batch's output files, no
-    // message until the window gives one, the preferences host.
+    // polling watcher, ImportFilesToBatch, the batch's output files.
     static WatchFolderServices program();
 };
 

@@ -11,6 +11,7 @@
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
+#include "prefs/window_places.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
 #include "controls/page_panel.h"
@@ -205,4 +206,31 @@ TEST_F(StartupTest, AnOrdinaryEventPassesThroughTheGuard)
     NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &plain, &event);
     EXPECT_FALSE(UnhandledExceptionOccurred);
     EXPECT_EQ(programEnds, 0);
+}
+
+// The program started and closed with nothing done in between, three times
+// as three processes would (everything forgotten between them): from the
+// first close on, the settings file stays byte-identical, the places of
+// the windows never opened included.
+TEST_F(StartupTest, AStartAndCloseWithNothingDoneLeaveTheSettingsFileByteIdentical)
+{
+    const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
+    QByteArray first;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        delete MainWindow::existing();
+        InitialiseModuleState();
+        prefs() = Preferences{};
+        resetWindowPlacesForTesting();
+        RunApplicationOpen(startup);
+        ASSERT_TRUE(MainWindow::instance().close());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_FALSE(bytes.isEmpty());
+        if (run == 0)
+            first = bytes;
+        else
+            EXPECT_EQ(bytes.toStdString(), first.toStdString());
+    }
 }

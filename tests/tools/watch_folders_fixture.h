@@ -2,7 +2,8 @@
 
 // The watch folders without a window: a controller on services the test
 // holds (a fixed clock, watchers it rescans itself, timers it ticks, an
-// import it records or the real one), in the private per-user folder.
+// import it records or the real one), its messages and preference changes
+// recorded by the hosts' fakes, in the private per-user folder.
 
 #include "tools_fixture.h"
 
@@ -10,6 +11,8 @@
 #include "media/import_driver.h"
 #include "media/new_item.h"
 #include "platform/user_folders.h"
+#include "prefs/fake_prefs_host.h"
+#include "tools/fake_tools_host.h"
 #include "tools/watch_folders.h"
 
 #include <QDateTime>
@@ -35,9 +38,14 @@ protected:
     void SetUp() override
     {
         ToolsTest::SetUp();
+        setToolsHost(&toolsHost);
+        setPrefsHost(&prefsHost);
         ASSERT_TRUE(platform::ensureUserDataFolder());
-        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName})
+        // A test may have left a folder in a file's place.
+        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName}) {
+            QDir(WatchFilePath(name)).removeRecursively();
             QFile::remove(WatchFilePath(name));
+        }
         WatchFoldersLoaded = false;
         makeController();
     }
@@ -45,6 +53,8 @@ protected:
     void TearDown() override
     {
         controller.reset();
+        setToolsHost(nullptr);
+        setPrefsHost(nullptr);
         WatchFoldersLoaded = false;
         BatchItems.clear();
         InitialiseModuleState();
@@ -79,8 +89,6 @@ protected:
             imports.push_back(call);
             importBusy = importKeepsRunning;
         };
-        s.showMessage = [this](const QString& message) { messages << message; };
-        s.preferencesChanged = [this] { ++preferenceNotices; };
         s.timersRun = false;
         return s;
     }
@@ -163,8 +171,10 @@ protected:
     bool importKeepsRunning = false;
     bool realImport = false;
     std::vector<ImportCall> imports;
-    QStringList messages;
-    int preferenceNotices = 0;
+    FakeToolsHost toolsHost;
+    FakePrefsHost prefsHost;
+    QStringList& messages = toolsHost.messages;
+    int& preferenceNotices = prefsHost.changes;
     std::vector<QPointer<platform::PollingDirectoryWatcher>> watchers;
     std::unique_ptr<WatchFolderController> controller;
 };

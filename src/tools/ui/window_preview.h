@@ -3,9 +3,9 @@
 // The preview window: plays a short encoded part of a batch item in an
 // outside player. One instance, created hidden on first use.
 //
-// So far: the item it previews, its range slider with the start thumbnail,
-// and the hand-over of a preview to the preview job, which comes with the
-// window's own work.
+// Not built yet: the preview job itself; the window has the item it
+// previews, its range slider with the start thumbnail and the hand-over of
+// a preview to the job.
 
 #include "controls/single_window.h"
 #include "records/records.h"
@@ -92,8 +92,8 @@ private:
 
 // Hands the preview of the item at batchIndex to the preview job: the range
 // of the preview window's slider goes into the preview settings of the
-// command line, then the job runs. The job itself comes with the preview
-// window's work; until then nothing runs.
+// command line, then the job runs. Not built yet: the job; until it is,
+// nothing runs.
 void StartPreview(Integer batchIndex);
 std::function<void(Integer batchIndex)>& previewJobStarter();
 

@@ -87,13 +87,6 @@ void WindowWatchFolderNew::setServicesForTesting(std::function<WatchFolderServic
 WindowWatchFolderNew::WindowWatchFolderNew() : SingleWindow(Qt::Window)
 {
     WatchFolderServices services = g_makeServices ? g_makeServices() : WatchFolderServices::program();
-    if (!services.showMessage) {
-        QPointer<WindowWatchFolderNew> self(this);
-        services.showMessage = [self](const QString& message) {
-            dialogs().passingMessage(self && self->isVisible() ? self.data() : nullptr,
-                                     QApplication::applicationDisplayName(), message, QString());
-        };
-    }
     m_controller = std::make_unique<WatchFolderController>(std::move(services));
 
     setObjectName(QStringLiteral("WindowWatchFolderNew"));

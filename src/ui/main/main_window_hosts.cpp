@@ -19,6 +19,7 @@
 #include "tools/ui/window_subtitles_wizard.h"
 #include "tools/ui/window_watch_folder.h"
 #include "tools/ui/window_wizzard.h"
+#include "tools/tools_host.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
@@ -348,12 +349,28 @@ private:
     MainWindow& w;
 };
 
+// The watch folders' messages: over their window while it shows, else over
+// the main window; they come from timers, so they do not wait.
+class ToolsHostOfWindow : public ToolsHost {
+public:
+    explicit ToolsHostOfWindow(MainWindow& window) : w(window) {}
+    void showMessage(const QString& message) override
+    {
+        WindowWatchFolderNew* watch = WindowWatchFolderNew::existing();
+        QWidget* parent = watch && watch->isVisible() ? static_cast<QWidget*>(watch) : &w;
+        showPassingMessage(parent, QApplication::applicationDisplayName(), message);
+    }
+
+private:
+    MainWindow& w;
+};
+
 } // namespace
 
 struct MainWindowHosts::Hosts {
     explicit Hosts(MainWindow& window)
         : engine(window), import(window), ffmpeg(window), prefs(window), cmdline(window), presets(window),
-          mainWindow(window)
+          mainWindow(window), tools(window)
     {
     }
     EngineHostOfWindow engine;
@@ -363,6 +380,7 @@ struct MainWindowHosts::Hosts {
     CmdlineHostOfWindow cmdline;
     PresetsHostOfWindow presets;
     MainWindowHostOfWindow mainWindow;
+    ToolsHostOfWindow tools;
 };
 
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
@@ -374,6 +392,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setCmdlineHost(&m_hosts->cmdline);
     setPresetsHost(&m_hosts->presets);
     setMainWindowHost(&m_hosts->mainWindow);
+    setToolsHost(&m_hosts->tools);
     setRulesHost(&SettingsWindowsRulesHost());
     droppedSubtitleHandler() = OfferDroppedSubtitle;
 }
@@ -387,6 +406,7 @@ MainWindowHosts::~MainWindowHosts()
     setCmdlineHost(nullptr);
     setPresetsHost(nullptr);
     setMainWindowHost(nullptr);
+    setToolsHost(nullptr);
     setRulesHost(nullptr);
     droppedSubtitleHandler() = {};
 }

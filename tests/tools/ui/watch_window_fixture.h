@@ -10,6 +10,7 @@
 #include "tools/watch_folders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 
 namespace kestrova::test {
@@ -19,8 +20,11 @@ protected:
     void SetUp() override
     {
         MainWindowToolsTest::SetUp();
-        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName})
+        // A test may have left a folder in a file's place.
+        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName}) {
+            QDir(WatchFilePath(name)).removeRecursively();
             QFile::remove(WatchFilePath(name));
+        }
         WatchFoldersLoaded = false;
         WindowWatchFolderNew::setServicesForTesting([this] {
             WatchFolderServices s = WatchFolderServices::program();
