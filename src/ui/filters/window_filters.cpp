@@ -12,6 +12,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kestrova {
 
@@ -472,6 +473,26 @@ void WindowFilters::showRecord(const FilterObject& record)
             }
         }
     }
+}
+
+bool WindowFilters::loadControl(std::string_view control, const FilterObject& record)
+{
+    static const std::unordered_map<std::string_view, const FilterControlRow*> byName = [] {
+        std::unordered_map<std::string_view, const FilterControlRow*> rows;
+        for (const FilterPageTable& table : FilterFormPages()) {
+            for (const FilterControlRow& row : table.rows) {
+                if (row.store.isSet() && !std::holds_alternative<String MetadataObject::*>(row.store.field)
+                    && !std::holds_alternative<Boolean MetadataObject::*>(row.store.field))
+                    rows.emplace(row.name, &row);
+            }
+        }
+        return rows;
+    }();
+    const auto found = byName.find(control);
+    if (found == byName.end())
+        return false;
+    loadValue(*found->second, record);
+    return true;
 }
 
 // ---------------------------------------------------------------- target
