@@ -2,10 +2,35 @@
 
 #include "batch/time_helpers.h"
 
+#include <QLineEdit>
+
 
 namespace kestrova {
 
 using namespace filter_form;
+
+void connectMainEvent(QWidget* control, QObject* receiver, const std::function<void()>& changed)
+{
+    if (auto* slider = qobject_cast<HudSliderBase*>(control))
+        QObject::connect(slider, &HudSliderBase::valueChanged, receiver, changed);
+    else if (auto* button = qobject_cast<PushButton*>(control))
+        QObject::connect(button, &QPushButton::clicked, receiver, changed);
+    else if (auto* popup = qobject_cast<PopupMenu*>(control))
+        QObject::connect(popup, &PopupMenu::changed, receiver, changed);
+    else if (auto* combo = qobject_cast<ComboBox*>(control))
+        QObject::connect(combo, &ComboBox::changed, receiver, changed);
+    else if (auto* box = qobject_cast<CheckBox*>(control))
+        QObject::connect(box, &CheckBox::changed, receiver, changed);
+    else if (auto* field = qobject_cast<TextField*>(control))
+        QObject::connect(field, &TextField::changed, receiver, changed);
+}
+
+void filterKeyReleases(QWidget* control, QObject* filter)
+{
+    control->installEventFilter(filter);
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(filter);
+}
 
 QString controlEventName(ControlKind kind, bool comboChange)
 {

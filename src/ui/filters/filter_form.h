@@ -35,6 +35,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -182,6 +183,30 @@ T* memberWidget(const Window& window, const Member& member)
         member);
     return found;
 }
+
+// Makes the control a table line's member names, on `page`, and sets the
+// member to it.
+template <class Window, class Member>
+QWidget* makeMemberWidget(Window& window, const Member& member, QWidget* page)
+{
+    return std::visit(
+        [&](auto m) -> QWidget* {
+            using T = std::remove_pointer_t<std::remove_reference_t<decltype(window.*m)>>;
+            T* w = new T(page);
+            window.*m = w;
+            return w;
+        },
+        member);
+}
+
+// Runs `changed` on the main event of a value control or button (a slider's
+// value change, a click, a popup's, combo box's, check box's or field's
+// change); nothing for other kinds.
+void connectMainEvent(QWidget* control, QObject* receiver, const std::function<void()>& changed);
+
+// Sends the key releases of a control (and of a combo box's line edit) to
+// `filter`.
+void filterKeyReleases(QWidget* control, QObject* filter);
 
 // The rows of a popup or combo box from a table text (one row per line; a
 // last line break adds no empty row).

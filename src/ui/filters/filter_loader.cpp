@@ -476,12 +476,6 @@ struct LoadingUntilEnd {
     LoadingUntilEnd& operator=(const LoadingUntilEnd&) = delete;
 };
 
-template <class T>
-T* widgetOf(const WindowAudioFilters& window, const AudioMember& member)
-{
-    return memberWidget<T>(window, member);
-}
-
 void loadRow(WindowAudioFilters& window, const FilterLoaderRow& row, const FilterObject& entry)
 {
     const auto integer = [&]() -> Integer {
@@ -495,24 +489,24 @@ void loadRow(WindowAudioFilters& window, const FilterLoaderRow& row, const Filte
     switch (row.kind) {
     case LoadKind::Row:
     case LoadKind::MergeStream:
-        selectStoredRow(*widgetOf<PopupMenu>(window, row.member), integer());
+        selectStoredRow(*memberWidget<PopupMenu>(window, row.member), integer());
         break;
     case LoadKind::Slider:
-        widgetOf<HudSliderBase>(window, row.member)->setValue(clampedAdd(integer(), row.offset));
+        memberWidget<HudSliderBase>(window, row.member)->setValue(clampedAdd(integer(), row.offset));
         break;
     case LoadKind::Check:
         if (auto f = std::get_if<Boolean FilterObject::*>(&row.property))
-            widgetOf<CheckBox>(window, row.member)->setValue(entry.**f);
+            memberWidget<CheckBox>(window, row.member)->setValue(entry.**f);
         break;
     case LoadKind::Text:
-        widgetOf<TextField>(window, row.member)->setText(string());
+        memberWidget<TextField>(window, row.member)->setText(string());
         break;
     case LoadKind::ComboText:
-        widgetOf<ComboBox>(window, row.member)->setText(string());
+        memberWidget<ComboBox>(window, row.member)->setText(string());
         break;
     case LoadKind::ComboNumber:
         if (auto f = std::get_if<Double FilterObject::*>(&row.property))
-            widgetOf<ComboBox>(window, row.member)
+            memberWidget<ComboBox>(window, row.member)
                 ->setText(QString::number(entry.**f, 'g', QLocale::FloatingPointShortest));
         break;
     case LoadKind::RowByText:
@@ -524,7 +518,7 @@ void loadRow(WindowAudioFilters& window, const FilterLoaderRow& row, const Filte
     case LoadKind::FileName: {
         // A file-less entry shows no file, not the name the last entry had.
         const File& file = entry.*row.file;
-        widgetOf<TextField>(window, row.member)->setText(file ? file->name() : QString());
+        memberWidget<TextField>(window, row.member)->setText(file ? file->name() : QString());
         break;
     }
     }

@@ -64,20 +64,6 @@ const PageTables& pageTables()
     return tables;
 }
 
-template <class T>
-T* widgetOf(const WindowFilters& window, const FilterMember& member)
-{
-    T* found = nullptr;
-    std::visit(
-        [&](auto m) {
-            using W = std::remove_pointer_t<std::remove_reference_t<decltype(window.*m)>>;
-            if constexpr (std::is_base_of_v<T, W>)
-                found = window.*m;
-        },
-        member);
-    return found;
-}
-
 QFont rowFont(unsigned flags)
 {
     if (flags & ArialFont)
@@ -116,7 +102,7 @@ WindowFilters::~WindowFilters() = default;
 
 QWidget* WindowFilters::control(const FilterControlRow& row) const
 {
-    return widgetOf<QWidget>(*this, row.member);
+    return memberWidget<QWidget>(*this, row.member);
 }
 
 void WindowFilters::createControls()
@@ -126,14 +112,7 @@ void WindowFilters::createControls()
         std::vector<QWidget*> made;
         std::vector<int> tabs;
         for (const FilterControlRow& row : table.rows) {
-            QWidget* widget = std::visit(
-                [&](auto member) -> QWidget* {
-                    using T = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
-                    T* w = new T(page);
-                    this->*member = w;
-                    return w;
-                },
-                row.member);
+            QWidget* widget = makeMemberWidget(*this, row.member, page);
             widget->setObjectName(QString::fromLatin1(row.name));
             widget->setGeometry(row.box.left, row.box.top, row.box.width, row.box.height);
             if (row.tooltip)
@@ -247,24 +226,12 @@ void WindowFilters::connectControls()
                 // comes to it.
                 m_hooks << QString::fromLatin1(row.name) + QStringLiteral("_MouseDown");
                 connect(static_cast<Rectangle*>(widget), &ColorSwatch::mouseUp, this, changed);
-            } else if (auto* slider = qobject_cast<HudSliderBase*>(widget)) {
-                connect(slider, &HudSliderBase::valueChanged, this, changed);
-            } else if (auto* button = qobject_cast<PushButton*>(widget)) {
-                connect(button, &QPushButton::clicked, this, changed);
-            } else if (auto* popup = qobject_cast<PopupMenu*>(widget)) {
-                connect(popup, &PopupMenu::changed, this, changed);
-            } else if (auto* combo = qobject_cast<ComboBox*>(widget)) {
-                connect(combo, &ComboBox::changed, this, changed);
-            } else if (auto* box = qobject_cast<CheckBox*>(widget)) {
-                connect(box, &CheckBox::changed, this, changed);
-            } else if (auto* field = qobject_cast<TextField*>(widget)) {
-                connect(field, &TextField::changed, this, changed);
+            } else {
+                connectMainEvent(widget, this, changed);
             }
             m_hooks << row.mainEvent();
             if (row.keyUp || (row.flags & KeyUpStores)) {
-                widget->installEventFilter(this);
-                if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
-                    combo->lineEdit()->installEventFilter(this);
+                filterKeyReleases(widget, this);
                 m_hooks << QString::fromLatin1(row.name) + QStringLiteral("_KeyUp");
             }
         }
@@ -301,9 +268,9 @@ void WindowFilters::controlChanged(const FilterControlRow& row)
     if (row.divisor > 1) {
         // The slider shows its value in these parts from its first change
         // on, also a change by a load.
-        if (auto* slider = widgetOf<SliderHUD>(*this, row.member))
+        if (auto* slider = memberWidget<SliderHUD>(*this, row.member))
             slider->DisplayDeler = row.divisor, slider->update();
-        else if (auto* centred = widgetOf<SliderHUDCenter>(*this, row.member))
+        else if (auto* centred = memberWidget<SliderHUDCenter>(*this, row.member))
             centred->displayDeler = row.divisor, centred->update();
     }
     if (row.before)
@@ -317,9 +284,9 @@ void WindowFilters::controlChanged(const FilterControlRow& row)
             return;
         MetadataObject& m = *item->EncodeMetadataObjects.front();
         if (auto f = std::get_if<String MetadataObject::*>(&row.store.field))
-            m.**f = widgetOf<TextField>(*this, row.member)->text();
+            m.**f = memberWidget<TextField>(*this, row.member)->text();
         else if (auto b = std::get_if<Boolean MetadataObject::*>(&row.store.field))
-            m.**b = widgetOf<CheckBox>(*this, row.member)->value();
+            m.**b = memberWidget<CheckBox>(*this, row.member)->value();
         return;
     }
     const std::shared_ptr<FilterObject> entry = currentEntry();
@@ -334,11 +301,11 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
 {
     const FilterTarget& target = row.store;
     const auto text = [&]() -> QString {
-        if (auto* field = widgetOf<QLineEdit>(*this, row.member))
+        if (auto* field = memberWidget<QLineEdit>(*this, row.member))
             return field->text();
-        if (auto* combo = widgetOf<ComboBox>(*this, row.member))
+        if (auto* combo = memberWidget<ComboBox>(*this, row.member))
             return combo->text();
-        if (auto* popup = widgetOf<PopupMenu>(*this, row.member))
+        if (auto* popup = memberWidget<PopupMenu>(*this, row.member))
             return popup->selectedText();
         return {};
     };
@@ -350,7 +317,7 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
     case Stored::None:
         break;
     case Stored::RowIndex:
-        setInteger(widgetOf<PopupMenu>(*this, row.member)->selectedRowIndex());
+        setInteger(memberWidget<PopupMenu>(*this, row.member)->selectedRowIndex());
         break;
     case Stored::RowNumber:
         setInteger(wholeNumber(text()));
@@ -369,20 +336,20 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
         break;
     case Stored::Checked:
         if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
-            record.**f = widgetOf<CheckBox>(*this, row.member)->value();
+            record.**f = memberWidget<CheckBox>(*this, row.member)->value();
         break;
     case Stored::SliderValue:
-        setInteger(widgetOf<HudSliderBase>(*this, row.member)->value());
+        setInteger(memberWidget<HudSliderBase>(*this, row.member)->value());
         break;
     case Stored::SliderLess100:
-        setInteger(clampedSub(widgetOf<HudSliderBase>(*this, row.member)->value(), 100));
+        setInteger(clampedSub(memberWidget<HudSliderBase>(*this, row.member)->value(), 100));
         break;
     case Stored::FilePath:
     case Stored::FileName:
         break; // set by the file buttons themselves
     case Stored::FillColour:
         if (auto f = std::get_if<Color FilterObject::*>(&target.field)) {
-            const QColor c = widgetOf<Rectangle>(*this, row.member)->fillColor();
+            const QColor c = memberWidget<Rectangle>(*this, row.member)->fillColor();
             record.**f = Color::fromRgb(c.red(), c.green(), c.blue());
         }
         break;
@@ -401,24 +368,24 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
         return f ? record.**f : QString();
     };
     const auto setText = [&](const QString& value) {
-        if (auto* field = widgetOf<TextField>(*this, row.member))
+        if (auto* field = memberWidget<TextField>(*this, row.member))
             field->setText(value);
-        else if (auto* combo = widgetOf<ComboBox>(*this, row.member))
+        else if (auto* combo = memberWidget<ComboBox>(*this, row.member))
             combo->setText(value);
     };
     switch (target.conversion) {
     case Stored::None:
         break;
     case Stored::RowIndex:
-        widgetOf<PopupMenu>(*this, row.member)->setSelectedRowIndex(int(std::clamp<Integer>(integer(), -1, INT_MAX)));
+        memberWidget<PopupMenu>(*this, row.member)->setSelectedRowIndex(int(std::clamp<Integer>(integer(), -1, INT_MAX)));
         break;
     case Stored::RowNumber:
     case Stored::RowText: {
         const QString value = target.conversion == Stored::RowText ? string() : QString::number(integer());
-        if (auto* adv = widgetOf<PopupMenuAdv>(*this, row.member)) {
+        if (auto* adv = memberWidget<PopupMenuAdv>(*this, row.member)) {
             adv->setString(value);
         } else {
-            auto* popup = widgetOf<PopupMenu>(*this, row.member);
+            auto* popup = memberWidget<PopupMenu>(*this, row.member);
             popup->setSelectedRowIndex(std::max(0, popup->indexOfRow(value)));
         }
         break;
@@ -435,13 +402,13 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
         break;
     case Stored::Checked:
         if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
-            widgetOf<CheckBox>(*this, row.member)->setValue(record.**f);
+            memberWidget<CheckBox>(*this, row.member)->setValue(record.**f);
         break;
     case Stored::SliderValue:
-        widgetOf<HudSliderBase>(*this, row.member)->setValue(integer());
+        memberWidget<HudSliderBase>(*this, row.member)->setValue(integer());
         break;
     case Stored::SliderLess100:
-        widgetOf<HudSliderBase>(*this, row.member)->setValue(clampedAdd(integer(), 100));
+        memberWidget<HudSliderBase>(*this, row.member)->setValue(clampedAdd(integer(), 100));
         break;
     case Stored::FilePath:
     case Stored::FileName:
@@ -453,7 +420,7 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
     case Stored::FillColour:
         if (auto f = std::get_if<Color FilterObject::*>(&target.field)) {
             const Color c = record.**f;
-            widgetOf<Rectangle>(*this, row.member)->setFillColor(QColor(c.red(), c.green(), c.blue()));
+            memberWidget<Rectangle>(*this, row.member)->setFillColor(QColor(c.red(), c.green(), c.blue()));
         }
         break;
     }

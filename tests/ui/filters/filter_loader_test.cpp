@@ -4,6 +4,7 @@
 // leaves the entry as it was.
 
 #include "ui/settings/settings_fixture.h"
+#include "ui/filters/entry_fields.h"
 
 #include "controls/slider_hud.h"
 #include "ui/filters/filter_loader.h"
@@ -46,32 +47,6 @@ LoadKind kindLoading(const FilterControlRow& row)
     case Stored::None: break;
     }
     return LoadKind::Row;
-}
-
-// Every field of an entry as text.
-std::map<QString, QString> fieldsOf(const FilterObject& f)
-{
-    std::map<QString, QString> out;
-    f.visitFields([&](const char* name, const auto& field) {
-        using T = std::remove_cvref_t<decltype(field)>;
-        QString text;
-        if constexpr (std::is_same_v<T, Integer>)
-            text = QString::number(field);
-        else if constexpr (std::is_same_v<T, Double>)
-            text = QString::number(field, 'g', 17);
-        else if constexpr (std::is_same_v<T, String>)
-            text = field;
-        else if constexpr (std::is_same_v<T, Boolean>)
-            text = field ? QStringLiteral("true") : QStringLiteral("false");
-        else if constexpr (std::is_same_v<T, File>)
-            text = field ? field->path() : QStringLiteral("(none)");
-        else if constexpr (std::is_same_v<T, Color>)
-            text = QColor(field.red(), field.green(), field.blue()).name();
-        else
-            return;
-        out[QLatin1String(name)] = text;
-    });
-    return out;
 }
 
 // What a control shows, as text.
