@@ -199,6 +199,23 @@ QWidget* makeMemberWidget(Window& window, const Member& member, QWidget* page)
         member);
 }
 
+// The design values of one control of a page table.
+struct ControlDesign {
+    ControlKind kind;
+    const char* text;
+    const char* rows;
+    int start, minimum, maximum;
+    unsigned flags;
+    int width;     // of its box
+    int fill = -1; // swatches
+};
+
+// Gives a control made from a table line its design values: text, font
+// fitted to its box, rows, first row or value, alignment, read-only state,
+// focus rule. Sliders are opened at once: a first show would open them
+// again and put a divisor set by a load back to 1.
+void designControl(QWidget* widget, const ControlDesign& design, const QFont& font);
+
 // Runs `changed` on the main event of a value control or button (a slider's
 // value change, a click, a popup's, combo box's, check box's or field's
 // change); nothing for other kinds.

@@ -123,79 +123,26 @@ void WindowAudioFilters::createControls()
         if (row.subPage >= 0)
             box.translate(-kMergePanelAt);
         widget->setGeometry(box);
-        const QString text = row.text ? QString::fromUtf8(row.text) : QString();
-        const QFont font = rowFont(row.flags);
-        switch (row.kind) {
-        case ControlKind::Label: {
-            auto* label = static_cast<Label*>(widget);
+        designControl(widget, {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags,
+                               row.box.width},
+                      rowFont(row.flags));
+        // This window's own rules: texts shown as they stand, popups
+        // without rows select none, typed texts add no rows, sliders take
+        // no keyboard focus, the merge file fields near-white on dark grey.
+        if (auto* label = qobject_cast<Label*>(widget))
             label->setTextFormat(Qt::PlainText);
-            label->setText(text);
-            label->setFont(fitFont(font, text, row.box.width));
-            label->setAlignment(((row.flags & Centred) ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
-            setLabelColor(label, QColor(0, 0, 0));
-            break;
-        }
-        case ControlKind::PopupMenuAdv: {
-            auto* popup = static_cast<PopupMenu*>(widget);
-            popup->setFont(font);
-            popup->addRows(formRows(row.rows));
-            popup->setSelectedRowIndex(row.rows ? row.start : -1);
-            break;
-        }
-        case ControlKind::ComboBox: {
-            auto* combo = static_cast<ComboBox*>(widget);
-            combo->setFont(font);
-            combo->addRows(formRows(row.rows));
+        else if (auto* popup = qobject_cast<PopupMenu*>(widget); popup && !row.rows)
+            popup->setSelectedRowIndex(-1);
+        else if (auto* combo = qobject_cast<ComboBox*>(widget))
             combo->setInsertPolicy(QComboBox::NoInsert);
-            if (!(row.flags & Completes))
-                combo->setCompleter(nullptr);
-            combo->setSelectedRowIndex(row.start);
-            break;
+        else if (qobject_cast<HudSliderBase*>(widget))
+            widget->setFocusPolicy(Qt::NoFocus);
+        else if (auto* field = qobject_cast<TextField*>(widget); field && (row.flags & ReadOnlyField)) {
+            QPalette palette = field->palette();
+            palette.setColor(QPalette::Base, QColor(0x34, 0x34, 0x34));
+            palette.setColor(QPalette::Text, QColor(0xFF, 0xFE, 0xFE));
+            field->setPalette(palette);
         }
-        case ControlKind::CheckBox: {
-            auto* box = static_cast<CheckBox*>(widget);
-            box->setText(text);
-            box->setFont(fitFont(font, text, row.box.width - 24));
-            box->setValue(row.start != 0);
-            break;
-        }
-        case ControlKind::PushButton: {
-            auto* button = static_cast<PushButton*>(widget);
-            button->setText(text);
-            button->setFont(fitFont(font, text, row.box.width - 8));
-            break;
-        }
-        case ControlKind::TextField: {
-            auto* field = static_cast<TextField*>(widget);
-            field->setFont(font);
-            field->setAlignment(((row.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-            field->setReadOnly(row.flags & ReadOnlyField);
-            if (row.flags & ReadOnlyField) {
-                // The merge file fields: near-white on dark grey.
-                QPalette palette = field->palette();
-                palette.setColor(QPalette::Base, QColor(0x34, 0x34, 0x34));
-                palette.setColor(QPalette::Text, QColor(0xFF, 0xFE, 0xFE));
-                field->setPalette(palette);
-            }
-            break;
-        }
-        case ControlKind::SliderHUD:
-        case ControlKind::SliderHUDCenter: {
-            auto* slider = static_cast<HudSliderBase*>(widget);
-            slider->setMinimum(row.minimum);
-            slider->setMaximum(row.maximum);
-            slider->setValue(row.start);
-            // Opened now: a first show would open it again and put its
-            // divisor back to 1 after a load.
-            slider->open();
-            slider->setFocusPolicy(Qt::NoFocus);
-            break;
-        }
-        default:
-            break;
-        }
-        if (row.flags & NoTab)
-            widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
         auto& [made, tabs] = focusOrders[page];
         made.push_back(widget);
         tabs.push_back(int(made.size()));

@@ -119,87 +119,9 @@ void WindowFilters::createControls()
                 widget->setToolTip(QString::fromUtf8(row.tooltip));
             if (row.flags & NoBackground)
                 widget->setAttribute(Qt::WA_TranslucentBackground);
-            const QString text = row.text ? QString::fromUtf8(row.text) : QString();
-            const QFont font = rowFont(row.flags);
-            switch (row.kind) {
-            case ControlKind::Label: {
-                auto* label = static_cast<Label*>(widget);
-                label->setText(text);
-                label->setFont(fitFont(font, text, row.box.width));
-                const Qt::Alignment horizontal = (row.flags & Centred)    ? Qt::AlignHCenter
-                                                 : (row.flags & LeftText) ? Qt::AlignLeft
-                                                                          : Qt::AlignRight;
-                label->setAlignment(horizontal | Qt::AlignVCenter);
-                setLabelColor(label, QColor(0, 0, 0));
-                break;
-            }
-            case ControlKind::PopupMenu:
-            case ControlKind::PopupMenuAdv: {
-                auto* popup = static_cast<PopupMenu*>(widget);
-                popup->setFont(font);
-                popup->addRows(formRows(row.rows));
-                popup->setSelectedRowIndex(row.start);
-                break;
-            }
-            case ControlKind::ComboBox: {
-                auto* combo = static_cast<ComboBox*>(widget);
-                combo->setFont(font);
-                combo->addRows(formRows(row.rows));
-                if (!(row.flags & Completes))
-                    combo->setCompleter(nullptr);
-                if (row.text)
-                    combo->setText(text);
-                else if (row.rows)
-                    combo->setSelectedRowIndex(row.start);
-                break;
-            }
-            case ControlKind::CheckBox: {
-                auto* box = static_cast<CheckBox*>(widget);
-                box->setText(text);
-                box->setFont(fitFont(font, text, row.box.width - 24));
-                box->setValue(row.start != 0);
-                break;
-            }
-            case ControlKind::PushButton: {
-                auto* button = static_cast<PushButton*>(widget);
-                button->setText(text);
-                button->setFont(fitFont(font, text, row.box.width - 8));
-                break;
-            }
-            case ControlKind::TextField: {
-                auto* field = static_cast<TextField*>(widget);
-                field->setFont(font);
-                field->setText(text);
-                field->setAlignment(((row.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-                field->setReadOnly(row.flags & ReadOnlyField);
-                break;
-            }
-            case ControlKind::SliderHUD:
-            case ControlKind::SliderHUDCenter: {
-                auto* slider = static_cast<HudSliderBase*>(widget);
-                slider->setMinimum(row.minimum);
-                slider->setMaximum(row.maximum);
-                slider->setValue(row.start);
-                // Opened now: a first show would open it again and put its
-                // divisor back after a load.
-                slider->open();
-                break;
-            }
-            case ControlKind::Rectangle:
-                static_cast<Rectangle*>(widget)->setFillColor(row.fill < 0 ? QColor(Qt::white)
-                                                                            : QColor::fromRgb(QRgb(row.fill)));
-                break;
-            case ControlKind::Separator: {
-                auto* line = static_cast<Separator*>(widget);
-                line->setFrameShape(QFrame::HLine);
-                line->setFrameShadow(QFrame::Sunken);
-                break;
-            }
-            case ControlKind::Canvas:
-                break;
-            }
-            if (row.flags & NoTab)
-                widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
+            designControl(widget, {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags,
+                                   row.box.width, row.fill},
+                          rowFont(row.flags));
             made.push_back(widget);
             tabs.push_back(int(made.size()));
         }
