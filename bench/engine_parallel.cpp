@@ -3,7 +3,7 @@
 // argument lines run directly by "xargs -P 4". The figure is the ratio of
 // the two wall times.
 //
-//   bench_engine_parallel [seconds of each source (default 30)]
+//   bench_engine_parallel [seconds of each source (default 30)] [rounds (default 3)]
 
 #include "bench_support.h"
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     };
 
     // Through the engine. Also measured: how long each job waits between the
-    // end of its work and its ending (the job timer's next tick).
+    // end of its work and its ending.
     int converted = 0;
     std::vector<double> endingWaits;
     auto runEngine = [&] {
@@ -83,31 +83,39 @@ int main(int argc, char** argv)
         wall.start();
         std::vector<qint64> workDone(items.size(), -1);
         std::vector<bool> counted(items.size(), false);
+        // The scheduler: a pass starts the queued items while fewer than
+        // four jobs run; a job's ending asks for the next pass.
+        auto pass = [&] {
+            for (size_t i = 0; i < items.size() && RunningJobCount < 4; ++i) {
+                const auto& item = items[i];
+                if (item->status == StatusQueued && !item->Engine) {
+                    ++RunningJobCount;
+                    auto engine = startJob(item);
+                    QObject::connect(engine->worker(), &FFmpegEngine::ended,
+                                     [&workDone, &wall, i] { workDone[i] = wall.elapsed(); });
+                }
+            }
+        };
+        host.jobEnded = [&] {
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (!counted[i] && workDone[i] >= 0 && !items[i]->Engine) {
+                    counted[i] = true;
+                    endingWaits.push_back(double(wall.elapsed() - workDone[i]));
+                }
+            }
+        };
+        host.batchPass = pass;
+        pass();
         bench::runUntil(
             [&] {
-                for (size_t i = 0; i < items.size(); ++i) {
-                    const auto& item = items[i];
-                    if (RunningJobCount >= 4)
-                        break;
-                    if (item->status == StatusQueued && !item->Engine) {
-                        ++RunningJobCount;
-                        auto engine = startJob(item);
-                        QObject::connect(engine->worker(), &FFmpegEngine::ended,
-                                         [&workDone, &wall, i] { workDone[i] = wall.elapsed(); });
-                    }
-                }
-                for (size_t i = 0; i < items.size(); ++i) {
-                    if (!counted[i] && workDone[i] >= 0 && !items[i]->Engine) {
-                        counted[i] = true;
-                        endingWaits.push_back(double(wall.elapsed() - workDone[i]));
-                    }
-                }
                 for (const auto& item : items)
                     if (item->status == StatusQueued || item->IsConverting)
                         return false;
                 return true;
             },
             20);
+        host.jobEnded = nullptr;
+        host.batchPass = nullptr;
         converted = 0;
         for (const auto& item : items)
             converted += item->IsConverted;
@@ -115,7 +123,7 @@ int main(int argc, char** argv)
     };
 
     // Alternating rounds, so that a change of the machine's load falls on both.
-    const int rounds = 3;
+    const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
     double direct = 1e9;
     double engine = 1e9;
     std::vector<double> ratios;
@@ -140,7 +148,7 @@ int main(int argc, char** argv)
     std::printf("engine            %.2f s\n", engine);
     std::printf("engine / xargs    %.3f (best times), %.3f (median of the rounds)\n", engine / direct,
                 ratios[ratios.size() / 2]);
-    std::printf("wait for the ending tick: %.0f ms on average over %zu jobs\n",
+    std::printf("wait for the ending: %.0f ms on average over %zu jobs\n",
                 endingWaits.empty() ? 0.0 : waits / double(endingWaits.size()), endingWaits.size());
     return allConverted && xargsOk ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 //
 //   bench_import_media [file count, default 200] [files side by side, default the import's own]
 
+#include "import_support.h"
+
 #include "batch/module_state.h"
 #include "media/import_driver.h"
 #include "platform/process_runner.h"
@@ -35,35 +37,20 @@ bool run(const QString& program, const QStringList& args)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    bench::useOffscreenPrivateHome(home);
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     if (argc > 2)
         setImportParallelismForTesting(QString::fromLocal8Bit(argv[2]).toInt());
 
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) {
-        std::fprintf(stderr, "ffmpeg is not installed\n");
+    const QString ffmpeg = bench::findFfmpeg();
+    if (ffmpeg.isEmpty())
         return 1;
-    }
     QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("source.mp4"));
-    if (!run(ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                      QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=1"), QStringLiteral("-f"),
-                      QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"),
-                      QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                      QStringLiteral("-c:a"), QStringLiteral("aac"), source})) {
-        std::fprintf(stderr, "could not make the clip\n");
+    const QStringList files = bench::makeClips(ffmpeg, dir, count, 3);
+    if (files.isEmpty())
         return 1;
-    }
-    QStringList files;
-    for (int i = 0; i < count; ++i) {
-        files << dir.filePath(QStringLiteral("clip %1.mp4").arg(i, 3, 10, QLatin1Char('0')));
-        QFile::copy(source, files.last());
-    }
 
     QElapsedTimer timer;
     timer.start();
@@ -71,11 +58,7 @@ int main(int argc, char** argv)
         run(ffmpeg, {QStringLiteral("-i"), file});
     const qint64 bare = timer.elapsed();
 
-    InitialiseModuleState();
-    ApplyStartupChoices();
-    platform::ensureUserDataFolder();
-    CurrentFFmpegExecutable = makeFile(ffmpeg);
-    prefs().PrefShowPassthruWizard = false;
+    bench::setUpImport(ffmpeg);
     FilesToImport.clear();
     for (const QString& file : files)
         FilesToImport.push_back(makeFile(file));

@@ -57,6 +57,9 @@ public:
     // The batch counts label: a text of its own ("Importing.."), or the counts.
     virtual void showFileCountText(const QString& text) {}
     virtual void updateFileCountLabel() {}
+    // Pops up the presets menu at a global point; the chosen preset is
+    // applied to the selected item.
+    virtual void showPresetMenu(QPoint globalAt) {}
     // Ends the program through the main window's close path (which refuses
     // while an item converts), after the event that asked for it.
     virtual void requestQuit();

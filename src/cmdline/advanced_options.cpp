@@ -184,8 +184,16 @@ void AppendX265Options(AdvancedContext& c)
                                     {"dolby-vision-profile=50", "dolby-vision-profile=81", "dolby-vision-profile=82"});
     if (!dolby.isEmpty())
         c.x265Params << dolby;
-    if (a.EncodeOption_265atcsei >= 1)
-        c.x265Params << QStringLiteral("atc-sei=") + intText(a.EncodeOption_265atcsei);
+    // The rows of the transfer characteristics popup name the codes of
+    // H.265's transfer characteristics table, whose first rows are in
+    // another order ("Auto" has no code and writes none).
+    const QString atcsei = tableText(a.EncodeOption_265atcsei,
+                                     {"atc-sei=2", "", "atc-sei=1", "atc-sei=6", "atc-sei=4", "atc-sei=5",
+                                      "atc-sei=7", "atc-sei=8", "atc-sei=9", "atc-sei=10", "atc-sei=11", "atc-sei=12",
+                                      "atc-sei=13", "atc-sei=14", "atc-sei=15", "atc-sei=16", "atc-sei=17",
+                                      "atc-sei=18"});
+    if (!atcsei.isEmpty())
+        c.x265Params << atcsei;
     // The file path is one value of the parameter list: escaped so that its
     // colons and quotes cannot start another parameter.
     if (a.EncodeOption_265ToneMappingFile)

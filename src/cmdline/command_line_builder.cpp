@@ -198,6 +198,17 @@ private:
         const qint64 count = BatchItems.count();
         const bool withVideo = !m_item.EncodeVideoStreamsObjects.empty();
         const bool withAudio = !m_item.EncodeAudioStreamsObjects.empty();
+        // An item without an audio record of its own, or without an audio
+        // stream, gives no audio label; the concat filter then takes the
+        // video of every file alone (mixed labels are refused by ffmpeg).
+        const auto audioLabel = [](const batchObject& other) {
+            return other.EncodeAudioStreamsObjects.empty()
+                ? QString()
+                : streamNumber(lineAt(other.AudioStreams, other.EncodeAudioStreamsObjects.front()->streamID + 1));
+        };
+        bool everyAudio = withAudio;
+        for (qint64 i = 0; i < count && everyAudio; ++i)
+            everyAudio = !audioLabel(requireObject(BatchItems.at(i), "null batch item")).isEmpty();
         QString labels;
         QString v;
         QString a;
@@ -207,12 +218,8 @@ private:
                 ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
             if (withVideo)
                 v = streamNumber(lineAt(other.VideoStreams, 1));
-            if (withAudio) {
-                // An item without an audio record of its own gives no audio label.
-                a = other.EncodeAudioStreamsObjects.empty()
-                    ? QString()
-                    : streamNumber(lineAt(other.AudioStreams, other.EncodeAudioStreamsObjects.front()->streamID + 1));
-            }
+            if (everyAudio)
+                a = audioLabel(other);
             const QString n = intText(i);
             if (!a.isEmpty()) {
                 labels += QLatin1Char('[') + n + QLatin1Char(':') + v + QLatin1String("] [") + n + QLatin1Char(':') + a
@@ -247,11 +254,26 @@ private:
         DurationPiece.clear();
         m_sourceInput.clear();
 
-        const FileItem& first = requireObject(requireObject(BatchItems.at(0), "null batch item").sourcePath, "no source");
-        if (contains(first.path(), QStringLiteral(".mts")) || contains(first.path(), QStringLiteral(".ts"))) {
+        // Transport streams join byte for byte (the concat protocol) when
+        // every batch file is one, judged by its own extension.
+        bool transportStreams = !BatchItems.isEmpty();
+        for (const auto& other : BatchItems) {
+            const QString extension = requireObject(other->sourcePath, "no source").extension();
+            transportStreams = transportStreams
+                && (sameText(extension, QStringLiteral("ts")) || sameText(extension, QStringLiteral("mts")));
+        }
+        if (transportStreams) {
             QStringList paths;
-            for (const auto& other : BatchItems)
-                paths << requireObject(other->sourcePath, "no source").nativePath();
+            for (const auto& other : BatchItems) {
+                const QString path = requireObject(other->sourcePath, "no source").nativePath();
+                // "|" separates the files of the protocol's one argument.
+                if (path.contains(QLatin1Char('|')))
+                    throw CommandLineBuildError(
+                        QStringLiteral("The file name \"%1\" holds a \"|\"; these files cannot be merged without "
+                                       "re-encoding. Rename the file or choose \"Re-encode (Complex Filter)\".")
+                            .arg(path));
+                paths << path;
+            }
             ExtraInputsPiece = QLatin1String(" -i ") + platform::quoteArg(QLatin1String("concat:") + paths.join(QLatin1Char('|')));
         } else {
             ExtraInputsPiece = QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(ConcatListFilePath());
@@ -275,8 +297,13 @@ private:
     void imagesToMovieSetUp()
     {
         const ImagesToMovieSettings& s = ImagesToMovie;
+        const bool looped = s.loop;
+        if (looped && sameText(s.lengthText, QStringLiteral("disabled")))
+            throw CommandLineBuildError(
+                QStringLiteral("Looped images need a movie length: choose one under \"Movie Length\"."));
         m_sourceInput = QLatin1String(" -i ") + pathArg(s.inputPattern);
         const double fps = number(s.fpsText);
+        double inputRate = fps;
         if (sameText(s.frameDurationText, QStringLiteral("disabled"))) {
             m_customDecode = QLatin1String(" -framerate ") + numText(fps);
         } else {
@@ -285,21 +312,40 @@ private:
             double f = std::trunc(number(fpsField));
             if (sameText(fpsField, QStringLiteral("Original")))
                 f = std::trunc(number(m_item.VideoFPS));
-            m_customDecode = QLatin1String(" -framerate 1/") + numText(number(s.frameDurationText) * f);
+            const double seconds = number(s.frameDurationText) * f;
+            m_customDecode = QLatin1String(" -framerate 1/") + numText(seconds);
+            inputRate = seconds > 0 ? 1.0 / seconds : 0;
         }
-        m_customEncode += QLatin1String(" -vf fps=") + numText(fps);
+        // The output rate joins the item's own video filters: a second -vf
+        // would replace them.
+        const QStringList filterArgs = platform::splitCommandLine(m_videoFilter);
+        const bool chainForm
+            = m_videoFilter.isEmpty() || (filterArgs.size() == 2 && filterArgs.front() == QLatin1String("-vf"));
+        const QString rate = QLatin1String("fps=") + numText(fps);
+        if (chainForm) {
+            const QString chain = m_videoFilter.isEmpty() ? rate : filterArgs.back() + QLatin1Char(',') + rate;
+            m_videoFilter = QLatin1String(" -vf ") + argText(chain);
+        } else {
+            m_customEncode += QLatin1String(" -r ") + numText(fps);
+        }
         m_customEncode += s.transparency
             ? QLatin1String(" -pix_fmt yuva420p -flags +loop -metadata:s:v:0 alpha_mode='1'")
             : QLatin1String(" -pix_fmt yuv420p -flags +loop");
         // A start field without a number writes no start option: the option
         // would take the next one as its value.
+        const double start = std::trunc(number(s.startText));
+        const double end = std::trunc(number(s.endText));
         if (rateToken(s.startText, QString()).size() > 0)
-            m_customDecode += QLatin1String(" -start_number ") + numText(std::trunc(number(s.startText)));
-        m_customDecode += QLatin1String(" -start_number_range ") + numText(number(s.endText) - number(s.startText));
-        if (s.loop) {
+            m_customDecode += QLatin1String(" -start_number ") + numText(start);
+        // ffmpeg wants a range of at least 1 for the search of the first image.
+        m_customDecode += QLatin1String(" -start_number_range ") + numText(std::max(1.0, end - start));
+        if (looped) {
             m_customDecode += QLatin1String(" -loop 1 ");
-            if (!sameText(s.lengthText, QStringLiteral("disabled")))
-                m_customEncode += QLatin1String(" -t ") + numText(number(s.lengthText));
+            m_customEncode += QLatin1String(" -t ") + numText(number(s.lengthText));
+        } else if (end >= start && inputRate > 0) {
+            // The images from the start to the end number, no more: the
+            // sequence is read for as long as they last.
+            m_customDecode += QLatin1String(" -t ") + numText((end - start + 1) / inputRate);
         }
     }
 

@@ -48,18 +48,34 @@ bool StartItemEncoding(qint64 index)
     index = BatchItems.indexOf(item);
     if (index < 0)
         return false;
+    const auto advanced = item->advanced();
+    const bool dash = advanced && advanced->EncodeOption_CreateDash;
+    return QueueItemInMode(index, dash ? QLatin1String(ModeDASH) : QString()) == StartOutcome::Queued;
+}
+
+StartOutcome StartItemInMode(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
+{
+    if (prefs().PrefSCloseSettingsWindowWhenConverting)
+        cmdlineHost().closeSettingsWindows();
+    return QueueItemInMode(index, mode, prepare);
+}
+
+StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
+{
+    const BatchItemPtr item = BatchItems.at(index);
+    CmdlineHost& host = cmdlineHost();
+    const Preferences& p = prefs();
+    const auto refuse = [&](const QString& detail) {
+        releaseOutputReservations(*item);
+        host.showMessage(QStringLiteral("The encoding could not be started."), detail);
+        return StartOutcome::Refused;
+    };
     try {
-        const auto advanced = item->advanced();
-        const bool dash = advanced && advanced->EncodeOption_CreateDash;
-        BuildFFmpegCommandLine(index, dash ? QLatin1String(ModeDASH) : QString());
+        BuildFFmpegCommandLine(index, mode);
     } catch (const CommandLineBuildError& error) {
-        releaseOutputReservations(*item);
-        host.showMessage(QStringLiteral("The encoding could not be started."), error.message());
-        return false;
+        return refuse(error.message());
     } catch (const std::exception& error) {
-        releaseOutputReservations(*item);
-        host.showMessage(QStringLiteral("The encoding could not be started."), QString::fromUtf8(error.what()));
-        return false;
+        return refuse(QString::fromUtf8(error.what()));
     }
 
     if (p.PrefEditCommandLine || AltKeyAtStart) {
@@ -67,9 +83,23 @@ bool StartItemEncoding(qint64 index)
         host.editCommandLine(item);
         if (CommandLineEditCancelled || !BatchItems.contains(item)) {
             releaseOutputReservations(*item);
-            return false;
+            return StartOutcome::Cancelled;
         }
     }
+    QString error;
+    if (prepare && !prepare(&error))
+        return refuse(error);
+    return StartOutcome::Queued;
+}
+
+StartOutcome QueueItemInMode(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
+{
+    // The editor may have let rows move: the item is kept by its handle.
+    const BatchItemPtr item = BatchItems.at(index);
+    const StartOutcome prepared = PrepareItemLines(index, mode, prepare);
+    if (prepared != StartOutcome::Queued)
+        return prepared;
+    CmdlineHost& host = cmdlineHost();
 
     // A new run: nothing of the previous one is shown any longer, and the
     // item counts as converted only once this run has succeeded.
@@ -87,7 +117,7 @@ bool StartItemEncoding(qint64 index)
     host.repaintRow(item);
     host.wakeScheduler();
     host.showBusyPage();
-    return true;
+    return StartOutcome::Queued;
 }
 
 } // namespace kestrova

@@ -7,6 +7,8 @@
 #include "cmdline/cmdline_host.h"
 #include "records/records.h"
 
+#include <functional>
+
 namespace kestrova {
 
 // Starts the item at index: closes the editors when the preferences say so,
@@ -17,6 +19,26 @@ namespace kestrova {
 // (its output cannot be created, an unknown pass setting) is told in a
 // message and stays as it was. Returns true when the item was queued.
 bool StartItemEncoding(qint64 index);
+
+enum class StartOutcome { Queued, Cancelled, Refused };
+
+// The start of a tool job that the scheduler runs on an item (a merge):
+// closes the editors when the preferences say so, then as QueueItemInMode.
+StartOutcome StartItemInMode(qint64 index, const QString& mode,
+                             const std::function<bool(QString* error)>& prepare = {});
+// Builds the item's lines in `mode`, shows the command-line editor when
+// asked (Cancelled when the user quits it), runs `prepare` (a file the
+// line reads; Refused with its message when it fails), then queues the
+// item and wakes the scheduler. A line that cannot be built is Refused
+// with a message; the item stays as it was.
+StartOutcome QueueItemInMode(qint64 index, const QString& mode,
+                             const std::function<bool(QString* error)>& prepare = {});
+
+// The first steps of QueueItemInMode, for a tool job that starts its own
+// controller: the lines, the editor and `prepare`; Queued means ready to
+// start (nothing is queued).
+StartOutcome PrepareItemLines(qint64 index, const QString& mode,
+                              const std::function<bool(QString* error)>& prepare = {});
 
 // The "Save As" step: proposes the item's output file (or the default one)
 // and stores the user's choice as its output file. Never fails.

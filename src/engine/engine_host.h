@@ -7,7 +7,7 @@
 // setEngineHost(); without one the headless host below is used, which shows
 // nothing and reaches the desktop services directly.
 //
-// Every call is made on the main thread from a job timer's handler and must
+// Every call is made on the main thread from a job's step and must
 // return without waiting for the user (no modal dialogs, no nested event
 // loops): a job's ending goes on right after the call.
 
@@ -34,6 +34,9 @@ public:
     virtual void showRightPanePage(int page) {}
     // The batch counts label and the settings summary list.
     virtual void updateFileCountLabel() {}
+    // A job has ended: the batch scheduler's next pass comes at once (it
+    // starts the next queued item while fewer jobs run than allowed).
+    virtual void requestBatchPass() {}
 
     // ---- The item's terminal window ----
     // At the start of a job: its title (the output file's name) and the
@@ -57,6 +60,19 @@ public:
     }
     // Hides the merge window and sets its progress bar to 0.
     virtual void resetMergeWindow() {}
+
+    // ---- DVD window ----
+    virtual void updateMakeISOProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+                                       const QString& size)
+    {
+    }
+    // Hides the DVD window on its first page, its progress bar at 0, and
+    // frees the action pane.
+    virtual void resetMakeISOWindow() {}
+    // "Burn .iso file to DVD" is checked.
+    virtual bool makeISOBurnChecked() { return false; }
+    // A message that does not block (the burn's result).
+    virtual void showMessage(const QString& message) {}
 
     // ---- Watch folders ----
     virtual bool watchFoldersEnabled() { return false; }

@@ -176,7 +176,7 @@ void FFmpegEngine::roadFinished()
     if (state_ != State::Running)
         return;
     if (makeISO)
-        isReady = !stopRequested();
+        isReady = !stopRequested() && !hasError;
     advance(Step::End);
 }
 

@@ -99,6 +99,10 @@ void MainEngine::Initialize()
     ffmpeg->dvdisoFileName = dvdisoFileName;
     ffmpeg->AllSourceFiles = AllSourceFiles;
     ffmpeg->previewPlayer = previewPlayer;
+    // The end of the worker's body runs the job's step at once; the job
+    // timer stays for the repaints and the stop grace period. Queued: the
+    // ending releases the worker, which is still emitting.
+    connect(ffmpeg.get(), &FFmpegEngine::ended, this, &MainEngine::onJobTick, Qt::QueuedConnection);
     ffmpeg->start();
 
     EngineHost& host = engineHost();
@@ -190,7 +194,7 @@ void MainEngine::TimerAction()
 
 void MainEngine::lowerRunningJobCount()
 {
-    if (RunningJobCount > 0)
+    if (countedByScheduler && RunningJobCount > 0)
         --RunningJobCount;
 }
 
@@ -267,8 +271,13 @@ void MainEngine::successEnding()
     } catch (const std::exception&) {
     }
     item.EncodeTerminalOutput.clear();
-    runSuccessActions(item);
+    runEndActions(item_);
     commonEnd(true);
+}
+
+void MainEngine::runEndActions(const BatchItemPtr& item)
+{
+    runSuccessActions(*item);
 }
 
 void MainEngine::mergeReset()
@@ -277,7 +286,8 @@ void MainEngine::mergeReset()
         return;
     engineHost().resetMergeWindow();
     LeftPaneBusy = false;
-    RunningJobCount = 0;
+    // The scheduler started the merge and counted it; the ending has
+    // lowered that count already.
 }
 
 void MainEngine::commonEnd(bool withMergeReset)
@@ -295,6 +305,9 @@ void MainEngine::commonEnd(bool withMergeReset)
     ended_ = true;
     if (item_->Engine.get() == this)
         item_->Engine.reset();
+    // A place is free: the next queued item need not wait for the
+    // scheduler's next pass.
+    host.requestBatchPass();
 }
 
 // ---- Clean-up ------------------------------------------------------------------
@@ -329,10 +342,44 @@ void StopEveryJob()
     }
 }
 
+namespace {
+
+struct MergeMark {
+    std::weak_ptr<batchObject> item;
+    QString line;
+};
+
+MergeMark& mergeMark()
+{
+    static MergeMark mark;
+    return mark;
+}
+
+// True (and the mark gone) when `item` is the marked merge item.
+bool takeMergeMark(const BatchItemPtr& item)
+{
+    MergeMark& mark = mergeMark();
+    const BatchItemPtr marked = mark.item.lock();
+    if (!marked || marked != item)
+        return false;
+    const bool same = marked->encode_FFmpegCommandLine == mark.line;
+    mark = MergeMark{};
+    return same;
+}
+
+} // namespace
+
+void markMergeJob(const BatchItemPtr& item)
+{
+    mergeMark() = MergeMark{item, item ? item->encode_FFmpegCommandLine : QString()};
+}
+
 std::shared_ptr<MainEngine> startJob(const BatchItemPtr& item, const std::function<void(MainEngine&)>& setUp)
 {
     auto engine = std::make_shared<MainEngine>(item);
     item->Engine = engine;
+    engine->countedByScheduler = true;
+    engine->Merging = takeMergeMark(item);
     if (setUp)
         setUp(*engine);
     engine->Initialize();

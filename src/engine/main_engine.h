@@ -6,12 +6,13 @@
 // the job timer, the one-second clock (not for a preview) and the job's
 // FFmpegEngine, the main-thread state machine that runs its passes.
 //
-// The job timer watches the FFmpegEngine; a job ends only on one of its
-// ticks, once no pass is running any more: with an error (hasError),
-// stopped (a stop request without isReady) or successfully (isReady). Each
-// ending stops the timers, sets the item idle, reports, cleans up (the
-// success runs the after-job actions) and detaches the controller from the
-// item.
+// The job's step runs on every job timer tick and once more as soon as the
+// FFmpegEngine's body is over (its ended signal); the job ends on the first
+// step after that: with an error (hasError), stopped (a stop request
+// without isReady) or successfully (isReady). Each ending stops the timers,
+// sets the item idle, reports, cleans up (the success runs the after-job
+// actions), detaches the controller from the item and asks the batch
+// scheduler for a pass.
 //
 // The controller keeps the item's handle, never its row: removing or moving
 // rows while the job runs never sends progress or an ending to another item.
@@ -47,6 +48,11 @@ public:
     QString DVDSARForce;
     File dvdisoFileName;
     std::vector<File> AllSourceFiles;
+    // Raised by startJob for a job the batch scheduler started (and
+    // counted in RunningJobCount): only such a job's ending lowers the
+    // count. The tool jobs started on their own (DVD, images, preview)
+    // leave it alone.
+    bool countedByScheduler = false;
 
     // Creates the timers and the worker and starts the job.
     void Initialize();
@@ -87,13 +93,16 @@ protected:
     void errorEnding();
     void stopEnding();
     void successEnding();
-    // Merge window hidden, LeftPaneBusy cleared, RunningJobCount 0.
+    // Merge window hidden, LeftPaneBusy cleared.
     void mergeReset();
     // The first steps of every ending: the timers stopped, the item idle
     // (converted or not), the batch list repainted, one job fewer running.
     void endRun(bool converted);
     // Labels, right pane, worker released, handlers detached, Engine cleared.
     void commonEnd(bool withMergeReset);
+    // The actions after a successful job (notification, the after-finish
+    // action); a tool job may put its own steps before them.
+    virtual void runEndActions(const BatchItemPtr& item);
     // Deletes this job's stabilisation data file and the work files kept
     // for its item (an extracted subtitle stream).
     void deleteMotionDataFile();
@@ -115,6 +124,11 @@ private:
 // leave the queue, every running job is asked to stop (its ffmpeg gets "q",
 // and is killed after the grace period).
 void StopEveryJob();
+
+// Marks the queued item so that the scheduler's next start of it (startJob)
+// runs it as a merge job. The mark holds for that start only, and only while
+// the item keeps the line it had when it was marked.
+void markMergeJob(const BatchItemPtr& item);
 
 // The usual start of a job on an item: a new controller stored in the
 // item's Engine, `setUp` applied (kind and parameters), then Initialize.

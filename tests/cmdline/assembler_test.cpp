@@ -368,7 +368,8 @@ TEST_F(AssemblerTest, ModeLines)
                                                 " -probesize 50M -analyzeduration 100M -i ")
                                  + quoteArg(src(QStringLiteral("img %05d.png")))))
         << movie.toStdString();
-    EXPECT_TRUE(movie.contains(QStringLiteral(" -sn  -vf fps=25 -pix_fmt yuv420p -flags +loop -t 10 -y ")));
+    EXPECT_TRUE(movie.contains(QStringLiteral(" -vf fps=25 -sn")));
+    EXPECT_TRUE(movie.contains(QStringLiteral(" -pix_fmt yuv420p -flags +loop -t 10 -y ")));
     EXPECT_FALSE(movie.contains(QStringLiteral("-decode-option")));
 
     first->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-hwaccel auto");

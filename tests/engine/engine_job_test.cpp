@@ -128,6 +128,57 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_EQ(engine->worker(), nullptr);
 }
 
+// The ending follows the process's own signals: with only posted events
+// delivered (no timer can fire), every kind of ending is reached, and the
+// scheduler is asked for its next pass as the ending's last step.
+TEST_F(EngineJob, EndingsFollowTheProcessWithoutATimerTick)
+{
+    prefs().PrefShowNotification = true;
+    const struct {
+        const char* what;
+        FakeScript script;
+        bool stop;
+        bool converted;
+        const char* lastAction;
+    } cases[] = {
+        {"success", immediate({progress(10)}), false, true, "notification"},
+        {"error", immediate({"Conversion failed!\n"}, 1), false, false, "errorLog"},
+        {"stop", [] {
+             FakeScript s = manual({progress(1)});
+             s.finishOnQuit = true;
+             return s;
+         }(), true, false, "repaintBatchRows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host = RecordingHost();
+        FakeRunnerFactory factory(c.script);
+        auto item = makeJobItem(QStringLiteral("-i in.mp4 out.mp4"));
+        item->outputFile = makeFile(QStringLiteral("/out/out.mp4"));
+        BatchItems.append(item);
+        auto engine = schedule(item);
+        auto postedOnly = [&](const std::function<bool()>& done) {
+            for (int turn = 0; turn < 100 && !done(); ++turn)
+                QCoreApplication::sendPostedEvents();
+            return done();
+        };
+        if (c.stop) {
+            ASSERT_TRUE(postedOnly([&] { return factory.createdCount() == 1; }));
+            engine->requestStop();
+        }
+        ASSERT_TRUE(postedOnly([&] { return ended(item); }));
+        EXPECT_EQ(engine->counter(), 0) << "no timer has fired";
+        EXPECT_EQ(item->IsConverted, c.converted);
+        EXPECT_EQ(RunningJobCount, 0);
+        ASSERT_FALSE(host.events.empty());
+        EXPECT_EQ(host.events.back(), "batchPass");
+        EXPECT_EQ(host.count("batchPass"), 1);
+        const auto action = std::find(host.events.begin(), host.events.end(), c.lastAction);
+        EXPECT_LT(action, host.events.end() - 1) << "the pass comes after the ending's own steps";
+        BatchItems.clear();
+    }
+}
+
 TEST_F(EngineJob, FailuresWithoutAKnownErrorTextAreErrors)
 {
     const struct {
@@ -458,7 +509,8 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
     BatchItems.at(0)->EncodeTrimming = true;
     BatchItems.at(0)->EncodeTrimmingLength = QStringLiteral("00:00:05.00");
     LeftPaneBusy = true;
-    RunningJobCount = 3;
+    // The scheduler counted the merge and one other job.
+    RunningJobCount = 2;
     auto host0 = BatchItems.at(0);
     auto merge = startJob(host0, [](MainEngine& e) { e.Merging = true; });
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
@@ -472,7 +524,7 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
     ASSERT_TRUE(runUntil([&] { return ended(host0); }));
     EXPECT_EQ(host.mergeResets, 1);
     EXPECT_FALSE(LeftPaneBusy);
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(RunningJobCount, 1) << "the ending lowers the merge's own count only";
 }
 
 TEST_F(EngineJob, SuccessActionsInOrder)
@@ -656,12 +708,11 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
     item->EncodeFilterObjects[4]->LoudNormMode = 1;
     item->EncodeFilterObjects[5]->EBUR128 = 0;
     auto engine = schedule(item);
+    // The job ends as soon as its body does: the worker is asked at that moment.
     QString vidStabFile;
-    ASSERT_TRUE(runUntil([&] {
-        if (engine->worker() && !engine->worker()->vidStabDataFile().isEmpty())
-            vidStabFile = engine->worker()->vidStabDataFile();
-        return ended(item);
-    }));
+    FFmpegEngine* worker = engine->worker();
+    QObject::connect(worker, &FFmpegEngine::ended, [&] { vidStabFile = worker->vidStabDataFile(); });
+    ASSERT_TRUE(runUntil([&] { return ended(item); }));
     ASSERT_EQ(factory.createdCount(), 8);
     const QStringList firstArgs{"-vframes", "-ss", "-af", "-af", "-an", "-af", "-vf"};
     const QStringList firstValues{"1500", "3", "ebur128", "loudnorm=I=-16:TP=-1.5:LRA=11:print_format=summary",

@@ -1,6 +1,13 @@
 #pragma once
 
 #include "batch/module_state.h"
+#include "cmdline/cmdline_host.h"
+#include "cmdline/encode_starter.h"
+#include "engine/engine_host.h"
+#include "platform/user_folders.h"
+#include "media/import_driver.h"
+#include "presets/preset_loader.h"
+#include "rules/container_rules.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 
@@ -51,6 +58,39 @@ protected:
                 QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds)};
     }
 
+    // Imports the files with the defaults, as Add Files does; the items
+    // made, in order, or none when the import did not make one per file.
+    static std::vector<BatchItemPtr> importFiles(const QStringList& paths)
+    {
+        const qint64 before = BatchItems.count();
+        FilesToImport.clear();
+        for (const QString& path : paths)
+            FilesToImport.push_back(makeFile(path));
+        ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        std::vector<BatchItemPtr> made;
+        for (qint64 i = before; i < BatchItems.count(); ++i)
+            made.push_back(BatchItems.at(i));
+        if (made.size() != size_t(paths.size())) {
+            ADD_FAILURE() << "the import made " << made.size() << " of " << paths.size() << " items";
+            return {};
+        }
+        return made;
+    }
+    static BatchItemPtr importFile(const QString& path)
+    {
+        const std::vector<BatchItemPtr> made = importFiles({path});
+        return made.empty() ? nullptr : made.front();
+    }
+    // The item at index takes a built-in container preset, as the presets
+    // menu gives it.
+    static void useContainerPreset(qint64 index, const QString& container, const QString& preset)
+    {
+        SelectedBatchIndex = index;
+        ApplyContainerRules(container, false);
+        LoadPreset(preset, 1);
+    }
+
     QString writeText(const QString& name, const QString& text)
     {
         const QString path = dir.filePath(name);
@@ -78,6 +118,65 @@ protected:
     }
 
     QTemporaryDir dir;
+};
+
+// What a tool job tells the windows, recorded.
+class RecordingToolHost : public EngineHost {
+public:
+    void showErrorLog(const QString& log) override { errorLogs << log; }
+    void showMessage(const QString& message) override { messages << message; }
+    void resetMakeISOWindow() override { ++isoResets; }
+    bool makeISOBurnChecked() override { return burn; }
+    QStringList errorLogs;
+    QStringList messages;
+    int isoResets = 0;
+    bool burn = false;
+};
+
+// What a start asks of the windows, recorded; the command-line editor is
+// what the test makes it.
+class RecordingCmdlineHost : public CmdlineHost {
+public:
+    void showMessage(const QString& message, const QString& explanation) override
+    {
+        messages << message + QStringLiteral(" | ") + explanation;
+    }
+    void editCommandLine(const BatchItemPtr& item) override
+    {
+        if (editor)
+            editor(item);
+    }
+    QStringList messages;
+    std::function<void(const BatchItemPtr&)> editor;
+};
+
+// A tool job on real ffmpeg: the per-user folder, the executable, a
+// recording host, the output folder and the start's messages.
+class ToolJobTest : public ToolsTest {
+protected:
+    void SetUp() override
+    {
+        ToolsTest::SetUp();
+        requireFFmpeg();
+        ASSERT_TRUE(platform::ensureUserDataFolder());
+        CurrentFFmpegExecutable = makeFile(ffmpeg());
+        OutputPath = makeFile(dir.path());
+        setEngineHost(&host);
+        setCmdlineHost(&starts);
+    }
+    void TearDown() override
+    {
+        // Released controllers and runners go before the next test.
+        runEventsUntil([] { return false; }, 20);
+        setEngineHost(nullptr);
+        setCmdlineHost(nullptr);
+        BatchItems.clear();
+        ToolsTest::TearDown();
+    }
+
+    RecordingToolHost host;
+    RecordingCmdlineHost starts;
+    QStringList& messages = starts.messages; // what the start told the user
 };
 
 } // namespace kestrova::test

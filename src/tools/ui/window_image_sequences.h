@@ -8,6 +8,12 @@
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
 #include "records/records.h"
+#include "tools/mti_job.h"
+
+#include <functional>
+#include <optional>
+
+class QProgressBar;
 
 namespace kestrova {
 
@@ -15,12 +21,41 @@ class WindowMTI : public SingleWindow<WindowMTI> {
     Q_OBJECT
     friend class SingleWindow<WindowMTI>;
 
+public:
+    Label* StaticText212 = nullptr;
+    Label* StaticText2121 = nullptr;
+    Label* StaticText21211 = nullptr;
+    PopupMenu* imageFormat = nullptr;
+    PopupMenu* imageResolution = nullptr;
+    PopupMenu* imageFrames = nullptr;
+    PushButton* imageStartButton = nullptr;  // "Extract", "Cancel" while a job runs
+    PushButton* imageStartButton1 = nullptr; // "Close"
+    TextField* imagesWidth = nullptr;
+    TextField* imagesHeight = nullptr;
+    TextField* imagesFramesSecs = nullptr;
+    QProgressBar* MTIProgressBar = nullptr;
+
+    void imageResolution_Change();
+    void imageStartButton_Action();
+    void imageStartButton1_Action();
+    // The three number fields: empty or below 1 becomes "1".
+    void correctNumberField(TextField* field);
+
+    // The choices as the job reads them.
+    mti::Choices choices() const;
+
 protected:
-    // Closing this window closes it (the tool windows' close only hides).
-    void closeEvent(QCloseEvent* event) override { QWidget::closeEvent(event); }
+    // Closing (and Escape) is Close while "Close" shows; a running job
+    // keeps the window.
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WindowMTI();
+    void showRunning(bool running);
+
+    std::weak_ptr<MTIMainEngine> m_job;
 };
 
 class WindowITM : public SingleWindow<WindowITM> {
@@ -28,20 +63,49 @@ class WindowITM : public SingleWindow<WindowITM> {
     friend class SingleWindow<WindowITM>;
 
 public:
+    PushButton* imageStartButton = nullptr;  // "Create"
+    PushButton* imageStartButton1 = nullptr; // "Close"
+    QProgressBar* ITMProgressBar = nullptr;
+    ComboBox* ImageSourceCounterFormat = nullptr;
+    Label* Label1 = nullptr;
+    Label* Label2 = nullptr;
+    ComboBox* ImageSourceFrameDuration = nullptr;
+    TextField* ImageSourceStart = nullptr;
+    TextField* ImageSourceEnd = nullptr;
+    Label* Label3 = nullptr;
+    Label* Label4 = nullptr;
+    ComboBox* ImageSourceLength = nullptr;
+    CheckBox* ImageSourceLoop = nullptr;
+    Label* Label5 = nullptr;
+    ComboBox* ImageSourceFPS = nullptr;
+    Label* Label6 = nullptr;
+    CheckBox* ImageSourceTransparancy = nullptr;
+
+    // The image sequence's input pattern (unquoted), made by initialise().
+    QString InputFileForITM;
+
     // Takes batch items 0 and 1 as the first and last picture: the counter
     // width and start number from the trailing digits of the first one's
-    // name, the end number from the second one's, the default frame rate;
-    // then batch row 0 becomes the selected and clicked row.
+    // name, the end number from the second one's, the frame rate from the
+    // first item; then batch row 0 becomes the selected and clicked row.
     void initialise();
 
     Integer CounterWidth = 0;
     Integer StartNumber = 0;
     Integer EndNumber = 0;
-    TextField* FrameRate = nullptr;
+
+    // The save dialog of Create: initial folder and suggested name; the
+    // chosen path, or nothing when cancelled. Tests replace it.
+    std::function<std::optional<QString>(const QString& folder, const QString& suggestedName)> askFileName;
+
+    void imageStartButton_Action();  // Create
+    void imageStartButton1_Action(); // Close
+    void ImageSourceFPS_Change();
 
 protected:
-    // Closing this window closes it (the tool windows' close only hides).
-    void closeEvent(QCloseEvent* event) override { QWidget::closeEvent(event); }
+    // Closing (and Escape) is Close while "Close" shows.
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     WindowITM();

@@ -1,12 +1,18 @@
 #pragma once
 
-// The DVD window: prepares the batch for DVD and ISO authoring. What the
-// action pane uses of it: its pages, the scan of the batch, the format,
-// border and aspect popups, the Start button with the progress controls and
-// the Cancel buttons. One instance, created hidden on first use.
+// The DVD window ("Create DVD ISO"): turns the whole batch into a DVD image.
+// Page 0 shows whether the batch files agree, page 1 holds the DVD options,
+// page 2 the progress of the running job with its Stop. One instance,
+// created hidden on first use and only ever hidden.
 
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
+#include "records/records.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class QProgressBar;
 
@@ -19,42 +25,72 @@ class WindowMakeISO : public SingleWindow<WindowMakeISO> {
     friend class SingleWindow<WindowMakeISO>;
 
 public:
-    // Page 0 is the batch scan page, page 1 the options page.
     PagePanel* PagePanel1 = nullptr;
-    // After the scan: the frame rate all batch items share, or
-    // "Different Framerates Found.".
     Label* mergeFPSLabel = nullptr;
-    // "25fps PAL", "23.97fps NTSC", "29.97fps NTSC".
-    PopupMenu* VideoDVDPALNTSC = nullptr;
-    // "None", "Auto Padding", "Auto Cropping" (row 1 at first).
-    PopupMenu* VideoDVDBorders = nullptr;
-    // "16:9", "4:3", "Full Resolution", "Panavision 2.35:1".
-    PopupMenu* VideoDVDSARForce = nullptr;
-    PushButton* HUDButtonStartMakeISO = nullptr;
-    QProgressBar* MakeIsoProgressBar = nullptr;
-    Label* LabelTimeElapsed = nullptr;
-    Label* LabelTimeLeft = nullptr;
+    Label* StartText39111 = nullptr;
+    PushButton* HUDButtonStartMakeISO112 = nullptr;  // "Next"
+    PushButton* HUDButtonStartMakeISO11 = nullptr;   // "Cancel", page 0
+    PushButton* HUDButtonStartMakeISO1112 = nullptr; // "Cancel", page 1
     Label* LabelFileSize = nullptr;
-    PushButton* CancelButtonScan = nullptr;
-    PushButton* CancelButtonOptions = nullptr;
+    Label* LabelTimeLeft = nullptr;
+    Label* LabelTimeElapsed = nullptr;
+    QProgressBar* MakeIsoProgressBar = nullptr;
+    Label* StartText391112 = nullptr;
+    Label* mergeFilesLabel = nullptr;
+    Label* mergeVideoCodecLabel = nullptr;
+    Label* mergeAudioCodecLabel = nullptr;
+    Label* StartText391113 = nullptr;
+    Label* StartText3911131 = nullptr;
+    Label* StartText3911 = nullptr;
+    Label* mergerresolutionLabel = nullptr;
+    Label* StartText391 = nullptr;
+    Label* StartText391114 = nullptr;
+    CheckBox* VideoDVDWriting = nullptr;
+    PopupMenu* VideoDVDSARForce = nullptr;
+    CheckBox* VideoDVDRemoveVOBfiles = nullptr;
+    PopupMenu* VideoDVDChapters = nullptr;
+    PopupMenu* VideoDVDPALNTSC = nullptr;
+    Label* StartText3911141 = nullptr;
+    PushButton* HUDButtonStartMakeISO1 = nullptr; // "Stop"
+    PushButton* HUDButtonStartMakeISO = nullptr;  // "Start"
+    PopupMenu* VideoDVDBorders = nullptr;
+    Label* StartText39112 = nullptr;
 
-    // Shows or hides the Start button with the progress bar and the time
-    // and size labels of the options page (hidden at first).
+    // The save dialog of Start: initial folder and suggested name; the
+    // chosen path, or nothing when cancelled. Tests replace it.
+    std::function<std::optional<QString>(const QString& folder, const QString& suggestedName)> askFileName;
+    // Asks whether an existing image may be replaced. Tests replace it.
+    std::function<bool(const QString& path)> askReplace;
+
+    // Start and the progress controls are shown (the opener makes sure).
     void setStartControlsVisible(bool visible);
 
-    // Compares the batch items and fills the scan page; true when they
-    // share their frame rate.
+    // Compares the batch files and fills page 0. Always true.
     bool ScannenBatchfiles();
+    // The disc drives decide whether "Burn .iso file to DVD" can be checked.
+    void updateBurnBox();
 
+    void HUDButtonStartMakeISO112_Action(); // Next
+    void HUDButtonStartMakeISO11_Action();  // Cancel, page 0
+    void HUDButtonStartMakeISO1112_Action(); // Cancel, page 1
+    void HUDButtonStartMakeISO_Action();    // Start
+    void HUDButtonStartMakeISO1_Action();   // Stop
     void VideoDVDPALNTSC_Change();
-    // Hides the window and frees the action pane.
-    void Cancel_Action();
+
+    // The end of the job: hidden on page 0, the progress bar at 0, the
+    // action pane free.
+    void resetAfterJob();
 
 protected:
+    // Closing is Cancel on the pages that show one; on the progress page
+    // nothing (Stop is the way out).
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     WindowMakeISO();
+
+    std::weak_ptr<batchObject> m_jobItem;
 };
 
 } // namespace kestrova

@@ -8,7 +8,14 @@
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
 #include "tools/trim_frames.h"
+#include "tools/preview_job.h"
 #include "tools/ui/range_slider_support.h"
+#include "tools/ui/tool_window_controls.h"
+#include "app/messages.h"
+#include "app/ui_services.h"
+
+#include <QCheckBox>
+#include <QPushButton>
 
 #include <QFile>
 #include <QLabel>
@@ -212,10 +219,60 @@ WindowPreview::WindowPreview()
     setFixedSize(600, 153);
     TimeSlidePreview1 = new TimeSlidePreview(this);
     TimeSlidePreview1->setGeometry(0, 0, 600, 110);
+    CheckBoxMuteAudio = toolwindow::placed(new QCheckBox(QStringLiteral("Mute Audio (Faster)"), this),
+                                           "CheckBoxMuteAudio", {12, 118, 160, 20});
+    CheckBoxMuteAudio->setChecked(true);
+    CheckBoxRealTime = toolwindow::placed(new QCheckBox(QStringLiteral("Scrub Mode"), this), "CheckBoxRealTime",
+                                          {184, 118, 129, 20});
+    PushButton2 = toolwindow::placed(new QPushButton(QStringLiteral("Stop"), this), "PushButton2", {510, 117, 80, 26});
+    PushButton2->hide();
+    PushButton1
+        = toolwindow::placed(new QPushButton(QStringLiteral("Preview"), this), "PushButton1", {510, 118, 80, 26});
+    connect(PushButton1, &QPushButton::clicked, this, &WindowPreview::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &WindowPreview::PushButton2_Action);
+    ApplySecondaryWindowBackground(this);
+}
+
+void WindowPreview::showPreviewButton(bool preview)
+{
+    PushButton1->setVisible(preview);
+    PushButton2->setVisible(!preview);
+}
+
+void WindowPreview::PushButton1_Action()
+{
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    previewBatchnumber = SelectedBatchIndex;
+    QString error;
+    if (!StartPreview(SelectedBatchIndex, &error)) {
+        ShowMessage(QStringLiteral("The preview could not be started."), error, this);
+        return;
+    }
+    m_item = item;
+    if (const auto job = std::dynamic_pointer_cast<PreviewMainEngine>(item->Engine))
+        connect(job.get(), &PreviewMainEngine::jobEnded, this, [this] { showPreviewButton(true); });
+    showPreviewButton(false);
+}
+
+void WindowPreview::PushButton2_Action()
+{
+    const BatchItemPtr item = previewItem();
+    if (item && item->Engine && !item->Engine->hasEnded() && item->Engine->preview)
+        item->Engine->requestStop();
+}
+
+void WindowPreview::closeEvent(QCloseEvent* event)
+{
+    PushButton2_Action();
+    showPreviewButton(true);
+    SingleWindow::closeEvent(event);
 }
 
 WindowPreview::~WindowPreview()
 {
+    m_thumbnailRun.reset();
     if (!m_thumbnailFile.isEmpty())
         QFile::remove(m_thumbnailFile);
 }
@@ -229,33 +286,36 @@ void WindowPreview::PreviewUpdate()
         m_thumbnailFile = engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp"));
     if (m_thumbnailFile.isEmpty())
         return;
-    QFile::remove(m_thumbnailFile);
     const QString source = (*item)->sourcePath ? (*item)->sourcePath->path() : QString();
-    platform::runToEnd(CurrentFFmpegExecutable->path(),
-                       PreviewThumbnailArguments(TimeText(TimeSlidePreview1->TextFieldStartTime->curDate()), source,
-                                                 m_thumbnailFile),
-                       kThumbnailTimeoutMs);
-    const QImage frame(m_thumbnailFile);
-    if (!frame.isNull())
-        Previewbeeld1 = frame;
+    // The latest request wins: a new grab ends the one still running.
+    const QString file = m_thumbnailFile;
+    m_thumbnailRun = std::make_unique<platform::AsyncRun>(
+        CurrentFFmpegExecutable->path(),
+        PreviewThumbnailArguments(TimeText(TimeSlidePreview1->TextFieldStartTime->curDate()), source, file),
+        kThumbnailTimeoutMs, [this, file](const platform::RunResult& result) {
+            if (result.exitCode == 0) {
+                const QImage frame(file);
+                if (!frame.isNull()) {
+                    Previewbeeld1 = frame;
+                    TimeSlidePreview1->SliderCanvas->update();
+                }
+            }
+            if (m_thumbnailRun)
+                m_thumbnailRun.release()->deleteLater();
+        });
 }
 
-std::function<void(Integer batchIndex)>& previewJobStarter()
+bool StartPreview(Integer batchIndex, QString* error)
 {
-    static std::function<void(Integer)> starter;
-    return starter;
-}
-
-void StartPreview(Integer batchIndex)
-{
-    const TimeSlidePreview& slider = *WindowPreview::instance().TimeSlidePreview1;
+    const WindowPreview& window = WindowPreview::instance();
+    const TimeSlidePreview& slider = *window.TimeSlidePreview1;
     const ClockTime start = slider.TextFieldStartTime->curDate();
     PreviewSettings.startHour = start.hour();
     PreviewSettings.startMinute = start.minute();
     PreviewSettings.startSecond = start.second();
     PreviewSettings.lengthText = slider.TextFieldLength->text();
-    if (previewJobStarter())
-        previewJobStarter()(batchIndex);
+    PreviewSettings.muteAudio = window.CheckBoxMuteAudio->isChecked();
+    return StartPreviewJob(batchIndex, error);
 }
 
 } // namespace kestrova

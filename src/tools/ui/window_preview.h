@@ -11,12 +11,18 @@
 #include "records/records.h"
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
+class QCheckBox;
+class QPushButton;
 
 namespace kestrova {
 
+namespace platform {
+class AsyncRun;
+}
 class StripCanvas;
 class TimeSelector;
 class UpDownArrows;
@@ -76,6 +82,19 @@ public:
 
     Integer previewBatchnumber = -1; // the batch row to preview
     TimeSlidePreview* TimeSlidePreview1 = nullptr;
+    QCheckBox* CheckBoxMuteAudio = nullptr; // "Mute Audio (Faster)"
+    QCheckBox* CheckBoxRealTime = nullptr;  // "Scrub Mode"
+    QPushButton* PushButton1 = nullptr;     // "Preview"
+    QPushButton* PushButton2 = nullptr;     // "Stop", in Preview's place
+
+    // Preview: starts the preview of the selected item (refused, with a
+    // message, while it converts). The window keeps that item's handle.
+    void PushButton1_Action();
+    // Stop: ends the preview of the window's own item, wherever its row
+    // has moved.
+    void PushButton2_Action();
+    // The item the running (or last) preview was started on.
+    BatchItemPtr previewItem() const { return m_item.lock(); }
     // The 100 x 60 frame at the start of the preview range; null until one
     // has been grabbed.
     Picture Previewbeeld1;
@@ -84,17 +103,22 @@ public:
     // Previewbeeld1 (nothing while the item has no film strip yet).
     void PreviewUpdate();
 
+protected:
+    // Closing hides the window and stops a running preview.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     WindowPreview();
+    void showPreviewButton(bool preview);
 
     QString m_thumbnailFile;
+    std::unique_ptr<platform::AsyncRun> m_thumbnailRun;
+    std::weak_ptr<batchObject> m_item;
 };
 
-// Hands the preview of the item at batchIndex to the preview job: the range
-// of the preview window's slider goes into the preview settings of the
-// command line, then the job runs. Not built yet: the job; until it is,
-// nothing runs.
-void StartPreview(Integer batchIndex);
-std::function<void(Integer batchIndex)>& previewJobStarter();
+// Starts the preview of the item at batchIndex: the range of the preview
+// window's slider and its "Mute Audio" go into the preview settings of the
+// command line, then the job runs. False with *error when it cannot start.
+bool StartPreview(Integer batchIndex, QString* error);
 
 } // namespace kestrova

@@ -277,7 +277,7 @@ void MainWindow::actionStartOrStop()
 
 void MainWindow::actionMerge()
 {
-    if (!CurrentFFmpegExecutable || AnyItemConverting())
+    if (!CurrentFFmpegExecutable || AnyItemConverting() || BatchItems.isEmpty())
         return;
     if (BatchItems.count() == 1) {
         ShowMessage(lines({"Merging needs at least 2 batch files.", "", "Add more files and try again."}), QString(),
@@ -360,12 +360,17 @@ void MainWindow::actionMakeDVD()
     WindowMakeISO& iso = WindowMakeISO::instance();
     iso.PagePanel1->setSelectedPanelIndex(0);
     iso.ScannenBatchfiles();
-    if (iso.mergeFPSLabel->text().compare(QLatin1String("25 FPS"), Qt::CaseInsensitive) == 0)
-        iso.VideoDVDPALNTSC->setSelectedRowIndex(0);
-    if (iso.mergeFPSLabel->text().contains(QLatin1String("23.9")))
-        iso.VideoDVDPALNTSC->setSelectedRowIndex(1);
-    if (iso.mergeFPSLabel->text().contains(QLatin1String("29.9")))
-        iso.VideoDVDPALNTSC->setSelectedRowIndex(2);
+    const QString rate = iso.mergeFPSLabel->text();
+    int formatRow = iso.VideoDVDPALNTSC->selectedRowIndex();
+    if (rate.compare(QLatin1String("25 FPS"), Qt::CaseInsensitive) == 0)
+        formatRow = 0;
+    if (rate.contains(QLatin1String("23.9")))
+        formatRow = 1;
+    if (rate.contains(QLatin1String("29.9")))
+        formatRow = 2;
+    // Also a rate that none of these matches: the row's handler runs, so
+    // that the first item follows the row the window shows.
+    iso.VideoDVDPALNTSC->setSelectedRowIndex(formatRow);
     iso.setStartControlsVisible(true);
 
     batchObject& item = *BatchItems.at(SelectedBatchIndex);

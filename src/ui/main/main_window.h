@@ -202,6 +202,8 @@ public:
     void Event_Open();
 
     // --- Control event handlers ------------------------------------------
+    // The scheduler's next pass in 10 ms (then every second, as usual).
+    void wakeBatchScheduler();
     void BatchHandlerTimer_Action();
     void ProgressUpdateTimer_Action();
     void StartEncodingTimer_Action();

@@ -15,6 +15,8 @@
 #include "prefs/ui/window_preferences.h"
 #include "presets/preset_messages.h"
 #include "tools/ui/dropped_files.h"
+#include "presets/ui/preset_menu.h"
+#include "tools/ui/window_make_iso.h"
 #include "tools/ui/window_merge.h"
 #include "tools/ui/window_subtitles_wizard.h"
 #include "tools/ui/window_watch_folder.h"
@@ -78,6 +80,7 @@ public:
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
+    void requestBatchPass() override { w.wakeBatchScheduler(); }
     void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
         if (item && item->newTerminalWindows) {
@@ -100,11 +103,15 @@ public:
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
     }
     void showErrorLog(const QString& log) override { WindowFFmpegLog::showLog(log); }
-    void updateMergeProgress(Integer maximum, double value, const QString&, const QString&, const QString&) override
+    void updateMergeProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+                             const QString& size) override
     {
         if (WindowMerge* merge = WindowMerge::existing()) {
             merge->MergeProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
             merge->MergeProgressBar->setValue(int(value));
+            merge->LabelTimeElapsed->setText(elapsed);
+            merge->LabelTimeLeft->setText(left);
+            merge->LabelFileSize->setText(size);
         }
     }
     void resetMergeWindow() override
@@ -114,6 +121,30 @@ public:
             merge->MergeProgressBar->setValue(0);
         }
     }
+    void updateMakeISOProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
+                               const QString& size) override
+    {
+        if (WindowMakeISO* iso = WindowMakeISO::existing()) {
+            iso->MakeIsoProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
+            iso->MakeIsoProgressBar->setValue(int(value));
+            iso->LabelTimeElapsed->setText(elapsed);
+            iso->LabelTimeLeft->setText(left);
+            iso->LabelFileSize->setText(size);
+        }
+    }
+    void resetMakeISOWindow() override
+    {
+        if (WindowMakeISO* iso = WindowMakeISO::existing())
+            iso->resetAfterJob();
+        else
+            LeftPaneBusy = false;
+    }
+    bool makeISOBurnChecked() override
+    {
+        WindowMakeISO* iso = WindowMakeISO::existing();
+        return iso && iso->VideoDVDWriting->value();
+    }
+    void showMessage(const QString& message) override { showHint(message); }
     // The watch window is made (and its folders watched) when it is asked.
     bool watchFoldersEnabled() override { return WindowWatchFolderNew::instance().controller().enabled(); }
     void appendWatchFolderLog(const QString& text) override
@@ -278,11 +309,7 @@ public:
         if (row >= 0)
             w.BatchListBox->invalidateCell(int(row));
     }
-    void wakeScheduler() override
-    {
-        w.BatchHandlerTimer->setPeriod(10);
-        w.BatchHandlerTimer->setMode(ModeTimer::ModeMultiple);
-    }
+    void wakeScheduler() override { w.wakeBatchScheduler(); }
     void editCommandLine(const BatchItemPtr& item) override { WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
     void showMessage(const QString& message, const QString& explanation) override
@@ -330,6 +357,7 @@ public:
     void showFileCountText(const QString& text) override { w.filecountLabel->setText(text); }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void requestQuit() override { quitAfterThisEvent(w); }
+    void showPresetMenu(QPoint globalAt) override { ShowPresetMenu(true, globalAt.x(), globalAt.y()); }
 
 private:
     MainWindow& w;

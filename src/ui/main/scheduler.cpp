@@ -1,6 +1,7 @@
 // The batch scheduler and the timers that follow the running jobs.
 //
-// A job starter arms BatchHandlerTimer with 10 ms; each pass then starts at
+// A job starter and every job's ending arm BatchHandlerTimer with 10 ms
+// (wakeBatchScheduler); each pass then starts at
 // most one job - the first queued item in list order while fewer jobs run
 // than the preferences allow - and switches the row repaint and the busy
 // animation on while anything is queued or encoding. Every pass switches its
@@ -17,6 +18,12 @@
 #include "ui/main/settings_list.h"
 
 namespace kestrova {
+
+void MainWindow::wakeBatchScheduler()
+{
+    BatchHandlerTimer->setPeriod(10);
+    BatchHandlerTimer->setMode(ModeTimer::ModeMultiple);
+}
 
 void MainWindow::BatchHandlerTimer_Action()
 {

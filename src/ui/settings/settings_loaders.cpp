@@ -279,15 +279,6 @@ bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
     });
 }
 
-void LoadAdvancedSettings(Integer itemIndex)
-{
-    const BatchItemPtr& item = itemAt(itemIndex);
-    LoadingSettingsScope loading;
-    WindowAdvancedSettings& window = WindowAdvancedSettings::instance();
-    window.setTarget(item);
-    window.showAdvancedRecord(requireObject(item->advanced(), "null advanced record"));
-}
-
 bool LoadChapterMetadataFile(Integer itemIndex)
 {
     const BatchItemPtr& item = itemAt(itemIndex);

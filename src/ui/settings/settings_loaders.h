@@ -31,7 +31,12 @@ bool LoadAudioSettings(Integer itemIndex, Integer streamIndex);
 // becomes SelectedSubtitleIndex.
 bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
 bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
-void LoadAdvancedSettings(Integer itemIndex);
+// The advanced settings window and its three panels, from the item's
+// advanced record, which becomes the one the window stores into. Empty
+// segment and GIF texts get their defaults in the record. False, with
+// nothing changed, when there is no such item or it has no advanced record;
+// LoadingSettings is lowered on every way out.
+bool LoadAdvancedSettings(Integer itemIndex);
 // The Chapters page: the source's chapters in the chapter selector, the
 // item's chapter metadata file in the chapter list, and the chapter
 // options. False when the item has no chapters record.

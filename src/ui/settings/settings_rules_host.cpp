@@ -6,6 +6,9 @@
 #include "app/main_window_host.h"
 #include "ui/settings/passthru_check.h"
 #include "ui/settings/settings_loaders.h"
+#include "ui/settings/panels/containerav1.h"
+#include "ui/settings/panels/containerx264.h"
+#include "ui/settings/panels/containerx265.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -14,6 +17,9 @@ namespace kestrova {
 
 namespace {
 
+// Where a rule's control is looked up: its window, or the panel of the
+// advanced window that holds it (panel controls may share a name with a
+// control of the window itself).
 QWidget* windowOf(RuleWindow window)
 {
     switch (window) {
@@ -24,10 +30,13 @@ QWidget* windowOf(RuleWindow window)
     case RuleWindow::Audio:
         return &WindowAudioSettings::instance();
     case RuleWindow::Advanced:
-    case RuleWindow::X264Panel:
-    case RuleWindow::X265Panel:
-    case RuleWindow::AV1Panel:
         return &WindowAdvancedSettings::instance();
+    case RuleWindow::X264Panel:
+        return WindowAdvancedSettings::instance().Container11;
+    case RuleWindow::X265Panel:
+        return WindowAdvancedSettings::instance().Containerx2651;
+    case RuleWindow::AV1Panel:
+        return WindowAdvancedSettings::instance().ContainerAV11;
     }
     return nullptr;
 }

@@ -1,383 +1,341 @@
+// The advanced settings window's frame: its page panel and controls, the
+// page selector and the left pane, the panels' scrolling, and its closing.
+
 #include "ui/settings/window_advanced_settings.h"
 
+#include "app/appearance.h"
+#include "app/image_assets.h"
 #include "batch/module_state.h"
-#include "controls/control_layer.h"
+#include "app/ui_services.h"
+#include "controls/canvas.h"
 #include "controls/page_panel.h"
+#include "ui/settings/dash_list.h"
+#include "ui/settings/panels/containerav1.h"
+#include "ui/settings/panels/containerx264.h"
+#include "ui/settings/panels/containerx265.h"
+#include "ui/settings/window_stream_settings.h"
 
-#include <QEvent>
-#include <QLineEdit>
-
-#include <cmath>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 
 namespace kestrova {
 
 namespace {
 
-struct SelectorRow {
-    const char* text;
-    int page;
-    const char* title;
-};
-
-const SelectorRow kRows[] = {
-    {"General Options", 0, "Advanced - General"},
-    {"Generic Options", 5, "Advanced - Generic"},
-    {"MPEG Options", 2, "Advanced - MPEG Options"},
-    {"GOP and TS Options", 3, "Advanced - GOP and TS Options"},
-    {"Motion Estimation Options", 4, "Advanced - Motion Estimation Options"},
-    {"Quantizer Options", 1, "Advanced - Quantizer Options"},
-    {"X264 Options Part 1", 24, "Advanced - X264 Options"},
-    {"X264 Options Part 2", 7, "Advanced - X264 Options Part 2"},
-    {"X265 Options Part 1", 25, "Advanced - X265 Options"},
-    {"X265 Options Part 2", 9, "Advanced - X265 Options Part 2"},
-    {"X265 Options Part 3", 18, "Advanced - X265 Options Part 3"},
-    {"X265 Options Part 4", 21, "Advanced - X265 Options Part 4"},
-    {"WebM Options", 12, "Advanced - WebM Options"},
-    {"MPEGTS Options", 11, "Advanced - MPEGTS Options"},
-    {"ProRes + DNxHD + FFV + HAP Options", 10, "Advanced - ProRes + DNxHD + FFV + HAP Options"},
-    {"AV1 Options Part 1", 26, "Advanced - AV1 Options Part 1"},
-    {"AV1 Options Part 2", 23, "Advanced - AV1 Options Part 2"},
-    {"Animated GIF Options", 16, "Advanced - Animated GIF Options"},
-    {"Decoding Options", 13, "Advanced - Decoding Options"},
-    {"Audio Options", 14, "Advanced - Audio Options"},
-    {"Color Options", 15, "Advanced - Color Options"},
-    {"Segment Options", 17, "Advanced - Segment Options"},
-    {"Hardware Accelerated De/Encoding", 19, "Advanced - Hardware Accelerated De/Encoding Options"},
-    {"Bitstream Filters", 20, "Advanced - Bitstream Filters"},
-    {"Dash", 6, "Advanced - DASH"},
-};
-
-// Places of the encoder controls: a caption at the left, its control at
-// the right, one line after the other.
-constexpr int kCaptionX = 20, kControlX = 280, kLineHeight = 34, kFirstLine = 20;
-constexpr QRect caption(int line)
-{
-    return {kCaptionX, kFirstLine + line * kLineHeight, 250, 22};
-}
-constexpr QRect control(int line, int width = 250)
-{
-    return {kControlX, kFirstLine + line * kLineHeight, width, 22};
-}
-constexpr QRect wholeLine(int line)
-{
-    return {kCaptionX, kFirstLine + line * kLineHeight, 510, 22};
-}
-
-// Pages of the panel, and the three embedded encoder panels.
-enum Page : int {
-    GeneralPage = 0,
-    QuantizerPage = 1,
-    MpegPage = 2,
-    GopPage = 3,
-    MotionPage = 4,
-    GenericPage = 5,
-    GifPage = 16,
-    X264Page = 24,
-    X265Page = 25,
-    AV1Page = 26,
-    X264Panel = 100,
-    X265Panel = 101,
-};
-
 // clang-format off
-const char* const kTrellis[] = {"Disabled", "Only on final encode of a MB", "On all mode decisions"};
-const char* const kGOPMultipliers[] = {"x1", "x2", "x10", "x0.5"};
-const char* const kMotionEstimation[] = {
-    "EPZS motion estimation", "Full motion estimation", "ESA motion estimation", "TESA motion estimation",
-    "DIA motion estimation", "PHODS motion estimation", "X1 motion estimation", "HEX motion estimation",
-    "UMH motion estimation", "ITER motion estimation", "ZERO motion estimation"};
-const char* const kBFrames[] = {
-    "Default", "Auto Depending on the Encoder", "No B-Frames", "1 Frame", "2 Frames", "3 Frames", "4 Frames",
-    "5 Frames", "6 Frames", "7 Frames", "8 Frames", "9 Frames", "10 Frames", "11 Frames", "12 Frames", "13 Frames",
-    "14 Frames", "15 Frames", "16 Frames"};
-const char* const kMBD[] = {"Simple", "Fewest Bits", "Rate Distortion"};
-const char* const kGIFLoops[] = {"Indefinitely", "No loop", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
-                                 "13", "14", "15", "16", "17", "18", "19", "20"};
-const char* const kDirectPrediction[] = {"None", "Spatial", "Temporal", "Auto"};
-const char* const kX265ME[] = {"DIA", "HEX", "UMH", "STAR", "FULL"};
-const char* const kX265SUBME[] = {"0", "1", "2", "3", "4", "5", "6", "7"};
-const char* const kX265Presets[] = {"Disable", "Utra Fast", "Super Fast", "Very Fast", "Faster", "Fast", "Medium",
-                                    "Slow", "Slower", "Very Slow", "Placebo"};
 
-using W = WindowAdvancedSettings;
-#define CTRL(m) .name = #m, .member = &W::m
-
-const FormControl<W> kForm[] = {
-    {CTRL(Convert_AdvancedCopyTimestamp), .page = GeneralPage, .place = wholeLine(0), .text = "Copy timestamps", .tooltip = "FFmpeg command: -copyts", .handler = &W::Convert_AdvancedCopyTimestamp_Action},
-
-    {CTRL(LabelQcompress), .page = QuantizerPage, .place = caption(0), .text = "Quantizer Curve Compression"},
-    {CTRL(Convert_AdvancedQcompress), .page = QuantizerPage, .place = control(0), .tooltip = "FFmpeg command: -qcomp", .handler = &W::Convert_AdvancedQcompress_valueChanged, .minimum = 0, .maximum = 100, .value = 0},
-    {CTRL(LabelQDiff), .page = QuantizerPage, .place = caption(1), .text = "Max Quantizer Difference"},
-    {CTRL(Convert_AdvancedQDiff), .page = QuantizerPage, .place = control(1), .tooltip = "FFmpeg command: -qdiff", .handler = &W::Convert_AdvancedQDiff_valueChanged, .minimum = 0, .maximum = 100, .value = 0},
-
-    {CTRL(Convert_AdvancedLoop), .page = MpegPage, .place = wholeLine(0), .text = "Loop Filter", .tooltip = "FFmpeg command: -loop", .handler = &W::Convert_AdvancedLoop_Action},
-    {CTRL(Convert_AdvancedILDCT), .page = MpegPage, .place = wholeLine(1), .text = "Interlaced DCT", .tooltip = "FFmpeg command: -ildct", .handler = &W::Convert_AdvancedILDCT_Action},
-    {CTRL(LabelBFrames), .page = MpegPage, .place = caption(2), .text = "B-Frames"},
-    {CTRL(VideoBFrames), .page = MpegPage, .place = control(2), .rows = kBFrames, .selected = 0, .tooltip = "FFmpeg command: -bf", .handler = &W::VideoBFrames_Change},
-
-    {CTRL(GroupText33), .page = GopPage, .place = caption(0), .text = "GOP Size"},
-    {CTRL(VideoGOPSize), .page = GopPage, .place = control(0, 100), .tooltip = "FFmpeg command: -g", .handler = &W::VideoGOPSize_TextChange},
-    {CTRL(Convert_AdvancedGOPAutoSet), .page = GopPage, .place = wholeLine(1), .text = "Auto set GOP size and length", .tooltip = "Calculates best GOP size and length.", .handler = &W::Convert_AdvancedGOPAutoSet_Action},
-    {CTRL(GroupText34), .page = GopPage, .place = caption(2), .text = "Frame Rate Multiplier"},
-    {CTRL(Convert_AdvancedGOPAutoMultiplier), .page = GopPage, .place = control(2, 100), .rows = kGOPMultipliers, .selected = 1, .handler = &W::Convert_AdvancedGOPAutoMultiplier_Change},
-    {CTRL(LabelKeyintMin), .page = GopPage, .place = caption(3), .text = "Minimum GOP Size"},
-    {CTRL(VideoKeyintMin), .page = GopPage, .place = control(3), .tooltip = "FFmpeg command: -keyint_min", .handler = &W::VideoKeyintMin_valueChanged, .minimum = 0, .maximum = 250, .value = 0},
-    {CTRL(LabelRCLookAhead), .page = GopPage, .place = caption(4), .text = "Rate Control Lookahead"},
-    {CTRL(VideoRCLookAhead), .page = GopPage, .place = control(4, 100), .tooltip = "FFmpeg command: -rc_lookahead", .handler = &W::VideoRCLookAhead_TextChange},
-
-    {CTRL(LabelMotionEstimation), .page = MotionPage, .place = caption(0), .text = "Motion Estimation Method"},
-    {CTRL(VideoMotionEstimation), .page = MotionPage, .place = control(0), .rows = kMotionEstimation, .selected = 0, .tooltip = "FFmpeg command: -me_method", .handler = &W::VideoMotionEstimation_Change},
-
-    {CTRL(LabelTrellis), .page = GenericPage, .place = caption(0), .text = "Trellis Quantization"},
-    {CTRL(Convert_AdvancedTrellis), .page = GenericPage, .place = control(0), .rows = kTrellis, .selected = 0, .tooltip = "FFmpeg command: -trellis", .handler = &W::Convert_AdvancedTrellis_Change},
-    {CTRL(LabelMBD), .page = GenericPage, .place = caption(1), .text = "Macroblock Decision"},
-    {CTRL(VideoMBD), .page = GenericPage, .place = control(1), .rows = kMBD, .selected = 0, .tooltip = "FFmpeg command: -mbd", .handler = &W::VideoMBD_Change},
-
-    {CTRL(LabelGIFLoops), .page = GifPage, .place = caption(0), .text = "Loops"},
-    {CTRL(Convert_GIFLoops), .page = GifPage, .place = control(0, 150), .rows = kGIFLoops, .selected = 0, .handler = &W::Convert_GIFLoops_TextChanged},
-
-    {CTRL(LabelDirectPrediction), .page = X264Panel, .place = caption(0), .text = "Direct Prediction"},
-    {CTRL(VideoDirectPrediction), .page = X264Panel, .place = control(0), .rows = kDirectPrediction, .tooltip = "FFmpeg command: -directpred", .handler = &W::VideoDirectPrediction_Change},
-    {CTRL(Videox264ForceConstantFPS), .page = X264Panel, .place = wholeLine(1), .text = "Force Constant Frame Rate", .handler = &W::Videox264ForceConstantFPS_Action},
-
-    {CTRL(LabelX265EMRange), .page = X265Panel, .place = caption(0), .text = "Motion Search Range"},
-    {CTRL(VideoX265EMRange), .page = X265Panel, .place = control(0), .handler = &W::VideoX265EMRange_valueChanged, .minimum = 0, .maximum = 100, .value = 0},
-    {CTRL(LabelX265ME), .page = X265Panel, .place = caption(1), .text = "Motion Search Method"},
-    {CTRL(VideoX265ME), .page = X265Panel, .place = control(1), .rows = kX265ME, .tooltip = "x265 option: --me", .handler = &W::VideoX265ME_Change},
-    {CTRL(LabelX265SUBME), .page = X265Panel, .place = caption(2), .text = "Subpel Refinement"},
-    {CTRL(VideoX265SUBME), .page = X265Panel, .place = control(2), .rows = kX265SUBME, .tooltip = "x265 option: --subme", .handler = &W::VideoX265SUBME_Change},
-    {CTRL(LabelX265Preset), .page = X265Panel, .place = caption(3), .text = "Preset"},
-    {CTRL(Videox265Preset), .page = X265Panel, .place = control(3), .rows = kX265Presets, .handler = &W::Videox265Preset_Change},
+// The video pages of the first left-pane button's menu and the selector
+// rows they show (no selector row is named after WEBP: its entry shows the
+// colour page).
+struct MenuEntry {
+    const char* text;
+    int row;
 };
+const MenuEntry kVideoMenu[] = {
+    {"General Options", 0}, {"Generic Options", 1}, {"MPEG Options", 2},
+    {"GOP, Timestamp and TimeScale Options", 3}, {"Motion Estimation Options", 4}, {"Quantizer Options", 5},
+    {"X264 Options", 6}, {"X265 Options", 8}, {"WebM Options", 12}, {"MPEGTS Options", 13},
+    {"Prores + DNxHD + FFV + HAP + CineForm Options", 14}, {"AV1 Options", 15}, {"Animated GIF Options", 17},
+    {"WEBP Options", 20},
+};
+
+// The selector rows of left-pane buttons 2 to 8.
+const int kButtonRows[] = {19, 20, 22, 24, 21, 23, 18};
+
+// The icons of the eight buttons: for the dark appearance, for the light one.
+using Icon = PictureRef (*)();
+const Icon kDarkIcons[] = {ImageAssets::video_26_wt, ImageAssets::volume26x1_wt, ImageAssets::color26,
+                           ImageAssets::hardware26, ImageAssets::dasg26, ImageAssets::segments26,
+                           ImageAssets::filter26, ImageAssets::decode26};
+const Icon kLightIcons[] = {ImageAssets::video_26_bl, ImageAssets::volume26x1_bl, ImageAssets::color26_bl,
+                            ImageAssets::hardware26_bl, ImageAssets::dasg26_bl, ImageAssets::segments26_bl,
+                            ImageAssets::filter26_bl, ImageAssets::decode26_bl};
 // clang-format on
 
-#undef CTRL
-
-// A panel of encoder options, filling its page.
-QWidget* makePanel(const char* name, QWidget* page)
+WindowAdvancedSettings::PageMenuHandler& pageMenuHandler()
 {
-    auto* panel = new QWidget(page);
-    panel->setObjectName(QLatin1String(name));
-    panel->setGeometry(0, 0, 550, 602);
-    return panel;
+    static WindowAdvancedSettings::PageMenuHandler handler;
+    return handler;
 }
+
+bool s_quitting = false;
 
 } // namespace
 
+void WindowAdvancedSettings::setPageMenuHandlerForTesting(PageMenuHandler handler)
+{
+    pageMenuHandler() = std::move(handler);
+}
+
 WindowAdvancedSettings::WindowAdvancedSettings()
+    : SingleWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("WindowAdvancedSettings"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Advanced Options"));
-    resize(550, 642);
-    AdvancedPanel = new PagePanel(27, this);
-    AdvancedPanel->setObjectName(QStringLiteral("AdvancedPanel"));
-    AdvancedPanel->setGeometry(0, 40, 550, 602);
-    AdvancedPageSelector = new PopupMenu(this);
-    AdvancedPageSelector->setObjectName(QStringLiteral("AdvancedPageSelector"));
-    AdvancedPageSelector->setGeometry(150, 8, 260, 26);
-    for (const SelectorRow& row : kRows)
-        AdvancedPageSelector->addRow(QString::fromLatin1(row.text));
-    Convert_H264Bitstream = new CheckBox(
-        QStringLiteral("Convert H264 or HEVC bitstream from length to start code prefixed mode"), AdvancedPanel->page(20));
-    Convert_H264Bitstream->setObjectName(QStringLiteral("Convert_H264Bitstream"));
-    Convert_H264Bitstream->setGeometry(20, 20, 510, 20);
-    Container11 = makePanel("Container11", AdvancedPanel->page(X264Page));
-    Containerx2651 = makePanel("Containerx2651", AdvancedPanel->page(X265Page));
-    ContainerAV11 = makePanel("ContainerAV11", AdvancedPanel->page(AV1Page));
-    buildForm<W>(*this, kForm, [this](int page) -> QWidget* {
-        if (page == X264Panel)
-            return Container11;
-        if (page == X265Panel)
-            return Containerx2651;
-        return AdvancedPanel->page(page);
-    });
-    // Typing a loop count stores it as picking a row does.
-    Convert_GIFLoops->lineEdit()->installEventFilter(this);
-
-    connect(AdvancedPageSelector, &PopupMenu::changed, this, &WindowAdvancedSettings::AdvancedPageSelector_Change);
-    connect(Convert_H264Bitstream, &CheckBox::changed, this, &WindowAdvancedSettings::Convert_H264Bitstream_Action);
-    connectForm<W>(*this, kForm);
+    setFixedSize(550, 642);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [] { s_quitting = true; });
+    buildForm();
+    Event_Opening();
 }
 
-std::shared_ptr<AdvancedObject> WindowAdvancedSettings::advanced() const
+void WindowAdvancedSettings::buildForm()
+{
+    AdvancedPanel = new PagePanel(28, this);
+    AdvancedPanel->setObjectName(QStringLiteral("AdvancedPanel"));
+    AdvancedPanel->setGeometry(50, 0, 500, 644);
+    AdvancedPanel->setSelectedPanelIndex(0);
+    const QPoint panelOrigin = AdvancedPanel->pos();
+    buildControls<WindowAdvancedSettings>(
+        *this, controlTable(),
+        [this](int page) { return page < 0 ? static_cast<QWidget*>(this) : AdvancedPanel->page(page); },
+        [panelOrigin](int page) { return page < 0 ? QPoint() : panelOrigin; });
+    m_rows.build(*this, controlTable());
+
+    // The fields that get a text of their own when they lose the focus.
+    for (QWidget* field : {static_cast<QWidget*>(VideoGOPSize), static_cast<QWidget*>(VideoRCLookAhead),
+                           static_cast<QWidget*>(VideoMpegTSPMTStart), static_cast<QWidget*>(VideoMpegTSStart_pid),
+                           static_cast<QWidget*>(VideoMpegTSPayloadSize),
+                           static_cast<QWidget*>(VideoMpegTSResendHeaders), static_cast<QWidget*>(Videompegtsmuxrate)})
+        field->installEventFilter(this);
+    // The representation list shows the program's list (empty at start).
+    Convert_DashListbox->showRepresentations();
+
+    // The panels' scroll bars: their range follows from the placed heights.
+    for (auto [panel, bar, step] : {std::tuple<OptionPanel*, ScrollBar*, int>{Container11, ScrollBar1, 500},
+                                    {Containerx2651, ScrollBar2, 1250},
+                                    {ContainerAV11, ScrollBar3, 600}}) {
+        bar->setSingleStep(12);
+        bar->setPageStep(step);
+        bar->setMaximum(panel->height() - bar->height());
+        connectPanel(panel, bar);
+    }
+    connectLeftPane();
+    connectDashButtons();
+    connectControls<WindowAdvancedSettings>(*this, controlTable());
+}
+
+void WindowAdvancedSettings::connectPanel(OptionPanel* panel, ScrollBar* bar)
+{
+    panel->setHost(this);
+    connect(panel, &OptionPanel::mouseWheel, this, [bar](int, int vertical) {
+        const int value = bar->value();
+        if (value >= 0 && value <= bar->maximum())
+            bar->setValue(value + 12 * vertical);
+    });
+}
+
+bool WindowAdvancedSettings::loadControl(Place place, const QString& name, const AdvancedObject& record)
+{
+    switch (place) {
+    case Place::X264Panel:
+        return Container11->loadControl(name, record);
+    case Place::X265Panel:
+        return Containerx2651->loadControl(name, record);
+    case Place::AV1Panel:
+        return ContainerAV11->loadControl(name, record);
+    case Place::Window:
+        break;
+    }
+    return loadNamedControl(*this, m_rows, name, record);
+}
+
+void WindowAdvancedSettings::controlChanged(const Row& row)
+{
+    applyControlChange(*this, row, [this] { return storeTarget(); });
+}
+
+std::shared_ptr<AdvancedObject> WindowAdvancedSettings::storeTarget() const
+{
+    if (LoadingSettings)
+        return nullptr;
+    return panelRecord();
+}
+
+void WindowAdvancedSettings::store(QWidget* control)
+{
+    if (const auto record = storeTarget())
+        storeControl(*this, *m_rows.of(control), *record);
+}
+
+std::shared_ptr<AdvancedObject> WindowAdvancedSettings::panelRecord() const
 {
     const BatchItemPtr item = m_item.item();
     return item ? item->advanced() : nullptr;
 }
 
-void WindowAdvancedSettings::Convert_AdvancedCopyTimestamp_Action()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_CopyTimestamp, Convert_AdvancedCopyTimestamp->value());
-}
-
-void WindowAdvancedSettings::Convert_AdvancedQcompress_valueChanged()
-{
-    Convert_AdvancedQcompress->DisplayDeler = 100;
-    Convert_AdvancedQcompress->update();
-    storeField(advanced(), &AdvancedObject::EncodeOption_Qcompress, double(Convert_AdvancedQcompress->value()) / 100.0);
-}
-
-void WindowAdvancedSettings::Convert_AdvancedQDiff_valueChanged()
-{
-    // Shown in hundredths as the curve compression is, stored as it stands.
-    Convert_AdvancedQDiff->DisplayDeler = 100;
-    Convert_AdvancedQDiff->update();
-    storeField(advanced(), &AdvancedObject::EncodeOption_QDiff, double(Convert_AdvancedQDiff->value()));
-}
-
-void WindowAdvancedSettings::Convert_AdvancedLoop_Action()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_Loop, Convert_AdvancedLoop->value());
-}
-
-void WindowAdvancedSettings::Convert_AdvancedILDCT_Action()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_ILDCT, Convert_AdvancedILDCT->value());
-}
-
-void WindowAdvancedSettings::VideoBFrames_Change()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_BFrames, Integer(VideoBFrames->selectedRowIndex()));
-}
-
-void WindowAdvancedSettings::VideoGOPSize_TextChange()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_GOPSize, VideoGOPSize->text());
-}
-
-void WindowAdvancedSettings::Convert_AdvancedGOPAutoSet_Action()
-{
-    const bool automatic = Convert_AdvancedGOPAutoSet->value();
-    Convert_AdvancedGOPAutoMultiplier->setEnabled(automatic);
-    GroupText34->setEnabled(automatic);
-    VideoGOPSize->setEnabled(!automatic);
-    GroupText33->setEnabled(!automatic);
-    storeField(advanced(), &AdvancedObject::EncodeOption_GOPAutoSet, automatic);
-}
-
-void WindowAdvancedSettings::Convert_AdvancedGOPAutoMultiplier_Change()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_AutoGOPMultiplier,
-               Integer(Convert_AdvancedGOPAutoMultiplier->selectedRowIndex()));
-}
-
-void WindowAdvancedSettings::VideoKeyintMin_valueChanged()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_KeyintMin, VideoKeyintMin->value());
-}
-
-void WindowAdvancedSettings::VideoRCLookAhead_TextChange()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_RCLookAhead, VideoRCLookAhead->text());
-}
-
-void WindowAdvancedSettings::VideoMotionEstimation_Change()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_MotionEstimation,
-               Integer(VideoMotionEstimation->selectedRowIndex()));
-}
-
-void WindowAdvancedSettings::Convert_AdvancedTrellis_Change()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_Trellis, Integer(Convert_AdvancedTrellis->selectedRowIndex()));
-}
-
-void WindowAdvancedSettings::VideoMBD_Change()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_MBD, Integer(VideoMBD->selectedRowIndex()));
-}
-
-void WindowAdvancedSettings::Convert_GIFLoops_TextChanged()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_GIFLoops, Convert_GIFLoops->text());
-}
-
-void WindowAdvancedSettings::VideoDirectPrediction_Change()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_DirectPrediction,
-               Integer(VideoDirectPrediction->selectedRowIndex()));
-}
-
-void WindowAdvancedSettings::Videox264ForceConstantFPS_Action()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_264ForceConstantFPS, Videox264ForceConstantFPS->value());
-}
-
-void WindowAdvancedSettings::VideoX265EMRange_valueChanged()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_265EMRange, VideoX265EMRange->value());
-}
-
-void WindowAdvancedSettings::VideoX265ME_Change()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_265ME, Integer(VideoX265ME->selectedRowIndex()));
-}
-
-void WindowAdvancedSettings::VideoX265SUBME_Change()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_265SUBME, Integer(VideoX265SUBME->selectedRowIndex()));
-}
-
-void WindowAdvancedSettings::Videox265Preset_Change()
-{
-    storeField(advanced(), &AdvancedObject::EncodeOption_265Preset, Integer(Videox265Preset->selectedRowIndex()));
-}
-
-void WindowAdvancedSettings::showAdvancedRecord(const AdvancedObject& a)
-{
-    Convert_AdvancedCopyTimestamp->setValue(a.EncodeOption_CopyTimestamp);
-    Convert_AdvancedQcompress->setValue(Integer(std::lround(a.EncodeOption_Qcompress * 100.0)));
-    Convert_AdvancedQDiff->setValue(Integer(std::lround(a.EncodeOption_QDiff)));
-    Convert_AdvancedLoop->setValue(a.EncodeOption_Loop);
-    Convert_AdvancedILDCT->setValue(a.EncodeOption_ILDCT);
-    VideoBFrames->setSelectedRowIndex(int(a.EncodeOption_BFrames));
-    VideoGOPSize->setText(a.EncodeOption_GOPSize);
-    Convert_AdvancedGOPAutoSet->setValue(a.EncodeOption_GOPAutoSet);
-    Convert_AdvancedGOPAutoMultiplier->setSelectedRowIndex(int(a.EncodeOption_AutoGOPMultiplier));
-    VideoKeyintMin->setValue(a.EncodeOption_KeyintMin);
-    VideoRCLookAhead->setText(a.EncodeOption_RCLookAhead);
-    VideoMotionEstimation->setSelectedRowIndex(int(a.EncodeOption_MotionEstimation));
-    Convert_AdvancedTrellis->setSelectedRowIndex(int(a.EncodeOption_Trellis));
-    VideoMBD->setSelectedRowIndex(int(a.EncodeOption_MBD));
-    Convert_GIFLoops->setText(a.EncodeOption_GIFLoops);
-    VideoDirectPrediction->setSelectedRowIndex(int(a.EncodeOption_DirectPrediction));
-    Videox264ForceConstantFPS->setValue(a.EncodeOption_264ForceConstantFPS);
-    VideoX265EMRange->setValue(a.EncodeOption_265EMRange);
-    VideoX265ME->setSelectedRowIndex(int(a.EncodeOption_265ME));
-    VideoX265SUBME->setSelectedRowIndex(int(a.EncodeOption_265SUBME));
-    Videox265Preset->setSelectedRowIndex(int(a.EncodeOption_265Preset));
-}
-
-bool WindowAdvancedSettings::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyRelease && watched == Convert_GIFLoops->lineEdit())
-        Convert_GIFLoops_TextChanged();
-    return SingleWindow::eventFilter(watched, event);
-}
-
-void WindowAdvancedSettings::Convert_H264Bitstream_Action()
+std::shared_ptr<VideoObject> WindowAdvancedSettings::panelVideoRecord() const
 {
     const BatchItemPtr item = m_item.item();
-    storeField(item ? item->general() : nullptr, &GeneralObject::EncodeOption_H264Bitstream,
-               Convert_H264Bitstream->value());
+    return item ? item->video() : nullptr;
+}
+
+void WindowAdvancedSettings::selectPixelFormatRow(int row)
+{
+    // The video window is made (hidden) when it does not exist yet. Its
+    // popup stores into the video window's own target, which must be the
+    // item whose advanced options chose the row (a loader of this window
+    // alone leaves the video window aimed elsewhere or nowhere).
+    WindowVideoSettings& video = WindowVideoSettings::instance();
+    if (const BatchItemPtr item = m_item.item(); item && video.targetItem() != item)
+        video.setTarget(item);
+    video.Convert_VideoPixFormat->setSelectedRowIndex(row);
+}
+
+// ---------------------------------------------------------------- pages
+
+void WindowAdvancedSettings::selectPage(int row)
+{
+    AdvancedPageSelector->setSelectedRowIndex(row);
 }
 
 void WindowAdvancedSettings::AdvancedPageSelector_Change()
 {
     const int row = AdvancedPageSelector->selectedRowIndex();
-    if (row < 0 || row >= int(std::size(kRows)))
+    const std::span<const PageRow> pages = pageRows();
+    if (row < 0 || row >= int(pages.size()))
         return;
-    AdvancedPanel->setSelectedPanelIndex(kRows[row].page);
+    AdvancedPanel->setSelectedPanelIndex(pages[size_t(row)].panel);
     resize(550, height());
-    setWindowTitle(QString::fromLatin1(kRows[row].title));
+    setWindowTitle(QString::fromLatin1(pages[size_t(row)].title));
+}
+
+// ---------------------------------------------------------------- left pane
+
+void WindowAdvancedSettings::connectLeftPane()
+{
+    Canvas* const buttons[] = {LeftCanvasButton1, LeftCanvasButton2, LeftCanvasButton3, LeftCanvasButton4,
+                               LeftCanvasButton5, LeftCanvasButton6, LeftCanvasButton7, LeftCanvasButton8};
+    bool* const flags[] = {&active1, &active2, &active3, &active4, &active5, &active6, &active7, &active8};
+    for (int i = 0; i < 8; ++i) {
+        Canvas* button = buttons[i];
+        const int number = i + 1;
+        button->onPaint = [this, number](QPainter& g, const QRect&) { paintLeftButton(number, g); };
+        button->onMouseDown = [](int, int) { return true; };
+        button->onMouseEnter = [this, flags, i] {
+            for (int k = 0; k < 8; ++k)
+                *flags[k] = k == i;
+            InvalidateAll();
+        };
+        button->onMouseExit = [this, flags, i] {
+            *flags[i] = false;
+            InvalidateAll();
+        };
+        button->onMouseUp = [this, number](int, int) { LeftCanvasButton_MouseUp(number); };
+    }
+}
+
+void WindowAdvancedSettings::paintLeftButton(int number, QPainter& g)
+{
+    const bool dark = IsDarkAppearance();
+    if (const PictureRef icon = (dark ? kDarkIcons : kLightIcons)[number - 1]())
+        icon->draw(g, QPointF(13, 14));
+    const bool* const flags[] = {&active1, &active2, &active3, &active4, &active5, &active6, &active7, &active8};
+    if (*flags[number - 1] || AdvancedSelectedGroup == number) {
+        // The overlay at transparency 90: one tenth of the appearance's ink.
+        g.setOpacity(0.1);
+        g.fillRect(QRect(0, 0, 50, 55), dark ? QColor(255, 255, 255) : QColor(0, 0, 0));
+        g.setOpacity(1.0);
+    }
+}
+
+void WindowAdvancedSettings::InvalidateAll()
+{
+    for (Canvas* button : {LeftCanvasButton1, LeftCanvasButton2, LeftCanvasButton3, LeftCanvasButton4,
+                           LeftCanvasButton5, LeftCanvasButton6, LeftCanvasButton7, LeftCanvasButton8})
+        button->invalidate();
+}
+
+void WindowAdvancedSettings::LeftCanvasButton_MouseUp(int number)
+{
+    if (number >= 2 && number <= 8) {
+        selectPage(kButtonRows[number - 2]);
+        AdvancedSelectedGroup = number;
+        return;
+    }
+    // The video pages: a menu at the button's left edge, 10 below its top,
+    // that pops up without waiting; a chosen entry shows its page.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("AdvancedVideoPagesMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuEntry& entry : kVideoMenu)
+        menu->addAction(QString::fromLatin1(entry.text))->setData(entry.row);
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) { selectPage(action->data().toInt()); });
+    const QPoint at = mapToGlobal(LeftCanvasButton1->geometry().topLeft() + QPoint(0, 10));
+    AdvancedSelectedGroup = 1;
+    if (pageMenuHandler())
+        pageMenuHandler()(*menu, at);
+    else
+        menu->popup(at);
+}
+
+// ---------------------------------------------------------------- panels
+
+void WindowAdvancedSettings::scrollPanel(QWidget* panel, ScrollBar* bar)
+{
+    panel->move(panel->x(), 12 - bar->value());
+    panel->update();
+}
+
+void WindowAdvancedSettings::ScrollBar1_ValueChanged()
+{
+    scrollPanel(Container11, ScrollBar1);
+}
+
+void WindowAdvancedSettings::ScrollBar2_ValueChanged()
+{
+    scrollPanel(Containerx2651, ScrollBar2);
+}
+
+void WindowAdvancedSettings::ScrollBar3_ValueChanged()
+{
+    scrollPanel(ContainerAV11, ScrollBar3);
+}
+
+// ---------------------------------------------------------------- window events
+
+void WindowAdvancedSettings::Event_Opening()
+{
+    ApplySecondaryWindowBackground(this);
+    AdvancedSelectedGroup = 1;
+}
+
+bool WindowAdvancedSettings::Event_KeyDown(const QString& key)
+{
+    if (!key.isEmpty() && key.at(0).unicode() == 27)
+        close();
+    return false;
+}
+
+bool WindowAdvancedSettings::Event_CancelClosing(bool appQuitting)
+{
+    if (appQuitting)
+        return false;
+    AdvancedWindowTop = y();
+    AdvancedWindowLeft = x();
+    hide();
+    return true;
 }
 
 void WindowAdvancedSettings::closeEvent(QCloseEvent* event)
 {
-    AdvancedWindowLeft = x();
-    AdvancedWindowTop = y();
-    SingleWindow::closeEvent(event);
+    if (Event_CancelClosing(s_quitting || QCoreApplication::closingDown()))
+        event->ignore();
+    else
+        event->accept();
+}
+
+void WindowAdvancedSettings::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Event_KeyDown(QString(QChar(27)));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace kestrova

@@ -1,132 +1,158 @@
 #pragma once
 
-// The advanced encoder-options window ("Advanced Options"). One instance,
-// created hidden on first use; closing it hides it and remembers its
-// position.
+// The advanced encoder-options window ("Advanced Options") of an item: one
+// page at a time of its page panel AdvancedPanel (x 50 to 550), chosen by
+// the page selector AdvancedPageSelector, which lies above the content and
+// is never seen: the eight drawn buttons of the left pane, the settings
+// summary list and the option search set its row (selectPage). Three pages
+// hold the x264, x265 and AV1 option panels, which the window slides up and
+// down with their scroll bars and the mouse wheel.
 //
-// Not built yet: the option controls other than those the format rules set;
-// the window has its page selector and page panel, the encoder controls that
-// the format rules set (with their handlers, which store into the target
-// item's advanced record, and the loader's side of them) and, on the
-// Bitstream Filters page, the H.264 bitstream box of the general options.
+// One instance, made hidden on first use; closing it (also by Escape) hides
+// it and records its place in AdvancedWindowTop/Left, so that its page and
+// values stay for the next showing. Every change is stored at once into the
+// advanced record of the window's target item (set by the loader or a
+// format rule), unless LoadingSettings is raised; the work some handlers do
+// on other controls (enabling, default texts, the video window's pixel
+// format) also happens while a loader fills the window.
+//
+// The controls are made from one control table (advanced_controls.inc).
 
-#include "controls/single_window.h"
 #include "batch/item_target.h"
-#include "controls/settings_form.h"
+#include "controls/control_table.h"
+#include "controls/single_window.h"
+#include "ui/settings/panels/option_panel.h"
+
+#include <functional>
+
+class QMenu;
 
 namespace kestrova {
 
+class Canvas;
+class ContainerAV1;
+class Containerx264;
+class Containerx265;
+class DashList;
 class PagePanel;
 
-class WindowAdvancedSettings : public SingleWindow<WindowAdvancedSettings> {
+class WindowAdvancedSettings : public SingleWindow<WindowAdvancedSettings>, public PanelHost {
     Q_OBJECT
     friend class SingleWindow<WindowAdvancedSettings>;
 
 public:
-    PopupMenu* AdvancedPageSelector = nullptr; // 25 rows, "General Options" .. "Dash"
-    PagePanel* AdvancedPanel = nullptr;        // 27 pages
+    PagePanel* AdvancedPanel = nullptr; // 28 pages
 
-    // Turns the panel to the selected row's page, sets the width to 550
-    // and the page's title.
-    void AdvancedPageSelector_Change();
+#define X(kind, id, ...) kind* id = nullptr;
+#include "ui/settings/advanced_controls.inc"
+#undef X
 
-    // "Convert H264 or HEVC bitstream from length to start code prefixed
-    // mode": the target item's general option EncodeOption_H264Bitstream.
-    CheckBox* Convert_H264Bitstream = nullptr;
-    void Convert_H264Bitstream_Action();
+    using Row = ControlRow<WindowAdvancedSettings, AdvancedObject, Label, CheckBox, RadioButton, PopupMenu,
+                           PopupMenuAdv, TextField, ComboBox, Separator, SliderHUD, SliderHUDCenter, ScrollBar,
+                           Canvas, DashList, Containerx264, Containerx265, ContainerAV1>;
+    static std::span<const Row> controlTable();
 
-    // General Options page.
-    CheckBox* Convert_AdvancedCopyTimestamp = nullptr; // -copyts
-    // Quantizer Options page: both sliders show hundredths.
-    Label* LabelQcompress = nullptr;
-    SliderHUD* Convert_AdvancedQcompress = nullptr; // -qcomp, stored divided by 100
-    Label* LabelQDiff = nullptr;
-    SliderHUD* Convert_AdvancedQDiff = nullptr; // -qdiff, stored as it stands
-    // MPEG Options page.
-    CheckBox* Convert_AdvancedLoop = nullptr;  // -loop
-    CheckBox* Convert_AdvancedILDCT = nullptr; // -ildct
-    Label* LabelBFrames = nullptr;
-    PopupMenuAdv* VideoBFrames = nullptr; // -bf: row k is k - 2 frames ("Default", "Auto ..", "No B-Frames")
-    // GOP and TS Options page. The automatic GOP size (frame rate times the
-    // multiplier) and the typed one exclude each other.
-    Label* GroupText33 = nullptr;
-    TextField* VideoGOPSize = nullptr; // -g
-    CheckBox* Convert_AdvancedGOPAutoSet = nullptr;
-    Label* GroupText34 = nullptr;
-    PopupMenuAdv* Convert_AdvancedGOPAutoMultiplier = nullptr; // "x1", "x2", "x10", "x0.5"
-    Label* LabelKeyintMin = nullptr;
-    SliderHUD* VideoKeyintMin = nullptr; // -keyint_min
-    Label* LabelRCLookAhead = nullptr;
-    TextField* VideoRCLookAhead = nullptr; // -rc_lookahead
-    // Motion Estimation Options page.
-    Label* LabelMotionEstimation = nullptr;
-    PopupMenuAdv* VideoMotionEstimation = nullptr; // -me_method
-    // Generic Options page.
-    Label* LabelTrellis = nullptr;
-    PopupMenuAdv* Convert_AdvancedTrellis = nullptr; // -trellis
-    Label* LabelMBD = nullptr;
-    PopupMenuAdv* VideoMBD = nullptr; // -mbd
-    // Animated GIF Options page.
-    Label* LabelGIFLoops = nullptr;
-    ComboBox* Convert_GIFLoops = nullptr; // "Indefinitely", "No loop", "2" .. "20", or as typed
+    // One row of the page selector: its text, the page it shows and the
+    // window title of that page.
+    struct PageRow {
+        const char* text;
+        int panel;
+        const char* title;
+    };
+    static std::span<const PageRow> pageRows();
 
-    // The x264, x265 and AV1 panels, each on its page.
-    QWidget* Container11 = nullptr;    // x264
-    QWidget* Containerx2651 = nullptr; // x265
-    QWidget* ContainerAV11 = nullptr;  // AV1
-    Label* LabelDirectPrediction = nullptr;
-    PopupMenuAdv* VideoDirectPrediction = nullptr; // x264 -directpred
-    CheckBox* Videox264ForceConstantFPS = nullptr;
-    Label* LabelX265EMRange = nullptr;
-    SliderHUD* VideoX265EMRange = nullptr;
-    Label* LabelX265ME = nullptr;
-    PopupMenuAdv* VideoX265ME = nullptr; // --me
-    Label* LabelX265SUBME = nullptr;
-    PopupMenuAdv* VideoX265SUBME = nullptr; // --subme
-    Label* LabelX265Preset = nullptr;
-    PopupMenuAdv* Videox265Preset = nullptr;
+    // Shows the page of a selector row (its change does the rest).
+    void selectPage(int row);
 
-    void Convert_AdvancedCopyTimestamp_Action();
-    void Convert_AdvancedQcompress_valueChanged();
-    void Convert_AdvancedQDiff_valueChanged();
-    void Convert_AdvancedLoop_Action();
-    void Convert_AdvancedILDCT_Action();
-    void VideoBFrames_Change();
-    void VideoGOPSize_TextChange();
-    void Convert_AdvancedGOPAutoSet_Action();
-    void Convert_AdvancedGOPAutoMultiplier_Change();
-    void VideoKeyintMin_valueChanged();
-    void VideoRCLookAhead_TextChange();
-    void VideoMotionEstimation_Change();
-    void Convert_AdvancedTrellis_Change();
-    void VideoMBD_Change();
-    void Convert_GIFLoops_TextChanged(); // also its key release
-    void VideoDirectPrediction_Change();
-    void Videox264ForceConstantFPS_Action();
-    void VideoX265EMRange_valueChanged();
-    void VideoX265ME_Change();
-    void VideoX265SUBME_Change();
-    void Videox265Preset_Change();
-
-    // Sets the controls above from the item's advanced record (the caller
-    // raises LoadingSettings).
-    void showAdvancedRecord(const AdvancedObject& a);
-
-    // The item the options are stored into (set by the loaders or a format
-    // rule).
+    // The item (and its advanced record) the handlers store into.
     void setTarget(const BatchItemPtr& item) { m_item.set(item); }
+    BatchItemPtr targetItem() const { return m_item.item(); }
+
+    // The controls of the window and of its three panels by where they are.
+    enum class Place : std::uint8_t { Window, X264Panel, X265Panel, AV1Panel };
+    // Shows the record's value of one control in it; false when there is no
+    // such control.
+    bool loadControl(Place place, const QString& name, const AdvancedObject& record);
+
+    // A control's change: its logic, or the store into its field.
+    void controlChanged(const Row& row);
+
+    // Hover flags of the left-pane buttons and of the DASH list's buttons.
+    bool active1 = false, active2 = false, active3 = false, active4 = false;
+    bool active5 = false, active6 = false, active7 = false, active8 = false;
+    bool Overcanvas1 = false, Overcanvas2 = false;
+
+    // Window events.
+    void Event_Opening();
+    bool Event_KeyDown(const QString& key);
+    bool Event_CancelClosing(bool appQuitting);
+    // Repaints the eight left-pane buttons.
+    void InvalidateAll();
+
+    // Page navigation
+    void AdvancedPageSelector_Change();
+    void LeftCanvasButton_MouseUp(int number);
+    // GOP and time codes
+    void Convert_AdvancedGOPAutoSet_Action();
+    void VideoTimecodeType_Change();
+    // ProRes and DNxHD
+    void VideoProresProfile_Change();
+    void VideoProresVendor_TextChange();
+    void VideoDNxHRProfile_Change();
+    void VideoDNXHDopatom_Action();
+    // MPEG-TS
+    void VideoMpegTSPMTStart_TextChange();
+    // WebM, colours, segments, DASH
+    void VideoVP8AlphaMode_Action();
+    void Convert_VideoUseColorsFromSource_Action();
+    void Convert_UseSegment_Action();
+    void VideoDashEnable_Action();
+    // Hardware encoder families
+    void VideoNoHW_Action();
+    void VideoHWIntelQEncoding_Action();
+    void VideoHWNVEncEncoding_Action();
+    void VideoHWAMFEncoding_Action();
+    // The H.264 bitstream box stores into the item's general options.
+    void Convert_H264Bitstream_Action();
+    // The panels' scroll bars and wheels
+    void ScrollBar1_ValueChanged();
+    void ScrollBar2_ValueChanged();
+    void ScrollBar3_ValueChanged();
+
+    // The video page menu of the first left-pane button pops up without
+    // waiting; a test may take it instead (the menu is the window's until it
+    // is closed).
+    using PageMenuHandler = std::function<void(QMenu& menu, const QPoint& screenPosition)>;
+    static void setPageMenuHandlerForTesting(PageMenuHandler handler);
+
+    // PanelHost
+    std::shared_ptr<AdvancedObject> panelRecord() const override;
+    std::shared_ptr<VideoObject> panelVideoRecord() const override;
+    void selectPixelFormatRow(int row) override;
+    QWidget* dialogParent() override { return this; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WindowAdvancedSettings();
 
-    // The target item's advanced record, null when the item is gone.
-    std::shared_ptr<AdvancedObject> advanced() const;
+    void buildForm();
+    void connectLeftPane();
+    void connectDashButtons();
+    void connectPanel(OptionPanel* panel, ScrollBar* bar);
+    // Stores a control's value unless a loader runs or there is no target.
+    void store(QWidget* control);
+    // The record changes go to while no loader runs; null otherwise.
+    std::shared_ptr<AdvancedObject> storeTarget() const;
+    void paintLeftButton(int number, QPainter& g);
+    void scrollPanel(QWidget* panel, ScrollBar* bar);
+    void setHardwareFamily(bool nvenc, bool intel, bool amf);
 
     ItemTarget m_item;
+    RowIndex<Row> m_rows;
 };
 
 } // namespace kestrova

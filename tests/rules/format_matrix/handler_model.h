@@ -94,7 +94,19 @@ public:
         const Control& k = control(c);
         return k.selected >= 0 && k.selected < k.rows.size() ? k.rows.at(k.selected) : QString();
     }
-    bool reload(ReloadStep, Integer) override { return true; }
+    bool reload(ReloadStep step, Integer itemIndex) override
+    {
+        // The advanced loader gives three empty texts of the record their
+        // defaults before it shows them.
+        if (step == ReloadStep::LoadAdvancedSettings && BatchItems.isValidIndex(itemIndex))
+            if (const auto a = BatchItems.at(itemIndex)->advanced())
+                for (auto [text, fill] : {std::pair{&a->EncodeOption_SegmentTime, "2"},
+                                          {&a->EncodeOption_GIFLoops, "Indefinitely"},
+                                          {&a->EncodeOption_GIFLoopDelay, "No delay"}})
+                    if (text->isEmpty())
+                        *text = QString::fromLatin1(fill);
+        return true;
+    }
 
     bool selectRow(const RuleControl& c, Integer row) override
     {

@@ -6,7 +6,13 @@
 
 #include "controls/time_selector.h"
 #include "tools/ui/range_slider_support.h"
+#include "tools/ui/window_check_integrity.h"
 #include "tools/ui/window_extract_subtitles.h"
+#include "tools/ui/window_image_sequences.h"
+#include "tools/ui/window_make_iso.h"
+#include "tools/ui/window_merge.h"
+#include "tools/ui/window_preview.h"
+#include "controls/page_panel.h"
 #include "tools/ui/window_subtitles_wizard.h"
 #include "tools/ui/window_trimming.h"
 #include "tools/ui/window_watch_folder.h"
@@ -59,6 +65,12 @@ protected:
         delete WindowSubtitlesWizard::existing();
         deleteToolWindow<WindowExtractSubtitles>();
         deleteToolWindow<WindowTrimming>();
+        deleteToolWindow<WindowMerge>();
+        deleteToolWindow<WindowMakeISO>();
+        deleteToolWindow<WindowMTI>();
+        deleteToolWindow<WindowITM>();
+        deleteToolWindow<WindowPreview>();
+        deleteToolWindow<WindowCheckIntegrity>();
         QApplication::setPalette(m_palette);
         MainWindowToolsTest::TearDown();
     }
@@ -235,6 +247,106 @@ TEST_P(WindowLookTest, TrimmingWindowWithItsStripAndFrame)
     EXPECT_EQ(image.pixel(5 + 596, strip), qRgb(250, 0, 0));
     expectReadable(image, QRect(348, 511, 110, 30));
     expectReadable(image, QRect(5, 557, 120, 20));
+}
+
+TEST_P(WindowLookTest, MergeWindowPages)
+{
+    addItem(QStringLiteral("/m/a.mkv"))->VideoFPS = QStringLiteral("25");
+    addItem(QStringLiteral("/m/b.mkv"))->VideoFPS = QStringLiteral("30");
+    WindowMerge& merge = WindowMerge::instance();
+    merge.ScannenBatchfiles();
+    EXPECT_EQ(merge.size(), QSize(582, 236));
+    expectBoxes(merge, {{"StartText391112", {43, 20, 134, 18}},
+                        {"mergeFilesLabel", {189, 20, 361, 18}},
+                        {"mergeFPSLabel", {189, 113, 371, 18}},
+                        {"StartText3911131", {43, 144, 133, 18}},
+                        {"HUDButtonStartMakeISO11", {354, 194, 100, 26}},
+                        {"HUDButtonStartMakeISO112", {461, 194, 100, 26}},
+                        {"MergeModeOptions", {127, 30, 289, 20}},
+                        {"MergingSameFormatAsSource", {127, 66, 289, 20}},
+                        {"HUDButtonStartMakeISO1111", {127, 95, 153, 26}},
+                        {"MergingCopySubtitles", {127, 131, 251, 20}},
+                        {"MergingCopyAllStreams", {127, 159, 251, 20}},
+                        {"HUDButtonStartMakeISO", {461, 194, 100, 26}},
+                        {"MergeProgressBar", {104, 109, 366, 20}},
+                        {"HUDButtonStartMakeISO1", {461, 194, 100, 26}}});
+    QImage image = grabbed(merge, "merge-scan");
+    expectReadable(image, QRect(189, 113, 371, 18));
+    expectReadable(image, QRect(461, 194, 100, 26));
+    merge.PagePanel1->setSelectedPanelIndex(1);
+    image = grabbed(merge, "merge-options");
+    expectReadable(image, QRect(127, 131, 251, 20));
+    if (!appearance.dark)
+        EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+TEST_P(WindowLookTest, DVDWindowPages)
+{
+    addItem(QStringLiteral("/m/a.mkv"));
+    WindowMakeISO& iso = WindowMakeISO::instance();
+    EXPECT_EQ(iso.size(), QSize(582, 234));
+    expectBoxes(iso, {{"StartText391112", {53, 24, 134, 18}},
+                      {"mergeFPSLabel", {198, 118, 336, 18}},
+                      {"HUDButtonStartMakeISO112", {462, 198, 100, 26}},
+                      {"StartText3911141", {90, 17, 176, 18}},
+                      {"VideoDVDPALNTSC", {278, 15, 186, 20}},
+                      {"VideoDVDChapters", {278, 76, 186, 20}},
+                      {"VideoDVDRemoveVOBfiles", {278, 142, 284, 18}},
+                      {"VideoDVDWriting", {278, 167, 293, 18}},
+                      {"MakeIsoProgressBar", {104, 109, 366, 22}}});
+    iso.PagePanel1->setSelectedPanelIndex(1);
+    const QImage image = grabbed(iso, "dvd-options");
+    expectReadable(image, QRect(90, 17, 176, 18));
+    expectReadable(image, QRect(462, 198, 100, 26));
+}
+
+TEST_P(WindowLookTest, ImageWindows)
+{
+    addItem(QStringLiteral("/m/frame-0001.png"));
+    addItem(QStringLiteral("/m/frame-0010.png"));
+    WindowMTI& mti = WindowMTI::instance();
+    EXPECT_EQ(mti.size(), QSize(582, 172));
+    expectBoxes(mti, {{"StaticText212", {27, 19, 174, 20}},
+                      {"imageFormat", {213, 16, 134, 20}},
+                      {"imagesWidth", {367, 47, 64, 25}},
+                      {"imageFrames", {213, 80, 134, 20}},
+                      {"imageStartButton1", {342, 126, 95, 26}},
+                      {"imageStartButton", {449, 126, 113, 26}}});
+    QImage image = grabbed(mti, "export-images");
+    expectReadable(image, QRect(27, 19, 174, 20));
+    expectReadable(image, QRect(449, 126, 113, 26));
+
+    WindowITM& itm = WindowITM::instance();
+    EXPECT_EQ(itm.size(), QSize(582, 304));
+    expectBoxes(itm, {{"Label1", {69, 13, 130, 20}},
+                      {"Label6", {57, 141, 142, 20}},
+                      {"ImageSourceStart", {211, 45, 80, 24}},
+                      {"ImageSourceEnd", {417, 45, 80, 24}},
+                      {"ImageSourceLoop", {211, 78, 254, 20}},
+                      {"ImageSourceTransparancy", {211, 203, 254, 20}},
+                      {"imageStartButton", {449, 258, 113, 26}}});
+    image = grabbed(itm, "images-to-movie");
+    expectReadable(image, QRect(57, 141, 142, 20));
+    expectReadable(image, QRect(211, 203, 254, 20));
+}
+
+TEST_P(WindowLookTest, PreviewAndCheckIntegrity)
+{
+    addItem(QStringLiteral("/m/a.mkv"));
+    WindowPreview& preview = WindowPreview::instance();
+    EXPECT_EQ(preview.size(), QSize(600, 153));
+    expectBoxes(preview, {{"CheckBoxMuteAudio", {12, 118, 160, 20}},
+                          {"CheckBoxRealTime", {184, 118, 129, 20}},
+                          {"PushButton1", {510, 118, 80, 26}}});
+    QImage image = grabbed(preview, "preview");
+    expectReadable(image, QRect(12, 118, 160, 20));
+    expectReadable(image, QRect(510, 118, 80, 26));
+
+    WindowCheckIntegrity& check = WindowCheckIntegrity::instance();
+    EXPECT_EQ(check.size(), QSize(600, 400));
+    expectBoxes(check, {{"PushButton1", {20, 14, 195, 26}}, {"PopupMenuLogType", {227, 14, 353, 20}}});
+    image = grabbed(check, "check-integrity");
+    expectReadable(image, QRect(20, 14, 195, 26));
 }
 
 TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)

@@ -155,15 +155,16 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     WindowMerge& merge = *WindowMerge::existing();
     EXPECT_TRUE(merge.isVisible());
     EXPECT_EQ(merge.PagePanel1->selectedPanelIndex(), 0);
-    EXPECT_EQ(merge.sourceContainer(), QStringLiteral("MKV"));
-    EXPECT_TRUE(merge.ScanResultLabel->text().contains(QLatin1String("Different Framerates Found.")));
+    EXPECT_EQ(BatchItems.at(0)->EncodeContainer, QStringLiteral("MKV")) << "the output takes the source's format";
+    EXPECT_EQ(merge.mergeFPSLabel->text(), QStringLiteral("Different Framerates Found."));
+    EXPECT_EQ(merge.MergeModeOptions->selectedRowIndex(), 1);
     // While the merge window is open the pane neither follows the pointer nor acts.
     window->CanvasLeftPane_MouseMove(20, RemoveAll);
     EXPECT_TRUE(window->MergeVlakHighlighted);
     window->CanvasLeftPane_MouseUp(0, 0);
     EXPECT_TRUE(questions.isEmpty());
     // Its Cancel (also closing it) frees the pane.
-    merge.CancelButton1->click();
+    merge.HUDButtonStartMakeISO11->click();
     EXPECT_FALSE(merge.isVisible());
     EXPECT_FALSE(LeftPaneBusy);
     LeftPaneBusy = true;
@@ -274,7 +275,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
         EXPECT_EQ(first->EncodeFilterObjects[0]->CropAutoto43, narrow);
     }
     // Its Cancel frees the pane.
-    iso.CancelButtonScan->click();
+    iso.HUDButtonStartMakeISO11->click();
     EXPECT_FALSE(LeftPaneBusy);
     EXPECT_FALSE(iso.isVisible());
 }

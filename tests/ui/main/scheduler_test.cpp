@@ -3,6 +3,7 @@
 
 #include "frame_fixture.h"
 
+#include "engine/engine_host.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
 
@@ -64,10 +65,14 @@ TEST_F(SchedulerTest, StartsOneQueuedItemPerPassInListOrderUpToTheLimit)
     EXPECT_EQ(RunningJobCount, 2);
     EXPECT_TRUE(progressAndAnimationOn());
 
-    // A job ends; the next pass starts the waiting item.
+    // A job ends and asks for the next pass at once, which starts the
+    // waiting item.
     BatchItems.at(1)->status = StatusIdle;
     BatchItems.at(1)->IsConverting = false;
     --RunningJobCount;
+    engineHost().requestBatchPass();
+    EXPECT_EQ(window->BatchHandlerTimer->period(), 10);
+    EXPECT_EQ(window->BatchHandlerTimer->mode(), ModeTimer::ModeMultiple);
     window->BatchHandlerTimer_Action();
     EXPECT_EQ(started, (std::vector<qint64>{1, 2, 3}));
 }

@@ -4,6 +4,7 @@
 // (light, or dark with the dark desktop's palette), where the screenshots
 // are kept, and whether a part of a screenshot shows a colour.
 
+#include "dark_desktop.h"
 #include "settings_fixture.h"
 
 #include "app/theme.h"
@@ -56,14 +57,7 @@ protected:
         savedPalette = QApplication::palette();
         if (dark) {
             // The dark desktop: its palette and the theme of the program.
-            QPalette palette;
-            palette.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
-            palette.setColor(QPalette::WindowText, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-            palette.setColor(QPalette::Text, QColor(0xDD, 0xDD, 0xDD));
-            palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-            palette.setColor(QPalette::ButtonText, QColor(0xDD, 0xDD, 0xDD));
-            QApplication::setPalette(palette);
+            QApplication::setPalette(darkDesktopPalette());
         }
         appearance.dark = dark;
         SetThemeValues(dark);

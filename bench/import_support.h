@@ -1,0 +1,70 @@
+#pragma once
+
+// Shared pieces of the import benchmarks: a private home on the offscreen
+// platform, generated clips, and the import's set-up.
+
+#include "batch/module_state.h"
+#include "platform/process_runner.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace kestrova::bench {
+
+// Before the application object: the offscreen platform and `home` as HOME,
+// with the standard paths in test mode.
+inline void useOffscreenPrivateHome(const QTemporaryDir& home)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", home.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+// The ffmpeg on PATH; empty (and said so) when there is none.
+inline QString findFfmpeg()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        std::fprintf(stderr, "ffmpeg is not installed\n");
+    return ffmpeg;
+}
+
+// `count` copies of one generated one-second clip (320x240 H.264 and AAC)
+// in `dir`, named "clip NNN.mp4" with `digits` digits; empty (and said so)
+// when the clip could not be made.
+inline QStringList makeClips(const QString& ffmpeg, const QTemporaryDir& dir, int count, int digits)
+{
+    const QString source = dir.filePath(QStringLiteral("source.mp4"));
+    const platform::RunResult made = platform::runToEnd(
+        ffmpeg,
+        {"-hide_banner", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
+         "sine=frequency=440:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", source},
+        120000);
+    if (!made.started || made.timedOut || !QFile::exists(source)) {
+        std::fprintf(stderr, "could not make the clip\n");
+        return {};
+    }
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        files << dir.filePath(QStringLiteral("clip %1.mp4").arg(i, digits, 10, QLatin1Char('0')));
+        QFile::copy(source, files.last());
+    }
+    return files;
+}
+
+// The start-up's state, as far as an import needs it, with `ffmpeg`.
+inline void setUpImport(const QString& ffmpeg)
+{
+    InitialiseModuleState();
+    ApplyStartupChoices();
+    platform::ensureUserDataFolder();
+    CurrentFFmpegExecutable = makeFile(ffmpeg);
+    prefs().PrefShowPassthruWizard = false;
+}
+
+} // namespace kestrova::bench

@@ -1,0 +1,82 @@
+// Imports N generated one-second clips through the import path and prints
+// the resident memory the batch holds per item, and what the thumbnails
+// alone take of it.
+//
+//   bench_memory_items [item count, default 1000]
+
+#include "import_support.h"
+
+#include "media/import_driver.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace kestrova;
+
+namespace {
+
+// Resident memory of this process in KB.
+double residentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    bench::useOffscreenPrivateHome(home);
+    QGuiApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
+
+    const QString ffmpeg = bench::findFfmpeg();
+    if (ffmpeg.isEmpty())
+        return 1;
+    QTemporaryDir dir;
+    QStringList files = bench::makeClips(ffmpeg, dir, count, 5);
+    if (files.isEmpty())
+        return 1;
+    bench::setUpImport(ffmpeg);
+
+    // One item first, so that what the first import sets up once (presets,
+    // rules, caches) is not counted per item.
+    FilesToImport.clear();
+    FilesToImport.push_back(makeFile(files.takeFirst()));
+    ImportFilesToBatch();
+    while (ImportIsRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    malloc_trim(0);
+    const double before = residentKb();
+
+    FilesToImport.clear();
+    for (const QString& file : files)
+        FilesToImport.push_back(makeFile(file));
+    ImportFilesToBatch();
+    while (ImportIsRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    malloc_trim(0);
+    const double after = residentKb();
+
+    const qint64 added = BatchItems.count() - 1;
+    double pictures = 0;
+    for (qint64 i = 1; i <= BatchItems.lastIndex(); ++i)
+        pictures += double(BatchItems.at(i)->screenshot.sizeInBytes()) / 1024.0;
+
+    std::printf("items imported:       %lld (of %d clips)\n", static_cast<long long>(BatchItems.count()), count);
+    std::printf("resident, one item:   %.1f MB\n", before / 1024.0);
+    std::printf("resident, all items:  %.1f MB\n", after / 1024.0);
+    std::printf("per item:             %.1f KB\n", added > 0 ? (after - before) / double(added) : 0.0);
+    std::printf("thumbnails per item:  %.1f KB\n", added > 0 ? pictures / double(added) : 0.0);
+    return BatchItems.count() == count ? 0 : 2;
+}

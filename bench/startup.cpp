@@ -1,0 +1,223 @@
+// Start-up: from exec to the first frame of the main window, against a bare
+// Qt QMainWindow of 1000x580 started the same way, as pairs in one run
+// (run it under a display, e.g. xvfb-run -a). Each child ends at once after
+// its first frame, so the times are exec -> first frame.
+//
+// Each child also marks its steps (milliseconds since exec); their medians
+// over the runs are printed after the pair figures.
+//
+//   bench_startup [pairs, default 21]
+//
+// The children are this program itself: "--bare" and "--program" (the
+// program's own start, RunProgram, with its main window).
+
+#include "app/application.h"
+#include "ui/main/main_window_startup.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace kestrova;
+
+namespace {
+
+constexpr const char* kLaunchVariable = "KESTROVA_BENCH_LAUNCH_NS";
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Milliseconds since the parent started this child.
+double sinceLaunchMs()
+{
+    return double(nowNs() - qEnvironmentVariable(kLaunchVariable).toLongLong()) / 1e6;
+}
+
+void mark(const char* what)
+{
+    std::fprintf(stderr, "mark\t%s\t%.2f\n", what, sinceLaunchMs());
+}
+
+// Ends the process once a window has been exposed and painted the first
+// time (the paint of an expose runs within its handling, so the next turn
+// of the event loop comes after the frame).
+class FirstFrame : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed() && !seen_) {
+                seen_ = true;
+                QTimer::singleShot(0, [] {
+                    mark("first frame");
+                    std::fflush(stderr);
+                    std::_Exit(0);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
+void endAfterFirstFrame()
+{
+    qApp->installEventFilter(new FirstFrame(qApp));
+}
+
+int bare(int argc, char** argv)
+{
+    mark("main");
+    QApplication app(argc, argv);
+    mark("application object");
+    QMainWindow window;
+    window.resize(1000, 580);
+    mark("window built");
+    endAfterFirstFrame();
+    window.show();
+    return app.exec();
+}
+
+// The program's own start (RunProgram) with its main window, marked at the
+// steps the start-up asks of the window.
+class MarkedStartup : public MainWindowStartup
+{
+public:
+    void open() override
+    {
+        mark("event loop running (file-type sets, application object, icon)");
+        MainWindowStartup::open();
+        mark("main window built");
+    }
+    void show() override
+    {
+        mark("theme, settings read, executables, network check");
+        endAfterFirstFrame();
+        MainWindowStartup::show();
+        mark("shown");
+    }
+};
+
+int program(int argc, char** argv)
+{
+    mark("main");
+    MarkedStartup window;
+    return RunProgram(argc, argv, window);
+}
+
+struct Run {
+    double wallMs = 0;
+    std::map<std::string, double> marks;
+    std::vector<std::string> order;
+    bool ok = false;
+};
+
+Run runChild(const QString& mode, const QString& home)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    const qint64 launch = nowNs();
+    env.insert(QString::fromLatin1(kLaunchVariable), QString::number(launch));
+    child.setProcessEnvironment(env);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {mode});
+    Run run;
+    run.ok = child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    run.wallMs = double(nowNs() - launch) / 1e6;
+    for (const QByteArray& line : child.readAllStandardError().split('\n')) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() == 3 && parts[0] == "mark") {
+            run.order.push_back(parts[1].toStdString());
+            run.marks[parts[1].toStdString()] = parts[2].toDouble();
+        }
+    }
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--bare")
+        return bare(argc, argv);
+    if (mode == "--program")
+        return program(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    const int pairs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
+    QTemporaryDir home;
+    // One start of each first, so that both find their files in the cache.
+    runChild(QStringLiteral("--bare"), home.path());
+    runChild(QStringLiteral("--program"), home.path());
+
+    struct Marks {
+        std::map<std::string, std::vector<double>> at;
+        std::vector<std::string> order;
+        void add(const Run& run)
+        {
+            if (order.empty())
+                order = run.order;
+            for (const auto& [name, ms] : run.marks)
+                at[name].push_back(ms);
+        }
+    } bareMarks, programMarks;
+    std::vector<double> bares, programs, ratios;
+    bool ok = true;
+    for (int i = 0; i < pairs; ++i) {
+        const Run b = runChild(QStringLiteral("--bare"), home.path());
+        const Run p = runChild(QStringLiteral("--program"), home.path());
+        ok &= b.ok && p.ok;
+        bares.push_back(b.wallMs);
+        programs.push_back(p.wallMs);
+        ratios.push_back(p.wallMs / b.wallMs);
+        bareMarks.add(b);
+        programMarks.add(p);
+    }
+    std::printf("exec -> first frame, %d pairs%s\n", pairs, ok ? "" : " (SOME FAILED)");
+    std::printf("bare QMainWindow   %.1f ms (median)\n", median(bares));
+    std::printf("program            %.1f ms (median)\n", median(programs));
+    std::printf("ratio              %.3f (of the medians), %.3f (median of the pairs)\n",
+                median(programs) / median(bares), median(ratios));
+    for (const auto& [marks, title] : {std::pair{&bareMarks, "the bare window's start"},
+                                       std::pair{&programMarks, "the program's start"}}) {
+        std::printf("\n%s in steps (ms since exec, medians):\n", title);
+        double last = 0;
+        for (const std::string& name : marks->order) {
+            const double at = median(marks->at[name]);
+            std::printf("  %8.1f  (+%6.1f)  %s\n", at, at - last, name.c_str());
+            last = at;
+        }
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,414 @@
+#include "tools/dvd_job.h"
+
+#include "batch/module_state.h"
+#include "batch/time_helpers.h"
+#include "batch/output_reservations.h"
+#include "cmdline/command_line_builder.h"
+#include "cmdline/text_rules.h"
+#include "engine/after_job.h"
+#include "engine/disc_burner.h"
+#include "engine/engine_host.h"
+#include "engine/engine_text.h"
+#include "engine/markers.h"
+#include "platform/command_text.h"
+#include "platform/process_runner.h"
+#include "prefs/preferences.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace kestrova {
+
+using namespace engine;
+
+namespace dvd {
+
+namespace {
+
+// "0", then every `step` minutes up to and including 18:00:00.
+QString chapterList(int stepMinutes)
+{
+    QStringList marks{QStringLiteral("0")};
+    for (int minutes = stepMinutes; minutes <= 18 * 60; minutes += stepMinutes)
+        marks << QStringLiteral("%1:%2:00").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return marks.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString VideoStandard(int formatRow)
+{
+    return formatRow == 0 ? QStringLiteral("pal") : formatRow == 1 || formatRow == 2 ? QStringLiteral("ntsc") : QString();
+}
+
+QString AspectSetting(int aspectRow)
+{
+    static const char* const values[] = {"16:9", "4:3", "Full Resolution", "2.35:1"};
+    return aspectRow >= 0 && aspectRow < 4 ? QLatin1String(values[aspectRow]) : QString();
+}
+
+QString ChaptersSetting(int chaptersRow)
+{
+    return chaptersRow >= 1 && chaptersRow <= 3 ? QString::number(chaptersRow) : QString();
+}
+
+QStringList ChapterArguments(const QString& chapters)
+{
+    if (chapters == QLatin1String("1"))
+        return {QStringLiteral("-c"), chapterList(5)};
+    if (chapters == QLatin1String("2"))
+        return {QStringLiteral("-c"), chapterList(10)};
+    if (chapters == QLatin1String("3"))
+        return {QStringLiteral("-c"), QStringLiteral("0")};
+    return {};
+}
+
+QString VideoOption(const QString& standard, const QString& aspect)
+{
+    if (aspect == QLatin1String("4:3"))
+        return standard + QStringLiteral("+4:3");
+    if (aspect == QLatin1String("16:9") || aspect == QLatin1String("2.35:1"))
+        return standard + QStringLiteral("+16:9");
+    return standard;
+}
+
+QString SuggestedName(const QString& sourceName)
+{
+    const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
+    QString name = dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-DVD");
+    name.remove(QLatin1String("/ "));
+    return name;
+}
+
+bool ReadProgress(const QString& chunk, Integer progressmax, Integer baseline, double* progress, QString* sizeText)
+{
+    const qsizetype p = chunk.indexOf(QLatin1String("time="), 0, Qt::CaseInsensitive);
+    const qsizetype s = chunk.indexOf(QLatin1String("size="), 0, Qt::CaseInsensitive);
+    if (p < 0 || s < 0 || progressmax <= 0)
+        return false;
+    qsizetype b = chunk.indexOf(QLatin1Char(' '), p);
+    if (b < 0)
+        b = chunk.size();
+    const double elapsed = std::trunc(timeTextSeconds(chunk.mid(p + 5, b - p - 5)));
+    static const QRegularExpression leadingNumber(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)"));
+    const QRegularExpressionMatch size = leadingNumber.match(chunk.mid(s + 5));
+    const double kilobytes = size.hasMatch() ? std::trunc(size.captured(1).toDouble()) : 0;
+    if (kilobytes < 1)
+        return false;
+    if (elapsed >= 1) {
+        const double bytes = kilobytes * 1000;
+        const double estimate = std::trunc(100.0 / ((elapsed / double(progressmax)) * 100.0) * bytes);
+        *sizeText = ConvertToMB(quint64(bytes)) + QStringLiteral("   (") + ConvertToMB(quint64(estimate))
+            + QLatin1Char(')');
+    }
+    *progress = elapsed * 100.0 / double(progressmax) + double(baseline);
+    return true;
+}
+
+} // namespace dvd
+
+// ---- The worker ---------------------------------------------------------------------
+
+DVDFFmpegEngine::DVDFFmpegEngine(BatchItemPtr item, bool removeVOBs)
+    : FFmpegEngine(std::move(item)), removeVOBs_(removeVOBs)
+{
+}
+
+DVDFFmpegEngine::~DVDFFmpegEngine()
+{
+    if (tool_) {
+        tool_->disconnect(this);
+        tool_->kill();
+    }
+}
+
+QString DVDFFmpegEngine::dvdFolder() const
+{
+    return jobFolder_ + QStringLiteral("/dvdfolder");
+}
+
+void DVDFFmpegEngine::MakeISOCode()
+{
+    const batchObject& first = requireObject(BatchItems.at(0), "null batch item");
+    const File folder = requireObject(first.sourcePath, "no source").parent();
+    // A folder of this job's own beside the source: the VOB files and the
+    // DVD folder of two jobs never meet, and the clean-up removes nothing
+    // the job did not make.
+    QTemporaryDir job(requireObject(folder, "no source folder").path() + QStringLiteral("/kestrova-dvd-XXXXXX"));
+    if (!job.isValid()) {
+        failJob(QStringLiteral("The DVD work folder could not be made beside ") + first.sourcePath->nativePath()
+                + QStringLiteral(": ") + job.errorString());
+        return;
+    }
+    job.setAutoRemove(false);
+    jobFolder_ = job.path();
+    VOBFiles.clear();
+    baseline_ = 0;
+    encodeVOB(0);
+}
+
+void DVDFFmpegEngine::encodeVOB(qint64 index)
+{
+    if (stopRequested()) {
+        removeJobFolder();
+        roadFinished();
+        return;
+    }
+    if (index > BatchItems.lastIndex()) {
+        authorTitles();
+        return;
+    }
+    batchObject& first = requireObject(BatchItems.at(0), "null batch item");
+    const batchObject& current = requireObject(BatchItems.at(index), "null batch item");
+    const QString vob = jobFolder_ + QStringLiteral("/makeisotemp%1.vob").arg(index);
+    QString line = first.encode_FFmpegCommandLine;
+    replaceFirstMarker(line, MarkerInputFile, QStringLiteral(" -i ") + cmdtext::pathArg(current.sourcePath));
+    line += cmdtext::pathArg(vob);
+    VOBFiles.push_back(makeFile(vob));
+    setEncodingStatus();
+    first.EncodeTerminalOutput = terminalHeader(line);
+
+    QStringList args;
+    QProcessEnvironment env;
+    QString error;
+    if (!encodeCommand(line, &args, &env, &error)) {
+        failRoad(error);
+        return;
+    }
+    runFFmpeg(
+        args, env,
+        [this](const QString& chunk) {
+            batchObject& item = requireObject(BatchItems.at(0), "null batch item");
+            double progress = 0;
+            QString size = item.EncodedFileSize;
+            if (dvd::ReadProgress(chunk, progressmax, baseline_, &progress, &size)) {
+                item.Encoding_Progress = progress;
+                item.EncodedFileSize = size;
+            }
+            readConsole(chunk, {});
+            item.EncodeTerminalOutput += chunk;
+        },
+        [this, index](const RunOutcome& outcome) {
+            batchObject& item = requireObject(BatchItems.at(0), "null batch item");
+            item.EncodeTerminalOutput += outcome.heldBack;
+            baseline_ = Integer(std::trunc(item.Encoding_Progress));
+            if (outcome.stopped || stopRequested()) {
+                encodeVOB(index + 1); // removes what was made
+                return;
+            }
+            if (encodeRunFailed(outcome)) {
+                failRoad(QStringLiteral("The VOB file of batch item %1 could not be made; the VOB files are kept in ")
+                             .arg(index + 1)
+                         + QDir::toNativeSeparators(jobFolder_));
+                return;
+            }
+            encodeVOB(index + 1);
+        });
+}
+
+void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
+                              std::function<void(bool ok)> next)
+{
+    batchObject& item = requireObject(BatchItems.at(0), "null batch item");
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty()) {
+        failRoad(name + QStringLiteral(" was not found. Install it and try again; the VOB files are kept in ")
+                 + QDir::toNativeSeparators(jobFolder_));
+        return;
+    }
+    QString shown = platform::quoteArg(program);
+    for (const QString& argument : arguments)
+        shown += QLatin1Char(' ') + platform::quoteArg(argument);
+    item.EncodeTerminalOutput += EOL() + shown + EOL();
+    tool_ = platform::ProcessRunner::create();
+    platform::ProcessRunner* runner = tool_.get();
+    connect(runner, &platform::ProcessRunner::outputReceived, this, [this](const QString& chunk) {
+        if (const BatchItemPtr first = BatchItems.isEmpty() ? nullptr : BatchItems.at(0))
+            first->EncodeTerminalOutput += chunk;
+    });
+    const auto finish = [this, name, next](bool ok, const QString& why) {
+        // The runner goes on a later turn: this is its own signal.
+        if (tool_)
+            tool_.release()->deleteLater();
+        if (stopRequested()) {
+            removeJobFolder();
+            roadFinished();
+            return;
+        }
+        if (!ok) {
+            failRoad(name + QStringLiteral(" failed (") + why + QStringLiteral("); the VOB files are kept in ")
+                     + QDir::toNativeSeparators(jobFolder_));
+            return;
+        }
+        try {
+            next(true);
+        } catch (const std::exception& e) {
+            failRoad(QString::fromUtf8(e.what()));
+        }
+    };
+    connect(runner, &platform::ProcessRunner::finished, this, [finish](int exitCode, bool crashed) {
+        finish(!crashed && exitCode == 0,
+               crashed ? QStringLiteral("it crashed") : QStringLiteral("exit code %1").arg(exitCode));
+    });
+    connect(runner, &platform::ProcessRunner::startFailed, this,
+            [finish](const QString& message) { finish(false, message); });
+    runner->start(program, arguments, env);
+}
+
+void DVDFFmpegEngine::authorTitles()
+{
+    QDir(dvdFolder()).removeRecursively();
+    QStringList args{QStringLiteral("-t")};
+    const QStringList chapters = dvd::ChapterArguments(DVDCHAPTERS);
+    for (const File& vob : VOBFiles)
+        args << chapters << vob->path();
+    args << QStringLiteral("-o") << dvdFolder() << QStringLiteral("-v") << dvd::VideoOption(DVDPALNTSC, DVDSARForce);
+    requireObject(BatchItems.at(0), "null batch item").StatusText = QStringLiteral("Authoring the DVD..");
+    runTool(QStringLiteral("dvdauthor"), args, QProcessEnvironment::systemEnvironment(),
+            [this](bool) { authorTableOfContents(); });
+}
+
+void DVDFFmpegEngine::authorTableOfContents()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VIDEO_FORMAT"), DVDPALNTSC);
+    runTool(QStringLiteral("dvdauthor"), {QStringLiteral("-T"), QStringLiteral("-o"), dvdFolder()}, env,
+            [this](bool) { makeImage(); });
+}
+
+void DVDFFmpegEngine::makeImage()
+{
+    const QString iso = requireObject(dvdisoFileName, "no image file").path();
+    requireObject(BatchItems.at(0), "null batch item").StatusText = QStringLiteral("Making the ISO image..");
+    runTool(QStringLiteral("genisoimage"),
+            {QStringLiteral("-dvd-video"), QStringLiteral("-o"), iso, QStringLiteral("-V"), QStringLiteral("video"),
+             dvdFolder()},
+            QProcessEnvironment::systemEnvironment(), [this, iso](bool) {
+                if (QFileInfo(iso).size() <= 0) {
+                    failRoad(QStringLiteral("genisoimage wrote no image; the VOB files are kept in ")
+                             + QDir::toNativeSeparators(jobFolder_));
+                    return;
+                }
+                if (removeVOBs_) {
+                    removeJobFolder();
+                } else {
+                    QDir(dvdFolder()).removeRecursively();
+                }
+                roadFinished();
+            });
+}
+
+void DVDFFmpegEngine::failRoad(const QString& message)
+{
+    // The VOB files stay for the user; the half-made DVD folder goes.
+    if (!jobFolder_.isEmpty())
+        QDir(dvdFolder()).removeRecursively();
+    if (!BatchItems.isEmpty())
+        BatchItems.at(0)->EncodeTerminalOutput += EOL() + message + EOL();
+    hasError = true;
+    roadFinished();
+}
+
+void DVDFFmpegEngine::removeJobFolder()
+{
+    if (!jobFolder_.isEmpty())
+        QDir(jobFolder_).removeRecursively();
+}
+
+// ---- The controller -----------------------------------------------------------------
+
+DVDMainEngine::DVDMainEngine(BatchItemPtr item, bool removeVOBs) : MainEngine(std::move(item)), removeVOBs_(removeVOBs)
+{
+}
+
+std::unique_ptr<FFmpegEngine> DVDMainEngine::createWorker()
+{
+    return std::make_unique<DVDFFmpegEngine>(item(), removeVOBs_);
+}
+
+void DVDMainEngine::TimerActionMakeISO()
+{
+    if (hasEnded() || !ffmpeg)
+        return;
+    EngineHost& host = engineHost();
+    const batchObject& it = *item();
+    host.updateMakeISOProgress(ProgressMaximum, it.Encoding_Progress, it.EncodeElapsedTime, it.EncodeRemainingTime,
+                               it.EncodedFileSize);
+    const bool busy = ffmpeg->isBusy();
+    TimerAction();
+    if (!busy)
+        host.resetMakeISOWindow();
+}
+
+void DVDMainEngine::runEndActions(const BatchItemPtr& item)
+{
+    // The notification and the after-finish actions name the image; the
+    // item's own output file stays as it was.
+    const File image = dvdisoFileName;
+    const auto actions = [item, image] {
+        const File own = item->outputFile;
+        item->outputFile = image;
+        runSuccessActions(*item);
+        item->outputFile = own;
+    };
+    if (!engineHost().makeISOBurnChecked()) {
+        actions();
+        return;
+    }
+    const QStringList drives = discBurner().drives();
+    if (drives.isEmpty()) {
+        engineHost().showMessage(QStringLiteral("No disc burner was found; the image was not burned."));
+        actions();
+        return;
+    }
+    // The after-finish actions (a power-off among them) wait for the burn.
+    discBurner().burn(image->path(), drives.front(), [image, drive = drives.front(), actions](bool ok, const QString& output) {
+        engineHost().showMessage(ok ? QStringLiteral("The image %1 was burned in %2.").arg(image->nativePath(), drive)
+                                    : QStringLiteral("Burning the image %1 in %2 failed.").arg(image->nativePath(), drive)
+                                          + EOL() + EOL() + output);
+        actions();
+    });
+}
+
+void ClearBurnFolder() {}
+
+// ---- The start ----------------------------------------------------------------------
+
+StartOutcome StartMakeISO(qint64 index, const dvd::Choices& choices)
+{
+    if (BatchItems.isEmpty() || !choices.isoFile)
+        return StartOutcome::Refused;
+    const BatchItemPtr first = BatchItems.at(0);
+    if (prefs().PrefSCloseSettingsWindowWhenConverting)
+        cmdlineHost().closeSettingsWindows();
+    const StartOutcome prepared = PrepareItemLines(index, QLatin1String(ModeMakeISO));
+    if (prepared != StartOutcome::Queued)
+        return prepared;
+    if (!BatchItems.contains(first) || BatchItems.at(0) != first)
+        return StartOutcome::Refused;
+    // The line's own output file is never written by this job.
+    releaseOutputReservations(*first);
+
+    auto job = std::make_shared<DVDMainEngine>(first, choices.removeVOBs);
+    first->Engine = job;
+    first->EncodeTerminalOutput.clear();
+    first->EncodedFileSize.clear();
+    first->Encoding_Progress = 0;
+    job->makeISO = true;
+    job->dvdisoFileName = choices.isoFile;
+    job->DVDPALNTSC = dvd::VideoStandard(choices.formatRow);
+    job->DVDSARForce = dvd::AspectSetting(choices.aspectRow);
+    job->DVDChapters = dvd::ChaptersSetting(choices.chaptersRow);
+    job->AllSourceFiles.clear();
+    for (const BatchItemPtr& item : BatchItems)
+        job->AllSourceFiles.push_back(item->sourcePath);
+    job->Initialize();
+    return StartOutcome::Queued;
+}
+
+} // namespace kestrova

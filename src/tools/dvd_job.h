@@ -1,0 +1,117 @@
+#pragma once
+
+// The DVD job: every batch file encoded into a VOB file with the first
+// item's DVD line, the VOB files authored into a DVD folder (dvdauthor),
+// the folder made into an ISO image (genisoimage), and the image burned
+// on request. The job works in a folder of its own beside the first
+// item's source and removes only what it made there.
+
+#include "cmdline/encode_starter.h"
+#include "engine/ffmpeg_engine.h"
+#include "engine/main_engine.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kestrova {
+
+namespace platform {
+class ProcessRunner;
+}
+
+namespace dvd {
+
+// The DVD window's choices, by row.
+struct Choices {
+    int formatRow = 0;   // "25fps PAL", "23.97fps NTSC", "29.97fps NTSC"
+    int aspectRow = 0;   // "16:9", "4:3", "Full Resolution", "Panavision 2.35:1"
+    int chaptersRow = 0; // "None", "Every 5 minutes", "Every 10 minutes", "Every File"
+    bool removeVOBs = true;
+    File isoFile;
+};
+
+QString VideoStandard(int formatRow);   // "pal" or "ntsc"
+QString AspectSetting(int aspectRow);   // "16:9", "4:3", "Full Resolution", "2.35:1"
+QString ChaptersSetting(int chaptersRow); // "", "1", "2", "3"
+
+// dvdauthor's arguments for the chapters of each file: {"-c", list} or none.
+QStringList ChapterArguments(const QString& chapters);
+// The value of dvdauthor's "-v": "pal+16:9"; the standard alone for "Full
+// Resolution", the tool's own full-frame mode.
+QString VideoOption(const QString& standard, const QString& aspect);
+
+// The suggested image name: the source name up to its last ".", then
+// "-DVD"; "/ " removed.
+QString SuggestedName(const QString& sourceName);
+
+// Reads one chunk of a VOB encode's output: the first "time=" and the
+// first "size=" (also in "Lsize=") of it. Sizes count K as 1000 bytes.
+// False when the chunk changes nothing (no time, a size below 1 kB, or no
+// media length to measure against).
+bool ReadProgress(const QString& chunk, Integer progressmax, Integer baseline, double* progress, QString* sizeText);
+
+} // namespace dvd
+
+// The worker of a DVD job.
+class DVDFFmpegEngine : public FFmpegEngine
+{
+    Q_OBJECT
+public:
+    DVDFFmpegEngine(BatchItemPtr item, bool removeVOBs);
+    ~DVDFFmpegEngine() override;
+
+    // The job's own folder (empty until the road begins).
+    QString jobFolder() const { return jobFolder_; }
+
+protected:
+    void MakeISOCode() override;
+
+private:
+    void encodeVOB(qint64 index);
+    void authorTitles();
+    void authorTableOfContents();
+    void makeImage();
+    // Runs a DVD tool; its output goes to the item's log.
+    void runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
+                 std::function<void(bool ok)> next);
+    void failRoad(const QString& message);
+    void removeJobFolder();
+    QString dvdFolder() const;
+
+    bool removeVOBs_ = true;
+    QString jobFolder_;
+    Integer baseline_ = 0;
+    std::unique_ptr<platform::ProcessRunner> tool_;
+};
+
+// The controller of a DVD job: mirrors the progress into the DVD window,
+// ends the job and burns the image on request.
+class DVDMainEngine : public MainEngine
+{
+    Q_OBJECT
+public:
+    DVDMainEngine(BatchItemPtr item, bool removeVOBs);
+
+protected:
+    std::unique_ptr<FFmpegEngine> createWorker() override;
+    void TimerActionMakeISO() override;
+    void runEndActions(const BatchItemPtr& item) override;
+
+private:
+    bool removeVOBs_;
+};
+
+// Empties the system's staging folder of files waiting to be burned. There
+// is none here (the burner takes the image itself), so nothing is emptied.
+void ClearBurnFolder();
+
+// Starts the DVD job of the whole batch on the first item: its DVD line
+// (the editor shown when the preferences ask), then the job. Cancelled
+// when the user quit the editor; Refused (told) when the line cannot be
+// made.
+StartOutcome StartMakeISO(qint64 index, const dvd::Choices& choices);
+
+} // namespace kestrova

@@ -1,0 +1,141 @@
+#include "tools/itm_job.h"
+
+#include "batch/module_state.h"
+#include "cmdline/command_line_builder.h"
+#include "engine/engine_text.h"
+#include "prefs/preferences.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace kestrova {
+
+namespace itm {
+
+namespace {
+
+// The ASCII digits that end a name.
+qsizetype trailingDigitsStart(const QString& name)
+{
+    qsizetype p = name.size();
+    while (p > 0 && name.at(p - 1) >= QLatin1Char('0') && name.at(p - 1) <= QLatin1Char('9'))
+        --p;
+    return p;
+}
+
+QString numberText(const QString& digits)
+{
+    return digits.isEmpty() ? QStringLiteral("0") : QString::number(digits.toULongLong());
+}
+
+QString forImageReader(QString text)
+{
+    return text.replace(QLatin1Char('%'), QLatin1String("%%"));
+}
+
+} // namespace
+
+Sequence ReadSequence(const File& first, const File& last)
+{
+    const FileItem& a = requireObject(first, "no first image");
+    const FileItem& b = requireObject(last, "no last image");
+    Sequence s;
+    const QString firstName = a.nameWithoutExtension();
+    const QString lastName = b.nameWithoutExtension();
+    s.start = numberText(firstName.mid(trailingDigitsStart(firstName)));
+    const qsizetype p = trailingDigitsStart(lastName);
+    s.end = numberText(lastName.mid(p));
+    s.counterWidth = int(std::clamp<qsizetype>(lastName.size() - p, 1, 20));
+    const File folder = a.parent();
+    s.pattern = forImageReader(requireObject(folder, "no folder").path()) + QLatin1Char('/')
+        + forImageReader(firstName.left(p)) + QStringLiteral("%%1d").arg(s.counterWidth, 2, 10, QLatin1Char('0'))
+        + QLatin1Char('.') + forImageReader(a.extension());
+    return s;
+}
+
+Integer FrameCount(const QString& chunk)
+{
+    static const QRegularExpression frame(QStringLiteral("frame=\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = frame.match(chunk);
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+QString SuggestedName(const QString& sourceName)
+{
+    const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-movie");
+}
+
+} // namespace itm
+
+void ITMFFmpegEngine::ITMCode()
+{
+    batchObject& item = *this->item();
+    setEncodingStatus();
+    item.Encoding_Progress = 0;
+    item.EncodeTerminalOutput = terminalHeader(item.encode_FFmpegCommandLine);
+    QStringList args;
+    QProcessEnvironment env;
+    QString error;
+    if (!encodeCommand(item.encode_FFmpegCommandLine, &args, &env, &error)) {
+        failJob(error);
+        return;
+    }
+    runFFmpeg(
+        args, env,
+        [this](const QString& chunk) {
+            readConsole(chunk, {});
+            const Integer frames = itm::FrameCount(chunk);
+            if (frames >= 0) {
+                progressvalue = frames;
+                this->item()->Encoding_Progress = double(frames);
+            }
+            this->item()->EncodeTerminalOutput += chunk;
+        },
+        [this](const RunOutcome& outcome) {
+            this->item()->EncodeTerminalOutput += outcome.heldBack;
+            const bool stopped = outcome.stopped || stopRequested();
+            hasError = !stopped && encodeRunFailed(outcome);
+            isReady = !stopped && !hasError;
+            roadFinished();
+        });
+}
+
+std::unique_ptr<FFmpegEngine> ITMMainEngine::createWorker()
+{
+    return std::make_unique<ITMFFmpegEngine>(item());
+}
+
+void ITMMainEngine::TimerActionITM()
+{
+    if (hasEnded() || !ffmpeg)
+        return;
+    emit progress(progressMaximum, item()->Encoding_Progress);
+    const bool busy = ffmpeg->isBusy();
+    const bool failed = !busy && ffmpeg->hasError;
+    // The listeners may release this controller.
+    const auto keep = shared_from_this();
+    TimerAction();
+    if (!busy)
+        emit jobEnded(failed);
+}
+
+StartOutcome StartITM(qint64 index)
+{
+    if (BatchItems.isEmpty())
+        return StartOutcome::Refused;
+    const BatchItemPtr first = BatchItems.at(index);
+    if (prefs().PrefSCloseSettingsWindowWhenConverting)
+        cmdlineHost().closeSettingsWindows();
+    const StartOutcome prepared = PrepareItemLines(index, QLatin1String(ModeITM));
+    if (prepared != StartOutcome::Queued || !BatchItems.contains(first))
+        return prepared == StartOutcome::Queued ? StartOutcome::Refused : prepared;
+    auto job = std::make_shared<ITMMainEngine>(first);
+    job->progressMaximum = Integer(std::trunc(ImagesToMovie.endText.toDouble()));
+    first->Engine = job;
+    job->ITM = true;
+    job->Initialize();
+    return StartOutcome::Queued;
+}
+
+} // namespace kestrova

@@ -1,0 +1,69 @@
+#pragma once
+
+// The images-to-movie job: a numbered image sequence (the first and last
+// image are batch items 0 and 1) encoded into a movie with the first item's
+// settings. It runs as an engine job of the first item, started by the
+// window, not by the batch scheduler.
+
+#include "cmdline/encode_starter.h"
+#include "engine/ffmpeg_engine.h"
+#include "engine/main_engine.h"
+
+#include <QString>
+
+namespace kestrova {
+
+namespace itm {
+
+// What the sequence's two file names give.
+struct Sequence {
+    QString start;        // number of the first image ("1")
+    QString end;          // number of the last image ("10")
+    int counterWidth = 0; // digits of the last image's number
+    QString pattern;      // the input pattern, unquoted: "<folder>/frame-%05d.png"
+};
+// From the first and last image; the extension keeps its letter case (the
+// files are found by it), and a "%" of the folder or the name is written
+// "%%" for the image reader.
+Sequence ReadSequence(const File& first, const File& last);
+// The frame count of a chunk ("frame=  12 fps=..."), -1 when none.
+Integer FrameCount(const QString& chunk);
+// The proposed movie name: the source name up to its last ".", then "-movie".
+QString SuggestedName(const QString& sourceName);
+
+} // namespace itm
+
+class ITMFFmpegEngine : public FFmpegEngine
+{
+    Q_OBJECT
+public:
+    using FFmpegEngine::FFmpegEngine;
+
+protected:
+    void ITMCode() override;
+};
+
+class ITMMainEngine : public MainEngine
+{
+    Q_OBJECT
+public:
+    using MainEngine::MainEngine;
+    Integer progressMaximum = 100;
+
+signals:
+    void progress(Integer maximum, double value);
+    // The job is over; `failed` after an ffmpeg error.
+    void jobEnded(bool failed);
+
+protected:
+    std::unique_ptr<FFmpegEngine> createWorker() override;
+    void TimerActionITM() override;
+};
+
+// Starts the images-to-movie job on the first item with the settings in
+// ImagesToMovie: its line (the editor shown when the preferences ask), then
+// the job. Cancelled when the user quit the editor; Refused (told) when
+// the line cannot be made.
+StartOutcome StartITM(qint64 index);
+
+} // namespace kestrova

@@ -1,0 +1,166 @@
+#include "tools/merge_job.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/command_line_builder.h"
+#include "engine/main_engine.h"
+#include "presets/preset_loader.h"
+#include "rules/container_rules.h"
+#include "rules/rules_host.h"
+
+#include <array>
+
+namespace kestrova::merge {
+
+namespace {
+
+// One compared property: the first non-empty value is the reference, and
+// any later value that differs (an empty one too) makes it differ.
+struct Reference {
+    QString value;
+    bool allEqual = false;
+
+    void take(const QString& text)
+    {
+        if (value.isEmpty()) {
+            value = text;
+            allEqual = true;
+        } else if (!sameText(text, value)) {
+            allEqual = false;
+        }
+    }
+};
+
+constexpr std::array<SourceFormat, 17> kSourceFormats{{
+    {"mp4", "MP4", "MP4 Container [.mp4]", nullptr},
+    {"m4v", "MP4", "MP4 Container [.mp4]", nullptr},
+    {"mov", "MOV", "MOV Container [.mov]", nullptr},
+    {"mkv", "MKV", "Matroska Container [.mkv]", nullptr},
+    {"avi", "AVI", "AVI Container [.avi]", nullptr},
+    {"mpg", "MPEG", "MPEG Container [.mpg]", nullptr},
+    {"ts", "MPEG TS", "MPEG TS Container [.ts]", nullptr},
+    {"ps", "MPEG PS", "MPEG PS Container [.ps]", nullptr},
+    {"m2ts", "AVCHD", "AVCHD Container [.m2ts]", nullptr},
+    {"vob", "VOB", "VOB Container [.vob]", nullptr},
+    {"mxf", "MXF", "MXF Container [.mxf]", nullptr},
+    {"webm", "WEBM", "WEBM Container [.webm]", nullptr},
+    {"gxf", "GXF", "GXF Container [.gxf]", nullptr},
+    {"flv", "FLV", "FLV Container [.flv]", nullptr},
+    {"asf", "ASF", "ASF Container [.asf]", ".asf"},
+    {"dvr-ms", "ASF", "ASF Container [.asf]", ".dvr-ms"},
+    {"wmv", "ASF", "ASF Container [.asf]", ".wmv"},
+}};
+
+} // namespace
+
+QString CodecName(const QString& codecText)
+{
+    const qsizetype open = codecText.indexOf(QLatin1Char('('));
+    const QString name = open < 0 ? QString() : codecText.left(open).trimmed();
+    return name.isEmpty() ? codecText.trimmed() : name;
+}
+
+ScanResult ScanBatch()
+{
+    Reference resolution, videoCodec, audioCodec, fps, aspect;
+    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
+        const batchObject& item = requireObject(BatchItems.at(i), "null batch item");
+        resolution.take(item.VideoResolution);
+        videoCodec.take(CodecName(item.VideoCodec));
+        const QString audio = CodecName(item.AudioCodec);
+        if (audio.isEmpty() && item.EncodeAudioStreamsObjects.empty()) {
+            // The first item then merges without that audio stream.
+            auto& firstAudio = requireObject(BatchItems.at(0), "null batch item").EncodeAudioStreamsObjects;
+            if (!firstAudio.empty())
+                firstAudio.erase(firstAudio.begin());
+            rulesHost().reload(ReloadStep::BuildSettingsList, SelectedBatchIndex);
+        }
+        audioCodec.take(audio);
+        fps.take(item.VideoFPS);
+        aspect.take(item.VideoSARDAR);
+    }
+
+    ScanResult result;
+    bool differs = false;
+    QString resolutionText = resolution.value;
+    if (aspect.allEqual) {
+        resolutionText += QLatin1String(" (") + aspect.value + QLatin1Char(')');
+    } else {
+        resolutionText += QLatin1String(" (Different Aspect Ratios)");
+        differs = true;
+    }
+    const auto pick = [&differs](const Reference& ref, const QString& same, const char* different) {
+        if (ref.allEqual)
+            return same;
+        differs = true;
+        return QString::fromLatin1(different);
+    };
+    result.resolution = pick(resolution, resolutionText, "Different Resolutions Found.");
+    result.fps = pick(fps, fps.value, "Different Framerates Found.");
+    result.videoCodec = pick(videoCodec, videoCodec.value, "Different Video Codecs Found.");
+    result.audioCodec = pick(audioCodec, audioCodec.value, "Different Audio Codecs Found.");
+    result.files = QString::number(BatchItems.count());
+    result.modeRow = differs ? 1 : 0;
+    return result;
+}
+
+const SourceFormat* SourceFormatFor(const QString& extension)
+{
+    for (const SourceFormat& row : kSourceFormats) {
+        if (sameText(extension, QLatin1String(row.extension)))
+            return &row;
+    }
+    return nullptr;
+}
+
+void ApplySourceFormat()
+{
+    if (BatchItems.isEmpty())
+        return;
+    const BatchItemPtr first = BatchItems.at(0);
+    const QString extension = requireObject(first->sourcePath, "no source").extension();
+    if (sameText(extension, first->EncodeContainer))
+        return;
+    SelectedBatchIndex = 0;
+    const SourceFormat* row = SourceFormatFor(extension);
+    if (!row)
+        return;
+    ApplyContainerRules(QLatin1String(row->container), false);
+    LoadPreset(QLatin1String(row->preset), 1);
+    rulesHost().reload(ReloadStep::BuildSettingsList, 0);
+    if (row->fileExtension)
+        first->EncodeFileExtension = QLatin1String(row->fileExtension);
+}
+
+QString SuggestedName(const QString& sourceName)
+{
+    const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-merged");
+}
+
+namespace {
+
+StartOutcome startMerge(qint64 index, const char* mode, bool withList)
+{
+    const BatchItemPtr item = BatchItems.at(index);
+    const StartOutcome outcome = StartItemInMode(index, QLatin1String(mode), [withList](QString* error) {
+        return !withList || WriteConcatListFile(error);
+    });
+    if (outcome == StartOutcome::Queued)
+        markMergeJob(item);
+    return outcome;
+}
+
+} // namespace
+
+StartOutcome StartConcatMerge(qint64 index)
+{
+    return startMerge(index, ModeConcatMerge, true);
+}
+
+StartOutcome StartComplexFilterMerge(qint64 index)
+{
+    return startMerge(index, ModeComplexFilterMerge, false);
+}
+
+} // namespace kestrova::merge

@@ -1,0 +1,63 @@
+#pragma once
+
+// The merge of the whole batch into one file, carried by the first batch
+// item: the scan that compares the batch files, the source format the
+// output takes, the suggested output name and the two starts (stream copy
+// through the concat list, or re-encoding through the concat filter). The
+// merge window shows and drives these; nothing here needs a window.
+
+#include "cmdline/encode_starter.h"
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova::merge {
+
+// What the scan found, as the merge window's first page shows it.
+struct ScanResult {
+    QString files;      // the number of batch files
+    QString videoCodec; // or "Different Video Codecs Found."
+    QString resolution; // "160x120 (1:1)", "... (Different Aspect Ratios)" or "Different Resolutions Found."
+    QString fps;        // or "Different Framerates Found."
+    QString audioCodec; // or "Different Audio Codecs Found."
+    int modeRow = 0;    // 0 stream copy, 1 re-encode (some difference found)
+};
+
+// The codec name of a probed codec text: the part before the first "(",
+// trimmed; the whole text trimmed when that part is empty.
+QString CodecName(const QString& codecText);
+
+// Compares every batch file with the first that has a value. For each file
+// without audio (no codec, no audio records) the first item loses one audio
+// record, and the settings summary is rebuilt: a silent file then merges as
+// video only. The removal lasts.
+ScanResult ScanBatch();
+
+// The built-in container preset a source extension stands for.
+struct SourceFormat {
+    const char* extension;
+    const char* container;
+    const char* preset;
+    const char* fileExtension; // set after the preset for the ASF names, else nullptr
+};
+// The row for an extension (letter case ignored), nullptr when none.
+const SourceFormat* SourceFormatFor(const QString& extension);
+
+// "Same Format as Source": gives the first item the container preset of its
+// source's extension, unless it has that container already or the extension
+// names none. SelectedBatchIndex becomes 0 when a preset is applied.
+void ApplySourceFormat();
+
+// The suggested output name: the source name up to its last ".", then
+// "-merged"; a name without "." unchanged.
+QString SuggestedName(const QString& sourceName);
+
+// Starts the merge of the batch on the first item: its line in the mode of
+// the kind (the editor shown when the preferences ask), the concat list
+// written for the stream copy, then the item queued as a merge job.
+// Cancelled when the user quit the editor; Refused (told in a message)
+// when the line or the list cannot be made.
+StartOutcome StartConcatMerge(qint64 index);
+StartOutcome StartComplexFilterMerge(qint64 index);
+
+} // namespace kestrova::merge

@@ -1,0 +1,305 @@
+#include "tools/mti_job.h"
+
+#include "batch/module_state.h"
+#include "batch/time_helpers.h"
+#include "cmdline/text_rules.h"
+#include "engine/engine_host.h"
+#include "engine/engine_text.h"
+#include "platform/command_text.h"
+#include "platform/process_runner.h"
+#include "prefs/preferences.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cmath>
+
+namespace kestrova {
+
+Integer MTITotalSeconds = 0;
+
+namespace mti {
+
+namespace {
+
+// The number a text begins with, 0 when none.
+double leadingNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?\\d+(?:\\.\\d+)?)"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+bool isWholeNumber(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    return digits.match(text.trimmed()).hasMatch();
+}
+
+} // namespace
+
+QStringList FormatRows()
+{
+    return {QStringLiteral("PNG"),
+            QStringLiteral("JPG"),
+            QStringLiteral("BMP"),
+            QStringLiteral("TIFF"),
+            QStringLiteral("TIFF 16bit"),
+            QStringLiteral("TIFF Uncompressed"),
+            QStringLiteral("DPX"),
+            QStringLiteral("SGI"),
+            QStringLiteral("TGA 8bpp 24bit"),
+            QStringLiteral("TGA Alpha Channel "),
+            QStringLiteral("TGA 8bpp 24bit (without RLE encoding)"),
+            QStringLiteral("TGA Alpha Channel  (without RLE encoding)")};
+}
+
+QString Options(const Choices& c, QString* error)
+{
+    QString options;
+    if (c.resolutionRow != 0) {
+        // The size fields are written into the line: numbers only.
+        if (!isWholeNumber(c.width) || !isWholeNumber(c.height)) {
+            *error = QStringLiteral("The image size must be two whole numbers (width and height).");
+            return {};
+        }
+        options += QLatin1String(" -s ") + c.width.trimmed() + QLatin1Char('x') + c.height.trimmed();
+    }
+    const QString count = c.count.trimmed();
+    if (c.framesRow == 0 && count.isEmpty()) {
+        options += QLatin1String(" -vsync 1");
+    } else {
+        const double n = leadingNumber(count);
+        if (!isWholeNumber(count) || n < 1) {
+            *error = QStringLiteral("The frame choice needs a whole number of at least 1.");
+            return {};
+        }
+        const QString r = QString::number(1.0 / n, 'g', 12);
+        if (c.framesRow == 0)
+            options += QLatin1String(" -vsync 0 -vf \"select=not(mod(n\\,") + count + QLatin1String("))\"");
+        else if (c.framesRow == 1)
+            options += QLatin1String(" -vsync 0 -r ") + r + QLatin1String(" -vframes ") + count + QLatin1Char(' ');
+        else
+            options += QLatin1String(" -vsync 1 -r ") + r + QLatin1Char(' ');
+    }
+    static const char* const formats[] = {"", "", "", " -pix_fmt rgb24 ", " -pix_fmt rgb48 ",
+                                          " -compression_algo raw -pix_fmt rgb24 ", "", "", " -pix_fmt bgr24  ",
+                                          " -pix_fmt bgra  ",
+                                          // ffmpeg's TGA encoder writes uncompressed with -rle 0.
+                                          " -pix_fmt bgr24 -rle 0 ", " -pix_fmt bgra -rle 0 "};
+    if (c.formatRow >= 0 && c.formatRow < 12)
+        options += QLatin1String(formats[c.formatRow]);
+    options += QLatin1String(" -f image2 -y ");
+    return options;
+}
+
+QString Extension(const QString& formatText)
+{
+    return QLatin1Char('.') + formatText.left(4).trimmed().toLower();
+}
+
+File ImageOutputFile(const File& source, qint64 index)
+{
+    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const FileItem& src = requireObject(source, "no source");
+    QString base = src.name();
+    const QString extension = src.extension();
+    if (!extension.isEmpty())
+        base.remove(base.indexOf(QLatin1Char('.') + extension), extension.size() + 1);
+    File folder = item.destinationPath;
+    if (prefs().PrefOutputFolderSameAsSource || !folder)
+        folder = requireObject(item.sourcePath, "no source").parent();
+    const FileItem& dir = requireObject(folder, "no output folder");
+    File candidate = dir.child(base + item.EncodeFileExtension);
+    for (int i = 0; i <= 100 && QFileInfo::exists(candidate->path()); ++i)
+        candidate = dir.child(base + QLatin1Char('_') + QString::number(i) + item.EncodeFileExtension);
+    return candidate;
+}
+
+QString CommandLine(const File& source, const QString& options, const File& outputFile, const QString& extension)
+{
+    const FileItem& out = requireObject(outputFile, "no output file");
+    QString stem = out.path();
+    const QString ext = out.extension();
+    if (!ext.isEmpty() && out.name().contains(QLatin1Char('.')))
+        stem.chop(ext.size() + 1);
+    // The image muxer reads "%" as the start of a counter.
+    stem.replace(QLatin1Char('%'), QLatin1String("%%"));
+    return QLatin1String(" -i ") + cmdtext::pathArg(source) + options
+        + cmdtext::pathArg(stem + QLatin1String("-%05d") + extension);
+}
+
+} // namespace mti
+
+// ---- The worker -------------------------------------------------------------------
+
+MTIFFmpegEngine::MTIFFmpegEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item)) {}
+
+MTIFFmpegEngine::~MTIFFmpegEngine()
+{
+    if (runner_) {
+        runner_->disconnect(this);
+        runner_->kill();
+    }
+}
+
+void MTIFFmpegEngine::start()
+{
+    batchObject& item = *item_;
+    const Integer start = timeTextWholeSeconds(item.EncodeTrimmingStart);
+    const Integer length = timeTextWholeSeconds(item.EncodeTrimmingLength);
+    const Integer play = timeTextWholeSeconds(item.PlayTime);
+    MTITotalSeconds = length != 0 ? length : start != 0 ? play - start : play;
+
+    item.encode_FFmpegCommandLine = mti::CommandLine(item.sourcePath, commandlijn, item.outputFile, imageExtention);
+    item.status = StatusEncoding;
+    item.Encoding_Progress = 0;
+    const QString ffmpeg = CurrentFFmpegExecutable ? CurrentFFmpegExecutable->path() : QString();
+    item.EncodeTerminalOutput = platform::quoteArg(ffmpeg) + QLatin1Char(' ') + item.encode_FFmpegCommandLine
+        + engine::EOL() + engine::EOL();
+    running_ = true;
+    if (ffmpeg.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { finish(false, QStringLiteral("No ffmpeg executable is set up.")); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    runner_ = platform::ProcessRunner::create();
+    connect(runner_.get(), &platform::ProcessRunner::outputReceived, this, [this](const QString& chunk) {
+        item_->EncodeTerminalOutput += chunk;
+        const qsizetype p = chunk.indexOf(QLatin1String("time="));
+        if (p < 0)
+            return;
+        qsizetype b = chunk.indexOf(QLatin1Char(' '), p);
+        if (b < 0)
+            b = chunk.size();
+        const Integer current = Integer(std::trunc(timeTextSeconds(chunk.mid(p + 5, b - p - 5))));
+        if (lastProgress_ <= current && lastProgress_ < MTITotalSeconds) {
+            lastProgress_ = current;
+            item_->Encoding_Progress = double(current);
+        }
+    });
+    connect(runner_.get(), &platform::ProcessRunner::finished, this, [this](int exitCode, bool crashed) {
+        finish(!crashed && exitCode == 0,
+               crashed ? QStringLiteral("ffmpeg crashed.") : QStringLiteral("ffmpeg ended with exit code %1.").arg(exitCode));
+    });
+    connect(runner_.get(), &platform::ProcessRunner::startFailed, this,
+            [this](const QString& message) { finish(false, message); });
+    runner_->start(ffmpeg, platform::splitCommandLine(item.encode_FFmpegCommandLine));
+}
+
+void MTIFFmpegEngine::requestStop()
+{
+    if (!running_ || stopped)
+        return;
+    stopped = true;
+    if (!runner_)
+        return;
+    runner_->requestQuit();
+    // A process that does not answer "q" is ended after the grace period.
+    QTimer::singleShot(graceMs_, this, [this] {
+        if (running_ && runner_)
+            runner_->kill();
+    });
+}
+
+void MTIFFmpegEngine::finish(bool ok, const QString& why)
+{
+    if (!running_)
+        return;
+    running_ = false;
+    if (runner_)
+        runner_.release()->deleteLater();
+    if (stopped) {
+        isReady = false;
+    } else if (ok) {
+        isReady = true;
+    } else {
+        hasError = true;
+        item_->EncodeTerminalOutput += engine::EOL() + why + engine::EOL();
+    }
+    emit ended();
+}
+
+// ---- The controller -----------------------------------------------------------------
+
+MTIMainEngine::MTIMainEngine(BatchItemPtr item, QObject* parent) : QObject(parent), item_(std::move(item)) {}
+
+MTIMainEngine::~MTIMainEngine() = default;
+
+bool MTIMainEngine::Initialize(const mti::Choices& choices, QString* error)
+{
+    const QString options = mti::Options(choices, error);
+    if (options.isEmpty())
+        return false;
+    const qint64 index = BatchItems.indexOf(item_);
+    if (index < 0) {
+        *error = QStringLiteral("The batch item has gone.");
+        return false;
+    }
+    item_->outputFile = mti::ImageOutputFile(item_->sourcePath, index);
+
+    mTimer = new QTimer(this);
+    mTimer->setInterval(250);
+    connect(mTimer, &QTimer::timeout, this, &MTIMainEngine::TimerAction);
+    mTimer->start();
+
+    ffmpeg = std::make_unique<MTIFFmpegEngine>(item_);
+    ffmpeg->commandlijn = options;
+    ffmpeg->imageExtention = mti::Extension(choices.formatText);
+    ffmpeg->start();
+    item_->IsConverting = true;
+    engineHost().repaintLeftPane();
+    return true;
+}
+
+void MTIMainEngine::requestStop()
+{
+    if (!ffmpeg)
+        return;
+    item_->status = StatusStopRequested;
+    ffmpeg->requestStop();
+}
+
+void MTIMainEngine::TimerAction()
+{
+    if (!ffmpeg)
+        return;
+    emit progress(MTITotalSeconds, item_->Encoding_Progress);
+    // A stop written into the item's status reaches the process too.
+    if (item_->status == StatusStopRequested)
+        ffmpeg->requestStop();
+    if (ffmpeg->isRunning())
+        return;
+    const bool ok = ffmpeg->isReady;
+    const bool stopped = ffmpeg->stopped;
+    const bool failed = ffmpeg->hasError;
+    mTimer->stop();
+    ffmpeg.reset();
+    item_->status = StatusIdle;
+    item_->IsConverting = false;
+    EngineHost& host = engineHost();
+    host.repaintBatchList();
+    host.repaintLeftPane();
+    if (failed)
+        host.showErrorLog(item_->EncodeTerminalOutput);
+    // The listeners may release this controller.
+    const auto keep = shared_from_this();
+    emit finished(ok, stopped);
+}
+
+bool StartMTI(qint64 index, const mti::Choices& choices, QString* error)
+{
+    const BatchItemPtr item = BatchItems.at(index);
+    if (item->IsConverting || (item->MTIEngine && item->MTIEngine->isRunning())) {
+        *error = QStringLiteral("This batch item is being converted.");
+        return false;
+    }
+    auto job = std::make_shared<MTIMainEngine>(item);
+    if (!job->Initialize(choices, error))
+        return false;
+    item->MTIEngine = job;
+    return true;
+}
+
+} // namespace kestrova

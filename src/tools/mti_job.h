@@ -1,0 +1,127 @@
+#pragma once
+
+// The movie-to-images job: the frames of one batch item's source written as
+// a numbered series of image files by one ffmpeg run. It goes around the
+// batch scheduler: the item keeps its controller in MTIEngine, and the
+// controller reports to the "Export to images" window by its signals.
+
+#include "records/records.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTimer;
+
+namespace kestrova {
+
+namespace platform {
+class ProcessRunner;
+}
+
+namespace mti {
+
+// The window's choices.
+struct Choices {
+    int formatRow = 0;       // "PNG" ... "TGA Alpha Channel  (without RLE encoding)"
+    QString formatText = QStringLiteral("PNG");
+    int resolutionRow = 0;   // 0 "Original"
+    QString width;
+    QString height;
+    int framesRow = 0;       // "Every Frame", "x Frames", "Every x Seconds"
+    QString count;           // N of the frame rule
+};
+
+// The rows of the image-format popup, in order.
+QStringList FormatRows();
+
+// The extraction options (" -s ...", the frame rule, the pixel format,
+// " -f image2 -y "); empty with *error set when the choices cannot be run
+// (a frame rule without a number of at least 1, a size that is no number).
+QString Options(const Choices& choices, QString* error);
+// ".png": the format row's first four characters, trimmed, lower case.
+QString Extension(const QString& formatText);
+// The output file of the item at index: the source's base name with the
+// item's extension, in its destination folder (or beside the source), with
+// "_0" ... "_100" while that name is taken.
+File ImageOutputFile(const File& source, qint64 index);
+// The whole argument line: the source, the options and the numbered image
+// pattern beside the output file (a "%" of the name written "%%").
+QString CommandLine(const File& source, const QString& options, const File& outputFile, const QString& extension);
+
+} // namespace mti
+
+// The length in seconds of the running movie-to-images job (one at a time).
+extern Integer MTITotalSeconds;
+
+// The worker: runs ffmpeg on the main thread's event loop, reads its
+// progress, passes a stop on as "q" (then kills the process after the
+// grace period) and reports how the run ended.
+class MTIFFmpegEngine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MTIFFmpegEngine(BatchItemPtr item, QObject* parent = nullptr);
+    ~MTIFFmpegEngine() override;
+
+    QString commandlijn;
+    QString imageExtention;
+    bool isReady = false;  // ended well, not stopped
+    bool hasError = false; // ffmpeg failed (not after a stop)
+    bool stopped = false;
+
+    void start();
+    void requestStop();
+    bool isRunning() const { return running_; }
+    void setStopGracePeriod(int msecs) { graceMs_ = msecs; }
+
+signals:
+    void ended();
+
+private:
+    void finish(bool ok, const QString& why);
+
+    BatchItemPtr item_;
+    std::unique_ptr<platform::ProcessRunner> runner_;
+    Integer lastProgress_ = 0;
+    bool running_ = false;
+    int graceMs_ = 10000;
+};
+
+// The controller of one movie-to-images job.
+class MTIMainEngine : public QObject, public std::enable_shared_from_this<MTIMainEngine>
+{
+    Q_OBJECT
+public:
+    explicit MTIMainEngine(BatchItemPtr item, QObject* parent = nullptr);
+    ~MTIMainEngine() override;
+
+    // Builds the options and starts the worker and the 250 ms timer; false
+    // with *error when the choices cannot be run (nothing starts then).
+    bool Initialize(const mti::Choices& choices, QString* error);
+    // The user's stop: "q" to ffmpeg at once; the job ends when the
+    // process has ended.
+    void requestStop();
+    bool isRunning() const { return ffmpeg != nullptr; }
+    MTIFFmpegEngine* worker() const { return ffmpeg.get(); }
+    const BatchItemPtr& item() const { return item_; }
+
+signals:
+    void progress(Integer maximum, double value);
+    // The job is over: `ok` for a finished run, `stopped` after a stop.
+    void finished(bool ok, bool stopped);
+
+private:
+    void TimerAction();
+
+    BatchItemPtr item_;
+    std::unique_ptr<MTIFFmpegEngine> ffmpeg;
+    QTimer* mTimer = nullptr;
+};
+
+// Starts the movie-to-images job of the item at index; false with *error
+// when it cannot start (the item busy, choices that cannot be run).
+bool StartMTI(qint64 index, const mti::Choices& choices, QString* error);
+
+} // namespace kestrova

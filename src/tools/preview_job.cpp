@@ -1,0 +1,217 @@
+#include "tools/preview_job.h"
+
+#include "batch/module_state.h"
+#include "batch/output_reservations.h"
+#include "cmdline/command_line_builder.h"
+#include "cmdline/output_naming.h"
+#include "engine/engine_host.h"
+#include "engine/engine_text.h"
+#include "engine/work_files.h"
+#include "platform/process_runner.h"
+#include "prefs/preferences.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+namespace kestrova {
+
+namespace {
+
+class SystemPlayers : public PreviewPlayers
+{
+public:
+    QString program(const QString& player) override
+    {
+        if (QStandardPaths::isTestModeEnabled())
+            return {};
+        return QStandardPaths::findExecutable(player == QLatin1String("VLC") ? QStringLiteral("vlc")
+                                                                             : QStringLiteral("ffplay"));
+    }
+};
+
+PreviewPlayers* installedPlayers = nullptr;
+
+} // namespace
+
+PreviewPlayers& previewPlayers()
+{
+    static SystemPlayers real;
+    return installedPlayers ? *installedPlayers : real;
+}
+
+void setPreviewPlayersForTesting(PreviewPlayers* players)
+{
+    installedPlayers = players;
+}
+
+namespace preview {
+
+QStringList PlayerArguments(const QString& player, const QString& clip)
+{
+    // Without --no-one-instance a running VLC would take the clip and this
+    // process would end at once.
+    if (player == QLatin1String("VLC"))
+        return {QStringLiteral("--repeat"), QStringLiteral("--video-on-top"), QStringLiteral("--no-one-instance"), clip};
+    return {QStringLiteral("-autoexit"), QStringLiteral("-loglevel"), QStringLiteral("error"), clip};
+}
+
+QStringList ConversionArguments(const QString& clip, const QString& converted)
+{
+    return {QStringLiteral("-i"),     clip,           QStringLiteral("-acodec"), QStringLiteral("ac3"),
+            QStringLiteral("-ac"),    QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+            QStringLiteral("-qscale:v"), QStringLiteral("1"), QStringLiteral("-y"),  converted};
+}
+
+} // namespace preview
+
+// ---- The worker -------------------------------------------------------------------
+
+PreviewFFmpegEngine::~PreviewFFmpegEngine()
+{
+    if (player_) {
+        player_->disconnect(this);
+        player_->kill();
+    }
+    if (!converted_.isEmpty())
+        QFile::remove(converted_);
+}
+
+void PreviewFFmpegEngine::PreviewCode()
+{
+    batchObject& it = *item();
+    const QString clip = it.outputPreviewFile ? it.outputPreviewFile->path() : QString();
+    // A stopped or failed encode plays nothing.
+    if (stopRequested() || hasError || clip.isEmpty() || !QFile::exists(clip)) {
+        endPlayback();
+        return;
+    }
+    if (previewPlayer != QLatin1String("WM")) {
+        play(clip);
+        return;
+    }
+    converted_ = engine::newWorkFile(QStringLiteral("qtfile"), QStringLiteral(".mp4"));
+    if (converted_.isEmpty()) {
+        failJob(QStringLiteral("No work file could be made for the preview."));
+        return;
+    }
+    runFFmpeg(preview::ConversionArguments(clip, converted_), QProcessEnvironment::systemEnvironment(),
+              [this](const QString& chunk) { item()->EncodeTerminalOutput += chunk; },
+              [this](const RunOutcome& outcome) {
+                  if (outcome.stopped || stopRequested()) {
+                      endPlayback();
+                      return;
+                  }
+                  if (encodeRunFailed(outcome)) {
+                      hasError = true;
+                      endPlayback();
+                      return;
+                  }
+                  play(converted_);
+              });
+}
+
+void PreviewFFmpegEngine::play(const QString& file)
+{
+    const QString program = previewPlayers().program(previewPlayer);
+    if (program.isEmpty()) {
+        engineHost().showMessage(
+            QStringLiteral("The preview player (%1) was not found; install it to see previews.")
+                .arg(previewPlayer == QLatin1String("VLC") ? QStringLiteral("VLC") : QStringLiteral("ffplay")));
+        endPlayback();
+        return;
+    }
+    player_ = platform::ProcessRunner::create();
+    const auto ended = [this] {
+        if (player_)
+            player_.release()->deleteLater();
+        endPlayback();
+    };
+    connect(player_.get(), &platform::ProcessRunner::finished, this, ended);
+    connect(player_.get(), &platform::ProcessRunner::startFailed, this, ended);
+    player_->start(program, preview::PlayerArguments(previewPlayer, file));
+}
+
+void PreviewFFmpegEngine::stopPlayback()
+{
+    if (player_)
+        player_->kill();
+}
+
+void PreviewFFmpegEngine::endPlayback()
+{
+    // The clip and its conversion are this job's own files.
+    if (!converted_.isEmpty()) {
+        QFile::remove(converted_);
+        converted_.clear();
+    }
+    if (item()->outputPreviewFile)
+        QFile::remove(item()->outputPreviewFile->path());
+    PreviewIsEncoded = true;
+    previewFinished();
+}
+
+// ---- The controller -----------------------------------------------------------------
+
+std::unique_ptr<FFmpegEngine> PreviewMainEngine::createWorker()
+{
+    return std::make_unique<PreviewFFmpegEngine>(item());
+}
+
+void PreviewMainEngine::TimerActionPreview()
+{
+    if (hasEnded() || !ffmpeg)
+        return;
+    auto* worker = static_cast<PreviewFFmpegEngine*>(ffmpeg.get());
+    if (worker->stopRequested())
+        worker->stopPlayback();
+    if (worker->isBusy()) {
+        TimerAction();
+        return;
+    }
+    // A preview writes no output of the item and converts nothing.
+    batchObject& it = *item();
+    const bool converted = it.IsConverted;
+    const File output = it.outputFile;
+    releaseOutputReservations(it);
+    // The endings' clean-up must not take the item's real output file.
+    it.outputFile = nullptr;
+    const auto keep = shared_from_this();
+    TimerAction();
+    it.IsConverted = converted;
+    it.outputFile = output;
+    emit jobEnded();
+}
+
+bool StartPreviewJob(qint64 index, QString* error)
+{
+    const BatchItemPtr item = BatchItems.at(index);
+    if (item->IsConverting || item->status == StatusQueued || item->status == StatusEncoding) {
+        *error = QStringLiteral("This batch item is being converted; preview it when it is done.");
+        return false;
+    }
+    const File output = item->outputFile;
+    try {
+        BuildFFmpegCommandLine(index, QLatin1String(ModePreview));
+    } catch (const CommandLineBuildError& e) {
+        releaseOutputReservations(*item);
+        *error = e.message();
+        return false;
+    } catch (const std::exception& e) {
+        releaseOutputReservations(*item);
+        *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    // The item's own output file stays as it was; only the clip is written.
+    if (item->outputFile && (!output || output->path() != item->outputFile->path()))
+        releaseOutputReservation(item->outputFile->path());
+    item->outputFile = output;
+    item->EncodeTerminalOutput.clear();
+    auto job = std::make_shared<PreviewMainEngine>(item);
+    item->Engine = job;
+    job->preview = true;
+    job->previewPlayer = prefs().PrefPreviewPlayer != 0 ? QStringLiteral("VLC") : QStringLiteral("WM");
+    job->Initialize();
+    return true;
+}
+
+} // namespace kestrova

@@ -1,0 +1,85 @@
+#pragma once
+
+// The preview job: a short part of one batch item encoded into a clip,
+// then played in an outside player ("VLC", or the converted clip in
+// ffplay for the first player row) until the player ends or the user
+// stops. The job is an engine job of the item, started by the preview
+// window, never by the batch scheduler.
+
+#include "engine/ffmpeg_engine.h"
+#include "engine/main_engine.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kestrova {
+
+namespace platform {
+class ProcessRunner;
+}
+
+// The players a preview hands its clip to; tests install a fake.
+class PreviewPlayers
+{
+public:
+    virtual ~PreviewPlayers() = default;
+    // The program of the player ("VLC" or "WM"), empty when missing.
+    virtual QString program(const QString& player) = 0;
+};
+PreviewPlayers& previewPlayers();
+void setPreviewPlayersForTesting(PreviewPlayers* players);
+
+namespace preview {
+// The player's arguments for a clip.
+QStringList PlayerArguments(const QString& player, const QString& clip);
+// The conversion of the clip for the first player row.
+QStringList ConversionArguments(const QString& clip, const QString& converted);
+} // namespace preview
+
+class PreviewFFmpegEngine : public FFmpegEngine
+{
+    Q_OBJECT
+public:
+    using FFmpegEngine::FFmpegEngine;
+    ~PreviewFFmpegEngine() override;
+
+    // Ends the player (by its own process) or the conversion.
+    void stopPlayback();
+    bool isPlaying() const { return player_ != nullptr; }
+
+protected:
+    void PreviewCode() override;
+
+private:
+    void play(const QString& file);
+    void endPlayback();
+
+    std::unique_ptr<platform::ProcessRunner> player_;
+    QString converted_;
+};
+
+class PreviewMainEngine : public MainEngine
+{
+    Q_OBJECT
+public:
+    using MainEngine::MainEngine;
+
+signals:
+    // The preview is over (played, stopped or failed).
+    void jobEnded();
+
+protected:
+    std::unique_ptr<FFmpegEngine> createWorker() override;
+    void TimerActionPreview() override;
+    // A preview runs no after-finish action.
+    void runEndActions(const BatchItemPtr& item) override {}
+};
+
+// Starts the preview of the item at index with the settings in
+// PreviewSettings and the player the preferences choose; false with
+// *error when it cannot start (the item converts, its line cannot be made).
+bool StartPreviewJob(qint64 index, QString* error);
+
+} // namespace kestrova

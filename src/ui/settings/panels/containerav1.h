@@ -1,0 +1,31 @@
+#pragma once
+
+// The AV1 option panel (ContainerAV1): the encoder choice, the options of
+// the AOM-AV1 encoder and those of the SVT-AV1 encoder. Both sections stay
+// usable whichever encoder is chosen. The advanced settings window holds
+// one, ContainerAV11.
+
+#include "ui/settings/panels/option_panel.h"
+
+namespace kestrova {
+
+class ContainerAV1 : public OptionPanel {
+    Q_OBJECT
+public:
+    explicit ContainerAV1(QWidget* parent = nullptr);
+
+#define X(kind, id, ...) kind* id = nullptr;
+#include "ui/settings/panels/containerav1_controls.inc"
+#undef X
+
+    using Row = ControlRow<ContainerAV1, AdvancedObject, Label, Separator, PopupMenu, CheckBox, SliderHUD>;
+    static std::span<const Row> controlTable();
+
+    bool loadControl(const QString& name, const AdvancedObject& record) override;
+    void controlChanged(const Row& row);
+
+private:
+    RowIndex<Row> m_rows;
+};
+
+} // namespace kestrova

@@ -1,0 +1,46 @@
+#include "ui/settings/panels/option_panel.h"
+
+#include "batch/module_state.h"
+
+#include <QComboBox>
+#include <QWheelEvent>
+
+namespace kestrova {
+
+OptionPanel::OptionPanel(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void OptionPanel::wheelEvent(QWheelEvent* event)
+{
+    // One notch is 120 eighths of a degree; turning the wheel towards the
+    // user gives a negative angle, which is a positive step here.
+    const QPoint angle = event->angleDelta();
+    emit mouseWheel(-angle.x() / 120, -angle.y() / 120);
+    event->accept();
+}
+
+bool OptionPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && qobject_cast<QComboBox*>(watched)) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OptionPanel::keepWheelFromPopups()
+{
+    for (QComboBox* popup : findChildren<QComboBox*>())
+        popup->installEventFilter(this);
+}
+
+std::shared_ptr<AdvancedObject> OptionPanel::storeTarget() const
+{
+    if (LoadingSettings || !m_host)
+        return nullptr;
+    return m_host->panelRecord();
+}
+
+} // namespace kestrova

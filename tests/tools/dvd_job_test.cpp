@@ -1,0 +1,290 @@
+// The DVD job: its option texts and progress reading, and whole jobs on
+// real ffmpeg, dvdauthor and genisoimage over tiny generated clips. The
+// burner and the power-off are fakes.
+
+#include "tools_fixture.h"
+
+#include "platform/desktop_services.h"
+#include "engine/disc_burner.h"
+#include "engine/engine_host.h"
+#include "media/import_driver.h"
+#include "platform/file_manager.h"
+#include "platform/process_runner.h"
+#include "platform/user_folders.h"
+#include "presets/preset_loader.h"
+#include "rules/container_rules.h"
+#include "tools/dvd_job.h"
+
+#include <QDirIterator>
+#include <QTimer>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+TEST(DVDOptions, ChaptersVideoOptionAndNames)
+{
+    const QStringList five = dvd::ChapterArguments(QStringLiteral("1"));
+    ASSERT_EQ(five.size(), 2);
+    EXPECT_EQ(five[0], QStringLiteral("-c"));
+    EXPECT_EQ(five[1].split(QLatin1Char(',')).size(), 217);
+    EXPECT_TRUE(five[1].startsWith(QLatin1String("0,0:05:00,0:10:00")));
+    const QStringList ten = dvd::ChapterArguments(QStringLiteral("2"));
+    ASSERT_EQ(ten.size(), 2);
+    EXPECT_EQ(ten[1].split(QLatin1Char(',')).size(), 109);
+    EXPECT_TRUE(ten[1].endsWith(QLatin1String("17:50:00,18:00:00")));
+    EXPECT_EQ(dvd::ChapterArguments(QStringLiteral("3")), (QStringList{QStringLiteral("-c"), QStringLiteral("0")}));
+    EXPECT_TRUE(dvd::ChapterArguments(QString()).isEmpty());
+
+    struct Row {
+        int format, aspect, chapters;
+        const char* option;
+        const char* chapterSetting;
+    };
+    for (const Row& r : {Row{0, 0, 0, "pal+16:9", ""}, Row{1, 1, 1, "ntsc+4:3", "1"}, Row{2, 2, 2, "ntsc", "2"},
+                         Row{0, 3, 3, "pal+16:9", "3"}}) {
+        EXPECT_EQ(dvd::VideoOption(dvd::VideoStandard(r.format), dvd::AspectSetting(r.aspect)), QLatin1String(r.option));
+        EXPECT_EQ(dvd::ChaptersSetting(r.chapters), QLatin1String(r.chapterSetting));
+    }
+    EXPECT_EQ(dvd::SuggestedName(QStringLiteral("movie.final.mkv")), QStringLiteral("movie.final-DVD"));
+    EXPECT_EQ(dvd::SuggestedName(QStringLiteral("clip")), QStringLiteral("clip"));
+    EXPECT_EQ(dvd::SuggestedName(QStringLiteral("a/ b.mkv")), QStringLiteral("ab-DVD"));
+}
+
+TEST(DVDOptions, ProgressOfAVobEncode)
+{
+    struct Case {
+        const char* chunk;
+        Integer max;
+        Integer baseline;
+        bool changes;
+        double progress;
+        const char* size;
+    };
+    for (const Case& c :
+         {Case{"frame=  250 fps=0.0 q=2.0 size=    2048kB time=00:00:10.00 bitrate=1677.7kbits/s", 100, 0, true, 10,
+               "1.95 MB   (19.53 MB)"},
+          Case{"frame=  250 fps=0.0 q=2.0 Lsize=    2048kB time=00:00:10.00 bitrate=1677.7kbits/s", 100, 40, true, 50,
+               "1.95 MB   (19.53 MB)"},
+          Case{"size=     256kB time=00:00:00.50 bitrate=", 100, 30, true, 30, "old"},
+          Case{"size=       0kB time=00:00:03.00 bitrate=", 100, 0, false, 0, "old"},
+          Case{"size=    2048kB time=00:00:10.00 bitrate=", 0, 0, false, 0, "old"},
+          Case{"frame=  250 fps=0.0", 100, 0, false, 0, "old"}}) {
+        SCOPED_TRACE(c.chunk);
+        double progress = 0;
+        QString size = QStringLiteral("old");
+        EXPECT_EQ(dvd::ReadProgress(QLatin1String(c.chunk), c.max, c.baseline, &progress, &size), c.changes);
+        EXPECT_DOUBLE_EQ(progress, c.progress);
+        EXPECT_EQ(size, QLatin1String(c.size));
+    }
+}
+
+// Keeps the program, arguments and VIDEO_FORMAT of every start.
+class LoggingRunner : public platform::QProcessRunner {
+public:
+    explicit LoggingRunner(QList<QStringList>* log, std::function<void(const QStringList&)> onStart)
+        : m_log(log), m_onStart(std::move(onStart)) {}
+
+protected:
+    void doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                 const QString& workingDirectory) override
+    {
+        QStringList entry{QFileInfo(program).fileName()};
+        entry << arguments;
+        if (env.contains(QStringLiteral("VIDEO_FORMAT")))
+            entry << QStringLiteral("VIDEO_FORMAT=") + env.value(QStringLiteral("VIDEO_FORMAT"));
+        m_log->append(entry);
+        if (m_onStart)
+            m_onStart(entry);
+        QProcessRunner::doStart(program, arguments, env, workingDirectory);
+    }
+
+private:
+    QList<QStringList>* m_log;
+    std::function<void(const QStringList&)> m_onStart;
+};
+
+class DVDJobTest : public ToolJobTest {
+protected:
+    void SetUp() override
+    {
+        ToolJobTest::SetUp();
+        for (const char* tool : {"dvdauthor", "genisoimage"}) {
+            if (findTool(QLatin1String(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        }
+        engine::setDiscBurnerForTesting(&burner);
+        platform::setPowerServiceForTesting(&power);
+        platform::setNotificationServiceForTesting(&notifications);
+        platform::setFileManagerForTesting(&fileManager);
+        previous = platform::ProcessRunner::setFactory([this] {
+            return std::unique_ptr<platform::ProcessRunner>(new LoggingRunner(&runs, onStart));
+        });
+    }
+    void TearDown() override
+    {
+        runEventsUntil([] { return false; }, 20);
+        if (previous)
+            platform::ProcessRunner::setFactory(previous);
+        engine::setDiscBurnerForTesting(nullptr);
+        platform::setPowerServiceForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
+        platform::setFileManagerForTesting(nullptr);
+        if (!oldPath.isEmpty())
+            qputenv("PATH", oldPath);
+        ToolJobTest::TearDown();
+    }
+
+    BatchItemPtr importClip(const QString& name, double seconds)
+    {
+        const QString path = dir.filePath(name);
+        if (!makeTestClip(path, seconds, true, {QStringLiteral("-c:v"), QStringLiteral("mpeg2video")})) {
+            ADD_FAILURE() << "could not make " << path.toStdString();
+            return nullptr;
+        }
+        return importFile(path);
+    }
+
+    // The DVD window's opening: the first item gets the VOB preset.
+    void prepareFirstItem()
+    {
+        useContainerPreset(0, QStringLiteral("VOB"), QStringLiteral("VOB Container [.vob]"));
+        BatchItems.at(0)->general()->EncodeOption_TargetType = QStringLiteral("PAL-DVD");
+    }
+
+    bool runJob(const dvd::Choices& choices)
+    {
+        const BatchItemPtr first = BatchItems.at(0);
+        if (StartMakeISO(0, choices) != StartOutcome::Queued)
+            return false;
+        return runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 120000);
+    }
+
+    QStringList toolRuns(const char* tool) const
+    {
+        QStringList found;
+        for (const QStringList& run : runs) {
+            if (run.value(0) == QLatin1String(tool))
+                found << run.mid(1).join(QLatin1Char(' '));
+        }
+        return found;
+    }
+    QStringList jobFolders() const
+    {
+        return QDir(dir.path()).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs);
+    }
+
+    engine::FakeDiscBurner burner;
+    platform::FakePower power;
+    platform::FakeNotifications notifications;
+    platform::FakeFileManager fileManager;
+    platform::ProcessRunner::Factory previous;
+    QList<QStringList> runs;
+    std::function<void(const QStringList&)> onStart;
+    QByteArray oldPath;
+};
+
+TEST_F(DVDJobTest, TwoHostileNamesBecomeOneBurnedImage)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("-a\" $(touch p);b.mp4"), 3));
+    ASSERT_TRUE(importClip(QStringLiteral("two\nlines.mp4"), 3));
+    prepareFirstItem();
+    host.burn = true;
+    prefs().PrefAfterFinished = 4; // power off afterwards
+    dvd::Choices choices;
+    choices.chaptersRow = 3;
+    choices.isoFile = makeFile(dir.filePath(QStringLiteral("disc.iso")));
+    ASSERT_TRUE(runJob(choices));
+    ASSERT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
+
+    const QStringList authoring = toolRuns("dvdauthor");
+    ASSERT_EQ(authoring.size(), 2);
+    const QString title = authoring[0];
+    const qsizetype at = title.indexOf(QLatin1String("/makeisotemp0.vob"));
+    ASSERT_GT(at, 0) << title.toStdString();
+    const QString job = title.mid(8, at - 8); // after "-t -c 0 "
+    EXPECT_TRUE(job.startsWith(dir.path() + QStringLiteral("/kestrova-dvd-"))) << job.toStdString();
+    EXPECT_EQ(title, QStringLiteral("-t -c 0 %1/makeisotemp0.vob -c 0 %1/makeisotemp1.vob -o %1/dvdfolder -v pal+16:9")
+                         .arg(job));
+    EXPECT_EQ(authoring[1], QStringLiteral("-T -o %1/dvdfolder VIDEO_FORMAT=pal").arg(job));
+    EXPECT_EQ(toolRuns("genisoimage"),
+              QStringList{QStringLiteral("-dvd-video -o %1 -V video %2/dvdfolder").arg(choices.isoFile->path(), job)});
+
+    QString info;
+    ASSERT_EQ(runTool(findTool(QStringLiteral("isoinfo")), {QStringLiteral("-d"), QStringLiteral("-i"), choices.isoFile->path()}, &info), 0);
+    EXPECT_TRUE(info.contains(QLatin1String("Volume id: video"))) << info.toStdString();
+    QString listing;
+    runTool(findTool(QStringLiteral("isoinfo")), {QStringLiteral("-f"), QStringLiteral("-i"), choices.isoFile->path()}, &listing);
+    EXPECT_TRUE(listing.contains(QLatin1String("/VIDEO_TS/VTS_01_1.VOB;1"))) << listing.toStdString();
+
+    EXPECT_TRUE(jobFolders().isEmpty()) << "the job folder goes";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
+    EXPECT_EQ(host.isoResets, 1);
+    ASSERT_EQ(burner.burned.size(), 1u);
+    EXPECT_EQ(burner.burned[0].image, choices.isoFile->path());
+    EXPECT_EQ(burner.burned[0].drive, QStringLiteral("/dev/sr0"));
+    EXPECT_EQ(power.requests, 1) << "after the burn";
+    EXPECT_EQ(RunningJobCount, 0);
+}
+
+TEST_F(DVDJobTest, FullResolutionAndAFailingAuthoringTool)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("a.mp4"), 1));
+    prepareFirstItem();
+    dvd::Choices choices;
+    choices.aspectRow = 2;
+    choices.isoFile = makeFile(dir.filePath(QStringLiteral("full.iso")));
+    ASSERT_TRUE(runJob(choices));
+    EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(toolRuns("dvdauthor").isEmpty());
+    EXPECT_TRUE(toolRuns("dvdauthor")[0].endsWith(QLatin1String(" -v pal")));
+    EXPECT_GT(QFileInfo(choices.isoFile->path()).size(), 0);
+
+    // A dvdauthor that fails: the log shows, the VOB files stay, no burn
+    // and no power-off.
+    QTemporaryDir bin;
+    QFile script(bin.filePath(QStringLiteral("dvdauthor")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho 'ERR: no good' >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    oldPath = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + oldPath);
+    runs.clear();
+    host.burn = true;
+    prefs().PrefAfterFinished = 4;
+    choices.isoFile = makeFile(dir.filePath(QStringLiteral("failed.iso")));
+    ASSERT_TRUE(runJob(choices));
+    ASSERT_EQ(host.errorLogs.size(), 1);
+    EXPECT_TRUE(host.errorLogs[0].contains(QLatin1String("ERR: no good"))) << host.errorLogs[0].toStdString();
+    EXPECT_TRUE(toolRuns("genisoimage").isEmpty());
+    const QStringList folders = jobFolders();
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(folders[0] + QStringLiteral("/makeisotemp0.vob"))));
+    EXPECT_TRUE(burner.burned.empty());
+    EXPECT_EQ(power.requests, 0);
+    EXPECT_EQ(host.isoResets, 2);
+}
+
+TEST_F(DVDJobTest, AStopDuringTheSecondOfThreeLeavesNothing)
+{
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        ASSERT_TRUE(importClip(QLatin1String(name), 3));
+    prepareFirstItem();
+    onStart = [](const QStringList& run) {
+        if (run.join(QLatin1Char(' ')).contains(QLatin1String("makeisotemp1.vob")))
+            QTimer::singleShot(0, [] { BatchItems.at(0)->Engine->requestStop(); });
+    };
+    dvd::Choices choices;
+    choices.isoFile = makeFile(dir.filePath(QStringLiteral("stopped.iso")));
+    ASSERT_TRUE(runJob(choices));
+    EXPECT_TRUE(toolRuns("dvdauthor").isEmpty());
+    EXPECT_EQ(toolRuns("ffmpeg").filter(QStringLiteral("/makeisotemp")).size(), 2) << "no third encode after the stop";
+    EXPECT_TRUE(jobFolders().isEmpty()) << "the VOB files went with their folder";
+    EXPECT_FALSE(QFileInfo::exists(choices.isoFile->path()));
+    EXPECT_TRUE(host.errorLogs.isEmpty());
+    EXPECT_EQ(host.isoResets, 1);
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// The merge of the batch: the scan's verdicts, the source formats, and both
+// merges run on real ffmpeg over tiny generated clips.
+
+#include "tools_fixture.h"
+
+#include "cmdline/cmdline_shared.h"
+#include "cmdline/command_line_builder.h"
+#include "cmdline/encode_starter.h"
+#include "engine/main_engine.h"
+#include "media/import_driver.h"
+#include "platform/user_folders.h"
+#include "tools/merge_job.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+struct ScanItem {
+    const char* resolution;
+    const char* sar;
+    const char* fps;
+    const char* video;
+    const char* audio;
+    int audioRecords;
+};
+
+struct ScanCase {
+    const char* name;
+    std::vector<ScanItem> items;
+    const char* resolution;
+    const char* fps;
+    const char* videoCodec;
+    const char* audioCodec;
+    int row;
+    size_t firstAudioRecordsAfter;
+};
+
+class MergeScanTest : public ToolsTest, public ::testing::WithParamInterface<ScanCase> {};
+
+TEST_P(MergeScanTest, ComparesTheBatchFilesAndPresetsTheMode)
+{
+    const ScanCase& c = GetParam();
+    for (const ScanItem& s : c.items) {
+        auto item = std::make_shared<batchObject>();
+        item->VideoResolution = QLatin1String(s.resolution);
+        item->VideoSARDAR = QLatin1String(s.sar);
+        item->VideoFPS = QLatin1String(s.fps);
+        item->VideoCodec = QLatin1String(s.video);
+        item->AudioCodec = QLatin1String(s.audio);
+        for (int i = 0; i < s.audioRecords; ++i)
+            item->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+        BatchItems.append(item);
+    }
+    SelectedBatchIndex = 0;
+    const merge::ScanResult r = merge::ScanBatch();
+    EXPECT_EQ(r.resolution, QLatin1String(c.resolution));
+    EXPECT_EQ(r.fps, QLatin1String(c.fps));
+    EXPECT_EQ(r.videoCodec, QLatin1String(c.videoCodec));
+    EXPECT_EQ(r.audioCodec, QLatin1String(c.audioCodec));
+    EXPECT_EQ(r.files, QString::number(c.items.size()));
+    EXPECT_EQ(r.modeRow, c.row);
+    EXPECT_EQ(BatchItems.at(0)->EncodeAudioStreamsObjects.size(), c.firstAudioRecordsAfter);
+}
+
+const char* const h264 = "h264 (High) (avc1 / 0x31637661)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeScanTest,
+    ::testing::Values(
+        ScanCase{"AllAgree",
+                 {{"160x120", "1:1", "25", h264, "aac (LC)", 1}, {"160x120", "1:1", "25", "H264 (Main)", "AAC", 1}},
+                 "160x120 (1:1)", "25", "h264", "aac", 0, 1},
+        ScanCase{"OnlyTheAspectDiffers",
+                 {{"160x120", "1:1", "25", h264, "aac", 1}, {"160x120", "4:3", "25", h264, "aac", 1}},
+                 "160x120 (Different Aspect Ratios)", "25", "h264", "aac", 1, 1},
+        ScanCase{"ResolutionAndRate",
+                 {{"160x120", "1:1", "25", h264, "aac", 1}, {"320x240", "4:3", "30", h264, "aac", 1}},
+                 "Different Resolutions Found.", "Different Framerates Found.", "h264", "aac", 1, 1},
+        ScanCase{"ASilentSecondFileCostsTheFirstItsAudio",
+                 {{"160x120", "1:1", "25", h264, "aac", 2}, {"160x120", "1:1", "25", h264, "", 0}},
+                 "160x120 (1:1)", "25", "h264", "Different Audio Codecs Found.", 1, 1},
+        ScanCase{"ASilentFirstFileIsNotCompared",
+                 {{"160x120", "1:1", "25", h264, "", 0}, {"160x120", "1:1", "25", h264, "mp3", 1}},
+                 "160x120 (1:1)", "25", "h264", "mp3", 0, 0},
+        ScanCase{"NoVideoTextsAtAll",
+                 {{"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}},
+                 " ()", "", "", "aac", 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MergeNames, SourceFormatsAndSuggestedNames)
+{
+    struct Row {
+        const char* extension;
+        const char* container;
+        const char* preset;
+        const char* fileExtension;
+    };
+    for (const Row& row : {Row{"MP4", "MP4", "MP4 Container [.mp4]", nullptr},
+                           Row{"m4v", "MP4", "MP4 Container [.mp4]", nullptr},
+                           Row{"mkv", "MKV", "Matroska Container [.mkv]", nullptr},
+                           Row{"ASF", "ASF", "ASF Container [.asf]", ".asf"},
+                           Row{"wmv", "ASF", "ASF Container [.asf]", ".wmv"},
+                           Row{"dvr-ms", "ASF", "ASF Container [.asf]", ".dvr-ms"}}) {
+        SCOPED_TRACE(row.extension);
+        const merge::SourceFormat* found = merge::SourceFormatFor(QLatin1String(row.extension));
+        ASSERT_TRUE(found);
+        EXPECT_STREQ(found->container, row.container);
+        EXPECT_STREQ(found->preset, row.preset);
+        EXPECT_EQ(QLatin1String(found->fileExtension), QLatin1String(row.fileExtension));
+    }
+    EXPECT_FALSE(merge::SourceFormatFor(QStringLiteral("mts")));
+    EXPECT_FALSE(merge::SourceFormatFor(QStringLiteral("ogv")));
+
+    EXPECT_EQ(merge::SuggestedName(QStringLiteral("holiday.final.mp4")), QStringLiteral("holiday.final-merged"));
+    EXPECT_EQ(merge::SuggestedName(QStringLiteral("notes")), QStringLiteral("notes"));
+    EXPECT_EQ(merge::CodecName(QStringLiteral("  (odd) h264")), QStringLiteral("(odd) h264"));
+}
+
+class MergeJobTest : public ToolJobTest {
+protected:
+
+    // Generates a clip (H.264, AAC unless silent) and imports it.
+    BatchItemPtr importClip(const QString& relative, QStringList extra = {}, bool audio = true, double seconds = 1.0)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        extra << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+              << QStringLiteral("ultrafast");
+        if (audio)
+            extra << QStringLiteral("-c:a") << QStringLiteral("aac");
+        if (!makeTestClip(path, seconds, audio, extra)) {
+            ADD_FAILURE() << "could not make " << path.toStdString();
+            return nullptr;
+        }
+        return importFile(path);
+    }
+
+    // The opening of the merge window (first item's format, the scan),
+    // then the start and the scheduler's pass; true when the job ended.
+    bool mergeTo(const QString& output, bool reencode, merge::ScanResult* scan = nullptr)
+    {
+        SelectedBatchIndex = 0;
+        merge::ApplySourceFormat();
+        const merge::ScanResult found = merge::ScanBatch();
+        if (scan)
+            *scan = found;
+        const BatchItemPtr first = BatchItems.at(0);
+        first->outputFile = makeFile(output + first->EncodeFileExtension);
+        const StartOutcome outcome = reencode ? merge::StartComplexFilterMerge(0) : merge::StartConcatMerge(0);
+        if (outcome != StartOutcome::Queued)
+            return false;
+        EXPECT_EQ(first->status, StatusQueued);
+        ++RunningJobCount;
+        const auto job = startJob(first);
+        EXPECT_TRUE(job->Merging);
+        return runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000);
+    }
+
+    static QJsonObject videoStream(const QJsonObject& description)
+    {
+        for (const auto& s : description.value(QStringLiteral("streams")).toArray()) {
+            if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+                return s.toObject();
+        }
+        return {};
+    }
+    static double duration(const QJsonObject& description)
+    {
+        return description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    }
+    static int streamCount(const QJsonObject& description)
+    {
+        return int(description.value(QStringLiteral("streams")).toArray().size());
+    }
+
+};
+
+TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{"dir with space/a.mp4", "it's a:b.mp4"},
+                          Case{"x.tsdir/a\" $(touch p);.mp4", "x.tsdir/-x.mp4"}}) {
+        SCOPED_TRACE(c.first);
+        BatchItems.clear();
+        ASSERT_TRUE(importClip(QLatin1String(c.first)));
+        ASSERT_TRUE(importClip(QLatin1String(c.second)));
+        MergeSettings = MergeModeSettings{};
+        const QString output = dir.filePath(QStringLiteral("joined"));
+        QFile::remove(output + QStringLiteral(".mp4"));
+        merge::ScanResult scan;
+        ASSERT_TRUE(mergeTo(output, false, &scan));
+        EXPECT_EQ(scan.modeRow, 0);
+        const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+        EXPECT_TRUE(line.contains(QLatin1String(" -auto_convert 1 -safe 0 -f concat -i "))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(" -c copy -c:s copy  -strict -2 -bsf:a aac_adtstoasc")))
+            << line.toStdString();
+        const QJsonObject out = probe(output + QStringLiteral(".mp4"));
+        EXPECT_NEAR(duration(out), 2.024, 0.03);
+        EXPECT_EQ(streamCount(out), 2);
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.tsdir/p"))));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("p")));
+        EXPECT_EQ(RunningJobCount, 0) << "the ending lowered the scheduler's count";
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(MergeJobTest, TransportStreamsJoinByteForByteUnlessANameHoldsABar)
+{
+    const QStringList ts{QStringLiteral("-f"), QStringLiteral("mpegts")};
+    ASSERT_TRUE(importClip(QStringLiteral("a.ts"), ts));
+    ASSERT_TRUE(importClip(QStringLiteral("b.TS"), ts));
+    const QString output = dir.filePath(QStringLiteral("joined"));
+    ASSERT_TRUE(mergeTo(output, false));
+    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    EXPECT_TRUE(line.contains(QStringLiteral(" -i \"concat:%1|%2\"")
+                                  .arg(dir.filePath(QStringLiteral("a.ts")), dir.filePath(QStringLiteral("b.TS")))))
+        << line.toStdString();
+    EXPECT_NEAR(duration(probe(output + BatchItems.at(0)->EncodeFileExtension)), 2.0, 0.1);
+
+    ASSERT_TRUE(importClip(QStringLiteral("c|d.ts"), ts));
+    EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("barred")), false));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("\"|\""))) << messages[0].toStdString();
+    EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+}
+
+TEST_F(MergeJobTest, ANewlineInANameIsRefusedAndTheFirstSourceIsNeverOverwritten)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("first.mp4")));
+    ASSERT_TRUE(importClip(QStringLiteral("two\nlines.mp4")));
+    const QString list = ConcatListFilePath();
+    QFile::remove(list);
+    EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("joined")), false));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("holds a line break"))) << messages[0].toStdString();
+    EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+    EXPECT_FALSE(QFileInfo::exists(list));
+
+    // Named after the first source: that file stays, "<name>-0" is written.
+    BatchItems.removeAt(1);
+    ASSERT_TRUE(importClip(QStringLiteral("second.mp4")));
+    const QString first = dir.filePath(QStringLiteral("first.mp4"));
+    const qint64 size = QFileInfo(first).size();
+    ASSERT_TRUE(mergeTo(dir.filePath(QStringLiteral("first")), false));
+    EXPECT_EQ(QFileInfo(first).size(), size);
+    EXPECT_NEAR(duration(probe(dir.filePath(QStringLiteral("first-0.mp4")))), 2.024, 0.03);
+}
+
+TEST_F(MergeJobTest, ReencodingJoinsDifferentRatesAtTheFirstFilesRate)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("a25.mp4")));
+    ASSERT_TRUE(importClip(QStringLiteral("b30.mp4"), {QStringLiteral("-r"), QStringLiteral("30")}));
+    merge::ScanResult scan;
+    const QString output = dir.filePath(QStringLiteral("joined"));
+    ASSERT_TRUE(mergeTo(output, true, &scan));
+    EXPECT_EQ(scan.fps, QStringLiteral("Different Framerates Found."));
+    EXPECT_EQ(scan.modeRow, 1);
+    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    EXPECT_TRUE(line.contains(QLatin1String("[0:0] [0:1] [1:0] [1:1]  concat=n=2:v=1:a=1:unsafe=1 [v] [a]")))
+        << line.toStdString();
+    const QJsonObject out = probe(output + BatchItems.at(0)->EncodeFileExtension);
+    const QJsonObject video = videoStream(out);
+    EXPECT_EQ(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("25/1"));
+    EXPECT_EQ(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("51"));
+    EXPECT_NEAR(duration(out), 2.04, 0.05);
+}
+
+TEST_F(MergeJobTest, ASilentSecondClipMergesAsVideoOnly)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(importClip(QStringLiteral("silent.mp4"), {}, false));
+    const QString output = dir.filePath(QStringLiteral("joined"));
+    ASSERT_TRUE(mergeTo(output, true));
+    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    EXPECT_TRUE(line.contains(QLatin1String("\"[0:0] [1:0]  concat=n=2:v=1:a=0:unsafe=1 [v]\""))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QLatin1String(" -map [v]"))) << line.toStdString();
+    const QJsonObject out = probe(output + BatchItems.at(0)->EncodeFileExtension);
+    EXPECT_EQ(streamCount(out), 1);
+    EXPECT_NEAR(duration(out), 2.0, 0.05);
+}
+
+TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
+{
+    ASSERT_TRUE(importClip(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(importClip(QStringLiteral("b.mp4")));
+    QString error;
+    ASSERT_TRUE(WriteConcatListFile(&error));
+    QFile list(ConcatListFilePath());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray before = list.readAll();
+    list.close();
+    BatchItems.at(1)->sourcePath = makeFile(dir.filePath(QStringLiteral("other.mp4")));
+
+    prefs().PrefEditCommandLine = true;
+    int edits = 0;
+    starts.editor = [&](const BatchItemPtr&) {
+        ++edits;
+        CommandLineEditCancelled = true;
+    };
+    BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("joined.mp4")));
+    EXPECT_EQ(merge::StartConcatMerge(0), StartOutcome::Cancelled);
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_EQ(list.readAll(), before);
+}
+
+} // namespace

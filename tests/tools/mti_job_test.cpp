@@ -1,0 +1,173 @@
+// Movie to images: the options the choices give, the output names, and
+// whole runs on real ffmpeg over a tiny generated clip.
+
+#include "tools_fixture.h"
+
+#include "engine/engine_host.h"
+#include "media/import_driver.h"
+#include "platform/user_folders.h"
+#include "tools/mti_job.h"
+
+#include <QDirIterator>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+TEST(MovieToImagesOptions, TheChoicesGiveTheOptions)
+{
+    struct Case {
+        int format, resolution;
+        const char* width;
+        const char* height;
+        int frames;
+        const char* count;
+        const char* options; // nullptr: refused
+    };
+    for (const Case& c : {
+             Case{0, 0, "", "", 0, "", " -vsync 1 -f image2 -y "},
+             Case{4, 4, "640", "480", 0, "5",
+                  " -s 640x480 -vsync 0 -vf \"select=not(mod(n\\,5))\" -pix_fmt rgb48  -f image2 -y "},
+             Case{0, 7, "1280", "720", 2, "2", " -s 1280x720 -vsync 1 -r 0.5  -f image2 -y "},
+             Case{1, 0, "9", "9", 1, "10", " -vsync 0 -r 0.1 -vframes 10  -f image2 -y "},
+             Case{8, 0, "", "", 0, "", " -vsync 1 -pix_fmt bgr24   -f image2 -y "},
+             Case{10, 0, "", "", 0, "", " -vsync 1 -pix_fmt bgr24 -rle 0  -f image2 -y "},
+             Case{0, 0, "", "", 1, "", nullptr},
+             Case{0, 0, "", "", 2, "0", nullptr},
+             Case{0, 4, "640;rm", "480", 0, "", nullptr},
+         }) {
+        mti::Choices choices;
+        choices.formatRow = c.format;
+        choices.formatText = mti::FormatRows().value(c.format);
+        choices.resolutionRow = c.resolution;
+        choices.width = QLatin1String(c.width);
+        choices.height = QLatin1String(c.height);
+        choices.framesRow = c.frames;
+        choices.count = QLatin1String(c.count);
+        QString error;
+        const QString options = mti::Options(choices, &error);
+        SCOPED_TRACE(options.toStdString());
+        if (c.options) {
+            EXPECT_EQ(options, QLatin1String(c.options));
+        } else {
+            EXPECT_TRUE(options.isEmpty());
+            EXPECT_FALSE(error.isEmpty());
+        }
+    }
+    EXPECT_EQ(mti::Extension(QStringLiteral("TIFF 16bit")), QStringLiteral(".tiff"));
+    EXPECT_EQ(mti::Extension(QStringLiteral("TGA Alpha Channel ")), QStringLiteral(".tga"));
+}
+
+class MovieToImagesTest : public ToolJobTest {
+protected:
+
+    BatchItemPtr importClip(const QString& relative, double seconds)
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        if (!makeTestClip(path, seconds, false)) {
+            ADD_FAILURE() << "could not make " << path.toStdString();
+            return nullptr;
+        }
+        const BatchItemPtr item = importFile(path);
+        if (!item)
+            return nullptr;
+        QDir().mkpath(dir.filePath(QStringLiteral("out")));
+        item->destinationPath = makeFile(dir.filePath(QStringLiteral("out")));
+        item->EncodeFileExtension = QStringLiteral(".mov");
+        return item;
+    }
+
+    // Runs the job to its end; the images written, by name.
+    QStringList extract(const BatchItemPtr& item, const mti::Choices& choices)
+    {
+        QString error;
+        EXPECT_TRUE(StartMTI(BatchItems.indexOf(item), choices, &error)) << error.toStdString();
+        EXPECT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
+        QStringList images = QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name);
+        for (const QString& name : images)
+            QFile::remove(dir.filePath(QStringLiteral("out/") + name));
+        return images;
+    }
+};
+
+mti::Choices choicesFor(int format, int frames = 0, const QString& count = {}, int resolution = 0,
+                        const QString& width = {}, const QString& height = {})
+{
+    mti::Choices c;
+    c.formatRow = format;
+    c.formatText = mti::FormatRows().value(format);
+    c.framesRow = frames;
+    c.count = count;
+    c.resolutionRow = resolution;
+    c.width = width;
+    c.height = height;
+    return c;
+}
+
+TEST_F(MovieToImagesTest, FramesBecomeNumberedImages)
+{
+    const BatchItemPtr item = importClip(QStringLiteral("Videos/Clip.mkv"), 4);
+    ASSERT_TRUE(item);
+    QStringList images = extract(item, choicesFor(0));
+    EXPECT_EQ(item->encode_FFmpegCommandLine,
+              QStringLiteral(" -i \"%1\" -vsync 1 -f image2 -y \"%2/Clip-%05d.png\"")
+                  .arg(item->sourcePath->path(), dir.filePath(QStringLiteral("out"))));
+    EXPECT_EQ(images.size(), 100);
+    EXPECT_EQ(images.value(0), QStringLiteral("Clip-00001.png"));
+
+    images = extract(item, choicesFor(4, 0, QStringLiteral("5"), 4, QStringLiteral("640"), QStringLiteral("480")));
+    EXPECT_EQ(images.size(), 20);
+    EXPECT_EQ(images.value(0), QStringLiteral("Clip-00001.tiff"));
+    EXPECT_EQ(extract(item, choicesFor(0, 1, QStringLiteral("10"))).size(), 10);
+
+    EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MovieToImagesTest, UncompressedTgaAndHostileNames)
+{
+    const BatchItemPtr tga = importClip(QStringLiteral("tga.mp4"), 1);
+    ASSERT_TRUE(tga);
+    QString error;
+    ASSERT_TRUE(StartMTI(BatchItems.indexOf(tga), choicesFor(10, 1, QStringLiteral("1")), &error));
+    ASSERT_TRUE(runEventsUntil([&] { return !tga->IsConverting; }, 60000));
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("out/tga-00001.tga"))).size(), 57644);
+    QFile::remove(dir.filePath(QStringLiteral("out/tga-00001.tga")));
+
+    for (const char* name : {"50%off.mp4", "-Clip \"x\" $(touch p);.mkv", "a.mp4.b.mp4"}) {
+        SCOPED_TRACE(name);
+        const BatchItemPtr item = importClip(QLatin1String(name), 1);
+        ASSERT_TRUE(item);
+        const QStringList images = extract(item, choicesFor(0, 1, QStringLiteral("2")));
+        EXPECT_EQ(images.size(), 2) << item->EncodeTerminalOutput.toStdString();
+    }
+    EXPECT_EQ(mti::ImageOutputFile(BatchItems.at(BatchItems.lastIndex())->sourcePath, BatchItems.lastIndex())->name(),
+              QStringLiteral("a.b.mp4.mov"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
+    EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MovieToImagesTest, AFailedRunShowsTheLogAndAStopEndsThatProcess)
+{
+    const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"), 4);
+    ASSERT_TRUE(item);
+    // A size ffmpeg refuses.
+    QString error;
+    ASSERT_TRUE(StartMTI(BatchItems.indexOf(item), choicesFor(0, 0, {}, 4, QStringLiteral("0"), QStringLiteral("480")), &error));
+    ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
+    ASSERT_EQ(host.errorLogs.size(), 1);
+    EXPECT_EQ(item->status, StatusIdle);
+
+    bool stopped = false;
+    ASSERT_TRUE(StartMTI(BatchItems.indexOf(item), choicesFor(0), &error));
+    QObject::connect(item->MTIEngine.get(), &MTIMainEngine::finished, [&](bool ok, bool wasStopped) {
+        stopped = wasStopped && !ok;
+    });
+    item->MTIEngine->requestStop();
+    ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(host.errorLogs.size(), 1) << "a stop is no failure";
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// The preview: its line, and whole previews on real ffmpeg with a fake
+// player (a script that notes its arguments and waits to be ended).
+
+#include "tools_fixture.h"
+
+#include "cmdline/command_line_builder.h"
+#include "engine/engine_host.h"
+#include "media/import_driver.h"
+#include "platform/user_folders.h"
+#include "presets/preset_loader.h"
+#include "rules/container_rules.h"
+#include "tools/preview_job.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class FakePlayers : public PreviewPlayers {
+public:
+    QString program(const QString& player) override
+    {
+        asked << player;
+        return path;
+    }
+    QString path;
+    QStringList asked;
+};
+
+class PreviewJobTest : public ToolJobTest {
+protected:
+    void SetUp() override
+    {
+        ToolJobTest::SetUp();
+        setPreviewPlayersForTesting(&players);
+        PreviewSettings = PreviewModeSettings{};
+        argsFile = dir.filePath(QStringLiteral("player-args.txt"));
+        players.path = writeText(QStringLiteral("player"), QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1\"\nexec sleep 60\n").arg(argsFile));
+        QFile(players.path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override
+    {
+        setPreviewPlayersForTesting(nullptr);
+        PreviewSettings = PreviewModeSettings{};
+        ToolJobTest::TearDown();
+    }
+
+    BatchItemPtr importClip(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        if (!makeTestClip(path, 2, true, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
+                                           QStringLiteral("aac")}))
+            return nullptr;
+        const BatchItemPtr item = importFile(path);
+        if (item)
+            useContainerPreset(BatchItems.indexOf(item), QStringLiteral("MP4"), QStringLiteral("MP4 Container [.mp4]"));
+        return item;
+    }
+
+    QStringList playerArguments()
+    {
+        QFile file(argsFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static bool ended(const BatchItemPtr& item) { return !item->Engine && !item->IsConverting; }
+
+    FakePlayers players;
+    QString argsFile;
+};
+
+TEST_F(PreviewJobTest, TheLineTakesTheRangeAndMutesTheAudio)
+{
+    const BatchItemPtr item = importClip(QStringLiteral("a.mp4"));
+    ASSERT_TRUE(item);
+    PreviewSettings.startSecond = 30;
+    PreviewSettings.lengthText = QStringLiteral("05");
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModePreview)));
+    const QString line = item->encode_FFmpegCommandLine;
+    for (const char* piece : {" -ss 00:00:30", " -t 05", " -an"})
+        EXPECT_TRUE(line.contains(QLatin1String(piece))) << piece << " in " << line.toStdString();
+}
+
+TEST_F(PreviewJobTest, VlcPlaysTheClipUntilStopped)
+{
+    const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(item);
+    prefs().PrefPreviewPlayer = 1;
+    RunningJobCount = 1; // another item encodes meanwhile
+    QString error;
+    ASSERT_TRUE(StartPreviewJob(0, &error)) << error.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty(); }, 60000));
+    const QString clip = item->outputPreviewFile->path();
+    EXPECT_EQ(playerArguments(), (QStringList{QStringLiteral("--repeat"), QStringLiteral("--video-on-top"),
+                                              QStringLiteral("--no-one-instance"), clip}));
+    EXPECT_TRUE(QFile::exists(clip));
+    item->Engine->requestStop();
+    ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
+    EXPECT_FALSE(QFile::exists(clip));
+    EXPECT_EQ(RunningJobCount, 1) << "the preview was not counted";
+    EXPECT_EQ(item->status, StatusIdle);
+    EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(PreviewJobTest, TheFirstPlayerRowPlaysAConvertedClip)
+{
+    const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(item);
+    PreviewSettings.muteAudio = false;
+    QString error;
+    ASSERT_TRUE(StartPreviewJob(0, &error)) << error.toStdString();
+    ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty(); }, 60000));
+    const QString converted = playerArguments().constLast();
+    const QStringList codecs = codecNames(probe(converted));
+    EXPECT_EQ(codecs, (QStringList{QStringLiteral("mpeg4"), QStringLiteral("ac3")}));
+    const QJsonArray streams = probe(converted).value(QStringLiteral("streams")).toArray();
+    ASSERT_EQ(streams.size(), 2);
+    EXPECT_EQ(streams.at(1).toObject().value(QStringLiteral("channels")).toInt(), 2);
+    const QString clip = item->outputPreviewFile->path();
+    item->Engine->requestStop();
+    ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
+    EXPECT_FALSE(QFile::exists(clip));
+    EXPECT_FALSE(QFile::exists(converted));
+}
+
+TEST_F(PreviewJobTest, AStopDuringTheEncodeOrAMissingPlayerPlaysNothing)
+{
+    const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(item);
+    QString error;
+    ASSERT_TRUE(StartPreviewJob(0, &error));
+    item->Engine->requestStop();
+    ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
+    EXPECT_TRUE(players.asked.isEmpty());
+
+    players.path.clear();
+    ASSERT_TRUE(StartPreviewJob(0, &error));
+    ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(QLatin1String("not found"))) << host.messages[0].toStdString();
+
+    item->IsConverting = true;
+    EXPECT_FALSE(StartPreviewJob(0, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("being converted")));
+    item->IsConverting = false;
+}
+
+} // namespace
