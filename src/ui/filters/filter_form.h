@@ -35,6 +35,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -182,6 +183,47 @@ T* memberWidget(const Window& window, const Member& member)
         member);
     return found;
 }
+
+// Makes the control a table line's member names, on `page`, and sets the
+// member to it.
+template <class Window, class Member>
+QWidget* makeMemberWidget(Window& window, const Member& member, QWidget* page)
+{
+    return std::visit(
+        [&](auto m) -> QWidget* {
+            using T = std::remove_pointer_t<std::remove_reference_t<decltype(window.*m)>>;
+            T* w = new T(page);
+            window.*m = w;
+            return w;
+        },
+        member);
+}
+
+// The design values of one control of a page table.
+struct ControlDesign {
+    ControlKind kind;
+    const char* text;
+    const char* rows;
+    int start, minimum, maximum;
+    unsigned flags;
+    int width;     // of its box
+    int fill = -1; // swatches
+};
+
+// Gives a control made from a table line its design values: text, font
+// fitted to its box, rows, first row or value, alignment, read-only state,
+// focus rule. Sliders are opened at once: a first show would open them
+// again and put a divisor set by a load back to 1.
+void designControl(QWidget* widget, const ControlDesign& design, const QFont& font);
+
+// Runs `changed` on the main event of a value control or button (a slider's
+// value change, a click, a popup's, combo box's, check box's or field's
+// change); nothing for other kinds.
+void connectMainEvent(QWidget* control, QObject* receiver, const std::function<void()>& changed);
+
+// Sends the key releases of a control (and of a combo box's line edit) to
+// `filter`.
+void filterKeyReleases(QWidget* control, QObject* filter);
 
 // The rows of a popup or combo box from a table text (one row per line; a
 // last line break adds no empty row).

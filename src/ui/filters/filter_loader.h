@@ -28,21 +28,35 @@ enum class LoadKind {
     Check,       // check box
     Text,        // text field: the text
     ComboText,   // combo box: the text
-    ComboNumber, // combo box: the number in shortest form ("0.25", "1")
+    ComboNumber, // combo box: the number as text (audio doubles in shortest form, "0.25", "1")
     FileName,    // text field: the file's name, empty when there is none
     MergeStream, // merge stream popup: the stored row, once the stream rows are built
+    RowByText,   // popup: the first row whose text is the stored text (else row 0)
+    NumberText,  // text field: the whole number as decimal text
+    Colour,      // colour swatch: the fill colour
+    FilePath,    // text field: the file's full native path
+    FixedRow,    // popup: the row whose text is the stored number
 };
 
-// One row of the audio filter window's part of the loader, in the order
-// the rows are loaded.
+// The window a loader row fills.
+enum class FilterWindowKind { Audio, Video };
+
+// One row of the loader. Video rows name their control only: the video
+// filter window sets it through its own page table line, whose store
+// target is `property` and whose conversion agrees with `kind`.
 struct FilterLoaderRow {
     const char* control;
-    AudioMember member;
-    FilterField property; // Integer, Boolean, String or Double of FilterObject, or File (FileName rows)
+    AudioMember member;   // audio rows
+    FilterField property; // Integer, Boolean, String, Double, Color or File of FilterObject (audio FileName rows: `file`)
     File FilterObject::* file = nullptr;
     LoadKind kind = LoadKind::Row;
-    int offset = 0;
+    int offset = 0;       // sliders: shown value = stored value + offset
+    FilterWindowKind window = FilterWindowKind::Audio;
 };
+
+// Every row of both filter windows, in the order the rows are loaded.
+std::span<const FilterLoaderRow> FilterLoaderRows();
+// The audio rows of that table, in the same order.
 std::span<const FilterLoaderRow> AudioFilterLoaderRows();
 
 } // namespace kestrova

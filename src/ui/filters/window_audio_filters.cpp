@@ -38,12 +38,6 @@ const AudioControlRow kRows[] = {
 // Where PagePanelAMerge lies on the merge page.
 constexpr QPoint kMergePanelAt(7, 40);
 
-template <class T>
-T* widgetOf(const WindowAudioFilters& window, const AudioMember& member)
-{
-    return memberWidget<T>(window, member);
-}
-
 QFont rowFont(unsigned flags)
 {
     return form_detail::controlFont((flags & DefaultSize) ? kDefaultFontSize : kFormFontSize, false);
@@ -115,7 +109,7 @@ void WindowAudioFilters::resizeEvent(QResizeEvent* event)
 
 QWidget* WindowAudioFilters::control(const AudioControlRow& row) const
 {
-    return widgetOf<QWidget>(*this, row.member);
+    return memberWidget<QWidget>(*this, row.member);
 }
 
 void WindowAudioFilters::createControls()
@@ -123,92 +117,32 @@ void WindowAudioFilters::createControls()
     std::map<QWidget*, std::pair<std::vector<QWidget*>, std::vector<int>>> focusOrders;
     for (const AudioControlRow& row : kRows) {
         QWidget* page = row.subPage < 0 ? PagePanel1->page(row.page) : PagePanelAMerge->page(row.subPage);
-        QWidget* widget = std::visit(
-            [&](auto member) -> QWidget* {
-                using T = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
-                T* w = new T(page);
-                this->*member = w;
-                return w;
-            },
-            row.member);
+        QWidget* widget = makeMemberWidget(*this, row.member, page);
         widget->setObjectName(QString::fromLatin1(row.name));
         QRect box(row.box.left, row.box.top, row.box.width, row.box.height);
         if (row.subPage >= 0)
             box.translate(-kMergePanelAt);
         widget->setGeometry(box);
-        const QString text = row.text ? QString::fromUtf8(row.text) : QString();
-        const QFont font = rowFont(row.flags);
-        switch (row.kind) {
-        case ControlKind::Label: {
-            auto* label = static_cast<Label*>(widget);
+        designControl(widget, {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags,
+                               row.box.width},
+                      rowFont(row.flags));
+        // This window's own rules: texts shown as they stand, popups
+        // without rows select none, typed texts add no rows, sliders take
+        // no keyboard focus, the merge file fields near-white on dark grey.
+        if (auto* label = qobject_cast<Label*>(widget))
             label->setTextFormat(Qt::PlainText);
-            label->setText(text);
-            label->setFont(fitFont(font, text, row.box.width));
-            label->setAlignment(((row.flags & Centred) ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
-            setLabelColor(label, QColor(0, 0, 0));
-            break;
-        }
-        case ControlKind::PopupMenuAdv: {
-            auto* popup = static_cast<PopupMenu*>(widget);
-            popup->setFont(font);
-            popup->addRows(formRows(row.rows));
-            popup->setSelectedRowIndex(row.rows ? row.start : -1);
-            break;
-        }
-        case ControlKind::ComboBox: {
-            auto* combo = static_cast<ComboBox*>(widget);
-            combo->setFont(font);
-            combo->addRows(formRows(row.rows));
+        else if (auto* popup = qobject_cast<PopupMenu*>(widget); popup && !row.rows)
+            popup->setSelectedRowIndex(-1);
+        else if (auto* combo = qobject_cast<ComboBox*>(widget))
             combo->setInsertPolicy(QComboBox::NoInsert);
-            if (!(row.flags & Completes))
-                combo->setCompleter(nullptr);
-            combo->setSelectedRowIndex(row.start);
-            break;
+        else if (qobject_cast<HudSliderBase*>(widget))
+            widget->setFocusPolicy(Qt::NoFocus);
+        else if (auto* field = qobject_cast<TextField*>(widget); field && (row.flags & ReadOnlyField)) {
+            QPalette palette = field->palette();
+            palette.setColor(QPalette::Base, QColor(0x34, 0x34, 0x34));
+            palette.setColor(QPalette::Text, QColor(0xFF, 0xFE, 0xFE));
+            field->setPalette(palette);
         }
-        case ControlKind::CheckBox: {
-            auto* box = static_cast<CheckBox*>(widget);
-            box->setText(text);
-            box->setFont(fitFont(font, text, row.box.width - 24));
-            box->setValue(row.start != 0);
-            break;
-        }
-        case ControlKind::PushButton: {
-            auto* button = static_cast<PushButton*>(widget);
-            button->setText(text);
-            button->setFont(fitFont(font, text, row.box.width - 8));
-            break;
-        }
-        case ControlKind::TextField: {
-            auto* field = static_cast<TextField*>(widget);
-            field->setFont(font);
-            field->setAlignment(((row.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-            field->setReadOnly(row.flags & ReadOnlyField);
-            if (row.flags & ReadOnlyField) {
-                // The merge file fields: near-white on dark grey.
-                QPalette palette = field->palette();
-                palette.setColor(QPalette::Base, QColor(0x34, 0x34, 0x34));
-                palette.setColor(QPalette::Text, QColor(0xFF, 0xFE, 0xFE));
-                field->setPalette(palette);
-            }
-            break;
-        }
-        case ControlKind::SliderHUD:
-        case ControlKind::SliderHUDCenter: {
-            auto* slider = static_cast<HudSliderBase*>(widget);
-            slider->setMinimum(row.minimum);
-            slider->setMaximum(row.maximum);
-            slider->setValue(row.start);
-            // Opened now: a first show would open it again and put its
-            // divisor back to 1 after a load.
-            slider->open();
-            slider->setFocusPolicy(Qt::NoFocus);
-            break;
-        }
-        default:
-            break;
-        }
-        if (row.flags & NoTab)
-            widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
         auto& [made, tabs] = focusOrders[page];
         made.push_back(widget);
         tabs.push_back(int(made.size()));
@@ -225,23 +159,10 @@ void WindowAudioFilters::connectControls()
         const AudioControlRow* r = &row;
         const auto changed = [this, r] { controlChanged(*r); };
         QWidget* widget = control(row);
-        if (auto* slider = qobject_cast<HudSliderBase*>(widget))
-            connect(slider, &HudSliderBase::valueChanged, this, changed);
-        else if (auto* button = qobject_cast<PushButton*>(widget))
-            connect(button, &QPushButton::clicked, this, changed);
-        else if (auto* popup = qobject_cast<PopupMenu*>(widget))
-            connect(popup, &PopupMenu::changed, this, changed);
-        else if (auto* combo = qobject_cast<ComboBox*>(widget))
-            connect(combo, &ComboBox::changed, this, changed);
-        else if (auto* box = qobject_cast<CheckBox*>(widget))
-            connect(box, &CheckBox::changed, this, changed);
-        else if (auto* field = qobject_cast<TextField*>(widget))
-            connect(field, &TextField::changed, this, changed);
+        connectMainEvent(widget, this, changed);
         m_hooks << row.mainEvent();
         if (row.flags & KeyUpStores) {
-            widget->installEventFilter(this);
-            if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
-                combo->lineEdit()->installEventFilter(this);
+            filterKeyReleases(widget, this);
             m_hooks << QString::fromLatin1(row.name) + QStringLiteral("_KeyUp");
         }
     }
@@ -285,7 +206,7 @@ void WindowAudioFilters::controlChanged(const AudioControlRow& row)
         return;
     }
     if (row.divisor) {
-        if (auto* slider = widgetOf<SliderHUD>(*this, row.member)) {
+        if (auto* slider = memberWidget<SliderHUD>(*this, row.member)) {
             slider->DisplayDeler = row.divisor;
             slider->update();
         }
@@ -305,9 +226,9 @@ void WindowAudioFilters::controlChanged(const AudioControlRow& row)
 void WindowAudioFilters::storeValue(const AudioControlRow& row, const FilterTarget& target, FilterObject& entry)
 {
     const auto text = [&]() -> QString {
-        if (auto* field = widgetOf<QLineEdit>(*this, row.member))
+        if (auto* field = memberWidget<QLineEdit>(*this, row.member))
             return field->text();
-        if (auto* combo = widgetOf<ComboBox>(*this, row.member))
+        if (auto* combo = memberWidget<ComboBox>(*this, row.member))
             return combo->text();
         return {};
     };
@@ -317,11 +238,11 @@ void WindowAudioFilters::storeValue(const AudioControlRow& row, const FilterTarg
     };
     switch (target.conversion) {
     case Stored::RowIndex:
-        setInteger(widgetOf<PopupMenu>(*this, row.member)->selectedRowIndex());
+        setInteger(memberWidget<PopupMenu>(*this, row.member)->selectedRowIndex());
         break;
     case Stored::RowText:
         if (auto f = std::get_if<String FilterObject::*>(&target.field))
-            entry.**f = widgetOf<PopupMenu>(*this, row.member)->selectedText();
+            entry.**f = memberWidget<PopupMenu>(*this, row.member)->selectedText();
         break;
     case Stored::Text:
         if (auto f = std::get_if<String FilterObject::*>(&target.field))
@@ -333,10 +254,10 @@ void WindowAudioFilters::storeValue(const AudioControlRow& row, const FilterTarg
         break;
     case Stored::Checked:
         if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
-            entry.**f = widgetOf<CheckBox>(*this, row.member)->value();
+            entry.**f = memberWidget<CheckBox>(*this, row.member)->value();
         break;
     case Stored::SliderValue:
-        setInteger(clampedSub(widgetOf<HudSliderBase>(*this, row.member)->value(), row.offset));
+        setInteger(clampedSub(memberWidget<HudSliderBase>(*this, row.member)->value(), row.offset));
         break;
     default:
         break;

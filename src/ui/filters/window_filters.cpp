@@ -12,6 +12,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kestrova {
 
@@ -63,20 +64,6 @@ const PageTables& pageTables()
     return tables;
 }
 
-template <class T>
-T* widgetOf(const WindowFilters& window, const FilterMember& member)
-{
-    T* found = nullptr;
-    std::visit(
-        [&](auto m) {
-            using W = std::remove_pointer_t<std::remove_reference_t<decltype(window.*m)>>;
-            if constexpr (std::is_base_of_v<T, W>)
-                found = window.*m;
-        },
-        member);
-    return found;
-}
-
 QFont rowFont(unsigned flags)
 {
     if (flags & ArialFont)
@@ -115,7 +102,7 @@ WindowFilters::~WindowFilters() = default;
 
 QWidget* WindowFilters::control(const FilterControlRow& row) const
 {
-    return widgetOf<QWidget>(*this, row.member);
+    return memberWidget<QWidget>(*this, row.member);
 }
 
 void WindowFilters::createControls()
@@ -125,101 +112,16 @@ void WindowFilters::createControls()
         std::vector<QWidget*> made;
         std::vector<int> tabs;
         for (const FilterControlRow& row : table.rows) {
-            QWidget* widget = std::visit(
-                [&](auto member) -> QWidget* {
-                    using T = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
-                    T* w = new T(page);
-                    this->*member = w;
-                    return w;
-                },
-                row.member);
+            QWidget* widget = makeMemberWidget(*this, row.member, page);
             widget->setObjectName(QString::fromLatin1(row.name));
             widget->setGeometry(row.box.left, row.box.top, row.box.width, row.box.height);
             if (row.tooltip)
                 widget->setToolTip(QString::fromUtf8(row.tooltip));
             if (row.flags & NoBackground)
                 widget->setAttribute(Qt::WA_TranslucentBackground);
-            const QString text = row.text ? QString::fromUtf8(row.text) : QString();
-            const QFont font = rowFont(row.flags);
-            switch (row.kind) {
-            case ControlKind::Label: {
-                auto* label = static_cast<Label*>(widget);
-                label->setText(text);
-                label->setFont(fitFont(font, text, row.box.width));
-                const Qt::Alignment horizontal = (row.flags & Centred)    ? Qt::AlignHCenter
-                                                 : (row.flags & LeftText) ? Qt::AlignLeft
-                                                                          : Qt::AlignRight;
-                label->setAlignment(horizontal | Qt::AlignVCenter);
-                setLabelColor(label, QColor(0, 0, 0));
-                break;
-            }
-            case ControlKind::PopupMenu:
-            case ControlKind::PopupMenuAdv: {
-                auto* popup = static_cast<PopupMenu*>(widget);
-                popup->setFont(font);
-                popup->addRows(formRows(row.rows));
-                popup->setSelectedRowIndex(row.start);
-                break;
-            }
-            case ControlKind::ComboBox: {
-                auto* combo = static_cast<ComboBox*>(widget);
-                combo->setFont(font);
-                combo->addRows(formRows(row.rows));
-                if (!(row.flags & Completes))
-                    combo->setCompleter(nullptr);
-                if (row.text)
-                    combo->setText(text);
-                else if (row.rows)
-                    combo->setSelectedRowIndex(row.start);
-                break;
-            }
-            case ControlKind::CheckBox: {
-                auto* box = static_cast<CheckBox*>(widget);
-                box->setText(text);
-                box->setFont(fitFont(font, text, row.box.width - 24));
-                box->setValue(row.start != 0);
-                break;
-            }
-            case ControlKind::PushButton: {
-                auto* button = static_cast<PushButton*>(widget);
-                button->setText(text);
-                button->setFont(fitFont(font, text, row.box.width - 8));
-                break;
-            }
-            case ControlKind::TextField: {
-                auto* field = static_cast<TextField*>(widget);
-                field->setFont(font);
-                field->setText(text);
-                field->setAlignment(((row.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
-                field->setReadOnly(row.flags & ReadOnlyField);
-                break;
-            }
-            case ControlKind::SliderHUD:
-            case ControlKind::SliderHUDCenter: {
-                auto* slider = static_cast<HudSliderBase*>(widget);
-                slider->setMinimum(row.minimum);
-                slider->setMaximum(row.maximum);
-                slider->setValue(row.start);
-                // Opened now: a first show would open it again and put its
-                // divisor back after a load.
-                slider->open();
-                break;
-            }
-            case ControlKind::Rectangle:
-                static_cast<Rectangle*>(widget)->setFillColor(row.fill < 0 ? QColor(Qt::white)
-                                                                            : QColor::fromRgb(QRgb(row.fill)));
-                break;
-            case ControlKind::Separator: {
-                auto* line = static_cast<Separator*>(widget);
-                line->setFrameShape(QFrame::HLine);
-                line->setFrameShadow(QFrame::Sunken);
-                break;
-            }
-            case ControlKind::Canvas:
-                break;
-            }
-            if (row.flags & NoTab)
-                widget->setFocusPolicy(widget->focusPolicy() == Qt::NoFocus ? Qt::NoFocus : Qt::ClickFocus);
+            designControl(widget, {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags,
+                                   row.box.width, row.fill},
+                          rowFont(row.flags));
             made.push_back(widget);
             tabs.push_back(int(made.size()));
         }
@@ -246,24 +148,12 @@ void WindowFilters::connectControls()
                 // comes to it.
                 m_hooks << QString::fromLatin1(row.name) + QStringLiteral("_MouseDown");
                 connect(static_cast<Rectangle*>(widget), &ColorSwatch::mouseUp, this, changed);
-            } else if (auto* slider = qobject_cast<HudSliderBase*>(widget)) {
-                connect(slider, &HudSliderBase::valueChanged, this, changed);
-            } else if (auto* button = qobject_cast<PushButton*>(widget)) {
-                connect(button, &QPushButton::clicked, this, changed);
-            } else if (auto* popup = qobject_cast<PopupMenu*>(widget)) {
-                connect(popup, &PopupMenu::changed, this, changed);
-            } else if (auto* combo = qobject_cast<ComboBox*>(widget)) {
-                connect(combo, &ComboBox::changed, this, changed);
-            } else if (auto* box = qobject_cast<CheckBox*>(widget)) {
-                connect(box, &CheckBox::changed, this, changed);
-            } else if (auto* field = qobject_cast<TextField*>(widget)) {
-                connect(field, &TextField::changed, this, changed);
+            } else {
+                connectMainEvent(widget, this, changed);
             }
             m_hooks << row.mainEvent();
             if (row.keyUp || (row.flags & KeyUpStores)) {
-                widget->installEventFilter(this);
-                if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
-                    combo->lineEdit()->installEventFilter(this);
+                filterKeyReleases(widget, this);
                 m_hooks << QString::fromLatin1(row.name) + QStringLiteral("_KeyUp");
             }
         }
@@ -300,9 +190,9 @@ void WindowFilters::controlChanged(const FilterControlRow& row)
     if (row.divisor > 1) {
         // The slider shows its value in these parts from its first change
         // on, also a change by a load.
-        if (auto* slider = widgetOf<SliderHUD>(*this, row.member))
+        if (auto* slider = memberWidget<SliderHUD>(*this, row.member))
             slider->DisplayDeler = row.divisor, slider->update();
-        else if (auto* centred = widgetOf<SliderHUDCenter>(*this, row.member))
+        else if (auto* centred = memberWidget<SliderHUDCenter>(*this, row.member))
             centred->displayDeler = row.divisor, centred->update();
     }
     if (row.before)
@@ -316,9 +206,9 @@ void WindowFilters::controlChanged(const FilterControlRow& row)
             return;
         MetadataObject& m = *item->EncodeMetadataObjects.front();
         if (auto f = std::get_if<String MetadataObject::*>(&row.store.field))
-            m.**f = widgetOf<TextField>(*this, row.member)->text();
+            m.**f = memberWidget<TextField>(*this, row.member)->text();
         else if (auto b = std::get_if<Boolean MetadataObject::*>(&row.store.field))
-            m.**b = widgetOf<CheckBox>(*this, row.member)->value();
+            m.**b = memberWidget<CheckBox>(*this, row.member)->value();
         return;
     }
     const std::shared_ptr<FilterObject> entry = currentEntry();
@@ -333,11 +223,11 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
 {
     const FilterTarget& target = row.store;
     const auto text = [&]() -> QString {
-        if (auto* field = widgetOf<QLineEdit>(*this, row.member))
+        if (auto* field = memberWidget<QLineEdit>(*this, row.member))
             return field->text();
-        if (auto* combo = widgetOf<ComboBox>(*this, row.member))
+        if (auto* combo = memberWidget<ComboBox>(*this, row.member))
             return combo->text();
-        if (auto* popup = widgetOf<PopupMenu>(*this, row.member))
+        if (auto* popup = memberWidget<PopupMenu>(*this, row.member))
             return popup->selectedText();
         return {};
     };
@@ -349,7 +239,7 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
     case Stored::None:
         break;
     case Stored::RowIndex:
-        setInteger(widgetOf<PopupMenu>(*this, row.member)->selectedRowIndex());
+        setInteger(memberWidget<PopupMenu>(*this, row.member)->selectedRowIndex());
         break;
     case Stored::RowNumber:
         setInteger(wholeNumber(text()));
@@ -368,20 +258,20 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
         break;
     case Stored::Checked:
         if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
-            record.**f = widgetOf<CheckBox>(*this, row.member)->value();
+            record.**f = memberWidget<CheckBox>(*this, row.member)->value();
         break;
     case Stored::SliderValue:
-        setInteger(widgetOf<HudSliderBase>(*this, row.member)->value());
+        setInteger(memberWidget<HudSliderBase>(*this, row.member)->value());
         break;
     case Stored::SliderLess100:
-        setInteger(clampedSub(widgetOf<HudSliderBase>(*this, row.member)->value(), 100));
+        setInteger(clampedSub(memberWidget<HudSliderBase>(*this, row.member)->value(), 100));
         break;
     case Stored::FilePath:
     case Stored::FileName:
         break; // set by the file buttons themselves
     case Stored::FillColour:
         if (auto f = std::get_if<Color FilterObject::*>(&target.field)) {
-            const QColor c = widgetOf<Rectangle>(*this, row.member)->fillColor();
+            const QColor c = memberWidget<Rectangle>(*this, row.member)->fillColor();
             record.**f = Color::fromRgb(c.red(), c.green(), c.blue());
         }
         break;
@@ -400,24 +290,24 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
         return f ? record.**f : QString();
     };
     const auto setText = [&](const QString& value) {
-        if (auto* field = widgetOf<TextField>(*this, row.member))
+        if (auto* field = memberWidget<TextField>(*this, row.member))
             field->setText(value);
-        else if (auto* combo = widgetOf<ComboBox>(*this, row.member))
+        else if (auto* combo = memberWidget<ComboBox>(*this, row.member))
             combo->setText(value);
     };
     switch (target.conversion) {
     case Stored::None:
         break;
     case Stored::RowIndex:
-        widgetOf<PopupMenu>(*this, row.member)->setSelectedRowIndex(int(std::clamp<Integer>(integer(), -1, INT_MAX)));
+        memberWidget<PopupMenu>(*this, row.member)->setSelectedRowIndex(int(std::clamp<Integer>(integer(), -1, INT_MAX)));
         break;
     case Stored::RowNumber:
     case Stored::RowText: {
         const QString value = target.conversion == Stored::RowText ? string() : QString::number(integer());
-        if (auto* adv = widgetOf<PopupMenuAdv>(*this, row.member)) {
+        if (auto* adv = memberWidget<PopupMenuAdv>(*this, row.member)) {
             adv->setString(value);
         } else {
-            auto* popup = widgetOf<PopupMenu>(*this, row.member);
+            auto* popup = memberWidget<PopupMenu>(*this, row.member);
             popup->setSelectedRowIndex(std::max(0, popup->indexOfRow(value)));
         }
         break;
@@ -434,13 +324,13 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
         break;
     case Stored::Checked:
         if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
-            widgetOf<CheckBox>(*this, row.member)->setValue(record.**f);
+            memberWidget<CheckBox>(*this, row.member)->setValue(record.**f);
         break;
     case Stored::SliderValue:
-        widgetOf<HudSliderBase>(*this, row.member)->setValue(integer());
+        memberWidget<HudSliderBase>(*this, row.member)->setValue(integer());
         break;
     case Stored::SliderLess100:
-        widgetOf<HudSliderBase>(*this, row.member)->setValue(clampedAdd(integer(), 100));
+        memberWidget<HudSliderBase>(*this, row.member)->setValue(clampedAdd(integer(), 100));
         break;
     case Stored::FilePath:
     case Stored::FileName:
@@ -452,7 +342,7 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
     case Stored::FillColour:
         if (auto f = std::get_if<Color FilterObject::*>(&target.field)) {
             const Color c = record.**f;
-            widgetOf<Rectangle>(*this, row.member)->setFillColor(QColor(c.red(), c.green(), c.blue()));
+            memberWidget<Rectangle>(*this, row.member)->setFillColor(QColor(c.red(), c.green(), c.blue()));
         }
         break;
     }
@@ -472,6 +362,26 @@ void WindowFilters::showRecord(const FilterObject& record)
             }
         }
     }
+}
+
+bool WindowFilters::loadControl(std::string_view control, const FilterObject& record)
+{
+    static const std::unordered_map<std::string_view, const FilterControlRow*> byName = [] {
+        std::unordered_map<std::string_view, const FilterControlRow*> rows;
+        for (const FilterPageTable& table : FilterFormPages()) {
+            for (const FilterControlRow& row : table.rows) {
+                if (row.store.isSet() && !std::holds_alternative<String MetadataObject::*>(row.store.field)
+                    && !std::holds_alternative<Boolean MetadataObject::*>(row.store.field))
+                    rows.emplace(row.name, &row);
+            }
+        }
+        return rows;
+    }();
+    const auto found = byName.find(control);
+    if (found == byName.end())
+        return false;
+    loadValue(*found->second, record);
+    return true;
 }
 
 // ---------------------------------------------------------------- target

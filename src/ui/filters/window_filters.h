@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string_view>
 
 class QPainter;
 
@@ -60,6 +61,9 @@ public:
     // Sets every control that stores into the record from the record,
     // dependent controls first (the loader raises LoadingSettings).
     void showRecord(const FilterObject& record);
+    // Sets the one control named `control` from the record, as showRecord
+    // does; false when no page line of that name stores into the record.
+    bool loadControl(std::string_view control, const FilterObject& record);
 
     // The handler of every hooked event, "<control>_<event>", in the order
     // the events were connected.

@@ -3,6 +3,7 @@
 // through ffmpeg on small generated sounds.
 
 #include "cmdline/filter_fixture.h"
+#include "ui/filters/entry_fields.h"
 
 #include "app/appearance.h"
 #include "app/fake_dialogs.h"
@@ -34,30 +35,6 @@ namespace kestrova::test {
 namespace {
 
 using Fields = std::map<QString, QString>;
-
-// Every field of an entry as text.
-Fields fieldsOf(const FilterObject& f)
-{
-    Fields out;
-    f.visitFields([&](const char* name, const auto& field) {
-        using T = std::remove_cvref_t<decltype(field)>;
-        QString text;
-        if constexpr (std::is_same_v<T, Integer>)
-            text = QString::number(field);
-        else if constexpr (std::is_same_v<T, Double>)
-            text = QString::number(field, 'g', 17);
-        else if constexpr (std::is_same_v<T, String>)
-            text = field;
-        else if constexpr (std::is_same_v<T, Boolean>)
-            text = field ? QStringLiteral("true") : QStringLiteral("false");
-        else if constexpr (std::is_same_v<T, File>)
-            text = field ? field->path() : QStringLiteral("(none)");
-        else
-            return;
-        out[QLatin1String(name)] = text;
-    });
-    return out;
-}
 
 QStringList differences(const Fields& before, const Fields& after)
 {
