@@ -240,7 +240,7 @@ const char* const kTipKeyintMin = "FFmpeg command: -keyint_min        Sets the m
     "limits the minimum length in frames after each IDR-frame before another can be placed. The maximum allowed "
     "value for min-keyint is --Gop size/2+1y";
 const char* const kTipH264Bitstream = "Convert a H264 or HEVC bitstream from length prefixed mode to start code "
-    "prefixed mode (as defined in the Annex B of the ITU-T H.264 specification).\nThis is required by some streaming "
+    "prefixed mode (the Annex B byte-stream form of H.264).\nThis is required by some streaming "
     "formats, typically the MPEG-2 transport stream format ('mpegts').\"";
 const char* const kTipAACADTSBitstream = "This is required by some streaming formats, typically the MPEG-2 transport "
     "stream format ('mpegts').\"";
