@@ -5,6 +5,7 @@
 
 #include "advanced_fixture.h"
 #include "dark_desktop.h"
+#include "look_helpers.h"
 
 #include "app/theme.h"
 #include "controls/canvas.h"
@@ -122,13 +123,6 @@ const Place kPanelPlaces[] = {
     {"VideoX265atcsei", {229, 1995, 240, 24}},
 };
 // clang-format on
-
-QString screenshotFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // Pixels of the box that differ clearly from the colour at its corner.
 int markedPixels(const QImage& image, const QRect& box, const QColor& background)
