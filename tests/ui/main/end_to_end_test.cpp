@@ -93,19 +93,6 @@ int childFFmpegProcesses()
     return int(ffmpegChildrenOf(::getpid()).size());
 }
 
-QJsonObject probe(const QString& path)
-{
-    QString output;
-    const int code = runTool(findTool(QStringLiteral("ffprobe")),
-                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
-                              QStringLiteral("-show_format"), QStringLiteral("-of"), QStringLiteral("json"), path},
-                             &output);
-    if (code != 0)
-        return {};
-    // ffprobe's merged output: the JSON starts at the first brace.
-    return QJsonDocument::fromJson(output.mid(output.indexOf(QLatin1Char('{'))).toUtf8()).object();
-}
-
 class EndToEndWindowTest : public FrameTest {
 protected:
     void SetUp() override
@@ -255,7 +242,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
         EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(800).toStdString();
         ASSERT_TRUE(item->outputFile);
         outputs << item->outputFile->path();
-        const QJsonObject description = probe(item->outputFile->path());
+        const QJsonObject description = test::probe(item->outputFile->path());
         ASSERT_FALSE(description.isEmpty()) << item->outputFile->path().toStdString();
         EXPECT_NEAR(description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
                     2.0, 0.2);
