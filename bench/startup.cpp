@@ -3,8 +3,10 @@
 // (run it under a display, e.g. xvfb-run -a). Each child ends at once after
 // its first frame, so the times are exec -> first frame.
 //
-// Each child also marks its steps (milliseconds since exec); their medians
-// over the runs are printed after the pair figures.
+// Each child also marks its steps (milliseconds since exec): the program's
+// own marks (app/startup_marks.h) and the steps the start-up asks of the
+// window; their medians over the runs are printed after the pair figures.
+// What waits for the first frame is not timed (the child has ended).
 //
 //   bench_startup [pairs, default 21]
 //
@@ -12,6 +14,7 @@
 // program's own start, RunProgram, with its main window).
 
 #include "app/application.h"
+#include "app/startup_marks.h"
 #include "ui/main/main_window_startup.h"
 
 #include <QApplication>
@@ -104,13 +107,12 @@ class MarkedStartup : public MainWindowStartup
 public:
     void open() override
     {
-        mark("event loop running (file-type sets, application object, icon)");
+        mark("event loop running");
         MainWindowStartup::open();
-        mark("main window built");
     }
     void show() override
     {
-        mark("theme, settings read, executables, network check");
+        mark("theme, defaults, executables page");
         endAfterFirstFrame();
         MainWindowStartup::show();
         mark("shown");
@@ -120,6 +122,7 @@ public:
 int program(int argc, char** argv)
 {
     mark("main");
+    setStartupMarkHook(&mark);
     MarkedStartup window;
     return RunProgram(argc, argv, window);
 }

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -55,11 +56,16 @@ void setAppearanceSourceForTesting(AppearanceSource* source)
 
 DesktopAppearance& DesktopAppearance::instance()
 {
-    static DesktopAppearance* appearance = new DesktopAppearance; // lives for the run
+    static DesktopAppearance* appearance = [] { // lives for the run
+        std::optional<QDBusConnection> bus;
+        if (sessionBusAvailable())
+            bus = QDBusConnection::sessionBus();
+        return new DesktopAppearance(bus);
+    }();
     return *appearance;
 }
 
-DesktopAppearance::DesktopAppearance() = default;
+DesktopAppearance::DesktopAppearance(std::optional<QDBusConnection> bus) : m_bus(std::move(bus)) {}
 
 bool DesktopAppearance::paletteIsDark(const QPalette& palette)
 {
@@ -77,41 +83,75 @@ bool DesktopAppearance::decide(int scheme, const QPalette& palette)
 
 bool DesktopAppearance::isDark()
 {
-    if (!m_portalRead)
-        readPortal();
+    ask();
+    // An answer that has come in is taken now, before its turn of the
+    // event loop, so that a quick portal decides the first frame.
+    if (m_call && m_call->isFinished())
+        takeReply();
+    m_told = true;
     return decide(m_scheme, QGuiApplication::palette());
 }
 
-void DesktopAppearance::readPortal()
+void DesktopAppearance::ask()
 {
-    m_portalRead = true;
-    if (!sessionBusAvailable())
+    if (m_asked)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    m_asked = true;
+    if (!m_bus || !m_bus->isConnected())
         return;
-    const QString service = QString::fromLatin1(kPortalService);
-    const QString path = QString::fromLatin1(kPortalPath);
-    const QString iface = QString::fromLatin1(kPortalSettings);
-    for (const char* method : {"ReadOne", "Read"}) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, path, iface, QString::fromLatin1(method));
-        call << QString::fromLatin1(kAppearanceGroup) << QString::fromLatin1(kColorSchemeKey);
-        const QDBusMessage reply = bus.call(call, QDBus::Block, kPortalTimeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-            m_scheme = schemeFromVariant(reply.arguments().constFirst());
-            break;
-        }
-        if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
-            break; // no portal, or no such setting: the palette decides
+    m_bus->connect(QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
+                   QString::fromLatin1(kPortalSettings), QStringLiteral("SettingChanged"), this,
+                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    send("ReadOne");
+}
+
+void DesktopAppearance::send(const char* method)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
+                                                       QString::fromLatin1(kPortalSettings), QString::fromLatin1(method));
+    call << QString::fromLatin1(kAppearanceGroup) << QString::fromLatin1(kColorSchemeKey);
+    m_method = method;
+    m_call = m_bus->asyncCall(call, kPortalTimeoutMs);
+    const int serial = ++m_callSerial;
+    auto* watcher = new QDBusPendingCallWatcher(*m_call, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        // Unless isDark() took this answer already, or a change of the
+        // setting came first.
+        if (m_call && serial == m_callSerial)
+            takeReply();
+    });
+}
+
+void DesktopAppearance::takeReply()
+{
+    const QDBusMessage reply = m_call->reply();
+    m_call.reset();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        setScheme(schemeFromVariant(reply.arguments().constFirst()));
+        return;
     }
-    bus.connect(service, path, iface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (qstrcmp(m_method, "ReadOne") == 0 && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+        send("Read");
+    // Otherwise no portal, or no such setting: the palette decides.
+}
+
+void DesktopAppearance::setScheme(int scheme)
+{
+    if (scheme == m_scheme)
+        return;
+    const QPalette palette = QGuiApplication::palette();
+    const bool wasDark = decide(m_scheme, palette);
+    m_scheme = scheme;
+    if (m_told && decide(scheme, palette) != wasDark)
+        emit changed();
 }
 
 void DesktopAppearance::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
 {
     if (group != QLatin1String(kAppearanceGroup) || key != QLatin1String(kColorSchemeKey))
         return;
+    m_call.reset(); // the change is newer than any answer still to come
     const int scheme = schemeFromVariant(QVariant::fromValue(value));
     if (scheme == m_scheme)
         return;

@@ -3,6 +3,7 @@
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
+#include "app/startup_marks.h"
 #include "platform/network_status.h"
 #include "app/theme.h"
 #include "app/version.h"
@@ -49,6 +50,7 @@ Kestrova::Kestrova(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(QString::fromLatin1(version::ShortVersion));
     setDesktopFileName(QStringLiteral("kestrova"));
     connect(&DesktopAppearance::instance(), &DesktopAppearance::changed, this, &Kestrova::Event_AppearanceChanged);
+    DesktopAppearance::instance().ask();
 }
 
 Kestrova* Kestrova::instance()
@@ -112,6 +114,7 @@ bool HandleApplicationEvent(QEvent* event)
 void RunApplicationOpen(StartupWindow& window)
 {
     window.open();
+    startupMark("main window made");
     ApplyTheme();
 
     // Defaults for everything the settings file may restore.
@@ -126,14 +129,20 @@ void RunApplicationOpen(StartupWindow& window)
         throw std::runtime_error("The folder for Kestrova's settings could not be created: " +
                                  QDir::toNativeSeparators(platform::userDataFolder()).toStdString());
     LoadPreferences();
+    startupMark("settings read");
 
     if (!CurrentFFmpegExecutable)
         window.showInstallPage();
     AudioFilterFilesFolder = desktopFolder();
 
-    if (platform::NetworkIsConnected())
-        window.armUpdateCheck();
     window.show();
+    // Asking for the network loads the system's network plugin: the window
+    // is drawn first (the check it arms waits a second anyway).
+    window.afterFirstFrame([&window] {
+        if (platform::NetworkIsConnected())
+            window.armUpdateCheck();
+        startupMark("network check");
+    });
 }
 
 bool NotifyGuarded(QApplication* app, QObject* receiver, QEvent* event)
@@ -178,10 +187,13 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     BuildLutFileTypes();
     BuildMediaFileTypes();
     BuildExecutableFileType();
+    startupMark("file-type sets");
 
     Kestrova app(argc, argv);
+    startupMark("application object");
     if (PictureRef icon = ImageAssets::AboutIcon())
         QApplication::setWindowIcon(icon->icon());
+    startupMark("window icon");
     // An end asked for by the system goes the user's way out.
     QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, &app,
                      [&window] { window.quitWhenJobsHaveStopped(); });

@@ -6,7 +6,9 @@
 // (3D LUT, media, executable), the application object, then - once the
 // event loop runs - the main window (whose own opening runs first) and the
 // application's Open event, which puts the defaults in place, loads the
-// settings and shows the window.
+// settings and shows the window. What the first frame does not need (the
+// look for a network that arms the silent update check) waits until the
+// window has drawn it.
 //
 // An exception that escapes an event is caught centrally: it raises
 // UnhandledExceptionOccurred, so that the settings file is not written for
@@ -33,6 +35,9 @@ public:
     virtual void armUpdateCheck() = 0;
     // Shows and activates the main window.
     virtual void show() = 0;
+    // Runs `step` on a later turn of the event loop, once the shown window
+    // has drawn its first frame; dropped when the window goes first.
+    virtual void afterFirstFrame(std::function<void()> step) = 0;
     // An end asked for by the system: the user's way out (running jobs
     // stopped first), or a plain quit while there is no window yet.
     virtual void quitWhenJobsHaveStopped() = 0;

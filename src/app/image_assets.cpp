@@ -29,18 +29,47 @@ namespace kestrova {
 // ---------------------------------------------------------------------------
 // ScaledPicture
 
-ScaledPicture::ScaledPicture(std::vector<QImage> representations) : m_reps(std::move(representations)) {}
+ScaledPicture::ScaledPicture(std::vector<QImage> representations)
+    : m_size(representations.empty() ? QSize() : representations.front().size())
+{
+    for (QImage& image : representations) {
+        auto slot = std::make_unique<Representation>();
+        slot->image = std::move(image);
+        m_reps.push_back(std::move(slot));
+    }
+}
+
+ScaledPicture::ScaledPicture(QSize size, std::vector<std::function<QImage()>> makers) : m_size(size)
+{
+    for (auto& make : makers) {
+        auto slot = std::make_unique<Representation>();
+        slot->make = std::move(make);
+        m_reps.push_back(std::move(slot));
+    }
+}
+
+const QImage& ScaledPicture::rep(int index) const
+{
+    Representation& slot = *m_reps[size_t(index)];
+    std::call_once(slot.made, [&slot] {
+        if (slot.make) {
+            slot.image = slot.make();
+            slot.make = nullptr;
+        }
+    });
+    return slot.image;
+}
 
 QSize ScaledPicture::size() const
 {
-    return m_reps.empty() ? QSize() : m_reps.front().size();
+    return m_size;
 }
 
 QImage ScaledPicture::representation(int index) const
 {
     if (index < 0 || index >= int(m_reps.size()))
         return {};
-    return m_reps[size_t(index)];
+    return rep(index);
 }
 
 int ScaledPicture::representationFor(qreal scale) const
@@ -59,7 +88,7 @@ QPixmap ScaledPicture::pixmap(qreal devicePixelRatio) const
     if (m_reps.empty())
         return {};
     const int index = representationFor(devicePixelRatio);
-    QPixmap pm = QPixmap::fromImage(m_reps[size_t(index)]);
+    QPixmap pm = QPixmap::fromImage(rep(index));
     pm.setDevicePixelRatio(qreal(index + 1));
     return pm;
 }
@@ -68,7 +97,7 @@ QIcon ScaledPicture::icon() const
 {
     QIcon result;
     for (int i = 0; i < int(m_reps.size()); ++i) {
-        QPixmap pm = QPixmap::fromImage(m_reps[size_t(i)]);
+        QPixmap pm = QPixmap::fromImage(rep(i));
         pm.setDevicePixelRatio(qreal(i + 1));
         result.addPixmap(pm);
     }
@@ -95,7 +124,7 @@ void ScaledPicture::draw(QPainter& painter, const QRectF& target, const QRectF& 
                               source.height() * repScale);
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(target, m_reps[size_t(index)], sourcePixels);
+    painter.drawImage(target, rep(index), sourcePixels);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
@@ -277,6 +306,25 @@ QImage openBuiltIn(const QString& fileName)
     return renderDrawing(it.value());
 }
 
+// The picture of built-in drawings, one per file name up to the first name
+// without one, each rendered when it is first drawn.
+PictureRef builtInPicture(const QStringList& fileNames)
+{
+    std::vector<std::function<QImage()>> makers;
+    QSize size;
+    for (const QString& fileName : fileNames) {
+        const auto it = drawingTable().constFind(fileName);
+        if (it == drawingTable().constEnd())
+            break;
+        if (makers.empty())
+            size = it->size * it->scale;
+        makers.push_back([drawing = it.value()] { return renderDrawing(drawing); });
+    }
+    if (makers.empty())
+        return nullptr;
+    return std::make_shared<const ScaledPicture>(size, std::move(makers));
+}
+
 } // namespace
 
 QImage openResourceImage(const QString& fileName)
@@ -293,14 +341,11 @@ PictureRef ResourcePictureLoader::openScaled(const QStringList& fileNames)
     if (fileNames.isEmpty())
         return nullptr;
     QImage first = openFromDisk(fileNames.first());
-    const bool fromDisk = !first.isNull();
-    if (!fromDisk)
-        first = openBuiltIn(fileNames.first());
     if (first.isNull())
-        return nullptr;
+        return builtInPicture(fileNames);
     std::vector<QImage> reps{std::move(first)};
     for (qsizetype i = 1; i < fileNames.size(); ++i) {
-        QImage image = fromDisk ? openFromDisk(fileNames[i]) : openBuiltIn(fileNames[i]);
+        QImage image = openFromDisk(fileNames[i]);
         if (image.isNull())
             break;
         reps.push_back(std::move(image));
@@ -310,9 +355,9 @@ PictureRef ResourcePictureLoader::openScaled(const QStringList& fileNames)
 
 PictureRef ResourcePictureLoader::openSingle(const QString& fileName)
 {
-    QImage image = openResourceImage(fileName);
+    QImage image = openFromDisk(fileName);
     if (image.isNull())
-        return nullptr;
+        return builtInPicture({fileName});
     return std::make_shared<const ScaledPicture>(std::vector<QImage>{std::move(image)});
 }
 

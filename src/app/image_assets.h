@@ -18,7 +18,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QPainter;
@@ -27,9 +29,15 @@ namespace kestrova {
 
 // One picture with one representation per scale factor (element i for scale
 // i + 1). Its size in points is that of the first representation.
+//
+// A picture may be given the makers of its representations instead of the
+// images: each one is then made the first time it is asked for (a picture
+// drawn at scale 1 never renders its double-size form), and kept.
 class ScaledPicture {
 public:
     explicit ScaledPicture(std::vector<QImage> representations);
+    // `size` is the size the first maker's image has.
+    ScaledPicture(QSize size, std::vector<std::function<QImage()>> makers);
 
     QSize size() const;
     int width() const { return size().width(); }
@@ -51,9 +59,17 @@ public:
     void draw(QPainter& painter, const QRectF& target, const QRectF& source) const;
 
 private:
+    // A representation, made now if it is still to be made.
+    struct Representation {
+        std::function<QImage()> make; // empty once made
+        QImage image;
+        std::once_flag made;
+    };
+    const QImage& rep(int index) const;
     int representationFor(qreal scale) const;
 
-    std::vector<QImage> m_reps;
+    QSize m_size;
+    std::vector<std::unique_ptr<Representation>> m_reps;
 };
 
 // The shared picture of an asset; null when none could be opened.

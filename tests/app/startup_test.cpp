@@ -109,11 +109,19 @@ TEST_F(StartupTest, AKnownFfmpegShowsTheDropMediaPage)
     EXPECT_EQ(MainWindow::instance().PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
 }
 
-TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetwork)
+// The events of the window's first frame, and the steps that wait for it.
+static void drawFirstFrame()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetworkOnceTheWindowIsDrawn)
 {
     int checks = 0;
     network.connected = false;
     RunApplicationOpen(startup);
+    drawFirstFrame();
     MainWindow::instance().updateCheckStarter = [&] { ++checks; };
     EXPECT_FALSE(MainWindow::instance().CheckOnlineGhost);
     EXPECT_EQ(MainWindow::instance().Updater->mode(), ModeTimer::ModeOff);
@@ -121,6 +129,9 @@ TEST_F(StartupTest, TheSilentUpdateCheckIsArmedOnlyWithANetwork)
 
     network.connected = true;
     RunApplicationOpen(startup);
+    // The network is asked for after the first frame, not before.
+    EXPECT_FALSE(MainWindow::instance().CheckOnlineGhost);
+    drawFirstFrame();
     MainWindow& window = MainWindow::instance();
     window.updateCheckStarter = [&] { ++checks; };
     EXPECT_TRUE(window.CheckOnlineGhost);

@@ -2,6 +2,7 @@
 
 #include "app/file_types.h"
 #include "app/fonts.h"
+#include "app/startup_marks.h"
 #include "app/theme.h"
 #include "batch/batch_state.h"
 #include "engine/main_engine.h"
@@ -86,6 +87,7 @@ MainWindow& MainWindow::instance()
     if (!g_instance) {
         auto* window = new MainWindow;
         window->Event_Open();
+        startupMark("main window's opening");
         window->openControls();
     }
     return *g_instance;
@@ -175,7 +177,9 @@ void MainWindow::Layout()
 void MainWindow::CreateControls()
 {
     _CreateControls0();
+    startupMark("main window's panes, header and title");
     _CreateControls1();
+    startupMark("main window's editor pane");
 }
 
 void MainWindow::place(QWidget* control, QWidget* container, int left, int top, int width, int height, int edges)
@@ -509,6 +513,34 @@ void MainWindow::quitWhenJobsHaveStopped()
         quitProgram();
     });
     m_quitWatch->start();
+}
+
+void MainWindow::runAfterFirstFrame(std::function<void()> step)
+{
+    m_afterFirstFrame.push_back(std::move(step));
+    if (m_firstFrameDrawn)
+        QTimer::singleShot(0, this, &MainWindow::runFirstFrameSteps);
+    else if (m_afterFirstFrame.size() == 1)
+        QTimer::singleShot(1000, this, &MainWindow::runFirstFrameSteps);
+}
+
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_firstFrameDrawn) {
+        // The frame reaches the screen when this paint has ended.
+        m_firstFrameDrawn = true;
+        QTimer::singleShot(0, this, &MainWindow::runFirstFrameSteps);
+    }
+}
+
+void MainWindow::runFirstFrameSteps()
+{
+    m_firstFrameDrawn = true;
+    const std::vector<std::function<void()>> steps = std::move(m_afterFirstFrame);
+    m_afterFirstFrame.clear();
+    for (const auto& step : steps)
+        step();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -177,6 +177,10 @@ public:
     // SIGHUP): every job is stopped as the user's Stop does, and once none
     // converts any more the program ends through quitProgram().
     void quitWhenJobsHaveStopped();
+    // Runs `step` on a later turn of the event loop once the window has
+    // drawn its first frame (a window that is not drawn, being minimised
+    // or on another desktop, runs it a second after it was asked for).
+    void runAfterFirstFrame(std::function<void()> step);
 
     // The results menu of the option search while it is open, else null.
     QMenu* searchMenu() const;
@@ -315,6 +319,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     MainWindow();
@@ -359,6 +364,9 @@ private:
     QPointer<QMenu> m_searchMenu; // clears itself when the menu goes
     bool m_quitting = false;
     QTimer* m_quitWatch = nullptr; // waits for the stopped jobs to end
+    std::vector<std::function<void()>> m_afterFirstFrame;
+    bool m_firstFrameDrawn = false;
+    void runFirstFrameSteps();
     QString m_dropFileTypes;
     std::vector<QImage> animpics;
     Integer animbloc = 0;

@@ -8,6 +8,7 @@
 #include "app/fonts.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
+#include "app/startup_marks.h"
 #include "app/theme.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
@@ -96,6 +97,7 @@ void MainWindow::Event_Open()
     background.setColor(QPalette::Window, dark ? QColor(0x11, 0x11, 0x11) : QColor(0xFF, 0xFF, 0xFF));
     setPalette(background);
     SetThemeValues(dark, ThemeWriter::MainWindowOpen);
+    startupMark("main window's theme");
 
     // The left pane starts narrow.
     const QRect centre = PagePanel1->geometry();

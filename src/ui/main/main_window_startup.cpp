@@ -32,6 +32,11 @@ void MainWindowStartup::show()
     window.activateWindow();
 }
 
+void MainWindowStartup::afterFirstFrame(std::function<void()> step)
+{
+    MainWindow::instance().runAfterFirstFrame(std::move(step));
+}
+
 void MainWindowStartup::quitWhenJobsHaveStopped()
 {
     if (MainWindow* window = MainWindow::existing())

@@ -12,6 +12,7 @@ public:
     void showInstallPage() override;
     void armUpdateCheck() override;
     void show() override;
+    void afterFirstFrame(std::function<void()> step) override;
     void quitWhenJobsHaveStopped() override;
     void close() override;
 };

@@ -4,9 +4,13 @@
 
 namespace kestrova {
 
-SearchField::SearchField(QWidget* parent) : QLineEdit(parent)
+SearchField::SearchField(QWidget* parent) : QLineEdit(parent) {}
+
+void SearchField::showEvent(QShowEvent* event)
 {
-    setClearButtonEnabled(true);
+    if (!isClearButtonEnabled())
+        setClearButtonEnabled(true);
+    QLineEdit::showEvent(event);
 }
 
 void SearchField::addRecentItem(const QString& text)

@@ -3,6 +3,10 @@
 // A search entry: a text field with a hint, a clear button and a short
 // list of recent searches. Its events are TextChanged (every change of the
 // text) and KeyUp (a key released in the field).
+//
+// The clear button comes with the field's first showing: its picture is
+// looked up in the desktop's icon theme, which costs the program's start
+// several milliseconds while the field waits on a hidden page.
 
 #include <QLineEdit>
 #include <QStringList>
@@ -25,6 +29,7 @@ signals:
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QStringList m_recent;
