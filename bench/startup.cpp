@@ -8,19 +8,27 @@
 // window; their medians over the runs are printed after the pair figures.
 // What waits for the first frame is not timed (the child has ended).
 //
-//   bench_startup [pairs, default 21]
+//   bench_startup [pairs, default 21] [--used]
 //
 // The children are this program itself: "--bare" and "--program" (the
-// program's own start, RunProgram, with its main window).
+// program's own start, RunProgram, with its main window). Without --used
+// the program starts as it does the first time (no settings file, no
+// FFmpeg: the install page); with --used as it does for a user who has
+// used it once: an FFmpeg in the per-user folder and the settings file its
+// first start wrote when it was closed.
 
 #include "app/application.h"
 #include "app/startup_marks.h"
+#include "ui/main/main_window.h"
 #include "ui/main/main_window_startup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -86,6 +94,18 @@ void endAfterFirstFrame()
 {
     qApp->installEventFilter(new FirstFrame(qApp));
 }
+
+// Closes the main window the user's way once it is shown (the settings file
+// is written).
+class CloseWhenShown : public MainWindowStartup
+{
+public:
+    void show() override
+    {
+        MainWindowStartup::show();
+        QTimer::singleShot(0, [] { MainWindow::existing()->close(); });
+    }
+};
 
 int bare(int argc, char** argv)
 {
@@ -176,10 +196,27 @@ int main(int argc, char** argv)
         return bare(argc, argv);
     if (mode == "--program")
         return program(argc, argv);
+    if (mode == "--program-close") {
+        CloseWhenShown window;
+        return RunProgram(argc, argv, window);
+    }
 
     QCoreApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
+    const bool used = argc > 2 && std::string(argv[2]) == "--used";
     QTemporaryDir home;
+    if (used) {
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        const QString folder = home.path() + QStringLiteral("/.local/share/Kestrova");
+        if (ffmpeg.isEmpty() || !QDir().mkpath(folder) || !QFile::link(ffmpeg, folder + QStringLiteral("/ffmpeg"))) {
+            std::fprintf(stderr, "no ffmpeg to put in the per-user folder\n");
+            return 1;
+        }
+        if (!runChild(QStringLiteral("--program-close"), home.path()).ok) {
+            std::fprintf(stderr, "the first start did not end well\n");
+            return 1;
+        }
+    }
     // One start of each first, so that both find their files in the cache.
     runChild(QStringLiteral("--bare"), home.path());
     runChild(QStringLiteral("--program"), home.path());
@@ -207,7 +244,9 @@ int main(int argc, char** argv)
         bareMarks.add(b);
         programMarks.add(p);
     }
-    std::printf("exec -> first frame, %d pairs%s\n", pairs, ok ? "" : " (SOME FAILED)");
+    std::printf("exec -> first frame, %d pairs, %s%s\n", pairs,
+                used ? "used before (settings file, FFmpeg known)" : "first start (install page)",
+                ok ? "" : " (SOME FAILED)");
     std::printf("bare QMainWindow   %.1f ms (median)\n", median(bares));
     std::printf("program            %.1f ms (median)\n", median(programs));
     std::printf("ratio              %.3f (of the medians), %.3f (median of the pairs)\n",

@@ -512,7 +512,10 @@ void LoadPreferences()
         }
         if (!file.open(QIODevice::ReadOnly))
             return;
-        const QByteArray bytes = file.read(kMaxSettingsFileSize);
+        // Reading with the cap as the size would reserve (and give back)
+        // all of it first: the file's own size is asked for.
+        const qint64 size = file.size();
+        const QByteArray bytes = file.read(size > 0 ? std::min(size, kMaxSettingsFileSize) : kMaxSettingsFileSize);
         file.close();
         // Bytes that are not UTF-8 become replacement characters; the values
         // holding them are not taken.
