@@ -111,6 +111,18 @@ public:
     std::optional<QDBusConnection> heldOn;
 };
 
+// An appearance on the client's bus that has sent its question, and the
+// count of its changes.
+struct Asking {
+    explicit Asking(const QDBusConnection& bus) : appearance(bus)
+    {
+        QObject::connect(&appearance, &DesktopAppearance::changed, [this] { ++changed; });
+        appearance.ask();
+    }
+    DesktopAppearance appearance;
+    int changed = 0;
+};
+
 class DesktopAppearanceAsync : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,10 +188,9 @@ protected:
 
 TEST_F(DesktopAppearanceAsync, AnAnswerInBeforeTheFirstQuestionDecidesItWithoutAChange)
 {
-    DesktopAppearance appearance(*client);
-    int changed = 0;
-    QObject::connect(&appearance, &DesktopAppearance::changed, [&changed] { ++changed; });
-    appearance.ask();
+    Asking asking(*client);
+    DesktopAppearance& appearance = asking.appearance;
+    const int& changed = asking.changed;
     pingPortal();
     EXPECT_TRUE(appearance.isDark());
     QCoreApplication::processEvents();
@@ -190,10 +201,9 @@ TEST_F(DesktopAppearanceAsync, AnAnswerInBeforeTheFirstQuestionDecidesItWithoutA
 TEST_F(DesktopAppearanceAsync, ALateAnswerIsNotWaitedForAndChangesTheAppearanceWhenItComes)
 {
     portal.hold = true;
-    DesktopAppearance appearance(*client);
-    int changed = 0;
-    QObject::connect(&appearance, &DesktopAppearance::changed, [&changed] { ++changed; });
-    appearance.ask();
+    Asking asking(*client);
+    DesktopAppearance& appearance = asking.appearance;
+    const int& changed = asking.changed;
     EXPECT_FALSE(appearance.isDark()) << "the palette decides while the portal is silent";
     portal.release();
     ASSERT_TRUE(waitForChanges(changed, 1));
@@ -204,10 +214,9 @@ TEST_F(DesktopAppearanceAsync, ALateAnswerIsNotWaitedForAndChangesTheAppearanceW
 TEST_F(DesktopAppearanceAsync, AnOlderPortalIsAskedWithReadAndItsAnswerTaken)
 {
     portal.knowsReadOne = false;
-    DesktopAppearance appearance(*client);
-    int changed = 0;
-    QObject::connect(&appearance, &DesktopAppearance::changed, [&changed] { ++changed; });
-    appearance.ask();
+    Asking asking(*client);
+    DesktopAppearance& appearance = asking.appearance;
+    const int& changed = asking.changed;
     pingPortal();
     EXPECT_FALSE(appearance.isDark()) << "the second question is still out";
     ASSERT_TRUE(waitForChanges(changed, 1));
