@@ -284,6 +284,40 @@ TEST_F(ImageAssetsTest, DrawingPicksTheRepresentationForTheScale)
     EXPECT_EQ(dense.pixelColor(20, 20), QColor(0, 0, 255));
 }
 
+// A picture made from makers makes each representation the first time it is
+// drawn or asked for, once: one drawn at scale 1 never makes its double.
+TEST_F(ImageAssetsTest, ARepresentationIsMadeWhenFirstNeededAndOnce)
+{
+    int made[2] = {0, 0};
+    auto maker = [&made](int index, QColor colour) {
+        return [&made, index, colour] {
+            ++made[index];
+            QImage image(16 * (index + 1), 16 * (index + 1), QImage::Format_ARGB32_Premultiplied);
+            image.fill(colour);
+            return image;
+        };
+    };
+    const ScaledPicture picture(QSize(16, 16), {maker(0, Qt::red), maker(1, Qt::blue)});
+    EXPECT_EQ(picture.size(), QSize(16, 16));
+    EXPECT_EQ(picture.representationCount(), 2);
+    EXPECT_EQ(made[0] + made[1], 0) << "nothing is made before it is needed";
+
+    QImage normal(20, 20, QImage::Format_ARGB32);
+    normal.fill(Qt::white);
+    for (int i = 0; i < 2; ++i) {
+        QPainter g(&normal);
+        picture.draw(g, QPointF(2, 2));
+    }
+    EXPECT_EQ(normal.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(made[0], 1);
+    EXPECT_EQ(made[1], 0);
+
+    EXPECT_EQ(picture.representation(1).pixelColor(20, 20), QColor(Qt::blue));
+    EXPECT_EQ(picture.pixmap(2.0).devicePixelRatio(), 2.0);
+    EXPECT_EQ(made[0], 1);
+    EXPECT_EQ(made[1], 1);
+}
+
 // Outside programs read "AboutIcon.png" as a file: it must exist on disk and
 // be an ordinary PNG that ffmpeg decodes.
 TEST_F(ImageAssetsTest, AboutIconIsARealPngFileThatFfmpegReads)
