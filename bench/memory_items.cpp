@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     const qint64 added = BatchItems.count() - 1;
     double pictures = 0;
     for (qint64 i = 1; i <= BatchItems.lastIndex(); ++i)
-        pictures += double(BatchItems.at(i)->screenshot.sizeInBytes()) / 1024.0;
+        pictures += double(BatchItems.at(i)->screenshot.encodedSize()) / 1024.0;
 
     std::printf("items imported:       %lld (of %d clips)\n", static_cast<long long>(BatchItems.count()), count);
     std::printf("resident, one item:   %.1f MB\n", before / 1024.0);
