@@ -5,6 +5,7 @@
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
+#include "platform/bounded_read.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
 #include "prefs/preference_table.h"
@@ -512,7 +513,7 @@ void LoadPreferences()
         }
         if (!file.open(QIODevice::ReadOnly))
             return;
-        const QByteArray bytes = file.read(kMaxSettingsFileSize);
+        const QByteArray bytes = platform::readAtMost(file, kMaxSettingsFileSize);
         file.close();
         // Bytes that are not UTF-8 become replacement characters; the values
         // holding them are not taken.

@@ -46,7 +46,7 @@ private:
 
 // The shared cache of decoded pictures: at most this many bytes of decoded
 // pixels are kept (the least recently used go first).
-inline constexpr qsizetype CompactPictureCacheBytes = 16 * 1024 * 1024;
+inline constexpr qsizetype CompactPictureCacheBytes = 8 * 1024 * 1024;
 
 // For the tests: how many decoded pictures the cache holds now.
 int CompactPictureCacheCount();
