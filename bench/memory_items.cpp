@@ -1,15 +1,17 @@
 // Imports N generated one-second clips through the import path and prints
 // the resident memory the batch holds per item, and what the thumbnails
-// alone take of it.
+// alone take of it. With --window the program's main window is up (offscreen)
+// and shows the batch, as in a real import.
 //
-//   bench_memory_items [item count, default 1000]
+//   bench_memory_items [item count, default 1000] [--window]
 
 #include "import_support.h"
 
 #include "media/import_driver.h"
+#include "ui/main/main_window.h"
 
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -37,8 +39,14 @@ int main(int argc, char** argv)
 {
     QTemporaryDir home;
     bench::useOffscreenPrivateHome(home);
-    QGuiApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const bool withWindow = args.contains(QStringLiteral("--window"));
+    int count = 1000;
+    for (const QString& arg : args) {
+        if (!arg.startsWith(QLatin1String("--")))
+            count = arg.toInt();
+    }
 
     const QString ffmpeg = bench::findFfmpeg();
     if (ffmpeg.isEmpty())
@@ -48,6 +56,12 @@ int main(int argc, char** argv)
     if (files.isEmpty())
         return 1;
     bench::setUpImport(ffmpeg);
+    if (withWindow) {
+        MainWindow& window = MainWindow::instance();
+        window.ChangeMainPanel(MainWindow::BatchListPage);
+        window.show();
+        QCoreApplication::processEvents();
+    }
 
     // One item first, so that what the first import sets up once (presets,
     // rules, caches) is not counted per item.
@@ -71,8 +85,9 @@ int main(int argc, char** argv)
     const qint64 added = BatchItems.count() - 1;
     double pictures = 0;
     for (qint64 i = 1; i <= BatchItems.lastIndex(); ++i)
-        pictures += double(BatchItems.at(i)->screenshot.sizeInBytes()) / 1024.0;
+        pictures += double(BatchItems.at(i)->screenshot.encodedSize()) / 1024.0;
 
+    std::printf("%s\n", withWindow ? "with the main window" : "without a window");
     std::printf("items imported:       %lld (of %d clips)\n", static_cast<long long>(BatchItems.count()), count);
     std::printf("resident, one item:   %.1f MB\n", before / 1024.0);
     std::printf("resident, all items:  %.1f MB\n", after / 1024.0);

@@ -31,10 +31,6 @@ public:
     // Places the video filter window (created hidden when it does not exist).
     virtual void placeFilterWindow(qint64 top, qint64 left) {}
 
-    // A new, hidden terminal output window for the item; null when there are
-    // no windows.
-    virtual std::shared_ptr<TerminalWindow> createTerminalWindow(const BatchItemPtr& item) { return nullptr; }
-
     // True while the watch folders are enabled ("Enable Watch Folder").
     virtual bool watchFoldersEnabled() { return false; }
 

@@ -242,7 +242,6 @@ bool AddFileWithMediaInfo(const QString& path, bool full)
     BatchItems.append(item);
     FillItemFromMediaInfo(*item, facts, source, thumbnail);
 
-    item->newTerminalWindows = importHost().createTerminalWindow(item);
     SelectedBatchIndex = BatchItems.indexOf(item);
     if (!facts.videoFrameRate.isEmpty()) {
         item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());

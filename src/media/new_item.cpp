@@ -143,7 +143,6 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     }
     if (!f.audioStreamList.isEmpty())
         it.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
-    it.newTerminalWindows = importHost().createTerminalWindow(item);
     DeleteChapterMetadataFile(it);
 
     SelectedBatchIndex = BatchItems.indexOf(item);

@@ -5,6 +5,7 @@
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
+#include "platform/bounded_read.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
 #include "prefs/preference_table.h"
@@ -512,10 +513,7 @@ void LoadPreferences()
         }
         if (!file.open(QIODevice::ReadOnly))
             return;
-        // Reading with the cap as the size would reserve (and give back)
-        // all of it first: the file's own size is asked for.
-        const qint64 size = file.size();
-        const QByteArray bytes = file.read(size > 0 ? std::min(size, kMaxSettingsFileSize) : kMaxSettingsFileSize);
+        const QByteArray bytes = platform::readAtMost(file, kMaxSettingsFileSize);
         file.close();
         // Bytes that are not UTF-8 become replacement characters; the values
         // holding them are not taken.

@@ -1,6 +1,7 @@
 #include "presets/preset_loader.h"
 
 #include "batch/module_state.h"
+#include "platform/bounded_read.h"
 #include "platform/user_folders.h"
 #include "presets/preset_format.h"
 #include "presets/preset_messages.h"
@@ -73,7 +74,7 @@ std::optional<QByteArray> readPresetFile(const QString& path)
         return std::nullopt;
     if (file.size() > MaxPresetFileSize)
         return std::nullopt;
-    const QByteArray bytes = file.read(MaxPresetFileSize + 1);
+    const QByteArray bytes = platform::readAtMost(file, MaxPresetFileSize + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxPresetFileSize)
         return std::nullopt;
     return bytes;

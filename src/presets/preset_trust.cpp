@@ -1,5 +1,6 @@
 #include "presets/preset_trust.h"
 
+#include "platform/bounded_read.h"
 #include "platform/user_folders.h"
 
 #include <QCryptographicHash>
@@ -32,7 +33,7 @@ QList<Entry> readList()
     QFile file(savedPresetListPath());
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxListSize)
         return entries;
-    const QByteArray all = file.read(MaxListSize);
+    const QByteArray all = platform::readAtMost(file, MaxListSize);
     for (const QByteArray& line : all.split('\n')) {
         const qsizetype blank = line.indexOf(' ');
         if (blank != 64)

@@ -5,6 +5,7 @@
 // initial values, the copies, the field visitor and the preset key tables all
 // follow the same list.
 
+#include "records/compact_picture.h"
 #include "records/record_types.h"
 
 #include <cstddef>

@@ -65,7 +65,7 @@ void expectInitialValues(const std::map<std::string, Expected>& listed)
         } else if constexpr (std::is_same_v<T, File>) {
             EXPECT_EQ(value, nullptr);
             EXPECT_EQ(it, listed.end());
-        } else if constexpr (std::is_same_v<T, Picture>) {
+        } else if constexpr (std::is_same_v<T, Picture> || std::is_same_v<T, CompactPicture>) {
             EXPECT_TRUE(value.isNull());
         } else {
             // arrays are empty, object references none

@@ -24,7 +24,7 @@ void ThumbnailCanvas::paintEvent(QPaintEvent*)
 {
     if (!BatchItems.isValidIndex(SelectedBatchIndex))
         return;
-    const Picture& picture = BatchItems.at(SelectedBatchIndex)->screenshot;
+    const QImage picture = BatchItems.at(SelectedBatchIndex)->screenshot.image();
     if (picture.isNull())
         return;
     QPainter painter(this);

@@ -29,6 +29,14 @@ std::shared_ptr<TerminalWindow> TerminalWindow::create(const BatchItemPtr& item)
     });
 }
 
+TerminalWindow& TerminalWindow::of(const BatchItemPtr& item)
+{
+    batchObject& it = requireObject(item, "item");
+    if (!it.newTerminalWindows)
+        it.newTerminalWindows = create(item);
+    return *it.newTerminalWindows;
+}
+
 TerminalWindow::TerminalWindow(const BatchItemPtr& item)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_item(item)

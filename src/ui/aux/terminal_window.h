@@ -2,9 +2,11 @@
 
 // The "Terminal FFmpeg Output" window of one batch item: ffmpeg's console
 // output of the item's latest job, which it can save, print and clear. One
-// per item, made hidden when the file is imported and kept in the item's
-// newTerminalWindows; the row's terminal button shows it, its close box
-// hides it again. It floats over the main window and is never modal.
+// per item, kept in the item's newTerminalWindows: made hidden when it is
+// first needed (the row's terminal button or the start of a job), so that
+// a large batch does not hold a window per item. The terminal button shows
+// it, its close box hides it again. It floats over the main window and is
+// never modal.
 //
 // The window belongs to its item: it keeps the item's handle (not owning
 // it) and its buttons act on that item wherever its row stands now. The
@@ -29,6 +31,8 @@ public:
     // A hidden window for `item`, owned by the handle returned; it is
     // deleted with the last handle while the application runs.
     static std::shared_ptr<TerminalWindow> create(const BatchItemPtr& item);
+    // The item's window, made (hidden) when it has none yet.
+    static TerminalWindow& of(const BatchItemPtr& item);
 
     explicit TerminalWindow(const BatchItemPtr& item = {});
     ~TerminalWindow() override;

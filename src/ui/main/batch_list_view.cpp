@@ -390,8 +390,8 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         return false;
     }
     if (TerminalButtonHighlighted) {
-        if (ClickedRow != -1 && it.newTerminalWindows) {
-            TerminalWindow& terminal = *it.newTerminalWindows;
+        if (ClickedRow != -1) {
+            TerminalWindow& terminal = TerminalWindow::of(item);
             terminal.setWindowTitle(it.sourcePath ? it.sourcePath->name() : QString());
             terminal.show();
             terminal.raise();

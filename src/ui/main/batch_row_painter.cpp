@@ -204,7 +204,7 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
     p.condensed(qreal(window.leftMargin - 24), 50, sourcePathText(item), W - 517);
 
     if (window.leftMargin == 158 && !item.screenshot.isNull())
-        p.g.drawImage(QRectF(0, 28, 120, 120), item.screenshot, QRectF(0, 0, 240, 240));
+        p.g.drawImage(QRectF(0, 28, 120, 120), item.screenshot.image(), QRectF(0, 0, 240, 240));
 
     if (isBusy(item)) {
         paintProgressBand(p, W, item.Encoding_Progress);
@@ -302,7 +302,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
 
     if (window.leftMargin == 158) {
         if (!item.screenshot.isNull()) {
-            const QImage& shot = item.screenshot;
+            const QImage shot = item.screenshot.image();
             const QRectF target((250.0 - shot.width()) / 4.0, 50, shot.width() / 2.0, shot.height() / 2.0);
             p.g.drawImage(target, shot);
         }

@@ -83,9 +83,10 @@ public:
     void requestBatchPass() override { w.wakeBatchScheduler(); }
     void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
-        if (item && item->newTerminalWindows) {
-            item->newTerminalWindows->setWindowTitle(title);
-            item->newTerminalWindows->TerminalBatchNumber = batchNumber;
+        if (item) {
+            TerminalWindow& terminal = TerminalWindow::of(item);
+            terminal.setWindowTitle(title);
+            terminal.TerminalBatchNumber = batchNumber;
         }
     }
     bool isTerminalVisible(const BatchItemPtr& item) override
@@ -94,8 +95,8 @@ public:
     }
     void setTerminalText(const BatchItemPtr& item, const QString& text) override
     {
-        if (item && item->newTerminalWindows)
-            item->newTerminalWindows->setText(text);
+        if (item)
+            TerminalWindow::of(item).setText(text);
     }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void showHint(const QString& message) override
@@ -188,10 +189,6 @@ public:
         showRow(row);
         w.ChangeMainPanel(MainWindow::BatchListPage);
         showNoFFmpegPage();
-    }
-    std::shared_ptr<TerminalWindow> createTerminalWindow(const BatchItemPtr& item) override
-    {
-        return TerminalWindow::create(item);
     }
     void showNoFFmpegPage() override
     {

@@ -158,8 +158,9 @@ TEST_P(WindowLookTest, ExtractionWindow)
 TEST_P(WindowLookTest, AddFileWizard)
 {
     auto item = addItem(QStringLiteral("/m/clip.mp4"));
-    item->screenshot = QImage(160, 90, QImage::Format_RGB32);
-    item->screenshot.fill(QColor(0x20, 0xA0, 0x40));
+    QImage picture(160, 90, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0xA0, 0x40));
+    item->screenshot = picture;
     WindowWizzard& wizard = WindowWizzard::instance();
     wizard.PopupMenuSelectSubtitleStream->addRow(QStringLiteral("Stream #0:2(eng): Subtitle: subrip"));
     wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
@@ -190,8 +191,9 @@ TEST_P(WindowLookTest, AddFileWizard)
 TEST_P(WindowLookTest, SubtitlesWizard)
 {
     auto item = addItem(QStringLiteral("/m/clip.mp4"));
-    item->screenshot = QImage(200, 150, QImage::Format_RGB32);
-    item->screenshot.fill(QColor(0x20, 0x40, 0xA0));
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x40, 0xA0));
+    item->screenshot = picture;
     WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
     wizard.LabelDescription->setText(QStringLiteral(
         "Subtitles file dropped on a rather long source file name of a clip.mp4\r\n"

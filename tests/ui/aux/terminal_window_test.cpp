@@ -212,17 +212,17 @@ TEST_F(TerminalWindowTest, AJobFeedsTheWindowWhileVisibleAndOnceAtItsEnd)
     MainWindow& main = windowWithFFmpeg();
     const BatchItemPtr item = importClip(QStringLiteral("source clip.mov"), 2.0);
     ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->newTerminalWindows);
-    TerminalWindow& window = *item->newTerminalWindows;
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Terminal FFmpeg Output"));
-    EXPECT_EQ(window.item(), item);
+    // No window is made until one is needed.
+    EXPECT_FALSE(item->newTerminalWindows);
 
-    // The row's terminal button titles it with the source's name.
+    // The row's terminal button makes it and titles it with the source's name.
     main.show();
     TerminalButtonHighlighted = true;
     main.BatchListBox_CellClick(0, 0, 10, 10);
     TerminalButtonHighlighted = false;
+    ASSERT_TRUE(item->newTerminalWindows);
+    TerminalWindow& window = *item->newTerminalWindows;
+    EXPECT_EQ(window.item(), item);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("source clip.mov"));
     EXPECT_TRUE(window.text().isEmpty());
@@ -262,6 +262,18 @@ TEST_F(TerminalWindowTest, AJobFeedsTheWindowWhileVisibleAndOnceAtItsEnd)
         60000));
     EXPECT_FALSE(changedWhileRunning);
     EXPECT_TRUE(window.text().contains(QStringLiteral("Output #0")));
+
+    // An item whose window was never needed gets one, hidden, when its job
+    // starts; it holds the job's output at the end.
+    const BatchItemPtr other = importClip(QStringLiteral("other clip.mov"), 1.0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->newTerminalWindows);
+    ASSERT_TRUE(StartItemEncoding(BatchItems.indexOf(other)));
+    ASSERT_TRUE(runEventsUntil([&] { return other->IsConverted && !other->IsConverting && !other->Engine; }, 60000));
+    ASSERT_TRUE(other->newTerminalWindows);
+    EXPECT_FALSE(other->newTerminalWindows->isVisible());
+    EXPECT_EQ(other->newTerminalWindows->windowTitle(), other->outputFile->name());
+    EXPECT_TRUE(other->newTerminalWindows->text().contains(QStringLiteral("Output #0")));
 }
 
 } // namespace

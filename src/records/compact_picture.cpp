@@ -1,0 +1,186 @@
+#include "records/compact_picture.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <list>
+
+namespace kestrova {
+
+struct CompactPicture::Data {
+    QByteArray png;
+    QSize size;
+    QImage::Format format = QImage::Format_Invalid;
+    qreal pixelRatio = 1;
+    ~Data();
+};
+
+namespace {
+
+// The decoded pictures, most recently used first. Never destroyed: pictures
+// held by global records may go after static destruction has begun.
+class DecodedCache {
+public:
+    QImage find(const CompactPicture::Data* key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_index.constFind(key);
+        if (found == m_index.cend())
+            return {};
+        m_order.splice(m_order.begin(), m_order, found.value());
+        return m_order.front().image;
+    }
+
+    void insert(const CompactPicture::Data* key, const QImage& image)
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (m_index.contains(key))
+            return;
+        m_order.push_front({key, image});
+        m_index.insert(key, m_order.begin());
+        m_bytes += image.sizeInBytes();
+        // The newest stays even when it alone is over the limit.
+        while (m_bytes > CompactPictureCacheBytes && m_order.size() > 1)
+            dropLocked(std::prev(m_order.end()));
+    }
+
+    void forget(const CompactPicture::Data* key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_index.constFind(key);
+        if (found != m_index.cend())
+            dropLocked(found.value());
+    }
+
+    int count()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return int(m_order.size());
+    }
+
+private:
+    struct Entry {
+        const CompactPicture::Data* key;
+        QImage image;
+    };
+    using Order = std::list<Entry>;
+
+    void dropLocked(Order::iterator it)
+    {
+        m_bytes -= it->image.sizeInBytes();
+        m_index.remove(it->key);
+        m_order.erase(it);
+    }
+
+    QMutex m_mutex;
+    Order m_order;
+    QHash<const CompactPicture::Data*, Order::iterator> m_index;
+    qsizetype m_bytes = 0;
+};
+
+DecodedCache& decodedCache()
+{
+    static DecodedCache* cache = new DecodedCache;
+    return *cache;
+}
+
+// The picture made last, by the image it was made from: the same shared
+// image (the program's icon for every source without a frame) is kept once.
+struct LastMade {
+    QMutex mutex;
+    qint64 imageKey = 0;
+    std::weak_ptr<const CompactPicture::Data> data;
+};
+
+LastMade& lastMade()
+{
+    static LastMade* last = new LastMade;
+    return *last;
+}
+
+} // namespace
+
+CompactPicture::Data::~Data()
+{
+    decodedCache().forget(this);
+}
+
+CompactPicture::CompactPicture(const QImage& image)
+{
+    if (image.isNull())
+        return;
+    LastMade& last = lastMade();
+    {
+        const QMutexLocker lock(&last.mutex);
+        if (last.imageKey == image.cacheKey()) {
+            if (auto shared = last.data.lock()) {
+                m_data = std::move(shared);
+                return;
+            }
+        }
+    }
+    auto data = std::make_shared<Data>();
+    QBuffer buffer(&data->png);
+    buffer.open(QIODevice::WriteOnly);
+    // PNG keeps every pixel (and the alpha) as it is. Pixel ratios travel
+    // beside the bytes, not in them.
+    if (!image.save(&buffer, "PNG"))
+        return;
+    data->png.squeeze();
+    data->size = image.size();
+    data->format = image.format();
+    data->pixelRatio = image.devicePixelRatio();
+    {
+        const QMutexLocker lock(&last.mutex);
+        last.imageKey = image.cacheKey();
+        last.data = data;
+    }
+    m_data = std::move(data);
+}
+
+QSize CompactPicture::size() const
+{
+    return m_data ? m_data->size : QSize();
+}
+
+QImage CompactPicture::image() const
+{
+    if (!m_data)
+        return {};
+    DecodedCache& cache = decodedCache();
+    QImage image = cache.find(m_data.get());
+    if (!image.isNull())
+        return image;
+    image = QImage::fromData(m_data->png, "PNG");
+    if (image.isNull())
+        return image;
+    if (image.format() != m_data->format)
+        image = image.convertToFormat(m_data->format);
+    image.setDevicePixelRatio(m_data->pixelRatio);
+    cache.insert(m_data.get(), image);
+    return image;
+}
+
+qsizetype CompactPicture::encodedSize() const
+{
+    return m_data ? m_data->png.size() : 0;
+}
+
+bool operator==(const CompactPicture& a, const CompactPicture& b)
+{
+    if (a.m_data == b.m_data)
+        return true;
+    if (!a.m_data || !b.m_data)
+        return false;
+    return a.m_data->png == b.m_data->png && a.m_data->format == b.m_data->format
+        && a.m_data->pixelRatio == b.m_data->pixelRatio;
+}
+
+int CompactPictureCacheCount()
+{
+    return decodedCache().count();
+}
+
+} // namespace kestrova
