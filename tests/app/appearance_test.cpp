@@ -18,6 +18,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 using namespace kestrova;
 
 namespace {
@@ -45,6 +49,8 @@ public:
                        .arg(folder.path())
                        .toUtf8());
         file.close();
+        // The bus ends with the test program, however it ends.
+        process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                QStringLiteral("--print-address=1")});
         if (process.waitForReadyRead(10000))
