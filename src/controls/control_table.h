@@ -29,6 +29,7 @@
 #include "controls/control_layer.h"
 #include "controls/popup_menu_adv.h"
 #include "controls/slider_hud.h"
+#include "controls/tab_order.h"
 
 #include <QFrame>
 #include <QRect>
@@ -113,7 +114,6 @@ void applyPopup(PopupMenu* popup, std::span<const char* const> rows, int selecte
 void applyCombo(ComboBox* combo, std::span<const char* const> rows, int pixelSize);
 void applySeparator(Separator* separator);
 void applyScrollBar(ScrollBar* bar, int minimum, int maximum, int value);
-void applyTabOrder(std::span<QWidget* const> controls, std::span<const int> tabs);
 // The number text of a Double field: the shortest text that reads back as
 // the same number, "NaN" for a value that is not a number.
 QString numberText(double value);

@@ -8,7 +8,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <numeric>
 
 namespace kestrova {
 
@@ -140,27 +139,6 @@ void applyRows(QWidget* control, std::span<const char* const> rows, int selected
     } else if (auto* combo = qobject_cast<ComboBox*>(control)) {
         for (const char* row : rows)
             combo->addRow(QString::fromUtf8(row));
-    }
-}
-
-void applyTabOrder(std::span<QWidget* const> controls, std::span<const int> tabs)
-{
-    // Per parent (page), the controls with a place in the focus order, by
-    // that place; the others keep the order in which they were made.
-    std::vector<size_t> order(controls.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (controls[a]->parentWidget() != controls[b]->parentWidget())
-            return controls[a]->parentWidget() < controls[b]->parentWidget();
-        return tabs[a] < tabs[b];
-    });
-    QWidget* previous = nullptr;
-    for (size_t i : order) {
-        if (tabs[i] < 0 || controls[i]->focusPolicy() == Qt::NoFocus)
-            continue;
-        if (previous && previous->parentWidget() == controls[i]->parentWidget())
-            QWidget::setTabOrder(previous, controls[i]);
-        previous = controls[i];
     }
 }
 

@@ -14,6 +14,7 @@
 #include "controls/control_layer.h"
 #include "controls/popup_menu_adv.h"
 #include "controls/slider_hud.h"
+#include "controls/tab_order.h"
 #include "controls/list_box.h"
 
 #include <QColor>
@@ -100,7 +101,6 @@ QFont controlFont(int size, bool bold);
 void applyCommon(QWidget* control, const char* name, const QRect& place, const char* tooltip, unsigned flags);
 void applyText(QWidget* control, const char* text, unsigned flags, int fontSize);
 void applyRows(QWidget* control, std::span<const char* const> rows, int selected);
-void applyTabOrder(std::span<QWidget* const> controls, std::span<const int> tabs);
 } // namespace form_detail
 
 template <class W>

@@ -148,7 +148,7 @@ void WindowAudioFilters::createControls()
         tabs.push_back(int(made.size()));
     }
     for (auto& [page, order] : focusOrders)
-        form_detail::applyTabOrder(order.first, order.second);
+        applyTabOrder(order.first, order.second);
 }
 
 void WindowAudioFilters::connectControls()

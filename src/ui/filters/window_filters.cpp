@@ -125,7 +125,7 @@ void WindowFilters::createControls()
             made.push_back(widget);
             tabs.push_back(int(made.size()));
         }
-        form_detail::applyTabOrder(made, tabs);
+        applyTabOrder(made, tabs);
     }
 }
 

@@ -41,6 +41,16 @@ QWidget* windowOf(RuleWindow window)
     return nullptr;
 }
 
+} // namespace
+
+QWidget* SettingsRuleControl(const RuleControl& control)
+{
+    QWidget* window = windowOf(control.window);
+    return window ? window->findChild<QWidget*>(QString::fromLatin1(control.name)) : nullptr;
+}
+
+namespace {
+
 class WindowsHost : public RulesHost {
 public:
     bool setTarget(const BatchItemPtr& item, Integer audioStreamIndex) override
@@ -150,11 +160,7 @@ public:
     }
 
 private:
-    static QWidget* find(const RuleControl& control)
-    {
-        QWidget* window = windowOf(control.window);
-        return window ? window->findChild<QWidget*>(QString::fromLatin1(control.name)) : nullptr;
-    }
+    static QWidget* find(const RuleControl& control) { return SettingsRuleControl(control); }
 
     // Runs `act` on the control when it is of kind A or B; whether it could.
     template <class A, class B, class Act>

@@ -7,9 +7,15 @@
 
 #include "rules/rules_host.h"
 
+class QWidget;
+
 namespace kestrova {
 
 RulesHost& SettingsWindowsRulesHost();
+
+// The control a rule step names: looked up in its window, or in the panel of
+// the advanced window that holds it. Null when there is none.
+QWidget* SettingsRuleControl(const RuleControl& control);
 
 // Points every settings window at `item`: the general window (and its
 // subtitle SelectedSubtitleIndex), the video window, the audio window (at

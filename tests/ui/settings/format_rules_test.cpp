@@ -12,30 +12,12 @@
 #include "rules/rule_controls.h"
 #include "rules/rule_frames.h"
 #include "rules/rule_sets.h"
+#include "ui/settings/settings_rules_host.h"
 
 #include <set>
 
 namespace kestrova::test {
 namespace {
-
-QWidget* windowOf(RuleWindow window)
-{
-    switch (window) {
-    case RuleWindow::Settings:
-        return &WindowSettings::instance();
-    case RuleWindow::Video:
-        return &WindowVideoSettings::instance();
-    case RuleWindow::Audio:
-        return &WindowAudioSettings::instance();
-    default:
-        return &WindowAdvancedSettings::instance();
-    }
-}
-
-QWidget* controlOf(const RuleControl& c)
-{
-    return windowOf(c.window)->findChild<QWidget*>(QLatin1String(c.name));
-}
 
 // Whether a control of that widget can take the step.
 bool fits(StepKind kind, QWidget* w)
@@ -184,7 +166,7 @@ TEST_F(FormatRulesWindows, EveryControlARuleSetsIsThereWithItsKind)
         const std::string key = std::to_string(int(kind)) + control.name + std::to_string(int(control.window));
         if (!checked.insert(key).second)
             continue;
-        QWidget* w = controlOf(control);
+        QWidget* w = SettingsRuleControl(control);
         ASSERT_NE(w, nullptr) << control.name;
         EXPECT_TRUE(fits(kind, w)) << control.name << " of kind " << w->metaObject()->className() << " for step "
                                    << int(kind);
