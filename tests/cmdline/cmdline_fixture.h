@@ -162,8 +162,9 @@ inline double durationOf(const QJsonObject& description)
 }
 
 // Builds on a fresh program state with the builder's messages kept quiet,
-// and a folder of the test's own.
-class QuietBuildTest : public ::testing::Test {
+// and a folder of the test's own (Base: a parameterised test's base too).
+template <class Base = ::testing::Test>
+class QuietBuild : public Base {
 protected:
     void SetUp() override
     {
@@ -178,6 +179,7 @@ protected:
     QTemporaryDir m_dir;
     FakeCmdlineHost m_host;
 };
+using QuietBuildTest = QuietBuild<>;
 
 #define SKIP_WITHOUT_FFMPEG()                                                     \
     do {                                                                          \

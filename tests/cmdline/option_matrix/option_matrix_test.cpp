@@ -281,21 +281,7 @@ const Row rows[] = {
      }},
 };
 
-class OptionMatrix : public ::testing::TestWithParam<Row> {
-protected:
-    void SetUp() override
-    {
-        resetProgramState();
-        setCmdlineHost(&m_host); // the builders' messages are not shown
-    }
-    void TearDown() override
-    {
-        setCmdlineHost(nullptr);
-        resetProgramState();
-    }
-    QTemporaryDir m_dir;
-    FakeCmdlineHost m_host;
-};
+class OptionMatrix : public QuietBuild<::testing::TestWithParam<Row>> {};
 
 TEST_P(OptionMatrix, LineRunsAndReadsBack)
 {
