@@ -128,6 +128,8 @@ void RunApplicationOpen(StartupWindow& window)
     if (!platform::ensureUserDataFolder())
         throw std::runtime_error("The folder for Kestrova's settings could not be created: " +
                                  QDir::toNativeSeparators(platform::userDataFolder()).toStdString());
+    // A save killed before its rename left its temporary file beside the target.
+    RemoveStaleSaveTemporaries();
     LoadPreferences();
     startupMark("settings read");
 

@@ -1,5 +1,6 @@
 #include "app/image_assets.h"
 
+#include "platform/checked_save.h"
 #include "platform/user_folders.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 
@@ -379,8 +379,11 @@ QString resourceFilePath(const QString& fileName)
     const QImage image = renderDrawing(it.value());
     if (image.isNull())
         return {};
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
+    platform::CheckedSave out(path);
+    if (!out.open())
+        return {};
+    out.noteDeviceResult(image.save(&out.device(), "PNG"));
+    if (!out.commit())
         return {};
     return path;
 }

@@ -21,6 +21,7 @@
 #include "cmdline/video_filters.h"
 #include "engine/markers.h"
 #include "engine/pass_log.h"
+#include "platform/checked_save.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
 #include "platform/user_folders.h"
@@ -580,10 +581,10 @@ bool WriteConcatListFile(QString* error)
         return false;
     }
     platform::ensureUserDataFolder();
-    QFile file(ConcatListFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0) {
+    const QString path = ConcatListFilePath();
+    if (const std::optional<QString> reason = platform::saveFile(path, text.toUtf8())) {
         if (error)
-            *error = QStringLiteral("The merge list \"%1\" could not be written.").arg(file.fileName());
+            *error = QStringLiteral("The merge list \"%1\" could not be written (%2).").arg(path, *reason);
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "cmdline/fontconfig_file.h"
 
 #include "engine/work_files.h"
+#include "platform/checked_save.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kestrova {
 
@@ -83,13 +83,13 @@ QString FontconfigFileText()
 bool WriteFontconfigFile(QString* error)
 {
     const QString path = engine::fontconfigFilePath();
-    QSaveFile file(path);
-    const bool written = QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
-        && file.write(FontconfigFileText().toUtf8()) >= 0 && file.commit();
-    if (!written && error)
+    const std::optional<QString> reason = QDir().mkpath(QFileInfo(path).absolutePath())
+                                              ? platform::saveFile(path, FontconfigFileText().toUtf8())
+                                              : std::optional<QString>(QStringLiteral("its folder could not be made"));
+    if (reason && error)
         *error = QStringLiteral("The fontconfig file \"%1\" for burned-in subtitles could not be written (%2).")
-                     .arg(path, file.errorString());
-    return written;
+                     .arg(path, *reason);
+    return !reason;
 }
 
 } // namespace kestrova

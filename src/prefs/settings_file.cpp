@@ -2,16 +2,17 @@
 
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
+#include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
 #include "prefs/preference_table.h"
 #include "prefs/preferences.h"
+#include "prefs/prefs_host.h"
 #include "prefs/window_places.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -199,10 +200,10 @@ QString composeSettingsText()
 
 } // namespace
 
-void SavePreferences()
+std::optional<QString> SavePreferences(SaveFailureNotice notice)
 {
     if (UnhandledExceptionOccurred || SavingSettings || SettingsWereReset)
-        return;
+        return std::nullopt;
     // The loading flag is put back to what it was, so that a save that runs
     // while a window is being filled does not end that window's loading.
     const FlagScope saving(SavingSettings);
@@ -210,17 +211,28 @@ void SavePreferences()
 
     const QByteArray bytes = composeSettingsText().toUtf8();
 
-    // Written to a temporary file beside the settings file and renamed over
-    // it only when everything was written, so that a failed write (full
-    // disk, crash, power loss) leaves the previous file whole.
-    QSaveFile file(settingsFilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
+    // A failed write (full disk, crash, power loss) leaves the previous file
+    // whole (platform/checked_save.h).
+    const QString path = settingsFilePath();
+    const std::optional<QString> reason = platform::saveFile(path, bytes);
+    if (!reason) {
+        platform::noteFileSaved(path);
+        return std::nullopt;
     }
-    file.commit();
+    const QString message = platform::saveFailureMessage(path, *reason);
+    if (notice == SaveFailureNotice::Caller)
+        return message;
+    if (platform::isNewSaveFailure(path))
+        prefsHost().showMessage(QStringLiteral("Kestrova could not save its settings."), message);
+    return message;
+}
+
+QStringList RemoveStaleSaveTemporaries()
+{
+    return platform::removeStaleSaveTemporaries(
+        platform::userDataFolder(),
+        {QFileInfo(settingsFilePath()).fileName(), QStringLiteral("*.prf"), QStringLiteral("*.sha256"),
+         QStringLiteral("*.dat"), QStringLiteral("*_chaptermetadata.txt")});
 }
 
 } // namespace kestrova

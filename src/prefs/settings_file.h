@@ -10,6 +10,9 @@
 // extraction format and the known ffmpeg executables.
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace kestrova {
 
@@ -21,11 +24,25 @@ namespace kestrova {
 // (ApplyStartupChoices) and after the per-user folder has been created.
 void LoadPreferences();
 
+// Who tells the user that the settings file could not be saved.
+enum class SaveFailureNotice {
+    Host,   // prefsHost().showMessage, once until the file is saved again
+    Caller, // the caller, with the message returned (the quit, which cannot wait)
+};
+
 // Writes the settings file from the preferences and the module state, as a
-// whole, atomically (the previous file stays whole when writing fails).
-// Returns at once without writing while UnhandledExceptionOccurred,
-// SavingSettings or SettingsWereReset is raised. Write errors are dropped.
-void SavePreferences();
+// whole, atomically (the previous file stays byte for byte what it was when
+// writing fails). Returns at once without writing while
+// UnhandledExceptionOccurred, SavingSettings or SettingsWereReset is raised.
+// A failure gives the message naming the file and the reason, told as
+// `notice` says; nullopt when the file was saved or not written.
+std::optional<QString> SavePreferences(SaveFailureNotice notice = SaveFailureNotice::Host);
+
+// Removes what a save killed before its rename left in the per-user folder
+// (the temporary "kestrova5.ini.XXXXXX" and those of presets, the
+// saved-preset list and the watch-folder files). Run at the start, before
+// the settings are read. Returns the paths removed.
+QStringList RemoveStaleSaveTemporaries();
 
 // Full path of the settings file.
 QString settingsFilePath();

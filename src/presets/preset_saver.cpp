@@ -1,6 +1,7 @@
 #include "presets/preset_saver.h"
 
 #include "batch/module_state.h"
+#include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "presets/preset_format.h"
 #include "presets/preset_messages.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kestrova {
 
@@ -72,13 +72,10 @@ bool SavePreset(const QString& name, Integer itemIndex)
         return true;
     }
 
-    QSaveFile file(target);
     const QByteArray bytes = text.toUtf8() + '\n';
-    bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    written = written && file.commit();
-    if (!written) {
-        file.cancelWriting();
-        showPresetMessage(QString::fromLatin1(PresetWriteFailedMessage));
+    if (const std::optional<QString> reason = platform::saveFile(target, bytes)) {
+        showPresetMessage(QString::fromLatin1(PresetWriteFailedMessage) + QStringLiteral("\n\n")
+                          + platform::saveFailureMessage(target, *reason));
         return true;
     }
     // A preset of our own loads again with its own ffmpeg options unasked.

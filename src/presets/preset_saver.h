@@ -21,7 +21,7 @@ QString BuildPresetText(const batchObject& item);
 // Returns false, doing nothing, while SavingSettings is raised (a settings
 // or preset write is under way); true otherwise, also when the file could
 // not be written: that case is told to the user through the preset message
-// sink ("Could not write plist file!", or "You do not have the permission
+// sink ("Could not write plist file!" with the file's name and the reason, or "You do not have the permission
 // to write the plist file" when the target cannot be written). An index
 // that names no item raises OutOfBoundsException before anything is
 // written.

@@ -1,13 +1,13 @@
 #include "presets/preset_trust.h"
 
 #include "platform/bounded_read.h"
+#include "platform/checked_save.h"
 #include "platform/user_folders.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QSaveFile>
 
 namespace kestrova::presets {
 
@@ -67,12 +67,7 @@ bool recordSavedPreset(const QString& fileName, const QByteArray& bytes)
             text += e.checksum + ' ' + e.fileName + '\n';
     }
     text += checksumOf(bytes) + ' ' + name + '\n';
-    QSaveFile file(savedPresetListPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !platform::saveFile(savedPresetListPath(), text);
 }
 
 bool isSavedPreset(const QString& fileName, const QByteArray& bytes)

@@ -1,10 +1,10 @@
 #include "tools/watch_folder_files.h"
 
+#include "platform/checked_save.h"
 #include "platform/user_folders.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kestrova {
 
@@ -31,9 +31,16 @@ std::vector<QString> fields(const QByteArray& text)
 
 } // namespace
 
+bool BreaksWatchFolderPath(const QString& path)
+{
+    return path.contains(QLatin1String("+++")) || path.contains(QLatin1Char('\r')) || path.contains(QLatin1Char('\n'));
+}
+
 bool BreaksWatchField(const QString& text)
 {
-    return text.contains(QLatin1String("+++")) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    // A "+" at the end would run into the separator after the field: "C++"
+    // then "+++" reads back as "C" and a field beginning with "++".
+    return BreaksWatchFolderPath(text) || text.endsWith(QLatin1Char('+'));
 }
 
 QByteArray PendingFilesText(const std::vector<PendingFile>& rows)
@@ -63,8 +70,12 @@ std::vector<PendingFile> ReadPendingFilesText(const QByteArray& text)
 QByteArray WatchFoldersText(const std::vector<StoredWatchFolder>& folders)
 {
     QByteArray text;
-    for (const StoredWatchFolder& folder : folders)
-        text += folder.path.toUtf8() + Separator + folder.preset.toUtf8() + Separator;
+    for (const StoredWatchFolder& folder : folders) {
+        // A folder path ending in "+" is written with a "/" after it: the
+        // same folder to any reader, and no "+" next to the separator.
+        const QByteArray path = folder.path.toUtf8();
+        text += (path.endsWith('+') ? path + '/' : path) + Separator + folder.preset.toUtf8() + Separator;
+    }
     return text + LineEnd;
 }
 
@@ -72,8 +83,12 @@ std::vector<StoredWatchFolder> ReadWatchFoldersText(const QByteArray& text)
 {
     const std::vector<QString> f = fields(text);
     std::vector<StoredWatchFolder> folders;
-    for (size_t k = 0; k + 2 <= f.size(); k += 2)
-        folders.push_back({f[k], f[k + 1]});
+    for (size_t k = 0; k + 2 <= f.size(); k += 2) {
+        QString path = f[k];
+        if (path.endsWith(QLatin1String("+/")))
+            path.chop(1);
+        folders.push_back({path, f[k + 1]});
+    }
     return folders;
 }
 
@@ -84,11 +99,11 @@ QString WatchFilePath(const char* fileName)
 
 bool WriteWatchFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    const std::optional<QString> reason = platform::saveFile(path, bytes);
+    if (!reason)
         return true;
     if (error)
-        *error = file.errorString();
+        *error = *reason;
     return false;
 }
 

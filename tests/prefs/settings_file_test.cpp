@@ -1,5 +1,7 @@
 #include "settings_fixture.h"
 
+#include "platform/checked_save.h"
+
 #include "prefs/preference_table.h"
 
 #include <QStringDecoder>
@@ -395,6 +397,90 @@ TEST_F(SettingsTest, SaveRestoresTheLoadingFlagAndLeavesNoTemporaryFile)
     LoadingSettings = false;
     SavePreferences();
     EXPECT_EQ(QDir(userFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kestrova5.ini")});
+}
+
+// A save that fails at its flush (an injected full disk) leaves the old
+// file byte for byte, and the user is told once which file and why, until
+// the file is saved again.
+TEST_F(SettingsTest, AFailedSaveKeepsTheOldFileAndIsToldOnce)
+{
+    prefs().PrefKeepDate = true;
+    SavePreferences();
+    const QByteArray before = settingsBytes();
+    ASSERT_FALSE(before.isEmpty());
+    platform::setSaveFaultForTesting([](const QString& path) -> std::optional<QString> {
+        if (path == settingsFilePath())
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+    prefs().PrefKeepDate = false;
+    prefs().PrefMaxBatchThreads = 5;
+    const std::optional<QString> failure = SavePreferences();
+    SavePreferences();
+    EXPECT_EQ(settingsBytes(), before);
+    ASSERT_TRUE(failure);
+    ASSERT_EQ(prefsHost.messages.size(), 1) << prefsHost.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prefsHost.messages[0].contains(QDir::toNativeSeparators(settingsFilePath())));
+    EXPECT_TRUE(prefsHost.messages[0].contains(QStringLiteral("No space left on device")));
+    // The quit tells it itself (it cannot wait for the event loop): the
+    // message comes back and the host is not asked.
+    const std::optional<QString> atQuit = SavePreferences(SaveFailureNotice::Caller);
+    ASSERT_TRUE(atQuit);
+    EXPECT_TRUE(atQuit->contains(QDir::toNativeSeparators(settingsFilePath())));
+    EXPECT_EQ(prefsHost.messages.size(), 1);
+    EXPECT_EQ(QDir(userFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kestrova5.ini")});
+
+    platform::setSaveFaultForTesting({});
+    EXPECT_EQ(SavePreferences(), std::nullopt);
+    EXPECT_NE(settingsBytes(), before);
+    // Saved again: a later failure is told again.
+    platform::setSaveFaultForTesting([](const QString&) { return std::optional<QString>(QStringLiteral("EIO")); });
+    SavePreferences();
+    platform::setSaveFaultForTesting({});
+    EXPECT_EQ(prefsHost.messages.size(), 2);
+}
+
+// The quit on a real full disk: a 1 MB tmpfs on the per-user folder, filled
+// with dd (root only; skipped elsewhere).
+TEST_F(SettingsTest, AFullDiskAtQuitKeepsTheOldFile)
+{
+    test::FullDiskFolder disk(userFolder());
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    prefs().PrefKeepDate = true;
+    ASSERT_EQ(SavePreferences(), std::nullopt);
+    const QByteArray before = settingsBytes();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(disk.fill());
+
+    prefs().PrefKeepDate = false;
+    const std::optional<QString> failure = SavePreferences(SaveFailureNotice::Caller);
+    EXPECT_EQ(settingsBytes(), before);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->contains(QDir::toNativeSeparators(settingsFilePath()))) << failure->toStdString();
+    EXPECT_TRUE(failure->contains(QStringLiteral("No space left on device"))) << failure->toStdString();
+    EXPECT_FALSE(QDir(userFolder()).entryList(QDir::Files | QDir::Hidden).contains(QRegularExpression(
+        QStringLiteral("^kestrova5\\.ini\\."))));
+    // The next start reads what the last good save wrote.
+    startFresh();
+    LoadPreferences();
+    EXPECT_TRUE(prefs().PrefKeepDate);
+}
+
+// A kill between the write and the rename leaves "kestrova5.ini.XXXXXX";
+// the next start removes it (and only such files).
+TEST_F(SettingsTest, AStaleTemporaryIsRemovedAtTheStart)
+{
+    SavePreferences();
+    const QByteArray before = settingsBytes();
+    makeFileAt(userFolder() + QStringLiteral("/kestrova5.ini.q7Zx0a"), "half");
+    makeFileAt(userFolder() + QStringLiteral("/mine.prf.Ab12Cd"), "half");
+    makeFileAt(userFolder() + QStringLiteral("/mine.prf"), "preset");
+    EXPECT_EQ(RemoveStaleSaveTemporaries().size(), 2);
+    QStringList left = QDir(userFolder()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("kestrova5.ini"), QStringLiteral("mine.prf")}));
+    EXPECT_EQ(settingsBytes(), before);
 }
 
 TEST_F(SettingsTest, SaveWithoutTheUserFolderWritesNothing)

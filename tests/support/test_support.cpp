@@ -11,6 +11,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace kestrova::test {
@@ -168,6 +173,55 @@ ScopedHome::ScopedHome() : m_oldHome(qgetenv("HOME"))
 ScopedHome::~ScopedHome()
 {
     qputenv("HOME", m_oldHome);
+}
+
+FullDiskFolder::FullDiskFolder(const QString& folder, int kilobytes) : m_folder(folder)
+{
+    if (::geteuid() != 0) {
+        m_skipReason = QStringLiteral("a full disk is tried on a tmpfs, which only root can mount");
+        return;
+    }
+    if (!QDir().mkpath(folder)) {
+        m_skipReason = QStringLiteral("the folder ") + folder + QStringLiteral(" could not be made");
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0) {
+        m_skipReason = QStringLiteral("tmpfs could not be mounted: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    m_mounted = true;
+}
+
+FullDiskFolder::~FullDiskFolder()
+{
+    if (m_mounted && ::umount(QFile::encodeName(m_folder).constData()) != 0)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+bool FullDiskFolder::fill()
+{
+    if (!m_mounted)
+        return false;
+    // dd ends with "No space left on device" once the disk is full.
+    runTool(QStringLiteral("dd"),
+            {QStringLiteral("if=/dev/zero"), QStringLiteral("of=") + m_folder + QStringLiteral("/filler"),
+             QStringLiteral("bs=4096")});
+    QFile probe(m_folder + QStringLiteral("/probe"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return true;
+    const bool full = probe.write(QByteArray(4096, 'x')) != 4096 || !probe.flush();
+    probe.close();
+    QFile::remove(probe.fileName());
+    return full;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
 }
 
 } // namespace kestrova::test

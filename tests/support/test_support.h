@@ -78,4 +78,27 @@ private:
     QByteArray m_oldHome;
 };
 
+// A small tmpfs mounted on a folder (made when missing) while it lives, to
+// try writes on a full disk; unmounted at the end. Mounting needs root:
+// elsewhere isMounted() is false and skipReason() says why, for GTEST_SKIP.
+class FullDiskFolder {
+public:
+    explicit FullDiskFolder(const QString& folder, int kilobytes = 1024);
+    ~FullDiskFolder();
+    FullDiskFolder(const FullDiskFolder&) = delete;
+    FullDiskFolder& operator=(const FullDiskFolder&) = delete;
+    bool isMounted() const { return m_mounted; }
+    QString skipReason() const { return m_skipReason; }
+    // Fills what is left of the disk with dd; true when it is full.
+    bool fill();
+
+private:
+    QString m_folder;
+    QString m_skipReason;
+    bool m_mounted = false;
+};
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+
 } // namespace kestrova::test

@@ -4,6 +4,8 @@
 
 #include "watch_folders_fixture.h"
 
+#include "platform/checked_save.h"
+
 namespace kestrova::test {
 namespace {
 
@@ -202,6 +204,118 @@ TEST_F(WatchFoldersTest, AFileThatCannotBeWrittenIsReportedOnceAndWatchingGoesOn
     ASSERT_TRUE(QDir().mkpath(WatchFilePath(WatchDataFileName)));
     controller->saveWatchFolder();
     EXPECT_EQ(messages.size(), 2);
+}
+
+// A save that fails at its flush (injected, and a real full disk on a tmpfs
+// when root) leaves each of the three files byte for byte, and each file
+// that failed is named once with the reason while watching goes on.
+TEST_F(WatchFoldersTest, FailedSavesKeepEachFileWholeAndNameItOnce)
+{
+    const QString in = watchedFolder();
+    write(in + QStringLiteral("/a.mp4"), "data");
+    scanFolders();
+    controller->appendJobLog(QStringLiteral("first job\n\n"));
+    const char* const names[] = {WatchFoldersFileName, WatchDataFileName, WatchLogFileName};
+    const auto contents = [&] {
+        QList<QByteArray> all;
+        for (const char* name : names)
+            all << watchFile(name);
+        return all;
+    };
+    const QList<QByteArray> before = contents();
+    for (const QByteArray& bytes : before)
+        ASSERT_FALSE(bytes.isEmpty());
+    const auto changeEverything = [&](const QString& name) {
+        ASSERT_TRUE(controller->addFolder(folder(name)));
+        write(in + QStringLiteral("/") + name + QStringLiteral(".mp4"), "data");
+        scanFolders();
+        controller->appendJobLog(QStringLiteral("another job\n\n"));
+        controller->appendJobLog(QStringLiteral("and one more\n\n"));
+    };
+    // The log is written after the pending list, and not while that fails.
+    const auto expectEachNamedOnce = [&](const char* reason) {
+        ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
+        for (const char* name : {WatchFoldersFileName, WatchDataFileName}) {
+            const QString path = WatchFilePath(name);
+            EXPECT_EQ(messages.filter(QStringLiteral("The watch folder file ") + path + QStringLiteral(" could not be written.")).size(), 1)
+                << name;
+        }
+        for (const QString& message : messages)
+            EXPECT_TRUE(message.contains(QLatin1String(reason))) << message.toStdString();
+        messages.clear();
+    };
+
+    platform::setSaveFaultForTesting([](const QString& path) -> std::optional<QString> {
+        if (path.endsWith(QStringLiteral(".dat")))
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+    changeEverything(QStringLiteral("second"));
+    platform::setSaveFaultForTesting({});
+    EXPECT_EQ(contents(), before);
+    expectEachNamedOnce("No space left on device");
+    EXPECT_EQ(controller->pendingFiles().size(), 2u);
+
+    FullDiskFolder disk(platform::userDataFolder());
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    controller->saveWatchFolder1();
+    controller->saveWatchFolder();
+    const QList<QByteArray> onDisk = contents();
+    for (const QByteArray& bytes : onDisk)
+        ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_TRUE(disk.fill());
+    changeEverything(QStringLiteral("third"));
+    EXPECT_EQ(contents(), onDisk);
+    expectEachNamedOnce("No space left on device");
+}
+
+// A field may not end in "+": it would run into the separator after it. A
+// watched folder's path that does is written with a "/" after it, which
+// the reader drops (and a reader that keeps it still has the same folder);
+// other such fields are kept out.
+TEST_F(WatchFoldersTest, AFolderEndingInPlusComesBackExactly)
+{
+    const QByteArray text = WatchFoldersText({{QStringLiteral("/x/C++"), QStringLiteral("++preset")},
+                                              {QStringLiteral("/y/+"), QStringLiteral("Night")}});
+    EXPECT_EQ(text, QByteArray("/x/C++/+++++preset+++/y/+/+++Night+++\r\n"));
+    const std::vector<StoredWatchFolder> read = ReadWatchFoldersText(text);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].path, QStringLiteral("/x/C++"));
+    EXPECT_EQ(read[0].preset, QStringLiteral("++preset"));
+    EXPECT_EQ(read[1].path, QStringLiteral("/y/+"));
+    EXPECT_EQ(read[1].preset, QStringLiteral("Night"));
+    // A plain split at every "+++" from left to right (the reader before
+    // this form) finds the same folders and presets.
+    QList<QByteArray> plain;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = text.indexOf("+++", from);
+        plain << text.mid(from, at < 0 ? -1 : at - from);
+        if (at < 0)
+            break;
+        from = at + 3;
+    }
+    EXPECT_EQ(plain, (QList<QByteArray>{"/x/C++/", "++preset", "/y/+/", "Night", "\r\n"}));
+
+    struct Case {
+        const char* text;
+        bool breaksField;
+        bool breaksFolder;
+    } cases[] = {{"C++", true, false}, {"+lead", false, false}, {"a++b", false, false}, {"a+++b", true, true},
+                 {"a\nb", true, true},  {"plain", false, false}, {"+", true, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BreaksWatchField(QLatin1String(c.text)), c.breaksField) << c.text;
+        EXPECT_EQ(BreaksWatchFolderPath(QLatin1String(c.text)), c.breaksFolder) << c.text;
+    }
+
+    // Through the list: added, saved, read by a new controller.
+    const QString cpp = folder(QStringLiteral("C++"));
+    ASSERT_TRUE(controller->addFolder(cpp));
+    makeController();
+    controller->loadWatchFolder1();
+    ASSERT_EQ(controller->WatchFolder.size(), 1u);
+    EXPECT_EQ(controller->WatchFolder[0]->volumetoWatch, cpp);
+    EXPECT_EQ(controller->WatchFolder[0]->WatchFolderPreset, QString::fromLatin1(DefaultEncodePreset));
 }
 
 } // namespace

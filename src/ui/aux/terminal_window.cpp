@@ -6,13 +6,13 @@
 #include "ui/aux/aux_window.h"
 #include "ui/aux/terminal_print.h"
 #include "controls/anchors.h"
+#include "platform/checked_save.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QWindow>
@@ -124,12 +124,9 @@ void TerminalWindow::PushButton1_Action()
 
 void TerminalWindow::saveTo(const QString& path)
 {
-    const QByteArray bytes = m_text.toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        file.cancelWriting();
-        ShowMessage(QStringLiteral("The log file could not be created."), QString(), this);
-    }
+    if (const std::optional<QString> reason = platform::saveFile(path, m_text.toUtf8()))
+        ShowMessage(QStringLiteral("The log file could not be created."), platform::saveFailureMessage(path, *reason),
+                    this);
 }
 
 void TerminalWindow::PushButton2_Action()

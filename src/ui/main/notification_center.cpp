@@ -1,5 +1,6 @@
 #include "ui/main/notification_center.h"
 
+#include "platform/checked_save.h"
 #include "platform/desktop_services.h"
 #include "platform/user_folders.h"
 #include "app/image_assets.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -42,8 +42,11 @@ QString notificationIconPath()
     const PictureRef icon = ImageAssets::AboutIcon();
     if (!icon || !platform::ensureUserDataFolder())
         return QString();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !icon->image().save(&file, "PNG") || !file.commit())
+    platform::CheckedSave file(path);
+    if (!file.open())
+        return QString();
+    file.noteDeviceResult(icon->image().save(&file.device(), "PNG"));
+    if (!file.commit())
         return QString();
     written = path;
     return written;

@@ -1,0 +1,169 @@
+// The one checked save: a file is replaced only by a whole new one; a write
+// or flush that fails (a full disk, injected or real) leaves the old file
+// byte for byte, and no temporary file behind.
+
+#include "platform/checked_save.h"
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+using namespace kestrova;
+using namespace kestrova::platform;
+using kestrova::test::fileBytes;
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST(CheckedSave, ReplacesTheFileWholeAndLeavesNoTemporary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("kestrova5.ini"));
+    writeBytes(path, "old");
+    const QByteArray bytes = QByteArray("new line\r\n").repeated(5000); // past any buffer
+    EXPECT_EQ(saveFile(path, bytes), std::nullopt);
+    EXPECT_EQ(fileBytes(path), bytes);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("kestrova5.ini")});
+
+    // An empty file is a whole file too.
+    EXPECT_EQ(saveFile(path, QByteArray()), std::nullopt);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    // A folder that is not there: the reason, nothing made.
+    const std::optional<QString> missing = saveFile(dir.filePath(QStringLiteral("gone/x.ini")), "x");
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->isEmpty());
+}
+
+TEST(CheckedSave, AnInjectedFlushFailureKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("kestrova5.ini"));
+    const QString other = dir.filePath(QStringLiteral("other.ini"));
+    const QByteArray old = QByteArray("old settings\r\n").repeated(100);
+    writeBytes(path, old);
+    setSaveFaultForTesting([&](const QString& target) -> std::optional<QString> {
+        if (target == path)
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+
+    EXPECT_EQ(saveFile(path, "new"), QStringLiteral("No space left on device"));
+    // The device form (a picture's encoder) goes through the same check.
+    CheckedSave picture(path);
+    ASSERT_TRUE(picture.open());
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    picture.noteDeviceResult(image.save(&picture.device(), "PNG"));
+    EXPECT_FALSE(picture.commit());
+    EXPECT_EQ(picture.errorString(), QStringLiteral("No space left on device"));
+    // Another file is not touched by the fault.
+    EXPECT_EQ(saveFile(other, "other"), std::nullopt);
+    setSaveFaultForTesting({});
+
+    EXPECT_EQ(fileBytes(path), old);
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("kestrova5.ini"), QStringLiteral("other.ini")}));
+}
+
+TEST(CheckedSave, AFailedWriterIsNotCommitted)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("icon.png"));
+    writeBytes(path, "old");
+    {
+        CheckedSave save(path);
+        ASSERT_TRUE(save.open());
+        ASSERT_TRUE(save.write("half a pic", 10));
+        save.noteDeviceResult(false, QStringLiteral("the encoder failed"));
+        EXPECT_FALSE(save.write("ture", 4));
+        EXPECT_FALSE(save.commit());
+        EXPECT_EQ(save.errorString(), QStringLiteral("the encoder failed"));
+    }
+    {
+        // Dropped without commit(): nothing changes.
+        CheckedSave save(path);
+        ASSERT_TRUE(save.open());
+        ASSERT_TRUE(save.write("new", 3));
+    }
+    EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("icon.png")});
+}
+
+// A real full disk: a 1 MB tmpfs filled with dd. A write smaller than the
+// file buffer succeeds and only the flush meets ENOSPC; the rename must not
+// follow.
+TEST(CheckedSave, AFullDiskKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    test::FullDiskFolder disk(folder);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString path = folder + QStringLiteral("/kestrova5.ini");
+    const QByteArray old = QByteArray("old settings\r\n").repeated(300);
+    writeBytes(path, old);
+    ASSERT_TRUE(disk.fill());
+
+    for (const qsizetype size : {qsizetype(3000), qsizetype(200000)}) {
+        SCOPED_TRACE(size);
+        const std::optional<QString> reason = saveFile(path, QByteArray(size, 'n'));
+        ASSERT_TRUE(reason);
+        EXPECT_TRUE(reason->contains(QStringLiteral("No space left on device"))) << reason->toStdString();
+        EXPECT_EQ(fileBytes(path), old);
+        EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("filler"), QStringLiteral("kestrova5.ini")}));
+    }
+}
+
+TEST(CheckedSave, AFailureIsToldOnceUntilTheFileIsSavedAgain)
+{
+    const QString path = QStringLiteral("/nowhere/kestrova5.ini");
+    EXPECT_TRUE(isNewSaveFailure(path));
+    EXPECT_FALSE(isNewSaveFailure(path));
+    EXPECT_TRUE(isNewSaveFailure(QStringLiteral("/nowhere/other.ini")));
+    noteFileSaved(path);
+    EXPECT_TRUE(isNewSaveFailure(path));
+    const QString message = saveFailureMessage(path, QStringLiteral("No space left on device"));
+    EXPECT_TRUE(message.contains(path));
+    EXPECT_TRUE(message.contains(QStringLiteral("No space left on device")));
+}
+
+TEST(CheckedSave, StaleTemporariesAreRemovedAndNothingElse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList kept = {QStringLiteral("kestrova5.ini"), QStringLiteral("kestrova5.ini.bak"),
+                              QStringLiteral("kestrova5.ini.1234567"), QStringLiteral("kestrova5.ini.ab-def"),
+                              QStringLiteral("mine.prf"), QStringLiteral("clip.mp4.Ab12Cd")};
+    const QStringList stale = {QStringLiteral("kestrova5.ini.Xa9bQz"), QStringLiteral("mine.prf.000000")};
+    for (const QString& name : kept + stale)
+        writeBytes(dir.filePath(name), "x");
+    QStringList removed = removeStaleSaveTemporaries(dir.path(), {QStringLiteral("kestrova5.ini"), QStringLiteral("*.prf")});
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{dir.filePath(stale[0]), dir.filePath(stale[1])}));
+    QStringList left = kept;
+    left.sort();
+    EXPECT_EQ(entries(dir.path()), left);
+}
