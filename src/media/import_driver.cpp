@@ -12,6 +12,7 @@
 #include "media/probe_facts.h"
 #include "media/probe_run.h"
 #include "media/thumbnail.h"
+#include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "rules/container_rules.h"
@@ -20,10 +21,10 @@
 #include "platform/process_runner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -247,6 +248,8 @@ private:
     size_t next_ = 0;
     bool checked_ = false;
     bool presetsFound_ = false;
+    // The preset files that could not be copied: "path: reason".
+    QStringList presetFailures_;
     bool watchFolderFilePending_ = false;
     bool posted_ = false;
     bool stepping_ = false;
@@ -367,8 +370,11 @@ void ImportRun::step()
             continue;
         }
         if (IsPresetFile(name)) {
-            TakePresetFile(file);
-            presetsFound_ = true;
+            QString reason;
+            if (TakePresetFile(file, &reason))
+                presetsFound_ = true;
+            else
+                presetFailures_ << file->nativePath() + QStringLiteral(": ") + reason;
             ++next_;
             continue;
         }
@@ -438,7 +444,9 @@ void ImportRun::finishBatch()
     host.closeWaitWindow();
     if (!CurrentFFmpegExecutable)
         return;
-    if (presetsFound_)
+    if (!presetFailures_.isEmpty())
+        host.showMessage(PresetsNotCopiedMessage(presetFailures_, presetsFound_));
+    else if (presetsFound_)
         host.showMessage(PresetsFoundMessage());
     if (BatchItems.isEmpty())
         return;
@@ -511,40 +519,48 @@ bool IsPresetFile(const QString& fileName)
     return fileName.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive);
 }
 
-bool TakePresetFile(const File& file)
+bool TakePresetFile(const File& file, QString* error)
 {
-    if (!file || !platform::ensureUserDataFolder())
+    const auto failed = [error](const QString& reason) {
+        if (error)
+            *error = reason;
         return false;
+    };
+    if (!file)
+        return failed(QStringLiteral("no file"));
+    if (!platform::ensureUserDataFolder())
+        return failed(QStringLiteral("the folder ") + QDir::toNativeSeparators(platform::userDataFolder())
+                      + QStringLiteral(" could not be created"));
     const QFileInfo source(file->path());
     const QString target = platform::userDataFolder() + QLatin1Char('/') + source.fileName();
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && source.canonicalFilePath() == targetInfo.canonicalFilePath())
         return true;
     if (!source.isFile())
-        return false;
+        return failed(QStringLiteral("it is not a file"));
     // The copy goes to a new file beside the target and replaces it only
     // once it is whole: a copy that fails leaves the user's preset as it was.
     QFile in(source.absoluteFilePath());
     if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return failed(QStringLiteral("it could not be read (") + in.errorString() + QLatin1Char(')'));
+    platform::CheckedSave out(target);
+    if (!out.open())
+        return failed(QDir::toNativeSeparators(target) + QStringLiteral(" could not be written (")
+                      + out.errorString() + QLatin1Char(')'));
     char buffer[65536];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
-        }
+        if (n < 0)
+            return failed(QStringLiteral("it could not be read (") + in.errorString() + QLatin1Char(')'));
         if (n == 0)
             break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
+        if (!out.write(buffer, n))
+            break;
     }
-    return out.commit();
+    if (!out.commit())
+        return failed(QDir::toNativeSeparators(target) + QStringLiteral(" could not be written (")
+                      + out.errorString() + QLatin1Char(')'));
+    return true;
 }
 
 QString PresetsFoundMessage()
@@ -552,6 +568,16 @@ QString PresetsFoundMessage()
     return QStringLiteral("Found Kestrova .prf files !\r\n\r\n"
                           "The presets files are copied to Users/.../AppData/Kestrova folder and are now "
                           "available in the preset menu");
+}
+
+QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied)
+{
+    QString text = QStringLiteral("Found Kestrova .prf files, but these could not be copied to the Kestrova folder "
+                                  "and are not in the preset menu:\r\n\r\n")
+                   + failures.join(QStringLiteral("\r\n"));
+    if (othersCopied)
+        text += QStringLiteral("\r\n\r\nThe other preset files are copied and are now available in the preset menu.");
+    return text;
 }
 
 void ImportFilesToBatch()

@@ -7,6 +7,7 @@
 #include "records/records.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kestrova {
 
@@ -16,9 +17,13 @@ bool IsSkippedSideFile(const QString& fileName);
 // A user preset file (".prf").
 bool IsPresetFile(const QString& fileName);
 // Copies a preset file into the per-user folder under its own base name,
-// replacing one of that name. True when the copy is there.
-bool TakePresetFile(const File& file);
+// replacing one of that name. True when the copy is there; false with the
+// reason in *error when it is not (the preset of that name stays whole).
+bool TakePresetFile(const File& file, QString* error = nullptr);
 QString PresetsFoundMessage();
+// The import's one message when preset files could not be copied: each
+// failure as "path: reason", and whether others were copied.
+QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 
 // Imports the files of FilesToImport (taken as they are when the call
 // starts), in order: side files are skipped, preset files taken in, every

@@ -13,7 +13,10 @@
 // A reader splits at every "+++" and takes whole groups of fields (two per
 // folder, three per pending file); what is left after the last whole group
 // is ignored. Nothing in a field can hold "+++" (it would split the field),
-// nor a line break: names holding them are kept out of the files.
+// nor a line break, nor end in "+" (it would run into the separator after
+// it): names holding them are kept out of the files. A watched folder's path
+// ending in "+" is the exception: it is written with a "/" after it (the
+// same folder to any reader) and read back without it.
 
 #include <QByteArray>
 #include <QString>
@@ -52,8 +55,12 @@ struct StoredWatchFolder {
     QString preset;
 };
 
-// True for a text that cannot stand in a field: it holds "+++", a CR or an LF.
+// True for a text that cannot stand in a field: it holds "+++", a CR or an
+// LF, or it ends in "+".
 bool BreaksWatchField(const QString& text);
+// True for a watched folder's path that the folder list cannot keep: it
+// holds "+++", a CR or an LF (a "+" at its end is kept).
+bool BreaksWatchFolderPath(const QString& path);
 
 QByteArray PendingFilesText(const std::vector<PendingFile>& rows);
 std::vector<PendingFile> ReadPendingFilesText(const QByteArray& text);

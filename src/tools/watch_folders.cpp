@@ -188,7 +188,7 @@ bool WatchFolderController::addFolder(const QString& chosen)
         showMessage(native + QStringLiteral(" is already being watched."));
         return false;
     }
-    if (BreaksWatchField(folder)) {
+    if (BreaksWatchFolderPath(folder)) {
         showMessage(native
                     + QStringLiteral(" cannot be watched: the watch folder list cannot keep a path that holds "
                                      "\"+++\" or a line break."));
@@ -276,7 +276,7 @@ void WatchFolderController::choosePreset(int row, const std::optional<WatchPrese
     if (BreaksWatchField(choice.presetName)) {
         showMessage(QStringLiteral("The preset \"") + pick->text
                     + QStringLiteral("\" cannot be given to a watch folder: the watch folder list cannot keep a "
-                                     "preset name that holds \"+++\" or a line break."));
+                                     "preset name that holds \"+++\" or a line break, or ends in \"+\"."));
         return;
     }
     SetWatchFolderChoice(choice);
@@ -512,7 +512,7 @@ bool WatchFolderController::loadWatchFolder1()
     for (const StoredWatchFolder& stored : ReadWatchFoldersText(*bytes)) {
         // A folder that is gone is left out; one stored twice, or inside or
         // around another, is watched once.
-        if (!QFileInfo::exists(stored.path) || overlapsWatched(stored.path) || BreaksWatchField(stored.path))
+        if (!QFileInfo::exists(stored.path) || overlapsWatched(stored.path) || BreaksWatchFolderPath(stored.path))
             continue;
         WatchFolder.push_back(std::make_unique<WatchFolderItem>(*this));
         WatchFolder.back()->watchFolderSetup(stored.path, stored.preset);

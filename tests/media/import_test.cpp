@@ -1,5 +1,7 @@
 #include "media_fixture.h"
 
+#include "platform/checked_save.h"
+
 #include "batch/remembered_settings.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "media/mediainfo.h"
@@ -8,6 +10,7 @@
 #include "media/probe_parsers.h"
 #include "media/probe_run.h"
 #include "presets/builtin_presets.h"
+#include "presets/fake_presets_host.h"
 #include "platform/fake_process_runner.h"
 
 #include <QCoreApplication>
@@ -408,6 +411,111 @@ TEST_F(ImportTest, APresetThatCannotBeReadKeepsTheOneOfItsName)
     EXPECT_EQ(old.readAll(), QByteArray("<key>kept</key>"));
     EXPECT_EQ(QDir(platform::userDataFolder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("mine")),
               QStringList{QStringLiteral("mine.prf")});
+}
+
+// Dropped presets that cannot be copied (unreadable, or a full disk at the
+// copy's flush): one message names each of them with its reason, the others
+// are copied, and a preset of that name stays as it was.
+TEST_F(ImportTest, PresetsThatFailToCopyAreNamedWithTheirReason)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeMp4(clip));
+    const QString good = path(QStringLiteral("good.prf"));
+    const QString full = path(QStringLiteral("full.prf"));
+    const QString broken = path(QStringLiteral("broken.prf"));
+    writeText(good, "<key>good</key>");
+    writeText(full, "<key>new</key>");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), broken));
+    const QString kept = platform::userDataFolder() + QStringLiteral("/full.prf");
+    writeText(kept, "<key>kept</key>");
+    platform::setSaveFaultForTesting([&](const QString& target) -> std::optional<QString> {
+        if (target == kept)
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+    importFiles({good, full, broken, clip});
+    platform::setSaveFaultForTesting({});
+
+    EXPECT_EQ(BatchItems.count(), 1);
+    ASSERT_EQ(host.messages.size(), 1) << host.messages.join(QLatin1Char('|')).toStdString();
+    const QString message = host.messages[0];
+    EXPECT_NE(message, PresetsFoundMessage());
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(full) + QStringLiteral(": ")
+                                 + QDir::toNativeSeparators(kept) + QStringLiteral(" could not be written (No space "
+                                                                                   "left on device)")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(broken) + QStringLiteral(": it could not be read")))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QDir::toNativeSeparators(good))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("other preset files are copied")));
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("<key>kept</key>"));
+    EXPECT_TRUE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/good.prf")));
+    EXPECT_FALSE(QFileInfo::exists(platform::userDataFolder() + QStringLiteral("/broken.prf")));
+}
+
+// A current user preset that the loader refuses (an extension that is no
+// plain name, an empty file, a value longer than any preset holds) leaves
+// every new item on the built-in default preset, with one message for the
+// whole import, and the default becomes the current choice.
+TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeMp4(clip));
+    FakePresetsHost presets;
+    setPresetsHost(&presets);
+    struct HostBack {
+        ~HostBack() { setPresetsHost(nullptr); }
+    } hostBack;
+    const QString header = QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>\r");
+    struct Case {
+        const char* name;
+        QString text;
+        const char* reason;
+    } cases[] = {
+        {"outside", header + QStringLiteral("<key>EncodeContainer MP4</key><false/>\r<key>FileExtension ../x</key><false/>\r"),
+         "is not a plain name"},
+        {"empty", QString(), "holds no settings"},
+        {"huge", header + QStringLiteral("<key>MetadataTitle ") + QString(1024 * 1024, QLatin1Char('t'))
+                     + QStringLiteral("</key><false/>\r"),
+         "MetadataTitle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchItems.clear();
+        presets.messages.clear();
+        resetNeutralFallbackNotice();
+        const QString name = QLatin1String(c.name) + QStringLiteral(" shared");
+        writeText(platform::userDataFolder() + QLatin1Char('/') + name + QStringLiteral(".prf"), c.text.toUtf8());
+        CurrentEncodeContainer = QStringLiteral("MP4");
+        CurrentEncodePreset = name;
+        CurrentEncodePresetName = name;
+        CurrentEncodeLoadMethode = 0;
+        const QString second = path(QStringLiteral("second.mp4"));
+        ASSERT_TRUE(QFile::copy(clip, second) || QFileInfo::exists(second));
+        importFiles({clip, second});
+
+        ASSERT_EQ(BatchItems.count(), 2);
+        for (const BatchItemPtr& item : BatchItems) {
+            EXPECT_EQ(item->EncodeContainer, QStringLiteral("MOV"));
+            EXPECT_EQ(item->EncodePresetName, QLatin1String(DefaultEncodePreset));
+            EXPECT_EQ(item->EncodePresetLoadMethode, 1);
+            ASSERT_FALSE(item->EncodeVideoStreamsObjects.empty());
+            EXPECT_EQ(item->EncodeVideoStreamsObjects.front()->codec, QStringLiteral("H264"));
+            ASSERT_FALSE(item->EncodeAudioStreamsObjects.empty());
+            EXPECT_EQ(item->EncodeAudioStreamsObjects.front()->codec, QStringLiteral("AAC"));
+            EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".mov"));
+        }
+        ASSERT_EQ(presets.messages.size(), 1) << presets.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(presets.messages[0].contains(name)) << presets.messages[0].toStdString();
+        EXPECT_TRUE(presets.messages[0].contains(QLatin1String(c.reason))) << presets.messages[0].toStdString();
+        EXPECT_TRUE(presets.messages[0].contains(QLatin1String(DefaultEncodePreset)));
+        EXPECT_EQ(CurrentEncodePresetName, QLatin1String(DefaultEncodePreset));
+        EXPECT_EQ(CurrentEncodeLoadMethode, 1);
+    }
 }
 
 TEST_F(ImportTest, AllFilesSkippedStillSelectsTheLastItem)

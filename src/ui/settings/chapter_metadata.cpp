@@ -1,14 +1,16 @@
 #include "ui/settings/chapter_metadata.h"
 
 #include "batch/time_helpers.h"
+#include "platform/checked_save.h"
 #include "platform/line_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace kestrova {
 
@@ -80,7 +82,22 @@ bool continuesOnNextLine(const QString& raw)
 
 } // namespace
 
-QString TextToChapterTime(const QString& text, const QString& timeBase)
+namespace {
+
+// 2^63: the first count of units that no Integer holds.
+constexpr double kUnitsLimit = 9223372036854775808.0;
+
+// The whole number a double holds when an Integer can take it.
+std::optional<Integer> checkedInteger(double value)
+{
+    if (!std::isfinite(value) || value >= kUnitsLimit || value < -kUnitsLimit)
+        return std::nullopt;
+    return Integer(value);
+}
+
+// The time text as units, or nullopt when the count is past what an Integer
+// holds.
+std::optional<Integer> chapterUnits(const QString& text, const QString& timeBase)
 {
     const double den = unitsPerSecond(timeBase);
     // Two hour digits put the first ":" at index 2; more hour digits move
@@ -96,14 +113,18 @@ QString TextToChapterTime(const QString& text, const QString& timeBase)
     acc = std::trunc(seconds * den + acc);
     acc = std::trunc(milliseconds * den / 1000 + acc);
     acc = std::trunc(den / 3600 + acc);
-    return QString::number(quint64(acc));
+    return checkedInteger(acc);
 }
 
-QString ChapterTimeToText(Integer units, const QString& timeBase)
+// The units as a time text, or nullopt when its milliseconds are past what
+// an Integer holds.
+std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
 {
     const double den = unitsPerSecond(timeBase);
-    const double exact = den > 0 ? std::trunc(double(units) / (den / 1000)) : 0;
-    const qint64 total = exact > 0 ? qint64(exact) : 0;
+    const std::optional<Integer> exact = checkedInteger(den > 0 ? std::trunc(double(units) / (den / 1000)) : 0);
+    if (!exact)
+        return std::nullopt;
+    const qint64 total = *exact > 0 ? *exact : 0;
     const qint64 h = total / 3600000;
     const qint64 m = (total - h * 3600000) / 60000;
     const qint64 s = (total - h * 3600000 - m * 60000) / 1000;
@@ -115,6 +136,33 @@ QString ChapterTimeToText(Integer units, const QString& timeBase)
         .arg(ms, 3, 10, QLatin1Char('0'));
 }
 
+// A value of the file as a time text that is written back as the same
+// count: nullopt when the count, its time text or the count of that text
+// in the section's base is out of range.
+std::optional<QString> readTime(const QString& value, const QString& timeBase)
+{
+    const std::optional<Integer> units = checkedInteger(std::trunc(leadingNumber(value)));
+    if (!units)
+        return std::nullopt;
+    std::optional<QString> text = chapterTimeText(*units, timeBase);
+    if (!text || !chapterUnits(*text, timeBase))
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+QString TextToChapterTime(const QString& text, const QString& timeBase)
+{
+    const std::optional<Integer> units = chapterUnits(text, timeBase);
+    return QString::number(units ? *units : std::numeric_limits<Integer>::max());
+}
+
+QString ChapterTimeToText(Integer units, const QString& timeBase)
+{
+    return chapterTimeText(units, timeBase).value_or(QString());
+}
+
 std::vector<ChapterRow> ReadChapterMetadata(const QString& text)
 {
     std::vector<ChapterRow> rows;
@@ -122,13 +170,21 @@ std::vector<ChapterRow> ReadChapterMetadata(const QString& text)
     bool inChapter = false;
     bool baseGiven = false;
     const QStringList lines = platform::splitLines(text);
-    const auto units = [](const QString& line) { return Integer(std::trunc(leadingNumber(valueOf(line)))); };
+    // Rows with a time out of range, dropped at the end.
+    std::vector<bool> outOfRange;
+    const auto time = [&](const QString& line) {
+        const std::optional<QString> read = readTime(valueOf(line), base);
+        if (!read)
+            outOfRange.back() = true;
+        return read.value_or(QString());
+    };
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
         if (startsWithKey(line, QStringLiteral("[CHAPTER]"))) {
             if (inChapter && !baseGiven)
                 rows.back().timeBase = base;
             rows.push_back({});
+            outOfRange.push_back(false);
             inChapter = true;
             baseGiven = false;
             continue;
@@ -141,9 +197,9 @@ std::vector<ChapterRow> ReadChapterMetadata(const QString& text)
             row.timeBase = base;
             baseGiven = true;
         } else if (startsWithKey(line, QStringLiteral("START="))) {
-            row.start = ChapterTimeToText(units(line), base);
+            row.start = time(line);
         } else if (startsWithKey(line, QStringLiteral("END="))) {
-            row.end = ChapterTimeToText(units(line), base);
+            row.end = time(line);
         } else if (startsWithKey(line, QStringLiteral("TITLE="))) {
             QString raw = valueOf(line);
             while (continuesOnNextLine(raw) && i + 1 < lines.size()) {
@@ -158,7 +214,16 @@ std::vector<ChapterRow> ReadChapterMetadata(const QString& text)
     }
     if (inChapter && !baseGiven)
         rows.back().timeBase = base;
-    return rows;
+    // A chapter whose times no count holds (or that would not be written back
+    // as the same count in its own base) is left out; the others stay.
+    std::vector<ChapterRow> kept;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const ChapterRow& row = rows[k];
+        const auto writable = [&row](const QString& t) { return t.isEmpty() || chapterUnits(t, row.timeBase); };
+        if (!outOfRange[k] && writable(row.start) && writable(row.end))
+            kept.push_back(row);
+    }
+    return kept;
 }
 
 QString ChapterMetadataText(const std::vector<ChapterRow>& rows)
@@ -182,16 +247,18 @@ std::vector<ChapterRow> ReadChapterMetadataFile(const QString& path)
     return ReadChapterMetadata(QString::fromUtf8(file.readAll()));
 }
 
-bool WriteChapterMetadataFile(const QString& path, const std::vector<ChapterRow>& rows)
+bool WriteChapterMetadataFile(const QString& path, const std::vector<ChapterRow>& rows, QString* error)
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The item has no chapter file");
         return false;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(ChapterMetadataText(rows).toUtf8());
-    return file.commit();
+    const std::optional<QString> reason = platform::saveFile(path, ChapterMetadataText(rows).toUtf8());
+    if (reason && error)
+        *error = *reason;
+    return !reason;
 }
 
 } // namespace kestrova

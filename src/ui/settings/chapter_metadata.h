@@ -21,11 +21,13 @@ namespace kestrova {
 // The time text as a whole number of time-base units: each step of the
 // sum drops its fraction, and 1/3600 of a second is added last (2 units
 // with a base of 1/10000, none with 1/1 or 1/1000). Hours are read up to
-// the first ":", so 100 hours and more read back as they are shown.
+// the first ":", so 100 hours and more read back as they are shown. A sum
+// past what an Integer holds gives the largest Integer.
 QString TextToChapterTime(const QString& text, const QString& timeBase);
 
 // A count of units as a chapter time text; a base without units per
-// second gives 00:00:00.000.
+// second gives 00:00:00.000, a count whose milliseconds no Integer holds an
+// empty text.
 QString ChapterTimeToText(Integer units, const QString& timeBase);
 
 // One row of the chapter list: title, start, end (chapter time texts) and
@@ -42,7 +44,9 @@ struct ChapterRow {
 // of a line (letter case ignored), so a title holding "[CHAPTER]" or
 // "END=" is read as a title; values are unescaped as ffmpeg escapes them.
 // A section without TIMEBASE takes the base of the section before it (1/1
-// for the first), and keeps it when it is written again.
+// for the first), and keeps it when it is written again. A chapter with a
+// START or END whose count, time text or count in its own base no Integer
+// holds is left out; the chapters around it stay.
 std::vector<ChapterRow> ReadChapterMetadata(const QString& text);
 
 // The text written for the rows: ";FFMETADATA1", five lines per chapter,
@@ -52,8 +56,8 @@ QString ChapterMetadataText(const std::vector<ChapterRow>& rows);
 
 // Reads and writes the file (UTF-8). Reading a missing or unreadable file
 // gives no rows; writing replaces the file as a whole or not at all and
-// says whether it succeeded.
+// says whether it succeeded (with the reason in *error when it did not).
 std::vector<ChapterRow> ReadChapterMetadataFile(const QString& path);
-bool WriteChapterMetadataFile(const QString& path, const std::vector<ChapterRow>& rows);
+bool WriteChapterMetadataFile(const QString& path, const std::vector<ChapterRow>& rows, QString* error = nullptr);
 
 } // namespace kestrova

@@ -247,12 +247,13 @@ bool WindowSettings::Event_CancelClose(bool appQuitting)
         // wait.
         if (const BatchItemPtr item = m_item.item()) {
             const QString path = ChapterMetadataFilePath(*item);
-            if (!WriteChapterMetadataFile(path, chapterRows()))
+            QString reason;
+            if (!WriteChapterMetadataFile(path, chapterRows(), &reason))
                 dialogs().passingMessage(this, QApplication::applicationDisplayName(),
                                          QStringLiteral("The chapter list could not be saved."),
-                                         QStringLiteral("The file \"%1\" could not be written, so the item "
+                                         QStringLiteral("The file \"%1\" could not be written (%2), so the item "
                                                         "keeps the chapters saved before.")
-                                             .arg(QDir::toNativeSeparators(path)));
+                                             .arg(QDir::toNativeSeparators(path), reason));
         }
     }
     hide();

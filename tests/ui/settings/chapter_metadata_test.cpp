@@ -3,11 +3,14 @@
 
 #include "ui/settings/chapter_metadata.h"
 
+#include "platform/checked_save.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace kestrova {
 
@@ -126,4 +129,44 @@ TEST(ChapterMetadata, FileRoundTrip)
     ASSERT_TRUE(WriteChapterMetadataFile(path, rows));
     EXPECT_EQ(ReadChapterMetadataFile(path), rows);
     EXPECT_FALSE(WriteChapterMetadataFile(QString(), rows));
+
+    // A write that fails at its flush (a full disk) keeps the list saved
+    // before and says why.
+    const QByteArray before = test::fileBytes(path);
+    platform::setSaveFaultForTesting([](const QString&) { return std::optional<QString>(QStringLiteral("No space left on device")); });
+    QString reason;
+    EXPECT_FALSE(WriteChapterMetadataFile(path, {}, &reason));
+    platform::setSaveFaultForTesting({});
+    EXPECT_EQ(reason, QStringLiteral("No space left on device"));
+    EXPECT_EQ(test::fileBytes(path), before);
+}
+
+// Times that no count holds (a START past 2^63, milliseconds past it, or a
+// time base whose count of the time text is): only that chapter is left out,
+// with no undefined conversion on the way.
+TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
+{
+    const QString good1 = QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=first\n");
+    const QString good2 = QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=last\n");
+    const std::vector<ChapterRow> kept{
+        {QStringLiteral("first"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"), QStringLiteral("1/1000")},
+        {QStringLiteral("last"), QStringLiteral("00:00:01.000"), QStringLiteral("00:00:02.000"), QStringLiteral("1/1000")}};
+    const char* const bad[] = {
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=99999999999999999999999\nEND=1\ntitle=count\n",
+        "[CHAPTER]\nTIMEBASE=1/1\nSTART=9000000000000000000\nEND=9000000000000000001\ntitle=milliseconds\n",
+        "[CHAPTER]\nTIMEBASE=1/10000000000000000000000000\nSTART=0\nEND=5\ntitle=base\n",
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=-99999999999999999999999\ntitle=negative\n",
+    };
+    for (const char* section : bad) {
+        SCOPED_TRACE(section);
+        const std::vector<ChapterRow> read =
+            ReadChapterMetadata(QStringLiteral(";FFMETADATA1\n") + good1 + QLatin1String(section) + good2);
+        EXPECT_EQ(read, kept);
+        // What is kept is written back as it was read.
+        EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(read)), kept);
+    }
+    // The conversions on their own stay within an Integer.
+    EXPECT_EQ(TextToChapterTime(QStringLiteral("99999999999999999999:00:00.000"), QStringLiteral("1/1000")),
+              QString::number(std::numeric_limits<Integer>::max()));
+    EXPECT_EQ(ChapterTimeToText(std::numeric_limits<Integer>::max(), QStringLiteral("1/1")), QString());
 }
