@@ -6,6 +6,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/advanced_rows.h"
 #include "cmdline/command_line_pieces.h"
+#include "cmdline/option_forms.h"
 #include "cmdline/text_rules.h"
 
 namespace kestrova {
@@ -70,7 +71,9 @@ void AppendDecoderOptions(AdvancedContext& c)
             in += QLatin1String(" -use_absolute_path 1");
     }
     if (!a.EncodeOption_InputTSScale.isEmpty())
-        in += QLatin1String("  -itsscale ") + argText(a.EncodeOption_InputTSScale);
+        in += QLatin1String("  -itsscale ")
+              + argText(optionform::checked(a.EncodeOption_InputTSScale, optionform::Form::Number, "-itsscale",
+                                            "Input TS Scale"));
 }
 
 void AppendBitstreamFilters(AdvancedContext& c)

@@ -6,6 +6,7 @@
 
 #include "batch/text_compare.h"
 #include "cmdline/advanced_rows.h"
+#include "cmdline/option_forms.h"
 #include "cmdline/text_rules.h"
 #include "platform/command_text.h"
 
@@ -94,7 +95,9 @@ void AppendSwitchesAndTimestamps(AdvancedContext& c)
         p += (a.EncodeOption_WriteGOPTimeCode ? QLatin1String(" -gop_timecode ") : QLatin1String(" -timecode "))
             + platform::quoteArg(a.EncodeOption_TimeCodeStart);
     if (!a.EncodeOption_VideoTrackTimescale.isEmpty())
-        p += QLatin1String("  -video_track_timescale ") + argText(a.EncodeOption_VideoTrackTimescale);
+        p += QLatin1String("  -video_track_timescale ")
+             + argText(optionform::checked(a.EncodeOption_VideoTrackTimescale, optionform::Form::WholeNumber,
+                                           "-video_track_timescale", "Video Track Timescale"));
 }
 
 void AppendSegmenting(AdvancedContext& c)

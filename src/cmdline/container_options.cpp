@@ -4,6 +4,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/metadata_options.h"
+#include "cmdline/option_forms.h"
 #include "cmdline/text_rules.h"
 
 #include <cmath>
@@ -43,7 +44,7 @@ QString BuildContainerOptions(qint64 index)
 
     const QString& fourcc = general.EncodeOption_FOURCC;
     if (!fourcc.isEmpty() && !(VideoPassthru && contains(fourcc, QStringLiteral("hvc1"))))
-        piece += QLatin1String(" -tag:v ") + argText(fourcc);
+        piece += QLatin1String(" -tag:v ") + argText(optionform::checked(fourcc, optionform::Form::Fourcc, "-tag:v", "FOURCC"));
 
     const QString& queue = general.EncodeOptionMaxMuxingQueueSize;
     if (!queue.isEmpty()) {
@@ -56,7 +57,8 @@ QString BuildContainerOptions(qint64 index)
         piece += QLatin1String(" -tag:v hvc1");
 
     if (!general.EncodeOption_Brand.isEmpty())
-        piece += QLatin1String(" -brand ") + argText(general.EncodeOption_Brand);
+        piece += QLatin1String(" -brand ")
+                 + argText(optionform::checked(general.EncodeOption_Brand, optionform::Form::Brand, "-brand", "Brand"));
 
     if (sameText(ext, QStringLiteral(".m4r")))
         piece += QLatin1String(" -f ipod");

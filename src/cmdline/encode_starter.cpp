@@ -6,6 +6,7 @@
 #include "cmdline/command_line_builder.h"
 #include "cmdline/output_naming.h"
 #include "prefs/preferences.h"
+#include "presets/builtin_presets.h"
 
 #include <QStandardPaths>
 
@@ -70,6 +71,9 @@ StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::func
         host.showMessage(QStringLiteral("The encoding could not be started."), detail);
         return StartOutcome::Refused;
     };
+    // Not sent to ffmpeg: the encoder is not there.
+    if (const std::optional<QString> missing = MissingEncoderRefusal(*item))
+        return refuse(*missing);
     try {
         BuildFFmpegCommandLine(index, mode);
     } catch (const CommandLineBuildError& error) {

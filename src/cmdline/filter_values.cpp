@@ -113,4 +113,13 @@ QString checkedTimecode(const QString& text, const char* kind, const char* field
     return checked(text, form, kind, field, "a timecode such as 09:57:00:00 or 09:57:00;00");
 }
 
+QString checkedExpression(const QString& text, const char* kind, const char* field)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_ .,()+*/^-]*$"));
+    if (text.size() > 512 || !form.match(text).hasMatch())
+        refuseValue(kind, field, text.size() > 64 ? text.left(64) + QStringLiteral("...") : text,
+                    "an expression of names, numbers and + - * / ^ ( ) ,");
+    return text;
+}
+
 } // namespace kestrova::filtertext

@@ -67,6 +67,11 @@ QString checkedDelay(const QString& text, const char* kind, const char* field);
 // A timecode "hh:mm:ss:ff" or, drop-frame, "hh:mm:ss;ff".
 QString checkedTimecode(const QString& text, const char* kind, const char* field);
 
+// An expression of ffmpeg's evaluator (a drawtext position: "(w-tw)/2"):
+// names, numbers, blanks and ( ) , . + - * / ^, at most 512 characters; may
+// be empty. Written as it is.
+QString checkedExpression(const QString& text, const char* kind, const char* field);
+
 // Throws the refusal for a value a filter cannot be written with.
 [[noreturn]] void refuse(const char* kind, const QString& reason);
 

@@ -1,9 +1,10 @@
 #include "cmdline/video_codec_options.h"
 
-#include "batch/time_helpers.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "batch/time_helpers.h"
 #include "cmdline/command_line_pieces.h"
+#include "cmdline/option_forms.h"
 #include "cmdline/text_rules.h"
 #include "media/bitrate_estimate.h"
 
@@ -141,7 +142,9 @@ public:
         const QString target = requireObject(m_item.general(), "no general record").EncodeOption_TargetType;
         TargetPiece.clear();
         if (target.contains(QLatin1Char('-')))
-            TargetPiece = QLatin1String(" -target ") + argText(target.toLower());
+            TargetPiece = QLatin1String(" -target ")
+                          + argText(optionform::checked(target.toLower(), optionform::Form::Target, "-target",
+                                                        "Target Type"));
 
         bool mapped = true;
         if (!copy)

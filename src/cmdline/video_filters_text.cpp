@@ -139,12 +139,18 @@ void drawText(VideoFilterContext& c, const FilterObject& f)
         text += QLatin1String(":x=w-t*w/") + filtertext::divided(f.DrawTextScrollSpeed, 10);
     } else {
         static const char* const xs[] = {"", ":x=20", ":x=main_w/2-tw/2", ":x=main_w-30"};
-        text += f.DrawTextPosXSet == 0 ? QLatin1String(":x=") + filtertext::graphValue(f.DrawTextPosX)
-                                       : row(xs, f.DrawTextPosXSet);
+        text += f.DrawTextPosXSet == 0
+                    ? QLatin1String(":x=")
+                          + filtertext::graphValue(
+                                filtertext::checkedExpression(f.DrawTextPosX, "Draw Text", "DrawTextPosX"))
+                    : row(xs, f.DrawTextPosXSet);
     }
     static const char* const ys[] = {"", ":y=20", ":y=main_h/2", ":y=main_h-30"};
-    text += f.DrawTextPosYSet == 0 ? QLatin1String(":y=") + filtertext::graphValue(f.DrawTextPosY)
-                                   : row(ys, f.DrawTextPosYSet);
+    text += f.DrawTextPosYSet == 0
+                ? QLatin1String(":y=")
+                      + filtertext::graphValue(
+                            filtertext::checkedExpression(f.DrawTextPosY, "Draw Text", "DrawTextPosY"))
+                : row(ys, f.DrawTextPosYSet);
     text += QLatin1String(":shadowx=") + intText(f.DrawTextShadowX) + QLatin1String(":shadowy=")
         + intText(f.DrawTextShadowY) + QLatin1String(":shadowcolor=") + filtertext::hexColour(f.DrawTextShadowColor)
         + QLatin1Char('@') + alpha;

@@ -147,9 +147,12 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
 
     SelectedBatchIndex = BatchItems.indexOf(item);
     LoadingSettings = false;
-    // An unreadable preset must not leave a new advanced record's values
-    // (which encoders refuse) in the item; the fallback names the preset.
-    if (!LoadPreset(it.EncodePresetName, presetSource, false))
+    // A refused preset leaves the item on the built-in default preset; an
+    // unreadable one must not leave a new advanced record's values (which
+    // encoders refuse) in the item. Either fallback names the preset once.
+    QString refusal;
+    if (!LoadPreset(it.EncodePresetName, presetSource, false, &refusal)
+        && (refusal.isEmpty() || !ApplyDefaultPresetFallback(it, refusal)))
         ApplyNeutralAdvancedFallback(it);
     if (!fromWatchFolder && SettingsHolder)
         ApplyRememberedSettings(it);

@@ -1,7 +1,11 @@
 #include "presets/builtin_presets.h"
 
+#include "batch/module_state.h"
+#include "presets/preset_loader.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_saver.h"
+
+#include <QSet>
 
 namespace kestrova {
 
@@ -390,6 +394,13 @@ bool& fallbackNoticeGiven()
     return given;
 }
 
+// The refusals told by the default-preset fallback in this run.
+QSet<QString>& toldRefusals()
+{
+    static QSet<QString> told;
+    return told;
+}
+
 } // namespace
 
 QString neutralFallbackMessage(const QString& presetName)
@@ -402,6 +413,51 @@ QString neutralFallbackMessage(const QString& presetName)
 void resetNeutralFallbackNotice()
 {
     fallbackNoticeGiven() = false;
+    toldRefusals().clear();
+}
+
+QString MissingVideoEncoder(const QString& videoCodec)
+{
+    if (videoCodec.compare(QLatin1String("AVS"), Qt::CaseInsensitive) == 0 && !FFmpegHasLibxavs)
+        return QStringLiteral("libxavs");
+    return QString();
+}
+
+std::optional<QString> MissingEncoderRefusal(const batchObject& item)
+{
+    for (const auto& video : item.EncodeVideoStreamsObjects) {
+        if (!video)
+            continue;
+        const QString encoder = MissingVideoEncoder(video->codec);
+        if (encoder.isEmpty())
+            continue;
+        return QStringLiteral("The video codec %1 of the preset \"%2\" needs the encoder %3, which the ffmpeg in use "
+                              "does not have (the preset menu offers this preset only with it). Choose another "
+                              "preset or video codec for this item.")
+            .arg(video->codec, item.EncodePresetName, encoder);
+    }
+    return std::nullopt;
+}
+
+QString defaultPresetFallbackMessage(const QString& refusal)
+{
+    return refusal + QStringLiteral("\n\nNew files take the built-in preset \"%1\" instead.")
+                         .arg(QLatin1String(DefaultEncodePreset));
+}
+
+bool ApplyDefaultPresetFallback(batchObject& item, const QString& refusal)
+{
+    item.EncodeContainer = QString::fromLatin1(DefaultEncodeContainer);
+    item.EncodePreset = QString::fromLatin1(DefaultEncodePreset);
+    item.EncodePresetName = QString::fromLatin1(DefaultEncodePreset);
+    item.EncodePresetLoadMethode = 1;
+    if (!LoadPreset(QString::fromLatin1(DefaultEncodePreset), 1, false))
+        return false;
+    if (!toldRefusals().contains(refusal)) {
+        toldRefusals().insert(refusal);
+        showPresetMessage(defaultPresetFallbackMessage(refusal));
+    }
+    return true;
 }
 
 void ApplyNeutralAdvancedFallback(batchObject& item)

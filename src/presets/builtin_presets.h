@@ -16,6 +16,8 @@
 #include "records/records.h"
 
 #include <QString>
+
+#include <optional>
 #include <QStringList>
 
 #include <vector>
@@ -123,8 +125,25 @@ QString BuiltinMovPresetText();
 // (its EncodePresetName) could not be read.
 void ApplyNeutralAdvancedFallback(batchObject& item);
 
+// The encoder a video codec of the presets needs that the ffmpeg in use
+// lacks ("libxavs" for AVS while FFmpegHasLibxavs is false); empty when the
+// ffmpeg has it. The preset menu turns off the entries of such presets.
+QString MissingVideoEncoder(const QString& videoCodec);
+// For a Start: the refusal of an item whose video codec needs an encoder the
+// ffmpeg in use lacks (a preset restored from the settings file, say), with
+// the preset menu's reason; nullopt when it can be encoded.
+std::optional<QString> MissingEncoderRefusal(const batchObject& item);
+
+// For a new item whose preset was refused on load (the import calls this
+// with the refusal's message): puts the item on the built-in default preset
+// ("MOV Container [.mov]", which also becomes the current choice) and tells
+// the user, once per refusal in a run, that the preset was refused and new
+// files take the default. False when the default cannot be read either.
+bool ApplyDefaultPresetFallback(batchObject& item, const QString& refusal);
+QString defaultPresetFallbackMessage(const QString& refusal);
+
 // The message of the fallback for a preset name, and a reset of its
-// once-per-run notice (for tests).
+// once-per-run notice and of the default-preset fallback's (for tests).
 QString neutralFallbackMessage(const QString& presetName);
 void resetNeutralFallbackNotice();
 

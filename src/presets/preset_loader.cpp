@@ -109,18 +109,77 @@ QString PresetExtensionRefusedMessage(const QString& presetName, const QString& 
         .arg(presetName, extension);
 }
 
-bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, batchObject& item)
+QString PresetEmptyRefusedMessage(const QString& presetName)
 {
+    return QStringLiteral("The preset \"%1\" was not loaded: its file holds no settings.").arg(presetName);
+}
+
+QString PresetValueTooLongMessage(const QString& presetName, const QString& key, qsizetype limit)
+{
+    return QStringLiteral("The preset \"%1\" was not loaded: its value of \"%2\" is longer than the %3 KB a "
+                          "preset value may hold.")
+        .arg(presetName, key)
+        .arg(limit / 1024);
+}
+
+std::optional<QString> OverlongPresetValue(QStringView text)
+{
+    // Every value a reader takes ends before the next "</" (or "<"), so no
+    // value is longer than the stretch between two "</". The stretch also
+    // holds the entry's markup and its key: a little room is left for them.
+    constexpr qsizetype Markup = 256;
+    const QLatin1String close("</");
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype end = text.indexOf(close, from);
+        if (end < 0)
+            end = text.size();
+        const QStringView stretch = text.mid(from, end - from);
+        if (stretch.size() > MaxPresetValueLength + Markup) {
+            // The key of the stretch: the name after its last "<key>".
+            const qsizetype open = stretch.lastIndexOf(QLatin1String("<key>"), Qt::CaseInsensitive);
+            QStringView name = open < 0 ? QStringView() : stretch.mid(open + 5, 64);
+            const qsizetype blank = name.indexOf(QLatin1Char(' '));
+            if (blank >= 0)
+                name = name.left(blank);
+            const bool options = name.compare(QLatin1String("VideoUserDecodeOptions"), Qt::CaseInsensitive) == 0
+                                 || name.compare(QLatin1String("VideoUserEncodeOptions"), Qt::CaseInsensitive) == 0;
+            if (!options || stretch.size() > MaxPresetOptionsLength + Markup)
+                return name.isEmpty() ? QStringLiteral("(a text outside any entry)") : name.toString();
+        }
+        from = end + close.size();
+    }
+    return std::nullopt;
+}
+
+bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, batchObject& item,
+                      QString* refusal)
+{
+    const auto refuse = [refusal](const QString& message) {
+        if (refusal)
+            *refusal = message;
+        else
+            showPresetMessage(message);
+        return false;
+    };
     // Bytes that are no UTF-8 become replacement characters; the rest of
     // the text reads as usual.
     const QString text = QString::fromUtf8(bytes);
+    // A file without a single entry would give the item empty codecs.
+    if (!text.contains(QLatin1String("<key>"), Qt::CaseInsensitive))
+        return refuse(PresetEmptyRefusedMessage(presetName));
+    // Values go into rows, windows and command lines: a value longer than
+    // any setting needs is no preset of ours.
+    if (const std::optional<QString> key = OverlongPresetValue(text)) {
+        const bool options = key->compare(QLatin1String("VideoUserDecodeOptions"), Qt::CaseInsensitive) == 0
+                             || key->compare(QLatin1String("VideoUserEncodeOptions"), Qt::CaseInsensitive) == 0;
+        return refuse(PresetValueTooLongMessage(presetName, *key, options ? MaxPresetOptionsLength : MaxPresetValueLength));
+    }
     // The extension is joined to the output's base name: anything but a
     // plain name part could lead the output out of its folder.
     const QString extension = ReadPresetFileExtension(text);
-    if (!presets::isPlainFileExtension(extension)) {
-        showPresetMessage(PresetExtensionRefusedMessage(presetName, extension));
-        return false;
-    }
+    if (!presets::isPlainFileExtension(extension))
+        return refuse(PresetExtensionRefusedMessage(presetName, extension));
     // The preset's own options go into the command line as options: from a
     // file of unknown origin they are used only when the user agrees.
     const PresetCustomOptions custom = ReadPresetCustomOptions(text);
@@ -153,7 +212,8 @@ QString MissingPresetMessage(const QString& presetName, Integer source)
 
 namespace {
 
-bool loadPresetAt(const QString& path, const QString& presetName, Integer source, bool tellWhenMissing)
+bool loadPresetAt(const QString& path, const QString& presetName, Integer source, bool tellWhenMissing,
+                  QString* refusal = nullptr)
 {
     if (source != 0 && source != 1)
         return false;
@@ -167,7 +227,7 @@ bool loadPresetAt(const QString& path, const QString& presetName, Integer source
     const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
     const Integer previousSource = CurrentEncodeLoadMethode;
     CurrentEncodeLoadMethode = source;
-    if (!ApplyPresetBytes(*bytes, trusted, presetName, item)) {
+    if (!ApplyPresetBytes(*bytes, trusted, presetName, item, refusal)) {
         CurrentEncodeLoadMethode = previousSource;
         return false;
     }
@@ -176,9 +236,9 @@ bool loadPresetAt(const QString& path, const QString& presetName, Integer source
 
 } // namespace
 
-bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing)
+bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing, QString* refusal)
 {
-    return loadPresetAt(presetFilePath(presetName, source), presetName, source, tellWhenMissing);
+    return loadPresetAt(presetFilePath(presetName, source), presetName, source, tellWhenMissing, refusal);
 }
 
 bool LoadPresetFile(const QString& fileName, Integer source)

@@ -22,10 +22,11 @@ namespace kestrova {
 // `tellWhenMissing` is false. Any other source returns false and changes
 // nothing.
 // A file the checks of ApplyPresetBytes refuse returns false and changes
-// nothing. The built-in presets and the user presets this program saved
-// (presets/preset_trust.h) bring their own ffmpeg options unasked.
+// nothing; its message is shown, or handed to *refusal when given (the
+// caller tells it). The built-in presets and the user presets this program
+// saved (presets/preset_trust.h) bring their own ffmpeg options unasked.
 // The selected item must exist (OutOfBoundsException otherwise).
-bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing = true);
+bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing = true, QString* refusal = nullptr);
 QString MissingPresetMessage(const QString& presetName, Integer source);
 
 // As LoadPreset, for the file of that exact name (its extension included,
@@ -33,8 +34,17 @@ QString MissingPresetMessage(const QString& presetName, Integer source);
 // user preset from the file it listed.
 bool LoadPresetFile(const QString& fileName, Integer source);
 
+// The longest value a preset entry may hold, and the longest of the
+// preset's own ffmpeg options (custom decode and encode options).
+inline constexpr qsizetype MaxPresetValueLength = 8 * 1024;
+inline constexpr qsizetype MaxPresetOptionsLength = 64 * 1024;
+
 // Applies the bytes of a preset file to an item, after the checks a file
-// from elsewhere gets:
+// from elsewhere gets (each refusal is a message naming the preset, shown
+// through the preset message sink or, when `refusal` is given, put there):
+// - a file without a single entry ("<key>") is refused;
+// - a value longer than MaxPresetValueLength (MaxPresetOptionsLength for
+//   the preset's own options) is refused, naming its key;
 // - a file extension that is no plain name part (isPlainFileExtension) is
 //   refused with a message naming the preset: returns false, and neither
 //   the item nor the current preset choice changes;
@@ -42,12 +52,18 @@ bool LoadPresetFile(const QString& fileName, Integer source);
 //   are applied unasked only when `trusted`; otherwise the user is asked
 //   (askPresetQuestion, with the exact texts; one answer per file content
 //   in a run), and "No" loads the rest with both options empty.
-bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, batchObject& item);
+bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& presetName, batchObject& item,
+                      QString* refusal = nullptr);
+// The key of the first value longer than a preset may hold; nullopt when
+// every value fits.
+std::optional<QString> OverlongPresetValue(QStringView text);
 
 // The question asked about a preset's own options.
 QString PresetOptionsQuestion(const QString& decodeOptions, const QString& encodeOptions);
-// The message of a refused file extension.
+// The messages of the refusals.
 QString PresetExtensionRefusedMessage(const QString& presetName, const QString& extension);
+QString PresetEmptyRefusedMessage(const QString& presetName);
+QString PresetValueTooLongMessage(const QString& presetName, const QString& key, qsizetype limit);
 
 // The preset file of a name in one of the two folders (an empty path for a
 // name that is no plain file name or a source other than 0 and 1). When no

@@ -82,9 +82,9 @@ TEST_F(AdvancedGroupsTest, InputSideOptions)
          [](batchObject& i, AdvancedObject& a) {
              i.sourcePath = makeFile(QStringLiteral("/media/in.mkv"));
              a.EncodeOption_DecodeExternalTracks = a.EncodeOption_DecodeAbsolutePath = true;
-             a.EncodeOption_InputTSScale = QStringLiteral("2 -y /tmp/x");
+             a.EncodeOption_InputTSScale = QStringLiteral(" 2 ");
          },
-         "", "  -itsscale \"2 -y /tmp/x\""},
+         "", "  -itsscale 2"},
         {"both audio and both video bitstream filters", AppendBitstreamFilters, "H264",
          [](batchObject&, AdvancedObject& a) {
              a.EncodeOption_AACADTSBitstream = a.EncodeOption_EAC3CoreBitstream = true;
@@ -483,14 +483,14 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
          },
          " -seq_disp_ext 1 -nitris_compat 1  -copyts  -start_at_zero  -copytb 0  -copyinkf  -avoid_negative_ts 1"
          " -map_metadata 0:s:12 -timecode \"09:57:00;00\\\" -y x\"  -video_track_timescale 90000"},
-        {"start at zero alone, the GOP time code, a scale that is no token", AppendSwitchesAndTimestamps, "H264",
+        {"start at zero alone, the GOP time code, a scale with blanks around it", AppendSwitchesAndTimestamps, "H264",
          [](batchObject&, AdvancedObject& a) {
              a.EncodeOption_StartAtZero = true;
              a.EncodeOption_WriteTimeCode = a.EncodeOption_WriteGOPTimeCode = true;
              a.EncodeOption_TimeCodeStart = QStringLiteral("10:00:00:00");
-             a.EncodeOption_VideoTrackTimescale = QStringLiteral("9 -y");
+             a.EncodeOption_VideoTrackTimescale = QStringLiteral(" 9 ");
          },
-         " -gop_timecode \"10:00:00:00\"  -video_track_timescale \"9 -y\""},
+         " -gop_timecode \"10:00:00:00\"  -video_track_timescale 9"},
         {"segmenting from a new record", AppendSegmenting, "H264",
          [](batchObject&, AdvancedObject& a) { a.EncodeOption_SegmentsUse = true; }, "  -f segment -segment_time 5"},
         {"a segment length that is no time writes none", AppendSegmenting, "H264",

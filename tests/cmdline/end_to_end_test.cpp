@@ -3,6 +3,7 @@
 
 #include "cmdline/audio_codec_options.h"
 #include "cmdline/encode_starter.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "platform/desktop_services.h"
 #include "engine/engine_host.h"
 #include "engine/main_engine.h"
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <functional>
 
 namespace kestrova::test {
 namespace {
@@ -117,6 +120,88 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithThePresetSwitchedToH265)
     ASSERT_TRUE(runQueuedItem(item));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
     EXPECT_EQ(codecNames(probe(output)), (QStringList{"hevc", "aac"}));
+}
+
+// Free texts that go to ffmpeg as one option's value (from a shared preset,
+// say) are checked for their form at Start: a text of another form is a
+// clear refusal naming the option, and ffmpeg never runs; texts of their
+// form go through to a good output.
+TEST_F(EndToEndTest, OptionValuesOfAnotherFormAreRefusedAtStart)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const BatchItemPtr item = importGeneratedClip(QStringLiteral("clip.mov"));
+    ASSERT_NE(item, nullptr);
+    FakeCmdlineHost host;
+    setCmdlineHost(&host);
+    struct HostBack {
+        ~HostBack() { setCmdlineHost(nullptr); }
+    } hostBack;
+    const std::shared_ptr<GeneralObject> general = item->general();
+    const std::shared_ptr<AdvancedObject> advanced = item->advanced();
+    ASSERT_TRUE(general && advanced);
+    const GeneralObject generalBefore = *general;
+    const AdvancedObject advancedBefore = *advanced;
+    struct Case {
+        const char* option;
+        std::function<void()> setUp;
+    } cases[] = {
+        {"-itsscale", [&] { advanced->EncodeOption_InputTSScale = QStringLiteral("2 -y /tmp/x"); }},
+        {"-itsscale", [&] { advanced->EncodeOption_InputTSScale = QStringLiteral("-1"); }},
+        {"-video_track_timescale", [&] { advanced->EncodeOption_VideoTrackTimescale = QStringLiteral("9 -y"); }},
+        {"-tag:v", [&] { general->EncodeOption_FOURCC = QStringLiteral("hev1 -y"); }},
+        {"-brand", [&] { general->EncodeOption_Brand = QString(1024 * 1024, QLatin1Char('b')); }},
+        {"-target", [&] { general->EncodeOption_TargetType = QStringLiteral("PAL-DVD -y"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        *general = generalBefore;
+        *advanced = advancedBefore;
+        host.messages.clear();
+        c.setUp();
+        EXPECT_FALSE(StartItemEncoding(0));
+        EXPECT_NE(item->status, StatusQueued);
+        ASSERT_EQ(host.messages.size(), 1);
+        EXPECT_TRUE(host.messages[0].contains(QLatin1String("The option ") + QLatin1String(c.option)))
+            << host.messages[0].toStdString();
+    }
+
+    *general = generalBefore;
+    *advanced = advancedBefore;
+    host.messages.clear();
+    advanced->EncodeOption_InputTSScale = QStringLiteral("1");
+    advanced->EncodeOption_VideoTrackTimescale = QStringLiteral("90000");
+    general->EncodeOption_FOURCC = QStringLiteral("avc1");
+    general->EncodeOption_Brand = QStringLiteral("qt  ");
+    ASSERT_TRUE(StartItemEncoding(0)) << host.messages.join(QLatin1Char('|')).toStdString();
+    for (const char* piece : {"-itsscale 1", "-video_track_timescale 90000", "-tag:v avc1", "-brand \"qt  \""})
+        EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(piece))) << piece;
+    ASSERT_TRUE(runQueuedItem(item));
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
+    EXPECT_EQ(codecNames(probe(m_dir.filePath(QStringLiteral("out/clip.mov")))), (QStringList{"h264", "aac"}));
+}
+
+// A built-in preset whose encoder this ffmpeg lacks (the AVS presets
+// without libxavs, restored from the settings file) is refused at Start with
+// the preset menu's reason, and not sent to ffmpeg.
+TEST_F(EndToEndTest, APresetWhoseEncoderIsMissingIsRefusedAtStart)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const BatchItemPtr item = importGeneratedClip(QStringLiteral("clip.mov"));
+    ASSERT_NE(item, nullptr);
+    FakeCmdlineHost host;
+    setCmdlineHost(&host);
+    struct HostBack {
+        ~HostBack() { setCmdlineHost(nullptr); }
+    } hostBack;
+    item->EncodePresetName = QStringLiteral("AVS Container [.cavs]");
+    item->video()->codec = QStringLiteral("AVS");
+    FFmpegHasLibxavs = false;
+    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_NE(item->status, StatusQueued);
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty()) << item->encode_FFmpegCommandLine.toStdString();
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("libxavs"))) << host.messages[0].toStdString();
+    EXPECT_TRUE(host.messages[0].contains(QStringLiteral("AVS Container [.cavs]")));
 }
 
 } // namespace

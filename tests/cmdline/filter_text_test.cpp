@@ -603,6 +603,18 @@ TEST_F(FilterText, TextsOfTheWrongFormAreRefused)
         {"Render Timecode", [](FilterObject& f) { f.RenderTimecodeFontSize = QStringLiteral("20:x=0"); },
          "RenderTimecodeFontSize"},
         {"Draw Text", [](FilterObject& f) { f.DrawTextSize = QStringLiteral("large"); }, "DrawTextSize"},
+        {"Draw Text", [](FilterObject& f) {
+             f.DrawTextSize = QStringLiteral("20");
+             f.DrawTextPosX = QStringLiteral("w/2:enable=0");
+         }, "DrawTextPosX"},
+        {"Draw Text", [](FilterObject& f) {
+             f.DrawTextSize = QStringLiteral("20");
+             f.DrawTextPosY = QStringLiteral("'10'");
+         }, "DrawTextPosY"},
+        {"Draw Text", [](FilterObject& f) {
+             f.DrawTextSize = QStringLiteral("20");
+             f.DrawTextPosY = QString(1024 * 1024, QLatin1Char('1'));
+         }, "DrawTextPosY"},
         {"Overlay", [](FilterObject& f) {
              f.WatermarkFile = makeFile(QStringLiteral("/a/logo.png"));
              f.watermarkXOffset = QStringLiteral("10[x]");

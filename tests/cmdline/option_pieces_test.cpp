@@ -314,11 +314,11 @@ TEST_F(OptionPiecesTest, ContainerOptions)
          true, " -max_muxing_queue_size 1024 -tag:v hvc1"},
         {"MOV", ".mov",
          [](batchObject& i) {
-             i.general()->EncodeOption_FOURCC = QStringLiteral("hev1 -y");
-             i.general()->EncodeOption_Brand = QStringLiteral("mp42");
+             i.general()->EncodeOption_FOURCC = QStringLiteral("hev1");
+             i.general()->EncodeOption_Brand = QStringLiteral("qt  ");
              i.general()->EncodeOption_AlwaysSetEncodeandTagDate = 1;
          },
-         false, " -tag:v \"hev1 -y\" -brand mp42 -metadata creation_time=now"},
+         false, " -tag:v hev1 -brand \"qt  \" -metadata creation_time=now"},
         {"AAC", ".m4r", [](batchObject&) {}, false, " -f ipod"},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 
 #include "preset_test_support.h"
 
+#include "platform/checked_save.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_format.h"
 #include "presets/preset_row_io.h"
@@ -95,10 +96,10 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
     EXPECT_EQ(currentChoice()[0], QStringLiteral("MKV"));
 }
 
-TEST_F(LoadSaveTest, TheNameIsUsedVerbatimAndAnEmptyFileLoadsItsMissingKeyRules)
+TEST_F(LoadSaveTest, TheNameIsUsedVerbatimAndAFileWithoutEntriesLoadsItsMissingKeyRules)
 {
     const QString name = presetName(QStringLiteral("verbatim")) + QStringLiteral(".prf");
-    ASSERT_TRUE(writeBytes(userPresetPath(name), QByteArray()));
+    ASSERT_TRUE(writeBytes(userPresetPath(name), "<key>Unknown 1</key>"));
     auto item = importedItem();
     item->EncodeContainer = QStringLiteral("AVI");
     item->video()->QVideo = 28;
@@ -108,6 +109,59 @@ TEST_F(LoadSaveTest, TheNameIsUsedVerbatimAndAnEmptyFileLoadsItsMissingKeyRules)
     EXPECT_EQ(item->video()->QVideo, -1);
     EXPECT_EQ(CurrentEncodeContainer, QString());
     EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("verbatim")) + QLatin1Char(' '), 0));
+}
+
+// A file that holds no entry at all (empty, blanks, text of another kind)
+// would give the item empty codecs: it is refused with a message, and the
+// item and the current choice stay as they were. So is a value longer than
+// any setting needs (the preset's own options may be longer than the rest).
+TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
+{
+    auto item = importedItem();
+    item->EncodeContainer = QStringLiteral("AVI");
+    select(item);
+    CurrentEncodeContainer = QStringLiteral("AVI");
+    const QByteArray header = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>\r<key>EncodeContainer MKV</key><false/>\r";
+    const auto entry = [](const char* key, qsizetype length) {
+        return QByteArray("<key>") + key + ' ' + QByteArray(length, 'v') + "</key><false/>\r";
+    };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* reason; // empty: loaded
+    } cases[] = {
+        {"empty", QByteArray(), "holds no settings"},
+        {"blanks", "  \r\n\t", "holds no settings"},
+        {"another kind of file", "ffmpeg -i a.mp4 b.mkv\n", "holds no settings"},
+        {"a 1 MB title", header + entry("MetadataTitle", 1024 * 1024), "\"MetadataTitle\" is longer than the 8 KB"},
+        {"a 1 MB drawn text", header + entry("filterDrawTextText0", 1024 * 1024), "\"filterDrawTextText0\""},
+        {"a 1 MB brand", header + entry("GeneralVideoBrand", 1024 * 1024), "\"GeneralVideoBrand\""},
+        {"1 MB outside any entry", header + QByteArray(1024 * 1024, 'x'), "(a text outside any entry)"},
+        {"options past their limit", header + entry("VideoUserEncodeOptions", 70 * 1024),
+         "\"VideoUserEncodeOptions\" is longer than the 64 KB"},
+        {"a path-long title", header + entry("MetadataTitle", 4096), ""},
+        {"long options", header + entry("VideoUserEncodeOptions", 40 * 1024), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const QString name = presetName(QStringLiteral("refused"));
+        ASSERT_TRUE(writeBytes(userPresetPath(name), c.bytes));
+        const bool loaded = LoadPreset(name, 0);
+        if (*c.reason == 0) {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(item->EncodeContainer, QStringLiteral("MKV"));
+            item->EncodeContainer = QStringLiteral("AVI");
+            CurrentEncodeContainer = QStringLiteral("AVI");
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(name)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QLatin1String(c.reason))) << messages[0].toStdString();
+        EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
+        EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("AVI"));
+    }
 }
 
 TEST_F(LoadSaveTest, LoadingNeedsASelectedItem)
@@ -167,6 +221,60 @@ TEST_F(LoadSaveTest, SaveGuardNamesAndPermissions)
     EXPECT_THROW(SavePreset(presetName(QStringLiteral("no item")), 5), OutOfBoundsException);
     EXPECT_FALSE(SavingSettings);
     EXPECT_FALSE(QFile::exists(userPresetPath(presetName(QStringLiteral("no item")))));
+}
+
+// A preset save that fails at its flush (injected, and a real full disk on a
+// tmpfs when root): the preset of that name stays byte for byte, no
+// temporary file is left, and one message names the file and the reason.
+TEST_F(LoadSaveTest, AFailedSaveKeepsThePresetOfThatName)
+{
+    auto item = importedItem();
+    BatchItems.append(item);
+    const QString name = presetName(QStringLiteral("kept"));
+    const QString path = userPresetPath(name);
+    item->EncodeContainer = QStringLiteral("MKV");
+    ASSERT_TRUE(SavePreset(name, 0));
+    const QByteArray before = readBytes(path);
+    const QByteArray listBefore = readBytes(presets::savedPresetListPath());
+    ASSERT_FALSE(before.isEmpty());
+    item->EncodeContainer = QStringLiteral("WEBM");
+
+    const auto expectKept = [&](const char* reason) {
+        EXPECT_EQ(readBytes(path), before);
+        EXPECT_EQ(readBytes(presets::savedPresetListPath()), listBefore);
+        ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QString::fromLatin1(PresetWriteFailedMessage)));
+        EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QLatin1String(reason))) << messages[0].toStdString();
+        QStringList left = QDir(platform::userDataFolder()).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        EXPECT_EQ(left, (QStringList{name + QStringLiteral(".prf"), QStringLiteral("saved_presets.sha256")}));
+        messages.clear();
+    };
+
+    platform::setSaveFaultForTesting([&](const QString& target) -> std::optional<QString> {
+        if (target == path)
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+    EXPECT_TRUE(SavePreset(name, 0));
+    platform::setSaveFaultForTesting({});
+    expectKept("No space left on device");
+
+    test::FullDiskFolder disk(platform::userDataFolder());
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    item->EncodeContainer = QStringLiteral("MKV");
+    ASSERT_TRUE(SavePreset(name, 0));
+    ASSERT_EQ(readBytes(path), before);
+    const QByteArray listOnDisk = readBytes(presets::savedPresetListPath());
+    ASSERT_TRUE(disk.fill());
+    item->EncodeContainer = QStringLiteral("WEBM");
+    EXPECT_TRUE(SavePreset(name, 0));
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(readBytes(presets::savedPresetListPath()), listOnDisk);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("No space left on device"))) << messages[0].toStdString();
 }
 
 // Damaged presets: each loads what it can, or is refused; nothing crashes.
@@ -259,8 +367,9 @@ TEST_F(LoadSaveTest, DamagedPresetsLoadWhatTheyCan)
                  c = char(gen.bounded(256));
              return b;
          },
+         // Without a single entry it is no preset: refused, nothing read.
          [](bool loaded, const batchObject& i) {
-             EXPECT_TRUE(loaded);
+             EXPECT_FALSE(loaded);
              EXPECT_TRUE(i.EncodeFilterObjects.empty());
          }},
     };

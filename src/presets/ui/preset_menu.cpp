@@ -32,7 +32,7 @@ PresetChoice choiceOf(const QAction* action)
 bool encoderMissing(const QString& entry)
 {
     const BuiltinPreset* preset = FindBuiltinPreset(entry);
-    return preset && preset->content.video.codec == QLatin1String("AVS") && !FFmpegHasLibxavs;
+    return preset && !MissingVideoEncoder(preset->content.video.codec).isEmpty();
 }
 
 void addEntry(QMenu& submenu, const PresetChoice& choice)

@@ -6,6 +6,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 
 namespace kestrova {
 
@@ -31,10 +32,35 @@ WindowFFmpegLog::WindowFFmpegLog(QWidget* owner)
     ApplySecondaryWindowBackground(this);
 }
 
+QString WindowFFmpegLog::shownText(const QString& log)
+{
+    // The error is at the end: the tail is kept, and a line too long to lay
+    // out at once keeps its beginning and its end.
+    QString tail = log;
+    if (tail.size() > MaxShownCharacters) {
+        tail = tail.right(MaxShownCharacters);
+        const qsizetype lineStart = tail.indexOf(QLatin1Char('\n'));
+        if (lineStart >= 0 && lineStart < MaxShownLineCharacters)
+            tail = tail.mid(lineStart + 1);
+        tail = QStringLiteral("[... the first %1 characters of the log are left out ...]\n")
+                   .arg(log.size() - tail.size())
+               + tail;
+    }
+    QStringList lines = tail.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        if (line.size() <= MaxShownLineCharacters)
+            continue;
+        const qsizetype half = MaxShownLineCharacters / 2;
+        line = line.left(half) + QStringLiteral(" [... %1 characters left out ...] ").arg(line.size() - 2 * half)
+               + line.right(half);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 WindowFFmpegLog* WindowFFmpegLog::showLog(const QString& log)
 {
     auto* window = new WindowFFmpegLog(aux::ownerWindow());
-    window->ffmpegErrorTxt->setPlainText(log);
+    window->ffmpegErrorTxt->setPlainText(shownText(log));
     aux::centreOnScreen(window);
     window->show();
     window->raise();

@@ -18,8 +18,14 @@ class Anchors;
 class WindowFFmpegLog : public QWidget {
     Q_OBJECT
 public:
-    // Opens a new window showing `log`, without waiting for it.
+    // Opens a new window showing `log`, without waiting for it: its bounded
+    // tail (shownText), so that no output, however long, holds the window up.
     static WindowFFmpegLog* showLog(const QString& log);
+    // The last MaxShownCharacters of the log, each line longer than
+    // MaxShownLineCharacters cut in its middle; what is left out is said.
+    static QString shownText(const QString& log);
+    static constexpr qsizetype MaxShownCharacters = 256 * 1024;
+    static constexpr qsizetype MaxShownLineCharacters = 8 * 1024;
 
     static constexpr int DesignWidth = 780;
     static constexpr int DesignHeight = 386;
