@@ -210,6 +210,25 @@ TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// A kill between a save's write and its rename leaves the temporary file
+// "kestrova5.ini.XXXXXX" beside the settings file: the next start removes
+// it and reads the settings file as it was.
+TEST_F(StartupTest, TheStartRemovesATemporaryLeftByAKilledSave)
+{
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    const QString folder = platform::userDataFolder();
+    for (const char* name : {"/kestrova5.ini.Ab3dE9", "/mine.prf.x0Y1z2", "/mine.prf"}) {
+        QFile file(folder + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half");
+    }
+    RunApplicationOpen(startup);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/kestrova5.ini.Ab3dE9")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/mine.prf.x0Y1z2")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/mine.prf")));
+    QFile::remove(folder + QStringLiteral("/mine.prf"));
+}
+
 TEST_F(StartupTest, AnOrdinaryEventPassesThroughTheGuard)
 {
     QObject plain;

@@ -405,16 +405,21 @@ TEST_F(FilterRun, StoredTextsAddNoFilterOfTheirOwn)
     EXPECT_THROW(BuildFFmpegCommandLine(BatchItems.indexOf(item)), CommandLineBuildError);
     EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
 
-    // An expression for a position stays one value too.
+    // A position that is no expression is refused before any line exists;
+    // an expression stays one value.
     item->EncodeFilterObjects = {filterRecord(QStringLiteral("Draw Text"), [&](FilterObject& f) {
         f.DrawTextSize = QStringLiteral("12");
         f.DrawTextPosX = QLatin1String("0,metadata=mode=print:file=") + pwned;
         f.DrawTextPosY = QStringLiteral("0");
     })};
+    item->encode_FFmpegCommandLine.clear();
+    EXPECT_THROW(BuildFFmpegCommandLine(BatchItems.indexOf(item)), CommandLineBuildError);
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
+    item->EncodeFilterObjects[0]->DrawTextPosX = QStringLiteral("(w-tw)/2");
     ASSERT_TRUE(build(item));
     EXPECT_EQ(filterNames(optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-vf"))),
               QStringList{QStringLiteral("drawtext")});
-    run(item, &log);
+    EXPECT_EQ(run(item, &log), 0) << log.right(1200).toStdString();
     EXPECT_FALSE(QFileInfo::exists(pwned)) << log.right(1200).toStdString();
 }
 

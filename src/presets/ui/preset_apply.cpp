@@ -71,21 +71,18 @@ void applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySte
     steps.buildSettingsList();
 }
 
-bool applyUser(const PresetChoice& choice, batchObject& item, PresetApplySteps& steps)
+void applyUser(const PresetChoice& choice, batchObject& item, PresetApplySteps& steps)
 {
     // The preset is loaded around its container's rules: the first load
     // gives the item its container, the rules prepare the windows for it
     // from the item's own codecs, and the second load puts back whatever
-    // the rules' window reloads changed. A preset that is missing or
-    // refused (the load told why) leaves the item as it was.
-    if (!steps.loadPresetFile(choice.userFile, 0))
-        return false;
+    // the rules' window reloads changed.
+    steps.loadPresetFile(choice.userFile, 0);
     ApplyContainerRules(item.EncodeContainer, true);
     steps.loadPresetFile(choice.userFile, 0);
     if (prefs().PrefShowPassthruWizard)
         steps.initialiseWizard();
     steps.buildSettingsList();
-    return true;
 }
 
 // Where the chosen text stands in the submenus that keep a number; the last
@@ -161,19 +158,13 @@ void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
         ShowMessage(BuiltinPresetUnreadableMessage(builtin->presetName));
         return;
     }
-    const QString previousPreset = it.EncodePreset;
     it.EncodePreset = choice.text;
-    bool applied = true;
     {
         const LoadingSettingsScope loading;
         if (builtin)
             applyBuiltin(*builtin, it, steps);
         else
-            applied = applyUser(choice, it, steps);
-    }
-    if (!applied) {
-        it.EncodePreset = previousPreset;
-        return;
+            applyUser(choice, it, steps);
     }
     recordChoice(it, choice.text, userPresetNames);
 }

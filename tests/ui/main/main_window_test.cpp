@@ -7,6 +7,9 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
+#include "platform/checked_save.h"
+#include "platform/user_folders.h"
+#include "prefs/settings_file.h"
 #include "prefs/ui/window_preferences.h"
 #include "records/records.h"
 #include "controls/canvas.h"
@@ -14,6 +17,8 @@
 #include "ui/main/mode_timer.h"
 #include "controls/page_panel.h"
 #include "ui/main/search_field.h"
+
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -435,6 +440,49 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileAnItemConverts)
     item->IsConverting = false;
     SettingsWereReset = true; // nothing is written in this test
     EXPECT_FALSE(window.Event_CancelClose(true));
+}
+
+// The quit on a full disk (injected, and a real one on a tmpfs when root):
+// the settings file keeps its bytes, and the close tells which file could
+// not be saved and why before the window goes.
+TEST_F(MainWindowTest, AFailedSaveAtQuitKeepsTheSettingsFileAndSaysWhich)
+{
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    const QString path = settingsFilePath();
+    const QByteArray old = "previous settings\r\n";
+    const auto writeOld = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(old);
+    };
+    const auto expectToldOnce = [&] {
+        EXPECT_EQ(test::fileBytes(path), old);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], QStringLiteral("Kestrova could not save its settings."));
+        EXPECT_TRUE(fakeDialogs.explanations[0].contains(QDir::toNativeSeparators(path)))
+            << fakeDialogs.explanations[0].toStdString();
+        EXPECT_TRUE(fakeDialogs.explanations[0].contains(QStringLiteral("No space left on device")));
+        messages.clear();
+        fakeDialogs.explanations.clear();
+    };
+    MainWindow& window = MainWindow::instance();
+    writeOld();
+    platform::setSaveFaultForTesting([&](const QString& target) -> std::optional<QString> {
+        if (target == path)
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+    EXPECT_FALSE(window.Event_CancelClose(true));
+    platform::setSaveFaultForTesting({});
+    expectToldOnce();
+
+    test::FullDiskFolder disk(platform::userDataFolder());
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    writeOld();
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(window.Event_CancelClose(true));
+    expectToldOnce();
 }
 
 TEST_F(MainWindowTest, MediaFilesMayBeDroppedOnTheWindowAndTheList)
