@@ -115,8 +115,10 @@ std::optional<QString> saveFile(const QString& path, const QByteArray& bytes)
 
 QString saveFailureMessage(const QString& path, const QString& reason)
 {
-    return QStringLiteral("The file \"%1\" could not be saved: %2.\n\nThe file keeps what it held before.")
-        .arg(QDir::toNativeSeparators(path), reason);
+    const QString kept = QFileInfo::exists(path) ? QStringLiteral("The file keeps what it held before.")
+                                                 : QStringLiteral("Nothing was written.");
+    return QStringLiteral("The file \"%1\" could not be saved: %2.\n\n%3")
+        .arg(QDir::toNativeSeparators(path), reason, kept);
 }
 
 bool isNewSaveFailure(const QString& path)

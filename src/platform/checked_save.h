@@ -58,7 +58,8 @@ private:
 // Writes the whole file. nullopt when it was saved, else the reason.
 std::optional<QString> saveFile(const QString& path, const QByteArray& bytes);
 
-// The message that tells the user that `path` could not be saved and why.
+// The message that tells the user that `path` could not be saved and why
+// (and that the file keeps what it held, or that nothing was written).
 QString saveFailureMessage(const QString& path, const QString& reason);
 
 // A failed save of a file is told once: true the first time `path` fails
