@@ -140,7 +140,9 @@ std::optional<QString> CopyExecutableToUserFolder(const QString& source)
     // failed copy never leaves a half-written executable under the name.
     const QString partial = target + QStringLiteral(".partial");
     QFile::remove(partial);
-    if (!QFile::copy(source, partial)) {
+    // A copy cut short by a full disk is no executable: its size must be
+    // the source's.
+    if (!QFile::copy(source, partial) || QFileInfo(partial).size() != sourceInfo.size()) {
         QFile::remove(partial);
         return std::nullopt;
     }
