@@ -122,6 +122,17 @@ QString PresetValueTooLongMessage(const QString& presetName, const QString& key,
         .arg(limit / 1024);
 }
 
+namespace {
+
+// The preset's own ffmpeg options, which may be longer than other values.
+bool isOptionsKey(QStringView key)
+{
+    return key.compare(QLatin1String("VideoUserDecodeOptions"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("VideoUserEncodeOptions"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 std::optional<QString> OverlongPresetValue(QStringView text)
 {
     // Every value a reader takes ends before the next "</" (or "<"), so no
@@ -142,9 +153,7 @@ std::optional<QString> OverlongPresetValue(QStringView text)
             const qsizetype blank = name.indexOf(QLatin1Char(' '));
             if (blank >= 0)
                 name = name.left(blank);
-            const bool options = name.compare(QLatin1String("VideoUserDecodeOptions"), Qt::CaseInsensitive) == 0
-                                 || name.compare(QLatin1String("VideoUserEncodeOptions"), Qt::CaseInsensitive) == 0;
-            if (!options || stretch.size() > MaxPresetOptionsLength + Markup)
+            if (!isOptionsKey(name) || stretch.size() > MaxPresetOptionsLength + Markup)
                 return name.isEmpty() ? QStringLiteral("(a text outside any entry)") : name.toString();
         }
         from = end + close.size();
@@ -168,12 +177,12 @@ bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& pres
     // A file without a single entry would give the item empty codecs.
     if (!text.contains(QLatin1String("<key>"), Qt::CaseInsensitive))
         return refuse(PresetEmptyRefusedMessage(presetName));
-    // Values go into rows, windows and command lines: a value longer than
-    // any setting needs is no preset of ours.
-    if (const std::optional<QString> key = OverlongPresetValue(text)) {
-        const bool options = key->compare(QLatin1String("VideoUserDecodeOptions"), Qt::CaseInsensitive) == 0
-                             || key->compare(QLatin1String("VideoUserEncodeOptions"), Qt::CaseInsensitive) == 0;
-        return refuse(PresetValueTooLongMessage(presetName, *key, options ? MaxPresetOptionsLength : MaxPresetValueLength));
+    // Values go into rows, windows and command lines: a value from elsewhere
+    // longer than any setting needs is no preset of ours. (A preset this
+    // program saved holds what the user typed, and is read as it is.)
+    if (const std::optional<QString> key = trusted ? std::nullopt : OverlongPresetValue(text)) {
+        return refuse(PresetValueTooLongMessage(presetName, *key,
+                                                isOptionsKey(*key) ? MaxPresetOptionsLength : MaxPresetValueLength));
     }
     // The extension is joined to the output's base name: anything but a
     // plain name part could lead the output out of its folder.

@@ -43,8 +43,9 @@ inline constexpr qsizetype MaxPresetOptionsLength = 64 * 1024;
 // from elsewhere gets (each refusal is a message naming the preset, shown
 // through the preset message sink or, when `refusal` is given, put there):
 // - a file without a single entry ("<key>") is refused;
-// - a value longer than MaxPresetValueLength (MaxPresetOptionsLength for
-//   the preset's own options) is refused, naming its key;
+// - unless `trusted`, a value longer than MaxPresetValueLength
+//   (MaxPresetOptionsLength for the preset's own options) is refused,
+//   naming its key;
 // - a file extension that is no plain name part (isPlainFileExtension) is
 //   refused with a message naming the preset: returns false, and neither
 //   the item nor the current preset choice changes;

@@ -162,6 +162,16 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
         EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
         EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("AVI"));
     }
+
+    // A preset this program saved holds what the user typed: read as it is.
+    messages.clear();
+    const QString own = presetName(QStringLiteral("own"));
+    item->EncodePreset = QString(10 * 1024, QLatin1Char('p'));
+    ASSERT_TRUE(SavePreset(own, BatchItems.indexOf(item)));
+    item->EncodePreset.clear();
+    EXPECT_TRUE(LoadPreset(own, 0));
+    EXPECT_EQ(item->EncodePreset.size(), 10 * 1024);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(LoadSaveTest, LoadingNeedsASelectedItem)
