@@ -569,7 +569,7 @@ qint64 CalculateTargetSizeBitrate(qint64 index, double minutes, qint64 audioBitr
 QString PlannedVideoSizeText(const batchObject& item)
 {
     const auto video = item.video();
-    if (!video)
+    if (!video || (!sameText(video->resolution, QStringLiteral("Custom")) && !(number(video->resolutionX) > 0)))
         return QString();
     const std::optional<Size> size = plannedSize(*video, item);
     if (!size || !(size->width > 0) || !(size->height > 0))
