@@ -105,6 +105,17 @@ std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, Me
     const QLatin1String chainOption = audio ? QLatin1String("-af") : QLatin1String("-vf");
     QStringList args = leadingInputOptions;
     args += lineArgs.mid(0, lastInput + 2);
+    // The output's length (-t) cuts what leaves the chain; pictures already
+    // in it when the output ends would still reach a measuring filter (the
+    // crop detection keeps the widest picture it saw), so the measured
+    // video is cut to that length inside the chain too. Audio is not: the
+    // few samples past the end do not move a loudness, and loudnorm reads
+    // an atrim'd end as a change of level.
+    QString cut;
+    for (qsizetype i = lastInput + 2; !audio && i + 1 < lineArgs.size(); ++i) {
+        if (lineArgs.at(i) == QLatin1String("-t"))
+            cut = QStringLiteral("trim=duration=") + escapeFilterValue(lineArgs.at(i + 1)) + QLatin1Char(',');
+    }
     bool found = false;
     for (qsizetype i = lastInput + 2; i + 1 < lineArgs.size(); ++i) {
         const QString& arg = lineArgs.at(i);
@@ -120,7 +131,7 @@ std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, Me
             const QString before = chain.left(begin);
             if (before.contains(QLatin1String("***")))
                 return std::nullopt;
-            args << chainOption << before + measure(chain.mid(begin, end - begin));
+            args << chainOption << before + cut + measure(chain.mid(begin, end - begin));
             found = true;
             ++i;
         }

@@ -456,6 +456,43 @@ TEST_F(CombinationRun, DoNotScaleUpFitsTheSourceIntoTheBox)
     }
 }
 
+// The automatic crop measures what the output holds: on a clip whose bars
+// are 30 lines high for its first 2 s and 10 lines after, the crop of an
+// item trimmed to those 2 s takes the high bars.
+TEST_F(CombinationRun, CropDetectionMeasuresTheTrim)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString clip = path(QStringLiteral("bars.mp4"));
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=160x120:rate=25:duration=4"), QStringLiteral("-vf"),
+                       QStringLiteral("drawbox=y=0:h=30:c=black:t=fill:enable='lt(t,2)',"
+                                      "drawbox=y=90:h=30:c=black:t=fill:enable='lt(t,2)',"
+                                      "drawbox=y=0:h=10:c=black:t=fill,drawbox=y=110:h=10:c=black:t=fill"),
+                       QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"), QStringLiteral("-crf"), QStringLiteral("10"), clip}),
+              0);
+    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0,
+                                            {filterRecord(QStringLiteral("Cropping"), [](FilterObject& f) {
+                                                f.CropMode = 0;
+                                                f.CropSquareType = 1;
+                                                f.CropModulus = 1;
+                                                f.CropModeThreshold = 24;
+                                                f.CropModeReset = 0;
+                                            })});
+    item->EncodeAudioStreamsObjects.clear();
+    item->AudioStreams.clear();
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:00");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:02");
+    ASSERT_TRUE(startAndRun(item));
+    const QJsonObject video = videoStreamOf(item->outputFile->path());
+    // 60 lines between the high bars (the whole clip gives 100).
+    EXPECT_NEAR(video.value(QStringLiteral("height")).toInt(), 60, 4) << item->encode_FFmpegCommandLine.toStdString();
+}
+
 // The burned timecode starts where the seek lands, drop-frame counting
 // included; no seek leaves the start as typed.
 TEST(SourceTime, TimecodesMoveOnByTheSeek)
