@@ -13,6 +13,7 @@
 #include "cmdline/general_options.h"
 #include "cmdline/metadata_options.h"
 #include "cmdline/output_naming.h"
+#include "cmdline/source_time.h"
 #include "cmdline/stream_mapping.h"
 #include "cmdline/subtitle_options.h"
 #include "cmdline/text_rules.h"
@@ -308,12 +309,8 @@ private:
         if (sameText(s.frameDurationText, QStringLiteral("disabled"))) {
             m_customDecode = QLatin1String(" -framerate ") + numText(fps);
         } else {
-            const auto video = m_item.video();
-            const QString fpsField = video ? video->fps : QString();
-            double f = std::trunc(number(fpsField));
-            if (sameText(fpsField, QStringLiteral("Original")))
-                f = std::trunc(number(m_item.VideoFPS));
-            const double seconds = number(s.frameDurationText) * f;
+            // The tool's own rate: the item's records are not the tool's.
+            const double seconds = number(s.frameDurationText) * std::trunc(fps);
             m_customDecode = QLatin1String(" -framerate 1/") + numText(seconds);
             inputRate = seconds > 0 ? 1.0 / seconds : 0;
         }
@@ -323,6 +320,10 @@ private:
         const bool chainForm
             = m_videoFilter.isEmpty() || (filterArgs.size() == 2 && filterArgs.front() == QLatin1String("-vf"));
         const QString rate = QLatin1String("fps=") + numText(fps);
+        // The movie's rate is the tool's: the first item's own video rate
+        // (its -r) would make frames again at that rate.
+        static const QRegularExpression itemRate(QStringLiteral(" -r [^ ]+"));
+        VideoCodecPiece.remove(itemRate);
         if (chainForm) {
             const QString chain = m_videoFilter.isEmpty() ? rate : filterArgs.back() + QLatin1Char(',') + rate;
             m_videoFilter = QLatin1String(" -vf ") + argText(chain);
@@ -352,6 +353,7 @@ private:
 
     void finishingSteps()
     {
+        applySourceTime();
         joinFilterGraphs();
         if (!ImageSubtitleBurnPiece.isEmpty()) {
             DropStreamMapping = true;
@@ -376,6 +378,30 @@ private:
         if (!m_customEncode.isEmpty())
             m_customEncode = QLatin1Char(' ') + m_customEncode;
         m_outputPath = completedOutputPath(m_output->nativePath());
+    }
+
+    // A piece of command text with the source-time tokens of its arguments
+    // replaced (each argument as ffmpeg gets it, written again as text).
+    static QString sourceTimeInArguments(const QString& piece, double seek)
+    {
+        if (!piece.contains(QLatin1String("***")))
+            return piece;
+        QString text;
+        for (const QString& arg : platform::splitCommandLine(piece))
+            text += QLatin1Char(' ') + argText(SourceTimeApplied(arg, seek));
+        return text;
+    }
+
+    // The seek is known now: the filters that show source time take it.
+    // With -copyts the timestamps keep the source's time already.
+    void applySourceTime()
+    {
+        const bool copiedTimes = (m_customDecode + InputOptionsPiece + m_advanced + m_customEncode)
+                                     .contains(QLatin1String("-copyts"));
+        const double seek = copiedTimes ? 0.0 : SeekPieceSeconds(SeekPiece);
+        m_videoFilter = sourceTimeInArguments(m_videoFilter, seek);
+        ImageSubtitleBurnPiece = sourceTimeInArguments(ImageSubtitleBurnPiece, seek);
+        HardburnSubtitleFilter = SourceTimeSubtitleFilter(HardburnSubtitleFilter, seek);
     }
 
     // The burn filter joins the video filter chain as its last filter, and

@@ -1,5 +1,7 @@
 #include "cmdline/command_line_pieces.h"
 
+#include "cmdline/source_time.h"
+
 namespace kestrova {
 
 String InputOptionsPiece;
@@ -40,6 +42,7 @@ void ResetCommandLinePieces()
     VideoAspectPart.clear();
     AspectOverridePiece.clear();
     VideoQualityMode = false;
+    ResetSourceTimecodes();
 }
 
 } // namespace kestrova

@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 
 namespace kestrova {
@@ -87,6 +89,50 @@ File subFolder(const File& folder, const QString& name, bool create)
     return child;
 }
 
+// The name each item's last build numbered its output from ("clip" when it
+// wrote "clip-0.mp4" because "clip.mp4" was there), by item serial, so that
+// the next build starts from that name again. Main thread only.
+QHash<quint64, QString>& numberedFrom()
+{
+    static QHash<quint64, QString> names;
+    return names;
+}
+
+// "Always overwrite files" takes an existing file of the name, but never
+// the item's own source, a folder, or a file another item of the batch is
+// to write.
+bool mayOverwrite(const batchObject& item, const FileItem& existing)
+{
+    const QFileInfo info(existing.path());
+    if (!info.isFile())
+        return false;
+    const QString path = info.canonicalFilePath();
+    if (item.sourcePath && QFileInfo(item.sourcePath->path()).canonicalFilePath() == path)
+        return false;
+    for (const BatchItemPtr& other : BatchItems) {
+        if (!other || other.get() == &item || !other->outputFile)
+            continue;
+        const bool busy = other->status != StatusIdle || other->IsConverting;
+        if (busy && QFileInfo(other->outputFile->path()).canonicalFilePath() == path)
+            return false;
+    }
+    return true;
+}
+
+// The item's last output name without the number its build added.
+QString unnumberedName(const batchObject& item)
+{
+    const QString name = item.outputFile->nameWithoutExtension();
+    const QString from = numberedFrom().value(item.serial.value());
+    if (from.isEmpty() || !name.startsWith(from + QLatin1Char('-')))
+        return name;
+    const QString rest = name.mid(from.size() + 1);
+    bool digits = !rest.isEmpty();
+    for (const QChar c : rest)
+        digits = digits && c.isDigit() && c.unicode() < 128;
+    return digits ? from : name;
+}
+
 } // namespace
 
 QString ApplyOutputNameTemplate(const QString& name, qint64 index)
@@ -134,12 +180,17 @@ File ReserveOutputFile(const File& candidate, qint64 index, const QString& baseN
         noteOutputReservation(file->path());
         return true;
     };
+    numberedFrom().remove(item.serial.value());
     if (!first.exists() && tryCreate(candidate))
+        return makeFile(candidate->path());
+    if (prefs().PrefOverwriteFiles && mayOverwrite(item, first))
         return makeFile(candidate->path());
     for (int n = 0; n <= 100; ++n) {
         const File numbered = folder->child(baseName + QLatin1Char('-') + QString::number(n) + ext);
-        if (!numbered->exists() && tryCreate(numbered))
+        if (!numbered->exists() && tryCreate(numbered)) {
+            numberedFrom().insert(item.serial.value(), baseName);
             return makeFile(numbered->path());
+        }
     }
     if (!QFileInfo(folder->path()).isWritable())
         throw CommandLineBuildError(
@@ -171,7 +222,8 @@ File MakeOutputFile(const File& nameSource, qint64 index)
     } else {
         if (item.outputFile->name().contains(QLatin1String("%0")))
             pattern.clear();
-        base = stripSourceExtension(item.outputFile->nameWithoutExtension() + pattern, source);
+        // The number of the last run's name is worked out afresh.
+        base = stripSourceExtension(unnumberedName(item) + pattern, source);
         base = ApplyOutputNameTemplate(base, index);
         candidate = requireObject(item.outputFile->parent(), "no output folder").child(base + ext);
     }

@@ -5,12 +5,15 @@
 #include "batch/time_helpers.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/option_forms.h"
+#include "cmdline/output_naming.h"
 #include "cmdline/text_rules.h"
 #include "media/bitrate_estimate.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kestrova {
 
@@ -70,6 +73,30 @@ Size customSize(const VideoObject& video, const batchObject& item)
         out.height = source.width > 0 ? makeEven(out.width * source.height / source.width) : 0;
     }
     return out;
+}
+
+// The size a record writes: the custom size, the source's when it sets
+// none, else its box; with "Do not scale up" the source's picture fitted
+// inside the box (never larger than the source, its aspect kept, even
+// sides). Nothing for "Ignore".
+std::optional<Size> plannedSize(const VideoObject& video, const batchObject& item)
+{
+    if (sameText(video.resolution, QStringLiteral("Ignore")))
+        return std::nullopt;
+    if (sameText(video.resolution, QStringLiteral("Custom")))
+        return customSize(video, item);
+    const double x = number(video.resolutionX);
+    if (x <= 0)
+        return sourceSize(item);
+    Size size{makeEven(x), makeEven(number(video.resolutionY))};
+    if (video.DoNotScaleUpResolution) {
+        const Size source = sourceSize(item);
+        if (source.width > 0 && source.height > 0 && size.width > 0 && size.height > 0) {
+            const double scale = std::min({1.0, size.width / source.width, size.height / source.height});
+            size = {makeEven(std::floor(source.width * scale)), makeEven(std::floor(source.height * scale))};
+        }
+    }
+    return size;
 }
 
 QString resolutionTextForEstimate(const VideoObject& video, const batchObject& item)
@@ -282,6 +309,16 @@ private:
 
         const bool vob = contains(m_item.EncodeContainer, QStringLiteral("VOB"));
         const bool proresOrDv = contains(m_first.codec, QStringLiteral("PRORES")) || contains(m_first.codec, QStringLiteral("DVVIDEO"));
+        // A later pass reads the rate the first one planned for: without a
+        // bitrate the encoder falls back to its own constant quality, which
+        // two or three passes refuse after the first has run.
+        const bool ownRates = proresOrDv || contains(m_first.codec, QStringLiteral("DNxHD"))
+            || contains(m_first.codec, QStringLiteral("DNxHR"));
+        if (general.EncodeOption_XPassEncoding >= 1 && !ownRates && !(number(bitrate) > 0))
+            throw CommandLineBuildError(
+                QStringLiteral("%1-pass encoding needs a video bitrate: choose a \"Bitrate Preset\" or type a "
+                               "\"Bitrate\" in the video settings, or a target file size.")
+                    .arg(general.EncodeOption_XPassEncoding + 1));
         if (vob) {
             if (m_video.bitratePreset < 2) {
                 if (number(bitrate) > 7500)
@@ -419,22 +456,7 @@ private:
     {
         if (advanced().EncodeOption_CreateDash || sameText(m_video.resolution, QStringLiteral("Ignore")))
             return;
-        Size size;
-        if (sameText(m_video.resolution, QStringLiteral("Custom"))) {
-            size = customSize(m_video, m_item);
-        } else {
-            const double x = number(m_video.resolutionX);
-            if (x <= 0) {
-                size = sourceSize(m_item);
-            } else {
-                size = {makeEven(x), makeEven(number(m_video.resolutionY))};
-                if (m_video.DoNotScaleUpResolution) {
-                    const Size source = sourceSize(m_item);
-                    if (size.width > source.width)
-                        size = source;
-                }
-            }
-        }
+        Size size = plannedSize(m_video, m_item).value_or(Size{});
         if (isOneOf(m_first.codec, {"H264", "H265"})) {
             if (qint64(std::trunc(size.width)) % 2 != 0)
                 size.width = std::trunc(size.width) + 1;
@@ -461,11 +483,8 @@ private:
         const Size source = sourceSize(m_item);
         if (m_first.resolutionX.isEmpty())
             return sizeRatio(source.width, source.height);
-        Size size;
-        if (sameText(m_first.resolution, QStringLiteral("Custom")))
-            size = customSize(m_first, m_item);
-        else
-            size = {number(m_first.resolutionX), number(m_first.resolutionY)};
+        // The size the record writes, "Do not scale up" included.
+        const Size size = plannedSize(m_first, m_item).value_or(Size{});
         const QString ratio = sizeRatio(size.width, size.height);
         return ratio.isEmpty() ? sizeRatio(source.width, source.height) : ratio;
     }
@@ -548,6 +567,17 @@ qint64 CalculateTargetSizeBitrate(qint64 index, double minutes, qint64 audioBitr
     const double kilobytes = std::trunc(size * 1024);
     const auto video = qint64(std::trunc(kilobytes / minutes / 60 * 8)) - audioBitrate;
     return video > 5 ? video : 5;
+}
+
+QString PlannedVideoSizeText(const batchObject& item)
+{
+    const auto video = item.video();
+    if (!video || (!sameText(video->resolution, QStringLiteral("Custom")) && !(number(video->resolutionX) > 0)))
+        return QString();
+    const std::optional<Size> size = plannedSize(*video, item);
+    if (!size || !(size->width > 0) || !(size->height > 0))
+        return QString();
+    return numText(size->width) + QLatin1Char('x') + numText(size->height);
 }
 
 QString GetDARFromStreamInfo(const QString& info)

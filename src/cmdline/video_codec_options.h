@@ -19,4 +19,9 @@ qint64 CalculateTargetSizeBitrate(qint64 index, double minutes, qint64 audioBitr
 // gives 16:9), empty when it names none.
 QString GetDARFromStreamInfo(const QString& info);
 
+// "WxH" that the item's first video record writes (the box of a preset
+// made to fit the source under "Do not scale up"); empty when the record
+// names no size of its own.
+QString PlannedVideoSizeText(const batchObject& item);
+
 } // namespace kestrova

@@ -3,6 +3,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/font_table.h"
+#include "cmdline/source_time.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/video_filter_kinds.h"
 
@@ -81,7 +82,8 @@ void renderTimecode(VideoFilterContext& c, const FilterObject& f)
     if (f.RenderTimecodeFrameType)
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1String("%{pict_type}");
     if (f.RenderTimecodeReal)
-        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1String("%{pts \\\\: hms}");
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QLatin1String("%{pts \\\\: hms")
+            + QString::fromUtf16(PtsOffsetToken) + QLatin1Char('}');
     if (!text.isEmpty())
         c.append(head + QLatin1String(": text=") + text + QLatin1String(": r=") + outputRate(c.item)
                  + QLatin1String(" :") + position + tail);
@@ -102,14 +104,20 @@ void renderTimecode(VideoFilterContext& c, const FilterObject& f)
         position = at >= 0 && at < 7 ? secondLine[at] : QString();
     }
     static const char* const rates[] = {"': r=25: ", "': r=30: ", "': r=23.976: ", "': r=24: ", "': r=29.97: "};
+    static const double rateValues[] = {25, 30, 23.976, 24, 29.97};
     const QString rate = row(rates, f.RenderTimecodeType);
     if (rate.isEmpty())
         return;
     QString start = filtertext::checkedTimecode(f.RenderTimeCodeStart, "Render Timecode", "RenderTimeCodeStart");
-    start.replace(QLatin1Char(':'), QLatin1String("\\:"));
-    if (f.RenderTimecodeType != 0)
-        start.replace(QLatin1Char(';'), QLatin1String("\\;"));
-    c.append(head + QLatin1String(": timecode='") + start + rate + position + tail);
+    if (f.RenderTimecodeType == 0 && start.contains(QLatin1Char(';'))) {
+        // Drop-frame counting is not a 25 fps count: the text as written.
+        start.replace(QLatin1Char(':'), QLatin1String("\\:"));
+        c.append(head + QLatin1String(": timecode='") + start + rate + position + tail);
+        return;
+    }
+    // The first frame shows the source's timecode at the seek.
+    c.append(head + QLatin1String(": timecode='") + SourceTimecodeToken(start, rateValues[f.RenderTimecodeType]) + rate
+             + position + tail);
 }
 
 void drawText(VideoFilterContext& c, const FilterObject& f)
@@ -131,8 +139,11 @@ void drawText(VideoFilterContext& c, const FilterObject& f)
             + filtertext::drawtextValue(QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat));
         break;
     case 3: text += QLatin1String(":text=%{n}"); break;
-    case 4: text += QLatin1String(":text='%{pts}'"); break;
-    case 5: text += QLatin1String(":text=%{pts \\\\: hms}"); break;
+    // The times are the source's, also on a trimmed item (source_time.h).
+    case 4: text += QLatin1String(":text='%{pts") + QString::fromUtf16(QuotedPtsOffsetToken) + QLatin1String("}'"); break;
+    case 5:
+        text += QLatin1String(":text=%{pts \\\\: hms") + QString::fromUtf16(PtsOffsetToken) + QLatin1Char('}');
+        break;
     default: break;
     }
     if (f.DrawTextScrolling) {

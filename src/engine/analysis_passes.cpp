@@ -47,6 +47,102 @@ qsizetype findFilter(const batchObject& item, QStringView type, bool loudNormDua
     return -1;
 }
 
+// ---- Measuring through the line's own chain -------------------------------------
+
+namespace {
+
+// Where the filter holding position `pos` of a chain begins and ends: the
+// separators are commas outside single quotes and not escaped.
+std::pair<qsizetype, qsizetype> filterBounds(const QString& chain, qsizetype pos)
+{
+    qsizetype begin = 0;
+    qsizetype end = chain.size();
+    bool quoted = false;
+    for (qsizetype i = 0; i < chain.size(); ++i) {
+        const QChar c = chain.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+            if (i < pos)
+                begin = i + 1;
+            else {
+                end = i;
+                break;
+            }
+        }
+    }
+    return {begin, end};
+}
+
+bool isOneOf(const QString& arg, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (arg == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, MeasuredStream stream,
+                                                 QStringView marker,
+                                                 const std::function<QString(const QString& filter)>& measure,
+                                                 const QStringList& leadingInputOptions)
+{
+    qsizetype lastInput = -1;
+    for (qsizetype i = 0; i + 1 < lineArgs.size(); ++i) {
+        if (lineArgs.at(i) == QLatin1String("-i"))
+            lastInput = i;
+    }
+    if (lastInput < 0)
+        return std::nullopt;
+    const bool audio = stream == MeasuredStream::Audio;
+    const QLatin1String chainOption = audio ? QLatin1String("-af") : QLatin1String("-vf");
+    QStringList args = leadingInputOptions;
+    args += lineArgs.mid(0, lastInput + 2);
+    // The output's length (-t) cuts what leaves the chain; pictures already
+    // in it when the output ends would still reach a measuring filter (the
+    // crop detection keeps the widest picture it saw), so the measured
+    // video is cut to that length inside the chain too. Audio is not: the
+    // few samples past the end do not move a loudness, and loudnorm reads
+    // an atrim'd end as a change of level.
+    QString cut;
+    for (qsizetype i = lastInput + 2; !audio && i + 1 < lineArgs.size(); ++i) {
+        if (lineArgs.at(i) == QLatin1String("-t"))
+            cut = QStringLiteral("trim=duration=") + escapeFilterValue(lineArgs.at(i + 1)) + QLatin1Char(',');
+    }
+    bool found = false;
+    for (qsizetype i = lastInput + 2; i + 1 < lineArgs.size(); ++i) {
+        const QString& arg = lineArgs.at(i);
+        if (isOneOf(arg, {"-ss", "-t", "-to"}) || (arg == QLatin1String("-map") && !lineArgs.at(i + 1).startsWith(u'['))) {
+            args << arg << lineArgs.at(i + 1);
+            ++i;
+        } else if (arg == chainOption && !found) {
+            const QString& chain = lineArgs.at(i + 1);
+            const qsizetype at = chain.indexOf(marker, 0, Qt::CaseInsensitive);
+            if (at < 0)
+                continue;
+            const auto [begin, end] = filterBounds(chain, at);
+            const QString before = chain.left(begin);
+            if (before.contains(QLatin1String("***")))
+                return std::nullopt;
+            args << chainOption << before + cut + measure(chain.mid(begin, end - begin));
+            found = true;
+            ++i;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    args << (audio ? QStringLiteral("-vn") : QStringLiteral("-an")) << QStringLiteral("-sn") << QStringLiteral("-dn")
+         << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+    return args;
+}
+
 // ---- Black frames ----------------------------------------------------------
 
 Integer framesPerMinute(const QString& videoFps)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kestrova::engine {
@@ -20,6 +21,25 @@ namespace kestrova::engine {
 // ignored), -1 when there is none; with `loudNormDualPassOnly` only records
 // whose LoudNormMode is 1 count.
 qsizetype findFilter(const batchObject& item, QStringView type, bool loudNormDualPassOnly = false);
+
+// ---- Measuring through the line's own chain ------------------------------
+
+enum class MeasuredStream { Audio, Video };
+
+// The arguments of a measurement of what a filter of the line receives: the
+// line's inputs with their input options (the trim's seek among them), its
+// stream choice (-map) and the trim's output side (-ss, -t, -to), and its
+// chain of that kind (-af or -vf) up to the filter holding `marker`, with
+// that filter replaced by `measure(filter text)`; the other kind of stream
+// and subtitles are left out and the result goes to the null muxer.
+// `leadingInputOptions` go in front of the line's arguments (the black frame
+// trim). None when the line holds no such chain with the marker, or when the
+// chain before the marker still holds another marker (a value not measured
+// yet): the caller then measures the source.
+std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, MeasuredStream stream,
+                                                 QStringView marker,
+                                                 const std::function<QString(const QString& filter)>& measure,
+                                                 const QStringList& leadingInputOptions = {});
 
 // ---- Black frames ---------------------------------------------------------
 

@@ -331,11 +331,12 @@ void FFmpegEngine::abandonActiveRun()
     }
 }
 
-void FFmpegEngine::measure(const QStringList& arguments, std::function<void(const QString& output)> done)
+void FFmpegEngine::measure(const QStringList& arguments, std::function<void(const QString& output)> done,
+                           const QProcessEnvironment& env)
 {
     auto output = std::make_shared<QString>();
     runFFmpeg(
-        arguments, QProcessEnvironment::systemEnvironment(), [output](const QString& chunk) { *output += chunk; },
+        arguments, env, [output](const QString& chunk) { *output += chunk; },
         [output, done = std::move(done)](const RunOutcome& outcome) { done(*output + outcome.heldBack); });
 }
 
@@ -405,6 +406,23 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
 }
 
 // ---- Analysis passes ------------------------------------------------------------------
+
+FFmpegEngine::Measurement FFmpegEngine::chainMeasurement(bool audio, QStringView marker,
+                                                         const std::function<QString(const QString&)>& measureFilter,
+                                                         const QStringList& fallback) const
+{
+    QStringList lineArgs;
+    QProcessEnvironment env;
+    QString error;
+    if (encodeCommand(item_->encode_FFmpegCommandLine, &lineArgs, &env, &error)) {
+        // The black frame trim goes in front of the line at the encode.
+        const QStringList leading = platform::splitCommandLine(blackSS_ + blackT_);
+        if (auto args = chainMeasureArguments(lineArgs, audio ? MeasuredStream::Audio : MeasuredStream::Video, marker,
+                                              measureFilter, leading))
+            return {*args, env};
+    }
+    return {fallback, QProcessEnvironment::systemEnvironment()};
+}
 
 void FFmpegEngine::showPassProgress(const QString& statusLine, Integer& shown, const QString& sizeText)
 {
@@ -482,12 +500,16 @@ void FFmpegEngine::lufsPass()
     }
     item.StatusText = QStringLiteral("Retrieving LUFS values..");
     const Integer row = item.EncodeFilterObjects[size_t(index)]->EBUR128;
-    measure(ebur128Arguments(sourceOf(item)), [this, row](const QString& output) {
+    Measurement run = chainMeasurement(
+        true, MarkerLUFS, [](const QString&) { return QStringLiteral("ebur128"); }, ebur128Arguments(sourceOf(item)));
+    if (!run.arguments.contains(QLatin1String("-nostats")))
+        run.arguments.prepend(QStringLiteral("-nostats"));
+    measure(run.arguments, [this, row](const QString& output) {
         const double measured = readIntegratedLoudness(output);
         replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLUFS, QString());
         replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLUFS, ebur128VolumeFilter(row, measured));
         advance(Step::Loudnorm);
-    });
+    }, run.env);
 }
 
 void FFmpegEngine::loudnormPass()
@@ -500,12 +522,20 @@ void FFmpegEngine::loudnormPass()
     }
     item.StatusText = QStringLiteral("Retrieving Loudness values..");
     const FilterObject& filter = *item.EncodeFilterObjects[size_t(index)];
-    const QStringList args = loudnormArguments(sourceOf(item), tenthsText(filter.LoudNormI),
-                                               tenthsText(filter.LoudNormTP), tenthsText(filter.LoudNormLRA));
+    // The measuring loudnorm takes the line's own options, its marker giving
+    // way to the summary.
+    const Measurement run = chainMeasurement(
+        true, MarkerLoudnorm,
+        [](QString filter) {
+            const qsizetype at = filter.indexOf(QStringView(MarkerLoudnorm), 0, Qt::CaseInsensitive);
+            return filter.replace(at, QStringView(MarkerLoudnorm).size(), QStringLiteral(":print_format=summary"));
+        },
+        loudnormArguments(sourceOf(item), tenthsText(filter.LoudNormI), tenthsText(filter.LoudNormTP),
+                          tenthsText(filter.LoudNormLRA)));
     auto reader = std::make_shared<LoudnormReader>();
     auto shown = std::make_shared<Integer>(0);
     runFFmpeg(
-        args, QProcessEnvironment::systemEnvironment(),
+        run.arguments, run.env,
         [this, reader, shown](const QString& chunk) {
             readConsole(chunk, [&](const QString& status) {
                 showPassProgress(status, *shown, ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')'));
@@ -527,7 +557,16 @@ void FFmpegEngine::cropPass()
         return;
     }
     item.StatusText = QStringLiteral("Detecting cropsize..");
-    measure(cropDetectArguments(sourceOf(item), item), [this](const QString& output) {
+    const QStringList fallback = cropDetectArguments(sourceOf(item), item);
+    Measurement run = chainMeasurement(
+        false, MarkerDetectedCropSize, [&fallback](const QString&) { return fallback.at(fallback.indexOf(u"-vf") + 1); },
+        fallback);
+    if (!run.arguments.contains(QLatin1String("-vframes"))) {
+        // The first minute of what the chain gives, as on the source.
+        run.arguments.insert(run.arguments.size() - 3, QStringLiteral("-vframes"));
+        run.arguments.insert(run.arguments.size() - 3, QString::number(framesPerMinute(item.VideoFPS)));
+    }
+    measure(run.arguments, [this](const QString& output) {
         batchObject& item = *item_;
         const QString filter = buildCropFilter(readDetectedCrop(output), item);
         item.StatusText = QStringLiteral("Processing .. ");
@@ -535,7 +574,7 @@ void FFmpegEngine::cropPass()
         replaceFirstMarker(item.encode_FFmpegCommandLinePass3, MarkerDetectedCropSize, filter);
         replaceFirstMarker(item.encode_FFmpegCommandLine, MarkerDetectedCropSize, filter);
         advance(Step::AudioNormalisation);
-    });
+    }, run.env);
 }
 
 void FFmpegEngine::audioNormalisationPass()
@@ -582,15 +621,19 @@ void FFmpegEngine::vidStabPass()
         failJob(QStringLiteral("The private work folder for the stabilisation data cannot be created."));
         return;
     }
+    // The detection sees what the transform will: the chain before it.
+    const FilterObject& filter = *item.EncodeFilterObjects[size_t(index)];
+    const QStringList fallback = vidStabDetectArguments(sourceOf(item), filter, vidStabDataFile_);
+    const Measurement run = chainMeasurement(
+        false, MarkerVidStabDataFile, [&fallback](const QString&) { return fallback.at(fallback.indexOf(u"-vf") + 1); },
+        fallback);
     const QString fragment = platform::quoteArg(escapeFilterValue(vidStabDataFile_));
     replaceAllMarkers(item.encode_FFmpegCommandLinePass1, MarkerVidStabDataFile, fragment);
     replaceAllMarkers(item.encode_FFmpegCommandLinePass3, MarkerVidStabDataFile, fragment);
     replaceAllMarkers(item.encode_FFmpegCommandLine, MarkerVidStabDataFile, fragment);
-
-    const FilterObject& filter = *item.EncodeFilterObjects[size_t(index)];
     auto shown = std::make_shared<Integer>(0);
     runFFmpeg(
-        vidStabDetectArguments(sourceOf(item), filter, vidStabDataFile_), QProcessEnvironment::systemEnvironment(),
+        run.arguments, run.env,
         [this, shown](const QString& chunk) {
             readConsole(chunk, [&](const QString& status) { showPassProgress(status, *shown, QString()); });
         },

@@ -168,7 +168,19 @@ private:
     void abandonActiveRun();
     void latchStop();
     // Runs one measurement and hands its whole console output to `done`.
-    void measure(const QStringList& arguments, std::function<void(const QString& output)> done);
+    void measure(const QStringList& arguments, std::function<void(const QString& output)> done,
+                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    // What a measuring pass runs: the main line's own inputs, trim and chain
+    // up to the filter holding `marker`, that filter replaced by
+    // `measureFilter` (engine::chainMeasureArguments), with the line's
+    // environment; `fallback` on the source when the line has no such chain.
+    struct Measurement {
+        QStringList arguments;
+        QProcessEnvironment env;
+    };
+    Measurement chainMeasurement(bool audio, QStringView marker,
+                                 const std::function<QString(const QString&)>& measureFilter,
+                                 const QStringList& fallback) const;
 
     void beginBody();
     void blackFramesPass();

@@ -203,6 +203,8 @@ void MainEngine::deleteMotionDataFile()
     if (ffmpeg && !ffmpeg->vidStabDataFile().isEmpty())
         QFile::remove(ffmpeg->vidStabDataFile());
     removeItemWorkFiles(*item_);
+    // Every ending, a failed or stopped pass too, takes the pass statistics.
+    removePassLogFiles(item_->outputFile);
 }
 
 void MainEngine::endRun(bool converted)

@@ -1,5 +1,7 @@
 #include "engine/pass_log.h"
 
+#include "engine/work_files.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -39,10 +41,13 @@ QString passLogPrefix(const File& outputFile)
 {
     if (!outputFile)
         return QString();
-    const File folder = outputFile->parent();
-    const QString folderPath = folder ? folder->path() : QStringLiteral("/");
+    QString folderPath = privateWorkFolder();
+    if (folderPath.isEmpty()) {
+        const File folder = outputFile->parent();
+        folderPath = folder ? folder->path() : QStringLiteral("/");
+    }
     return (folderPath.endsWith(QLatin1Char('/')) ? folderPath : folderPath + QLatin1Char('/'))
-        + passLogFileStem(outputFile->name());
+        + passLogFileStem(outputFile->path());
 }
 
 bool isPassLogFileName(const QString& fileName, const QString& stem)
@@ -56,13 +61,12 @@ bool isPassLogFileName(const QString& fileName, const QString& stem)
 
 int removePassLogFiles(const File& outputFile)
 {
-    if (!outputFile)
+    const QString prefix = passLogPrefix(outputFile);
+    if (prefix.isEmpty())
         return 0;
-    const File folder = outputFile->parent();
-    if (!folder)
-        return 0;
-    const QString stem = passLogFileStem(outputFile->name());
-    const QDir dir(folder->path());
+    const qsizetype slash = prefix.lastIndexOf(QLatin1Char('/'));
+    const QString stem = prefix.mid(slash + 1);
+    const QDir dir(slash <= 0 ? QStringLiteral("/") : prefix.left(slash));
     const QStringList names =
         dir.entryList({stem + QStringLiteral("-*")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     int removed = 0;

@@ -1,10 +1,11 @@
 #pragma once
 
 // The statistics files of a multi-pass encode. A multi-pass line tells
-// ffmpeg (with -passlogfile) to write them under a prefix beside the output
-// file; ffmpeg adds "-<stream>.log" (and x264 "-<stream>.log.mbtree"). The
-// command-line builder writes the prefix, the job's successful ending
-// removes the files.
+// ffmpeg (with -passlogfile) to write them under a prefix in the private
+// work folder, named after the output's whole path; ffmpeg adds
+// "-<stream>.log" (and x264 "-<stream>.log.mbtree"). The command-line
+// builder writes the prefix, every ending of the job (done, failed or
+// stopped) removes the files.
 
 #include "records/record_types.h"
 
@@ -19,8 +20,10 @@ namespace kestrova::engine {
 // names stay far below the file-name limit and two names never share one.
 QString passLogFileStem(const QString& outputName);
 
-// The whole prefix: the output's folder, "/" and the file part. Empty for
-// a null file.
+// The whole prefix: the private work folder, "/" and the file part of the
+// output's whole path (so that outputs of one name in two folders never
+// share one); the output's own folder when there is no work folder. Empty
+// for a null file.
 QString passLogPrefix(const File& outputFile);
 
 // True for the names of the statistics files written under `stem`:
@@ -28,7 +31,7 @@ QString passLogPrefix(const File& outputFile);
 // prefixes, even ones that begin with the same text, do not count.
 bool isPassLogFileName(const QString& fileName, const QString& stem);
 
-// Deletes the statistics files of the output in its folder, the .mbtree
+// Deletes the statistics files of the output under its prefix, the .mbtree
 // files first; returns how many were deleted.
 int removePassLogFiles(const File& outputFile);
 

@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "batch/output_reservations.h"
+#include "cmdline/cmdline_host.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/text_rules.h"
 #include "engine/after_job.h"
@@ -13,6 +14,7 @@
 #include "platform/command_text.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
+#include "tools/save_names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,12 +79,22 @@ QString VideoOption(const QString& standard, const QString& aspect)
     return standard;
 }
 
+QStringList MissingAuthoringTools()
+{
+    QStringList missing;
+    for (const char* tool : {"dvdauthor", "genisoimage"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            missing << QLatin1String(tool);
+    }
+    return missing;
+}
+
 QString SuggestedName(const QString& sourceName)
 {
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
     QString name = dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-DVD");
     name.remove(QLatin1String("/ "));
-    return name;
+    return toolfiles::DialogSafeName(name);
 }
 
 bool ReadProgress(const QString& chunk, Integer progressmax, Integer baseline, double* progress, QString* sizeText)
@@ -134,14 +146,15 @@ QString DVDFFmpegEngine::dvdFolder() const
 
 void DVDFFmpegEngine::MakeISOCode()
 {
-    const batchObject& first = requireObject(BatchItems.at(0), "null batch item");
-    const File folder = requireObject(first.sourcePath, "no source").parent();
-    // A folder of this job's own beside the source: the VOB files and the
-    // DVD folder of two jobs never meet, and the clean-up removes nothing
-    // the job did not make.
-    QTemporaryDir job(requireObject(folder, "no source folder").path() + QStringLiteral("/kestrova-dvd-XXXXXX"));
+    const File image = requireObject(dvdisoFileName, "no image file").parent();
+    // A folder of this job's own in the output folder (where the image
+    // goes), never beside the sources: the VOB files and the DVD folder of
+    // two jobs never meet, and the clean-up removes nothing the job did not
+    // make.
+    const QString outputFolder = requireObject(image, "no output folder").path();
+    QTemporaryDir job(outputFolder + QStringLiteral("/kestrova-dvd-XXXXXX"));
     if (!job.isValid()) {
-        failJob(QStringLiteral("The DVD work folder could not be made beside ") + first.sourcePath->nativePath()
+        failJob(QStringLiteral("The DVD work folder could not be made in ") + QDir::toNativeSeparators(outputFolder)
                 + QStringLiteral(": ") + job.errorString());
         return;
     }
@@ -384,6 +397,16 @@ StartOutcome StartMakeISO(qint64 index, const dvd::Choices& choices)
     if (BatchItems.isEmpty() || !choices.isoFile)
         return StartOutcome::Refused;
     const BatchItemPtr first = BatchItems.at(0);
+    // The authoring tools are asked for before any VOB file is encoded.
+    const QStringList missing = dvd::MissingAuthoringTools();
+    if (!missing.isEmpty()) {
+        cmdlineHost().showMessage(
+            QStringLiteral("%1 not installed.").arg(missing.join(QStringLiteral(" and "))
+                                                    + (missing.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))),
+            QStringLiteral("\n\nMaking a DVD needs dvdauthor and genisoimage. Install them (for example: sudo apt "
+                           "install dvdauthor genisoimage) and try again."));
+        return StartOutcome::Refused;
+    }
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
     const StartOutcome prepared = PrepareItemLines(index, QLatin1String(ModeMakeISO));

@@ -3,8 +3,9 @@
 // The DVD job: every batch file encoded into a VOB file with the first
 // item's DVD line, the VOB files authored into a DVD folder (dvdauthor),
 // the folder made into an ISO image (genisoimage), and the image burned
-// on request. The job works in a folder of its own beside the first
-// item's source and removes only what it made there.
+// on request. Start refuses while an authoring tool is missing, before any
+// encode. The job works in a folder of its own in the output folder (the
+// image's folder) and removes only what it made there.
 
 #include "cmdline/encode_starter.h"
 #include "engine/ffmpeg_engine.h"
@@ -44,8 +45,10 @@ QStringList ChapterArguments(const QString& chapters);
 QString VideoOption(const QString& standard, const QString& aspect);
 
 // The suggested image name: the source name up to its last ".", then
-// "-DVD"; "/ " removed.
+// "-DVD"; "/ " and double quotes removed.
 QString SuggestedName(const QString& sourceName);
+// The authoring tools (dvdauthor, genisoimage) not found on the PATH.
+QStringList MissingAuthoringTools();
 
 // Reads one chunk of a VOB encode's output: the first "time=" and the
 // first "size=" (also in "Lsize=") of it. Sizes count K as 1000 bytes.

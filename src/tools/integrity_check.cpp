@@ -16,8 +16,40 @@ QString LevelWord(int row)
 
 QStringList Arguments(const QString& level, const QString& source)
 {
-    return {QStringLiteral("-v"), level, QStringLiteral("-i"), source, QStringLiteral("-hide_banner"),
-            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+    return {QStringLiteral("-v"), QStringLiteral("level+") + level, QStringLiteral("-i"), source,
+            QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+}
+
+int ErrorCount(const QString& log)
+{
+    int errors = 0;
+    for (const QStringView line : QStringView(log).split(u'\n')) {
+        // "[error] ..." or "[h264 @ 0x55d0] [error] ...": the tag is the
+        // first or the second bracketed part of the line.
+        QStringView rest = line.trimmed();
+        for (int part = 0; part < 2 && rest.startsWith(u'['); ++part) {
+            const qsizetype close = rest.indexOf(u']');
+            if (close < 0)
+                break;
+            const QStringView tag = rest.mid(1, close - 1);
+            if (tag == u"error" || tag == u"fatal" || tag == u"panic") {
+                ++errors;
+                break;
+            }
+            rest = rest.mid(close + 1).trimmed();
+        }
+    }
+    return errors;
+}
+
+QString Summary(const QString& source, int errors, bool stopped)
+{
+    if (stopped)
+        return QStringLiteral("Checking of %1 cancelled by user.").arg(source);
+    const QString found = errors == 0 ? QStringLiteral("No errors found.")
+                          : errors == 1 ? QStringLiteral("1 error found.")
+                                        : QStringLiteral("%1 errors found.").arg(errors);
+    return QStringLiteral("Finished checking %1. %2").arg(source, found);
 }
 
 } // namespace integrity

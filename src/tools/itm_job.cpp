@@ -1,5 +1,7 @@
 #include "tools/itm_job.h"
 
+#include "tools/save_names.h"
+
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
 #include "engine/engine_text.h"
@@ -63,7 +65,7 @@ Integer FrameCount(const QString& chunk)
 QString SuggestedName(const QString& sourceName)
 {
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-movie");
+    return toolfiles::DialogSafeName(dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-movie"));
 }
 
 } // namespace itm

@@ -7,6 +7,7 @@
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
 #include "rules/rules_host.h"
+#include "tools/save_names.h"
 
 #include <array>
 
@@ -135,7 +136,7 @@ void ApplySourceFormat()
 QString SuggestedName(const QString& sourceName)
 {
     const qsizetype dot = sourceName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-merged");
+    return toolfiles::DialogSafeName(dot < 0 ? sourceName : sourceName.left(dot) + QLatin1String("-merged"));
 }
 
 namespace {

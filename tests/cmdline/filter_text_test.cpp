@@ -9,6 +9,7 @@
 #include "cmdline/filter_values.h"
 #include "cmdline/font_table.h"
 #include "cmdline/output_naming.h"
+#include "cmdline/source_time.h"
 #include "cmdline/video_codec_options.h"
 #include "cmdline/video_filters.h"
 
@@ -350,7 +351,9 @@ TEST_F(FilterText, TimecodeAndTextTexts)
              f.RenderTimeCodeStart = QStringLiteral("09:57:00:00");
          })},
                                    [](batchObject& item) { item.video()->fps = QStringLiteral("29.97fps NTSC"); });
-    EXPECT_EQ(optionValue(timecode, QStringLiteral("-vf")),
+    // The chain keeps the source-time places until the build knows its
+    // seek; without one they take the texts as typed.
+    EXPECT_EQ(SourceTimeApplied(optionValue(timecode, QStringLiteral("-vf")), 0),
               QLatin1String("drawtext=fontsize=20:fontfile=") + arial
                   + QLatin1String(": text=frame %{n} %{pict_type} %{pts \\\\: hms}: r=29.97 :x=main_w-20-text_w: "
                                   "y=main_h-30: fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,drawtext=fontsize=20:"
@@ -372,7 +375,7 @@ TEST_F(FilterText, TimecodeAndTextTexts)
              f.DrawTextBoxColor = Color::fromRgb(1, 2, 3);
              f.DrawTextBoxBorderW = 3;
          })});
-    EXPECT_EQ(optionValue(drawn, QStringLiteral("-vf")),
+    EXPECT_EQ(SourceTimeApplied(optionValue(drawn, QStringLiteral("-vf")), 0),
               QLatin1String("drawtext=fontfile=") + arial
                   + QLatin1String(":fontsize=40:fontcolor=0xFF0500@0.5:text='%{pts}':x=w-t*w/2.5:y=main_h-30:shadowx=0:"
                                   "shadowy=0:shadowcolor=000000@0.5:box=1:boxcolor=010203@0.5:borderw=3"));

@@ -56,7 +56,7 @@ TEST_F(OutputNamingTest, FolderAndNumbering)
     EXPECT_TRUE(exists(QStringLiteral("out/clip.mp4"))) << "the name is reserved at once";
     EXPECT_EQ(QFileInfo(path(QStringLiteral("out/clip.mp4"))).size(), 0);
     EXPECT_EQ(made(index), QStringLiteral("out/clip-0.mp4")) << "a rebuild starts from the reserved file";
-    EXPECT_EQ(made(index), QStringLiteral("out/clip-0-0.mp4"));
+    EXPECT_EQ(made(index), QStringLiteral("out/clip-1.mp4")) << "the number is worked out afresh, not added to";
 
     BatchItems.clear();
     const qint64 other = item(QStringLiteral("v/clip.mkv"));
@@ -160,7 +160,7 @@ TEST_F(OutputNamingTest, SuffixMemoAddsAFieldOnlyWhenTheChoiceChanges)
     EXPECT_EQ(made(index), QStringLiteral("out/clip_H264-0.mp4"));
     prefs().PrefSuffixText = QStringLiteral("<preset name>");
     m_item->EncodePresetName = QStringLiteral("Web");
-    EXPECT_EQ(made(index), QStringLiteral("out/clip_H264-0_Web.mp4"));
+    EXPECT_EQ(made(index), QStringLiteral("out/clip_H264_Web.mp4")) << "the last run's number does not stick";
 }
 
 TEST_F(OutputNamingTest, FailuresAreReportedNotThrownAsCrashes)

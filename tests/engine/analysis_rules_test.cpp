@@ -2,6 +2,7 @@
 #include "engine/dash_manifest.h"
 #include "engine/markers.h"
 #include "engine/pass_log.h"
+#include "engine/work_files.h"
 #include "platform/command_text.h"
 
 #include "qstring_printer.h"
@@ -307,7 +308,11 @@ TEST(PassLogRules, PrefixStaysShortAndUnique)
     const QString stem = passLogFileStem(longName);
     EXPECT_LE(stem.size() + QStringLiteral("-0.log.mbtree").size(), 200);
     EXPECT_NE(stem, passLogFileStem(otherLong));
-    EXPECT_EQ(passLogPrefix(makeFile(QStringLiteral("/out/a.mp4"))), QStringLiteral("/out/kestrova_612E6D7034"));
+    // In the private work folder, named after the output's whole path: two
+    // outputs of one name in two folders never share one.
+    EXPECT_EQ(passLogPrefix(makeFile(QStringLiteral("/out/a.mp4"))),
+              privateWorkFolder() + QStringLiteral("/kestrova_2F6F75742F612E6D7034"));
+    EXPECT_NE(passLogPrefix(makeFile(QStringLiteral("/out/a.mp4"))), passLogPrefix(makeFile(QStringLiteral("/in/a.mp4"))));
 
     EXPECT_TRUE(isPassLogFileName(QStringLiteral("kestrova_61-0.log"), QStringLiteral("kestrova_61")));
     EXPECT_TRUE(isPassLogFileName(QStringLiteral("kestrova_61-0.log.mbtree"), QStringLiteral("kestrova_61")));
@@ -318,23 +323,25 @@ TEST(PassLogRules, PrefixStaysShortAndUnique)
 
 TEST(PassLogRules, RemovesOnlyTheJobsFiles)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(privateWorkFolder() + QStringLiteral("/out-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
     const File output = makeFile(dir.filePath(QStringLiteral("a.mp4")));
-    const QString stem = passLogFileStem(QStringLiteral("a.mp4"));
-    const QString otherStem = passLogFileStem(QStringLiteral("ab.mp4"));
+    const QString stem = passLogFileStem(output->path());
+    const QString otherStem = passLogFileStem(dir.filePath(QStringLiteral("ab.mp4")));
     const QStringList mine{stem + "-0.log", stem + "-0.log.mbtree"};
-    const QStringList others{otherStem + "-0.log", "other-0.log", "a.mp4"};
+    const QStringList others{otherStem + "-0.log", "other-0.log"};
+    const QDir work(privateWorkFolder());
     for (const QString& name : mine + others) {
-        QFile f(dir.filePath(name));
+        QFile f(work.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_EQ(removePassLogFiles(output), 2);
-    QStringList left = QDir(dir.path()).entryList(QDir::Files);
-    left.sort();
-    QStringList expected = others;
-    expected.sort();
-    EXPECT_EQ(left, expected);
+    for (const QString& name : mine)
+        EXPECT_FALSE(QFileInfo::exists(work.filePath(name))) << name.toStdString();
+    for (const QString& name : others) {
+        EXPECT_TRUE(QFileInfo::exists(work.filePath(name))) << name.toStdString();
+        QFile::remove(work.filePath(name));
+    }
 }
 
 // ---- DASH ------------------------------------------------------------------------------

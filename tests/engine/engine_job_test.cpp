@@ -715,7 +715,9 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
     ASSERT_TRUE(runUntil([&] { return ended(item); }));
     ASSERT_EQ(factory.createdCount(), 8);
     const QStringList firstArgs{"-vframes", "-ss", "-af", "-af", "-an", "-af", "-vf"};
-    const QStringList firstValues{"1500", "3", "ebur128", "loudnorm=I=-16:TP=-1.5:LRA=11:print_format=summary",
+    // The loudnorm measurement runs through the line's chain: the gain the
+    // EBU R128 pass put before it, and the line's own loudnorm options.
+    const QStringList firstValues{"1500", "3", "ebur128", "volume=7.5dB,loudnorm=I=-16:print_format=summary",
                                   "-vf", "volumedetect", QString()};
     for (int i = 0; i < 7; ++i) {
         const QStringList args = factory.log(i)->starts.at(0).arguments;

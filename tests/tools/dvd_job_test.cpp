@@ -267,6 +267,45 @@ TEST_F(DVDJobTest, FullResolutionAndAFailingAuthoringTool)
     EXPECT_EQ(host.isoResets, 2);
 }
 
+// The authoring tools are asked for at Start, before any VOB is encoded;
+// with them the job's work folder lies in the image's folder, not beside
+// the sources.
+TEST_F(DVDJobTest, TheToolsAreCheckedFirstAndTheWorkFolderIsInTheOutputFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sources")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("out")));
+    ASSERT_TRUE(importClip(QStringLiteral("sources/a.mp4"), 1));
+    prepareFirstItem();
+    dvd::Choices choices;
+    choices.isoFile = makeFile(dir.filePath(QStringLiteral("out/disc.iso")));
+
+    QTemporaryDir emptyBin;
+    oldPath = qgetenv("PATH");
+    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    runs.clear();
+    EXPECT_EQ(StartMakeISO(0, choices), StartOutcome::Refused);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QLatin1String("dvdauthor and genisoimage are not installed.")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(runs.isEmpty()) << "no encode started";
+    EXPECT_FALSE(BatchItems.at(0)->Engine);
+    qputenv("PATH", oldPath);
+
+    QStringList workFolders;
+    onStart = [&](const QStringList& run) {
+        for (const QString& arg : run)
+            if (arg.contains(QLatin1String("/kestrova-dvd-")))
+                workFolders << QFileInfo(arg).path();
+    };
+    ASSERT_TRUE(runJob(choices));
+    EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(workFolders.isEmpty());
+    for (const QString& folder : workFolders)
+        EXPECT_TRUE(folder.startsWith(dir.filePath(QStringLiteral("out/kestrova-dvd-")))) << folder.toStdString();
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("sources"))).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs).isEmpty());
+    EXPECT_GT(QFileInfo(choices.isoFile->path()).size(), 0);
+}
+
 TEST_F(DVDJobTest, AStopDuringTheSecondOfThreeLeavesNothing)
 {
     for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})

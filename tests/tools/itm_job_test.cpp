@@ -144,4 +144,21 @@ TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
 }
 
+// The movie's rate is the tool's own: the first item's records keep their
+// values, and a clip encoded afterwards keeps its own rate.
+TEST_F(ImagesToMovieTest, TheToolsRateChangesNoItem)
+{
+    ASSERT_TRUE(makeSequence(QStringLiteral("rate")));
+    const BatchItemPtr first = BatchItems.at(0);
+    ASSERT_TRUE(first->video());
+    const QString itemRate = first->video()->fps;
+    ImagesToMovie.fpsText = QStringLiteral("12");
+    const QJsonObject video = run(QStringLiteral("twelve"));
+    EXPECT_EQ(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("12/1"));
+    EXPECT_EQ(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("10"));
+    EXPECT_EQ(first->video()->fps, itemRate);
+    for (const BatchItemPtr& item : BatchItems)
+        EXPECT_FALSE(item->video() && item->video()->fps == QLatin1String("12"));
+}
+
 } // namespace

@@ -57,6 +57,24 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     connect(m_check, &IntegrityCheck::finished, this, &WindowCheckIntegrity::checkEnded);
     connect(PushButton1, &PushButton::clicked, this, &WindowCheckIntegrity::PushButton1_Action);
     ApplySecondaryWindowBackground(this);
+    if (BatchItems.isValidIndex(SelectedBatchIndex))
+        setItem(BatchItems.at(SelectedBatchIndex));
+}
+
+void WindowCheckIntegrity::setItem(const BatchItemPtr& item)
+{
+    if (isChecking())
+        return;
+    m_item = item;
+    showItem();
+}
+
+void WindowCheckIntegrity::showItem()
+{
+    const QString name = m_item && m_item->sourcePath ? m_item->sourcePath->nativePath() : QString();
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Check Integrity")
+                                  : QStringLiteral("Check Integrity - ") + m_item->sourcePath->name());
+    TextAreaLog->setText(name.isEmpty() ? QString() : QStringLiteral("File: ") + name + QLatin1Char('\n'));
 }
 
 bool WindowCheckIntegrity::isChecking() const
@@ -70,12 +88,17 @@ void WindowCheckIntegrity::PushButton1_Action()
         m_check->stop();
         return;
     }
-    if (!CurrentFFmpegExecutable || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!CurrentFFmpegExecutable || !m_item)
         return;
-    const File source = BatchItems.at(SelectedBatchIndex)->sourcePath;
+    if (BatchItems.indexOf(m_item) < 0) {
+        TextAreaLog->setText(QStringLiteral("The file is no longer in the batch list."));
+        return;
+    }
+    const File source = m_item->sourcePath;
     if (!source)
         return;
-    TextAreaLog->setText(QString());
+    m_checkedFile = source->nativePath();
+    TextAreaLog->setText(QStringLiteral("File: ") + m_checkedFile + QLatin1Char('\n'));
     ProgressBar1->show();
     ProgressBar1->setEnabled(true);
     PopupMenuLogType->setEnabled(false);
@@ -87,8 +110,7 @@ void WindowCheckIntegrity::PushButton1_Action()
 void WindowCheckIntegrity::checkEnded(bool stopped)
 {
     TextAreaLog->appendText(QStringLiteral("\n\n\n")
-                            + (stopped ? QStringLiteral("Checking cancelled by user.")
-                                       : QStringLiteral("Finished checking file.")));
+                            + integrity::Summary(m_checkedFile, integrity::ErrorCount(TextAreaLog->text()), stopped));
     ProgressBar1->hide();
     ProgressBar1->setEnabled(false);
     PopupMenuLogType->setEnabled(true);

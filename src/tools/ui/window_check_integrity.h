@@ -1,8 +1,11 @@
 #pragma once
 
-// The integrity check of the selected item's source file: ffmpeg decodes
-// it at the chosen log level and its messages fill the log. One instance,
-// created on first use; closing it ends it, except while a check runs.
+// The integrity check of one item's source file: ffmpeg decodes it at the
+// chosen log level and its messages fill the log. The window holds its
+// item's handle from the moment it opens (the selected item, or the one a
+// row's menu names), names the file and ends with what was found. One
+// instance, created on first use; closing it ends it, except while a check
+// runs.
 
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
@@ -25,8 +28,10 @@ public:
     TextArea* TextAreaLog = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
 
-    // Starts a check of the selected item's source, or asks the running
-    // one to stop.
+    // The item the next check reads; ignored while a check runs.
+    void setItem(const BatchItemPtr& item);
+    BatchItemPtr item() const { return m_item; }
+    // Starts a check of the item's source, or asks the running one to stop.
     void PushButton1_Action();
     bool isChecking() const;
     IntegrityCheck* check() const { return m_check; }
@@ -39,7 +44,11 @@ private:
     WindowCheckIntegrity();
     void checkEnded(bool stopped);
 
+    void showItem();
+
     IntegrityCheck* m_check = nullptr;
+    BatchItemPtr m_item;
+    QString m_checkedFile;
     Anchors* m_anchors = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "app/ui_services.h"
 #include "cmdline/command_line_builder.h"
 #include "tools/itm_job.h"
+#include "tools/save_names.h"
 #include "tools/ui/tool_window_controls.h"
 
 #include <QDir>
@@ -224,7 +225,6 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
 
     connect(imageStartButton, &PushButton::clicked, this, &WindowITM::imageStartButton_Action);
     connect(imageStartButton1, &PushButton::clicked, this, &WindowITM::imageStartButton1_Action);
-    connect(ImageSourceFPS, &ComboBox::changed, this, &WindowITM::ImageSourceFPS_Change);
 
     askFileName = [this](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
         const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Images to Movie"),
@@ -256,17 +256,6 @@ void WindowITM::initialise()
     ITMProgressBar->hide();
 }
 
-void WindowITM::ImageSourceFPS_Change()
-{
-    if (BatchItems.isEmpty())
-        return;
-    if (const auto video = BatchItems.at(0)->video()) {
-        static const QRegularExpression number(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)"));
-        const QRegularExpressionMatch m = number.match(ImageSourceFPS->text());
-        video->fps = m.hasMatch() ? QString::number(m.captured(1).toDouble()) : QStringLiteral("0");
-    }
-}
-
 void WindowITM::imageStartButton_Action()
 {
     if (BatchItems.count() < 2 || !BatchItems.at(0)->sourcePath)
@@ -274,12 +263,12 @@ void WindowITM::imageStartButton_Action()
     if (const auto job = std::dynamic_pointer_cast<ITMMainEngine>(BatchItems.at(0)->Engine); job && !job->hasEnded())
         return;
     const BatchItemPtr first = BatchItems.at(0);
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const std::optional<QString> chosen
-        = askFileName ? askFileName(desktop, itm::SuggestedName(first->sourcePath->name())) : std::nullopt;
+    const std::optional<QString> chosen = askFileName
+        ? askFileName(toolfiles::SaveDialogFolder(*first), itm::SuggestedName(first->sourcePath->name()))
+        : std::nullopt;
     if (!chosen || chosen->isEmpty() || BatchItems.count() < 2 || BatchItems.at(0) != first)
         return;
-    first->outputFile = makeFile(*chosen + first->EncodeFileExtension);
+    first->outputFile = makeFile(toolfiles::WithExtension(*chosen, first->EncodeFileExtension));
     first->Suffix.clear();
     first->Prefix.clear();
 

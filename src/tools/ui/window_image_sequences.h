@@ -100,7 +100,6 @@ public:
 
     void imageStartButton_Action();  // Create
     void imageStartButton1_Action(); // Close
-    void ImageSourceFPS_Change();
 
 protected:
     // Closing (and Escape) is Close while "Close" shows.

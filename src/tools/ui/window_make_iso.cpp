@@ -1,5 +1,6 @@
 #include "tools/ui/window_make_iso.h"
 
+#include "tools/save_names.h"
 #include "tools/ui/tool_window_controls.h"
 
 #include "batch/module_state.h"
@@ -172,12 +173,12 @@ void WindowMakeISO::HUDButtonStartMakeISO_Action()
     if (BatchItems.isEmpty() || !BatchItems.at(0)->sourcePath)
         return;
     const BatchItemPtr first = BatchItems.at(0);
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const std::optional<QString> chosen
-        = askFileName ? askFileName(desktop, dvd::SuggestedName(first->sourcePath->name())) : std::nullopt;
+    const std::optional<QString> chosen = askFileName
+        ? askFileName(toolfiles::SaveDialogFolder(*first), dvd::SuggestedName(first->sourcePath->name()))
+        : std::nullopt;
     if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;
-    const QString iso = *chosen + QStringLiteral(".iso");
+    const QString iso = toolfiles::WithExtension(*chosen, QStringLiteral(".iso"));
     // The image replaces no file unasked.
     if (QFileInfo::exists(iso) && !(askReplace && askReplace(iso)))
         return;

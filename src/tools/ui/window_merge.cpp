@@ -1,5 +1,6 @@
 #include "tools/ui/window_merge.h"
 
+#include "tools/save_names.h"
 #include "tools/ui/tool_window_controls.h"
 
 #include "batch/module_state.h"
@@ -172,18 +173,14 @@ void WindowMerge::HUDButtonStartMakeISO_Action()
     const File source = first->sourcePath;
     if (!source)
         return;
-    QString folder;
-    if (prefs().PrefOutputFolderSameAsSource && source->parent())
-        folder = source->parent()->path();
-    else if (OutputPath)
-        folder = OutputPath->path();
+    const QString folder = toolfiles::SaveDialogFolder(*first);
     const std::optional<QString> chosen = askFileName ? askFileName(folder, merge::SuggestedName(source->name()))
                                                       : std::nullopt;
     // The dialog let other events run: the batch may have changed.
     if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;
     const int mode = MergeModeOptions->selectedRowIndex();
-    first->outputFile = makeFile(*chosen + first->EncodeFileExtension);
+    first->outputFile = makeFile(toolfiles::WithExtension(*chosen, first->EncodeFileExtension));
     if (mode != 0 && mode != 1)
         return;
     MergeSettings.copySubtitles = MergingCopySubtitles->value();

@@ -1,7 +1,9 @@
 #include "ui/aux/media_info_window.h"
 
 #include "app/ui_services.h"
+#include "batch/module_state.h"
 #include "media/mediainfo.h"
+#include "media/probe_run.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/media_info_report.h"
 #include "controls/anchors.h"
@@ -37,6 +39,27 @@ void placeStaggered(WindowMediaInfo* window)
     if (at.x() > area.right() - KeptInView || at.y() > area.bottom() - KeptInView)
         at = area.topLeft() + QPoint(StaggerStep, StaggerStep);
     window->move(at);
+}
+
+// ffmpeg's report of the file (what the import reads), one line a row: the
+// text before its first ": " and the rest, under a heading row.
+QList<MediaInfoRow> FFmpegReportRows(const QString& path)
+{
+    QList<MediaInfoRow> rows;
+    if (!CurrentFFmpegExecutable || path.isEmpty())
+        return rows;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const ProbeOutcome probe = RunProbe(CurrentFFmpegExecutable->path(), ProbeArguments(absolute), absolute);
+    rows << MediaInfoRow{QStringLiteral("FFmpeg report"), QString()};
+    for (const QString& line : probe.text.split(QLatin1Char('\n'))) {
+        const QString text = line.trimmed();
+        if (text.isEmpty())
+            continue;
+        const qsizetype colon = text.indexOf(QLatin1String(": "));
+        rows << (colon <= 0 ? MediaInfoRow{text, QString()}
+                            : MediaInfoRow{text.left(colon).trimmed(), text.mid(colon + 2).trimmed()});
+    }
+    return rows;
 }
 
 } // namespace
@@ -105,6 +128,15 @@ void ShowMediaInfo(const QString& path, bool full)
     WindowMediaInfo* window = WindowMediaInfo::create();
     window->setWindowTitle(path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     window->dtListBox1->setRowCount(0);
+    if (tool.isEmpty()) {
+        // Without the tool the window says so and shows ffmpeg's own report.
+        window->addRow(QStringLiteral("MediaInfo is not installed"),
+                       QStringLiteral("Install the \"mediainfo\" package (for example: sudo apt install mediainfo) "
+                                      "for its full report."));
+        for (const MediaInfoRow& row : FFmpegReportRows(path))
+            window->addRow(row.name, row.value);
+        return;
+    }
     if (!lines)
         return;
     for (const QString& line : *lines) {

@@ -41,8 +41,9 @@ private:
 
 // Runs the MediaInfo tool on the file at `path` (its full report when
 // `full`) and opens a new window titled with the file's absolute path that
-// lists the report; a tool that is missing or gives nothing leaves the
-// window empty. The run's wait is bounded.
+// lists the report; a tool that gives nothing leaves the window empty. When
+// the tool is not installed the window says so, how to get it, and lists
+// ffmpeg's own report of the file. The runs' waits are bounded.
 void ShowMediaInfo(const QString& path, bool full);
 
 } // namespace kestrova

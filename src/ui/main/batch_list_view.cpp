@@ -553,6 +553,11 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
     QAction* pasteAll = menu.addAction(QStringLiteral("Paste Settings to All"));
     menu.addSeparator();
     QAction* integrity = menu.addAction(QStringLiteral("Check Integrity"));
+    // The row the menu was opened on, held across the menu's own events.
+    const Integer menuRow = BatchListBox->rowFromY(y);
+    const BatchItemPtr menuItem = BatchItems.isValidIndex(menuRow) ? BatchItems.at(menuRow)
+        : BatchItems.isValidIndex(ClickedRow)                      ? BatchItems.at(ClickedRow)
+                                                                    : nullptr;
 
     const QPoint origin = mapToGlobal(QPoint(0, 0));
     QAction* chosen = PopupListMenu(menu, QPoint(origin.x() + 30 + x, origin.y() + y));
@@ -577,6 +582,8 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
     } else if (chosen == integrity) {
         if (CurrentFFmpegExecutable) {
             WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
+            if (menuItem && BatchItems.indexOf(menuItem) >= 0)
+                window.setItem(menuItem);
             window.show();
             window.raise();
         }

@@ -8,6 +8,7 @@
 #include "batch/file_helpers.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "cmdline/video_codec_options.h"
 #include "prefs/preferences.h"
 #include "controls/owner_draw_list.h"
 #include "ui/main/paint_helpers.h"
@@ -507,7 +508,10 @@ QString VideoSummaryText(const batchObject& item)
         return v.codec;
     const auto original = [](const QString& value) { return sameText(value, QStringLiteral("Original")); };
     QString text = v.codec + QStringLiteral(" ");
-    text += original(v.resolution) ? item.VideoResolution : v.resolution;
+    // The size the line writes ("Do not scale up" fits the preset's box
+    // to the source), the record's text when it writes none.
+    const QString planned = original(v.resolution) ? QString() : PlannedVideoSizeText(item);
+    text += original(v.resolution) ? item.VideoResolution : planned.isEmpty() ? v.resolution : planned;
     text += QStringLiteral(" ");
     QString fps = original(v.fps) ? item.VideoFPS : v.fps;
     const qsizetype blank = fps.indexOf(QLatin1Char(' '));

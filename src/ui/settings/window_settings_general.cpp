@@ -39,6 +39,9 @@ double sizeInMegabytes(const QString& sizeText)
     return number;
 }
 
+// The bitrate preset row "Medium Quality": an estimate from size and rate.
+constexpr Integer kMediumQualityEstimate = 4;
+
 QString plainNumber(double value)
 {
     return QString::number(value, 'g', 12);
@@ -162,6 +165,21 @@ void WindowSettings::Convert_XPassEncodig_Change()
             return;
         }
         video->CRF = -1;
+        video->QVideo = -1;
+        // The passes need a bitrate: without one of the user's the item's
+        // estimate at medium quality, worked out from the output's size
+        // and rate when the line is built.
+        const bool ownBitrate = video->bitratePreset >= 1 || leadingNumber(video->bitrateManual) > 0
+            || !record->EncodeOption_TargetFileSize.isEmpty();
+        if (!ownBitrate)
+            video->bitratePreset = kMediumQualityEstimate;
+        WindowVideoSettings* window = WindowVideoSettings::existing();
+        if (window && window->targetItem() == item) {
+            window->VideoCRF->setValue(-1);
+            window->VideoQVideo->setValue(-1);
+            if (!ownBitrate)
+                window->VideoBitRatePreset->setSelectedRowIndex(int(kMediumQualityEstimate));
+        }
     }
     record->EncodeOption_XPassEncoding = passes;
 }

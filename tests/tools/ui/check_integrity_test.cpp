@@ -35,8 +35,9 @@ protected:
 
     QString check(const QString& source, int row = 1)
     {
-        addItem(source);
+        const BatchItemPtr item = addItem(source);
         WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
+        window.setItem(item);
         window.PopupMenuLogType->setSelectedRowIndex(row);
         window.PushButton1->click();
         EXPECT_EQ(window.PushButton1->text(), QStringLiteral("Stop Checking"));
@@ -51,9 +52,10 @@ TEST_F(CheckIntegrityTest, AGoodFileADamagedOneAndTheArguments)
 {
     const QString good = dir.filePath(QStringLiteral("-good file.mp4"));
     ASSERT_TRUE(makeTestClip(good, 1));
-    EXPECT_EQ(check(good), QStringLiteral("\n\n\nFinished checking file."));
+    EXPECT_EQ(check(good), QStringLiteral("File: ") + good + QStringLiteral("\n\n\n\nFinished checking ") + good
+                               + QStringLiteral(". No errors found."));
     ASSERT_FALSE(runs.isEmpty());
-    EXPECT_EQ(runs.last(), (QStringList{QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), good,
+    EXPECT_EQ(runs.last(), (QStringList{QStringLiteral("-v"), QStringLiteral("level+warning"), QStringLiteral("-i"), good,
                                         QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("null"),
                                         QStringLiteral("-")}));
 
@@ -68,7 +70,43 @@ TEST_F(CheckIntegrityTest, AGoodFileADamagedOneAndTheArguments)
     cut.close();
     const QString log = check(damaged, 0);
     EXPECT_TRUE(log.contains(QLatin1String("moov atom not found"))) << log.toStdString();
-    EXPECT_TRUE(log.endsWith(QLatin1String("\n\n\nFinished checking file.")));
+    EXPECT_TRUE(log.startsWith(QStringLiteral("File: ") + damaged + QLatin1Char('\n'))) << log.toStdString();
+    // ffmpeg reports the missing index and the unreadable input.
+    const int errors = integrity::ErrorCount(log);
+    EXPECT_GE(errors, 2) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("\n\n\nFinished checking %1. %2 errors found.").arg(damaged).arg(errors)))
+        << log.toStdString();
+}
+
+// The window checks the item it was opened for, whatever is selected when
+// its button is pressed, and refuses once that item has left the batch.
+TEST_F(CheckIntegrityTest, TheWindowChecksTheItemItWasOpenedFor)
+{
+    const QString first = dir.filePath(QStringLiteral("first.mp4"));
+    const QString second = dir.filePath(QStringLiteral("second.mp4"));
+    ASSERT_TRUE(makeTestClip(first, 1));
+    ASSERT_TRUE(makeTestClip(second, 1));
+    const BatchItemPtr firstItem = addItem(first);
+    const BatchItemPtr secondItem = addItem(second);
+    SelectedBatchIndex = 0;
+    WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
+    EXPECT_EQ(window.item(), firstItem) << "the selected item when it opens";
+    window.setItem(secondItem); // the row a menu was opened on
+    SelectedBatchIndex = 0;
+    EXPECT_EQ(window.TextAreaLog->text(), QStringLiteral("File: ") + second + QLatin1Char('\n'));
+    window.PushButton1->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 60000));
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs.last().value(3), second);
+    EXPECT_TRUE(window.TextAreaLog->text().endsWith(QStringLiteral("Finished checking ") + second
+                                                    + QStringLiteral(". No errors found.")));
+
+    const qsizetype before = runs.size();
+    BatchItems.removeAt(1);
+    window.PushButton1->click();
+    EXPECT_FALSE(window.isChecking());
+    EXPECT_EQ(runs.size(), before);
+    EXPECT_EQ(window.TextAreaLog->text(), QStringLiteral("The file is no longer in the batch list."));
 }
 
 TEST_F(CheckIntegrityTest, AStopEndsTheCheckAndNoCloseWhileItRuns)
@@ -86,7 +124,8 @@ TEST_F(CheckIntegrityTest, AStopEndsTheCheckAndNoCloseWhileItRuns)
     EXPECT_TRUE(window.isVisible()) << "a running check keeps its window";
     window.PushButton1->click();
     ASSERT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 30000));
-    EXPECT_TRUE(window.TextAreaLog->text().endsWith(QLatin1String("\n\n\nChecking cancelled by user.")));
+    EXPECT_TRUE(window.TextAreaLog->text().endsWith(QStringLiteral("\n\n\nChecking of ") + pipe
+                                                    + QStringLiteral(" cancelled by user.")));
     QPointer<WindowCheckIntegrity> open(&window);
     EXPECT_TRUE(window.close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

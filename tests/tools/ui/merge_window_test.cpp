@@ -190,8 +190,9 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     EXPECT_EQ(itm.ImageSourceCounterFormat->text(), QStringLiteral("%05d"));
     EXPECT_EQ(itm.ImageSourceFPS->text(), QStringLiteral("25"));
     EXPECT_EQ(itm.InputFileForITM, dir.path() + QStringLiteral("/frame-%05d.PNG"));
+    // The rate is the tool's own: no item's record takes it.
     itm.ImageSourceFPS->setText(QStringLiteral("12.5"));
-    EXPECT_EQ(BatchItems.at(0)->video()->fps, QStringLiteral("12.5"));
+    EXPECT_EQ(BatchItems.at(0)->video()->fps, QStringLiteral("Original"));
 
     QStringList asked;
     itm.askFileName = [&](const QString&, const QString& name) -> std::optional<QString> {
@@ -205,6 +206,58 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
     EXPECT_FALSE(BatchItems.at(0)->Engine);
     EXPECT_TRUE(itm.ITMProgressBar->isHidden());
+}
+
+// The save dialogs of the merge, the DVD image and the movie open in the
+// output folder, suggest names without double quotes (the dialog cuts a
+// typed name at one) and add an extension only when the name lacks it.
+TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
+{
+    addMediaItem(dir.filePath(QStringLiteral("-dash \"dq\" frame-00001.mkv")));
+    addMediaItem(dir.filePath(QStringLiteral("-dash \"dq\" frame-00002.mkv")));
+    BatchItems.at(0)->EncodeFileExtension = QStringLiteral(".mkv");
+    const QString output = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(output));
+    OutputPath = makeFile(output);
+    QStringList asked;
+    const auto answer = [&](const QString& name) {
+        return [&asked, &output, name](const QString& folder, const QString& suggested) -> std::optional<QString> {
+            asked << folder + QStringLiteral(" | ") + suggested;
+            return output + QLatin1Char('/') + name;
+        };
+    };
+
+    WindowMerge& merge = WindowMerge::instance();
+    merge.askFileName = [&](const QString& folder, const QString& suggested) -> std::optional<QString> {
+        asked << folder + QStringLiteral(" | ") + suggested;
+        return std::nullopt;
+    };
+    merge.PagePanel1->setSelectedPanelIndex(1);
+    merge.HUDButtonStartMakeISO->click();
+
+    WindowMakeISO& iso = WindowMakeISO::instance();
+    iso.askFileName = answer(QStringLiteral("mydvd.iso"));
+    writeText(QStringLiteral("out/mydvd.iso"), QStringLiteral("keep me"));
+    QStringList replaced;
+    iso.askReplace = [&](const QString& path) {
+        replaced << path;
+        return false;
+    };
+    iso.PagePanel1->setSelectedPanelIndex(1);
+    iso.HUDButtonStartMakeISO->click();
+    EXPECT_EQ(replaced, QStringList{output + QStringLiteral("/mydvd.iso")});
+
+    WindowITM& itm = WindowITM::instance();
+    itm.initialise();
+    itm.askFileName = answer(QStringLiteral("frommovie.mkv"));
+    itm.ImageSourceLoop->setValue(true); // refused at its start: nothing runs
+    itm.imageStartButton->click();
+    ASSERT_TRUE(BatchItems.at(0)->outputFile);
+    EXPECT_EQ(BatchItems.at(0)->outputFile->name(), QStringLiteral("frommovie.mkv"));
+
+    EXPECT_EQ(asked, (QStringList{output + QStringLiteral(" | -dash dq frame-00001-merged"),
+                                  output + QStringLiteral(" | -dash dq frame-00001-DVD"),
+                                  output + QStringLiteral(" | -dash dq frame-00001-movie")}));
 }
 
 TEST_F(MergeWindowTest, APreviewIsRefusedWhileTheItemConverts)

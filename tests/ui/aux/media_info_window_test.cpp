@@ -106,17 +106,38 @@ TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileWithAHostileNameFillsANewWindow
     EXPECT_EQ(infoWindows().size(), 2);
 }
 
-TEST_F(MediaInfoWindowTest, WithoutTheToolTheWindowOpensEmptyAndTitledWithoutAMessage)
+// Without the tool the window says it is not installed and how to get it,
+// and lists ffmpeg's own report of the file beside that, without a message
+// box of its own.
+TEST_F(MediaInfoWindowTest, WithoutTheToolTheWindowSaysSoAndShowsFFmpegsReport)
 {
+    if (!haveFFmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
     MainWindow::instance();
+    const QString clip = m_dir.filePath(QStringLiteral("clip.mov"));
+    ASSERT_TRUE(makeTestClip(clip));
+    CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", m_dir.path().toUtf8());
-    ShowMediaInfo(m_dir.filePath(QStringLiteral("clip.mov")), false);
+    ShowMediaInfo(clip, false);
     qputenv("PATH", path);
     const QList<WindowMediaInfo*> windows = infoWindows();
     ASSERT_EQ(windows.size(), 1);
-    EXPECT_EQ(windows[0]->windowTitle(), QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("clip.mov"))));
-    EXPECT_EQ(windows[0]->dtListBox1->rowCount(), 0);
+    EXPECT_EQ(windows[0]->windowTitle(), QDir::toNativeSeparators(clip));
+    const QList<MediaInfoRow> rows = rowsOf(*windows[0]);
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows[0].name, QStringLiteral("MediaInfo is not installed"));
+    EXPECT_TRUE(rows[0].value.contains(QLatin1String("apt install mediainfo"))) << rows[0].value.toStdString();
+    EXPECT_EQ(rows[1], (MediaInfoRow{QStringLiteral("FFmpeg report"), QString()}));
+    const auto has = [&](const char* name, const char* value) {
+        for (const MediaInfoRow& row : rows)
+            if (row.name.startsWith(QLatin1String(name)) && row.value.contains(QLatin1String(value)))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Stream #0:0", "Video: ")) << "the video stream's line";
+    EXPECT_TRUE(has("Stream #0:0", "160x120"));
+    EXPECT_TRUE(has("Duration", "00:00:01"));
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -318,6 +318,14 @@ TEST_F(BatchListPaintTest, TheOutputSummaryLines)
              it.advanced()->EncodeOption_HWEncodingNVEnc = true;
          },
          QStringLiteral("AAC 5.1 44100Hz x 128kb/s "), QStringLiteral("H264 1280 x 720 29.97fps x CQP 0")},
+        {"a preset's box that the source is not scaled up to",
+         [&] {
+             v.resolution = QStringLiteral("1280x720 (HD720)");
+             v.resolutionX = QStringLiteral("1280");
+             v.resolutionY = QStringLiteral("720");
+             v.DoNotScaleUpResolution = true;
+         },
+         QStringLiteral("AAC 5.1 44100Hz x 128kb/s "), QStringLiteral("H264 160x120 29.97fps x CQP 0")},
         {"passthru and more streams",
          [&] {
              a.codec = QStringLiteral("passthru");

@@ -201,6 +201,43 @@ TEST_F(GeneralPageTest, TargetSizeAndPassesAgainstConstantQuality)
     EXPECT_EQ(questionButtons.first(), QStringLiteral("Disable CRF and use 2 pass encoding"));
 }
 
+// "Disable CRF and use 2 pass encoding" leaves a bitrate behind: the
+// item's estimate (the "Medium Quality" preset row) when it had none of
+// its own, its own bitrate otherwise.
+TEST_F(GeneralPageTest, ConfirmedPassesFillABitrate)
+{
+    struct Case {
+        const char* what;
+        Integer preset;
+        const char* manual;
+        Integer presetAfter;
+        const char* manualAfter; // none: the estimate
+    } cases[] = {
+        {"no bitrate", 0, "", 4, nullptr},
+        {"a typed bitrate", 0, "900", 0, "900"},
+        {"a preset row", 6, "", 6, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetAll();
+        BatchItemPtr it = addItem();
+        it->video()->CRF = 23;
+        it->video()->QVideo = 5;
+        it->video()->bitratePreset = c.preset;
+        it->video()->bitrateManual = QString::fromLatin1(c.manual);
+        answer = 0;
+        page().Convert_XPassEncodig->setSelectedRowIndex(1);
+        EXPECT_EQ(general().EncodeOption_XPassEncoding, 1);
+        EXPECT_EQ(it->video()->CRF, -1);
+        EXPECT_EQ(it->video()->QVideo, -1);
+        EXPECT_EQ(it->video()->bitratePreset, c.presetAfter);
+        if (c.manualAfter)
+            EXPECT_EQ(it->video()->bitrateManual, QString::fromLatin1(c.manualAfter));
+        else // the video window shows the estimate of the row
+            EXPECT_GT(it->video()->bitrateManual.toDouble(), 0) << it->video()->bitrateManual.toStdString();
+    }
+}
+
 // Cancelling the pass question, by its button or by Escape on the real
 // dialog, keeps one pass and the item's CRF.
 TEST_F(GeneralPageTest, CancelledPassQuestionKeepsOnePass)

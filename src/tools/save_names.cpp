@@ -1,0 +1,33 @@
+#include "tools/save_names.h"
+
+#include "batch/module_state.h"
+#include "prefs/preferences.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kestrova::toolfiles {
+
+QString SaveDialogFolder(const batchObject& first)
+{
+    if (prefs().PrefOutputFolderSameAsSource && first.sourcePath && first.sourcePath->parent())
+        return first.sourcePath->parent()->path();
+    if (OutputPath && QFileInfo(OutputPath->path()).isDir())
+        return OutputPath->path();
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString DialogSafeName(QString name)
+{
+    name.remove(QLatin1Char('"'));
+    return name;
+}
+
+QString WithExtension(const QString& chosen, const QString& extension)
+{
+    if (extension.isEmpty() || chosen.endsWith(extension, Qt::CaseInsensitive))
+        return chosen;
+    return chosen + extension;
+}
+
+} // namespace kestrova::toolfiles

@@ -1,0 +1,25 @@
+#pragma once
+
+// The names and folders of the tools' save dialogs (merge, DVD image,
+// images to movie).
+
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova::toolfiles {
+
+// Where a tool's save dialog opens: the first item's source folder when
+// outputs go beside their sources, else the output folder; the desktop when
+// neither is known.
+QString SaveDialogFolder(const batchObject& first);
+
+// A suggested name the file dialog keeps whole: it cuts a typed name at a
+// double quote, so none is left in.
+QString DialogSafeName(QString name);
+
+// The chosen name with `extension` (".iso", ".mkv") added only when it does
+// not end with it already (letter case ignored).
+QString WithExtension(const QString& chosen, const QString& extension);
+
+} // namespace kestrova::toolfiles

@@ -1,0 +1,525 @@
+// Settings that meet in one job, run through the builder and the engine on
+// generated clips, checked on what ffmpeg writes: the analysis passes
+// behind other filters and a trim, source times of burned subtitles and
+// time texts on a trimmed item, two-pass encodes, output naming across
+// runs and the no-upscale box.
+
+#include "filter_fixture.h"
+
+#include "cmdline/encode_starter.h"
+#include "cmdline/fake_cmdline_host.h"
+#include "cmdline/source_time.h"
+#include "cmdline/video_codec_options.h"
+#include "engine/work_files.h"
+#include "engine/main_engine.h"
+#include "platform/desktop_services.h"
+#include "platform/file_manager.h"
+
+#include <QRegularExpression>
+
+namespace kestrova::test {
+namespace {
+
+class CombinationRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        setCmdlineHost(&m_host);
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    }
+    void TearDown() override
+    {
+        runEventsUntil([] { return false; }, 20);
+        setCmdlineHost(nullptr);
+        resetProgramState();
+    }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString out(const QString& name) const { return m_dir.filePath(QStringLiteral("out/") + name); }
+
+    // Builds the item's lines as Start does and runs its job to the end;
+    // true when the output was written.
+    bool startAndRun(const BatchItemPtr& item)
+    {
+        if (!StartItemEncoding(BatchItems.indexOf(item))) {
+            QStringList said = m_host.messages;
+            said += m_host.buildMessages;
+            ADD_FAILURE() << "Start refused: " << said.join(QLatin1Char('\n')).toStdString();
+            return false;
+        }
+        ++RunningJobCount;
+        startJob(item);
+        if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000)) {
+            ADD_FAILURE() << "the job did not end";
+            return false;
+        }
+        EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(2000).toStdString();
+        return item->IsConverted;
+    }
+
+    FakeCmdlineHost m_host;
+    FakeDesktopServices m_services;
+    QTemporaryDir m_dir;
+};
+
+// A 4 s stereo clip whose tone is loud for the first second and 26 dB
+// quieter after it, so that a measurement of the whole source and one of
+// a trim from 1 s on differ by far more than the tolerance.
+bool makeLoudThenQuietClip(const QString& path)
+{
+    return runTool(ffmpegPath(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc=size=160x120:rate=25:duration=4"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4,"
+                                   "volume='if(lt(t,1),1,0.05)':eval=frame"),
+                    QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                    QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
+                    QStringLiteral("aac"), QStringLiteral("-shortest"), path})
+        == 0;
+}
+
+// ffmpeg's own integrated loudness of a file's audio (LUFS); NaN without one.
+double integratedLoudness(const QString& file)
+{
+    QString log;
+    runTool(ffmpegPath(),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), file,
+             QStringLiteral("-vn"), QStringLiteral("-af"), QStringLiteral("ebur128"), QStringLiteral("-f"),
+             QStringLiteral("null"), QStringLiteral("-")},
+            &log);
+    const qsizetype summary = log.lastIndexOf(QStringLiteral("Summary:"));
+    const auto match = QRegularExpression(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS")).match(log, summary < 0 ? 0 : summary);
+    return summary >= 0 && match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
+}
+
+QStringList streamTypes(const QString& file)
+{
+    QStringList types;
+    for (const auto& stream : streamsOf(file))
+        types << stream.toObject().value(QStringLiteral("codec_type")).toString();
+    return types;
+}
+
+QJsonObject videoStreamOf(const QString& file)
+{
+    for (const auto& stream : streamsOf(file))
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            return stream.toObject();
+    return {};
+}
+
+void trimToSecondsOneToThree(batchObject& item)
+{
+    item.EncodeTrimming = true;
+    item.EncodeTrimmingStart = QStringLiteral("00:00:01");
+    item.EncodeTrimmingLength = QStringLiteral("00:00:02");
+    item.EncodeTrimmingStop = QStringLiteral("00:00:03");
+}
+
+// The loudness passes measure what their filter receives: the filters
+// before it in the chain and the trim. Each output reaches its target.
+TEST_F(CombinationRun, LoudnessPassesReachTheirTargetBehindFiltersAndTrims)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString clip = path(QStringLiteral("tone.mp4"));
+    ASSERT_TRUE(makeLoudThenQuietClip(clip));
+    const auto volume = [](int db) {
+        return filterRecord(QStringLiteral("Adjust Volume"), [db](FilterObject& f) {
+            f.Volume = db;
+            f.VolumeClipping = true;
+        });
+    };
+    const auto loudnorm = filterRecord(QStringLiteral("Loudness Normalization"), [](FilterObject& f) {
+        f.LoudNormI = 160;
+        f.LoudNormTP = 15;
+        f.LoudNormLRA = 110;
+        f.LoudNormLinear = true;
+        f.LoudNormMode = 1;
+    });
+    const auto ebu = filterRecord(QStringLiteral("EBU R128"), [](FilterObject& f) { f.EBUR128 = 0; });
+    struct Case {
+        const char* name;
+        RecordArray<FilterObject> filters;
+        bool trimmed;
+        double target;
+    } cases[] = {
+        {"volume-then-loudnorm", {volume(-6), loudnorm}, false, -16.0},
+        {"volume-then-ebur128", {volume(-10), ebu}, false, -14.0},
+        {"trimmed-loudnorm", {loudnorm}, true, -16.0},
+        {"trimmed-volume-then-ebur128", {volume(-10), ebu}, true, -14.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetProgramState();
+        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0, c.filters);
+        if (c.trimmed)
+            trimToSecondsOneToThree(*item);
+        ASSERT_TRUE(startAndRun(item));
+        const QString written = item->outputFile->path();
+        EXPECT_NEAR(integratedLoudness(written), c.target, 0.5) << item->EncodeTerminalOutput.left(3000).toStdString();
+        if (c.trimmed)
+            EXPECT_NEAR(durationOf(probe(written)), 2.0, 0.1);
+        QFile::remove(written);
+    }
+}
+
+
+// A 5 s clip of one grey picture: its frames differ only by what a filter
+// draws on them.
+bool makeStillClip(const QString& path)
+{
+    return runTool(ffmpegPath(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("color=c=gray:size=160x120:rate=25:duration=5"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=5"), QStringLiteral("-ac"),
+                    QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                    QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                    QStringLiteral("-shortest"), path})
+        == 0;
+}
+
+// Frame `n` of a file's video as 8-bit grey values; empty when there is none.
+QByteArray greyFrame(const QString& file, int n, const QString& scratch)
+{
+    QFile::remove(scratch);
+    runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                           file, QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n),
+                           QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
+                           QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"), scratch});
+    QFile f(scratch);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// How many pixels of two grey frames of one size differ by more than the
+// encoder's noise on a flat picture: a glyph drawn in one and not the other
+// gives dozens.
+int differingPixels(const QByteArray& a, const QByteArray& b)
+{
+    if (a.isEmpty() || a.size() != b.size())
+        return 1 << 30;
+    int count = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        count += std::abs(int(uchar(a[i])) - int(uchar(b[i]))) > 64;
+    return count;
+}
+
+// Burned subtitles, Draw Text's time expansions and Render Timecode on an
+// item trimmed to 1-4 s: each frame of the output is the frame the same
+// settings give at its source time (one second later in the untrimmed
+// output), not the frame at its output time. The cues lie before, across
+// and after the cut.
+TEST_F(CombinationRun, TimeOverlaysKeepSourceTimeOnATrimmedItem)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString clip = path(QStringLiteral("still.mp4"));
+    ASSERT_TRUE(makeStillClip(clip));
+    const QString srt = path(QStringLiteral("cues.srt"));
+    ASSERT_TRUE(writeFile(srt, "1\n00:00:00,000 --> 00:00:00,800\n{\\an8}AAAA\n\n"
+                               "2\n00:00:01,000 --> 00:00:02,500\n{\\an2}BBBB\n\n"
+                               "3\n00:00:03,000 --> 00:00:04,500\n{\\an8}CCCC\n\n"));
+    const auto drawText = [](int kind) {
+        return filterRecord(QStringLiteral("Draw Text"), [kind](FilterObject& f) {
+            f.DrawTextFont = QStringLiteral("Arial");
+            f.DrawTextSize = QStringLiteral("24");
+            f.DrawTextColor = Color::fromRgb(255, 255, 255);
+            f.DrawTextAlpha = 100;
+            f.DrawTextsetText = kind;
+            f.DrawTextPosXSet = 1;
+            f.DrawTextPosYSet = 2;
+        });
+    };
+    const auto timecode = filterRecord(QStringLiteral("Render Timecode"), [](FilterObject& f) {
+        f.RenderTimecodeFontSize = QStringLiteral("18");
+        f.RenderTimecodeOpacity = 100;
+        f.RenderTimeCodeStart = QStringLiteral("00:00:00:00");
+        f.RenderTimecodeCustom = true;
+        f.RenderTimecodeReal = true;
+    });
+    struct Case {
+        const char* name;
+        RecordArray<FilterObject> filters;
+        bool burnSubtitles;
+    } cases[] = {
+        {"burned-srt", {}, true},
+        {"draw-text-pts", {drawText(4)}, false},
+        {"draw-text-hms", {drawText(5)}, false},
+        {"render-timecode", {timecode}, false},
+    };
+    const QString scratch = path(QStringLiteral("frame.gray"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString outputs[2];
+        for (const bool trimmed : {false, true}) {
+            resetProgramState();
+            CurrentFFmpegExecutable = makeFile(ffmpegPath());
+            const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 5.0, c.filters);
+            if (c.burnSubtitles) {
+                auto s = std::make_shared<SubtitleObject>();
+                s->Type = QStringLiteral("Hard");
+                s->HardburningUseExternalFile = true;
+                s->ExternalHardburningSubtitleFile = makeFile(srt);
+                item->EncodeSubtitleObjects.push_back(s);
+            }
+            if (trimmed) {
+                item->EncodeTrimming = true;
+                item->EncodeTrimmingStart = QStringLiteral("00:00:01");
+                item->EncodeTrimmingLength = QStringLiteral("00:00:03");
+                item->EncodeTrimmingStop = QStringLiteral("00:00:04");
+            }
+            ASSERT_TRUE(startAndRun(item));
+            outputs[trimmed] = item->outputFile->path();
+        }
+        EXPECT_NEAR(durationOf(probe(outputs[1])), 3.0, 0.1);
+        // Output times 0.2 s, 1.8 s and 2.2 s of the trim: the first cue
+        // ended before the cut, the second runs, none, the third runs.
+        for (const int n : {5, 45, 55}) {
+            SCOPED_TRACE(n);
+            const QByteArray trimmedFrame = greyFrame(outputs[1], n, scratch);
+            const int atSourceTime = differingPixels(trimmedFrame, greyFrame(outputs[0], n + 25, scratch));
+            const int atOutputTime = differingPixels(trimmedFrame, greyFrame(outputs[0], n, scratch));
+            EXPECT_GT(atOutputTime, 10);
+            EXPECT_LT(atSourceTime * 4, atOutputTime) << atSourceTime << " against " << atOutputTime;
+        }
+        QFile::remove(outputs[0]);
+        QFile::remove(outputs[1]);
+    }
+}
+
+// The pass statistics files of the private work folder.
+QStringList passLogsInWorkFolder()
+{
+    return QDir(engine::privateWorkFolder())
+        .entryList({QStringLiteral("kestrova_*.log*")}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Two passes need a bitrate: without one Start refuses, naming the field;
+// with one both passes run, their statistics lie in the private work folder
+// (never beside the output) and go when the job ends, done or failed.
+TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeFilterClip(clip, 1.0));
+    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 1.0, {});
+    item->general()->EncodeOption_XPassEncoding = 1;
+    item->video()->CRF = -1;
+    item->video()->QVideo = -1;
+    item->video()->bitratePreset = 0;
+    item->video()->bitrateManual.clear();
+    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(item->Engine);
+    QStringList said = m_host.messages;
+    said += m_host.buildMessages;
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said[0].contains(QLatin1String("\"Bitrate\""))) << said[0].toStdString();
+    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+
+    // The estimate the pass question fills in.
+    item->video()->bitratePreset = 4;
+    const QStringList before = passLogsInWorkFolder();
+    QStringList seen;
+    ASSERT_TRUE(StartItemEncoding(0));
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -b:v "))) << item->encode_FFmpegCommandLine.toStdString();
+    ++RunningJobCount;
+    startJob(item);
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            for (const QString& name : passLogsInWorkFolder())
+                if (!seen.contains(name))
+                    seen << name;
+            return !item->Engine && !item->IsConverting;
+        },
+        120000));
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(2000).toStdString();
+    EXPECT_FALSE(seen.isEmpty()) << "the first pass wrote its statistics into the work folder";
+    EXPECT_EQ(passLogsInWorkFolder(), before);
+    EXPECT_EQ(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList{QStringLiteral("clip.mov")});
+    EXPECT_NEAR(durationOf(probe(item->outputFile->path())), 1.0, 0.1);
+
+    // A second pass that fails takes the statistics of the first too.
+    ASSERT_TRUE(StartItemEncoding(0));
+    item->encode_FFmpegCommandLine.replace(QLatin1String(" -y "), QLatin1String(" -no_such_option 1 -y "));
+    seen.clear();
+    ++RunningJobCount;
+    startJob(item);
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            for (const QString& name : passLogsInWorkFolder())
+                if (!seen.contains(name))
+                    seen << name;
+            return !item->Engine && !item->IsConverting;
+        },
+        120000));
+    EXPECT_FALSE(item->IsConverted);
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_EQ(passLogsInWorkFolder(), before);
+    const QStringList left = QDir(path(QStringLiteral("out"))).entryList(QDir::Files);
+    EXPECT_TRUE(left.filter(QStringLiteral(".log")).isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+// Output names over several runs: "Always overwrite files" writes the same
+// name again; without it the run is numbered, and the number is worked out
+// afresh for the next run from the files there then.
+TEST_F(CombinationRun, OutputNamesFollowTheOverwriteChoiceAndAreNumberedPerRun)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString clip = path(QStringLiteral("clipA.mp4"));
+    ASSERT_TRUE(makeFilterClip(clip, 2.0));
+    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 2.0, {});
+    const QDir out(path(QStringLiteral("out")));
+    const auto files = [&] { return out.entryList(QDir::Files, QDir::Name); };
+
+    ASSERT_TRUE(startAndRun(item));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("clipA.mov")});
+
+    prefs().PrefOverwriteFiles = true;
+    trimToSecondsOneToThree(*item);
+    item->EncodeTrimmingLength = QStringLiteral("00:00:01");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:02");
+    ASSERT_TRUE(startAndRun(item));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("clipA.mov")});
+    EXPECT_NEAR(durationOf(probe(out.filePath(QStringLiteral("clipA.mov")))), 1.0, 0.1) << "written again";
+
+    prefs().PrefOverwriteFiles = false;
+    ASSERT_TRUE(startAndRun(item));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("clipA-0.mov"), QStringLiteral("clipA.mov")}));
+
+    // Another container: its name is free, so it takes no number.
+    item->EncodeContainer = QStringLiteral("MKV");
+    item->EncodeFileExtension = QStringLiteral(".mkv");
+    ASSERT_TRUE(startAndRun(item));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("clipA-0.mov"), QStringLiteral("clipA.mkv"),
+                                    QStringLiteral("clipA.mov")}));
+    EXPECT_EQ(streamTypes(out.filePath(QStringLiteral("clipA.mkv"))), (QStringList{"video", "audio"}));
+}
+
+// "Do not scale up" fits the source into the preset's box: both sides
+// checked, the source's aspect kept, even sides; the row names the size
+// the line writes.
+TEST_F(CombinationRun, DoNotScaleUpFitsTheSourceIntoTheBox)
+{
+    SKIP_WITHOUT_FFMPEG();
+    struct Case {
+        const char* source;
+        const char* box;
+        int width;
+        int height;
+    } cases[] = {
+        {"640x360", "640x480", 640, 360},
+        {"320x240", "1280x720", 320, 240},
+        {"640x360", "320x240", 320, 180},
+        {"200x150", "160x160", 160, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " in " + c.box);
+        resetProgramState();
+        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        const QString source = QString::fromLatin1(c.source);
+        const QString clip = path(source + QStringLiteral(".mp4"));
+        if (!QFileInfo::exists(clip))
+            ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                             QStringLiteral("testsrc=size=%1:rate=25:duration=0.4").arg(source),
+                                             QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                                             QStringLiteral("ultrafast"), clip}),
+                      0);
+        const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 0.4, {});
+        item->VideoResolution = source;
+        item->VideoSARDAR = QStringLiteral("SAR 1:1 DAR %1").arg(source).replace(QLatin1Char('x'), QLatin1Char(':'));
+        item->EncodeAudioStreamsObjects.clear();
+        item->AudioStreams.clear();
+        const QString box = QString::fromLatin1(c.box);
+        item->video()->resolution = box;
+        item->video()->resolutionX = box.section(QLatin1Char('x'), 0, 0);
+        item->video()->resolutionY = box.section(QLatin1Char('x'), 1, 1);
+        item->video()->DoNotScaleUpResolution = true;
+        const QString size = QStringLiteral("%1x%2").arg(c.width).arg(c.height);
+        EXPECT_EQ(PlannedVideoSizeText(*item), size);
+        ASSERT_TRUE(startAndRun(item));
+        const QJsonObject video = videoStreamOf(item->outputFile->path());
+        EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), c.width);
+        EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), c.height);
+        const QString dar = video.value(QStringLiteral("display_aspect_ratio")).toString();
+        const QStringList darParts = dar.split(QLatin1Char(':'));
+        ASSERT_EQ(darParts.size(), 2) << dar.toStdString();
+        EXPECT_NEAR(darParts[0].toDouble() / darParts[1].toDouble(), double(c.width) / c.height, 0.02)
+            << dar.toStdString();
+        QFile::remove(item->outputFile->path());
+    }
+}
+
+// The automatic crop measures what the output holds: on a clip whose bars
+// are 30 lines high for its first 2 s and 10 lines after, the crop of an
+// item trimmed to those 2 s takes the high bars.
+TEST_F(CombinationRun, CropDetectionMeasuresTheTrim)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString clip = path(QStringLiteral("bars.mp4"));
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=160x120:rate=25:duration=4"), QStringLiteral("-vf"),
+                       QStringLiteral("drawbox=y=0:h=30:c=black:t=fill:enable='lt(t,2)',"
+                                      "drawbox=y=90:h=30:c=black:t=fill:enable='lt(t,2)',"
+                                      "drawbox=y=0:h=10:c=black:t=fill,drawbox=y=110:h=10:c=black:t=fill"),
+                       QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"), QStringLiteral("-crf"), QStringLiteral("10"), clip}),
+              0);
+    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0,
+                                            {filterRecord(QStringLiteral("Cropping"), [](FilterObject& f) {
+                                                f.CropMode = 0;
+                                                f.CropSquareType = 1;
+                                                f.CropModulus = 1;
+                                                f.CropModeThreshold = 24;
+                                                f.CropModeReset = 0;
+                                            })});
+    item->EncodeAudioStreamsObjects.clear();
+    item->AudioStreams.clear();
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:00");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:02");
+    ASSERT_TRUE(startAndRun(item));
+    const QJsonObject video = videoStreamOf(item->outputFile->path());
+    // 60 lines between the high bars (the whole clip gives 100).
+    EXPECT_NEAR(video.value(QStringLiteral("height")).toInt(), 60, 4) << item->encode_FFmpegCommandLine.toStdString();
+}
+
+// The burned timecode starts where the seek lands, drop-frame counting
+// included; no seek leaves the start as typed.
+TEST(SourceTime, TimecodesMoveOnByTheSeek)
+{
+    struct Case {
+        const char* start;
+        double rate;
+        double seconds;
+        const char* shifted;
+    } cases[] = {
+        {"00:00:00:00", 25, 1.0, "00:00:01:00"},
+        {"09:57:00:00", 25, 0, "09:57:00:00"},
+        {"23:59:59:24", 25, 0.04, "00:00:00:00"},
+        {"00:00:10:12", 24, 2.5, "00:00:13:00"},
+        {"00:00:59;29", 29.97, 1 / 29.97, "00:01:00;02"},
+        {"00:09:59;29", 29.97, 1 / 29.97, "00:10:00;00"},
+        {"00:00:59:29", 30, 1 / 30.0, "00:01:00:00"},
+        {"not a timecode", 25, 1.0, "not a timecode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(ShiftedTimecode(QLatin1String(c.start), c.rate, c.seconds), QLatin1String(c.shifted));
+    }
+    EXPECT_EQ(SeekPieceSeconds(QStringLiteral(" -ss 00:00:01.48")), 1.48);
+    EXPECT_EQ(SeekPieceSeconds(QStringLiteral(" -ss 90")), 90);
+    EXPECT_EQ(SeekPieceSeconds(QString()), 0);
+}
+
+} // namespace
+} // namespace kestrova::test
