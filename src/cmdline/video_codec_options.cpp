@@ -4,11 +4,13 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/command_line_pieces.h"
+#include "cmdline/encoder_ranges.h"
 #include "cmdline/text_rules.h"
 #include "media/bitrate_estimate.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova {
@@ -327,7 +329,7 @@ private:
         const AdvancedObject& a = advanced();
         bool vp8BitrateWritten = false;
         if (m_video.CRF >= 0) {
-            const QString n = intText(m_video.CRF);
+            const QString n = intText(heldCrf());
             if (a.EncodeOption_HWEncodingNVEnc) {
                 m_piece += QLatin1String(" -qp ") + n;
             } else if (a.EncodeOption_HWEncodingAMF) {
@@ -358,8 +360,23 @@ private:
         }
         if (m_video.QVideo >= 0) {
             VideoQualityMode = true;
-            m_piece += QLatin1String(" -q:v ") + intText(m_video.QVideo);
+            m_piece += QLatin1String(" -q:v ") + intText(ranges().quality.clamp(m_video.QVideo));
         }
+    }
+
+    const EncoderRanges& ranges() const { return RangesOfEncoder(VideoEncoderName(m_video, advanced())); }
+
+    // The constant quality held to the encoder's scale (and, for the
+    // encoders that ask it, between the quantiser limits written).
+    qint64 heldCrf() const
+    {
+        const EncoderRanges& r = ranges();
+        qint64 crf = r.crf.clamp(m_video.CRF);
+        if (r.crfWithinQuantisers) {
+            const QuantiserLimits limits = WrittenQuantiserLimits(advanced(), r);
+            crf = std::clamp(crf, limits.minimum, limits.maximum);
+        }
+        return crf;
     }
 
     // The software quality option; true when a VP8 bitrate was written.

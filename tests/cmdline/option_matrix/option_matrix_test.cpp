@@ -99,21 +99,26 @@ const Row rows[] = {
      }},
     {"Av1_SvtDefaults", "MKV", ".mkv", "AV1", [](batchObject&, AdvancedObject&) {},
      {" -hielevel 4 -la_depth -1 -tier 0 -tile_columns 0 -tile_rows 0"}},
-    // libvpx takes quantisers up to 63 only; WebM takes no AAC.
+    // WebM takes no AAC.
     {"Vp9_Defaults", "WEBM", ".webm", "VP9",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8strength = 0;
-         a.EncodeOption_Qmax = 63;
      },
      {" -auto-alt-ref 0 -arnr_strength 0"}},
     {"Vp8_BothBoxes", "WEBM", ".webm", "VP8",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8Resilience = a.EncodeOption_VP8UseALTREF = true;
-         a.EncodeOption_Qmax = 63;
      },
      {" -vp8flags +error_resilient+altref"}},
+    // The preset's x264 quantiser limits, held to each encoder's own.
+    {"Vp9_InMkvAtPresetLimits", "MKV", ".mkv", "VP9",
+     [](batchObject& i, AdvancedObject&) { i.video()->CRF = 0; },
+     {" -crf 1 -b:v 0k", " -qmin 1 -qmax 63"}},
+    {"Mpeg4_QualityAboveItsScale", "AVI", ".avi", "MPEG4",
+     [](batchObject& i, AdvancedObject&) { i.video()->CRF = 64; },
+     {" -q:v 31", " -qmin 1 -qmax 31"}},
     {"Gif_Defaults", "GIF", ".gif", "GIF", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
      {" -gifflags  -offsetting-transdiff"}},
     {"Gif_PaletteAfterAVideoFilter", "GIF", ".gif", "GIF",

@@ -202,9 +202,6 @@ TEST_P(FormatMatrix, DefaultsEncode)
         item->EncodeVideoStreamsObjects.clear();
     if (c.withoutAudio)
         item->EncodeAudioStreamsObjects.clear();
-    // libvpx takes quantisers up to 63 only (the WEBM presets hold 63).
-    if (c.videoCodec == QLatin1String("VP8") || c.videoCodec == QLatin1String("VP9"))
-        item->advanced()->EncodeOption_Qmax = 63;
     applyContainer(c.container);
     if (!audioOnly)
         model.pickVideoCodec(c.videoCodec);
