@@ -10,6 +10,7 @@
 #include "cmdline/cmdline_shared.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/container_options.h"
+#include "cmdline/encoder_checks.h"
 #include "cmdline/general_options.h"
 #include "cmdline/metadata_options.h"
 #include "cmdline/output_naming.h"
@@ -105,6 +106,7 @@ public:
         if (isMode(ModeDASH) && DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
         CheckOutputStreams(m_item);
+        CheckEncoderChoices(m_item);
 
         ResetCommandLinePieces();
         m_extraOutputs.clear();

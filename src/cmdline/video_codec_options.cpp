@@ -301,6 +301,14 @@ private:
         if (m_video.CBRMode) {
             if (bitrate.isEmpty())
                 return;
+            if (VideoEncoderName(m_video, advanced()) == QLatin1String("libsvtav1")) {
+                // SVT-AV1 keeps a constant rate in its own rate control, which
+                // its low-delay structure alone has; a maximum rate equal to
+                // the bitrate it refuses.
+                m_piece += QLatin1String(" -bufsize ") + numText(b * 0.25) + QLatin1Char('k');
+                m_piece += QLatin1String(" -svtav1-params rc=2:pred-struct=1");
+                return;
+            }
             m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
             m_piece += QLatin1String(" -maxrate ") + bitrate + QLatin1Char('k');
             m_piece += QLatin1String(" -bufsize ") + numText(b * 0.25) + QLatin1Char('k');
@@ -342,16 +350,17 @@ private:
                 vp8BitrateWritten = softwareQuality(n);
             }
             // The constant-quality tail. A VP8 bitrate asked for above stays:
-            // a zero bitrate after it would cancel it.
-            if ((sameText(m_video.codec, QStringLiteral("VP8")) && !vp8BitrateWritten)
-                || sameText(m_video.codec, QStringLiteral("VP9")))
-                m_piece += QLatin1String(" -b:v 0k");
-            if (!isAuto(m_video.Maxrate)) {
-                const QString rate = rateToken(m_video.Maxrate);
-                if (!rate.isEmpty())
-                    m_piece += QLatin1String(" -maxrate ") + rate;
-            }
-            if (!isAuto(m_video.bufsize)) {
+            // a zero bitrate after it would cancel it. libvpx takes a typed
+            // maximum rate in constant quality as the bitrate of its
+            // constrained quality, and a buffer size only beside a bitrate.
+            const QString maxrate = isAuto(m_video.Maxrate) ? QString() : rateToken(m_video.Maxrate);
+            const bool vpx = sameText(m_video.codec, QStringLiteral("VP8")) || sameText(m_video.codec, QStringLiteral("VP9"));
+            const bool zeroBitrate = vpx && !vp8BitrateWritten && maxrate.isEmpty();
+            if (vpx && !vp8BitrateWritten)
+                m_piece += QLatin1String(" -b:v ") + (maxrate.isEmpty() ? QStringLiteral("0k") : maxrate);
+            if (!maxrate.isEmpty())
+                m_piece += QLatin1String(" -maxrate ") + maxrate;
+            if (!isAuto(m_video.bufsize) && !zeroBitrate) {
                 const QString rate = rateToken(m_video.bufsize);
                 if (!rate.isEmpty())
                     m_piece += QLatin1String(" -bufsize ") + rate;

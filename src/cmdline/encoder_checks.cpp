@@ -1,0 +1,133 @@
+#include "cmdline/encoder_checks.h"
+
+#include "batch/text_compare.h"
+#include "cmdline/encoder_ranges.h"
+#include "cmdline/output_naming.h"
+
+namespace kestrova {
+
+namespace {
+
+[[noreturn]] void refuse(const QString& encoder, const QString& choice, const char* field, const char* reason = nullptr)
+{
+    QString message = QStringLiteral("The %1 encoder does not take %2 (%3 in the advanced settings)")
+                          .arg(encoder, choice, QLatin1String(field));
+    if (reason)
+        message += QLatin1String(": ") + QLatin1String(reason);
+    throw CommandLineBuildError(message + QLatin1String(". Choose another setting."));
+}
+
+QString quoted(const char* text)
+{
+    return QLatin1Char('"') + QLatin1String(text) + QLatin1Char('"');
+}
+
+bool isOneOf(const QString& text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (sameText(text, QLatin1String(name)))
+            return true;
+    return false;
+}
+
+void checkX264(const QString& encoder, const AdvancedObject& a)
+{
+    // Rows of the generic lists that libx264 has no value for.
+    static const char* const coders[] = {"Raw", "Run_lenght", "Deflate-based"};
+    if (a.EncodeOption_CoderType >= 4 && a.EncodeOption_CoderType <= 6)
+        refuse(encoder, QStringLiteral("the entropy coder ") + quoted(coders[a.EncodeOption_CoderType - 4]), "Coder type");
+    static const std::pair<qint64, const char*> methods[] = {
+        {1, "Full motion estimation"}, {5, "PHODS motion estimation"}, {6, "X1 motion estimation"},
+        {9, "ITER motion estimation"}, {10, "ZERO motion estimation"},
+    };
+    for (const auto& [value, name] : methods)
+        if (a.EncodeOption_MotionEstimation == value)
+            refuse(encoder, quoted(name), "Motion estimation");
+}
+
+void checkX265(const QString& encoder, const AdvancedObject& a)
+{
+    if (a.EncodeOption_265MinCUSize == 1)
+        refuse(encoder, QStringLiteral("a minimum CU size of 64"), "x265 Min CU size", "it takes 8, 16 or 32");
+    if (a.EncodeOption_265RDO == 0)
+        refuse(encoder, QStringLiteral("RDO level 0"), "x265 RDO", "it takes levels 1 to 6");
+}
+
+void checkMpegVideo(const QString& encoder, const AdvancedObject& a)
+{
+    if (isOneOf(encoder, {"mpeg1video", "mpeg2video"})) {
+        if (a.EncodeOption_4Vector)
+            refuse(encoder, QStringLiteral("four motion vectors per macroblock"), "4MV", "MPEG-4 has them");
+        if (a.EncodeOption_PelMotion)
+            refuse(encoder, QStringLiteral("quarter-pixel motion"), "Quarter pel", "MPEG-4 has it");
+    }
+    if (a.EncodeOption_RateCBP && a.EncodeOption_Trellis != 1 && a.EncodeOption_Trellis != 2)
+        refuse(encoder, QStringLiteral("rate-distortion CBP without trellis quantisation"), "RD-cbp and Trellis");
+    if (a.EncodeOption_RateQP && a.EncodeOption_MBD != 2)
+        refuse(encoder, QStringLiteral("rate-distortion QP without the rate-distortion macroblock decision"),
+               "RD-qp and Macroblock decision");
+    if (a.EncodeOption_ClosedGOP && a.EncodeOption_SCThreshold >= 0)
+        refuse(encoder, QStringLiteral("a closed GOP with scene-change detection"),
+               "Closed GOP and Scene change threshold");
+}
+
+// A codec text of the probe ("H264 (HIGH) (AVC1 / ...)") names one of these.
+bool probedAs(const QString& probed, std::initializer_list<const char*> codecs)
+{
+    const QString name = probed.section(QLatin1Char(' '), 0, 0);
+    return isOneOf(name, codecs);
+}
+
+void checkWebmCopies(const batchObject& item)
+{
+    if (!sameText(item.EncodeContainer, QStringLiteral("WEBM")))
+        return;
+    const auto copyRefused = [&item](const char* kind, const QString& probed) {
+        throw CommandLineBuildError(QStringLiteral("The WEBM container takes VP8, VP9 or AV1 video and Vorbis or "
+                                                   "Opus audio: the source's %1 (%2) cannot be copied into it. "
+                                                   "Choose a %1 codec to encode.")
+                                        .arg(QLatin1String(kind), probed.section(QLatin1Char(' '), 0, 0)));
+    };
+    if (const auto video = item.video(); video && isPassThru(video->codec)
+        && !probedAs(item.VideoCodec, {"VP8", "VP9", "AV1"}))
+        copyRefused("video", item.VideoCodec);
+    for (const auto& audio : item.EncodeAudioStreamsObjects)
+        if (audio && isPassThru(audio->codec) && !probedAs(item.AudioCodec, {"VORBIS", "OPUS"}))
+            copyRefused("audio", item.AudioCodec);
+}
+
+} // namespace
+
+void CheckEncoderChoices(const batchObject& item)
+{
+    checkWebmCopies(item);
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    if (!video || !advanced || isPassThru(video->codec))
+        return;
+    const AdvancedObject& a = *advanced;
+    const QString encoder = VideoEncoderName(*video, a);
+    if (isOneOf(encoder, {"libx264", "libx264rgb"}))
+        checkX264(encoder, a);
+    if (encoder == QLatin1String("libx265"))
+        checkX265(encoder, a);
+    if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
+        checkMpegVideo(encoder, a);
+    const auto general = item.general();
+    const qint64 passes = general ? general->EncodeOption_XPassEncoding : 0;
+    // MJPEG's rate control reads a pass file only at bitrates far above the
+    // picture's need (below them ffmpeg aborts); Theora has two passes.
+    if (encoder == QLatin1String("mjpeg") && passes >= 1)
+        throw CommandLineBuildError(QStringLiteral("The mjpeg encoder does not take two or three passes (Passes in the "
+                                                   "general settings). Choose one pass."));
+    if (encoder == QLatin1String("libtheora") && passes == 2)
+        throw CommandLineBuildError(QStringLiteral("The libtheora encoder takes one or two passes, not three (Passes "
+                                                   "in the general settings). Choose another pass setting."));
+    // VP9 marks a picture coded as RGB only in its 4:4:4 profiles of GBR
+    // pixels; on YUV pixels the mark makes a file no decoder reads.
+    if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_ColorSpace == 1
+        && !video->PixelFormat.startsWith(QLatin1String("gbr"), Qt::CaseInsensitive))
+        refuse(encoder, QStringLiteral("the RGB matrix on YUV pixels"), "Colour space");
+}
+
+} // namespace kestrova
