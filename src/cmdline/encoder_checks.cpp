@@ -4,6 +4,8 @@
 #include "cmdline/encoder_ranges.h"
 #include "cmdline/output_naming.h"
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
@@ -43,6 +45,48 @@ void checkX264(const QString& encoder, const AdvancedObject& a)
     for (const auto& [value, name] : methods)
         if (a.EncodeOption_MotionEstimation == value)
             refuse(encoder, quoted(name), "Motion estimation");
+}
+
+// The chroma and bit depth of a pixel format name: what profile checks ask.
+struct PixelShape {
+    int chroma = 420; // 420, 422 or 444
+    int depth = 8;
+};
+
+PixelShape shapeOf(const QString& format)
+{
+    const QString f = format.toLower();
+    PixelShape shape;
+    if (f.contains(QLatin1String("444")) || f.startsWith(QLatin1String("gbr")) || f.startsWith(QLatin1String("rgb"))
+        || f.startsWith(QLatin1String("bgr")))
+        shape.chroma = 444;
+    else if (f.contains(QLatin1String("422")) || f.startsWith(QLatin1String("nv16")) || f.startsWith(QLatin1String("nv20")))
+        shape.chroma = 422;
+    for (const int depth : {9, 10, 12, 14, 16})
+        if (f.contains(QLatin1Char('p') + QString::number(depth)) || f.contains(QLatin1String("nv20"))
+            || f.contains(QLatin1String("gray") + QString::number(depth)))
+            shape.depth = std::max(shape.depth, f.contains(QLatin1String("nv20")) ? 10 : depth);
+    return shape;
+}
+
+// A pixel format chosen ("Default" leaves the source's).
+bool chosenFormat(const QString& format)
+{
+    return !format.isEmpty() && !sameText(format, QStringLiteral("Default"));
+}
+
+void checkX264Profile(const QString& encoder, const AdvancedObject& a, const QString& format)
+{
+    static const char* const names[] = {"Baseline", "Main", "High", "High10", "High422", "High444"};
+    const qint64 profile = a.EncodeOption_264Profile;
+    if (profile < 1 || profile > 6 || !chosenFormat(format))
+        return;
+    // The chroma and depth each profile codes.
+    static const PixelShape most[] = {{420, 8}, {420, 8}, {420, 8}, {420, 10}, {422, 10}, {444, 10}};
+    const PixelShape shape = shapeOf(format);
+    if (shape.chroma > most[profile - 1].chroma || shape.depth > most[profile - 1].depth)
+        refuse(encoder, QStringLiteral("the profile %1 with the pixel format %2").arg(QLatin1String(names[profile - 1]), format),
+               "x264 Profile");
 }
 
 void checkX265(const QString& encoder, const AdvancedObject& a)
@@ -109,6 +153,19 @@ void CheckEncoderChoices(const batchObject& item)
     const QString encoder = VideoEncoderName(*video, a);
     if (isOneOf(encoder, {"libx264", "libx264rgb"}))
         checkX264(encoder, a);
+    if (encoder == QLatin1String("libx264"))
+        checkX264Profile(encoder, a, video->PixelFormat);
+    // ProRes 4444 codes 4:4:4 pictures: on 4:2:2 pixels ffmpeg flags the
+    // file 4444 and keeps 4:2:2 chroma.
+    if (sameText(video->codec, QStringLiteral("Prores")) && a.EncodeOption_ProresProfile == 5
+        && chosenFormat(video->PixelFormat) && shapeOf(video->PixelFormat).chroma != 444)
+        refuse(encoder, QStringLiteral("the 4444 profile with the pixel format %1").arg(video->PixelFormat),
+               "ProRes Profile", "it takes a 4:4:4 format");
+    // The alpha mark of VP8 and VP9 describes an alpha plane the pixels
+    // must carry.
+    if (isOneOf(encoder, {"libvpx", "libvpx-vp9"}) && a.EncodeOption_VP8AlphaMode
+        && !video->PixelFormat.startsWith(QLatin1String("yuva"), Qt::CaseInsensitive))
+        refuse(encoder, QStringLiteral("the alpha mode without a pixel format with alpha (YUVA420p)"), "Alpha mode");
     if (encoder == QLatin1String("libx265"))
         checkX265(encoder, a);
     if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))

@@ -425,6 +425,31 @@ const Refusal refusals[] = {
      "mjpeg encoder does not take two or three passes"},
     {"Theora_ThreePasses", "OGG", "THEORA",
      [](batchObject& i, AdvancedObject&) { i.general()->EncodeOption_XPassEncoding = 2; }, "not three"},
+    {"X264_HighOnTenBits", "MKV", "H264",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("yuv420p10le");
+         a.EncodeOption_264Profile = 3;
+     },
+     "the profile High with the pixel format yuv420p10le (x264 Profile"},
+    {"X264_High10On422", "MKV", "H264",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("YUV422p");
+         a.EncodeOption_264Profile = 4;
+     },
+     "x264 Profile"},
+    {"ProRes_4444On422", "MOV", "Prores",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("yuv422p10le");
+         a.EncodeOption_ProresEncoder = 1;
+         a.EncodeOption_ProresProfile = 5;
+     },
+     "(ProRes Profile"},
+    {"Vp9_AlphaWithoutAlpha", "WEBM", "VP9",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_VP8AlphaMode = true;
+     },
+     "(Alpha mode"},
     {"Webm_H264Copy", "WEBM", "PassThru", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
      "the source's video (H264) cannot be copied"},
 };
