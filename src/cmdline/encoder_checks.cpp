@@ -170,6 +170,15 @@ void CheckEncoderChoices(const batchObject& item)
         checkX265(encoder, a);
     if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
         checkMpegVideo(encoder, a);
+    // A pixel format the encoder does not take ffmpeg replaces without a
+    // word by one it does.
+    if (chosenFormat(video->PixelFormat) && !a.EncodeOption_GIFAlpha) {
+        const QStringList* formats = EncoderPixelFormats(encoder);
+        if (formats && !formats->contains(video->PixelFormat.toLower()))
+            throw CommandLineBuildError(QStringLiteral("The %1 encoder does not take the pixel format %2 (Pixel format "
+                                                       "in the video settings); it takes %3. Choose one of them.")
+                                            .arg(encoder, video->PixelFormat, formats->join(QStringLiteral(", "))));
+    }
     const auto general = item.general();
     const qint64 passes = general ? general->EncodeOption_XPassEncoding : 0;
     // MJPEG's rate control reads a pass file only at bitrates far above the

@@ -8,6 +8,7 @@
 #include "records/records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -33,6 +34,10 @@ struct EncoderRanges {
 // The software encoder the first video record goes to ("libvpx-vp9",
 // "mpeg4", ...); a hardware encoder's own name; empty for a copy.
 QString VideoEncoderName(const VideoObject& video, const AdvancedObject& advanced);
+
+// The pixel formats an encoder takes, by its ffmpeg name (lower case);
+// nullptr for an encoder the table does not know (its choice is not held).
+const QStringList* EncoderPixelFormats(const QString& encoder);
 
 // The ranges of an encoder by its ffmpeg name; wide ranges for an encoder
 // that reads none of these numbers.
