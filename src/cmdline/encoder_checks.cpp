@@ -170,6 +170,32 @@ void CheckEncoderChoices(const batchObject& item)
         checkX265(encoder, a);
     if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
         checkMpegVideo(encoder, a);
+    // VP9's profiles each code one kind of picture: 0 8-bit 4:2:0, 1 8-bit
+    // 4:2:2, 4:4:0 or 4:4:4, 2 deeper 4:2:0, 3 deeper 4:2:2 to 4:4:4.
+    if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_VP8Profile >= 1 && a.EncodeOption_VP8Profile <= 3
+        && chosenFormat(video->PixelFormat)) {
+        const QString f = video->PixelFormat.toLower();
+        const bool deep = shapeOf(f).depth > 8;
+        const bool subsampled = f.startsWith(QLatin1String("yuv420")) || f.startsWith(QLatin1String("yuva420"));
+        const qint64 profile = a.EncodeOption_VP8Profile;
+        const bool fits = profile == 1 ? !deep && !subsampled : profile == 2 ? deep && subsampled : deep && !subsampled;
+        if (!fits)
+            refuse(encoder, QStringLiteral("the profile %1 with the pixel format %2").arg(profile).arg(video->PixelFormat),
+                   "VP8/VP9 Profile");
+    }
+    // DNxHR's profiles take one format each: LB, SQ and HQ 8-bit 4:2:2, HQX
+    // 10-bit 4:2:2, 444 10-bit 4:4:4.
+    if (sameText(video->codec, QStringLiteral("DNxHR")) && chosenFormat(video->PixelFormat)
+        && a.EncodeOption_DNXHRProfile >= 0 && a.EncodeOption_DNXHRProfile <= 4) {
+        static const char* const names[] = {"LB", "SQ", "HQ", "HQX", "444"};
+        static const QStringList takes[] = {{"yuv422p"}, {"yuv422p"}, {"yuv422p"}, {"yuv422p10le"},
+                                            {"yuv444p10le", "gbrp10le"}};
+        const qint64 profile = a.EncodeOption_DNXHRProfile;
+        if (!takes[profile].contains(video->PixelFormat.toLower()))
+            refuse(encoder, QStringLiteral("the DNxHR %1 profile with the pixel format %2")
+                                .arg(QLatin1String(names[profile]), video->PixelFormat),
+                   "DNxHR Profile", qPrintable(QStringLiteral("it takes ") + takes[profile].join(QStringLiteral(", "))));
+    }
     // A pixel format the encoder does not take ffmpeg replaces without a
     // word by one it does.
     if (chosenFormat(video->PixelFormat) && !a.EncodeOption_GIFAlpha) {

@@ -175,7 +175,11 @@ const Row rows[] = {
          a.EncodeOption_ClosedGOP = true;
      },
      {"+cgop", " -sc_threshold 1000000000"}},
-    {"Gif_Defaults", "GIF", ".gif", "GIF", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
+    {"Gif_Defaults", "GIF", ".gif", "GIF",
+     [](batchObject& i, AdvancedObject&) {
+         i.EncodeAudioStreamsObjects.clear();
+         i.video()->PixelFormat = QStringLiteral("Default");
+     },
      {" -gifflags  -offsetting-transdiff"}},
     {"Gif_PaletteAfterAVideoFilter", "GIF", ".gif", "GIF",
      [](batchObject& i, AdvancedObject& a) {
@@ -315,7 +319,8 @@ const Row rows[] = {
      [](batchObject&, AdvancedObject& a) { a.EncodeOption_RCLookAhead = QStringLiteral("20:lossless=1"); },
      {" -x265-params me=hex:qcomp=0.5 "}, {"lossless", "rc-lookahead"}, true, onlyTheOutput},
     {"Hostile_Vendor", "MOV", ".mov", "Prores",
-     [](batchObject&, AdvancedObject& a) {
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("yuv422p10le");
          a.EncodeOption_ProresEncoder = 1;
          a.EncodeOption_ProresVendor = QStringLiteral("ab -y x");
      },
@@ -450,6 +455,27 @@ const Refusal refusals[] = {
          a.EncodeOption_VP8AlphaMode = true;
      },
      "(Alpha mode"},
+    {"Vp9_Profile1OnEightBit420", "WEBM", "VP9",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_VP8Profile = 1;
+     },
+     "the profile 1 with the pixel format YUV420p (VP8/VP9 Profile"},
+    {"Vp9_Profile2OnEightBits", "WEBM", "VP9",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_VP8Profile = 2;
+     },
+     "(VP8/VP9 Profile"},
+    {"DnxHr_LbOnTenBits", "MOV", "DNxHR",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("YUV422p10le");
+         a.EncodeOption_DNXHRProfile = 0;
+     },
+     "the DNxHR LB profile with the pixel format YUV422p10le (DNxHR Profile"},
+    {"PixelFormat_NotTheEncoders", "AVI", "MPEG4",
+     [](batchObject& i, AdvancedObject&) { i.video()->PixelFormat = QStringLiteral("YUV444p"); },
+     "The mpeg4 encoder does not take the pixel format YUV444p (Pixel format"},
     {"Webm_H264Copy", "WEBM", "PassThru", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
      "the source's video (H264) cannot be copied"},
 };
