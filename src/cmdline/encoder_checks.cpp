@@ -115,6 +115,59 @@ void checkMpegVideo(const QString& encoder, const AdvancedObject& a)
                "Closed GOP and Scene change threshold");
 }
 
+// DNxHD codes a few bitrates per picture size, scan and depth (ffmpeg
+// 5.1's table, in Mbit/s); any other rate it refuses.
+void checkDnxhdBitrate(const batchObject& item, const VideoObject& video, const AdvancedObject& a)
+{
+    struct Cell {
+        int width;
+        int height;
+        bool interlaced;
+        bool tenBits;
+        std::initializer_list<int> rates;
+    };
+    static const Cell cells[] = {
+        {1920, 1080, false, false, {36, 45, 75, 90, 115, 120, 145, 175, 185, 220, 240, 290, 365, 440}},
+        {1920, 1080, true, false, {120, 145, 185, 220}},
+        {1440, 1080, false, false, {63, 84, 100, 110}},
+        {1440, 1080, true, false, {80, 90, 100, 110, 120, 145}},
+        {1280, 720, false, false, {60, 75, 90, 110, 120, 145, 180, 220}},
+        {960, 720, false, false, {42, 60, 75, 115}},
+        {1920, 1080, false, true, {175, 185, 365, 440}},
+        {1920, 1080, true, true, {185, 220}},
+        {1280, 720, false, true, {90, 180, 220}},
+    };
+    bool ok = false;
+    const double kbits = video.bitrateManual.trimmed().toDouble(&ok);
+    if (!ok || video.bitratePreset >= 1)
+        return;
+    int width = video.resolutionX.toInt();
+    int height = video.resolutionY.toInt();
+    if (width <= 0 || height <= 0) {
+        const QStringList source = item.VideoResolution.split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
+        width = source.value(0).toInt();
+        height = source.value(1).toInt();
+    }
+    const bool tenBits = shapeOf(video.PixelFormat).depth > 8;
+    for (const Cell& cell : cells) {
+        if (cell.width != width || cell.height != height || cell.interlaced != a.EncodeOption_ILDCT
+            || cell.tenBits != tenBits)
+            continue;
+        QStringList rates;
+        for (const int rate : cell.rates) {
+            if (qint64(kbits) == qint64(rate) * 1000)
+                return;
+            rates << QString::number(rate * 1000);
+        }
+        throw CommandLineBuildError(QStringLiteral("The dnxhd encoder does not take %1 kbit/s for %2x%3%4 (Bitrate in "
+                                                   "the video settings); it takes %5. Choose one of them.")
+                                        .arg(video.bitrateManual.trimmed())
+                                        .arg(width)
+                                        .arg(height)
+                                        .arg(QLatin1String(cell.interlaced ? "i" : "p"), rates.join(QStringLiteral(", "))));
+    }
+}
+
 // A codec text of the probe ("H264 (HIGH) (AVC1 / ...)") names one of these.
 bool probedAs(const QString& probed, std::initializer_list<const char*> codecs)
 {
@@ -170,6 +223,8 @@ void CheckEncoderChoices(const batchObject& item)
         checkX265(encoder, a);
     if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
         checkMpegVideo(encoder, a);
+    if (sameText(video->codec, QStringLiteral("DNxHD")))
+        checkDnxhdBitrate(item, *video, a);
     // VP9's profiles each code one kind of picture: 0 8-bit 4:2:0, 1 8-bit
     // 4:2:2, 4:4:0 or 4:4:4, 2 deeper 4:2:0, 3 deeper 4:2:2 to 4:4:4.
     if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_VP8Profile >= 1 && a.EncodeOption_VP8Profile <= 3

@@ -476,6 +476,16 @@ const Refusal refusals[] = {
     {"PixelFormat_NotTheEncoders", "AVI", "MPEG4",
      [](batchObject& i, AdvancedObject&) { i.video()->PixelFormat = QStringLiteral("YUV444p"); },
      "The mpeg4 encoder does not take the pixel format YUV444p (Pixel format"},
+    {"DnxHd_60000At1080p", "MOV", "DNxHD",
+     [](batchObject& i, AdvancedObject&) {
+         i.video()->PixelFormat = QStringLiteral("YUV422p");
+         i.video()->resolutionX = QStringLiteral("1920");
+         i.video()->resolutionY = QStringLiteral("1080");
+         i.video()->CRF = -1;
+         i.video()->bitratePreset = 0;
+         i.video()->bitrateManual = QStringLiteral("60000");
+     },
+     "The dnxhd encoder does not take 60000 kbit/s for 1920x1080p (Bitrate"},
     {"Webm_H264Copy", "WEBM", "PassThru", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
      "the source's video (H264) cannot be copied"},
 };
