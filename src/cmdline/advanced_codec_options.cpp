@@ -147,8 +147,9 @@ void AppendVpxOptions(AdvancedContext& c)
             appendNumber(p, " -profile ", profile - 9);
     }
     append(p, row(a.EncodeOption_VP8Profile, {" -profile 1", " -profile 2", " -profile 3"}));
+    const EncoderRanges& ranges = encoderRanges(c);
     if (a.EncodeOption_VP8CpuUsed != 1)
-        appendNumber(p, " -cpu-used ", a.EncodeOption_VP8CpuUsed);
+        appendNumber(p, " -cpu-used ", ranges.cpuUsed.clamp(a.EncodeOption_VP8CpuUsed));
     append(p, row(a.EncodeOption_VP8Quality, {" -quality best", " -quality good", " -quality realtime"}));
     append(p, row(a.EncodeOption_VP8DeadLine, {" -deadline best", " -deadline good", " -deadline realtime"}));
     if (a.EncodeOption_VP8Errorresilience2 == 1)
@@ -172,7 +173,7 @@ void AppendVpxOptions(AdvancedContext& c)
     if (!flags.isEmpty())
         p += QLatin1String(" -vp8flags ") + flags;
     if (a.EncodeOption_VP8LagFrames >= 1)
-        appendNumber(p, " -lag-in-frames ", a.EncodeOption_VP8LagFrames);
+        appendNumber(p, " -lag-in-frames ", ranges.lagFrames.clamp(a.EncodeOption_VP8LagFrames));
     if (a.EncodeOption_VP8NoiseSensitivity != 0)
         appendNumber(p, " -noise-sensitivity ", a.EncodeOption_VP8NoiseSensitivity);
     if (a.EncodeOption_VP8strength != 3)
@@ -232,7 +233,7 @@ void AppendAv1Options(AdvancedContext& c)
             appendNumber(p, " -maxsection-pct ", a.EncodeOptionAV1maxsection);
         flag(a.EncodeOptionAV1FrameParallel, " -frame-parallel 0");
         if (a.EncodeOptionAV1cpuused != 1)
-            appendNumber(p, " -cpu-used ", a.EncodeOptionAV1cpuused);
+            appendNumber(p, " -cpu-used ", encoderRanges(c).cpuUsed.clamp(a.EncodeOptionAV1cpuused));
         if (a.EncodeOptionAV1Statithresh != 0)
             appendNumber(p, " -static-thresh ", a.EncodeOptionAV1Statithresh);
         if (a.EncodeOptionAV1Dropthreshold != 0)

@@ -234,6 +234,10 @@ void AppendSceneChangeAndGop(AdvancedContext& c)
     QString& p = c.piece;
     if (a.EncodeOption_SCThreshold >= 0)
         p += QLatin1String(" -sc_threshold ") + intText(a.EncodeOption_SCThreshold);
+    else if (a.EncodeOption_ClosedGOP && encoderRanges(c).quantiser.high == 31)
+        // The MPEG video encoders close their GOPs only without scene-change
+        // detection, which this threshold switches off.
+        p += QLatin1String(" -sc_threshold 1000000000");
     if (a.EncodeOption_GOPAutoSet) {
         const double output = number(c.video.fps);
         const QString& rateText = output == 0 || output == -1 ? c.item.VideoFPS : c.video.fps;

@@ -217,8 +217,9 @@ void AppendQuantiserLimits(AdvancedContext& c)
     const QString& codec = c.video.codec;
     if (!sameText(codec, QStringLiteral("DNxHD")) && !sameText(codec, QStringLiteral("DNxHR"))
         && !sameText(codec, QStringLiteral("FFV1")) && !vob) {
-        c.piece += QLatin1String(" -qmin ") + intText(a.EncodeOption_Qmin) + QLatin1String(" -qmax ")
-            + intText(a.EncodeOption_Qmax);
+        const QuantiserLimits limits = WrittenQuantiserLimits(a, advanced::encoderRanges(c));
+        c.piece += QLatin1String(" -qmin ") + intText(limits.minimum) + QLatin1String(" -qmax ")
+            + intText(limits.maximum);
         if (VideoQualityMode) {
             if (a.EncodeOption_QDiff != 3.0)
                 c.piece += QLatin1String(" -qdiff ") + numText(a.EncodeOption_QDiff);
@@ -228,10 +229,12 @@ void AppendQuantiserLimits(AdvancedContext& c)
                 c.piece += QLatin1String(" -qblur ") + numText(a.EncodeOption_QBlur);
         }
         if (a.EncodeOption_QConstant >= 1)
-            c.piece += QLatin1String(" -qscale ") + intText(a.EncodeOption_QConstant - 1);
+            c.piece += QLatin1String(" -qscale ")
+                + intText(advanced::encoderRanges(c).quality.clamp(a.EncodeOption_QConstant - 1));
     }
     if (vob && a.EncodeOption_QConstant >= 1)
-        c.piece += QLatin1String(" -qscale ") + intText(a.EncodeOption_QConstant - 1);
+        c.piece += QLatin1String(" -qscale ")
+            + intText(advanced::encoderRanges(c).quality.clamp(a.EncodeOption_QConstant - 1));
     if (VideoPassthru)
         c.piece.clear();
 }

@@ -5,6 +5,7 @@
 
 #include "batch/text_compare.h"
 #include "cmdline/advanced_options.h"
+#include "cmdline/encoder_ranges.h"
 
 #include <QString>
 
@@ -36,6 +37,12 @@ inline void append(QString& piece, const char* text)
 inline bool codecIs(const AdvancedContext& c, const char* name)
 {
     return sameText(c.video.codec, QLatin1String(name));
+}
+
+// The ranges of the encoder the item's video goes to.
+inline const EncoderRanges& encoderRanges(const AdvancedContext& c)
+{
+    return RangesOfEncoder(VideoEncoderName(c.video, c.advanced));
 }
 
 inline bool hardwareEncoder(const AdvancedObject& a)

@@ -66,8 +66,9 @@ void AppendX265BlockEntries(AdvancedContext& c)
     if (a.EncodeOption_265interdepth >= 1)
         e.number("tu-inter-depth=", a.EncodeOption_265interdepth);
     e.add(rowFromZero(a.EncodeOption_265ME, {"me=dia", "me=hex", "me=umh", "me=star", "me=full"}));
+    // x265 takes a curve compression of 0.5 to 1 only.
     if (a.EncodeOption_Qcompress != 0.6)
-        e.number("qcomp=", a.EncodeOption_Qcompress);
+        e.number("qcomp=", std::clamp(a.EncodeOption_Qcompress, 0.5, 1.0));
     if (a.EncodeOption_265AQMode != 2)
         e.number("aq-mode=", a.EncodeOption_265AQMode);
     if (a.EncodeOption_265AQStrength != 100)
@@ -92,7 +93,7 @@ void AppendX265ReferenceEntries(AdvancedContext& c)
     const AdvancedObject& a = c.advanced;
     Entries e(c);
     if (a.EncodeOption_265maxref != 2)
-        e.number("ref=", bounded(a.EncodeOption_265maxref) + 1);
+        e.number("ref=", encoderRanges(c).references.clamp(bounded(a.EncodeOption_265maxref) + 1));
     e.flag(a.EncodeOption_265noweightp, "no-weightp=1");
     e.flag(a.EncodeOption_265noweightb, "weightb=1");
     if (a.EncodeOption_265rdpenalty >= 1)
@@ -101,14 +102,28 @@ void AppendX265ReferenceEntries(AdvancedContext& c)
     e.flag(a.EncodeOption_265tskipfast, "tskip-fast=1");
     e.flag(a.EncodeOption_265noconstrainedintra, "constrained-intra=1");
     e.flag(a.EncodeOption_265nostrongintrasmoothing, "no-strong-intra-smoothing=1");
-    // Row 1 ("Auto Depending on the Encoder") leaves the count to x265,
-    // which refuses a negative one.
-    if (a.EncodeOption_BFrames >= 2)
-        e.number("bframes=", bounded(a.EncodeOption_BFrames) - 2);
-    e.flag(a.EncodeOption_ClosedGOP, "no-open-gop=1");
     // A lookahead is a number of frames; any other text writes nothing.
     qint64 lookahead = 0;
-    if (!sameText(a.EncodeOption_RCLookAhead, QStringLiteral("Auto")) && plainInteger(a.EncodeOption_RCLookAhead, &lookahead))
+    const bool typedLookahead = !sameText(a.EncodeOption_RCLookAhead, QStringLiteral("Auto"))
+        && plainInteger(a.EncodeOption_RCLookAhead, &lookahead);
+    if (typedLookahead)
+        lookahead = std::clamp<qint64>(lookahead, 0, 250);
+    // Row 1 ("Auto Depending on the Encoder") leaves the count to x265,
+    // which refuses a negative one. x265 looks further ahead than its
+    // longest run of B-frames: the count stays below the lookahead (the
+    // one written, or the preset's own); zero latency has no lookahead and
+    // no B-frames, and takes no count.
+    const bool zeroLatency = a.EncodeOption_265Tune == 5;
+    if (a.EncodeOption_BFrames >= 2 && !zeroLatency) {
+        static const qint64 presetLookahead[] = {20, 5, 10, 15, 15, 15, 20, 25, 40, 40, 60};
+        const qint64 preset = a.EncodeOption_265Preset;
+        const qint64 depth = typedLookahead ? lookahead : presetLookahead[preset >= 1 && preset <= 10 ? preset : 0];
+        const qint64 count = std::min(encoderRanges(c).bFrames.clamp(bounded(a.EncodeOption_BFrames) - 2),
+                                      std::max<qint64>(depth - 1, 0));
+        e.number("bframes=", count);
+    }
+    e.flag(a.EncodeOption_ClosedGOP, "no-open-gop=1");
+    if (typedLookahead)
         e.number("rc-lookahead=", lookahead);
     e.flag(a.EncodeOption_265bpyramid, "no-b-pyramid=1");
     e.flag(a.EncodeOption_265fastintra, "fast-intra=1");

@@ -10,6 +10,7 @@
 #include "cmdline/cmdline_shared.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/container_options.h"
+#include "cmdline/encoder_checks.h"
 #include "cmdline/general_options.h"
 #include "cmdline/metadata_options.h"
 #include "cmdline/output_naming.h"
@@ -18,6 +19,7 @@
 #include "cmdline/subtitle_options.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/trimming_options.h"
+#include "engine/dash_manifest.h"
 #include "cmdline/video_codec_options.h"
 #include "cmdline/video_filters.h"
 #include "engine/markers.h"
@@ -107,6 +109,7 @@ public:
         if (isMode(ModeDASH) && DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
         CheckOutputStreams(m_item);
+        CheckEncoderChoices(m_item);
 
         ResetCommandLinePieces();
         m_extraOutputs.clear();
@@ -507,6 +510,18 @@ private:
     {
         QString line;
         QStringList files;
+        // The WebM manifest finds its segments in each file's cues: the
+        // renditions' keyframes (where video cues go) and the audio
+        // clusters come at the segment duration, 1 s unless one is given.
+        QString videoCues;
+        QString audioCues;
+        if (contains(m_item.EncodeContainer, QStringLiteral("WEBM"))) {
+            QString seconds = engine::dashSegmentSeconds(m_item);
+            if (seconds.isEmpty())
+                seconds = QStringLiteral("1");
+            videoCues = QLatin1String(" -force_key_frames expr:gte(t,n_forced*") + seconds + QLatin1Char(')');
+            audioCues = QLatin1String(" -cluster_time_limit ") + QString::number(qint64(seconds.toDouble() * 1000));
+        }
         for (size_t r = 0; r < DashRepresentations.size(); ++r) {
             const DashRepresentation& row = DashRepresentations[r];
             const QString size = dashSize(row.size);
@@ -515,7 +530,7 @@ private:
                 throw CommandLineBuildError(QStringLiteral("The DASH representation \"%1\" with \"%2\" is not a size "
                                                            "and a bitrate.").arg(row.size, row.bitrate));
             const QString representation
-                = QLatin1String(" -s ") + size + QLatin1String(" -b:v ") + bitrate + QLatin1String(" -dash 1");
+                = QLatin1String(" -s ") + size + QLatin1String(" -b:v ") + bitrate + QLatin1String(" -dash 1") + videoCues;
             const File side = MakeSideOutputFile(m_item.sourcePath, m_index, size);
             m_output = side;
             files << side->nativePath();
@@ -529,7 +544,7 @@ private:
         m_output = audio;
         files << audio->nativePath();
         line += SeekPiece + m_sourceInput + ExtraInputsPiece + m_mapping + m_audio
-            + QLatin1String(" -map_metadata -1 -vn ") + QLatin1String(" -dash 1") + m_audioFilter + m_metadata
+            + QLatin1String(" -map_metadata -1 -vn ") + QLatin1String(" -dash 1") + audioCues + m_audioFilter + m_metadata
             + m_customEncode + DurationPiece + QLatin1String(" -y ") + pathArg(audio);
         m_item.encode_FFmpegCommandLine = line;
         m_item.encode_FFmpegCommandLinePass1.clear();

@@ -4,6 +4,7 @@
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "cmdline/command_line_pieces.h"
+#include "cmdline/encoder_ranges.h"
 #include "cmdline/option_forms.h"
 #include "cmdline/output_naming.h"
 #include "cmdline/text_rules.h"
@@ -339,6 +340,14 @@ private:
         if (m_video.CBRMode) {
             if (bitrate.isEmpty())
                 return;
+            if (VideoEncoderName(m_video, advanced()) == QLatin1String("libsvtav1")) {
+                // SVT-AV1 keeps a constant rate in its own rate control, which
+                // its low-delay structure alone has; a maximum rate equal to
+                // the bitrate it refuses.
+                m_piece += QLatin1String(" -bufsize ") + numText(b * 0.25) + QLatin1Char('k');
+                m_piece += QLatin1String(" -svtav1-params rc=2:pred-struct=1");
+                return;
+            }
             m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
             m_piece += QLatin1String(" -maxrate ") + bitrate + QLatin1Char('k');
             m_piece += QLatin1String(" -bufsize ") + numText(b * 0.25) + QLatin1Char('k');
@@ -367,7 +376,7 @@ private:
         const AdvancedObject& a = advanced();
         bool vp8BitrateWritten = false;
         if (m_video.CRF >= 0) {
-            const QString n = intText(m_video.CRF);
+            const QString n = intText(heldCrf());
             if (a.EncodeOption_HWEncodingNVEnc) {
                 m_piece += QLatin1String(" -qp ") + n;
             } else if (a.EncodeOption_HWEncodingAMF) {
@@ -380,16 +389,17 @@ private:
                 vp8BitrateWritten = softwareQuality(n);
             }
             // The constant-quality tail. A VP8 bitrate asked for above stays:
-            // a zero bitrate after it would cancel it.
-            if ((sameText(m_video.codec, QStringLiteral("VP8")) && !vp8BitrateWritten)
-                || sameText(m_video.codec, QStringLiteral("VP9")))
-                m_piece += QLatin1String(" -b:v 0k");
-            if (!isAuto(m_video.Maxrate)) {
-                const QString rate = rateToken(m_video.Maxrate);
-                if (!rate.isEmpty())
-                    m_piece += QLatin1String(" -maxrate ") + rate;
-            }
-            if (!isAuto(m_video.bufsize)) {
+            // a zero bitrate after it would cancel it. libvpx takes a typed
+            // maximum rate in constant quality as the bitrate of its
+            // constrained quality, and a buffer size only beside a bitrate.
+            const QString maxrate = isAuto(m_video.Maxrate) ? QString() : rateToken(m_video.Maxrate);
+            const bool vpx = sameText(m_video.codec, QStringLiteral("VP8")) || sameText(m_video.codec, QStringLiteral("VP9"));
+            const bool zeroBitrate = vpx && !vp8BitrateWritten && maxrate.isEmpty();
+            if (vpx && !vp8BitrateWritten)
+                m_piece += QLatin1String(" -b:v ") + (maxrate.isEmpty() ? QStringLiteral("0k") : maxrate);
+            if (!maxrate.isEmpty())
+                m_piece += QLatin1String(" -maxrate ") + maxrate;
+            if (!isAuto(m_video.bufsize) && !zeroBitrate) {
                 const QString rate = rateToken(m_video.bufsize);
                 if (!rate.isEmpty())
                     m_piece += QLatin1String(" -bufsize ") + rate;
@@ -398,8 +408,23 @@ private:
         }
         if (m_video.QVideo >= 0) {
             VideoQualityMode = true;
-            m_piece += QLatin1String(" -q:v ") + intText(m_video.QVideo);
+            m_piece += QLatin1String(" -q:v ") + intText(ranges().quality.clamp(m_video.QVideo));
         }
+    }
+
+    const EncoderRanges& ranges() const { return RangesOfEncoder(VideoEncoderName(m_video, advanced())); }
+
+    // The constant quality held to the encoder's scale (and, for the
+    // encoders that ask it, between the quantiser limits written).
+    qint64 heldCrf() const
+    {
+        const EncoderRanges& r = ranges();
+        qint64 crf = r.crf.clamp(m_video.CRF);
+        if (r.crfWithinQuantisers) {
+            const QuantiserLimits limits = WrittenQuantiserLimits(advanced(), r);
+            crf = std::clamp(crf, limits.minimum, limits.maximum);
+        }
+        return crf;
     }
 
     // The software quality option; true when a VP8 bitrate was written.

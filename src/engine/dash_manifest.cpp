@@ -29,6 +29,16 @@ QString dashManifestPath(const batchObject& item)
         + QStringLiteral("_manifest.mpd");
 }
 
+QString dashSegmentSeconds(const batchObject& item)
+{
+    const auto advanced = item.advanced();
+    if (!advanced)
+        return {};
+    bool ok = false;
+    const double seconds = advanced->EncodeOption_DashMinTime.trimmed().toDouble(&ok);
+    return ok && seconds > 0 && seconds <= 86400 ? QString::number(seconds) : QString();
+}
+
 QStringList dashPackagingArguments(const batchObject& item, const QStringList& files, const QString& manifest)
 {
     const auto& advanced = requireObject(item.advanced(), "item without advanced options");
@@ -50,10 +60,16 @@ QStringList dashPackagingArguments(const batchObject& item, const QStringList& f
     args << QStringLiteral("-adaptation_sets")
          << QStringLiteral("id=0,streams=") + videoStreams.join(QLatin1Char(',')) + QStringLiteral(" id=1,streams=")
                 + QString::number(n - 1);
-    if (advanced.EncodeOption_DashMinTime.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
-        args << QStringLiteral("-min_seg_duration") << advanced.EncodeOption_DashMinTime;
-    if (!advanced.EncodeOption_DashOneFile)
-        args << QStringLiteral("-single_file") << QStringLiteral("1");
+    // The WebM manifest takes its segments from the files' cues; the DASH
+    // muxer cuts segments of the duration given (in seconds; ffmpeg 5.1
+    // has no minimum duration any more) and writes one file per stream.
+    if (!webm) {
+        const QString seconds = dashSegmentSeconds(item);
+        if (!seconds.isEmpty())
+            args << QStringLiteral("-seg_duration") << seconds;
+        if (!advanced.EncodeOption_DashOneFile)
+            args << QStringLiteral("-single_file") << QStringLiteral("1");
+    }
     args << manifest;
     return args;
 }

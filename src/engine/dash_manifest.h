@@ -17,6 +17,10 @@ QStringList dashOutputFiles(const batchObject& item);
 // "<source name without extension>_manifest.mpd" in the item's output folder.
 QString dashManifestPath(const batchObject& item);
 
+// The segment duration the item asks for, in seconds as number text;
+// empty for "Default" or a text that is no positive number.
+QString dashSegmentSeconds(const batchObject& item);
+
 // The packaging run's arguments for the files and the manifest path.
 QStringList dashPackagingArguments(const batchObject& item, const QStringList& files, const QString& manifest);
 

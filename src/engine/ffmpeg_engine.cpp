@@ -12,6 +12,7 @@
 #include "platform/process_runner.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -836,6 +837,14 @@ void FFmpegEngine::dashStep()
                             if (QFileInfo::exists(file))
                                 QFile::remove(file);
                         }
+                    }
+                    // A manifest asked for and not written fails the job.
+                    if (!outcome.stopped && (outcome.failed() || !written)) {
+                        failJob(QStringLiteral("The DASH manifest %1 could not be written (ffmpeg's packaging "
+                                               "run ended with %2).")
+                                    .arg(QDir::toNativeSeparators(manifest), outcome.failedToStart ? outcome.failure
+                                                                             : QString::number(outcome.exitCode)));
+                        return;
                     }
                     advance(Step::Preview);
                 });

@@ -23,7 +23,7 @@ constexpr RuleStep WMV2[] = {
     value(VideoQVideo, -1),
     check(Convert_AdvancedLoop, false),
     select(Convert_AdvancedTrellis, 0),
-    select(Convert_VideoPixFormat, 5),
+    select(Convert_VideoPixFormat, 3), // WMV takes YUV420p only
     select(VideoMotionEstimation, 0),
     select(VideoBFrames, 0),
     select(VideoBitRatePreset, 5),

@@ -3,8 +3,8 @@
 // Every branch that writes no FOURCC tag of its own empties it, so that a
 // tag an earlier codec left ("XVID", "DX50") does not reach a stream of
 // another codec (ffmpeg refuses "Tag XVID incompatible with output codec
-// id '27' (H264)"); the copy and HAP, which set nothing else, do only
-// that. H.265 takes "HEVC": without a tag ffmpeg writes an AVI whose
+// id '27' (H264)"); the copy, which sets nothing else, does only that
+// (HAP adds its one pixel format). H.265 takes "HEVC": without a tag ffmpeg writes an AVI whose
 // stream reads back as raw video.
 
 #include "rules/common_steps.h"
@@ -116,7 +116,6 @@ constexpr RuleStep DVVIDEO[] = {
     select(VideoBitRatePreset, 5),
     text(VideoFOURCC, ""),
 };
-// Also HUFFYUV's.
 constexpr RuleStep MJPEG[] = {
     fill(VideoResolution, rows::Resolutions, 1),
     fill(VideoBitrateManual, rows::VideoBitrates, 3),
@@ -124,6 +123,17 @@ constexpr RuleStep MJPEG[] = {
     value(VideoCRF, -1),
     value(VideoQVideo, -1),
     select(VideoBitRatePreset, 5),
+    text(VideoFOURCC, ""),
+};
+// MJPEG's with a format huffyuv takes (YUV422p).
+constexpr RuleStep HUFFYUV[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    select(VideoBitRatePreset, 5),
+    select(Convert_VideoPixFormat, 5),
     text(VideoFOURCC, ""),
 };
 constexpr RuleStep UTVIDEO[] = {
@@ -140,7 +150,6 @@ constexpr RuleStep UTVIDEO[] = {
     select(VideoBFrames, 0),
     select(VideoBitRatePreset, 5),
 };
-// Also AMV's.
 constexpr RuleStep RAWVIDEO[] = {
     fill(VideoResolution, rows::Resolutions, 1),
     fill(VideoBitrateManual, rows::VideoBitrates, 3),
@@ -153,6 +162,26 @@ constexpr RuleStep RAWVIDEO[] = {
     text(VideoFOURCC, ""),
     select(VideoBFrames, 0),
     select(VideoBitRatePreset, 5),
+};
+// The raw video's with AMV's one format (YUVJ420p).
+constexpr RuleStep AMV[] = {
+    fill(VideoResolution, rows::Resolutions, 1),
+    fill(VideoBitrateManual, rows::VideoBitrates, 3),
+    fill(VideoFPS, rows::FrameRates, 0),
+    value(VideoCRF, -1),
+    value(VideoQVideo, -1),
+    check(Convert_AdvancedLoop, false),
+    select(Convert_AdvancedTrellis, 0),
+    select(VideoMotionEstimation, 0),
+    select(Convert_VideoPixFormat, 17),
+    text(VideoFOURCC, ""),
+    select(VideoBFrames, 0),
+    select(VideoBitRatePreset, 5),
+};
+// HAP takes RGBA only.
+constexpr RuleStep HAP[] = {
+    select(Convert_VideoPixFormat, 23),
+    text(VideoFOURCC, ""),
 };
 constexpr RuleStep AV1[] = {
     fill(VideoResolution, rows::Resolutions, 1),
@@ -182,11 +211,11 @@ constexpr RuleStep CINEFORM[] = {
 };
 
 constexpr CodecBranch VideoBranches[] = {
-    {"PassThru", steps::NoTagSteps}, {"HAP", steps::NoTagSteps},
+    {"PassThru", steps::NoTagSteps}, {"HAP", HAP},
     {"H264", H264},         {"H264RGB", H264RGB}, {"H265", H265},         {"MSMPEG4", MSMPEG4},
     {"MPEG4", MPEG4},       {"XVID", XVID},       {"DX50", DX50},         {"DVVIDEO", DVVIDEO},
-    {"MJPEG", MJPEG},       {"HUFFYUV", MJPEG},   {"UTVIDEO", UTVIDEO},   {"RAWVIDEO", RAWVIDEO},
-    {"AMV", RAWVIDEO},      {"FFV1", steps::KeepPixelFormatSteps},       {"AV1", AV1},           {"CINEFORM HD", CINEFORM},
+    {"MJPEG", MJPEG},       {"HUFFYUV", HUFFYUV},   {"UTVIDEO", UTVIDEO},   {"RAWVIDEO", RAWVIDEO},
+    {"AMV", AMV},      {"FFV1", steps::KeepPixelFormatSteps},       {"AV1", AV1},           {"CINEFORM HD", CINEFORM},
 };
 
 } // namespace

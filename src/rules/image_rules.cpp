@@ -26,7 +26,8 @@ constexpr RuleStep GIF[] = {
     value(VideoKeyintMin, 23),
     text(VideoRCLookAhead, "40"),
     select(VideoMotionEstimation, 7),
-    select(Convert_VideoPixFormat, 3),
+    // The encoder takes palette formats only: no format written.
+    select(Convert_VideoPixFormat, 0),
     select(Convert_GIFLoops, 0),
 };
 constexpr RuleStep WEBP[] = {

@@ -93,12 +93,14 @@ constexpr auto AV1 = branch({value(VideoCRF, 50), select(Convert_AdvancedGOPAuto
                              check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
                              select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
                              select(VideoBitRatePreset, 5)});
-constexpr auto JPEGLS = branch({value(VideoCRF, 20), check(Convert_AdvancedLoop, false),
+// HAP takes RGBA only; JPEG-LS no YUV (no format written: its own).
+constexpr RuleStep HAP[] = {select(Convert_VideoPixFormat, 23), text(VideoFOURCC, "")};
+constexpr auto JPEGLS = branch({value(VideoCRF, 20), select(Convert_VideoPixFormat, 0), check(Convert_AdvancedLoop, false),
                                 select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
                                 select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
 
 constexpr CodecBranch VideoBranches[] = {
-    {"PassThru", steps::NoTagSteps}, {"HAP", steps::NoTagSteps},
+    {"PassThru", steps::NoTagSteps}, {"HAP", HAP},
     {"H264", H264},         {"H264RGB", H264RGB},       {"H265", H265},         {"MPEG2VIDEO", MPEG2VIDEO},
     {"MPEG1VIDEO", MPEG1VIDEO}, {"MPEG4", MPEG4},       {"THEORA", THEORA},     {"XVID", XVID},
     {"VP8", VP8},           {"VP9", VP9},               {"HUFFYUV", HUFFYUV},   {"PRORES", steps::ProresSteps},

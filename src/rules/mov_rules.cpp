@@ -108,6 +108,8 @@ constexpr RuleStep SVQ1[] = {
     select(VideoMotionEstimation, 0),
     select(VideoBFrames, 0),
     select(VideoBitRatePreset, 5),
+    // svq1 takes YUV410p only.
+    select(Convert_VideoPixFormat, 1),
     text(VideoFOURCC, ""),
 };
 
@@ -202,15 +204,20 @@ constexpr RuleStep JPEGLS[] = {
     select(VideoMotionEstimation, 0),
     select(VideoBFrames, 0),
     select(VideoBitRatePreset, 5),
+    // The encoder takes no YUV: no format written, its own.
+    select(Convert_VideoPixFormat, 0),
     text(VideoFOURCC, ""),
 };
 
 constexpr auto YUV422p10le = baseline(6);
 constexpr auto YUV444p = baseline(8);
-constexpr auto YUV444p10le = baseline(9);
 constexpr auto RGB48le = baseline(12);
 constexpr auto YUV411p = baseline(2);
 constexpr auto YUV422p = baseline(5);
+constexpr auto YUV420p = baseline(3);
+// The encoders whose one format the list does not hold (gbrp10le,
+// yuva444p): no format written, the encoder's own.
+constexpr auto EncodersFormat = baseline(0);
 
 constexpr CodecBranch VideoBranches[] = {
     {"H264", H264},
@@ -229,15 +236,16 @@ constexpr CodecBranch VideoBranches[] = {
     {"V308", YUV444p},
     {"V410", V410},
     {"DVVIDEO", DVVIDEO},
-    {"AVRP", RGB48le},
-    {"R10K", RGB48le},
+    {"AVRP", EncodersFormat},
+    {"R10K", EncodersFormat},
     {"MJPEG", steps::KeepPixelFormatSteps},
     {"JPEG2000", RGB48le},
     {"Y41P", YUV411p},
-    {"YUV4", YUV411p},
+    {"YUV4", YUV420p},
     {"RAWVIDEO", steps::KeepPixelFormatSteps},
     {"HUFFYUV", YUV422p},
-    {"V408", YUV444p10le},
+    {"V408", EncodersFormat},
+    {"AYUV", EncodersFormat},
     {"UTVIDEO", YUV422p},
     {"AVUI", AVUI},
     {"HAP", HAP},

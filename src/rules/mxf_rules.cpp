@@ -63,7 +63,7 @@ constexpr RuleStep JPEG2000[] = {
     select(VideoBFrames, 0),
     select(VideoBitRatePreset, 5),
     check(Convert_AdvancedLoop, false),
-    select(Convert_VideoPixFormat, 6),
+    select(Convert_VideoPixFormat, 5), // YUV422p: jpeg2000 takes no 10-bit YUV
     text(VideoFOURCC, ""),
 };
 

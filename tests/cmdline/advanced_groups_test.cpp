@@ -216,7 +216,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
 TEST_F(AdvancedGroupsTest, X265Entries)
 {
     const Case cases[] = {
-        {"block sizes, the motion search that is always written, the curve of a new record", AppendX265BlockEntries,
+        {"block sizes, the motion search that is always written, the curve of a new record held to x265's 0.5 to 1", AppendX265BlockEntries,
          "H265",
          [](batchObject&, AdvancedObject& a) {
              a.EncodeOption_265CUSize = 2;
@@ -227,7 +227,7 @@ TEST_F(AdvancedGroupsTest, X265Entries)
              a.EncodeOption_265EMRange = 57;
              a.EncodeOption_265MotionPartitions = a.EncodeOption_265pmode = true;
          },
-         "|ctu=32:min-cu-size=8:me=dia:qcomp=0:aq-mode=1:aq-strength=1.2:scenecut=0:max-merge=5:rect=1:pmode=1"},
+         "|ctu=32:min-cu-size=8:me=dia:qcomp=0.5:aq-mode=1:aq-strength=1.2:scenecut=0:max-merge=5:rect=1:pmode=1"},
         {"the automatic B-frame row writes no count; a lookahead must be a number", AppendX265ReferenceEntries, "H265",
          [](batchObject&, AdvancedObject& a) {
              a.EncodeOption_265maxref = 2;

@@ -244,7 +244,7 @@ TEST_F(PieceTest, AdvancedGroups)
              i.advanced()->EncodeOption_Qcompress = 0.6;
              i.advanced()->EncodeOption_QBlur = 0.5;
          },
-         false, true, " -trellis 1 -qmin 1 -qmax 69 -qdiff 4 -qcomp 0.6 -qblur 0.5"},
+         false, true, " -trellis 1 -qmin 1 -qmax 31 -qdiff 4 -qcomp 0.6 -qblur 0.5"},
         {"a copied video keeps only the later groups",
          [](batchObject& i) {
              i.video()->codec = QStringLiteral("Passthru");
@@ -257,7 +257,7 @@ TEST_F(PieceTest, AdvancedGroups)
              i.video()->codec = QStringLiteral("WMV2");
              prefs().PrefCoreSelecting = 1;
          },
-         false, false, " -trellis 1 -qmin 1 -qmax 69"},
+         false, false, " -trellis 1 -qmin 1 -qmax 31"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

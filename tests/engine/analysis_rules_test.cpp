@@ -372,13 +372,23 @@ TEST(DashRules, PackagingCommand)
                            "dash", "-adaptation_sets", "id=0,streams=0 id=1,streams=1", manifest}));
     EXPECT_FALSE(dashRemovesFiles(item));
 
+    // A segment duration in seconds (ffmpeg 5.1 has no minimum duration);
+    // a text that is no number writes none.
     item.advanced()->EncodeOption_DashOneFile = false;
+    item.advanced()->EncodeOption_DashMinTime = QStringLiteral("4");
+    EXPECT_EQ(dashPackagingArguments(item, two, manifest),
+              (QStringList{"-i", "/out/A.mp4", "-i", "/out/C.m4a", "-c", "copy", "-map", "0", "-map", "1", "-f",
+                           "dash", "-adaptation_sets", "id=0,streams=0 id=1,streams=1", "-seg_duration", "4",
+                           "-single_file", "1", manifest}));
+    item.advanced()->EncodeOption_DashMinTime = QStringLiteral("4 -y");
+    EXPECT_FALSE(dashPackagingArguments(item, two, manifest).contains(QStringLiteral("-seg_duration")));
+
+    // The WebM manifest has neither option: its segments are the files' cues.
     item.advanced()->EncodeOption_DashMinTime = QStringLiteral("4");
     item.EncodeContainer = QStringLiteral("WebM");
     EXPECT_EQ(dashPackagingArguments(item, two, manifest),
               (QStringList{"-f", "webm_dash_manifest", "-i", "/out/A.mp4", "-f", "webm_dash_manifest", "-i",
                            "/out/C.m4a", "-c", "copy", "-map", "0", "-map", "1", "-f", "webm_dash_manifest",
-                           "-adaptation_sets", "id=0,streams=0 id=1,streams=1", "-min_seg_duration", "4",
-                           "-single_file", "1", manifest}));
+                           "-adaptation_sets", "id=0,streams=0 id=1,streams=1", manifest}));
     EXPECT_FALSE(dashRemovesFiles(item));
 }

@@ -350,8 +350,10 @@ TEST_F(FfmpegJob, DashManifestReplacesTheRenditionsOnlyWhenWritten)
         QString folder;
         QString minTime;
         bool written;
+        bool renditionMissing = false; // the packaging run fails on it
     };
-    const std::vector<Case> cases{{"ok", "Default", true}, {"failed", "5", false}};
+    const std::vector<Case> cases{
+        {"ok", "Default", true}, {"seconds", "1", true}, {"failed", "Default", false, true}};
     std::vector<BatchItemPtr> items;
     for (const Case& c : cases) {
         ASSERT_TRUE(QDir(dir_.path()).mkdir(c.folder));
@@ -365,18 +367,29 @@ TEST_F(FfmpegJob, DashManifestReplacesTheRenditionsOnlyWhenWritten)
         item->destinationPath = makeFile(folder);
         item->advanced()->EncodeOption_CreateDash = true;
         item->advanced()->EncodeOption_DashMinTime = c.minTime;
-        item->advanced()->EncodeOption_DashOutputFiles = files.join(QStringLiteral("***"));
+        QStringList listed = files;
+        if (c.renditionMissing)
+            listed.insert(1, folder + "/never.mp4");
+        item->advanced()->EncodeOption_DashOutputFiles = listed.join(QStringLiteral("***"));
         BatchItems.append(item);
         schedule(item);
         items.push_back(item);
     }
-    ASSERT_TRUE(runUntil([&] { return ended(items[0]) && ended(items[1]); }));
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& item : items)
+            if (!ended(item))
+                return false;
+        return true;
+    }));
     for (size_t i = 0; i < cases.size(); ++i) {
         const QString folder = path(cases[i].folder);
         EXPECT_EQ(QFileInfo::exists(folder + "/clip_manifest.mpd"), cases[i].written) << i;
+        // (A failed job's own output, A.mp4, goes as any failed output does.)
         for (const char* name : {"/A.mp4", "/B.mp4", "/C.m4a"})
-            EXPECT_EQ(QFileInfo::exists(folder + name), !cases[i].written) << i << name;
-        EXPECT_TRUE(items[i]->IsConverted);
+            if (cases[i].written || std::string_view(name) != "/A.mp4")
+                EXPECT_EQ(QFileInfo::exists(folder + name), !cases[i].written) << i << name;
+        // A manifest that was not written fails the job.
+        EXPECT_EQ(items[i]->IsConverted, cases[i].written) << i;
     }
 }
 

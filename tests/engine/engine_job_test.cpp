@@ -669,7 +669,9 @@ TEST_F(EngineJob, DashKeepsTheRenditionsWhenNoManifestWasWritten)
     ASSERT_TRUE(runUntil([&] { return ended(item); }));
     for (const QString& f : files)
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
-    EXPECT_TRUE(item->IsConverted);
+    // The manifest asked for is missing: the job failed.
+    EXPECT_FALSE(item->IsConverted);
+    EXPECT_TRUE(item->EncodeTerminalOutput.contains(QStringLiteral("could not be written")));
 }
 
 TEST_F(EngineJob, AnalysisPassesInTheirOrder)

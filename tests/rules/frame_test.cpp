@@ -35,8 +35,9 @@ TEST_F(RuleFrameTest, RefillPutsTheListsInAndSelectsNoRow)
                        }));
     ruleRecorder().clear();
     // Without the refill a codec without branch sets nothing at all.
-    EXPECT_TRUE(ApplyMOVVideoRules(QStringLiteral("AYUV"), false));
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ApplyMOVVideoRules(AYUV, false)"), QStringLiteral("target(0, 0)")}));
+    EXPECT_TRUE(ApplyMOVVideoRules(QStringLiteral("NOSUCHCODEC"), false));
+    EXPECT_EQ(lines(),
+              (QStringList{QStringLiteral("ApplyMOVVideoRules(NOSUCHCODEC, false)"), QStringLiteral("target(0, 0)")}));
 }
 
 TEST_F(RuleFrameTest, CodecsMatchAsWholeTextsWithoutLetterCase)

@@ -23,7 +23,6 @@ TEST(RuleTables, EveryOfferedCodecHasItsVideoBranchButTheCopy)
 {
     // The codecs a container offers without a video branch of its own.
     const std::map<QString, QStringList> withoutBranch = {
-        {"MOV", {"PassThru", "AYUV"}},
         // The copy and HAP empty a left-over tag.
         {"MKV", {}},
         {"AVI", {}},

@@ -6,6 +6,7 @@
 
 #include "cmdline/fake_cmdline_host.h"
 #include "cmdline/command_line_pieces.h"
+#include "cmdline/output_naming.h"
 #include "engine/work_files.h"
 
 #include <functional>
@@ -99,22 +100,86 @@ const Row rows[] = {
      }},
     {"Av1_SvtDefaults", "MKV", ".mkv", "AV1", [](batchObject&, AdvancedObject&) {},
      {" -hielevel 4 -la_depth -1 -tier 0 -tile_columns 0 -tile_rows 0"}},
-    // libvpx takes quantisers up to 63 only; WebM takes no AAC.
+    // WebM takes no AAC.
     {"Vp9_Defaults", "WEBM", ".webm", "VP9",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8strength = 0;
-         a.EncodeOption_Qmax = 63;
      },
      {" -auto-alt-ref 0 -arnr_strength 0"}},
     {"Vp8_BothBoxes", "WEBM", ".webm", "VP8",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8Resilience = a.EncodeOption_VP8UseALTREF = true;
-         a.EncodeOption_Qmax = 63;
      },
      {" -vp8flags +error_resilient+altref"}},
-    {"Gif_Defaults", "GIF", ".gif", "GIF", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
+    // The preset's x264 quantiser limits, held to each encoder's own.
+    {"Vp9_InMkvAtPresetLimits", "MKV", ".mkv", "VP9",
+     [](batchObject& i, AdvancedObject&) { i.video()->CRF = 0; },
+     {" -crf 1 -b:v 0k", " -qmin 1 -qmax 63"}},
+    {"Mpeg4_QualityAboveItsScale", "AVI", ".avi", "MPEG4",
+     [](batchObject& i, AdvancedObject&) { i.video()->CRF = 64; },
+     {" -q:v 31", " -qmin 1 -qmax 31"}},
+    // x265 looks further ahead than its longest run of B-frames; zero
+    // latency has no lookahead; more references than a level allows, a
+    // curve compression below 0.5 or above 1 fail the encoder's opening.
+    {"X265_ZeroLatencyWithBFrames", "MKV", ".mkv", "H265",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_265Tune = 5;
+         a.EncodeOption_BFrames = 6;
+     },
+     {" -tune zerolatency"}, {"bframes="}},
+    {"X265_BFramesBeyondTheUltrafastLookahead", "MKV", ".mkv", "H265",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_265Preset = 1;
+         a.EncodeOption_BFrames = 18;
+     },
+     {"bframes=4"}},
+    {"X265_MostReferencesAndCurve", "MKV", ".mkv", "H265",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_265maxref = 15;
+         a.EncodeOption_Qcompress = 0.2;
+     },
+     {"qcomp=0.5", "ref=6"}},
+    // Constant quality with a typed maximum rate is libvpx's constrained
+    // quality: the rate is its bitrate.
+    {"Vp9_CrfWithTypedRates", "WEBM", ".webm", "VP9",
+     [](batchObject& i, AdvancedObject&) {
+         i.EncodeAudioStreamsObjects.clear();
+         i.video()->CRF = 30;
+         i.video()->Maxrate = QStringLiteral("1000");
+         i.video()->bufsize = QStringLiteral("2000");
+     },
+     {" -crf 30 -b:v 1000k -maxrate 1000k -bufsize 2000k"}, {"-b:v 0k"}},
+    {"Vp8_CrfWithABufferSizeOnly", "WEBM", ".webm", "VP8",
+     [](batchObject& i, AdvancedObject&) {
+         i.EncodeAudioStreamsObjects.clear();
+         i.video()->CRF = 30;
+         i.video()->bitrateManual.clear();
+         i.video()->bufsize = QStringLiteral("2000");
+     },
+     {" -crf 30 -b:v 0k"}, {"-bufsize"}},
+    {"SvtAv1_ForceCbr", "MKV", ".mkv", "AV1",
+     [](batchObject& i, AdvancedObject& a) {
+         a.EncodeOption_AV1Encoder = 1;
+         i.video()->CRF = -1;
+         i.video()->bitratePreset = 0;
+         i.video()->bitrateManual = QStringLiteral("500");
+         i.video()->CBRMode = true;
+     },
+     {" -b:v 500k -bufsize 125k -svtav1-params rc=2:pred-struct=1"}, {"-minrate"}},
+    // The MPEG video encoders close GOPs only without scene-change cuts.
+    {"Mpeg2_ClosedGop", "MPEG", ".mpg", "MPEG2VIDEO",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_ClosedGOP = true;
+     },
+     {"+cgop", " -sc_threshold 1000000000"}},
+    {"Gif_Defaults", "GIF", ".gif", "GIF",
+     [](batchObject& i, AdvancedObject&) {
+         i.EncodeAudioStreamsObjects.clear();
+         i.video()->PixelFormat = QStringLiteral("Default");
+     },
      {" -gifflags  -offsetting-transdiff"}},
     {"Gif_PaletteAfterAVideoFilter", "GIF", ".gif", "GIF",
      [](batchObject& i, AdvancedObject& a) {
@@ -254,7 +319,8 @@ const Row rows[] = {
      [](batchObject&, AdvancedObject& a) { a.EncodeOption_RCLookAhead = QStringLiteral("20:lossless=1"); },
      {" -x265-params me=hex:qcomp=0.5 "}, {"lossless", "rc-lookahead"}, true, onlyTheOutput},
     {"Hostile_Vendor", "MOV", ".mov", "Prores",
-     [](batchObject&, AdvancedObject& a) {
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("yuv422p10le");
          a.EncodeOption_ProresEncoder = 1;
          a.EncodeOption_ProresVendor = QStringLiteral("ab -y x");
      },
@@ -316,6 +382,140 @@ TEST_P(OptionMatrix, LineRunsAndReadsBack)
     if (row.check)
         row.check(line, item->outputFile->path(), QDir(folder), log);
 }
+
+// Choices the encoder or container does not take on this ffmpeg (each
+// fails the run or writes a file no decoder reads): refused before the
+// start, with the setting named.
+struct Refusal {
+    const char* name;
+    const char* container;
+    const char* codec;
+    RowSetUp setUp;
+    const char* message;
+};
+
+const Refusal refusals[] = {
+    {"X264_RawCoder", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_CoderType = 4; },
+     "\"Raw\" (Coder type"},
+    {"X264_DeflateCoder", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_CoderType = 6; },
+     "Coder type"},
+    {"X264_FullMotionSearch", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 1; },
+     "\"Full motion estimation\" (Motion estimation"},
+    {"X264_ZeroMotionSearch", "MKV", "H264",
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 10; }, "ZERO motion estimation"},
+    {"X265_MinCu64", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265MinCUSize = 1; },
+     "x265 Min CU size"},
+    {"X265_Rdo0", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265RDO = 0; }, "x265 RDO"},
+    {"Mpeg2_FourMotionVectors", "MPEG", "MPEG2VIDEO", [](batchObject&, AdvancedObject& a) { a.EncodeOption_4Vector = true; },
+     "(4MV"},
+    {"Mpeg2_QuarterPel", "MPEG", "MPEG2VIDEO", [](batchObject&, AdvancedObject& a) { a.EncodeOption_PelMotion = true; },
+     "(Quarter pel"},
+    {"Mpeg4_RdCbpWithoutTrellis", "AVI", "MPEG4",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_RateCBP = true;
+         a.EncodeOption_Trellis = 0;
+     },
+     "(RD-cbp and Trellis"},
+    {"Mpeg4_RdQpWithoutRdDecision", "AVI", "MPEG4", [](batchObject&, AdvancedObject& a) { a.EncodeOption_RateQP = true; },
+     "(RD-qp and Macroblock decision"},
+    {"Mpeg4_ClosedGopWithSceneCuts", "AVI", "MPEG4",
+     [](batchObject&, AdvancedObject& a) {
+         a.EncodeOption_ClosedGOP = true;
+         a.EncodeOption_SCThreshold = 40;
+     },
+     "(Closed GOP and Scene change threshold"},
+    {"Vp9_RgbMatrixOnYuv", "MKV", "VP9", [](batchObject&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 1; },
+     "(Colour space"},
+    {"Mjpeg_TwoPasses", "AVI", "MJPEG", [](batchObject& i, AdvancedObject&) { i.general()->EncodeOption_XPassEncoding = 1; },
+     "mjpeg encoder does not take two or three passes"},
+    {"Theora_ThreePasses", "OGG", "THEORA",
+     [](batchObject& i, AdvancedObject&) { i.general()->EncodeOption_XPassEncoding = 2; }, "not three"},
+    {"X264_HighOnTenBits", "MKV", "H264",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("yuv420p10le");
+         a.EncodeOption_264Profile = 3;
+     },
+     "the profile High with the pixel format yuv420p10le (x264 Profile"},
+    {"X264_High10On422", "MKV", "H264",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("YUV422p");
+         a.EncodeOption_264Profile = 4;
+     },
+     "x264 Profile"},
+    {"ProRes_4444On422", "MOV", "Prores",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("yuv422p10le");
+         a.EncodeOption_ProresEncoder = 1;
+         a.EncodeOption_ProresProfile = 5;
+     },
+     "(ProRes Profile"},
+    {"Vp9_AlphaWithoutAlpha", "WEBM", "VP9",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_VP8AlphaMode = true;
+     },
+     "(Alpha mode"},
+    {"Vp9_Profile1OnEightBit420", "WEBM", "VP9",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_VP8Profile = 1;
+     },
+     "the profile 1 with the pixel format YUV420p (VP8/VP9 Profile"},
+    {"Vp9_Profile2OnEightBits", "WEBM", "VP9",
+     [](batchObject& i, AdvancedObject& a) {
+         i.EncodeAudioStreamsObjects.clear();
+         a.EncodeOption_VP8Profile = 2;
+     },
+     "(VP8/VP9 Profile"},
+    {"DnxHr_LbOnTenBits", "MOV", "DNxHR",
+     [](batchObject& i, AdvancedObject& a) {
+         i.video()->PixelFormat = QStringLiteral("YUV422p10le");
+         a.EncodeOption_DNXHRProfile = 0;
+     },
+     "the DNxHR LB profile with the pixel format YUV422p10le (DNxHR Profile"},
+    {"PixelFormat_NotTheEncoders", "AVI", "MPEG4",
+     [](batchObject& i, AdvancedObject&) { i.video()->PixelFormat = QStringLiteral("YUV444p"); },
+     "The mpeg4 encoder does not take the pixel format YUV444p (Pixel format"},
+    {"DnxHd_60000At1080p", "MOV", "DNxHD",
+     [](batchObject& i, AdvancedObject&) {
+         i.video()->PixelFormat = QStringLiteral("YUV422p");
+         i.video()->resolutionX = QStringLiteral("1920");
+         i.video()->resolutionY = QStringLiteral("1080");
+         i.video()->CRF = -1;
+         i.video()->bitratePreset = 0;
+         i.video()->bitrateManual = QStringLiteral("60000");
+     },
+     "The dnxhd encoder does not take 60000 kbit/s for 1920x1080p (Bitrate"},
+    {"Webm_H264Copy", "WEBM", "PassThru", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
+     "the source's video (H264) cannot be copied"},
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* os)
+{
+    *os << refusal.name;
+}
+
+class RefusedChoice : public QuietBuild<::testing::TestWithParam<Refusal>> {};
+
+TEST_P(RefusedChoice, StartNamesTheSetting)
+{
+    const Refusal& r = GetParam();
+    BatchItemPtr item = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+    item->EncodeContainer = QLatin1String(r.container);
+    item->video()->codec = QLatin1String(r.codec);
+    r.setUp(*item, *item->advanced());
+    BatchItems.append(item);
+    QString message;
+    try {
+        BuildFFmpegCommandLine(BatchItems.indexOf(item));
+    } catch (const CommandLineBuildError& e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.contains(QLatin1String(r.message))) << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, RefusedChoice, ::testing::ValuesIn(refusals),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Settings, OptionMatrix, ::testing::ValuesIn(rows),
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });

@@ -127,7 +127,6 @@ const std::map<std::string, Known>& knownRows()
     using O = Outcome;
     const char* const unsupported = "Unsupported audio codec. Must be one of mp1, mp2, mp3, 16-bit pcm_dvd";
     const char* const oneStereoPair = "Encoding 1 channel(s) is not allowed"; // the clip is mono
-    const char* const webm = "Only VP8 or VP9 or AV1 video and Vorbis or Opus audio";
     const char* const noXavs = "Unknown encoder 'libxavs'";
     const char* const cannotCarry = "container cannot carry";
     static const std::map<std::string, Known> rows = {
@@ -139,8 +138,8 @@ const std::map<std::string, Known>& knownRows()
         {"VOB_Audio_PassThru", {O::Fails, unsupported}},
         {"MXF_Video_PassThru", {O::Fails, "h264 profile not supported"}},
         {"MXF_Audio_PassThru", {O::Fails, "is not supported by the bitstream filter 'pcm_rechunk'"}},
-        {"WEBM_Video_PassThru", {O::Fails, webm}},
-        {"WEBM_Audio_PassThru", {O::Fails, webm}},
+        {"WEBM_Video_PassThru", {O::Refused, "cannot be copied into it"}},
+        {"WEBM_Audio_PassThru", {O::Refused, "cannot be copied into it"}},
         {"GXF_Video_PassThru", {O::Fails, "gxf muxer only accepts PAL or NTSC resolutions"}},
         {"GXF_Audio_PassThru", {O::Fails, "only 16 BIT PCM LE allowed"}},
         {"OGG_Video_PassThru", {O::Fails, "Unsupported codec id in stream 0"}},
@@ -202,9 +201,6 @@ TEST_P(FormatMatrix, DefaultsEncode)
         item->EncodeVideoStreamsObjects.clear();
     if (c.withoutAudio)
         item->EncodeAudioStreamsObjects.clear();
-    // libvpx takes quantisers up to 63 only (the WEBM presets hold 63).
-    if (c.videoCodec == QLatin1String("VP8") || c.videoCodec == QLatin1String("VP9"))
-        item->advanced()->EncodeOption_Qmax = 63;
     applyContainer(c.container);
     if (!audioOnly)
         model.pickVideoCodec(c.videoCodec);

@@ -36,7 +36,7 @@ public:
         // (Of the pixel formats only the rows the rules select are named.)
         pixelFormats().rows = {"Default", "YUV410p",     "YUV411p", "YUV420p", "YUV420p10le", "YUV422p",
                                "YUV422p10le", "YUV440p", "YUV444p", "YUV444p10le", "RGB24", "BGR24",
-                               "RGB48le", "row 13", "row 14", "row 15", "row 16", "row 17",
+                               "RGB48le", "row 13", "row 14", "row 15", "row 16", "YUVJ420p",
                                "row 18", "row 19", "UYVY422", "row 21", "row 22", "RGBA"};
         control(ctl::Convert_GIFLoops).rows = {"Indefinitely", "No loop"};
         control(ctl::VideoTargetsType).rows = {"Auto", "PAL-DVD", "NTSC-DVD"};

@@ -204,6 +204,57 @@ TEST_F(AdvancedRunTest, ToneMappingFileAndTransferCharacteristicsReachTheX265Par
     }
 }
 
+// A WebM presentation and a typed segment duration: the renditions carry
+// cues at the duration, the engine's packaging run writes each manifest.
+TEST_F(AdvancedRunTest, DashManifestsOfWebmAndOfATypedSegmentDuration)
+{
+    SKIP_WITHOUT_FFMPEG();
+    ASSERT_TRUE(makeTestClip(clip, 2.0));
+    FakeCmdlineHost cmdline;
+    setCmdlineHost(&cmdline);
+    const auto restoreHost = qScopeGuard([] { setCmdlineHost(nullptr); });
+    struct Case {
+        const char* preset;
+        const char* videoCodec;
+        const char* audioCodec;
+        const char* segment;
+    };
+    for (const Case& c : {Case{"WEBM Container [.webm]", "VP9", "OPUS", "Default"},
+                          Case{"MP4 Container [.mp4]", "H264", "AAC", "1"}}) {
+        SCOPED_TRACE(c.preset);
+        const BuiltinPreset* preset = FindBuiltinPreset(QLatin1String(c.preset));
+        ASSERT_NE(preset, nullptr);
+        item->status = StatusIdle;
+        item->EncodeContainer = preset->format;
+        item->EncodeFileExtension = preset->content.extension;
+        video().codec = QLatin1String(c.videoCodec);
+        item->EncodeAudioStreamsObjects.at(0)->codec = QLatin1String(c.audioCodec);
+        advanced().EncodeOption_DashRemoveFiles = false;
+        WindowAdvancedSettings& w = loaded();
+        w.VideoDashEnable->setValue(true);
+        w.VideoDashMinTime->setText(QLatin1String(c.segment));
+        EXPECT_EQ(advanced().EncodeOption_DashMinTime, QLatin1String(c.segment));
+        // The two smallest renditions suffice.
+        DashList& list = *w.Convert_DashListbox;
+        while (list.rowCount() > 2) {
+            list.selectRow(0);
+            w.Canvas2->onMouseUp(1, 1);
+        }
+        ASSERT_TRUE(StartItemEncoding(0)) << cmdline.messages.join(' ').toStdString();
+        QString log;
+        ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
+        const QStringList outputs = engine::dashOutputFiles(*item);
+        ASSERT_EQ(outputs.size(), 3);
+        const QString manifest = engine::dashManifestPath(*item);
+        QFile::remove(manifest);
+        ASSERT_EQ(runTool(ffmpegPath(), engine::dashPackagingArguments(*item, outputs, manifest), &log), 0)
+            << log.right(1500).toStdString() << "\n" << item->encode_FFmpegCommandLine.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(manifest));
+        for (const QString& file : outputs)
+            QFile::remove(file);
+    }
+}
+
 TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
 {
     SKIP_WITHOUT_FFMPEG();

@@ -1,0 +1,54 @@
+#pragma once
+
+// The ranges of the numbers an encoder takes. Every number the builder
+// writes for the video encoder is held to the range of the encoder it goes
+// to, whatever the window, a preset or a stored item holds: a preset made
+// for x264 and loaded for VP9 still writes quantisers VP9 takes.
+
+#include "records/records.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kestrova {
+
+struct ValueRange {
+    qint64 low = 0;
+    qint64 high = 0;
+    qint64 clamp(qint64 value) const { return std::clamp(value, low, high); }
+};
+
+struct EncoderRanges {
+    ValueRange quantiser{0, 69};    // -qmin and -qmax
+    ValueRange crf{0, 64};          // -crf, and the quality scale where -crf writes -q:v
+    ValueRange quality{0, 124};     // -q:v of the quality slider and -qscale
+    bool crfWithinQuantisers = false; // the constant quality must lie between qmin and qmax
+    ValueRange cpuUsed{-16, 16};
+    ValueRange lagFrames{0, 25};
+    ValueRange references{0, 16};   // -refs and x265's ref=
+    ValueRange bFrames{0, 16};      // -bf and x265's bframes=
+};
+
+// The software encoder the first video record goes to ("libvpx-vp9",
+// "mpeg4", ...); a hardware encoder's own name; empty for a copy.
+QString VideoEncoderName(const VideoObject& video, const AdvancedObject& advanced);
+
+// The pixel formats an encoder takes, by its ffmpeg name (lower case);
+// nullptr for an encoder the table does not know (its choice is not held).
+const QStringList* EncoderPixelFormats(const QString& encoder);
+
+// The ranges of an encoder by its ffmpeg name; wide ranges for an encoder
+// that reads none of these numbers.
+const EncoderRanges& RangesOfEncoder(const QString& encoder);
+
+// The -qmin and -qmax the builder writes: each held to the encoder's range,
+// the minimum never above the maximum.
+struct QuantiserLimits {
+    qint64 minimum;
+    qint64 maximum;
+};
+QuantiserLimits WrittenQuantiserLimits(const AdvancedObject& advanced, const EncoderRanges& ranges);
+
+} // namespace kestrova
