@@ -19,6 +19,7 @@ Boolean VideoPassthru = false;
 String VideoSizePart;
 String VideoAspectPart;
 String AspectOverridePiece;
+String VideoSourceRatePart;
 Boolean VideoQualityMode = false;
 
 void ResetCommandLinePieces()
@@ -39,6 +40,7 @@ void ResetCommandLinePieces()
     VideoSizePart.clear();
     VideoAspectPart.clear();
     AspectOverridePiece.clear();
+    VideoSourceRatePart.clear();
     VideoQualityMode = false;
 }
 

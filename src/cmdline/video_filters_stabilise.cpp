@@ -1,5 +1,6 @@
 // Two-pass stabilisation and one-pass deshaking.
 
+#include "batch/time_helpers.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/video_filter_kinds.h"
@@ -17,8 +18,14 @@ void vidStab(VideoFilterContext& c, const FilterObject& f)
         add(QLatin1String("smoothing=") + intText(f.VidStabSmoothing));
     if (f.VidStabMaxshift >= 0)
         add(QLatin1String("maxshift=") + intText(f.VidStabMaxshift));
+    // The window offers degrees; the filter takes radians, up to pi.
     if (f.VidStabMaxangle >= 0)
-        add(QLatin1String("maxangle=") + intText(f.VidStabMaxangle));
+        add(QLatin1String("maxangle=")
+            + numText(RoundToDecimals(
+                double(number(filtertext::checkedRange(f.VidStabMaxangle, 0, 180, "Video Stabilization",
+                                                       "VidStabMaxangle")))
+                    * 3.14159265358979 / 180,
+                10000)));
     if (f.VidStabOptalgo == 1)
         add(QStringLiteral("optalgo=avg"));
     if (f.VidStabCrop == 1)
