@@ -81,6 +81,13 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     appendRaw(QLatin1String(",scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
 }
 
+bool VideoFilterContext::evenSizes() const
+{
+    const auto video = item.video();
+    const QString format = video ? video->PixelFormat : QString();
+    return format.isEmpty() || sameText(format, QStringLiteral("Default")) || format.contains(QLatin1String("420"));
+}
+
 qint64 VideoFilterContext::sourceWidth() const
 {
     const qsizetype x = item.VideoResolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);

@@ -57,6 +57,9 @@ struct VideoFilterContext {
     QString label(const char* name) const;
     // ",scale=" and the output size (or the source size unless keepAspect).
     void outputRescale(bool keepAspect);
+    // The output's pictures are 4:2:0 (the pixel format "Default" or a
+    // 4:2:0 one), whose sizes are even.
+    bool evenSizes() const;
     // The source's width and height as probed ("1920x1080"); 0 when unknown.
     qint64 sourceWidth() const;
     qint64 sourceHeight() const;

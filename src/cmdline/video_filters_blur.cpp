@@ -36,13 +36,25 @@ void unsharp(VideoFilterContext& c, const FilterObject& f)
         + QLatin1String(":luma_msize_y=") + checkedRange(f.Unsharpenlumamsizey, 3, 23, kind, "Unsharpenlumamsizey", true)
         + QLatin1String(":luma_amount=")
         + divided(number(checkedRange(f.UnsharpenLumaAmount, 30, 100, kind, "UnsharpenLumaAmount")) - 50, 10);
-    if (f.UnsharpenChromaAmount != 15)
+    // ffmpeg takes a matrix whose two sides add up to 26 at most.
+    const auto sides = [kind](qint64 x, qint64 y, const char* xField, const char* yField) {
+        if (x + y > 26)
+            filtertext::refuse(kind, QStringLiteral("its %1 and %2 (%3 and %4) make a matrix larger than ffmpeg "
+                                                    "takes: the two sizes may add up to 26 at most.")
+                                         .arg(QLatin1String(xField), QLatin1String(yField))
+                                         .arg(x)
+                                         .arg(y));
+    };
+    sides(f.Unsharpenlumamsizex, f.Unsharpenlumamsizey, "Unsharpenlumamsizex", "Unsharpenlumamsizey");
+    if (f.UnsharpenChromaAmount != 15) {
+        sides(f.UnsharpenChromamsizex, f.UnsharpenChromamsizey, "UnsharpenChromamsizex", "UnsharpenChromamsizey");
         text += QLatin1String(":chroma_msize_x=")
             + checkedRange(f.UnsharpenChromamsizex, 3, 23, kind, "UnsharpenChromamsizex", true)
             + QLatin1String(":chroma_msize_y=")
             + checkedRange(f.UnsharpenChromamsizey, 3, 23, kind, "UnsharpenChromamsizey", true)
             + QLatin1String(":chroma_amount=")
             + divided(number(checkedRange(f.UnsharpenChromaAmount, 30, 100, kind, "UnsharpenChromaAmount")) - 50, 10);
+    }
     c.append(text);
 }
 

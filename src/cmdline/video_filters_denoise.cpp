@@ -2,6 +2,7 @@
 
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
+#include "cmdline/time_cutter.h"
 #include "cmdline/video_filter_kinds.h"
 
 namespace kestrova::videokinds {
@@ -36,8 +37,16 @@ void owdenoise(VideoFilterContext& c, const FilterObject& f)
 
 void atadenoise(VideoFilterContext& c, const FilterObject& f)
 {
-    // Thresholds A 0 to 0.3 and B 0 to 5 in hundredths; 5 to 129 frames.
+    // Thresholds A 0 to 0.3 and B 0 to 5 in hundredths; 5 to 129 frames,
+    // no more than twice the frames the output has (ffmpeg waits for more
+    // frames than there are and never ends).
     const char* kind = "Ad.Temp.Averaging Denoiser";
+    const double frames = OutputSecondsForFades(c.item) * number(c.item.VideoFPS);
+    if (frames > 0 && double(f.atadenoiseS) > 2 * frames)
+        filtertext::refuse(kind, QStringLiteral("its atadenoiseS value %1 averages more frames than this output of "
+                                                "%2 frames allows (twice its frames at most).")
+                                     .arg(f.atadenoiseS)
+                                     .arg(qint64(frames)));
     const auto a = [kind](qint64 value, const char* field) {
         return hundredths(number(filtertext::checkedRange(value, 0, 30, kind, field)));
     };
@@ -88,7 +97,9 @@ void bm3d(VideoFilterContext& c, const FilterObject& f)
                            QStringLiteral("its bm3dEstim row \"Final\" needs a second stream (the basic estimate), "
                                           "which this filter list cannot give it."));
     if (f.bm3dRef)
-        text += QLatin1String(":ref=1");
+        filtertext::refuse("Block-Matching Denoiser",
+                           QStringLiteral("its bm3dRef check box (a second stream for the block matching) needs a "
+                                          "second stream, which this filter list cannot give it."));
     c.append(text);
 }
 

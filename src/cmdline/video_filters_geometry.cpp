@@ -32,9 +32,7 @@ void scale(VideoFilterContext& c, const FilterObject& f)
         height = -2;
     // A size of its own is 2 to 16384 pixels, and even for the 4:2:0
     // pictures most encoders take.
-    const auto video = c.item.video();
-    const QString format = video ? video->PixelFormat : QString();
-    const bool subsampled = format.isEmpty() || sameText(format, QStringLiteral("Default")) || format.contains(QLatin1String("420"));
+    const bool subsampled = c.evenSizes();
     for (const auto& [value, field] : {std::pair<qint64, const char*>{width, "ScaleWidth"}, {height, "ScaleHeight"}}) {
         if (value == 0 || (value < 0 && value >= -2)) // unknown, or kept in aspect
             continue;
@@ -75,8 +73,11 @@ void setDar(VideoFilterContext& c, const FilterObject& f)
 
 void pixelFormat(VideoFilterContext& c, const FilterObject& f)
 {
-    c.append(QLatin1String("format=pix_fmts=")
-             + filtertext::checkedName(f.FormatPixelFormat, "Pixel Format", "FormatPixelFormat").toLower());
+    QString format = filtertext::checkedName(f.FormatPixelFormat, "Pixel Format", "FormatPixelFormat").toLower();
+    // A misspelt row of older versions of the window.
+    if (format == QLatin1String("yuv4444p10le"))
+        format = QStringLiteral("yuv444p10le");
+    c.append(QLatin1String("format=pix_fmts=") + format);
 }
 
 void rotate(VideoFilterContext& c, const FilterObject& f)

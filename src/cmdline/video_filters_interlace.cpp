@@ -100,8 +100,19 @@ void telecine(VideoFilterContext& c, const FilterObject& f)
 void detelecine(VideoFilterContext& c, const FilterObject& f)
 {
     static const char* const firstField[] = {"detelecine=first_field=0", "detelecine=first_field=1"};
+    // The start frame lies within one cycle of the pattern (its fields).
+    const QString pattern = filtertext::checkedDigits(f.DeTelecinePatern, "Detelecine", "DeTelecinePatern");
+    qint64 fields = 0;
+    for (const QChar digit : pattern)
+        fields += digit.digitValue();
+    if (f.DeTelecineStartFrame >= fields)
+        filtertext::refuse("Detelecine", QStringLiteral("its DeTelecineStartFrame value %1 lies beyond the %2 fields of "
+                                                        "the pattern %3 (DeTelecinePatern).")
+                                             .arg(f.DeTelecineStartFrame)
+                                             .arg(fields)
+                                             .arg(pattern));
     c.append(row(firstField, f.DeTelecineFirstField) + QLatin1String(":pattern=")
-             + filtertext::checkedDigits(f.DeTelecinePatern, "Detelecine", "DeTelecinePatern")
+             + pattern
              + QLatin1String(":start_frame=")
              + filtertext::checkedRange(f.DeTelecineStartFrame, 0, 13, "Detelecine", "DeTelecineStartFrame"));
     c.rateTakeOver();

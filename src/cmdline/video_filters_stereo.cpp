@@ -55,6 +55,9 @@ void v360(VideoFilterContext& c, const FilterObject& f)
     for (const auto& [on, option] : flags)
         if (on)
             text += QLatin1String(option);
+    // The projection's own size may be odd: 4:2:0 pictures take it even.
+    if (c.evenSizes())
+        text += QLatin1String(",scale=trunc(iw/2)*2:trunc(ih/2)*2");
     c.append(text);
     c.geometryTakeOver();
 }

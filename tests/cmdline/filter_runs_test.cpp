@@ -256,7 +256,19 @@ TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
         {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.Unsharpenlumamsizex = 4; }, "Unsharpenlumamsizex"},
         {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.UnsharpenChromamsizey = 25; }, "UnsharpenChromamsizey"},
         {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.UnsharpenLumaAmount = 29; }, "UnsharpenLumaAmount"},
+        {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.Unsharpenlumamsizex = 23; }, "Unsharpenlumamsizey"},
+        {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.UnsharpenChromamsizex = f.UnsharpenChromamsizey = 21; },
+         "UnsharpenChromamsizex"},
         {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseA2 = 31; }, "atadenoiseA2"},
+        // A 2 s clip has 50 frames: 129 would keep ffmpeg waiting.
+        {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseS = 129; }, "atadenoiseS"},
+        {"Block-Matching Denoiser", [](FilterObject& f) { f.bm3dSigma = 1, f.bm3dBlock = 4, f.bm3dRef = true; },
+         "bm3dRef"},
+        {"Detelecine", [](FilterObject& f) {
+             f.DeTelecinePatern = QStringLiteral("23");
+             f.DeTelecineStartFrame = 5;
+         },
+         "DeTelecineStartFrame"},
         {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseB3 = 501; }, "atadenoiseB3"},
         {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseS = 4; }, "atadenoiseS"},
         {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseS = 130; }, "atadenoiseS"},

@@ -251,7 +251,8 @@ const MatrixCase cases[] = {
      "-vf", "fade=in:0:10,fade=out:15:10"},
     // 360, stereo and frame packing.
     {"Convert360Video", "Convert 360 Video", {}, "-vf",
-     "v360=input=equirect:output=equirect:interp=line:in_stereo=2d:out_stereo=2d:rorder=ypr"},
+     "v360=input=equirect:output=equirect:interp=line:in_stereo=2d:out_stereo=2d:rorder=ypr,"
+     "scale=trunc(iw/2)*2:trunc(ih/2)*2"},
     {"ConvertStereo3D", "Convert Stereo 3D", {}, "-vf", "stereo3d=sbsl:sbsl"},
     {"FramePack", "FramePack (3D)", {}, "-filter_complex",
      "[0:v]scale=iw/2:ih[left];[1:v]scale=iw/2:ih[right];[left][right]framepack=sbs", Outcome::Runs, nullptr,
@@ -421,6 +422,12 @@ const MatrixCase cases[] = {
     {"ChannelMapping", "Channel Mapping",
      [](FilterObject& f) {
          f.ChannelMappingLayout = 1;
+         f.ChannelMappingFR = 1;
+     },
+     "-af", "channelmap=0|1:stereo"},
+    {"ChannelMapping_DownMix", "Channel Mapping",
+     [](FilterObject& f) {
+         f.ChannelMappingLayout = 23;
          f.ChannelMappingFR = 1;
      },
      "-af", "channelmap=0|1:stereo"},
