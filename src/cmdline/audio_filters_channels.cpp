@@ -111,7 +111,9 @@ void channelMap(AudioFilterContext& c, const FilterObject& f)
         {":7.1", {FL, FC, FR, ML, MC, MR, BL, BR}},
         {":7.1(wide)", {FL, FC, FR, ML, MC, MR, BL, BR}},
         {":7.1(wide-side)", {FL, FC, FR, ML, MC, MR, BL, BR}},
-        {":downmix", {FL, FR}},
+        // ffmpeg's "downmix" layout (DL+DR) is one no encoder takes: the
+        // two channels are written as stereo.
+        {":stereo", {FL, FR}},
     };
     if (f.ChannelMappingLayout < 0 || f.ChannelMappingLayout >= qint64(std::size(layouts)))
         return;

@@ -21,6 +21,7 @@ Boolean VideoPassthru = false;
 String VideoSizePart;
 String VideoAspectPart;
 String AspectOverridePiece;
+String VideoSourceRatePart;
 Boolean VideoQualityMode = false;
 
 void ResetCommandLinePieces()
@@ -41,6 +42,7 @@ void ResetCommandLinePieces()
     VideoSizePart.clear();
     VideoAspectPart.clear();
     AspectOverridePiece.clear();
+    VideoSourceRatePart.clear();
     VideoQualityMode = false;
     ResetSourceTimecodes();
 }

@@ -40,6 +40,7 @@ extern Boolean VideoPassthru;           // the video stream is copied
 extern String VideoSizePart;            // " -s WxH" as written into this build's video piece
 extern String VideoAspectPart;          // " -aspect R" as written into this build's video piece
 extern String AspectOverridePiece;      // the aspect the video filters ask for
+extern String VideoSourceRatePart;      // " -r R" when the video piece writes the source's own rate
 extern Boolean VideoQualityMode;        // this build's video rate is a quality value
 
 // The reset at the start of a build.

@@ -72,6 +72,11 @@ QString checkedTimecode(const QString& text, const char* kind, const char* field
 // be empty. Written as it is.
 QString checkedExpression(const QString& text, const char* kind, const char* field);
 
+// A whole number the filter takes from `low` to `high` (as the window
+// stores it; odd numbers only when `odd`):
+// the number as text.
+QString checkedRange(qint64 value, qint64 low, qint64 high, const char* kind, const char* field, bool odd = false);
+
 // Throws the refusal for a value a filter cannot be written with.
 [[noreturn]] void refuse(const char* kind, const QString& reason);
 

@@ -5,6 +5,8 @@
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
 
+#include <algorithm>
+
 namespace kestrova {
 
 using namespace cmdtext;
@@ -21,7 +23,7 @@ TimeCut TimeCutFor(const FilterObject& filter, const batchObject& item)
         cut.trimmingStart = SecondsToHMS(number(start));
     }
     if (end != QLatin1String("0")) {
-        const double playTime = double(timeTextWholeSeconds(item.PlayTime));
+        const double playTime = timeTextSeconds(item.PlayTime);
         const double startCut = cut.seekText.isEmpty() ? 0.0 : number(start);
         cut.cutsEnd = true;
         cut.duration = playTime - number(end) - startCut;
@@ -35,24 +37,24 @@ TimeCut TimeCutFor(const FilterObject& filter, const batchObject& item)
     return cut;
 }
 
-qint64 OutputSecondsForFades(const batchObject& item)
+double OutputSecondsForFades(const batchObject& item)
 {
-    QString start = item.EncodeTrimmingStart;
-    QString length = item.EncodeTrimmingLength;
+    double start = timeTextSeconds(item.EncodeTrimmingStart);
+    double length = timeTextSeconds(item.EncodeTrimmingLength);
     for (const auto& record : item.EncodeFilterObjects) {
         const FilterObject& filter = requireObject(record, "null filter record");
         if (!sameText(filter.filterType, QStringLiteral("Time Cutter")))
             continue;
         const TimeCut cut = TimeCutFor(filter, item);
         if (!cut.seekText.isEmpty())
-            start = cut.trimmingStart;
+            start = number(cut.seekText);
         if (cut.cutsEnd)
-            length = cut.trimmingLength;
+            length = cut.duration;
     }
-    const qint64 trimmed = timeTextWholeSeconds(length);
-    if (trimmed != 0)
-        return trimmed;
-    return timeTextWholeSeconds(item.PlayTime) - timeTextWholeSeconds(start);
+    const double rest = std::max(0.0, timeTextSeconds(item.PlayTime) - start);
+    if (length > 0)
+        return rest > 0 ? std::min(length, rest) : length;
+    return rest;
 }
 
 } // namespace kestrova

@@ -22,9 +22,10 @@ struct TimeCut {
 // when a cut is not a number of seconds or leaves nothing of the source.
 TimeCut TimeCutFor(const FilterObject& filter, const batchObject& item);
 
-// The output's length in whole seconds as the fade-outs reckon it: the
-// trimmed length when there is one, otherwise the play time less the
-// trimmed start, with every Time Cutter record of the item applied first.
-qint64 OutputSecondsForFades(const batchObject& item);
+// The output's length in seconds, with their fraction, as the fade-outs
+// reckon it: the trimmed length when there is one (no longer than what is
+// left after the start), otherwise the play time less the trimmed start,
+// with every Time Cutter record of the item applied first.
+double OutputSecondsForFades(const batchObject& item);
 
 } // namespace kestrova

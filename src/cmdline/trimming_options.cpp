@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+#include <algorithm>
+
 namespace kestrova {
 
 using namespace cmdtext;
@@ -95,7 +97,12 @@ bool BuildTrimmingOptions(qint64 index)
             frameRate = 1000;
         SeekPiece = QLatin1String(" -ss ") + timeToken(item.EncodeTrimmingStart)
             + frameFraction(item.EncodeTrimmingStartFrame, frameRate);
-        if (!contains(item.PlayTime, item.EncodeTrimmingStop))
+        // A stop at (or past) the end of the source cuts nothing; the times
+        // are compared as numbers, the stop with its frames.
+        const double stop = timeTextSeconds(item.EncodeTrimmingStop)
+            + std::trunc(std::max(0.0, number(item.EncodeTrimmingStopFrame))) / frameRate;
+        const double playTime = timeTextSeconds(item.PlayTime);
+        if (!(playTime > 0) || stop < playTime - 0.0005)
             DurationPiece = QLatin1String(" -t ") + timeToken(item.EncodeTrimmingLength)
                 + frameFraction(item.EncodeTrimmingStopFrame, frameRate);
         return true;

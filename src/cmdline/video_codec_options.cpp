@@ -470,6 +470,9 @@ private:
                 else if (v > 29.95 && v < 30)
                     rate = QStringLiteral("30000/1001");
                 m_piece += QLatin1String(" -r ") + rate;
+                // The source's own rate: a filter that sets the rate takes it over.
+                if (suffix == QLatin1String("fps"))
+                    VideoSourceRatePart = QLatin1String(" -r ") + rate;
                 m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
             }
         }

@@ -21,6 +21,7 @@ void VideoFilterContext::append(const QString& expression)
 
 void VideoFilterContext::sizeTakeOver()
 {
+    sourceSize = false;
     if (VideoSizePart.size() >= 2)
         VideoCodecPiece = removeFirst(VideoCodecPiece, VideoSizePart);
 }
@@ -28,8 +29,41 @@ void VideoFilterContext::sizeTakeOver()
 void VideoFilterContext::aspectTakeOver()
 {
     const auto video = item.video();
-    if (video && video->aspectratio == 1 && !VideoAspectPart.isEmpty())
+    if (video && (video->aspectratio == 0 || video->aspectratio == 1) && !VideoAspectPart.isEmpty())
         VideoCodecPiece = removeFirst(VideoCodecPiece, VideoAspectPart);
+}
+
+void VideoFilterContext::rateTakeOver()
+{
+    if (!VideoSourceRatePart.isEmpty())
+        VideoCodecPiece = removeFirst(VideoCodecPiece, VideoSourceRatePart);
+}
+
+QString VideoFilterContext::graphText() const
+{
+    if (graph || chain.isEmpty())
+        return chain;
+    // A chain whose first filter reads the input by a label (the overlay's)
+    // names it [0:v]; any other chain reads it unlabelled.
+    if (!inputLabel.isEmpty())
+        return QString(chain).replace(inputLabel, QStringLiteral("[0:v]"));
+    return QLatin1String("[0:v]") + chain;
+}
+
+bool VideoFilterContext::graphHead(const QString& label)
+{
+    if (chain.isEmpty()) {
+        graph = true;
+        return false;
+    }
+    chain = graphText() + label + QLatin1Char(';');
+    graph = true;
+    return true;
+}
+
+QString VideoFilterContext::label(const char* name) const
+{
+    return QLatin1Char('[') + QLatin1String(name) + (position == 0 ? QString() : intText(position)) + QLatin1Char(']');
 }
 
 void VideoFilterContext::outputRescale(bool keepAspect)
@@ -45,6 +79,13 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     if (!item.VideoResolution.contains(QLatin1Char('x'), Qt::CaseInsensitive))
         return;
     appendRaw(QLatin1String(",scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
+}
+
+bool VideoFilterContext::evenSizes() const
+{
+    const auto video = item.video();
+    const QString format = video ? video->PixelFormat : QString();
+    return format.isEmpty() || sameText(format, QStringLiteral("Default")) || format.contains(QLatin1String("420"));
 }
 
 qint64 VideoFilterContext::sourceWidth() const
@@ -230,17 +271,18 @@ QString BuildVideoFilterChain(qint64 index)
 {
     batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     AspectOverridePiece.clear();
-    VideoFilterContext context{index, item, QString(), QString()};
+    VideoFilterContext context{index, item};
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(item.EncodeFilterObjects[i], "null filter record");
         context.position = qint64(i);
+        context.kind = filter.filterType;
         if (const VideoFilterKindStep step = VideoFilterKindFor(filter.filterType))
             step(context, filter);
     }
-    if (!context.complexResult.isEmpty())
-        return context.complexResult;
     if (context.chain.isEmpty())
         return QString();
+    if (context.graph)
+        return QLatin1String(" -filter_complex ") + argText(context.chain);
     return QLatin1String(" -vf ") + argText(context.chain);
 }
 

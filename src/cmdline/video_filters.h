@@ -5,11 +5,12 @@
 namespace kestrova {
 
 // The video filter piece of the item at index: " -vf " and the chain of the
-// item's video filter records in list order (one argument), a whole
-// " -filter_complex " graph when a filter kind wrote one, or empty. Clears
-// AspectOverridePiece first; filter kinds may edit VideoCodecPiece (size and
-// aspect take-over), SeekPiece, DurationPiece, FramePackSecondInput and the
-// item's crop-detection settings.
+// item's video filter records in list order (one argument), " -filter_complex "
+// and a graph (one argument) when a filter kind needs one, the other filters
+// joined to it in list order, or empty. Clears AspectOverridePiece first;
+// filter kinds may edit VideoCodecPiece (size, aspect and rate take-over),
+// SeekPiece, DurationPiece, FramePackSecondInput and the item's
+// crop-detection settings.
 QString BuildVideoFilterChain(qint64 index);
 
 // What a filter kind works on while the chain is built. The chain holds
@@ -18,9 +19,13 @@ QString BuildVideoFilterChain(qint64 index);
 struct VideoFilterContext {
     qint64 index;
     batchObject& item;
-    QString chain;
-    QString complexResult; // a whole " -filter_complex" piece, when a kind writes one
+    QString chain;         // a chain, or a graph whose last chain is open at its end
+    bool graph = false;    // the chain is a graph that reads its inputs by label
+    QString graphKind;     // the kind that first gave the chain a second input
+    QString inputLabel;    // the label that names a chain's open input, when one does
+    QString kind;          // the kind of the record at work
     qint64 position = 0;   // the record's place in the item's filter list
+    bool sourceSize = true; // the pictures still have the source's size
 
     // Appends a filter expression, with "," before it when the chain is not
     // empty; an empty expression adds nothing.
@@ -29,11 +34,32 @@ struct VideoFilterContext {
     void appendRaw(const QString& text) { chain += text; }
     // The filter sets the frame size: " -s" leaves the video codec piece.
     void sizeTakeOver();
-    // The filter sets the aspect: the source's own ratio leaves the video
-    // codec piece when the aspect choice is "Original".
+    // The filter sets the aspect: the ratio that "Auto" or "Original" wrote
+    // leaves the video codec piece (a fixed ratio the user chose stays).
     void aspectTakeOver();
+    // The filter sets the frame size and so the aspect.
+    void geometryTakeOver()
+    {
+        sizeTakeOver();
+        aspectTakeOver();
+    }
+    // The filter sets the frame rate: the source's rate, written as the
+    // output's when the rate choice is "Original", leaves the piece.
+    void rateTakeOver();
+    // The chain so far as a graph that reads the source's picture as [0:v]
+    // and ends in `label` (nothing when the chain is empty). The chain
+    // becomes a graph; the caller appends its own part, which reads `label`
+    // (or [0:v] when this returns false).
+    bool graphHead(const QString& label);
+    // The chain so far as a graph text for " -filter_complex".
+    QString graphText() const;
+    // "[name]" with the record's place, a label no other record writes.
+    QString label(const char* name) const;
     // ",scale=" and the output size (or the source size unless keepAspect).
     void outputRescale(bool keepAspect);
+    // The output's pictures are 4:2:0 (the pixel format "Default" or a
+    // 4:2:0 one), whose sizes are even.
+    bool evenSizes() const;
     // The source's width and height as probed ("1920x1080"); 0 when unknown.
     qint64 sourceWidth() const;
     qint64 sourceHeight() const;

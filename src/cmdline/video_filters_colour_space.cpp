@@ -14,6 +14,14 @@ void colorMatrix(VideoFilterContext& c, const FilterObject& f)
                                          "colormatrix=bt2020",    "colormatrix=fcc"};
     static const char* const destination[] = {":bt709",     ":bt601",     ":bt470",  ":bt470bg",
                                               ":smpte240m", ":smpte170m", ":bt2020", ":fcc"};
+    // Names of one matrix: BT.601, BT.470, BT.470BG and SMPTE-170M.
+    const auto matrix = [](qint64 rowIndex) {
+        return rowIndex == 1 || rowIndex == 2 || rowIndex == 3 || rowIndex == 5 ? qint64(1) : rowIndex;
+    };
+    if (matrix(f.ColorMatrixSource) == matrix(f.ColorMatrixDestination))
+        filtertext::refuse("Convert Color Matrix",
+                           QStringLiteral("its ColorMatrixSource and ColorMatrixDestination name the same matrix, "
+                                          "which leaves nothing to convert."));
     c.append(row(source, f.ColorMatrixSource) + row(destination, f.ColorMatrixDestination));
 }
 

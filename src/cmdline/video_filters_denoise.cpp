@@ -2,6 +2,7 @@
 
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
+#include "cmdline/time_cutter.h"
 #include "cmdline/video_filter_kinds.h"
 
 namespace kestrova::videokinds {
@@ -30,21 +31,41 @@ void owdenoise(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("owdenoise=depth=") + intText(f.OwDenoiseDepth) + QLatin1String(":luma_strength=")
              + intText(f.OwDenoiseLumaStrength) + QLatin1String(":chroma_strength=")
-             + intText(f.OwDenoiseChromaStrength));
+             + filtertext::checkedRange(f.OwDenoiseChromaStrength, 1, 1000, "Overcompl.Wavelet Denoiser",
+                                        "OwDenoiseChromaStrength"));
 }
 
 void atadenoise(VideoFilterContext& c, const FilterObject& f)
 {
-    c.append(QLatin1String("atadenoise=0a=") + hundredths(f.atadenoiseA1) + QLatin1String(":0b=")
-             + hundredths(f.atadenoiseB1) + QLatin1String(":1a=") + hundredths(f.atadenoiseA2) + QLatin1String(":1b=")
-             + hundredths(f.atadenoiseB2) + QLatin1String(":2a=") + hundredths(f.atadenoiseA3) + QLatin1String(":2b=")
-             + hundredths(f.atadenoiseB3) + QLatin1String(":s=") + intText(f.atadenoiseS));
+    // Thresholds A 0 to 0.3 and B 0 to 5 in hundredths; 5 to 129 frames,
+    // no more than twice the frames the output has (ffmpeg waits for more
+    // frames than there are and never ends).
+    const char* kind = "Ad.Temp.Averaging Denoiser";
+    const double frames = OutputSecondsForFades(c.item) * number(c.item.VideoFPS);
+    if (frames > 0 && double(f.atadenoiseS) > 2 * frames)
+        filtertext::refuse(kind, QStringLiteral("its atadenoiseS value %1 averages more frames than this output of "
+                                                "%2 frames allows (twice its frames at most).")
+                                     .arg(f.atadenoiseS)
+                                     .arg(qint64(frames)));
+    const auto a = [kind](qint64 value, const char* field) {
+        return hundredths(number(filtertext::checkedRange(value, 0, 30, kind, field)));
+    };
+    const auto b = [kind](qint64 value, const char* field) {
+        return hundredths(number(filtertext::checkedRange(value, 0, 500, kind, field)));
+    };
+    c.append(QLatin1String("atadenoise=0a=") + a(f.atadenoiseA1, "atadenoiseA1") + QLatin1String(":0b=")
+             + b(f.atadenoiseB1, "atadenoiseB1") + QLatin1String(":1a=") + a(f.atadenoiseA2, "atadenoiseA2")
+             + QLatin1String(":1b=") + b(f.atadenoiseB2, "atadenoiseB2") + QLatin1String(":2a=")
+             + a(f.atadenoiseA3, "atadenoiseA3") + QLatin1String(":2b=") + b(f.atadenoiseB3, "atadenoiseB3")
+             + QLatin1String(":s=") + filtertext::checkedRange(f.atadenoiseS, 5, 129, kind, "atadenoiseS"));
 }
 
 void nlmeans(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("nlmeans=s=") + intText(f.NLMeansDenoising) + QLatin1String(":p=")
-             + intText(f.NLMeansPatchsize) + QLatin1String(":r=") + intText(f.NLMeansResearchsize));
+             + filtertext::checkedRange(f.NLMeansPatchsize, 0, 99, "Denoise NL Means", "NLMeansPatchsize")
+             + QLatin1String(":r=")
+             + filtertext::checkedRange(f.NLMeansResearchsize, 0, 99, "Denoise NL Means", "NLMeansResearchsize"));
 }
 
 void vaguedenoiser(VideoFilterContext& c, const FilterObject& f)
@@ -59,18 +80,26 @@ void vaguedenoiser(VideoFilterContext& c, const FilterObject& f)
 void bm3d(VideoFilterContext& c, const FilterObject& f)
 {
     QString text = QLatin1String("bm3d=sigma=") + intText(f.bm3dSigma);
+    // The block's side is 2 to the power 4 to 6.
     if (f.bm3dBlock != 4)
-        text += QLatin1String(":block=") + intText(f.bm3dBlock);
+        text += QLatin1String(":block=")
+            + filtertext::checkedRange(f.bm3dBlock, 4, 6, "Block-Matching Denoiser", "bm3dBlock");
     text += QLatin1String(":bstep=") + intText(f.bm3dBstep) + QLatin1String(":group=") + intText(f.bm3dGroup)
         + QLatin1String(":range=") + intText(f.bm3dRange) + QLatin1String(":mstep=") + intText(f.bm3dMstep);
     if (f.bm3dThmse != 1)
         text += QLatin1String(":thmse=") + intText(f.bm3dThmse);
     if (f.bm3dHdthr != 1)
         text += QLatin1String(":hdthr=") + intText(f.bm3dHdthr);
+    // The final estimate reads the basic one as a second stream, which the
+    // line does not give it.
     if (f.bm3dEstim == 1)
-        text += QLatin1String(":estim=1");
+        filtertext::refuse("Block-Matching Denoiser",
+                           QStringLiteral("its bm3dEstim row \"Final\" needs a second stream (the basic estimate), "
+                                          "which this filter list cannot give it."));
     if (f.bm3dRef)
-        text += QLatin1String(":ref=1");
+        filtertext::refuse("Block-Matching Denoiser",
+                           QStringLiteral("its bm3dRef check box (a second stream for the block matching) needs a "
+                                          "second stream, which this filter list cannot give it."));
     c.append(text);
 }
 

@@ -1,6 +1,7 @@
 // Scale, pixel-art magnification, sample and display aspect, pixel format
 // and rotation.
 
+#include "batch/text_compare.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/video_filter_kinds.h"
@@ -29,6 +30,19 @@ void scale(VideoFilterContext& c, const FilterObject& f)
     // which the 4:2:0 encoders need.
     if (height == -1)
         height = -2;
+    // A size of its own is 2 to 16384 pixels, and even for the 4:2:0
+    // pictures most encoders take.
+    const bool subsampled = c.evenSizes();
+    for (const auto& [value, field] : {std::pair<qint64, const char*>{width, "ScaleWidth"}, {height, "ScaleHeight"}}) {
+        if (value == 0 || (value < 0 && value >= -2)) // unknown, or kept in aspect
+            continue;
+        filtertext::checkedRange(value, 2, 16384, "Scale", field);
+        if (subsampled && value % 2 != 0)
+            filtertext::refuse("Scale", QStringLiteral("its %1 value %2 is odd; the 4:2:0 pictures of this output "
+                                                       "need even sizes.")
+                                            .arg(QLatin1String(field))
+                                            .arg(value));
+    }
     c.append(QLatin1String("scale=w=") + intText(width) + QLatin1String(":h=") + intText(height)
              + row(interlacing, f.ScaleInterlacingMode) + row(inMatrix, f.ScaleInColorMatrix)
              + row(outMatrix, f.ScaleOutColorMatrix) + row(inRange, f.ScaleInRange) + row(outRange, f.ScaleOutRange)
@@ -40,12 +54,14 @@ void scale(VideoFilterContext& c, const FilterObject& f)
 void hqx(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("hqx=") + intText(f.hqxScale + 2));
+    c.geometryTakeOver();
 }
 
 void setSar(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("setsar=") + filtertext::checkedRatio(f.SetSAR, "Set SAR", "SetSAR")
              + QLatin1String(":max=1000"));
+    c.aspectTakeOver();
 }
 
 void setDar(VideoFilterContext& c, const FilterObject& f)
@@ -57,8 +73,11 @@ void setDar(VideoFilterContext& c, const FilterObject& f)
 
 void pixelFormat(VideoFilterContext& c, const FilterObject& f)
 {
-    c.append(QLatin1String("format=pix_fmts=")
-             + filtertext::checkedName(f.FormatPixelFormat, "Pixel Format", "FormatPixelFormat").toLower());
+    QString format = filtertext::checkedName(f.FormatPixelFormat, "Pixel Format", "FormatPixelFormat").toLower();
+    // A misspelt row of older versions of the window.
+    if (format == QLatin1String("yuv4444p10le"))
+        format = QStringLiteral("yuv444p10le");
+    c.append(QLatin1String("format=pix_fmts=") + format);
 }
 
 void rotate(VideoFilterContext& c, const FilterObject& f)

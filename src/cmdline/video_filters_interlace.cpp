@@ -24,6 +24,9 @@ void yadif(VideoFilterContext& c, const FilterObject& f)
     static const char* const parity[] = {":parity=-1", ":parity=0", ":parity=1"};
     c.append(QLatin1String("yadif=mode=") + intText(f.YadifMode) + row(parity, f.Yadifparity) + QLatin1String(":deint=")
              + intText(f.YadifAuto));
+    // Modes 1 and 3 give a frame for each field.
+    if (f.YadifMode == 1 || f.YadifMode == 3)
+        c.rateTakeOver();
 }
 
 void kerndeint(VideoFilterContext& c, const FilterObject& f)
@@ -46,6 +49,8 @@ void w3fdif(VideoFilterContext& c, const FilterObject& f)
     static const char* const filters[] = {"w3fdif=filter=complex", "w3fdif=filter=simple"};
     static const char* const deint[] = {":deint=all", ":deint=interlaced"};
     c.append(row(filters, f.w3fdifFilter) + row(deint, f.w3fdifDeint));
+    // A frame for each field.
+    c.rateTakeOver();
 }
 
 void bwdif(VideoFilterContext& c, const FilterObject& f)
@@ -54,6 +59,8 @@ void bwdif(VideoFilterContext& c, const FilterObject& f)
     c.append(QLatin1String("bwdif=mode=") + intText(f.bwdifMode)
              + (f.bwdifParity > 1 ? QString() : QLatin1String(":parity=") + intText(f.bwdifParity))
              + QLatin1String(":deint=") + intText(f.bwdifdeint));
+    if (f.bwdifMode == 1)
+        c.rateTakeOver();
 }
 
 void nnedi(VideoFilterContext& c, const FilterObject& f)
@@ -71,6 +78,9 @@ void nnedi(VideoFilterContext& c, const FilterObject& f)
              + row(sizes, f.NnediNsize) + row(neurons, f.NnediNNS)
              + (f.NnediQual == 1 ? QStringLiteral(":qual=slow") : QString()) + row(etypes, f.NnediEtype)
              + row(prescreens, f.NnediPscrn));
+    // The field rows that keep both fields give a frame for each.
+    if (f.NnediField == 0 || f.NnediField == 4 || f.NnediField == 5)
+        c.rateTakeOver();
 }
 
 void telecine(VideoFilterContext& c, const FilterObject& f)
@@ -83,20 +93,38 @@ void telecine(VideoFilterContext& c, const FilterObject& f)
     c.append(QLatin1String("fieldmatch=") + row(orders, f.TelecineOrder) + row(modes, f.TelecineMode)
              + row(fields, f.TelecineField) + row(combMatch, f.TelecineCombMatch) + row(combDebug, f.TelecineCombdbg)
              + (f.TelecineDecimate ? QStringLiteral(",decimate") : QString()));
+    if (f.TelecineDecimate)
+        c.rateTakeOver();
 }
 
 void detelecine(VideoFilterContext& c, const FilterObject& f)
 {
     static const char* const firstField[] = {"detelecine=first_field=0", "detelecine=first_field=1"};
+    // The start frame lies within one cycle of the pattern (its fields).
+    const QString pattern = filtertext::checkedDigits(f.DeTelecinePatern, "Detelecine", "DeTelecinePatern");
+    qint64 fields = 0;
+    for (const QChar digit : pattern)
+        fields += digit.digitValue();
+    if (f.DeTelecineStartFrame >= fields)
+        filtertext::refuse("Detelecine", QStringLiteral("its DeTelecineStartFrame value %1 lies beyond the %2 fields of "
+                                                        "the pattern %3 (DeTelecinePatern).")
+                                             .arg(f.DeTelecineStartFrame)
+                                             .arg(fields)
+                                             .arg(pattern));
     c.append(row(firstField, f.DeTelecineFirstField) + QLatin1String(":pattern=")
-             + filtertext::checkedDigits(f.DeTelecinePatern, "Detelecine", "DeTelecinePatern")
-             + QLatin1String(":start_frame=") + intText(f.DeTelecineStartFrame));
+             + pattern
+             + QLatin1String(":start_frame=")
+             + filtertext::checkedRange(f.DeTelecineStartFrame, 0, 13, "Detelecine", "DeTelecineStartFrame"));
+    c.rateTakeOver();
 }
 
 void tinterlace(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("tinterlace=") + intText(f.TInterlacedMode)
              + (f.TInterlacedLowPass ? QStringLiteral(":low_pass_filter") : QString()));
+    // Its modes double the height or the rate, or halve the rate.
+    c.geometryTakeOver();
+    c.rateTakeOver();
 }
 
 void interleaveFields(VideoFilterContext& c, const FilterObject& f)
@@ -118,6 +146,7 @@ void fieldOrder(VideoFilterContext& c, const FilterObject& f)
 void extractField(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("field=type=") + intText(f.Field));
+    c.geometryTakeOver();
 }
 
 void dejudder(VideoFilterContext& c, const FilterObject& f)

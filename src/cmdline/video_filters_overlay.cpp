@@ -47,6 +47,10 @@ void overlay(VideoFilterContext& c, const FilterObject& f)
     // main picture; on an empty chain the label names the graph's input.
     if (!c.chain.isEmpty())
         c.appendRaw(label + QLatin1Char(','));
+    else
+        c.inputLabel = label;
+    if (c.graphKind.isEmpty())
+        c.graphKind = c.kind;
     c.appendRaw(QLatin1String("movie=") + filtertext::pathValue(f.WatermarkFile) + QLatin1String(" [wm]") + sourceSteps
                 + QLatin1Char(';') + label + QLatin1String("[wm]overlay=") + placement);
 }
@@ -54,10 +58,22 @@ void overlay(VideoFilterContext& c, const FilterObject& f)
 void delogo(VideoFilterContext& c, const FilterObject& f)
 {
     const char* kind = "Delogo";
-    c.append(QLatin1String("delogo=x=") + checkedNumber(f.DelogoLeft, kind, "DelogoLeft") + QLatin1String(":y=")
-             + checkedNumber(f.DelogoTop, kind, "DelogoTop") + QLatin1String(":w=")
-             + checkedNumber(f.DelogoWidth, kind, "DelogoWidth") + QLatin1String(":h=")
-             + checkedNumber(f.DelogoHeight, kind, "DelogoHeight")
+    const QString x = checkedNumber(f.DelogoLeft, kind, "DelogoLeft");
+    const QString y = checkedNumber(f.DelogoTop, kind, "DelogoTop");
+    const QString w = checkedNumber(f.DelogoWidth, kind, "DelogoWidth");
+    const QString h = checkedNumber(f.DelogoHeight, kind, "DelogoHeight");
+    // The area and the band of one pixel round it lie inside the picture.
+    if (number(x) < 1 || number(y) < 1 || number(w) < 1 || number(h) < 1)
+        filtertext::refuse(kind, QStringLiteral("its area (DelogoLeft, DelogoTop, DelogoWidth, DelogoHeight) must start "
+                                                "at 1 or more and have a size of 1 or more."));
+    if (c.sourceSize && c.sourceWidth() > 0 && c.sourceHeight() > 0
+        && (number(x) + number(w) > double(c.sourceWidth() - 1) || number(y) + number(h) > double(c.sourceHeight() - 1)))
+        filtertext::refuse(kind, QStringLiteral("its area (DelogoLeft, DelogoTop, DelogoWidth, DelogoHeight) reaches "
+                                                "past the %1x%2 picture.")
+                                     .arg(c.sourceWidth())
+                                     .arg(c.sourceHeight()));
+    c.append(QLatin1String("delogo=x=") + x + QLatin1String(":y=") + y + QLatin1String(":w=") + w + QLatin1String(":h=")
+             + h
              + (f.DelogoShow ? QStringLiteral(":show=1") : QString()));
 }
 
@@ -69,7 +85,7 @@ void fade(VideoFilterContext& c, const FilterObject& f)
     if (f.FadeIn > 0)
         c.append(QLatin1String("fade=in:0:") + intText(std::llround(fps * f.FadeIn)) + alpha);
     if (f.FadeOut > 0) {
-        const double seconds = double(OutputSecondsForFades(c.item));
+        const double seconds = OutputSecondsForFades(c.item);
         // A fade longer than the output starts at its first frame.
         const qint64 start = std::max<qint64>(0, std::llround(fps * seconds - fps * f.FadeOut));
         c.append(QLatin1String("fade=out:") + intText(start) + QLatin1Char(':') + intText(std::llround(fps * f.FadeOut))

@@ -1,9 +1,12 @@
 // Two-pass stabilisation and one-pass deshaking.
 
+#include "batch/time_helpers.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/video_filter_kinds.h"
 #include "engine/markers.h"
+
+#include <algorithm>
 
 namespace kestrova::videokinds {
 
@@ -17,8 +20,12 @@ void vidStab(VideoFilterContext& c, const FilterObject& f)
         add(QLatin1String("smoothing=") + intText(f.VidStabSmoothing));
     if (f.VidStabMaxshift >= 0)
         add(QLatin1String("maxshift=") + intText(f.VidStabMaxshift));
-    if (f.VidStabMaxangle >= 0)
-        add(QLatin1String("maxangle=") + intText(f.VidStabMaxangle));
+    // The window offers degrees; the filter takes radians up to 3.14.
+    if (f.VidStabMaxangle >= 0) {
+        filtertext::checkedRange(f.VidStabMaxangle, 0, 180, "Video Stabilization", "VidStabMaxangle");
+        const double radians = RoundToDecimals(double(f.VidStabMaxangle) * 3.14159265358979 / 180, 10000);
+        add(QLatin1String("maxangle=") + numText(std::min(3.14, radians)));
+    }
     if (f.VidStabOptalgo == 1)
         add(QStringLiteral("optalgo=avg"));
     if (f.VidStabCrop == 1)

@@ -1,9 +1,11 @@
 // 360-degree projections, stereo 3D layouts and frame packing.
 
 #include "cmdline/command_line_pieces.h"
+#include "cmdline/output_naming.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/video_filter_kinds.h"
+#include "engine/markers.h"
 
 namespace kestrova::videokinds {
 
@@ -32,6 +34,10 @@ void v360(VideoFilterContext& c, const FilterObject& f)
                                                  "lanc", "sp16", "gauss", "mitchell"};
     static const char* const stereo[] = {"2d", "sbs", "tb"};
     static const char* const orders[] = {"ypr", "yrp", "ryp", "rpy", "pyr", "pry"};
+    // The perspective projection is one v360 writes, never reads.
+    if (f.v360Input == 19)
+        filtertext::refuse("Convert 360 Video",
+                           QStringLiteral("its v360Input row \"Perspective\" can only be an output projection."));
     QString text = QLatin1String("v360=input=") + row(projections, f.v360Input) + QLatin1String(":output=")
         + row(projections, f.v360Output) + QLatin1String(":interp=") + row(interpolations, f.v360Interp)
         + QLatin1String(":in_stereo=") + row(stereo, f.v360Instereo) + QLatin1String(":out_stereo=")
@@ -49,7 +55,11 @@ void v360(VideoFilterContext& c, const FilterObject& f)
     for (const auto& [on, option] : flags)
         if (on)
             text += QLatin1String(option);
+    // The projection's own size may be odd: 4:2:0 pictures take it even.
+    if (c.evenSizes())
+        text += QLatin1String(",scale=trunc(iw/2)*2:trunc(ih/2)*2");
     c.append(text);
+    c.geometryTakeOver();
 }
 
 void stereo3d(VideoFilterContext& c, const FilterObject& f)
@@ -60,25 +70,54 @@ void stereo3d(VideoFilterContext& c, const FilterObject& f)
                                           "ar",   "irl",  "irr",   "arbg",  "argg", "arcg", "arch", "arcc", "arcd",
                                           "agmg", "agmh", "agmc",  "agmd",  "aybg", "aybh", "aybc", "aybd", "ml",
                                           "mr",   "chl",  "chr",   "icl",   "icr",  "hdmi"};
+    // HDMI frame packing is defined for 720 and 1080 lines only.
+    if (f.Stereo3dOutputFormat == 32 && c.sourceHeight() != 0 && c.sourceHeight() != 720 && c.sourceHeight() != 1080)
+        filtertext::refuse("Convert Stereo 3D",
+                           QStringLiteral("its Stereo3dOutputFormat row \"HDMI frame pack\" needs a source of 720 or "
+                                          "1080 lines; this one has %1.")
+                               .arg(c.sourceHeight()));
     c.append(QLatin1String("stereo3d=") + row(inputs, f.Stereo3dInputFormat) + QLatin1Char(':')
              + row(outputs, f.Stereo3dOutputFormat));
+    c.geometryTakeOver();
 }
 
 void framePack(VideoFilterContext& c, const FilterObject& f)
 {
-    static const char* const graphs[] = {
-        "[0:v]scale=iw/2:ih[left],[1:v]scale=iw/2:ih[right],[left][right]framepack=sbs",
-        "[0:v]scale=iw:ih/2[left],[1:v]scale=iw:ih/2[right],[left][right]framepack=tab",
-        "framepack=lines",
-        "framepack=columns",
-        "framepack=frameseq"};
+    // Each view's own step before the packing, and the packing.
+    static const char* const views[] = {"scale=iw/2:ih", "scale=iw:ih/2", "", "", ""};
+    static const char* const packings[] = {"framepack=sbs", "framepack=tab", "framepack=lines", "framepack=columns",
+                                           "framepack=frameseq"};
     if (f.FramePackExternalFile.isEmpty())
         return;
+    const QString packing = row(packings, f.FramePackFormat);
+    if (packing.isEmpty())
+        return;
+    // The filters before work on both views; a graph of their own (a
+    // second picture) cannot be written twice.
+    // The detected crop is put in once, for one view.
+    if (c.graphKind.isEmpty() && c.chain.contains(QString::fromUtf16(engine::MarkerDetectedCropSize)))
+        c.graphKind = QStringLiteral("Cropping");
+    if (c.graph || !c.graphKind.isEmpty())
+        throw CommandLineBuildError(
+            QStringLiteral("The \"%1\" filter cannot follow the \"%2\" filter: each view would need the other "
+                           "filter's second picture. Move \"%1\" before \"%2\" or remove one of them.")
+                .arg(c.kind, c.graphKind));
     // The second input: the assembler writes it as one argument.
     FramePackSecondInput = f.FramePackExternalFile;
-    const QString graph = row(graphs, f.FramePackFormat);
-    if (!graph.isEmpty())
-        c.complexResult = QLatin1String(" -filter_complex ") + graph;
+    QString steps = c.chain;
+    const QString view = row(views, f.FramePackFormat);
+    if (!view.isEmpty())
+        steps += (steps.isEmpty() ? QString() : QStringLiteral(",")) + view;
+    const QString graph = steps.isEmpty()
+        ? packing
+        : QLatin1String("[0:v]") + steps + QLatin1String("[left];[1:v]") + steps + QLatin1String("[right];[left][right]")
+            + packing;
+    c.chain = graph;
+    c.graph = true;
+    c.graphKind = c.kind;
+    c.geometryTakeOver();
+    if (f.FramePackFormat == 4)
+        c.rateTakeOver();
 }
 
 } // namespace kestrova::videokinds

@@ -6,6 +6,9 @@
 #include "cmdline/time_cutter.h"
 #include "cmdline/video_filter_kinds.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kestrova::videokinds {
 
 using namespace cmdtext;
@@ -34,9 +37,13 @@ void timeCutter(VideoFilterContext& c, const FilterObject& f)
 
 void framerate(VideoFilterContext& c, const FilterObject& f)
 {
+    if (!(number(f.FramerateFPS) > 0))
+        filtertext::refuse("Frame Rate (by Interpolating)",
+                           QStringLiteral("its FramerateFPS value \"%1\" is not a frame rate.").arg(f.FramerateFPS));
     c.append(QLatin1String("framerate=fps=") + numText(number(f.FramerateFPS)) + QLatin1String(":interp_start=")
              + intText(f.FramerateInterpStart) + QLatin1String(":interp_end=") + intText(f.FramerateInterpEnd)
              + QLatin1String(":scene=") + intText(f.FramerateScene));
+    c.rateTakeOver();
 }
 
 void minterpolate(VideoFilterContext& c, const FilterObject& f)
@@ -51,6 +58,9 @@ void minterpolate(VideoFilterContext& c, const FilterObject& f)
                                            ":search_param=32", ":search_param=64",  ":search_param=128",
                                            ":search_param=256", ":search_param=512"};
     static const char* const sceneDetection[] = {":scd=none", ":scd=fdiff"};
+    if (!(number(f.minterpolateFPS) > 0))
+        filtertext::refuse("Frame Rate Motion Interpolation",
+                           QStringLiteral("its minterpolateFPS value \"%1\" is not a frame rate.").arg(f.minterpolateFPS));
     QString text = QLatin1String("minterpolate=fps=") + numText(number(f.minterpolateFPS))
         + row(interpolation, f.minterpolatemimode);
     if (f.minterpolatemimode == 2)
@@ -61,11 +71,25 @@ void minterpolate(VideoFilterContext& c, const FilterObject& f)
     text += row(sceneDetection, f.minterpolatescd) + QLatin1String(":scd_threshold=")
         + intText(f.minterpolatescdthreshold);
     c.append(text);
+    c.rateTakeOver();
 }
 
 void framestep(VideoFilterContext& c, const FilterObject& f)
 {
-    c.append(QLatin1String("framestep=") + numText(number(f.FramestepStep)));
+    const QString text = f.FramestepStep.trimmed();
+    double step = number(text);
+    // A rate ("12fps", the rows of older settings): the step that keeps the
+    // rate nearest to it from the source's.
+    if (text.contains(QLatin1String("fps"), Qt::CaseInsensitive)) {
+        const double source = number(c.item.VideoFPS);
+        step = step > 0 && source > 0 ? std::max(1.0, std::round(source / step)) : 0;
+    }
+    if (!(step >= 1) || step != std::trunc(step) || step > 100000)
+        filtertext::refuse("Framestep", QStringLiteral("its FramestepStep value \"%1\" is not a whole step of 1 or "
+                                                       "more (one frame kept in every N).")
+                                            .arg(f.FramestepStep));
+    c.append(QLatin1String("framestep=") + intText(qint64(step)));
+    c.rateTakeOver();
 }
 
 void reverse(VideoFilterContext& c, const FilterObject& f)
@@ -80,6 +104,7 @@ void mpdecimate(VideoFilterContext& c, const FilterObject& f)
              + intText(f.mpdecimateHi) + QLatin1String(":lo=") + intText(f.mpdecimateLo) + QLatin1String(":frac=")
              + filtertext::hundredths(f.mpdecimateFrac)
              + (f.mpdecimatePTS ? QStringLiteral(",setpts=N/FRAME_RATE/TB") : QString()));
+    c.rateTakeOver();
 }
 
 void decimate(VideoFilterContext& c, const FilterObject& f)
@@ -87,6 +112,7 @@ void decimate(VideoFilterContext& c, const FilterObject& f)
     c.append(QLatin1String("decimate=cycle=") + intText(f.decimatecycle) + QLatin1String(":dupthresh=")
              + filtertext::hundredths(f.decimatedupthresh) + QLatin1String(":scthresh=") + intText(f.decimatescthresh)
              + (f.decimatechroma ? QStringLiteral(":chroma=1") : QString()));
+    c.rateTakeOver();
 }
 
 } // namespace kestrova::videokinds

@@ -72,7 +72,8 @@ void tonemap(VideoFilterContext& c, const FilterObject& f)
         return;
     QString text = QLatin1String("zscale=transfer=linear,") + curve;
     if (f.TonemapTune != 100)
-        text += QLatin1String(":param=") + filtertext::hundredths(f.TonemapTune);
+        text += QLatin1String(":param=")
+            + filtertext::hundredths(number(filtertext::checkedRange(f.TonemapTune, 1, 1000, "Tonemap", "TonemapTune")));
     if (f.TonemapDesaturation != 200)
         text += QLatin1String(":desat=") + filtertext::hundredths(f.TonemapDesaturation);
     if (f.TonemapPeak >= 1)

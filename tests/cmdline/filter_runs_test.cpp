@@ -234,6 +234,99 @@ TEST_F(FilterRun, RefusedBuildsStartNoJob)
     }
 }
 
+// Values that ffmpeg would refuse (or abort on) are refused at the start,
+// the filter and the field named, before any run.
+TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
+{
+    struct Case {
+        const char* kind;
+        FilterSetUp setUp;
+        const char* field; // the message names it
+    };
+    const auto unsharp = [](FilterObject& f) {
+        f.Unsharpenlumamsizex = f.Unsharpenlumamsizey = f.UnsharpenChromamsizex = f.UnsharpenChromamsizey = 5;
+        f.UnsharpenLumaAmount = f.UnsharpenChromaAmount = 60;
+    };
+    const auto ata = [](FilterObject& f) {
+        f.atadenoiseA1 = f.atadenoiseA2 = f.atadenoiseA3 = 2;
+        f.atadenoiseB1 = f.atadenoiseB2 = f.atadenoiseB3 = 4;
+        f.atadenoiseS = 9;
+    };
+    const Case cases[] = {
+        {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.Unsharpenlumamsizex = 4; }, "Unsharpenlumamsizex"},
+        {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.UnsharpenChromamsizey = 25; }, "UnsharpenChromamsizey"},
+        {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.UnsharpenLumaAmount = 29; }, "UnsharpenLumaAmount"},
+        {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.Unsharpenlumamsizex = 23; }, "Unsharpenlumamsizey"},
+        {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.UnsharpenChromamsizex = f.UnsharpenChromamsizey = 21; },
+         "UnsharpenChromamsizex"},
+        {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseA2 = 31; }, "atadenoiseA2"},
+        // A 2 s clip has 50 frames: 129 would keep ffmpeg waiting.
+        {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseS = 129; }, "atadenoiseS"},
+        {"Block-Matching Denoiser", [](FilterObject& f) { f.bm3dSigma = 1, f.bm3dBlock = 4, f.bm3dRef = true; },
+         "bm3dRef"},
+        {"Detelecine", [](FilterObject& f) {
+             f.DeTelecinePatern = QStringLiteral("23");
+             f.DeTelecineStartFrame = 5;
+         },
+         "DeTelecineStartFrame"},
+        {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseB3 = 501; }, "atadenoiseB3"},
+        {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseS = 4; }, "atadenoiseS"},
+        {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseS = 130; }, "atadenoiseS"},
+        {"Block-Matching Denoiser", [](FilterObject& f) { f.bm3dSigma = 1, f.bm3dBlock = 7; }, "bm3dBlock"},
+        {"Block-Matching Denoiser", [](FilterObject& f) { f.bm3dSigma = 1, f.bm3dBlock = 4, f.bm3dEstim = 1; },
+         "bm3dEstim"},
+        {"Denoise NL Means", [](FilterObject& f) { f.NLMeansPatchsize = 100; }, "NLMeansPatchsize"},
+        {"Denoise NL Means", [](FilterObject& f) { f.NLMeansResearchsize = 512; }, "NLMeansResearchsize"},
+        {"Detelecine", [](FilterObject& f) {
+             f.DeTelecinePatern = QStringLiteral("23");
+             f.DeTelecineStartFrame = 14;
+         },
+         "DeTelecineStartFrame"},
+        {"Video Stabilization", [](FilterObject& f) { f.VidStabMaxangle = 200; }, "VidStabMaxangle"},
+        {"Gradfun", [](FilterObject& f) { f.GradfunStrength = 50, f.GradfunRadius = 1600; }, "GradfunStrength"},
+        {"Gradfun", [](FilterObject& f) { f.GradfunStrength = 120, f.GradfunRadius = 399; }, "GradfunRadius"},
+        {"Background Blur", [](FilterObject& f) { f.BlurBackgroundBlurStrength = 1; }, "BlurBackgroundBlurStrength"},
+        {"Tonemap", [](FilterObject& f) { f.TonemapType = 1, f.TonemapTune = 0; }, "TonemapTune"},
+        {"Overcompl.Wavelet Denoiser", [](FilterObject& f) { f.OwDenoiseDepth = 8, f.OwDenoiseChromaStrength = 0; },
+         "OwDenoiseChromaStrength"},
+        {"Convert Color Matrix", [](FilterObject& f) { f.ColorMatrixSource = 2, f.ColorMatrixDestination = 5; },
+         "ColorMatrixDestination"},
+        {"Convert 360 Video", [](FilterObject& f) { f.v360Input = 19; }, "v360Input"},
+        {"Frame Rate (by Interpolating)", [](FilterObject& f) { f.FramerateFPS = QStringLiteral("    "); },
+         "FramerateFPS"},
+        {"Frame Rate Motion Interpolation", [](FilterObject& f) { f.minterpolateFPS = QStringLiteral("0"); },
+         "minterpolateFPS"},
+        {"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("0"); }, "FramestepStep"},
+        {"Scale", [](FilterObject& f) { f.ScaleWidth = 1, f.ScaleHeight = 120; }, "ScaleWidth"},
+        {"Scale", [](FilterObject& f) { f.ScaleWidth = 160, f.ScaleHeight = 99999; }, "ScaleHeight"},
+        {"Scale", [](FilterObject& f) { f.ScaleWidth = 160, f.ScaleHeight = 121; }, "ScaleHeight"},
+        {"Delogo", [](FilterObject& f) {
+             f.DelogoLeft = QStringLiteral("0");
+             f.DelogoTop = QStringLiteral("1");
+             f.DelogoWidth = f.DelogoHeight = QStringLiteral("10");
+         },
+         "DelogoLeft"},
+        {"Delogo", [](FilterObject& f) {
+             f.DelogoLeft = f.DelogoTop = QStringLiteral("100");
+             f.DelogoWidth = f.DelogoHeight = QStringLiteral("60");
+         },
+         "160x120"},
+        {"Convert Stereo 3D", [](FilterObject& f) { f.Stereo3dOutputFormat = 32; }, "Stereo3dOutputFormat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.field);
+        BatchItems.clear();
+        const BatchItemPtr item = addFilterItem(path(QStringLiteral("clip.mp4")), path(QStringLiteral("out")), 2.0,
+                                                {filterRecord(QLatin1String(c.kind), c.setUp)});
+        m_host.messages.clear();
+        EXPECT_FALSE(StartItemEncoding(0)) << item->encode_FFmpegCommandLine.toStdString();
+        ASSERT_EQ(m_host.messages.size(), 1);
+        EXPECT_TRUE(m_host.messages[0].contains(QLatin1String(c.kind))) << m_host.messages[0].toStdString();
+        EXPECT_TRUE(m_host.messages[0].contains(QLatin1String(c.field))) << m_host.messages[0].toStdString();
+        EXPECT_EQ(item->status, StatusIdle);
+    }
+}
+
 // The time cutter's trimming reaches both fade-outs in the first build.
 TEST_F(FilterRun, TimeCutterTrimmingReachesTheFadesOfTheFirstBuild)
 {
@@ -249,11 +342,12 @@ TEST_F(FilterRun, TimeCutterTrimmingReachesTheFadesOfTheFirstBuild)
     ASSERT_TRUE(build(item));
     const QString first = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(first.contains(QStringLiteral(" -ss 10 -i "))) << first.toStdString();
-    EXPECT_TRUE(first.contains(QStringLiteral(" -t 530 -y "))) << first.toStdString();
+    // The half second of the play time is kept: the fades end with it.
+    EXPECT_TRUE(first.contains(QStringLiteral(" -t 530.5 -y "))) << first.toStdString();
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:10"));
     EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:08:50"));
-    EXPECT_EQ(optionValue(first, QStringLiteral("-vf")), QStringLiteral("fade=out:13200:50"));
-    EXPECT_EQ(optionValue(first, QStringLiteral("-af")), QStringLiteral("afade=out:st=528:d=2"));
+    EXPECT_EQ(optionValue(first, QStringLiteral("-vf")), QStringLiteral("fade=out:13213:50"));
+    EXPECT_EQ(optionValue(first, QStringLiteral("-af")), QStringLiteral("afade=out:st=528.5:d=2"));
     ASSERT_TRUE(build(item));
     EXPECT_EQ(item->encode_FFmpegCommandLine.section(QStringLiteral(" -y "), 0, 0),
               first.section(QStringLiteral(" -y "), 0, 0));

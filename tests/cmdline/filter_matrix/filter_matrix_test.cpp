@@ -7,6 +7,7 @@
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/font_table.h"
+#include "cmdline/output_naming.h"
 #include "engine/analysis_passes.h"
 
 namespace kestrova::test {
@@ -16,6 +17,7 @@ enum class Outcome {
     Runs,  // exit 0
     Fails, // a non-zero exit whose log holds `failure`
     Black, // exit 0, but the picture comes out black
+    Refused, // the build is refused with a message that holds `failure`
 };
 
 // Files a case needs beside the clip.
@@ -92,8 +94,8 @@ const MatrixCase cases[] = {
      },
      "-vf", "zscale=transfer=linear,tonemap=tonemap=clip:peak=1"},
     // Colour.
-    {"ConvertColorMatrix", "Convert Color Matrix", {}, "-vf", "colormatrix=bt709:bt709", Outcome::Fails,
-     "Source and destination color space must not be identical"},
+    {"ConvertColorMatrix", "Convert Color Matrix", {}, "-vf", nullptr, Outcome::Refused,
+     "ColorMatrixSource and ColorMatrixDestination name the same matrix"},
     {"ConvertColorMatrix_601", "Convert Color Matrix", [](FilterObject& f) { f.ColorMatrixDestination = 1; }, "-vf",
      "colormatrix=bt709:bt601"},
     {"LUT3D", "LUT 3D", {}, "-vf", "lut3d={lut}:interp=nearest", Outcome::Runs, nullptr, Lut},
@@ -249,10 +251,11 @@ const MatrixCase cases[] = {
      "-vf", "fade=in:0:10,fade=out:15:10"},
     // 360, stereo and frame packing.
     {"Convert360Video", "Convert 360 Video", {}, "-vf",
-     "v360=input=equirect:output=equirect:interp=line:in_stereo=2d:out_stereo=2d:rorder=ypr"},
+     "v360=input=equirect:output=equirect:interp=line:in_stereo=2d:out_stereo=2d:rorder=ypr,"
+     "scale=trunc(iw/2)*2:trunc(ih/2)*2"},
     {"ConvertStereo3D", "Convert Stereo 3D", {}, "-vf", "stereo3d=sbsl:sbsl"},
     {"FramePack", "FramePack (3D)", {}, "-filter_complex",
-     "[0:v]scale=iw/2:ih[left],[1:v]scale=iw/2:ih[right],[left][right]framepack=sbs", Outcome::Runs, nullptr,
+     "[0:v]scale=iw/2:ih[left];[1:v]scale=iw/2:ih[right];[left][right]framepack=sbs", Outcome::Runs, nullptr,
      RightView},
     {"FramePack_NoFile", "FramePack (3D)", {}, "-filter_complex", nullptr},
     // Deinterlacing.
@@ -389,7 +392,7 @@ const MatrixCase cases[] = {
          f.AudioFadeIn = 0.75;
          f.AudioFadeOut = 0.5;
      },
-     "-af", "afade=in:st=0:d=1,afade=out:st=0.5:d=0.5"},
+     "-af", "afade=in:st=0:d=0.75,afade=out:st=0.5:d=0.5"},
     {"AdjustVolume", "Adjust Volume", [](FilterObject& f) { f.VolumeClipping = true; }, "-af", "volume=0dB"},
     {"BauerStereoToBinaural", "Bauer stereo to binaural", {}, "-af", "bs2b=profile=default"},
     {"DynamicNormalizer", "Dynamic Normalizer",
@@ -419,6 +422,12 @@ const MatrixCase cases[] = {
     {"ChannelMapping", "Channel Mapping",
      [](FilterObject& f) {
          f.ChannelMappingLayout = 1;
+         f.ChannelMappingFR = 1;
+     },
+     "-af", "channelmap=0|1:stereo"},
+    {"ChannelMapping_DownMix", "Channel Mapping",
+     [](FilterObject& f) {
+         f.ChannelMappingLayout = 23;
          f.ChannelMappingFR = 1;
      },
      "-af", "channelmap=0|1:stereo"},
@@ -481,6 +490,16 @@ TEST_P(FilterMatrix, WritesItsTextAndRuns)
     }
 
     const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), seconds, {filter});
+    if (c.outcome == Outcome::Refused) {
+        try {
+            BuildFFmpegCommandLine(BatchItems.indexOf(item));
+            ADD_FAILURE() << "the build was not refused: " << item->encode_FFmpegCommandLine.toStdString();
+        } catch (const CommandLineBuildError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.failure))) << error.what();
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.kind))) << error.what();
+        }
+        return;
+    }
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
     QString line = item->encode_FFmpegCommandLine;
     const QString value = optionValue(line, QLatin1String(c.option));
@@ -512,6 +531,8 @@ TEST_P(FilterMatrix, WritesItsTextAndRuns)
     case Outcome::Black:
         ASSERT_EQ(exit, 0) << line.toStdString() << "\n" << log.right(1500).toStdString();
         EXPECT_LT(averageLuma(output), 30.0);
+        break;
+    case Outcome::Refused:
         break;
     case Outcome::Fails:
         EXPECT_NE(exit, 0) << line.toStdString();

@@ -1,0 +1,464 @@
+// What filters leave in the output file, alone and together: entries added
+// as the add-filter menu adds them to an imported 320x180 25 fps clip with
+// stereo audio, their records set as their windows store them, the line
+// built when the item starts and run as a job by the engine; the output read
+// back with ffprobe and ffmpeg (size, display aspect, rate, frame count,
+// length, pictures and loudness).
+
+#include "cmdline/filter_fixture.h"
+
+#include "app/fake_dialogs.h"
+#include "app/ui_services.h"
+#include "batch/time_helpers.h"
+#include "cmdline/encode_starter.h"
+#include "engine/main_engine.h"
+#include "media/import_driver.h"
+#include "platform/desktop_services.h"
+#include "platform/file_manager.h"
+#include "ui/filters/add_filter_menu.h"
+#include "ui/main/main_window.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kestrova::test {
+namespace {
+
+using Entry = std::pair<const char*, FilterSetUp>;
+
+// What ffprobe tells of an output's video stream.
+struct VideoFacts {
+    int width = 0;
+    int height = 0;
+    QString dar;
+    double rate = 0;
+    int frames = 0;
+    double seconds = 0;
+};
+
+double rateOf(const QString& ratio)
+{
+    const qsizetype slash = ratio.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return ratio.toDouble();
+    const double below = ratio.mid(slash + 1).toDouble();
+    return below > 0 ? ratio.left(slash).toDouble() / below : 0;
+}
+
+VideoFacts videoFacts(const QString& file)
+{
+    VideoFacts facts;
+    const QJsonObject description = probe(file);
+    for (const auto& value : description.value(QStringLiteral("streams")).toArray()) {
+        const QJsonObject stream = value.toObject();
+        if (stream.value(QStringLiteral("codec_type")).toString() != QLatin1String("video"))
+            continue;
+        facts.width = stream.value(QStringLiteral("width")).toInt();
+        facts.height = stream.value(QStringLiteral("height")).toInt();
+        facts.dar = stream.value(QStringLiteral("display_aspect_ratio")).toString();
+        facts.rate = rateOf(stream.value(QStringLiteral("avg_frame_rate")).toString());
+        facts.frames = stream.value(QStringLiteral("nb_frames")).toString().toInt();
+        facts.seconds = stream.value(QStringLiteral("duration")).toString().toDouble();
+        break;
+    }
+    return facts;
+}
+
+// The display aspect of a size and a sample aspect, reduced ("16:9").
+QString reducedRatio(qint64 a, qint64 b)
+{
+    const qint64 g = std::gcd(a, b);
+    return g == 0 ? QString() : QStringLiteral("%1:%2").arg(a / g).arg(b / g);
+}
+
+// The average luma of the frame at `seconds` (0-255), -1 when none is there.
+double lumaAt(const QString& file, double seconds)
+{
+    QString log;
+    runTool(ffmpegPath(),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-ss"), QString::number(seconds), QStringLiteral("-i"), file,
+             QStringLiteral("-vf"), QStringLiteral("signalstats,metadata=print:key=lavfi.signalstats.YAVG"),
+             QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"),
+             QStringLiteral("-")},
+            &log);
+    const auto match = QRegularExpression(QStringLiteral("YAVG=([0-9.]+)")).match(log);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+// The RMS level (dB) of the audio from `start` for `length` seconds.
+double audioLevel(const QString& file, double start, double length)
+{
+    QString log;
+    runTool(ffmpegPath(),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-i"), file, QStringLiteral("-vn"), QStringLiteral("-af"),
+             QStringLiteral("atrim=start=%1:duration=%2,astats=measure_perchannel=none").arg(start).arg(length),
+             QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+            &log);
+    const auto match = QRegularExpression(QStringLiteral("RMS level dB: (-?[0-9.inf]+)")).match(log);
+    if (!match.hasMatch())
+        return 1000;
+    return match.captured(1) == QLatin1String("-inf") ? -1000 : match.captured(1).toDouble();
+}
+
+class FilterOutputs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        ResetCurrentChoiceToDefault();
+        prefs().PrefShowPassthruWizard = false;
+        fakeDialogs.answer = 0;
+        setDialogsForTesting(&fakeDialogs);
+        platform::setNotificationServiceForTesting(&notifications);
+        platform::setFileManagerForTesting(&fileManager);
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        window = &MainWindow::instance();
+        prefs().PrefOpenOptionWindow = false;
+    }
+    void TearDown() override
+    {
+        runEventsUntil([] { return false; }, 20);
+        delete MainWindow::existing();
+        setDialogsForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
+        platform::setFileManagerForTesting(nullptr);
+        resetProgramState();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // A testsrc clip of that size, rate and length with a stereo tone.
+    bool makeClip(const QString& file, const QString& size, double seconds, int rate = 25)
+    {
+        if (QFileInfo::exists(file))
+            return true;
+        return runTool(ffmpegPath(),
+                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),
+                        QStringLiteral("testsrc=size=%1:rate=%2:duration=%3").arg(size).arg(rate).arg(seconds),
+                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+                        QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:v"),
+                        QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                        QStringLiteral("aac"), file})
+            == 0;
+    }
+
+    // The clip imported as the only item, selected.
+    BatchItemPtr importClip(const QString& size = QStringLiteral("320x180"), double seconds = 2.0)
+    {
+        BatchItems.clear();
+        const QString source = path(QStringLiteral("clip %1 %2.mp4").arg(size).arg(seconds));
+        if (!makeClip(source, size, seconds))
+            return nullptr;
+        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        OutputPath = makeFile(path(QStringLiteral("out")));
+        FilesToImport = {makeFile(source)};
+        ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        if (BatchItems.count() != 1)
+            return nullptr;
+        SelectedBatchIndex = 0;
+        window->ClickedRow = 0;
+        return BatchItems.at(0);
+    }
+
+    // The entries added in order, each record set as its window stores it.
+    bool addEntries(const BatchItemPtr& item, const std::vector<Entry>& entries)
+    {
+        for (const auto& [name, setUp] : entries) {
+            if (!AddFilterEntry(QLatin1String(name)))
+                return false;
+            if (setUp)
+                setUp(*item->EncodeFilterObjects.back());
+        }
+        return true;
+    }
+
+    // Starts the item as the user does and runs its job to the end; the
+    // output file, empty when the start was refused or the job failed.
+    QString run(const BatchItemPtr& item)
+    {
+        messages.clear();
+        if (!StartItemEncoding(BatchItems.indexOf(item)))
+            return QString();
+        line = item->encode_FFmpegCommandLine;
+        ++RunningJobCount;
+        startJob(item);
+        if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000))
+            return QString();
+        if (!item->IsConverted) {
+            ADD_FAILURE() << line.toStdString() << "\n" << item->EncodeTerminalOutput.right(1500).toStdString();
+            return QString();
+        }
+        return item->outputFile->path();
+    }
+
+    // The item of a fresh import with the entries, run.
+    QString runEntries(const std::vector<Entry>& entries, const QString& size = QStringLiteral("320x180"),
+                       double seconds = 2.0)
+    {
+        const BatchItemPtr item = importClip(size, seconds);
+        if (!item || !addEntries(item, entries))
+            return QString();
+        item->video()->aspectratio = 0; // "Auto"
+        return run(item);
+    }
+
+    QTemporaryDir dir;
+    MainWindow* window = nullptr;
+    FakeDialogs fakeDialogs;
+    QStringList& messages = fakeDialogs.messages;
+    platform::FakeNotifications notifications;
+    platform::FakeFileManager fileManager;
+    QString line;
+};
+
+Entry drawText()
+{
+    return {"Draw Text", [](FilterObject& f) {
+                f.DrawTextText = QStringLiteral("Kestrova");
+                f.DrawTextSize = QStringLiteral("40");
+                f.DrawTextColor = Color(0xFFFFFF);
+            }};
+}
+
+// Background Blur and FramePack write a graph: the filters around them join
+// it in their order, and each reaches the output.
+TEST_F(FilterOutputs, GraphFiltersKeepTheOtherFilters)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString rightView = path(QStringLiteral("Right View.mp4"));
+    ASSERT_TRUE(makeClip(rightView, QStringLiteral("320x180"), 2.0));
+    const Entry blur{"Background Blur", {}};
+    const Entry pack{"FramePack (3D)", [&](FilterObject& f) { f.FramePackExternalFile = rightView; }};
+    const Entry timecode{"Render Timecode", [](FilterObject& f) { f.RenderTimecodeFrameNumber = true; }};
+    const Entry halfSize{"Scale", [](FilterObject& f) {
+                             f.ScaleWidth = 160;
+                             f.ScaleHeight = 90;
+                         }};
+    struct Case {
+        const char* name;
+        std::vector<Entry> plain;  // the graph filter alone (or with the size)
+        std::vector<Entry> joined; // with the other filter
+        int width;
+        int height;
+    };
+    // Blur turns 320x180 into a 320x569 picture (the width kept).
+    const Case cases[] = {
+        {"text before blur", {blur}, {drawText(), blur}, 320, 568},
+        {"text after blur", {blur}, {blur, drawText()}, 320, 568},
+        {"timecode after blur", {blur}, {blur, timecode}, 320, 568},
+        {"scale before blur", {blur}, {halfSize, blur}, 160, 284},
+        {"text before pack", {pack}, {drawText(), pack}, 320, 180},
+        {"scale before pack", {pack}, {halfSize, pack}, 160, 90},
+        {"text after pack", {pack}, {pack, drawText()}, 320, 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString plain = runEntries(c.plain);
+        ASSERT_FALSE(plain.isEmpty()) << messages.join(u'|').toStdString();
+        const QString plainHashes = frameHashes(plain);
+        const QString joined = runEntries(c.joined);
+        ASSERT_FALSE(joined.isEmpty()) << messages.join(u'|').toStdString();
+        const VideoFacts facts = videoFacts(joined);
+        EXPECT_NEAR(facts.width, c.width, 1) << line.toStdString();
+        EXPECT_NEAR(facts.height, c.height, 1) << line.toStdString();
+        EXPECT_EQ(facts.frames, 50) << line.toStdString();
+        EXPECT_NE(frameHashes(joined), plainHashes) << "the other filter left no trace: " << line.toStdString();
+    }
+
+    // A graph of its own before the packing cannot be written for both
+    // views: the start is refused with both filters named.
+    const BatchItemPtr item = importClip();
+    ASSERT_TRUE(addEntries(item, {blur, pack}));
+    FakeCmdlineHost host;
+    setCmdlineHost(&host);
+    EXPECT_FALSE(StartItemEncoding(0));
+    setCmdlineHost(nullptr);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(QLatin1String("\"FramePack (3D)\""))
+                && host.messages[0].contains(QLatin1String("\"Background Blur\"")))
+        << host.messages[0].toStdString();
+    EXPECT_EQ(item->status, StatusIdle);
+}
+
+struct ShapeCase {
+    const char* name;
+    Entry entry;
+    int width;
+    int height;
+    const char* dar; // nullptr: the size's own ratio
+};
+
+// With the aspect choice "Auto" the output shows the shape the filters
+// give: rotation, cropping and the set aspects, each at the size it writes.
+TEST_F(FilterOutputs, AutoAspectFollowsTheFilters)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const ShapeCase cases[] = {
+        {"rotate 90", {"Rotate", [](FilterObject& f) { f.RotateTurn = 1; }}, 180, 320, nullptr},
+        {"crop top and bottom", {"Cropping", [](FilterObject& f) {
+                                     f.CropMode = 4;
+                                     f.CropTop = f.CropBottom = 20;
+                                 }},
+         320, 140, nullptr},
+        {"DAR 1:1", {"Set DAR", [](FilterObject& f) { f.SetDAR = QStringLiteral("1:1"); }}, 320, 180, "1:1"},
+        {"DAR 4:3", {"Set DAR", [](FilterObject& f) { f.SetDAR = QStringLiteral("4:3"); }}, 320, 180, "4:3"},
+        {"DAR 2.35:1", {"Set DAR", [](FilterObject& f) { f.SetDAR = QStringLiteral("2.35:1"); }}, 320, 180, "47:20"},
+        {"SAR 2:1", {"Set SAR", [](FilterObject& f) { f.SetSAR = QStringLiteral("2:1"); }}, 320, 180, "32:9"},
+        {"SAR 5:4", {"Set SAR", [](FilterObject& f) { f.SetSAR = QStringLiteral("5:4"); }}, 320, 180, "20:9"},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = runEntries({c.entry});
+        ASSERT_FALSE(output.isEmpty()) << messages.join(u'|').toStdString();
+        const VideoFacts facts = videoFacts(output);
+        EXPECT_EQ(facts.width, c.width) << line.toStdString();
+        EXPECT_EQ(facts.height, c.height) << line.toStdString();
+        const QString dar = c.dar ? QLatin1String(c.dar) : reducedRatio(c.width, c.height);
+        EXPECT_EQ(facts.dar, dar) << line.toStdString();
+    }
+}
+
+// A filter that changes the picture's size hands it to the video settings
+// as Scale does: the output keeps the filter's size (and its shape).
+TEST_F(FilterOutputs, SizeFiltersKeepTheirSize)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const ShapeCase cases[] = {
+        {"hqx 2x", {"HQ magnification/scaling", [](FilterObject& f) { f.hqxScale = 0; }}, 640, 360, nullptr},
+        {"hqx 3x", {"HQ magnification/scaling", [](FilterObject& f) { f.hqxScale = 1; }}, 960, 540, nullptr},
+        {"hqx 4x", {"HQ magnification/scaling", [](FilterObject& f) { f.hqxScale = 2; }}, 1280, 720, nullptr},
+        {"stereo side by side to above below", {"Convert Stereo 3D", [](FilterObject& f) {
+                                                    f.Stereo3dInputFormat = 0;
+                                                    f.Stereo3dOutputFormat = 4;
+                                                }},
+         160, 360, nullptr},
+        {"one field", {"Extract Field", [](FilterObject& f) { f.Field = 0; }}, 320, 90, nullptr},
+        // Two fields in one picture keep the picture's shape.
+        {"fields merged", {"Temporal Field Interlacing", [](FilterObject& f) { f.TInterlacedMode = 0; }}, 320, 360,
+         "16:9"},
+        {"equirect to cube map", {"Convert 360 Video", [](FilterObject& f) { f.v360Output = 1; }}, 240, 180, nullptr},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = runEntries({c.entry});
+        ASSERT_FALSE(output.isEmpty()) << messages.join(u'|').toStdString();
+        const VideoFacts facts = videoFacts(output);
+        EXPECT_EQ(facts.width, c.width) << line.toStdString();
+        EXPECT_EQ(facts.height, c.height) << line.toStdString();
+        EXPECT_EQ(facts.dar, c.dar ? QLatin1String(c.dar) : reducedRatio(c.width, c.height)) << line.toStdString();
+    }
+}
+
+// A filter that sets the frame rate sets the output's, when the rate choice
+// is the source's own.
+TEST_F(FilterOutputs, RateFiltersSetTheOutputRate)
+{
+    SKIP_WITHOUT_FFMPEG();
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        double rate;
+        int frames;
+    };
+    const Case cases[] = {
+        {"frame rate 50", {{"Frame Rate (by Interpolating)", [](FilterObject& f) {
+                               f.FramerateFPS = QStringLiteral("50fps");
+                           }}},
+         50, 100},
+        {"motion interpolation 50", {{"Frame Rate Motion Interpolation", [](FilterObject& f) {
+                                         f.minterpolateFPS = QStringLiteral("50fps");
+                                         f.minterpolatemimode = 0;
+                                     }}},
+         50, 100},
+        {"decimate one in five", {{"Decimate", [](FilterObject& f) { f.decimatecycle = 5; }}}, 20, 40},
+        {"telecine with decimate", {{"Telecine", [](FilterObject& f) { f.TelecineDecimate = true; }}}, 20, 40},
+        {"every second frame", {{"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("2"); }}}, 12.5,
+         25},
+        // A rate row of older settings: the step nearest to it.
+        {"a stored 12fps row", {{"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("12fps"); }}},
+         12.5, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString output = runEntries(c.entries);
+        ASSERT_FALSE(output.isEmpty()) << messages.join(u'|').toStdString();
+        const VideoFacts facts = videoFacts(output);
+        EXPECT_NEAR(facts.rate, c.rate, 0.01) << line.toStdString();
+        // The interpolating filters may leave the last few out.
+        EXPECT_NEAR(facts.frames, c.frames, 4) << line.toStdString();
+        EXPECT_NEAR(facts.seconds, 2.0, 0.1) << line.toStdString();
+    }
+
+    // A step of nothing (the blank row) is refused at the start, named.
+    const BatchItemPtr item = importClip();
+    ASSERT_TRUE(addEntries(item, {{"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("    "); }}}));
+    FakeCmdlineHost host;
+    setCmdlineHost(&host);
+    EXPECT_FALSE(StartItemEncoding(0));
+    setCmdlineHost(nullptr);
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].contains(QLatin1String("\"Framestep\"")) && host.messages[0].contains(QLatin1String("FramestepStep")))
+        << host.messages[0].toStdString();
+}
+
+// Fades take the typed fraction of a second and end with the output: on a
+// 2.52 s clip a 0.5 s fade-out reaches black at the last frame, not before.
+TEST_F(FilterOutputs, FadesUseTheirFractionAndTheExactLength)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString output = runEntries({{"Video Fade-In/Out", [](FilterObject& f) { f.FadeOut = 0.5; }},
+                                       {"Audio Fade-In Fade-Out", [](FilterObject& f) {
+                                            f.AudioFadeIn = 0.25;
+                                            f.AudioFadeOut = 0.5;
+                                        }}},
+                                      QStringLiteral("320x180"), 2.52);
+    ASSERT_FALSE(output.isEmpty()) << messages.join(u'|').toStdString();
+    const QString source = BatchItems.at(0)->sourcePath->path();
+    // The picture: whole until the fade starts at 2.02 s, most of it left at
+    // 2.1 s, nearly black at its last frame.
+    EXPECT_NEAR(lumaAt(output, 1.9), lumaAt(source, 1.9), 3.0) << line.toStdString();
+    EXPECT_GT(lumaAt(output, 2.1), 0.6 * lumaAt(source, 2.1)) << line.toStdString();
+    EXPECT_LT(lumaAt(output, 2.48), 0.3 * lumaAt(source, 2.48)) << line.toStdString();
+    // The sound: full from 0.25 s until the fade-out starts at 2.02 s.
+    const double full = audioLevel(source, 1.0, 0.5);
+    EXPECT_NEAR(audioLevel(output, 0.3, 0.2), full, 1.0) << line.toStdString();
+    EXPECT_NEAR(audioLevel(output, 1.8, 0.2), full, 1.0) << line.toStdString();
+    EXPECT_LT(audioLevel(output, 0.0, 0.05), full - 6.0) << line.toStdString();
+    EXPECT_LT(audioLevel(output, 2.42, 0.08), full - 12.0) << line.toStdString();
+}
+
+// A trim that stops before the end of the source writes its length, however
+// the stop's text compares with the play time's.
+TEST_F(FilterOutputs, TrimStopIsComparedAsATime)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const BatchItemPtr item = importClip(QStringLiteral("320x180"), 2.52);
+    ASSERT_NE(item, nullptr);
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:01");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:02");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:01");
+    const QString output = run(item);
+    ASSERT_FALSE(output.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_NEAR(videoFacts(output).seconds, 1.0, 0.05) << line.toStdString();
+
+    // A stop at the source's end writes no length.
+    const BatchItemPtr whole = importClip(QStringLiteral("320x180"), 2.52);
+    whole->EncodeTrimming = true;
+    whole->EncodeTrimmingStart = QStringLiteral("00:00:01");
+    whole->EncodeTrimmingStop = whole->PlayTime;
+    whole->EncodeTrimmingLength = QStringLiteral("00:00:01");
+    const QString rest = run(whole);
+    ASSERT_FALSE(rest.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_NEAR(videoFacts(rest).seconds, 1.52, 0.05) << line.toStdString();
+}
+
+} // namespace
+} // namespace kestrova::test
