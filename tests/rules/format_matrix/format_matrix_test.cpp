@@ -152,8 +152,6 @@ const std::map<std::string, Known>& knownRows()
         {"CAF_AudioOnly_PassThru", {O::Fails, "Not yet implemented in FFmpeg"}},
         {"AC3_AudioOnly_PassThru", {O::Unreadable, ""}},
         // Rows the lists offer that ffmpeg refuses.
-        {"MKV_Audio_PCM_S8", {O::Fails, "No wav codec tag found for codec pcm_s8"}},
-        {"AVI_Audio_PCM_S8", {O::Fails, "Operation not permitted"}},
         {"MPEG_TS_Audio_SMPTE_302M", {O::Fails, oneStereoPair}},
         {"MPEG_TS_Audio_OPUS", {O::Fails, "The bit rate 384000 bps is unsupported"}},
         {"MPEG_PS_Audio_AAC", {O::Fails, unsupported}},
