@@ -281,7 +281,7 @@ TEST_F(ErrorNames, AFullDiskWithANameLikeAnErrorStaysAFailure)
     SKIP_WITHOUT_FFMPEG();
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting a small file system needs root";
-    const QString source = makeSource(QStringLiteral("No such file or directory"), 200, 3.0);
+    const QString source = makeSource(QStringLiteral("No space left on device"), 200, 3.0);
     ASSERT_FALSE(source.isEmpty());
     const QString full = QFileInfo(source).absolutePath() + QStringLiteral("/full");
     ASSERT_TRUE(QDir().mkpath(full));
@@ -293,7 +293,7 @@ TEST_F(ErrorNames, AFullDiskWithANameLikeAnErrorStaysAFailure)
     } unmount{full.toLocal8Bit()};
     // 16-bit PCM: 3 s of 48 kHz audio alone fill more than the 64 KiB.
     const BatchItemPtr item = prepare(source, full, Offer{QStringLiteral("MKV"), QStringLiteral("H264"), 4},
-                                      QStringLiteral("No such file or directory"));
+                                      QStringLiteral("No space left on device"));
     ASSERT_EQ(item->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("PCM_S16LE"));
     item->PlayTime = QStringLiteral("00:00:03.00");
     m_engineHost.errorLogs.clear();
