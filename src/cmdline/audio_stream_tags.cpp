@@ -103,7 +103,7 @@ bool isAc3Encoder(const QString& encoder)
 // profile's name for ffmpeg, its name in the list, and which encoders
 // write it. The built-in encoder writes HE, HE v2, LD and ELD streams
 // that no decoder reads, and takes LTP only in its experimental mode; the
-// Fraunhofer encoder has the low-delay and high-efficiency profiles only.
+// Fraunhofer encoder has LC and the low-delay and high-efficiency profiles.
 struct AacProfileRow {
     const char* profile;
     const char* caption;
@@ -127,9 +127,9 @@ void appendAacProfile(AudioRecordContext& c, const AdvancedObject& a, const QStr
     const bool fraunhofer = encoder == QLatin1String("libfdk_aac");
     if ((native && !profile.native) || (fraunhofer && !profile.fraunhofer))
         RefuseAudioRow(c, QStringLiteral("AAC Profile"),
-                  QStringLiteral("the %1 profile is not written by the %2 encoder%3.")
-                      .arg(QLatin1String(profile.caption), encoder,
-                           profile.fraunhofer ? QStringLiteral(" (only by libfdk_aac)") : QString()));
+                       QStringLiteral("the %1 profile is not written by the %2 encoder%3.")
+                           .arg(QLatin1String(profile.caption), encoder,
+                                profile.fraunhofer ? QStringLiteral(" (only by libfdk_aac)") : QString()));
     c.piece += AudioStreamOption(c, " -profile:a ", " -profile:a:") + QLatin1String(profile.profile);
     if (native && row == 4)
         c.needsStrict = true;
@@ -178,7 +178,7 @@ void AppendAudioEncoderTuning(AudioRecordContext& c)
     if (encoder == QLatin1String("dca") && a.EncodeOption_AudioDTSProfile >= 1
         && a.EncodeOption_AudioDTSProfile <= 4)
         RefuseAudioRow(c, QStringLiteral("DTS Profile"),
-                  QStringLiteral("the DTS encoder (dca) writes the core stream only, without a profile."));
+                       QStringLiteral("the DTS encoder (dca) writes the core stream only, without a profile."));
 
     if (encoder == QLatin1String("aac")) {
         if (a.EncodeOption_AudioAACStereoEncoding == 2)

@@ -12,7 +12,7 @@ struct Limits {
     const char* codec;
     std::vector<int> rates;    // Hz; empty: any
     std::vector<int> channels; // counts; empty: any
-    int maxKbps = 0;                     // 0: no upper limit
+    int maxKbps = 0;           // 0: no upper limit
     int minKbps = 0;
 };
 
@@ -80,8 +80,14 @@ int leadingNumber(const QString& row)
 int channelCount(const QString& row)
 {
     static const std::pair<const char*, int> rows[] = {
-        {"mono", 1}, {"stereo", 2}, {"Dolby Surround", 2}, {"Dolby Pro Logic II", 2},
-        {"4.0", 4},  {"5.0", 5},    {"5.1", 6},            {"7", 7},
+        {"mono", 1},
+        {"stereo", 2},
+        {"Dolby Surround", 2},
+        {"Dolby Pro Logic II", 2},
+        {"4.0", 4},
+        {"5.0", 5},
+        {"5.1", 6},
+        {"7", 7},
         {"7.1", 8},
     };
     for (const auto& [name, count] : rows)

@@ -56,7 +56,8 @@ TEST(AudioCodecLimits, NearestRateAndTexts)
     EXPECT_EQ(AudioCodecNearestRate(QStringLiteral("OPUS"), 44100), 48000);
     EXPECT_EQ(AudioCodecNearestRate(QStringLiteral("AAC"), 48000), 48000);
     EXPECT_EQ(AudioCodecNearestRate(QStringLiteral("FLAC"), 44100), 44100);
-    EXPECT_EQ(AudioCodecLimitText(QStringLiteral("AC3"), AudioList::SampleRate), QStringLiteral("32000, 44100 or 48000 Hz"));
+    EXPECT_EQ(AudioCodecLimitText(QStringLiteral("AC3"), AudioList::SampleRate),
+              QStringLiteral("32000, 44100 or 48000 Hz"));
     EXPECT_EQ(AudioCodecLimitText(QStringLiteral("MP2"), AudioList::Bitrate), QStringLiteral("at most 384 kbit/s"));
     EXPECT_EQ(AudioCodecLimitText(QStringLiteral("DTS"), AudioList::Bitrate), QStringLiteral("at least 320 kbit/s"));
 }

@@ -17,9 +17,9 @@ struct CodecPlace {
     const char* codec;     // the audio window's row
     const char* container; // where it is written
     const char* extension;
-    const char* encoder;   // ffmpeg's encoder, for the skip
-    const char* probed;    // ffprobe's name of the stream
-    double bitrateShare;   // the share of a bitrate row the output must reach; 0: not compared
+    const char* encoder; // ffmpeg's encoder, for the skip
+    const char* probed;  // ffprobe's name of the stream
+    double bitrateShare; // the share of a bitrate row the output must reach; 0: not compared
 };
 
 const CodecPlace places[] = {
@@ -101,8 +101,15 @@ int leading(const QString& row)
 int channelsOf(const QString& row)
 {
     static const std::pair<const char*, int> counts[] = {
-        {"Mono", 1}, {"Stereo", 2}, {"Dolby Surround", 2}, {"Dolby Pro Logic II", 2}, {"4.0", 4},
-        {"5.0", 5},  {"5.1", 6},    {"7", 7},              {"7.1", 8},
+        {"Mono", 1},
+        {"Stereo", 2},
+        {"Dolby Surround", 2},
+        {"Dolby Pro Logic II", 2},
+        {"4.0", 4},
+        {"5.0", 5},
+        {"5.1", 6},
+        {"7", 7},
+        {"7.1", 8},
     };
     for (const auto& [name, count] : counts)
         if (row == QLatin1String(name))
@@ -120,8 +127,10 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     if (!hasEncoder(place.encoder))
         GTEST_SKIP() << "this ffmpeg has no " << place.encoder << " encoder";
     const QString source = m_dir.filePath(QStringLiteral("clip.mka"));
-    ASSERT_TRUE(runTool(ffmpegPath(), {"-v", "error", "-f", "lavfi", "-i", "anoisesrc=d=1:r=48000:a=0.3", "-ac", "2",
-                                       "-c:a", "pcm_s16le", source}) == 0);
+    ASSERT_TRUE(runTool(ffmpegPath(),
+                        {"-v", "error", "-f", "lavfi", "-i", "anoisesrc=d=1:r=48000:a=0.3", "-ac", "2", "-c:a",
+                         "pcm_s16le", source})
+                == 0);
     const QString folder = m_dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(folder));
     FFmpegHasLibvorbis = hasEncoder("libvorbis"); // as the executables check finds it
@@ -142,9 +151,15 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     audio.sampelrate = QStringLiteral("Original");
     audio.channels = QStringLiteral("Original");
     switch (r.list) {
-    case AudioList::SampleRate: audio.sampelrate = r.row; break;
-    case AudioList::Bitrate: audio.bitrate = r.row; break;
-    case AudioList::Channels: audio.channels = r.row; break;
+    case AudioList::SampleRate:
+        audio.sampelrate = r.row;
+        break;
+    case AudioList::Bitrate:
+        audio.bitrate = r.row;
+        break;
+    case AudioList::Channels:
+        audio.channels = r.row;
+        break;
     }
     BatchItems.append(item);
 
@@ -156,7 +171,9 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
         refusal = e.message();
     }
     if (!offered) {
-        const char* field = r.list == AudioList::SampleRate ? "Sample rate" : r.list == AudioList::Bitrate ? "Bitrate" : "Channels";
+        const char* field = r.list == AudioList::SampleRate ? "Sample rate"
+            : r.list == AudioList::Bitrate                  ? "Bitrate"
+                                                            : "Channels";
         EXPECT_TRUE(refusal.startsWith(QLatin1String(field))) << refusal.toStdString();
         return;
     }
@@ -179,7 +196,12 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     if (r.list == AudioList::Bitrate && place.bitrateShare > 0) {
         double bitrate = stream.value(QStringLiteral("bit_rate")).toString().toDouble();
         if (bitrate <= 0)
-            bitrate = probe(output).value(QStringLiteral("format")).toObject().value(QStringLiteral("bit_rate")).toString().toDouble();
+            bitrate = probe(output)
+                          .value(QStringLiteral("format"))
+                          .toObject()
+                          .value(QStringLiteral("bit_rate"))
+                          .toString()
+                          .toDouble();
         EXPECT_GE(bitrate, place.bitrateShare * 1000 * leading(r.row)) << line.toStdString();
     }
 }

@@ -27,8 +27,8 @@ struct AudioRow {
     std::string name;
     QString container;
     QString extension;
-    QString codec;     // the audio record's codec row
-    QString encoder;   // the ffmpeg encoder it needs
+    QString codec;   // the audio record's codec row
+    QString encoder; // the ffmpeg encoder it needs
     std::function<void(AdvancedObject&)> setUp;
     QString refusal;   // empty: it runs; else a text of the refusal
     QString codecName; // what ffprobe names the audio stream
@@ -50,8 +50,9 @@ std::vector<AudioRow> audioRows()
     const char* probed[] = {"LC", "Main", "LC", "SSR", "LTP"};
     const char* written[] = {"", "aac_main", "aac_low", "aac_ssr", "aac_ltp"};
     for (int row = 0; row < 9; ++row) {
-        AudioRow r{"AacProfile_" + std::string(profiles[row]), mp4, ".mp4", "AAC", "aac",
-                   [row](AdvancedObject& a) { a.EncodeOption_AudioAACProfile = row; }};
+        AudioRow r{"AacProfile_" + std::string(profiles[row]), mp4, ".mp4", "AAC", "aac", [row](AdvancedObject& a) {
+                       a.EncodeOption_AudioAACProfile = row;
+                   }};
         if (row <= 4) {
             r.codecName = "aac";
             r.profile = QLatin1String(probed[row]);
@@ -67,17 +68,24 @@ std::vector<AudioRow> audioRows()
     // The Fraunhofer encoder's own profiles, where this ffmpeg has it.
     const char* fdkProbed[] = {"HE-AAC", "HE-AACv2", "LD", "ELD"};
     for (int row = 5; row <= 8; ++row)
-        rows.push_back({"FdkAacProfile_" + std::string(profiles[row]), mp4, ".mp4", "AAC", "libfdk_aac",
+        rows.push_back({"FdkAacProfile_" + std::string(profiles[row]),
+                        mp4,
+                        ".mp4",
+                        "AAC",
+                        "libfdk_aac",
                         [row](AdvancedObject& a) {
                             a.EncodeOption_AudioAACEncoder = 4;
                             a.EncodeOption_AudioAACProfile = row;
                         },
-                        {}, "aac", QLatin1String(fdkProbed[row - 5])});
+                        {},
+                        "aac",
+                        QLatin1String(fdkProbed[row - 5])});
     // The built-in encoder's coder methods.
     const char* methods[] = {"TwoLoop", "Faac", "Anmr", "Fast"};
     for (int row = 0; row < 4; ++row) {
-        AudioRow r{"AacMethod_" + std::string(methods[row]), mp4, ".mp4", "AAC", "aac",
-                   [row](AdvancedObject& a) { a.EncodeOption_AudioAACEncoderMethod = row; }};
+        AudioRow r{"AacMethod_" + std::string(methods[row]), mp4, ".mp4", "AAC", "aac", [row](AdvancedObject& a) {
+                       a.EncodeOption_AudioAACEncoderMethod = row;
+                   }};
         if (row == 1)
             r.refusal = QStringLiteral("FFmpeg AAC encoder method");
         else
@@ -87,12 +95,20 @@ std::vector<AudioRow> audioRows()
         rows.push_back(r);
     }
     for (int row = 0; row < 4; ++row)
-        rows.push_back({"AacStereoCoding_" + std::to_string(row), mp4, ".mp4", "AAC", "aac",
-                        [row](AdvancedObject& a) { a.EncodeOption_AudioAACStereoEncoding = row; }, {}, "aac"});
+        rows.push_back({"AacStereoCoding_" + std::to_string(row),
+                        mp4,
+                        ".mp4",
+                        "AAC",
+                        "aac",
+                        [row](AdvancedObject& a) { a.EncodeOption_AudioAACStereoEncoding = row; },
+                        {},
+                        "aac"});
     // The DTS profile list: the DTS encoder writes the core stream only.
     for (int row = 0; row < 5; ++row) {
-        AudioRow r{"DtsProfile_" + std::to_string(row), QStringLiteral("MKV"), ".mkv", "DTS", "dca",
-                   [row](AdvancedObject& a) { a.EncodeOption_AudioDTSProfile = row; }};
+        AudioRow r{
+            "DtsProfile_" + std::to_string(row), QStringLiteral("MKV"), ".mkv", "DTS", "dca", [row](AdvancedObject& a) {
+                a.EncodeOption_AudioDTSProfile = row;
+            }};
         if (row == 0)
             r.codecName = "dts";
         else
@@ -102,22 +118,56 @@ std::vector<AudioRow> audioRows()
     // AC-3 coupling, on both encoders that have it.
     for (const char* codec : {"AC3", "EAC3"}) {
         const QString name = QString::fromLatin1(codec).toLower();
-        rows.push_back({std::string(codec) + "_CouplingOff", QStringLiteral("MKV"), ".mkv", codec, name,
-                        [](AdvancedObject& a) { a.EncodeOption_AudioAC3ChannelCoupling = false; }, {}, name, {},
+        rows.push_back({std::string(codec) + "_CouplingOff",
+                        QStringLiteral("MKV"),
+                        ".mkv",
+                        codec,
+                        name,
+                        [](AdvancedObject& a) { a.EncodeOption_AudioAC3ChannelCoupling = false; },
+                        {},
+                        name,
+                        {},
                         QStringLiteral(" -channel_coupling 0")});
         for (int band = 1; band <= 15; band += 7)
-            rows.push_back({std::string(codec) + "_CouplingStartBand_" + std::to_string(band), QStringLiteral("MKV"),
-                            ".mkv", codec, name,
-                            [band](AdvancedObject& a) { a.EncodeOption_AudioAC3cplStartBand = band; }, {}, name, {},
+            rows.push_back({std::string(codec) + "_CouplingStartBand_" + std::to_string(band),
+                            QStringLiteral("MKV"),
+                            ".mkv",
+                            codec,
+                            name,
+                            [band](AdvancedObject& a) { a.EncodeOption_AudioAC3cplStartBand = band; },
+                            {},
+                            name,
+                            {},
                             QStringLiteral(" -cpl_start_band %1").arg(band)});
     }
     for (int level = 0; level <= 12; ++level)
-        rows.push_back({"FlacLevel_" + std::to_string(level), QStringLiteral("MKV"), ".mkv", "FLAC", "flac",
-                        [level](AdvancedObject& a) { a.EncodeOption_AudioFLACCompLvl = level; }, {}, "flac"});
-    rows.push_back({"Mp3Abr", QStringLiteral("MKV"), ".mkv", "MP3", "libmp3lame",
-                    [](AdvancedObject& a) { a.EncodeOption_AudioMP3ABR = true; }, {}, "mp3", {}, " -abr 1"});
-    rows.push_back({"Mp3NoReservoir", QStringLiteral("MKV"), ".mkv", "MP3", "libmp3lame",
-                    [](AdvancedObject& a) { a.EncodeOption_AudioMP3BitReservoir = true; }, {}, "mp3", {},
+        rows.push_back({"FlacLevel_" + std::to_string(level),
+                        QStringLiteral("MKV"),
+                        ".mkv",
+                        "FLAC",
+                        "flac",
+                        [level](AdvancedObject& a) { a.EncodeOption_AudioFLACCompLvl = level; },
+                        {},
+                        "flac"});
+    rows.push_back({"Mp3Abr",
+                    QStringLiteral("MKV"),
+                    ".mkv",
+                    "MP3",
+                    "libmp3lame",
+                    [](AdvancedObject& a) { a.EncodeOption_AudioMP3ABR = true; },
+                    {},
+                    "mp3",
+                    {},
+                    " -abr 1"});
+    rows.push_back({"Mp3NoReservoir",
+                    QStringLiteral("MKV"),
+                    ".mkv",
+                    "MP3",
+                    "libmp3lame",
+                    [](AdvancedObject& a) { a.EncodeOption_AudioMP3BitReservoir = true; },
+                    {},
+                    "mp3",
+                    {},
                     " -reservoir 0"});
     // Eight-bit PCM has no tag in Matroska or AVI.
     for (const char* container : {"MKV", "AVI"})

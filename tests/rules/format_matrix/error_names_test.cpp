@@ -137,10 +137,7 @@ protected:
     }
 
     // ffmpeg's own verdict on the line, run outside the engine.
-    static bool ffmpegSucceeds(const QString& line)
-    {
-        return runLine(line) == 0;
-    }
+    static bool ffmpegSucceeds(const QString& line) { return runLine(line) == 0; }
 
     FakeEngineHost m_engineHost;
     FakeDesktopServices m_services;
@@ -200,11 +197,12 @@ TEST_P(ErrorNamesPerCodec, NamesLikeErrorsEncode)
             m_engineHost.errorLogs.clear();
             ASSERT_TRUE(runJob(item)) << offer.container.toStdString();
             const QString output = item->outputFile->path();
-            EXPECT_TRUE(item->IsConverted) << offer.container.toStdString() << "\n"
-                                           << item->encode_FFmpegCommandLine.toStdString() << "\n"
-                                           << (m_engineHost.errorLogs.empty() ? QString() : m_engineHost.errorLogs.front())
-                                                  .right(3000)
-                                                  .toStdString();
+            EXPECT_TRUE(item->IsConverted)
+                << offer.container.toStdString() << "\n"
+                << item->encode_FFmpegCommandLine.toStdString() << "\n"
+                << (m_engineHost.errorLogs.empty() ? QString() : m_engineHost.errorLogs.front())
+                       .right(3000)
+                       .toStdString();
             EXPECT_TRUE(m_engineHost.errorLogs.empty());
             ASSERT_TRUE(QFileInfo::exists(output)) << output.toStdString();
             QString decode;
@@ -240,8 +238,8 @@ TEST_F(ErrorNames, RealFailuresWithNamesLikeErrorsStayFailures)
     {
         const QString source = makeSource(QStringLiteral("Unknown encoder"), 100);
         ASSERT_FALSE(source.isEmpty());
-        const BatchItemPtr item = prepare(source, QFileInfo(source).absolutePath() + "/out", mkv,
-                                          QStringLiteral("Unknown encoder"));
+        const BatchItemPtr item =
+            prepare(source, QFileInfo(source).absolutePath() + "/out", mkv, QStringLiteral("Unknown encoder"));
         item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("NOSUCHENC");
         m_engineHost.errorLogs.clear();
         ASSERT_TRUE(runJob(item));
@@ -254,18 +252,20 @@ TEST_F(ErrorNames, RealFailuresWithNamesLikeErrorsStayFailures)
     {
         const QString source = makeSource(QStringLiteral("Conversion failed"), 101, 30.0);
         ASSERT_FALSE(source.isEmpty());
-        const BatchItemPtr item = prepare(source, QFileInfo(source).absolutePath() + "/out", mkv,
-                                          QStringLiteral("Conversion failed"));
+        const BatchItemPtr item =
+            prepare(source, QFileInfo(source).absolutePath() + "/out", mkv, QStringLiteral("Conversion failed"));
         item->PlayTime = QStringLiteral("00:00:30.00");
         m_engineHost.errorLogs.clear();
         ASSERT_TRUE(StartItemEncoding(BatchItems.indexOf(item)));
         ++RunningJobCount;
         startJob(item);
         std::vector<ProcessInfo> children;
-        ASSERT_TRUE(runEventsUntil([&] {
-            children = ffmpegChildrenOf(QCoreApplication::applicationPid());
-            return !children.empty();
-        }, 30000));
+        ASSERT_TRUE(runEventsUntil(
+            [&] {
+                children = ffmpegChildrenOf(QCoreApplication::applicationPid());
+                return !children.empty();
+            },
+            30000));
         ASSERT_EQ(::kill(pid_t(children[0].pid), SIGKILL), 0);
         ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 30000));
         EXPECT_FALSE(item->IsConverted);

@@ -160,7 +160,6 @@ const std::map<std::string, Known>& knownRows()
         {"GXF_Audio_PCM_S24LE", {O::Fails, "only 16 BIT PCM LE allowed"}},
         {"OGG_Video_DIRAC", {O::Fails, "Unsupported codec id in stream 0"}},
         {"FLV_Audio_PCM_S16LE", {O::Fails, "Audio codec pcm_s16le not compatible with flv"}},
-        {"FLV_Audio_ADPCM_SWF", {O::Fails, "Sample rate must be 11025, 22050 or 44100"}},
         {"FLV_Audio_SPEEX", {O::Fails, "FLV only supports wideband (16kHz) Speex audio"}},
         // Outputs of one stream only, given the clip's audio.
         {"WEBP_Video_PassThru", {O::Fails, "Only exactly 1 stream is supported"}},
