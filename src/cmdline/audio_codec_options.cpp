@@ -3,9 +3,11 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/command_line_pieces.h"
+#include "cmdline/output_naming.h"
 #include "cmdline/text_rules.h"
 #include "engine/markers.h"
 #include "media/probe_parsers.h"
+#include "rules/audio_codec_limits.h"
 
 #include <cmath>
 
@@ -80,7 +82,7 @@ public:
             AudioRecordContext context{m_item, record, qint64(i), QString(), records.size() == 1,
                                        mainIndex, defaultIndex, piece, m_status, m_needsStrict};
             bool fromTable = true;
-            context.encoderName = chooseEncoder(record, &fromTable);
+            context.encoderName = chooseEncoder(context, &fromTable);
             const bool copy = sameText(context.encoderName, QStringLiteral("copy"));
             piece += codecOption(context, fromTable);
             if (!copy) {
@@ -129,8 +131,9 @@ private:
 
     // The encoder text of a record; *fromTable is false when it is the
     // stored codec name itself.
-    QString chooseEncoder(const AudioObject& record, bool* fromTable)
+    QString chooseEncoder(const AudioRecordContext& context, bool* fromTable)
     {
+        const AudioObject& record = context.record;
         *fromTable = true;
         const QString& codec = record.codec;
         if (isPassThru(codec))
@@ -148,13 +151,24 @@ private:
             case 4: name = QStringLiteral("libfdk_aac"); break;
             default: *fromTable = false; break;
             }
-            switch (a.EncodeOption_AudioAACEncoderMethod) {
-            case 1: name += QLatin1String(" -aac_coder faac"); break;
-            case 2: name += QLatin1String(" -aac_coder anmr"); break;
-            case 3: name += QLatin1String(" -aac_coder fast"); break;
-            default: break;
+            // The coder is the built-in encoder's own option; this ffmpeg
+            // has no FAAC-like coder any more, and takes ANMR only in its
+            // experimental mode.
+            if (name.startsWith(QLatin1String("aac"))) {
+                switch (a.EncodeOption_AudioAACEncoderMethod) {
+                case 1:
+                    RefuseAudioRow(context, QStringLiteral("FFmpeg AAC encoder method"),
+                                   QStringLiteral("the FAAC-inspired method is not in this ffmpeg's AAC encoder."));
+                case 2:
+                    name += QLatin1String(" -aac_coder anmr");
+                    m_needsStrict = true;
+                    break;
+                case 3: name += QLatin1String(" -aac_coder fast"); break;
+                default: break;
+                }
             }
-            m_needsStrict = !contains(m_item.EncodeFileExtension, QStringLiteral(".mp4"));
+            if (!contains(m_item.EncodeFileExtension, QStringLiteral(".mp4")))
+                m_needsStrict = true;
             return name;
         }
         if (sameText(codec, QStringLiteral("mp3")))
@@ -228,9 +242,31 @@ private:
         return QString::number(best);
     }
 
+    bool libopus() const { return advanced().EncodeOption_AudioOpusEncoder == 1; }
+
+    // A row of the audio window that the record's codec does not take, as a
+    // preset from elsewhere or another codec's choice left it: refused by
+    // the field's name, since ffmpeg would refuse it or quietly write
+    // something else.
+    void checkRow(const AudioRecordContext& c, AudioList list, const QString& row) const
+    {
+        if (AudioCodecTakesRow(c.record.codec, list, row, libopus()))
+            return;
+        const char* field = list == AudioList::SampleRate ? "Sample rate"
+            : list == AudioList::Bitrate                  ? "Bitrate"
+                                                          : "Channels";
+        throw CommandLineBuildError(QStringLiteral("%1 \"%2\" (audio settings): %3 takes %4. Audio stream %5 cannot "
+                                                   "be encoded so. Choose another row.")
+                                        .arg(QLatin1String(field), row, c.record.codec,
+                                             AudioCodecLimitText(c.record.codec, list, libopus()),
+                                             intText(c.recordIndex + 1)));
+    }
+
     void bitrateAndRate(AudioRecordContext& c)
     {
         const AudioObject& r = c.record;
+        checkRow(c, AudioList::Bitrate, r.bitrate);
+        checkRow(c, AudioList::SampleRate, r.sampelrate);
         if (!sameText(m_item.EncodeContainer, QStringLiteral("MXF"))) {
             QString bitrate = numText(number(r.bitrate));
             if (number(r.bitrate) == 0) {
@@ -276,12 +312,20 @@ private:
             } else {
                 m_status += QLatin1String("  ") + m_item.AudioSampleRate;
             }
+        } else if (const int source = int(number(m_item.AudioSampleRate)); source > 0) {
+            // The source's rate where the codec takes it, else the nearest
+            // one it takes (some encoders take no other and say so only at
+            // their start).
+            const int nearest = AudioCodecNearestRate(r.codec, source, libopus());
+            if (nearest != source)
+                c.piece += AudioStreamOption(c, " -ar ", " -ar:a:") + intText(nearest);
         }
     }
 
     void channels(AudioRecordContext& c)
     {
         const AudioObject& r = c.record;
+        checkRow(c, AudioList::Channels, r.channels);
         if (!sameText(r.channels, QStringLiteral("Original"))) {
             static const std::pair<const char*, const char*> layouts[] = {
                 {"mono", "1"}, {"Stereo", "2"}, {"Dolby Surround", "2 -matrix_encoding dolby"},

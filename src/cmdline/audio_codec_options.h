@@ -48,7 +48,13 @@ QString AudioRecordSourceLine(const AudioRecordContext& context);
 // record. Built by the stream-tag step of the audio options.
 void AppendAudioStreamTags(AudioRecordContext& context);
 
-// The encoder profiles and tuning of one record from the advanced options.
+// The encoder profiles and tuning of one record from the advanced options,
+// each only for the encoders that have it. CommandLineBuildError for a
+// profile row that the record's encoder does not write.
 void AppendAudioEncoderTuning(AudioRecordContext& context);
+
+// Refuses the build for a row of an audio field of the advanced settings
+// (CommandLineBuildError naming the field, the reason and the record).
+[[noreturn]] void RefuseAudioRow(const AudioRecordContext& context, const QString& field, const QString& reason);
 
 } // namespace kestrova

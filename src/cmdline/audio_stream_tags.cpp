@@ -1,6 +1,7 @@
 #include "cmdline/audio_codec_options.h"
 
 #include "batch/text_compare.h"
+#include "cmdline/output_naming.h"
 #include "cmdline/text_rules.h"
 #include "platform/command_text.h"
 
@@ -92,12 +93,59 @@ bool isAacEncoder(const QString& encoder)
         || encoder == QLatin1String("libfaac") || encoder == QLatin1String("libvo_aacenc");
 }
 
-const char* rowText(qint64 row, std::initializer_list<const char*> rows)
+bool isAc3Encoder(const QString& encoder)
 {
-    return row >= 1 && row <= qint64(rows.size()) ? rows.begin()[row - 1] : nullptr;
+    return encoder == QLatin1String("ac3") || encoder == QLatin1String("ac3_fixed")
+        || encoder == QLatin1String("eac3");
+}
+
+// The rows of the AAC profile list (row 0 "Auto" writes nothing): the
+// profile's name for ffmpeg, its name in the list, and which encoders
+// write it. The built-in encoder writes HE, HE v2, LD and ELD streams
+// that no decoder reads, and takes LTP only in its experimental mode; the
+// Fraunhofer encoder has LC and the low-delay and high-efficiency profiles.
+struct AacProfileRow {
+    const char* profile;
+    const char* caption;
+    bool native;
+    bool fraunhofer;
+};
+const AacProfileRow aacProfileRows[] = {
+    {"aac_main", "AAC-MAIN", true, false},   {"aac_low", "AAC-LOW", true, true},
+    {"aac_ssr", "AAC-SSR", true, false},     {"aac_ltp", "AAC-LTP", true, false},
+    {"aac_he", "AAC-HE", false, true},       {"aac_he_v2", "AAC-HE_V2", false, true},
+    {"aac_ld", "AAC-LD", false, true},       {"aac_eld", "AAC-ELD", false, true},
+};
+
+void appendAacProfile(AudioRecordContext& c, const AdvancedObject& a, const QString& encoder)
+{
+    const qint64 row = a.EncodeOption_AudioAACProfile;
+    if (row < 1 || row > qint64(std::size(aacProfileRows)))
+        return;
+    const AacProfileRow& profile = aacProfileRows[row - 1];
+    const bool native = encoder == QLatin1String("aac");
+    const bool fraunhofer = encoder == QLatin1String("libfdk_aac");
+    if ((native && !profile.native) || (fraunhofer && !profile.fraunhofer))
+        RefuseAudioRow(c, QStringLiteral("AAC Profile"),
+                       QStringLiteral("the %1 profile is not written by the %2 encoder%3.")
+                           .arg(QLatin1String(profile.caption), encoder,
+                                profile.fraunhofer ? QStringLiteral(" (only by libfdk_aac)") : QString()));
+    c.piece += AudioStreamOption(c, " -profile:a ", " -profile:a:") + QLatin1String(profile.profile);
+    if (native && row == 4)
+        c.needsStrict = true;
+    // Only the Fraunhofer encoder has the afterburner.
+    if (row == 5 && a.EncodeOption_AudioAACImprovedEH && fraunhofer)
+        c.piece += QLatin1String(" -afterburner 1");
 }
 
 } // namespace
+
+void RefuseAudioRow(const AudioRecordContext& c, const QString& field, const QString& reason)
+{
+    throw CommandLineBuildError(QStringLiteral("%1 (advanced settings, Audio Options): %2 Audio stream %3 (%4) "
+                                               "cannot be encoded so. Choose another row.")
+                                    .arg(field, reason, intText(c.recordIndex + 1), c.record.codec));
+}
 
 void AppendAudioStreamTags(AudioRecordContext& c)
 {
@@ -122,38 +170,36 @@ void AppendAudioEncoderTuning(AudioRecordContext& c)
     const AdvancedObject& a = requireObject(c.item.advanced(), "no advanced record");
     const QString encoder = encoderOf(c);
 
-    // Profiles name the profiles of one encoder family: another encoder
-    // refuses them and fails the whole run.
-    if (isAacEncoder(encoder)) {
-        if (const char* profile = rowText(a.EncodeOption_AudioAACProfile,
-                                          {"aac_main", "aac_low", "aac_ssr", "aac_ltp", "aac_he", "aac_ld", "aac_eld"})) {
-            c.piece += AudioStreamOption(c, " -profile:a ", " -profile:a:") + QLatin1String(profile);
-            // Only the Fraunhofer encoder has the afterburner.
-            if (a.EncodeOption_AudioAACProfile == 5 && a.EncodeOption_AudioAACImprovedEH
-                && encoder == QLatin1String("libfdk_aac"))
-                c.piece += QLatin1String(" -afterburner 1");
-        }
-    }
-    if (encoder == QLatin1String("dca")) {
-        if (const char* profile
-            = rowText(a.EncodeOption_AudioDTSProfile, {"dts_es", "dts_96_24", "dts_hd_hra", "dts_hd_ma"}))
-            c.piece += AudioStreamOption(c, " -profile:a ", " -profile:a:") + QLatin1String(profile);
-    }
+    // Profiles and tuning options belong to one encoder each: another
+    // encoder refuses a profile and fails the run, and leaves a private
+    // option unused with a warning that names the output.
+    if (isAacEncoder(encoder))
+        appendAacProfile(c, a, encoder);
+    if (encoder == QLatin1String("dca") && a.EncodeOption_AudioDTSProfile >= 1
+        && a.EncodeOption_AudioDTSProfile <= 4)
+        RefuseAudioRow(c, QStringLiteral("DTS Profile"),
+                       QStringLiteral("the DTS encoder (dca) writes the core stream only, without a profile."));
 
-    if (a.EncodeOption_AudioAACStereoEncoding == 2)
-        c.piece += QLatin1String(" -aac_ms 1");
-    if (a.EncodeOption_AudioAACStereoEncoding == 3)
-        c.piece += QLatin1String(" -aac_is 1");
-    if (!a.EncodeOption_AudioAC3ChannelCoupling)
-        c.piece += QLatin1String(" -channel_coupling 0");
-    if (a.EncodeOption_AudioAC3cplStartBand >= 1)
-        c.piece += QLatin1String(" -cpl_start_band ") + intText(a.EncodeOption_AudioAC3cplStartBand);
-    if (a.EncodeOption_AudioFLACCompLvl != 5)
+    if (encoder == QLatin1String("aac")) {
+        if (a.EncodeOption_AudioAACStereoEncoding == 2)
+            c.piece += QLatin1String(" -aac_ms 1");
+        if (a.EncodeOption_AudioAACStereoEncoding == 3)
+            c.piece += QLatin1String(" -aac_is 1");
+    }
+    if (isAc3Encoder(encoder)) {
+        if (!a.EncodeOption_AudioAC3ChannelCoupling)
+            c.piece += QLatin1String(" -channel_coupling 0");
+        if (a.EncodeOption_AudioAC3cplStartBand >= 1)
+            c.piece += QLatin1String(" -cpl_start_band ") + intText(a.EncodeOption_AudioAC3cplStartBand);
+    }
+    if (encoder == QLatin1String("flac") && a.EncodeOption_AudioFLACCompLvl != 5)
         c.piece += QLatin1String(" -compression_level ") + intText(a.EncodeOption_AudioFLACCompLvl);
-    if (a.EncodeOption_AudioMP3ABR)
-        c.piece += QLatin1String(" -abr 1");
-    if (a.EncodeOption_AudioMP3BitReservoir)
-        c.piece += QLatin1String(" -reservoir 0");
+    if (encoder == QLatin1String("libmp3lame")) {
+        if (a.EncodeOption_AudioMP3ABR)
+            c.piece += QLatin1String(" -abr 1");
+        if (a.EncodeOption_AudioMP3BitReservoir)
+            c.piece += QLatin1String(" -reservoir 0");
+    }
 }
 
 } // namespace kestrova

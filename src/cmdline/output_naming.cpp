@@ -263,8 +263,9 @@ void CheckOutputStreams(const batchObject& item)
                                                    "streams. Choose another file extension, or remove the audio "
                                                    "streams."));
     // Codecs that ffmpeg puts into these containers without a complaint,
-    // where players then find no readable stream (a codec ending in "*"
-    // stands for every codec it begins).
+    // where players then find no readable stream, or that it cannot write
+    // there at all (8-bit PCM has no tag in Matroska or AVI); a codec
+    // ending in "*" stands for every codec it begins.
     struct Unwritable {
         const char* container;
         bool audio;
@@ -274,6 +275,8 @@ void CheckOutputStreams(const batchObject& item)
         {"MPEG TS", true, "PCM*"},
         {"AVCHD", true, "PCM*"},
         {"MOV", true, "PCM_S64LE"},
+        {"MKV", true, "PCM_S8"},
+        {"AVI", true, "PCM_S8"},
         {"MKV", false, "QUICKTIME RLE"},
     };
     const auto matches = [](const QString& codec, const char* pattern) {

@@ -2,6 +2,7 @@
 
 #include "batch/time_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -106,57 +107,76 @@ QString remainingTimeText(Integer seconds, double progress, const QString& playT
     return QLatin1Char('-') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
 }
 
+namespace {
+
+// Fragments of ffmpeg's own messages, used exactly as they stand; the one
+// entry with a second text needs both anywhere in the output.
+struct ErrorTest {
+    const char16_t* first;
+    const char16_t* second;
+};
+const ErrorTest errorTests[] = {
+    {u"Error initializing complex filters", nullptr},
+    {u"srt: Invalid data found when processing input", nullptr},
+    {u"Cannot find a matching stream", nullptr},
+    {u"Error initializing bitstream filter", nullptr},
+    {u"Unknown pixel format req", nullptr},
+    {u"unrecognized hwaccel", nullptr},
+    {u"not a suitable output format", nullptr},
+    {u"No such file or directory", nullptr},
+    {u"Filtering and streamcopy cannot be used together", nullptr},
+    {u"Invalid input file index", nullptr},
+    {u"Conversion failed", nullptr},
+    {u"invalid audio channel", nullptr},
+    {u"Could not load font", nullptr},
+    {u"cannot be used together for the same stream", nullptr},
+    {u"Error configuring filters", nullptr},
+    {u"is only allowed to be set", nullptr},
+    {u"not an encoding option", nullptr},
+    {u"Unable to find", nullptr},
+    {u"error opening filters", nullptr},
+    {u"not found for output", nullptr},
+    {u"expected number for async", nullptr},
+    {u"matches no streams", nullptr},
+    {u"failed to set value", nullptr},
+    {u"permission denied", nullptr},
+    {u"invalid frame size", nullptr},
+    {u"unable to find a suitable output", nullptr},
+    {u"incorrect codec parameter", nullptr},
+    {u"encoding failed", nullptr},
+    {u"resampling with input", nullptr},
+    {u"No such filter: 'drawtext'", nullptr},
+    {u"not within the main", nullptr},
+    {u"Error while opening encoder", nullptr},
+    {u"Invalid value", u"for option"},
+    {u"Can not resample", nullptr},
+    {u"Unrecognized option", nullptr},
+    {u"Unknown encoder", nullptr},
+    // A muxer's warning, after which ffmpeg still ends with 0.
+    {u"output file will be unreadable", nullptr},
+    // A file that could not be finished (a full disk, a lost folder):
+    // ffmpeg says so and still ends with 0.
+    {u"No space left on device", nullptr},
+    {u"Error writing trailer", nullptr},
+    {u"Error closing file", nullptr},
+};
+
+} // namespace
+
+QStringList FFmpegErrorTexts()
+{
+    QStringList texts;
+    for (const ErrorTest& test : errorTests)
+        texts << (test.second ? QString::fromUtf16(test.first) + QStringLiteral(" x ") + QString::fromUtf16(test.second)
+                              : QString::fromUtf16(test.first));
+    return texts;
+}
+
 bool FFmpegErrorChecking(const QString& text)
 {
-    // Fragments of ffmpeg's own messages, used exactly as they stand; the
-    // one entry with a second text needs both anywhere in the output.
-    struct Test {
-        const char16_t* first;
-        const char16_t* second;
-    };
-    static const Test tests[] = {
-        {u"Error initializing complex filters", nullptr},
-        {u"srt: Invalid data found when processing input", nullptr},
-        {u"Cannot find a matching stream", nullptr},
-        {u"Error initializing bitstream filter", nullptr},
-        {u"Unknown pixel format req", nullptr},
-        {u"unrecognized hwaccel", nullptr},
-        {u"not a suitable output format", nullptr},
-        {u"No such file or directory", nullptr},
-        {u"Filtering and streamcopy cannot be used together", nullptr},
-        {u"Invalid input file index", nullptr},
-        {u"Conversion failed", nullptr},
-        {u"invalid audio channel", nullptr},
-        {u"Could not load font", nullptr},
-        {u"cannot be used together for the same stream", nullptr},
-        {u"Error configuring filters", nullptr},
-        {u"is only allowed to be set", nullptr},
-        {u"not an encoding option", nullptr},
-        {u"Unable to find", nullptr},
-        {u"error opening filters", nullptr},
-        {u"not found for output", nullptr},
-        {u"expected number for async", nullptr},
-        {u"matches no streams", nullptr},
-        {u"failed to set value", nullptr},
-        {u"permission denied", nullptr},
-        {u"invalid frame size", nullptr},
-        {u"unable to find a suitable output", nullptr},
-        {u"incorrect codec parameter", nullptr},
-        {u"encoding failed", nullptr},
-        {u"resampling with input", nullptr},
-        {u"No such filter: 'drawtext'", nullptr},
-        {u"not within the main", nullptr},
-        {u"Error while opening encoder", nullptr},
-        {u"Invalid value", u"for option"},
-        {u"Can not resample", nullptr},
-        {u"Unrecognized option", nullptr},
-        {u"Unknown encoder", nullptr},
-        // A muxer's warning, after which ffmpeg still ends with 0.
-        {u"output file will be unreadable", nullptr},
-    };
     if (text.isEmpty())
         return false;
-    for (const Test& test : tests) {
+    for (const ErrorTest& test : errorTests) {
         if (!containsText(text, QStringView(test.first)))
             continue;
         if (test.second && !containsText(text, QStringView(test.second)))
@@ -164,6 +184,53 @@ bool FFmpegErrorChecking(const QString& text)
         return true;
     }
     return false;
+}
+
+QStringList OutsideTexts(const QStringList& arguments, const QStringList& files)
+{
+    QStringList texts;
+    const auto add = [&texts](const QString& text) {
+        // Shorter texts hold no message; cutting them out could only cut
+        // into ffmpeg's own words.
+        if (text.size() >= 4 && !texts.contains(text))
+            texts << text;
+    };
+    const auto addPath = [&add](const QString& path) {
+        add(path);
+        const QString name = path.section(QLatin1Char('/'), -1);
+        add(name);
+        add(name.section(QLatin1Char('.'), 0, -2));
+        // A segment pattern ("name_%03d.ts") is written as its numbered
+        // files: their common beginning.
+        add(name.section(QLatin1Char('%'), 0, 0));
+    };
+    for (const QString& argument : arguments) {
+        // Option names are ffmpeg's own words.
+        if (argument.startsWith(QLatin1Char('-')) && !argument.contains(QLatin1Char('/')))
+            continue;
+        addPath(argument);
+        // A tag or an option list ("title=...", "key=value:...") echoes its
+        // value.
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        if (equals >= 0)
+            add(argument.mid(equals + 1));
+    }
+    for (const QString& file : files)
+        addPath(file);
+    // The longest first, so that a name is cut out whole before a part of it.
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return texts;
+}
+
+QString WithoutOutsideTexts(const QString& text, const QStringList& outsideTexts)
+{
+    QString result = text;
+    // Each text leaves a mark that is in no message, so that what stood on
+    // both sides of it cannot join into one.
+    for (const QString& outside : outsideTexts)
+        result.replace(outside, QStringLiteral("\u00b7"), Qt::CaseSensitive);
+    return result;
 }
 
 } // namespace kestrova::engine

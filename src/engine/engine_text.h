@@ -7,6 +7,7 @@
 #include "records/record_types.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace kestrova::engine {
@@ -60,5 +61,21 @@ QString remainingTimeText(Integer seconds, double progress, const QString& playT
 // (ffmpeg::ConsoleLineKind::Message), never the names and tags ffmpeg
 // echoes nor our command line.
 bool FFmpegErrorChecking(const QString& text);
+
+// Each known error message as one text (the two parts of a two-part test
+// joined by " x "), in the order they are tested.
+QStringList FFmpegErrorTexts();
+
+// The texts a run hands to ffmpeg from outside it, which ffmpeg may repeat
+// inside its own messages ("... specified for output file #0 (<path>) has
+// not been used"): every argument that is not an option name, the value of
+// a "key=value" argument, and of each path and of `files` the path, the file
+// name and the name without its extension (or before a segment pattern's
+// "%"); texts of at least four characters, the longest first.
+QStringList OutsideTexts(const QStringList& arguments, const QStringList& files);
+
+// The text with every one of `outsideTexts` cut out (each leaves a mark
+// that is in no message), for the error check.
+QString WithoutOutsideTexts(const QString& text, const QStringList& outsideTexts);
 
 } // namespace kestrova::engine

@@ -250,6 +250,7 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     abandonActiveRun();
     console_.reset();
     messages_.clear();
+    runArguments_ = arguments;
     auto run = std::make_shared<ActiveRun>();
     run->onChunk = std::move(onChunk);
     run->onEnd = std::move(onEnd);
@@ -387,8 +388,14 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
             messages_ += line + QLatin1Char('\n');
     });
     // The log's header (our command line) and ffmpeg's echo of names and
-    // tags are outside text: only ffmpeg's own messages are searched.
-    const bool textError = FFmpegErrorChecking(messages_);
+    // tags are outside text: only ffmpeg's own messages are searched, and
+    // in them not the paths, titles and values this run passed to ffmpeg.
+    QStringList files;
+    if (item_->sourcePath)
+        files << item_->sourcePath->path();
+    if (item_->outputFile)
+        files << item_->outputFile->path();
+    const bool textError = FFmpegErrorChecking(WithoutOutsideTexts(messages_, OutsideTexts(runArguments_, files)));
     if (outcome.stopped)
         return textError;
     if (outcome.failedToStart) {

@@ -217,6 +217,7 @@ private:
     // The current run's output: its lines and ffmpeg's own messages in it.
     ffmpeg::ConsoleReader console_;
     QString messages_;
+    QStringList runArguments_;
 };
 
 } // namespace kestrova

@@ -11,12 +11,12 @@ namespace {
 using namespace ctl;
 using T = std::string_view;
 
-constexpr T H264Codecs[] = {"PassThru",  "AAC",       "AC3",       "EAC3",      "PCM_S8",
-                            "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "DTS"};
-constexpr T MPEG4Codecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",      "PCM_S8",
-                             "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
-constexpr T XvidCodecs[] = {"PassThru",  "MP3",       "AC3",       "PCM_S8",
-                            "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T H264Codecs[] = {"PassThru",  "AAC",       "AC3",       "EAC3",     "PCM_S16LE",
+                            "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "DTS"};
+constexpr T MPEG4Codecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",      "PCM_S16LE",
+                             "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T XvidCodecs[] = {"PassThru",  "MP3",       "AC3",      "PCM_S16LE",
+                            "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T DVCodecs[] = {"PassThru", "AAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T HuffyuvCodecs[] = {"PassThru", "AC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T PCMCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
@@ -60,9 +60,9 @@ constexpr auto aDV = audio(DVCodecs, 2, Advanced::None, Rate48k, false, Stereo);
 constexpr auto aMJPEG = audio(MPEG4Codecs, 1);
 constexpr auto aHuffyuv = audio(HuffyuvCodecs, 1);
 constexpr auto aPCM = audio(PCMCodecs, 1);
-// The row after "PCM_S8": AVI takes no 8-bit PCM from ffmpeg's wav tags
-// ("Operation not permitted").
-constexpr auto aRaw = audio(MPEG4Codecs, 5);
+// 16-bit PCM: AVI takes no 8-bit PCM from ffmpeg's wav tags ("Operation
+// not permitted"), and no list offers it.
+constexpr auto aRaw = audio(MPEG4Codecs, 4);
 constexpr auto aAMV = audio(AMVCodecs, 1, Advanced::None, AMVRates, false, AMVChannels, 1);
 constexpr auto aHap = audio(HapCodecs, 1);
 

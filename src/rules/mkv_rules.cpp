@@ -109,23 +109,23 @@ constexpr CodecBranch VideoBranches[] = {
 };
 
 // Audio.
-constexpr T H264Codecs[] = {"PassThru",  "AAC",       "AC3", "EAC3", "PCM_S8", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE",
-                            "PCM_S64LE", "DTS",       "MP2", "MP3",  "OGG",    "OPUS",      "FLAC",      "TRUEHD"};
+constexpr T H264Codecs[] = {"PassThru", "AAC", "AC3",  "EAC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE",
+                            "DTS",      "MP2", "MP3",  "OGG",  "OPUS",      "FLAC",      "TRUEHD"};
 constexpr T MPEG2Codecs[] = {"PassThru", "AAC", "MP3", "MP2", "AC3", "PCM_S16LE", "DTS"};
 constexpr T MPEG1Codecs[] = {"PassThru", "AAC", "MP3", "MP2"};
 constexpr T TheoraCodecs[] = {"PassThru", "OGG", "OPUS"};
 constexpr T XvidCodecs[] = {"PassThru", "MP3", "AC3", "PCM_S16LE"};
-constexpr T HuffyuvCodecs[] = {"PassThru",  "AC3",       "PCM_S8", "PCM_S16LE", "PCM_S24LE",
-                               "PCM_S32LE", "PCM_S64LE", "FLAC",   "TRUEHD"};
+constexpr T HuffyuvCodecs[] = {"PassThru",  "AC3",       "PCM_S16LE", "PCM_S24LE",
+                               "PCM_S32LE", "PCM_S64LE", "FLAC",      "TRUEHD"};
 constexpr T ProresCodecs[] = {"PassThru", "ALAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE",
                               "TRUEHD",   "FLAC", "MP3",       "VORBIS",    "OPUS"};
 constexpr T RLECodecs[] = {"PassThru", "AAC"};
-constexpr T RawCodecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",  "PCM_S8", "PCM_S16LE",
-                           "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "OPUS", "FLAC",   "TRUEHD"};
-constexpr T FFV1Codecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",    "PCM_S8", "PCM_S16LE",
-                            "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "TRUEHD", "OPUS",   "FLAC"};
-constexpr T HapCodecs[] = {"PassThru",  "PCM_S8", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE",
-                           "PCM_S64LE", "AAC",    "TRUEHD",    "ALAC",      "FLAC"};
+constexpr T RawCodecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",  "PCM_S16LE", "PCM_S24LE",
+                           "PCM_S32LE", "PCM_S64LE", "OPUS",      "FLAC", "TRUEHD"};
+constexpr T FFV1Codecs[] = {"PassThru",  "AAC",       "MP3",    "AC3",  "PCM_S16LE", "PCM_S24LE",
+                            "PCM_S32LE", "PCM_S64LE", "TRUEHD", "OPUS", "FLAC"};
+constexpr T HapCodecs[] = {"PassThru",  "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE",
+                           "AAC",       "TRUEHD",    "ALAC",      "FLAC"};
 constexpr T TheoraBitrates[] = {"Original",  "96kbit/s",  "128kbit/s", "160kbit/s",
                                 "192kbit/s", "256kbit/s", "320kbit/s", "512kbit/s"};
 constexpr T MonoStereo[] = {"Mono", "Stereo"};
@@ -155,11 +155,11 @@ constexpr auto aXvid = audio(XvidCodecs, 2);
 constexpr auto aHuffyuv = audio(HuffyuvCodecs, 1);
 constexpr auto aProres = audio(ProresCodecs, 2);
 constexpr auto aRLE = audio(RLECodecs, 1, rows::SampleRatesHigh, rows::AudioBitrates, true);
-// These three default to the row after "PCM_S8": matroska takes no 8-bit
-// PCM ("No wav codec tag found for codec pcm_s8").
-constexpr auto aRaw = audio(RawCodecs, 5);
-constexpr auto aFFV1 = audio(FFV1Codecs, 5);
-constexpr auto aHap = audio(HapCodecs, 2);
+// Matroska takes no 8-bit PCM ("No wav codec tag found for codec pcm_s8"):
+// no list offers it, and these three default to 16-bit PCM.
+constexpr auto aRaw = audio(RawCodecs, 4);
+constexpr auto aFFV1 = audio(FFV1Codecs, 4);
+constexpr auto aHap = audio(HapCodecs, 1);
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", aH264}, {"H264", aH264},     {"H264RGB", aH264},        {"H265", aH265},

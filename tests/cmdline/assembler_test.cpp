@@ -331,7 +331,7 @@ TEST_F(AssemblerTest, ModeLines)
 
     ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeComplexFilterMerge)));
     EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(
-        QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b + QStringLiteral(" -c:a aac -ab 69k -reservoir 0 -strict -2")))
+        QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b + QStringLiteral(" -c:a aac -ab 69k -strict -2")))
         << first->encode_FFmpegCommandLine.toStdString();
     EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(
         QStringLiteral(" -filter_complex \"[0:0] [0:1] [1:0] [1:1]  concat=n=2:v=1:a=1:unsafe=1 [v] [a]\" -map [v] "
@@ -399,7 +399,7 @@ TEST_F(AssemblerTest, DashLinesAndFileList)
                                              "-pix_fmt yuv420p -s 640x360 -b:v 750k -dash 1")))
         << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral(" -s 1024x700 -b:v 512k -dash 1")));
-    EXPECT_TRUE(line.contains(QStringLiteral(" -c:a aac -ab 69k -reservoir 0 -strict -2 -map_metadata -1 -vn  -dash 1 -y ")));
+    EXPECT_TRUE(line.contains(QStringLiteral(" -c:a aac -ab 69k -strict -2 -map_metadata -1 -vn  -dash 1 -y ")));
     const QStringList files = item->advanced()->EncodeOption_DashOutputFiles.split(QStringLiteral("***"));
     EXPECT_EQ(files, (QStringList{out(QStringLiteral("clip640x360.mov")), out(QStringLiteral("clip1024x700.mov")),
                                   out(QStringLiteral("clipaudio.mov"))}));

@@ -53,34 +53,34 @@ TEST_F(AudioCodecTest, Pieces)
     const Case cases[] = {
         {"no audio record", [](batchObject& i) { i.EncodeAudioStreamsObjects.clear(); }, " -an"},
         {"split channels outside wav", [](batchObject& i) { i.EncodeAudioSplitChannels = true; }, " -an"},
-        {"source bitrate", [](batchObject&) {}, " -c:a aac -ab 69k -reservoir 0"},
+        {"source bitrate", [](batchObject&) {}, " -c:a aac -ab 69k"},
         {"aac outside mp4 is strict",
          [](batchObject& i) {
              i.EncodeFileExtension = QStringLiteral(".mov");
              audio(i).bitrate = QStringLiteral("192kbit/s");
          },
-         " -c:a aac -ab 192k -reservoir 0 -strict -2"},
+         " -c:a aac -ab 192k -strict -2"},
         {"copy", [](batchObject& i) { audio(i).codec = QStringLiteral("PassThru"); }, " -c:a copy"},
         {"flac carries its strict twice", [](batchObject& i) { audio(i).codec = QStringLiteral("FLAC"); },
-         " -c:a flac -strict -2 -reservoir 0 -strict -2"},
+         " -c:a flac -strict -2 -strict -2"},
         {"he-aac source at least 96",
          [](batchObject& i) {
              i.AudioCodec = QStringLiteral("AAC (HE-AAC)");
              i.AudioStreams.replace(QLatin1String("69 kb/s"), QLatin1String("64 kb/s"));
          },
-         " -c:a aac -ab 96k -reservoir 0"},
+         " -c:a aac -ab 96k"},
         {"dts without a source rate",
          [](batchObject& i) {
              audio(i).codec = QStringLiteral("DTS");
              i.AudioStreams.replace(QLatin1String(", 69 kb/s"), QString());
          },
-         " -c:a dca -ab 320k -reservoir 0 -strict -2"},
+         " -c:a dca -ab 320k -strict -2"},
         {"a low source rate is raised",
          [](batchObject& i) {
              audio(i).sampelrate.clear();
              i.AudioSampleRate = QStringLiteral("8000 HZ");
          },
-         " -c:a aac -ab 69k -ar 11025 -reservoir 0"},
+         " -c:a aac -ab 69k -ar 11025"},
         {"channels, sync on every timestamp, normalisation",
          [](batchObject& i) {
              audio(i).codec = QStringLiteral("mp3");
@@ -91,9 +91,9 @@ TEST_F(AudioCodecTest, Pieces)
          },
          " -c:a libmp3lame -ab 69k -ar 44100 -ac 2 -matrix_encoding dplii -reservoir 0 -async 44100 ***detectedaudionormalisation***"},
         {"a layout the table does not know writes no channel option",
-         [](batchObject& i) { audio(i).channels = QStringLiteral("quad"); }, " -c:a aac -ab 69k -reservoir 0"},
+         [](batchObject& i) { audio(i).channels = QStringLiteral("quad"); }, " -c:a aac -ab 69k"},
         {"aac downmix of a 7.1 source", [](batchObject& i) { i.AudioChannels = QStringLiteral("7.1"); },
-         " -c:a aac -ab 69k -ac 6 -reservoir 0"},
+         " -c:a aac -ab 69k -ac 6"},
         {"two streams each addressed by their audio specifier",
          [](batchObject& i) {
              audio(i).bitrate = QStringLiteral("192kbit/s");
@@ -101,7 +101,7 @@ TEST_F(AudioCodecTest, Pieces)
              i.EncodeAudioStreamsObjects.push_back(
                  secondRecord(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
          },
-         " -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default -reservoir 0 -c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1"
+         " -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default -c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1"
          " -disposition:a:1 0 -reservoir 0"},
         {"a separate stream does not count among the main output's streams",
          [](batchObject& i) {
@@ -116,9 +116,9 @@ TEST_F(AudioCodecTest, Pieces)
              i.EncodeContainer = QStringLiteral("VOB");
              audio(i).codec = QStringLiteral("PCM_S16LE");
          },
-         " -c:a pcm_dvd -reservoir 0"},
+         " -c:a pcm_dvd"},
         {"16-bit PCM elsewhere stays", [](batchObject& i) { audio(i).codec = QStringLiteral("PCM_S16LE"); },
-         " -c:a pcm_s16le -reservoir 0"},
+         " -c:a pcm_s16le"},
         // The row "VORBIS" takes the same encoder as "OGG": libvorbis when
         // the executable has it, never the experimental one unasked.
         {"VORBIS is the Vorbis choice",
@@ -126,19 +126,19 @@ TEST_F(AudioCodecTest, Pieces)
              FFmpegHasLibvorbis = true;
              audio(i).codec = QStringLiteral("VORBIS");
          },
-         " -c:a libvorbis -ab 69k -reservoir 0"},
+         " -c:a libvorbis -ab 69k"},
         // MPEG-1 Layer II takes its own bitrates only.
         {"MP2 at the source's bitrate takes the nearest allowed one",
-         [](batchObject& i) { audio(i).codec = QStringLiteral("MP2"); }, " -c:a mp2 -ab 64k -reservoir 0"},
+         [](batchObject& i) { audio(i).codec = QStringLiteral("MP2"); }, " -c:a mp2 -ab 64k"},
         {"MP2 at a chosen bitrate keeps it",
          [](batchObject& i) {
              audio(i).codec = QStringLiteral("MP2");
              audio(i).bitrate = QStringLiteral("192kbit/s");
          },
-         " -c:a mp2 -ab 192k -reservoir 0"},
+         " -c:a mp2 -ab 192k"},
         {"an unknown encoder stays one token",
          [](batchObject& i) { audio(i).codec = QStringLiteral("pcm_s16le -y /tmp/x"); },
-         " -c:a \"pcm_s16le -y /tmp/x\" -reservoir 0"},
+         " -c:a \"pcm_s16le -y /tmp/x\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,8 +162,8 @@ TEST_F(AudioCodecTest, ExternalInputsSeparateOutputsAndStatus)
     EXPECT_EQ(platform::splitCommandLine(ExtraInputsPiece),
               (QStringList{"-itsoffset", "1.5", "-i", "/media/Bob's \"take\".flac"}));
     EXPECT_EQ(platform::splitCommandLine(SeparateAudioOutputsPiece),
-              (QStringList{"-map", "0:1", "-c:a", "aac", "-ab", "69k", "-reservoir", "0", "-vn", "-y", "/media/out/in0.m4a",
-                           "-c:a", "opus", "-strict", "-2", "-ab", "96k", "-ac", "2", "-reservoir", "0", "-strict",
+              (QStringList{"-map", "0:1", "-c:a", "aac", "-ab", "69k", "-vn", "-y", "/media/out/in0.m4a",
+                           "-c:a", "opus", "-strict", "-2", "-ab", "96k", "-ac", "2", "-strict",
                            "-2", "-vn", "-y", "/media/out/in1.opus"}));
     EXPECT_EQ(m_item->StatusAudioText,
               QStringLiteral("Audio : AAC  69kbs   5.1\r\nAudio : OPUS  96kbs  Stereo (External source file)"));
@@ -197,7 +197,7 @@ TEST_F(AudioCodecTest, TwoStreamsKeepTheirOwnBitrateAndChannels)
     ASSERT_TRUE(BuildFFmpegCommandLine(index));
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(line.contains(QStringLiteral(" -map 0:1 -map 1:0 -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default "
-                                             "-reservoir 0 -c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1 -disposition:a:1 0 "
+                                             "-c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1 -disposition:a:1 0 "
                                              "-reservoir 0 -vn")))
         << line.toStdString();
     QString log;

@@ -54,6 +54,14 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
         ItemSetUp setUp;
         const char* piece;
     };
+    const auto everyTuningRow = [](AdvancedObject& a) {
+        a.EncodeOption_AudioAACStereoEncoding = 3;
+        a.EncodeOption_AudioAC3ChannelCoupling = false;
+        a.EncodeOption_AudioAC3cplStartBand = 15;
+        a.EncodeOption_AudioFLACCompLvl = 0;
+        a.EncodeOption_AudioMP3ABR = true;
+        a.EncodeOption_AudioMP3BitReservoir = true;
+    };
     const auto twoRecords = [](batchObject& i) {
         i.EncodeAudioStreamsObjects.push_back(record(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
     };
@@ -93,34 +101,47 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
              i.advanced()->EncodeOption_AudioAACEncoder = 4;
          },
          " -c:a libfdk_aac -ab 69k -profile:a aac_he -afterburner 1"},
-        {"no afterburner on the native encoder",
+        {"the Fraunhofer profiles by their own names",
          [](batchObject& i) {
-             i.advanced()->EncodeOption_AudioAACProfile = 5;
-             i.advanced()->EncodeOption_AudioAACImprovedEH = true;
+             i.advanced()->EncodeOption_AudioAACProfile = 6;
+             i.advanced()->EncodeOption_AudioAACEncoder = 4;
          },
-         " -c:a aac -ab 69k -profile:a aac_he"},
+         " -c:a libfdk_aac -ab 69k -profile:a aac_he_v2"},
+        {"LTP on the native encoder in its experimental mode",
+         [](batchObject& i) { i.advanced()->EncodeOption_AudioAACProfile = 4; },
+         " -c:a aac -ab 69k -profile:a aac_ltp -strict -2"},
         {"DTS profiles go to the DTS encoder only",
          [](batchObject& i) {
              i.advanced()->EncodeOption_AudioDTSProfile = 4;
-             i.advanced()->EncodeOption_AudioAACProfile = 8;
+             i.advanced()->EncodeOption_AudioAACProfile = 2;
          },
-         " -c:a aac -ab 69k"},
-        {"DTS profile", [](batchObject& i) {
-             audio(i).codec = QStringLiteral("DTS");
-             i.advanced()->EncodeOption_AudioDTSProfile = 1;
+         " -c:a aac -ab 69k -profile:a aac_low"},
+        {"every tuning row goes to its own encoder only: AAC",
+         [&](batchObject& i) { everyTuningRow(*i.advanced()); }, " -c:a aac -ab 69k -aac_is 1"},
+        {"AC-3",
+         [&](batchObject& i) {
+             everyTuningRow(*i.advanced());
+             audio(i).codec = QStringLiteral("AC3");
          },
-         " -c:a dca -ab 320k -profile:a dts_es -strict -2"},
-        {"the other tuning rows go to every encoded record, in table order",
-         [](batchObject& i) {
-             AdvancedObject& a = *i.advanced();
-             a.EncodeOption_AudioAACStereoEncoding = 3;
-             a.EncodeOption_AudioAC3ChannelCoupling = false;
-             a.EncodeOption_AudioAC3cplStartBand = 15;
-             a.EncodeOption_AudioFLACCompLvl = 0;
-             a.EncodeOption_AudioMP3ABR = true;
-             a.EncodeOption_AudioMP3BitReservoir = true;
+         " -c:a ac3 -ab 69k -channel_coupling 0 -cpl_start_band 15"},
+        {"FLAC",
+         [&](batchObject& i) {
+             everyTuningRow(*i.advanced());
+             audio(i).codec = QStringLiteral("FLAC");
          },
-         " -c:a aac -ab 69k -aac_is 1 -channel_coupling 0 -cpl_start_band 15 -compression_level 0 -abr 1 -reservoir 0"},
+         " -c:a flac -strict -2 -compression_level 0 -strict -2"},
+        {"MP3",
+         [&](batchObject& i) {
+             everyTuningRow(*i.advanced());
+             audio(i).codec = QStringLiteral("MP3");
+         },
+         " -c:a libmp3lame -ab 69k -abr 1 -reservoir 0"},
+        {"Opus gets none of them",
+         [&](batchObject& i) {
+             everyTuningRow(*i.advanced());
+             audio(i).codec = QStringLiteral("OPUS");
+         },
+         " -c:a libopus -strict -2 -ab 69k"},
         {"a copied record gets the strict flag of a TrueHD source and nothing else",
          [](batchObject& i) {
              audio(i).codec = QStringLiteral("Passthru");
@@ -277,12 +298,12 @@ TEST_F(AudioTagsTest, ProfilesAndFilterRunWhereTheyBelong)
              i.advanced()->EncodeOption_AudioAACProfile = 2;
          },
          " -profile:a:0 aac_low", "-profile:a:1"},
-        {"profile 5 with the LibFDK box on the native encoder",
+        {"profile 4 with the LibFDK box on the native encoder",
          [](batchObject& i) {
-             i.advanced()->EncodeOption_AudioAACProfile = 5;
+             i.advanced()->EncodeOption_AudioAACProfile = 4;
              i.advanced()->EncodeOption_AudioAACImprovedEH = true;
          },
-         " -profile:a aac_he", "afterburner"},
+         " -profile:a aac_ltp", "afterburner"},
         {"MP4: copied AAC beside encoded MP3",
          [&](batchObject& i) {
              mp3Beside(i);

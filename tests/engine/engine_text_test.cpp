@@ -73,7 +73,43 @@ TEST(EngineText, ErrorCheck)
         {"[srt @ 0x1] srt: Invalid data found when processing input", true},
         // A muxer's warning after which ffmpeg still ends with 0.
         {"[mov @ 0x1] yuv420p rawvideo cannot be written to mov, output file will be unreadable", true},
+        // An output that could not be finished, after which ffmpeg still
+        // ends with 0.
+        {"Error writing trailer of out.mkv: No space left on device", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FFmpegErrorChecking(QString::fromUtf8(c.log)), c.error) << c.log;
+}
+
+// ffmpeg repeats a run's paths and values inside its own messages: cut out,
+// they no longer read as errors; ffmpeg's own words around them still do.
+TEST(EngineText, ErrorCheckIsBlindToTheRunsOwnTexts)
+{
+    const QString out = QStringLiteral("/tmp/Conversion failed - take 2.mp4");
+    const QStringList arguments{"-i", "/in/Unable to find my way.mp4", "-c:a", "aac", "-metadata",
+                                "title=Invalid value for option", "-y", out};
+    const QStringList outside = OutsideTexts(arguments, {QStringLiteral("/in/Unable to find my way.mp4"), out});
+    for (const char* text : {"/in/Unable to find my way.mp4", "Unable to find my way", "Invalid value for option",
+                             "Conversion failed - take 2.mp4", "Conversion failed - take 2"})
+        EXPECT_TRUE(outside.contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(outside.contains(QStringLiteral("-metadata")));
+    EXPECT_FALSE(outside.contains(QStringLiteral("aac")));
+
+    const struct {
+        QString log;
+        bool error;
+    } cases[] = {
+        {"Codec AVOption reservoir (use bit reservoir) specified for output file #0 (" + out + ") has not been used",
+         false},
+        {"[aac @ 0x1] Unable to find my way", false},
+        {"[mp4 @ 0x1] note: Invalid value for option", false},
+        {"Segment 'Conversion failed - take 2_001.ts' done", false},
+        {out + ": No such file or directory", true},
+        {"[aac @ 0x1] Unknown encoder 'nosuchenc'", true},
+        {"Conversion failed!", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FFmpegErrorChecking(WithoutOutsideTexts(c.log, outside)), c.error) << c.log.toStdString();
+    for (const QString& text : FFmpegErrorTexts())
+        EXPECT_TRUE(FFmpegErrorChecking(text)) << text.toStdString();
 }

@@ -1,12 +1,14 @@
 // The codec, bitrate and channels of the audio window: stream copy greys
 // out what only a re-encode uses and is refused while the item has audio
-// filters; MP2 and DTS bring their bitrate and channel limits.
+// filters; each codec shows the sample rates, bitrates and channels it
+// takes, and MP2 and DTS bring their default bitrate and channels.
 
 #include "ui/settings/window_audio_settings.h"
 
 #include "batch/text_compare.h"
 #include "app/main_window_host.h"
 #include "ui/settings/passthru_check.h"
+#include "rules/audio_codec_limits.h"
 
 namespace kestrova {
 
@@ -23,6 +25,7 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
     Convert_AudioLanguage->setEnabled(true);
 
     const QString codec = Convert_AudioCodec->selectedText();
+    showRowsForCodec();
     if (sameText(codec, QStringLiteral("mp2")))
         Convert_AudioBitrate->setSelectedRowIndex(3);
     if (sameText(codec, QStringLiteral("DTS"))) {
@@ -40,6 +43,103 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
         return;
     record->codec = codec;
     mainWindowHost().rebuildSettingsList();
+}
+
+bool WindowAudioSettings::clearOfferedRows(QWidget* list)
+{
+    if (list != Convert_AudioSampleRate && list != Convert_AudioBitrate && list != Convert_AudioChannels)
+        return false;
+    m_offered[list].clear();
+    if (list == Convert_AudioBitrate)
+        Convert_AudioBitrate->deleteAllRows();
+    else
+        static_cast<PopupMenu*>(list)->deleteAllRows();
+    return true;
+}
+
+bool WindowAudioSettings::addOfferedRows(QWidget* list, const QStringList& rows)
+{
+    if (list != Convert_AudioSampleRate && list != Convert_AudioBitrate && list != Convert_AudioChannels)
+        return false;
+    QStringList& offer = m_offered[list];
+    const qsizetype shownBefore = shownRows(list).size();
+    offer << rows;
+    const QStringList shown = shownRows(list);
+    // Rows go in silently, the selection and text as they are.
+    if (list == Convert_AudioBitrate)
+        Convert_AudioBitrate->addRows(shown.mid(shownBefore));
+    else
+        static_cast<PopupMenu*>(list)->addRows(shown.mid(shownBefore));
+    return true;
+}
+
+bool WindowAudioSettings::selectOfferedRow(QWidget* list, int row)
+{
+    if (list != Convert_AudioSampleRate && list != Convert_AudioBitrate && list != Convert_AudioChannels)
+        return false;
+    const QStringList& offer = m_offered[list];
+    const QStringList shown = shownRows(list);
+    int index = row;
+    if (row >= 0 && row < offer.size()) {
+        index = int(shown.indexOf(offer.at(row)));
+        if (index < 0)
+            index = 0;
+    }
+    if (list == Convert_AudioBitrate)
+        Convert_AudioBitrate->setSelectedRowIndex(index);
+    else
+        static_cast<PopupMenu*>(list)->setSelectedRowIndex(index);
+    return true;
+}
+
+QStringList WindowAudioSettings::shownRows(QWidget* list) const
+{
+    const auto offer = m_offered.find(list);
+    if (offer == m_offered.end())
+        return {};
+    const AudioList kind = list == Convert_AudioSampleRate ? AudioList::SampleRate
+        : list == Convert_AudioBitrate                     ? AudioList::Bitrate
+                                                           : AudioList::Channels;
+    const BatchItemPtr item = m_audio.item();
+    const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
+    return AudioRowsForCodec(Convert_AudioCodec->selectedText(), kind, offer->second, libopus);
+}
+
+void WindowAudioSettings::showRowsForCodec()
+{
+    for (PopupMenu* popup : {static_cast<PopupMenu*>(Convert_AudioSampleRate), static_cast<PopupMenu*>(Convert_AudioChannels)}) {
+        const auto offer = m_offered.find(popup);
+        if (offer == m_offered.end() || offer->second.isEmpty())
+            continue;
+        const QStringList shown = shownRows(popup);
+        QStringList current;
+        for (int i = 0; i < popup->rowCount(); ++i)
+            current << popup->rowText(i);
+        if (current == shown)
+            continue;
+        const QString selected = popup->selectedText();
+        popup->deleteAllRows();
+        popup->addRows(shown);
+        // A row the codec does not take gives way to the first ("Original").
+        const int index = int(shown.indexOf(selected));
+        popup->setSelectedRowIndex(index >= 0 ? index : 0);
+    }
+    const auto offer = m_offered.find(Convert_AudioBitrate);
+    if (offer == m_offered.end() || offer->second.isEmpty())
+        return;
+    const QStringList shown = shownRows(Convert_AudioBitrate);
+    QStringList current;
+    for (int i = 0; i < Convert_AudioBitrate->rowCount(); ++i)
+        current << Convert_AudioBitrate->rowText(i);
+    if (current != shown) {
+        Convert_AudioBitrate->deleteAllRows();
+        Convert_AudioBitrate->addRows(shown);
+    }
+    const BatchItemPtr item = m_audio.item();
+    const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
+    if (!AudioCodecTakesRow(Convert_AudioCodec->selectedText(), AudioList::Bitrate, Convert_AudioBitrate->text(),
+                            libopus))
+        Convert_AudioBitrate->setSelectedRowIndex(0);
 }
 
 void WindowAudioSettings::Convert_AudioBitrate_Change()

@@ -61,16 +61,25 @@ public:
         return true;
     }
 
+    // The audio window's sample-rate, bitrate and channel lists show only
+    // the rows of the rules' offer that the selected codec takes.
     bool deleteAllRows(const RuleControl& control) override
     {
+        if (control.window == RuleWindow::Audio && WindowAudioSettings::instance().clearOfferedRows(find(control)))
+            return true;
         return on<PopupMenu, ComboBox>(control, [](auto* c) { c->deleteAllRows(); });
     }
     bool addRows(const RuleControl& control, const QStringList& rows) override
     {
+        if (control.window == RuleWindow::Audio && WindowAudioSettings::instance().addOfferedRows(find(control), rows))
+            return true;
         return on<PopupMenu, ComboBox>(control, [&](auto* c) { c->addRows(rows); });
     }
     bool selectRow(const RuleControl& control, Integer row) override
     {
+        if (control.window == RuleWindow::Audio
+            && WindowAudioSettings::instance().selectOfferedRow(find(control), int(row)))
+            return true;
         return on<PopupMenu, ComboBox>(control, [row](auto* c) { c->setSelectedRowIndex(int(row)); });
     }
     bool selectStoredCodecRow(const RuleControl& control, Integer row, Integer) override

@@ -12,6 +12,8 @@
 #include "batch/item_target.h"
 #include "controls/settings_window.h"
 
+#include <map>
+
 namespace kestrova {
 
 class WindowAudioSettings : public SettingsWindow<WindowAudioSettings> {
@@ -74,6 +76,15 @@ public:
     void Convert_AudioSync_Change();
     void PushButton4_Action();
 
+    // The sample-rate, bitrate and channel lists as the format rules fill
+    // them: each shows the rows of its offer that the selected codec takes.
+    // False for any other control.
+    bool clearOfferedRows(QWidget* list);
+    bool addOfferedRows(QWidget* list, const QStringList& rows);
+    // Selects the row of the offer (as the rules count it), or the first
+    // row where the codec does not take it.
+    bool selectOfferedRow(QWidget* list, int row);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void aimAtSelectedItemIfNone() override;
@@ -83,6 +94,13 @@ private:
     WindowAudioSettings();
 
     std::shared_ptr<AudioObject> audio() const { return m_audio.record(); }
+
+    // Refills the three lists from their offers for the selected codec,
+    // keeping the selection where the codec takes it.
+    void showRowsForCodec();
+    QStringList shownRows(QWidget* list) const;
+
+    std::map<QWidget*, QStringList> m_offered;
 
     RecordTarget<AudioObject> m_audio{&batchObject::EncodeAudioStreamsObjects};
 };

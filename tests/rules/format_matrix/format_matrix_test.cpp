@@ -151,8 +151,6 @@ const std::map<std::string, Known>& knownRows()
         {"CAF_AudioOnly_PassThru", {O::Fails, "Not yet implemented in FFmpeg"}},
         {"AC3_AudioOnly_PassThru", {O::Unreadable, ""}},
         // Rows the lists offer that ffmpeg refuses.
-        {"MKV_Audio_PCM_S8", {O::Fails, "No wav codec tag found for codec pcm_s8"}},
-        {"AVI_Audio_PCM_S8", {O::Fails, "Operation not permitted"}},
         {"MPEG_TS_Audio_SMPTE_302M", {O::Fails, oneStereoPair}},
         {"MPEG_TS_Audio_OPUS", {O::Fails, "The bit rate 384000 bps is unsupported"}},
         {"MPEG_PS_Audio_AAC", {O::Fails, unsupported}},
@@ -161,7 +159,6 @@ const std::map<std::string, Known>& knownRows()
         {"GXF_Audio_PCM_S24LE", {O::Fails, "only 16 BIT PCM LE allowed"}},
         {"OGG_Video_DIRAC", {O::Fails, "Unsupported codec id in stream 0"}},
         {"FLV_Audio_PCM_S16LE", {O::Fails, "Audio codec pcm_s16le not compatible with flv"}},
-        {"FLV_Audio_ADPCM_SWF", {O::Fails, "Sample rate must be 11025, 22050 or 44100"}},
         {"FLV_Audio_SPEEX", {O::Fails, "FLV only supports wideband (16kHz) Speex audio"}},
         // Outputs of one stream only, given the clip's audio.
         {"WEBP_Video_PassThru", {O::Fails, "Only exactly 1 stream is supported"}},

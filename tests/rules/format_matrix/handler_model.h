@@ -10,6 +10,7 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "media/bitrate_estimate.h"
+#include "rules/audio_codec_limits.h"
 #include "rules/rule_controls.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
@@ -119,6 +120,12 @@ public:
             k.selected = row >= 0 && row < k.rows.size() ? row : -1;
         if (k.selected >= 0 && k.selected < k.rows.size())
             k.text = k.rows.at(k.selected);
+        // The audio window shows only the rows its codec takes: another
+        // row gives way to the first.
+        if (k.selected > 0 && !takenByAudioCodec(c, k.text)) {
+            k.selected = 0;
+            k.text = k.rows.at(0);
+        }
         changed(c);
         return true;
     }
@@ -242,6 +249,23 @@ private:
         }
     }
 
+    bool takenByAudioCodec(const RuleControl& c, const QString& row)
+    {
+        AudioList list = AudioList::SampleRate;
+        if (is(c, ctl::Convert_AudioBitrate))
+            list = AudioList::Bitrate;
+        else if (is(c, ctl::Convert_AudioChannels))
+            list = AudioList::Channels;
+        else if (!is(c, ctl::Convert_AudioSampleRate))
+            return true;
+        const Control& codecs = control(ctl::Convert_AudioCodec);
+        const QString codec = codecs.selected >= 0 && codecs.selected < codecs.rows.size()
+            ? codecs.rows.at(codecs.selected)
+            : QString();
+        const bool libopus = m_item && m_item->advanced() && m_item->advanced()->EncodeOption_AudioOpusEncoder == 1;
+        return AudioCodecTakesRow(codec, list, row, libopus);
+    }
+
     void audioChanged(const RuleControl& c, const Control& k, bool store)
     {
         auto& streams = m_item->EncodeAudioStreamsObjects;
@@ -253,6 +277,12 @@ private:
         }
         if (is(c, ctl::Convert_AudioCodec)) {
             const QString text = k.selected >= 0 ? k.rows.at(k.selected) : QString();
+            for (const RuleControl& list :
+                 {ctl::Convert_AudioSampleRate, ctl::Convert_AudioBitrate, ctl::Convert_AudioChannels}) {
+                const Control& shown = control(list);
+                if (shown.selected > 0 && !takenByAudioCodec(list, shown.text))
+                    selectRow(list, 0);
+            }
             if (sameText(text, QStringLiteral("mp2")))
                 selectRow(ctl::Convert_AudioBitrate, 3);
             const Control& channels = control(ctl::Convert_AudioChannels);

@@ -1,7 +1,9 @@
 // Rows the lists offer that ffmpeg 5.1 refuses only in some company: an
 // extension, a codec, a rate or a layout the user picks after the rules'
 // defaults. They stay offered (presets store them); the job fails with
-// ffmpeg's own text, pinned here.
+// ffmpeg's own text, pinned here. A rate or layout that the audio codec
+// itself does not take is no longer offered for it: stored by a preset, it
+// is refused at the start by the field's name.
 
 #include "rules/format_matrix/matrix_fixture.h"
 
@@ -22,6 +24,8 @@ struct Choice {
     // The audio texts stored into the item as a preset stores them, not
     // picked (the lists do not offer them).
     bool stored = false;
+    // Refused at the start, `text` being in the refusal.
+    bool refusedAtStart = false;
 };
 
 void PrintTo(const Choice& c, std::ostream* os)
@@ -45,11 +49,13 @@ const Choice choices[] = {
     {"Mxf12fps", "MXF", "JPEG2000", "", "", "", "", "12fps", "Unsupported frame rate 12/1"},
     // GXF lists no stereo row, but "Original" keeps a stereo source's two.
     {"GxfStereo", "GXF", "MPEG2VIDEO", "", "", "", "Stereo", "", "only mono tracks are allowed", true},
-    {"WebmOpus44k", "WEBM", "VP8", "", "OPUS", "44100Hz", "", "", "Specified sample rate 44100 is not supported"},
+    {"WebmOpus44k", "WEBM", "VP8", "", "OPUS", "44100Hz", "", "", "Sample rate \"44100Hz\" (audio settings): OPUS takes",
+     true, true},
     {"FlvAc3", "FLV", "H264", "", "AC3", "", "", "", "Audio codec ac3 not compatible with flv"},
     {"FlvEac3", "FLV", "H264", "", "EAC3", "", "", "", "Audio codec eac3 not compatible with flv"},
     {"FlvDts", "FLV", "H264", "", "DTS", "", "", "", "Audio codec dts not compatible with flv"},
-    {"AsfWma96k", "ASF", "WMV2", "", "WMAV2", "96000Hz", "", "", "sample rate is too high"},
+    {"AsfWma96k", "ASF", "WMV2", "", "WMAV2", "96000Hz", "", "", "Sample rate \"96000Hz\" (audio settings): WMAV2 takes",
+     true, true},
 };
 
 class RefusedChoices : public MatrixTest, public ::testing::WithParamInterface<Choice> {
@@ -92,6 +98,10 @@ TEST_P(RefusedChoices, FailWithFFmpegsText)
     }
     pick(ctl::VideoFPS, c.frameRate);
 
+    if (c.refusedAtStart) {
+        EXPECT_TRUE(build(item).contains(QLatin1String(c.text))) << build(item).toStdString();
+        return;
+    }
     ASSERT_EQ(build(item), QString());
     const QString& line = item->encode_FFmpegCommandLine;
     QString log;

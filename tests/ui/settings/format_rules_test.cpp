@@ -456,5 +456,53 @@ TEST_F(FormatRulesWindows, TheMatrixModelStoresTheAudioRowsAsTheWindowsDo)
     EXPECT_GT(compared, 100);
 }
 
+// Each audio codec shows the sample rates, bitrates and channels it takes:
+// a row the new codec does not take gives way to "Original", stored so;
+// picking a codec back brings the container's rows back.
+TEST_F(FormatRulesWindows, TheAudioListsShowWhatTheCodecTakes)
+{
+    setRulesHost(&SettingsWindowsRulesHost());
+    BatchItemPtr item = addItemOf(QStringLiteral("MKV"));
+    LoadingSettings = false;
+    ApplyContainerRules(QStringLiteral("MKV"), false);
+    WindowAudioSettings& w = WindowAudioSettings::instance();
+    const auto rows = [](PopupMenu* list) {
+        QStringList out;
+        for (int i = 0; i < list->rowCount(); ++i)
+            out << list->rowText(i);
+        return out;
+    };
+    const auto pick = [&](const char* codec) {
+        const int row = w.Convert_AudioCodec->indexOfRow(QLatin1String(codec));
+        ASSERT_GE(row, 0) << codec;
+        w.Convert_AudioCodec->setSelectedRowIndex(row);
+    };
+    pick("AAC");
+    const QStringList allRates = rows(w.Convert_AudioSampleRate);
+    ASSERT_TRUE(allRates.contains(QStringLiteral("44100Hz")));
+    w.Convert_AudioSampleRate->setSelectedRowIndex(int(allRates.indexOf(QStringLiteral("44100Hz"))));
+    w.Convert_AudioChannels->setSelectedRowIndex(w.Convert_AudioChannels->indexOfRow(QStringLiteral("7.1")));
+    w.Convert_AudioBitrate->setText(QStringLiteral("256kbit/s"));
+    AudioObject& audio = *item->EncodeAudioStreamsObjects[0];
+    EXPECT_EQ(audio.sampelrate, QStringLiteral("44100Hz"));
+    EXPECT_EQ(audio.channels, QStringLiteral("7.1"));
+
+    pick("OPUS");
+    EXPECT_EQ(rows(w.Convert_AudioSampleRate), (QStringList{"Original", "48000Hz"}));
+    EXPECT_EQ(audio.sampelrate, QStringLiteral("Original"));
+    pick("MP3");
+    EXPECT_FALSE(rows(w.Convert_AudioChannels).contains(QStringLiteral("5.1")));
+    EXPECT_EQ(audio.channels, QStringLiteral("Original"));
+    EXPECT_EQ(audio.bitrate, QStringLiteral("256kbit/s"));
+    pick("MP2");
+    // MP2's own default bitrate row, among the rows it takes.
+    EXPECT_EQ(w.Convert_AudioBitrate->text(), QStringLiteral("128kbit/s"));
+    EXPECT_FALSE(w.Convert_AudioBitrate->findText(QStringLiteral("448kbit/s")) >= 0);
+    pick("AAC");
+    EXPECT_EQ(rows(w.Convert_AudioSampleRate), allRates);
+    EXPECT_TRUE(rows(w.Convert_AudioChannels).contains(QStringLiteral("7.1")));
+    setRulesHost(nullptr);
+}
+
 } // namespace
 } // namespace kestrova::test

@@ -1,0 +1,184 @@
+#include "rules/audio_codec_limits.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace kestrova {
+
+namespace {
+
+struct Limits {
+    const char* codec;
+    std::vector<int> rates;    // Hz; empty: any
+    std::vector<int> channels; // counts; empty: any
+    int maxKbps = 0;           // 0: no upper limit
+    int minKbps = 0;
+};
+
+// Measured with ffmpeg 5.1's encoders: a rate or channel count outside
+// these makes the encoder refuse to open, and a bitrate outside them is
+// refused (MP2, DTS, Vorbis, Opus) or quietly lowered (AAC, MP3, AC-3).
+const Limits limitsTable[] = {
+    {"AAC", {7350, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000}, {}, 320},
+    {"AC3", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}, 640},
+    {"EAC3", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}},
+    // The DTS encoder takes its surround layouts only with side channels,
+    // which a channel count never gives.
+    {"DTS", {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}, {1, 2}, 0, 320},
+    // MPEG-2's low rates take other bitrates than MPEG-1's (at most 160).
+    {"MP2", {32000, 44100, 48000}, {1, 2}, 384},
+    {"MP3", {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000}, {1, 2}, 320},
+    // libvorbis sets its bitrate window by rate and channels: at 22.05 or
+    // 96 kHz, or with 7 or 8 channels, common bitrates lie outside it.
+    {"OGG", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}, 448},
+    {"VORBIS", {32000, 44100, 48000}, {1, 2, 3, 4, 5, 6}, 448},
+    {"TRUEHD", {44100, 48000, 88200, 96000, 176400, 192000}, {2, 5, 6}},
+    {"SMPTE 302M", {48000}, {2, 4, 6, 8}},
+    {"SPEEX", {8000, 16000, 32000}, {1, 2}},
+    {"ADPCM_SWF", {11025, 22050, 44100}, {1, 2}},
+    {"WMA2", {8000, 11025, 16000, 22050, 32000, 44100, 48000}, {1, 2}},
+    {"WMAV1", {8000, 11025, 16000, 22050, 32000, 44100, 48000}, {1, 2}},
+    {"WMAV2", {8000, 11025, 16000, 22050, 32000, 44100, 48000}, {1, 2}},
+    {"RA_144", {8000}, {1}},
+    {"PCM_DVD", {48000, 96000}, {1, 2, 6, 8}},
+};
+// Opus: ffmpeg's own encoder codes one or two channels; libopus also the
+// surround layouts but quad, at up to 256 kbit/s a channel.
+const Limits opusNative{"OPUS", {8000, 12000, 16000, 24000, 48000}, {1, 2}};
+const Limits opusLib{"OPUS", {8000, 12000, 16000, 24000, 48000}, {1, 2, 3, 5, 6, 7, 8}, 512};
+
+const Limits* limitsOf(const QString& codec, bool libopus)
+{
+    if (codec.compare(QLatin1String("OPUS"), Qt::CaseInsensitive) == 0)
+        return libopus ? &opusLib : &opusNative;
+    for (const Limits& limits : limitsTable)
+        if (codec.compare(QLatin1String(limits.codec), Qt::CaseInsensitive) == 0)
+            return &limits;
+    return nullptr;
+}
+
+bool isOriginal(const QString& row)
+{
+    return row.trimmed().isEmpty() || row.compare(QLatin1String("Original"), Qt::CaseInsensitive) == 0;
+}
+
+// The number a row begins with ("44100Hz", "128kbit/s", "200"); -1 when it
+// begins with none.
+int leadingNumber(const QString& row)
+{
+    const QString text = row.trimmed();
+    qsizetype digits = 0;
+    while (digits < text.size() && text.at(digits).isDigit())
+        ++digits;
+    bool ok = false;
+    const int value = text.left(digits).toInt(&ok);
+    return ok ? value : -1;
+}
+
+// The channel count of a channel row; -1 for a row that is not one.
+int channelCount(const QString& row)
+{
+    static const std::pair<const char*, int> rows[] = {
+        {"mono", 1},
+        {"stereo", 2},
+        {"Dolby Surround", 2},
+        {"Dolby Pro Logic II", 2},
+        {"4.0", 4},
+        {"5.0", 5},
+        {"5.1", 6},
+        {"7", 7},
+        {"7.1", 8},
+    };
+    for (const auto& [name, count] : rows)
+        if (row.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return count;
+    return -1;
+}
+
+bool contains(const std::vector<int>& values, int value)
+{
+    return values.empty() || std::find(values.begin(), values.end(), value) != values.end();
+}
+
+QString listText(const std::vector<int>& values, const char* unit)
+{
+    QStringList texts;
+    for (int value : values)
+        texts << QString::number(value);
+    QString text = texts.join(QLatin1String(", "));
+    if (texts.size() >= 2)
+        text = texts.mid(0, texts.size() - 1).join(QLatin1String(", ")) + QLatin1String(" or ") + texts.last();
+    return text + QLatin1Char(' ') + QLatin1String(unit);
+}
+
+} // namespace
+
+bool AudioCodecTakesRow(const QString& codec, AudioList list, const QString& row, bool libopus)
+{
+    const Limits* limits = limitsOf(codec, libopus);
+    if (!limits || isOriginal(row))
+        return true;
+    switch (list) {
+    case AudioList::SampleRate: {
+        const int rate = leadingNumber(row);
+        return rate <= 0 || contains(limits->rates, rate);
+    }
+    case AudioList::Bitrate: {
+        const int kbps = leadingNumber(row);
+        if (kbps <= 0)
+            return true;
+        return (limits->maxKbps == 0 || kbps <= limits->maxKbps) && kbps >= limits->minKbps;
+    }
+    case AudioList::Channels: {
+        const int count = channelCount(row);
+        return count < 0 || contains(limits->channels, count);
+    }
+    }
+    return true;
+}
+
+QStringList AudioRowsForCodec(const QString& codec, AudioList list, const QStringList& rows, bool libopus)
+{
+    QStringList kept;
+    for (const QString& row : rows)
+        if (AudioCodecTakesRow(codec, list, row, libopus))
+            kept << row;
+    return kept;
+}
+
+int AudioCodecNearestRate(const QString& codec, int rate, bool libopus)
+{
+    const Limits* limits = limitsOf(codec, libopus);
+    if (!limits || contains(limits->rates, rate))
+        return rate;
+    int best = limits->rates.front();
+    for (int r : limits->rates)
+        if (std::abs(r - rate) < std::abs(best - rate))
+            best = r;
+    return best;
+}
+
+QString AudioCodecLimitText(const QString& codec, AudioList list, bool libopus)
+{
+    const Limits* limits = limitsOf(codec, libopus);
+    if (!limits)
+        return QString();
+    switch (list) {
+    case AudioList::SampleRate:
+        return limits->rates.size() ? listText(limits->rates, "Hz") : QStringLiteral("any sample rate");
+    case AudioList::Bitrate:
+        if (limits->minKbps && limits->maxKbps)
+            return QStringLiteral("%1 to %2 kbit/s").arg(limits->minKbps).arg(limits->maxKbps);
+        if (limits->minKbps)
+            return QStringLiteral("at least %1 kbit/s").arg(limits->minKbps);
+        if (limits->maxKbps)
+            return QStringLiteral("at most %1 kbit/s").arg(limits->maxKbps);
+        return QStringLiteral("any bitrate");
+    case AudioList::Channels:
+        return limits->channels.size() ? listText(limits->channels, "channels") : QStringLiteral("any channels");
+    }
+    return QString();
+}
+
+} // namespace kestrova

@@ -1,0 +1,213 @@
+// Every row of the audio window's sample-rate, bitrate and channel lists
+// for every audio codec, one change at a time from the preset's values: a
+// row the codec takes runs and the output decodes to its end with the rate,
+// channels and (for the constant-rate encoders) bitrate the row says; a row
+// it does not take is not offered, and Start refuses it by the field's name.
+
+#include "cmdline/cmdline_fixture.h"
+
+#include "cmdline/output_naming.h"
+#include "rules/audio_codec_limits.h"
+#include "rules/rule_lists.h"
+
+namespace kestrova::test {
+namespace {
+
+struct CodecPlace {
+    const char* codec;     // the audio window's row
+    const char* container; // where it is written
+    const char* extension;
+    const char* encoder; // ffmpeg's encoder, for the skip
+    const char* probed;  // ffprobe's name of the stream
+    double bitrateShare; // the share of a bitrate row the output must reach; 0: not compared
+};
+
+const CodecPlace places[] = {
+    {"AAC", "MP4", ".mp4", "aac", "aac", 0.6},
+    {"AC3", "MKV", ".mkv", "ac3", "ac3", 0.95},
+    {"EAC3", "MKV", ".mkv", "eac3", "eac3", 0.95},
+    {"DTS", "MKV", ".mkv", "dca", "dts", 0.95},
+    {"MP2", "MKV", ".mkv", "mp2", "mp2", 0.95},
+    {"MP3", "MKV", ".mkv", "libmp3lame", "mp3", 0.95},
+    {"OGG", "MKV", ".mkv", "libvorbis", "vorbis", 0},
+    {"OPUS", "MKV", ".mkv", "libopus", "opus", 0},
+    {"FLAC", "MKV", ".mkv", "flac", "flac", 0},
+    {"TRUEHD", "MKV", ".mkv", "truehd", "truehd", 0},
+    {"PCM_S16LE", "MKV", ".mkv", "pcm_s16le", "pcm_s16le", 0},
+    {"SMPTE 302M", "MPEG TS", ".ts", "s302m", "s302m", 0},
+    {"WMAV2", "MKV", ".mkv", "wmav2", "wmav2", 0},
+    {"SPEEX", "MKV", ".mkv", "libspeex", "speex", 0},
+    {"ADPCM_SWF", "FLV", ".flv", "adpcm_swf", "adpcm_swf", 0},
+};
+
+struct ListRow {
+    std::string name;
+    const CodecPlace* place;
+    AudioList list;
+    QString row;
+};
+
+void PrintTo(const ListRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+std::string nameOf(QString text)
+{
+    for (QChar& ch : text)
+        if (!ch.isLetterOrNumber())
+            ch = QLatin1Char('_');
+    return text.toStdString();
+}
+
+std::vector<ListRow> listRows()
+{
+    std::vector<ListRow> rows;
+    const auto add = [&rows](const CodecPlace& place, AudioList list, const char* kind, auto&& values) {
+        for (const auto& value : values) {
+            const QString row = QString::fromUtf8(value.data(), qsizetype(value.size()));
+            if (row == QLatin1String("Original"))
+                continue;
+            rows.push_back({nameOf(QLatin1String(place.codec)) + "_" + kind + "_" + nameOf(row), &place, list, row});
+        }
+    };
+    for (const CodecPlace& place : places) {
+        add(place, AudioList::SampleRate, "Rate", rows::SampleRatesHigh);
+        add(place, AudioList::Bitrate, "Bitrate", rows::AudioBitrates);
+        add(place, AudioList::Channels, "Channels", rows::Channels);
+    }
+    return rows;
+}
+
+bool hasEncoder(const char* name)
+{
+    static const QString encoders = [] {
+        QString text;
+        runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, &text);
+        return text;
+    }();
+    return encoders.contains(QLatin1Char(' ') + QLatin1String(name) + QLatin1Char(' '));
+}
+
+// The number a row begins with ("44100Hz" 44100, "128kbit/s" 128).
+int leading(const QString& row)
+{
+    qsizetype digits = 0;
+    while (digits < row.size() && row.at(digits).isDigit())
+        ++digits;
+    return row.left(digits).toInt();
+}
+
+int channelsOf(const QString& row)
+{
+    static const std::pair<const char*, int> counts[] = {
+        {"Mono", 1},
+        {"Stereo", 2},
+        {"Dolby Surround", 2},
+        {"Dolby Pro Logic II", 2},
+        {"4.0", 4},
+        {"5.0", 5},
+        {"5.1", 6},
+        {"7", 7},
+        {"7.1", 8},
+    };
+    for (const auto& [name, count] : counts)
+        if (row == QLatin1String(name))
+            return count;
+    return 0;
+}
+
+class AudioLists : public QuietBuild<::testing::TestWithParam<ListRow>> {};
+
+TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const ListRow& r = GetParam();
+    const CodecPlace& place = *r.place;
+    if (!hasEncoder(place.encoder))
+        GTEST_SKIP() << "this ffmpeg has no " << place.encoder << " encoder";
+    const QString source = m_dir.filePath(QStringLiteral("clip.mka"));
+    ASSERT_TRUE(runTool(ffmpegPath(),
+                        {"-v", "error", "-f", "lavfi", "-i", "anoisesrc=d=1:r=48000:a=0.3", "-ac", "2", "-c:a",
+                         "pcm_s16le", source})
+                == 0);
+    const QString folder = m_dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    FFmpegHasLibvorbis = hasEncoder("libvorbis"); // as the executables check finds it
+    BatchItemPtr item = makeItem(source, folder);
+    item->EncodeVideoStreamsObjects.clear();
+    item->VideoStreams.clear();
+    // The source's bitrate as the probe states it: what "Original" writes.
+    item->AudioStreams = QStringLiteral("Stream #0:0: Audio: pcm_s16le, 48000 Hz, stereo, s16, 192 kb/s\r\n");
+    item->AudioChannels = QStringLiteral("stereo");
+    item->AudioBitrate = QStringLiteral("192");
+    item->EncodeContainer = QLatin1String(place.container);
+    item->EncodeFileExtension = QLatin1String(place.extension);
+    AudioObject& audio = *item->EncodeAudioStreamsObjects[0];
+    audio.codec = QLatin1String(place.codec);
+    // One change from the preset's values; the other lists at values that
+    // every codec's own rows start from.
+    audio.bitrate = QStringLiteral("Original");
+    audio.sampelrate = QStringLiteral("Original");
+    audio.channels = QStringLiteral("Original");
+    switch (r.list) {
+    case AudioList::SampleRate:
+        audio.sampelrate = r.row;
+        break;
+    case AudioList::Bitrate:
+        audio.bitrate = r.row;
+        break;
+    case AudioList::Channels:
+        audio.channels = r.row;
+        break;
+    }
+    BatchItems.append(item);
+
+    const bool offered = AudioCodecTakesRow(audio.codec, r.list, r.row, true);
+    QString refusal;
+    try {
+        BuildFFmpegCommandLine(BatchItems.indexOf(item));
+    } catch (const CommandLineBuildError& e) {
+        refusal = e.message();
+    }
+    if (!offered) {
+        const char* field = r.list == AudioList::SampleRate ? "Sample rate"
+            : r.list == AudioList::Bitrate                  ? "Bitrate"
+                                                            : "Channels";
+        EXPECT_TRUE(refusal.startsWith(QLatin1String(field))) << refusal.toStdString();
+        return;
+    }
+    ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    const QString& line = item->encode_FFmpegCommandLine;
+    QString log;
+    ASSERT_EQ(runLine(line, &log), 0) << log.right(2000).toStdString() << "\n" << line.toStdString();
+    const QString output = item->outputFile->path();
+    QString decode;
+    EXPECT_EQ(runTool(ffmpegPath(), {"-v", "error", "-i", output, "-f", "null", "-"}, &decode), 0);
+    EXPECT_TRUE(decode.trimmed().isEmpty()) << decode.toStdString();
+    const QJsonArray streams = streamsOf(output);
+    ASSERT_EQ(streams.size(), 1) << line.toStdString();
+    const QJsonObject stream = streams.at(0).toObject();
+    EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QLatin1String(place.probed));
+    if (r.list == AudioList::SampleRate)
+        EXPECT_EQ(stream.value(QStringLiteral("sample_rate")).toString().toInt(), leading(r.row)) << line.toStdString();
+    if (r.list == AudioList::Channels)
+        EXPECT_EQ(stream.value(QStringLiteral("channels")).toInt(), channelsOf(r.row)) << line.toStdString();
+    if (r.list == AudioList::Bitrate && place.bitrateShare > 0) {
+        double bitrate = stream.value(QStringLiteral("bit_rate")).toString().toDouble();
+        if (bitrate <= 0)
+            bitrate = probe(output)
+                          .value(QStringLiteral("format"))
+                          .toObject()
+                          .value(QStringLiteral("bit_rate"))
+                          .toString()
+                          .toDouble();
+        EXPECT_GE(bitrate, place.bitrateShare * 1000 * leading(r.row)) << line.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AudioLists, ::testing::ValuesIn(listRows()),
+                         [](const ::testing::TestParamInfo<ListRow>& info) { return info.param.name; });
+
+} // namespace
+} // namespace kestrova::test
