@@ -19,6 +19,9 @@
 #include "presets/fake_presets_host.h"
 #include "presets/preset_saver.h"
 #include "presets/preset_trust.h"
+#include "tools/watch_folder_files.h"
+#include "ui/aux/update_check.h"
+#include "ui/settings/chapter_metadata.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,8 +29,11 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <QSet>
+
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace kestrova::fuzz {
@@ -100,11 +106,14 @@ BatchItemPtr sourceItem(const QString& folder)
 }
 
 // The builder's errors for what the user is told; anything else escapes.
-void buildLines(qint64 index, const QString& mode = QString())
+// False when the builder refused the line.
+bool buildLines(qint64 index, const QString& mode = QString())
 {
     try {
         BuildFFmpegCommandLine(index, mode);
+        return true;
     } catch (const CommandLineBuildError&) {
+        return false;
     }
 }
 
@@ -329,6 +338,207 @@ void commandText(const QByteArray& input)
     (void)platform::parseCommandWithEnv(text, QProcessEnvironment());
 }
 
+// ---------------------------------------------------------------- watch folders
+
+void watchFolderFiles(const QByteArray& input)
+{
+    // The same bytes as either file: the two readers share the field rule.
+    const std::vector<StoredWatchFolder> folders = ReadWatchFoldersText(input);
+    const std::vector<StoredWatchFolder> foldersAgain = ReadWatchFoldersText(WatchFoldersText(folders));
+    bool same = folders.size() == foldersAgain.size();
+    for (size_t i = 0; same && i < folders.size(); ++i)
+        same = folders[i].path == foldersAgain[i].path && folders[i].preset == foldersAgain[i].preset;
+    if (!same)
+        broken("watched folders written and read again differ", QString::fromUtf8(WatchFoldersText(folders)));
+
+    const std::vector<PendingFile> pending = ReadPendingFilesText(input);
+    const std::vector<PendingFile> pendingAgain = ReadPendingFilesText(PendingFilesText(pending));
+    same = pending.size() == pendingAgain.size();
+    for (size_t i = 0; same && i < pending.size(); ++i)
+        same = pending[i].status == pendingAgain[i].status && pending[i].path == pendingAgain[i].path
+               && pending[i].size == pendingAgain[i].size;
+    if (!same)
+        broken("pending files written and read again differ", QString::fromUtf8(PendingFilesText(pending)));
+}
+
+// ---------------------------------------------------------------- chapters
+
+void chapterFile(const QByteArray& input)
+{
+    const std::vector<ChapterRow> rows = ReadChapterMetadata(QString::fromUtf8(input));
+    const QString text = ChapterMetadataText(rows);
+    if (ReadChapterMetadata(text) != rows)
+        broken("chapters written and read again differ", text);
+    for (const ChapterRow& row : rows) {
+        (void)TextToChapterTime(row.start, row.timeBase);
+        (void)TextToChapterTime(row.end, row.timeBase);
+    }
+}
+
+// ---------------------------------------------------------------- update check
+
+void updateReply(const QByteArray& input)
+{
+    const qsizetype lineEnd = input.indexOf('\n');
+    const int status = input.left(lineEnd < 0 ? input.size() : lineEnd).trimmed().toInt();
+    const QString body = lineEnd < 0 ? QString() : QString::fromUtf8(input.mid(lineEnd + 1));
+    const UpdateAnswer answer = ReadVersionFile(status, body);
+    if (answer.read && (status < 200 || status > 299))
+        broken("a reply that is no success was read as a version", QString::number(status));
+    if (!answer.read && answer.reason.isEmpty())
+        broken("a failed check without a reason", body);
+    (void)IsNewerThanOwn(answer);
+    (void)VersionNumber(body);
+    (void)IsSecureAddress(body);
+}
+
+// ---------------------------------------------------------------- saved presets
+
+void savedPresetList(const QByteArray& input)
+{
+    platform::ensureUserDataFolder();
+    const QString path = presets::savedPresetListPath();
+    if (!writeFile(path, input))
+        broken("the saved-preset list could not be written for the test");
+    const QByteArray preset("FileFormat=mp4\r\n");
+    (void)presets::isSavedPreset(QStringLiteral("fuzz.prf"), preset);
+    if (presets::recordSavedPreset(QStringLiteral("fuzz.prf"), preset)) {
+        if (!presets::isSavedPreset(QStringLiteral("fuzz.prf"), preset))
+            broken("a preset recorded as saved is not known afterwards");
+        if (presets::isSavedPreset(QStringLiteral("fuzz.prf"), preset + "x"))
+            broken("a changed preset is taken for the saved one");
+    }
+    QFile::remove(path);
+}
+
+// ---------------------------------------------------------------- filter graphs
+
+namespace {
+
+// The filter names of one ffmpeg filter graph text, read as ffmpeg's graph
+// parser reads it: chains split at ";", filters at ",", a backslash escapes
+// the next character and single quotes quote; link labels in [] are skipped.
+QSet<QString> graphFilterNames(const QString& graph)
+{
+    QSet<QString> names;
+    QString current;
+    bool quoted = false;
+    const auto take = [&names, &current] {
+        QString text = current.trimmed();
+        current.clear();
+        while (text.startsWith(QLatin1Char('['))) {
+            const qsizetype close = text.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                return;
+            text = text.mid(close + 1).trimmed();
+        }
+        qsizetype end = 0;
+        while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('_')))
+            ++end;
+        if (end > 0)
+            names.insert(text.left(end));
+    };
+    for (qsizetype i = 0; i < graph.size(); ++i) {
+        const QChar c = graph[i];
+        if (c == QLatin1Char('\\') && i + 1 < graph.size()) {
+            current += c;
+            current += graph[++i];
+        } else if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            current += c;
+        } else if (!quoted && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+            take();
+        } else {
+            current += c;
+        }
+    }
+    take();
+    return names;
+}
+
+// The filter names in every graph argument of an item's built lines.
+QSet<QString> builtFilterNames(const batchObject& item)
+{
+    QSet<QString> names;
+    for (const QString& line : {item.encode_FFmpegCommandLinePass1, item.encode_FFmpegCommandLine}) {
+        const QStringList args = platform::splitCommandLine(line);
+        for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+            const QString& option = args[i];
+            if (option == QLatin1String("-vf") || option == QLatin1String("-af")
+                || option == QLatin1String("-filter_complex") || option.startsWith(QLatin1String("-filter:")))
+                names.unite(graphFilterNames(args[i + 1]));
+        }
+    }
+    return names;
+}
+
+// The item at row 0 with only the given filter records, its lines built;
+// nullopt when the builder refuses them.
+std::optional<QSet<QString>> namesWithFilters(const batchObject& model, const QString& folder,
+                                              const RecordArray<FilterObject>& filters)
+{
+    freshState();
+    BatchItemPtr item = std::make_shared<batchObject>(model);
+    item->destinationPath = makeFile(folder + QStringLiteral("/out"));
+    item->EncodeFilterObjects = filters;
+    BatchItems.append(item);
+    SelectedBatchIndex = 0;
+    if (!buildLines(0))
+        return std::nullopt;
+    return builtFilterNames(*item);
+}
+
+void finishFilters(const QString& folder)
+{
+    setPresetsHost(nullptr);
+    freshState();
+    QDir(folder).removeRecursively();
+}
+
+} // namespace
+
+void presetFilters(const QByteArray& input)
+{
+    platform::ensureUserDataFolder();
+    const QString folder = workFolder("filters");
+    freshState();
+    BatchItemPtr item = sourceItem(folder);
+    FakePresetsHost host;
+    host.answer = true;
+    setPresetsHost(&host);
+    presets::forgetOptionsAnswers();
+    if (ApplyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
+        const batchObject model = *item;
+        const RecordArray<FilterObject>& records = model.EncodeFilterObjects;
+        // Beyond a few records the check below costs too much per input.
+        if (records.size() <= 12) {
+            const QSet<QString> plain = namesWithFilters(model, folder, {}).value_or(QSet<QString>());
+            QSet<QString> allowed = plain;
+            QSet<QString> named; // what some record brings beyond the plain line
+            for (const auto& filter : records) {
+                RecordArray<FilterObject> one{filter};
+                const QSet<QString> own = namesWithFilters(model, folder, one).value_or(QSet<QString>());
+                allowed.unite(own);
+                named.unite(own - plain);
+            }
+            // A refused line is told to the user; there is no graph to check.
+            const std::optional<QSet<QString>> built = namesWithFilters(model, folder, records);
+            if (!built)
+                return finishFilters(folder);
+            const QSet<QString>& all = *built;
+            if (!all.contains(named))
+                broken("a record's filters are missing from the graph beside other records",
+                       QStringList(all.values()).join(QLatin1Char(' ')) + QStringLiteral(" / ")
+                           + QStringList(named.values()).join(QLatin1Char(' ')));
+            if (!allowed.contains(all))
+                broken("the graph holds a filter no record names",
+                       QStringList(all.values()).join(QLatin1Char(' ')) + QStringLiteral(" / ")
+                           + QStringList(allowed.values()).join(QLatin1Char(' ')));
+        }
+    }
+    finishFilters(folder);
+}
+
 // ---------------------------------------------------------------- names
 
 namespace {
@@ -341,7 +551,8 @@ struct Named {
 const Named kEntries[] = {
     {"settings_file", settingsFile},     {"preset_file", presetFile},         {"probe_output", probeOutput},
     {"mediainfo_report", mediaInfoReport}, {"progress_output", progressOutput}, {"analysis_output", analysisOutput},
-    {"command_text", commandText},
+    {"command_text", commandText},       {"watch_folder_files", watchFolderFiles}, {"chapter_file", chapterFile},
+    {"update_reply", updateReply},       {"saved_preset_list", savedPresetList},   {"preset_filters", presetFilters},
 };
 
 } // namespace

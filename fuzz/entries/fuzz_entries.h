@@ -44,6 +44,28 @@ void analysisOutput(const QByteArray& input);
 // arguments that join and split to themselves.
 void commandText(const QByteArray& input);
 
+// The watch-folder data files ("watchFolders.dat", "watchData.dat"): what
+// a reader makes of the bytes, written and read again, must come back as
+// the same rows.
+void watchFolderFiles(const QByteArray& input);
+
+// A chapter metadata file: the chapters read from it, written and read
+// again, must come back as the same chapters.
+void chapterFile(const QByteArray& input);
+
+// The update check's reply: its first line is the status code, the rest the
+// body; the version read from it compares without overflow.
+void updateReply(const QByteArray& input);
+
+// The list of checksums of the presets the program saved: read as it
+// stands, then a preset recorded in it must be known afterwards.
+void savedPresetList(const QByteArray& input);
+
+// A preset's filter records through the filter-graph builder: the filters
+// of the item's graphs are only those its records (or the line without any
+// filter) bring.
+void presetFilters(const QByteArray& input);
+
 // One entry by its target's name ("settings_file", "preset_file", ...);
 // nullptr for an unknown name.
 using Entry = void (*)(const QByteArray&);

@@ -36,7 +36,12 @@ QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, co
 {
     // "-update 1" writes the one picture under its name as it stands (an
     // image file name is otherwise read as a numbered pattern, "%d").
-    return {QStringLiteral("-ss"), QString::number(seekSeconds),
+    // One decoding thread: for a single frame, a pool of frame threads
+    // only costs its start-up and the frames it decodes ahead (a third of
+    // the grab's processor time on short clips), and imports run several
+    // grabs side by side anyway.
+    return {QStringLiteral("-threads"), QStringLiteral("1"),
+            QStringLiteral("-ss"), QString::number(seekSeconds),
             QStringLiteral("-i"), ffmpeg::pathArgument(sourcePath),
             QStringLiteral("-vf"), QStringLiteral("scale='if(gt(iw,ih),240,-1)':'if(gt(ih,iw),80,-1)'"),
             QStringLiteral("-frames:v"), QStringLiteral("1"),

@@ -114,9 +114,9 @@ TEST_F(EngineTest, TheEventLoopAndARunningEncodeGoOnDuringAnImport)
 
     // An encode at its source's own pace.
     const QString out = dir.filePath(QStringLiteral("running.mp4"));
-    auto job = makeJobItem(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=20 -c:v libx264 -preset ultrafast -y "
+    auto job = makeJobItem(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=120 -c:v libx264 -preset ultrafast -y "
                                + platform::quoteArg(out),
-                           QStringLiteral("00:00:20.00"));
+                           QStringLiteral("00:02:00.00"));
     job->outputFile = makeFile(out);
     BatchItems.append(job);
     schedule(job);
@@ -137,7 +137,7 @@ TEST_F(EngineTest, TheEventLoopAndARunningEncodeGoOnDuringAnImport)
     EXPECT_GT(watch.ticks(), 0);
     EXPECT_LE(watch.longestGap(), 100) << watch.ticks() << " ticks";
     EXPECT_GT(progressAfter, progressBefore) << "the running encode went on";
-    EXPECT_TRUE(job->IsConverting);
+    ASSERT_TRUE(job->IsConverting) << "the encode outlasts the import";
 
     job->Engine->requestStop();
     ASSERT_TRUE(runUntil([&] { return ended(job); }));
