@@ -1,5 +1,7 @@
 #include "prefs/preferences.h"
 
+#include "records/records.h"
+
 #include <QStandardPaths>
 #include <QThread>
 
@@ -26,6 +28,16 @@ Preferences& prefs()
 {
     static Preferences instance;
     return instance;
+}
+
+bool OutputFolderSameAsSource(const batchObject& item)
+{
+    return prefs().PrefOutputFolderSameAsSource && !item.fromWatchFolder;
+}
+
+bool EditCommandLineFor(const batchObject& item)
+{
+    return prefs().PrefEditCommandLine && !item.fromWatchFolder;
 }
 
 const QStringList& PrefMaxBatchThreadsRows()

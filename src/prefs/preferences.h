@@ -54,6 +54,15 @@ struct Preferences {
 // The one shared instance.
 Preferences& prefs();
 
+struct batchObject;
+// "Destination folder is same as source" for an item's output: the
+// preference, except for an item a watch folder sent (its output beside the
+// source would land in the watched folder).
+bool OutputFolderSameAsSource(const batchObject& item);
+// "Enable FFmpeg commandline editing" for an item's start: the preference,
+// except for an item a watch folder sent (nobody is there to answer).
+bool EditCommandLineFor(const batchObject& item);
+
 // ---- Rows of the pop-up menus and combo boxes, in order ----
 const QStringList& PrefMaxBatchThreadsRows();     // "1" .. "8"
 const QStringList& PrefAfterFinishedRows();

@@ -18,8 +18,13 @@ class Anchors;
 class WindowFFmpegLog : public QWidget {
     Q_OBJECT
 public:
-    // Opens a new window showing `log`, without waiting for it.
+    // Opens a new window showing `log`, without waiting for it: its first
+    // line names the failure ("FFmpeg stopped: " and failureLine), and it
+    // opens scrolled to the end of ffmpeg's output, the cursor there.
     static WindowFFmpegLog* showLog(const QString& log);
+    // The line of ffmpeg's output that names its failure: the last one that
+    // tells an error, else the last line; empty for an empty log.
+    static QString failureLine(const QString& log);
 
     static constexpr int DesignWidth = 780;
     static constexpr int DesignHeight = 386;

@@ -1,5 +1,7 @@
 #include "ui/main/main_window.h"
 
+#include "controls/single_window.h"
+
 #include "app/file_types.h"
 #include "app/fonts.h"
 #include "app/startup_marks.h"
@@ -101,6 +103,8 @@ MainWindow* MainWindow::existing()
 MainWindow::MainWindow() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("MainWindow"));
+    // This window and every one opened after it open within their screen.
+    keepWindowsOnScreen();
     m_anchors = new Anchors(this);
     Layout();
     CreateControls();
