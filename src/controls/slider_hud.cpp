@@ -56,8 +56,10 @@ void drawTexts(QPainter& p, const QWidget* w, const QString& value, const QStrin
 
 HudSliderBase::HudSliderBase(QWidget* parent) : QWidget(parent)
 {
-    // Tab, a click and the wheel give it the focus, as to a Qt slider.
-    setFocusPolicy(Qt::WheelFocus);
+    // A click gives it the keys (the wheel reaches it under the pointer);
+    // Tab goes on past it, from one field to the next, as the windows'
+    // focus orders have it.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 float HudSliderBase::knobForValue() const
@@ -194,7 +196,9 @@ void HudSliderBase::showEvent(QShowEvent* event)
 
 void HudSliderBase::mousePressEvent(QMouseEvent* event)
 {
-    // Every press is taken, so that the drags and the release come here.
+    // Every press is taken, so that the drags and the release come here; it
+    // gives the slider the keys.
+    setFocus(Qt::MouseFocusReason);
     event->accept();
 }
 

@@ -406,7 +406,7 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
         if (request_.fromWatchFolder)
             g_watchRefusals[file->path()] = QStringLiteral("ffmpeg cannot open a file of this name: ") + file->name();
         else
-            host.showMessage(WrongFileNameMessage());
+            host.showMessage(WrongFileNameMessage(file->name()));
         return;
     }
     if (!found.facts.accepted()) {

@@ -118,7 +118,8 @@ QStringList makeCoreRows(int processorCount)
 
 QStringList makePlayerRows(bool vlcFound)
 {
-    QStringList rows = {QStringLiteral("WM Player")};
+    // Row 0 plays with ffplay, which comes with ffmpeg.
+    QStringList rows = {QStringLiteral("FFplay")};
     if (vlcFound)
         rows << QStringLiteral("VLC Player");
     return rows;

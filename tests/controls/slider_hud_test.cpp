@@ -375,7 +375,7 @@ TEST_F(HudSlider, KeysAndTheWheelMoveItOnceItHasTheFocus)
     window.show();
     QApplication::setActiveWindow(&window);
     Reports r(s);
-    // A click gives it the focus; Tab goes on to the next one.
+    // A click gives it the focus.
     click(s, 122);
     EXPECT_TRUE(s->hasFocus());
     s->setValue(50);
@@ -412,9 +412,13 @@ TEST_F(HudSlider, KeysAndTheWheelMoveItOnceItHasTheFocus)
     wheel(-120);
     EXPECT_EQ(s->value(), 3);
 
-    typeKey(s, Qt::Key_Tab);
+    // A click on the other gives it the keys.
+    click(other, 200);
     EXPECT_TRUE(other->hasFocus());
+    const Integer clicked = other->value();
     typeKey(other, Qt::Key_PageUp);
-    EXPECT_EQ(other->value(), 1);
+    EXPECT_EQ(other->value(), clicked + 1);
+    typeKey(other, Qt::Key_Home);
+    EXPECT_EQ(other->value(), 0);
     EXPECT_EQ(s->value(), 3);
 }

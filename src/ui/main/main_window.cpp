@@ -385,8 +385,8 @@ void MainWindow::_CreateControls1()
     connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Action);
 
     Label3 = makeLabel("Label3",
-                       QStringLiteral("When you want to encode media files, the optional FFmpeg.exe file needs to be "
-                                      "installed."),
+                       QStringLiteral("When you want to encode media files, the optional ffmpeg executable needs to "
+                                      "be installed."),
                        font(), 0x000000, Qt::AlignHCenter | Qt::AlignTop, true);
     place(Label3, noFFmpegPage, 772, 156, 208, 61, L | T | R);
 
