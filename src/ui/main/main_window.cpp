@@ -22,6 +22,7 @@
 #include "tools/ui/dropped_files.h"
 #include "ui/aux/window_update.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -130,7 +131,12 @@ MainWindow::MainWindow() : QWidget(nullptr)
     m_searchDelay = new QTimer(this);
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(500);
-    connect(m_searchDelay, &QTimer::timeout, this, &MainWindow::SearchMenuContent);
+    connect(m_searchDelay, &QTimer::timeout, this, [this] {
+        // A dialog opened meanwhile (Add Files, a message) keeps the keys:
+        // no results pop up over it.
+        if (!QApplication::activeModalWidget())
+            SearchMenuContent();
+    });
 
     // The engine, the import, the executable routines and the job starters
     // report to this window while it exists.
