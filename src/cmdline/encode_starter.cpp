@@ -19,7 +19,7 @@ void AskOutputFileName(qint64 index)
         const BatchItemPtr item = BatchItems.at(index);
         if (!item)
             return;
-        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index, prefs().PrefOutputFolderSameAsSource);
+        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index, OutputFolderSameAsSource(*item));
         QString folder;
         if (item->outputFile && item->outputFile->parent())
             folder = item->outputFile->parent()->path();
@@ -65,7 +65,6 @@ StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::func
 {
     const BatchItemPtr item = BatchItems.at(index);
     CmdlineHost& host = cmdlineHost();
-    const Preferences& p = prefs();
     const auto refuse = [&](const QString& detail) {
         releaseOutputReservations(*item);
         host.showMessage(QStringLiteral("The encoding could not be started."), detail);
@@ -82,7 +81,8 @@ StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::func
         return refuse(QString::fromUtf8(error.what()));
     }
 
-    if (p.PrefEditCommandLine || AltKeyAtStart) {
+    // An item a watch folder sent starts with nobody to answer the editor.
+    if (EditCommandLineFor(*item) || (AltKeyAtStart && !item->fromWatchFolder)) {
         CommandLineEditCancelled = false;
         host.editCommandLine(item);
         if (CommandLineEditCancelled || !BatchItems.contains(item)) {

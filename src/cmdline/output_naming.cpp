@@ -228,7 +228,7 @@ File MakeOutputFile(const File& nameSource, qint64 index)
         candidate = requireObject(item.outputFile->parent(), "no output folder").child(base + ext);
     }
 
-    if (p.PrefOutputFolderSameAsSource) {
+    if (OutputFolderSameAsSource(item)) {
         const File sourceFolder = requireObject(item.sourcePath, "no source file").parent();
         const File folder = p.PrefUseSubFolder ? subFolder(sourceFolder, subName, true) : sourceFolder;
         candidate = requireObject(folder, "no source folder").child(base + ext);
@@ -250,7 +250,7 @@ File MakeSideOutputFile(const File& nameSource, qint64 index, const QString& suf
         base = stripSourceExtension(item.outputFile->nameWithoutExtension() + suffix, source);
         folder = item.outputFile->parent();
     }
-    if (prefs().PrefOutputFolderSameAsSource)
+    if (OutputFolderSameAsSource(item))
         folder = requireObject(item.sourcePath, "no source file").parent();
     return requireObject(folder, "no output folder").child(nameField(base) + ext);
 }

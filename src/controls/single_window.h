@@ -13,9 +13,39 @@
 //     };
 
 #include <QCloseEvent>
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 
 namespace kestrova {
+
+// ---- Windows that open on the screen ----
+// Every window's first and restored place is kept within the available
+// area of the screen it opens on (QScreen::availableGeometry: without the
+// panels), its title bar included.
+
+// Where a window frame goes within an area: moved, never resized, until
+// it lies inside; a frame wider or taller than the area is put at the
+// area's left or top edge, so that its title bar and its top row show.
+QRect placedWithin(const QRect& frame, const QRect& area);
+// The frame a top-level window has or will have once the window manager
+// has framed it: its real frame once shown and framed, before that its
+// geometry with a title bar and borders as the desktop's style draws them.
+QRect expectedFrame(const QWidget& window);
+// The available area of the screen the window opens on: the one holding
+// the middle of its frame, else its parent's, else the primary screen.
+QRect availableAreaFor(const QWidget& window);
+// Moves a top-level window so that its expected frame lies within the
+// available area of its screen. Popups, tool tips and child widgets are
+// left where they are.
+void keepOnScreen(QWidget& window);
+// From now on, every top-level window the application shows is kept on its
+// screen (keepOnScreen at each show). Installed once; later calls do
+// nothing.
+void keepWindowsOnScreen();
+// The available area that availableAreaFor answers (tests give a small
+// screen); an empty rectangle puts the screens' own back.
+void setAvailableAreaForTesting(const QRect& area);
 
 // Gives a window a new size. A window of fixed size (the settings editors,
 // which the user cannot resize) stays fixed at the new size.

@@ -2,7 +2,9 @@
 
 #include "app/theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -54,7 +56,10 @@ void drawTexts(QPainter& p, const QWidget* w, const QString& value, const QStrin
 
 HudSliderBase::HudSliderBase(QWidget* parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // A click gives it the keys (the wheel reaches it under the pointer);
+    // Tab goes on past it, from one field to the next, as the windows'
+    // focus orders have it.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 float HudSliderBase::knobForValue() const
@@ -95,21 +100,82 @@ void HudSliderBase::UpdateValue()
     UpdateValueSetter();
 }
 
-void HudSliderBase::clickStep(int x)
+Integer HudSliderBase::pageStep() const
 {
-    if (x < Knobx)
-        mvalue -= 1;
-    else if (x > Knobx)
-        mvalue += 1;
-    else
+    const Integer span = mMaximum > mMinimum ? mMaximum - mMinimum : mMinimum - mMaximum;
+    return std::max<Integer>(1, span / 10);
+}
+
+Integer HudSliderBase::valueAt(int x) const
+{
+    const double span = double(mMaximum) - double(mMinimum);
+    if (width() <= 0)
+        return mMinimum;
+    return Integer(std::lround(double(mMinimum) + double(x) * span / width()));
+}
+
+void HudSliderBase::stepTo(Integer v)
+{
+    // Never out of the range, whichever way it runs.
+    v = std::clamp(v, std::min(mMinimum, mMaximum), std::max(mMinimum, mMaximum));
+    if (v == mvalue)
         return;
-    // A release beyond an end of the range cannot step out of it.
-    mvalue = std::clamp(mvalue, std::min(mMinimum, mMaximum), std::max(mMinimum, mMaximum));
+    mvalue = v;
     Knobx = knobForValue();
     update();
     const float reported = float(mvalue);
     emit valueChanged(reported);
     lastValue = reported;
+}
+
+void HudSliderBase::clickStep(int x)
+{
+    const Integer target = valueAt(x);
+    if (x < Knobx)
+        stepTo(std::max(mvalue - pageStep(), std::min(target, mvalue - 1)));
+    else if (x > Knobx)
+        stepTo(std::min(mvalue + pageStep(), std::max(target, mvalue + 1)));
+}
+
+void HudSliderBase::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        stepTo(mvalue - 1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        stepTo(mvalue + 1);
+        break;
+    case Qt::Key_PageDown:
+        stepTo(mvalue - pageStep());
+        break;
+    case Qt::Key_PageUp:
+        stepTo(mvalue + pageStep());
+        break;
+    case Qt::Key_Home:
+        stepTo(std::min(mMinimum, mMaximum));
+        break;
+    case Qt::Key_End:
+        stepTo(std::max(mMinimum, mMaximum));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void HudSliderBase::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    m_wheelAngle += delta.y() != 0 ? delta.y() : delta.x();
+    const int notches = m_wheelAngle / 120;
+    m_wheelAngle -= notches * 120;
+    if (notches != 0)
+        stepTo(mvalue + notches);
+    event->accept();
 }
 
 QString HudSliderBase::numberText(double shown)
@@ -130,7 +196,9 @@ void HudSliderBase::showEvent(QShowEvent* event)
 
 void HudSliderBase::mousePressEvent(QMouseEvent* event)
 {
-    // Every press is taken, so that the drags and the release come here.
+    // Every press is taken, so that the drags and the release come here; it
+    // gives the slider the keys.
+    setFocus(Qt::MouseFocusReason);
     event->accept();
 }
 

@@ -6,8 +6,12 @@
 // through valueChanged(float) (handlers read value() from the sender):
 //  * setValue() clamps, places the knob, reports and repaints, also when
 //    the number did not change;
-//  * a drag reports each new whole number; a click nudges the value by one
-//    towards the pointer and reports once.
+//  * a drag reports each new whole number; a click on the track moves the
+//    value a page (a tenth of the range, at least one) towards the pointer,
+//    never past the number under it, and reports once;
+//  * with the keyboard focus (a click gives it), the arrow keys move
+//    by one, Page Up/Down by a page, Home/End to the ends; the wheel moves
+//    by one a notch. Each reports once.
 // A window sets Minimum, Maximum, value and geometry, then calls open()
 // (the control's opening step; it runs by itself at the first show when the
 // window did not call it), and connects its valueChanged handler.
@@ -55,12 +59,21 @@ protected:
 
     // Knob position for the current value and width.
     float knobForValue() const;
-    // Nudges the value by one towards x and reports (a click).
+    // Moves the value a page towards x, not past the number at x, and
+    // reports (a click).
     void clickStep(int x);
+    // A page: a tenth of the range, at least one.
+    Integer pageStep() const;
+    // Moves the value to v (clamped) and reports when it changed.
+    void stepTo(Integer v);
+    // The number at x on the track.
+    Integer valueAt(int x) const;
     static QString numberText(double shown);
 
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
     Integer mvalue = 0;
     Integer mMinimum = 0;
@@ -68,6 +81,7 @@ protected:
     float lastValue = 0;
     QString mSliderName;
     bool m_opened = false;
+    int m_wheelAngle = 0; // eighths of a degree not yet turned into steps
 };
 
 // The bar grows from the left edge; the value is shown at the right.

@@ -2,7 +2,9 @@
 
 #include "app/fonts.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -17,9 +19,13 @@ QPointer<WindowWait> openWindow;
 }
 
 WindowWait::WindowWait()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Shown over the others, it leaves the focus where it is.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    qApp->installEventFilter(this);
     setWindowTitle(QString());
     setFixedSize(380, 50);
     m_label = new QLabel(QString::fromLatin1(Text), this);
@@ -65,10 +71,39 @@ WindowWait* WindowWait::showOver(const QRect& mainFrame)
 {
     WindowWait* w = instance();
     w->move(placementFor(mainFrame));
+    if (w->isSteppedAside())
+        return w;
     w->show();
     w->raise();
     w->repaint();
     return w;
+}
+
+bool WindowWait::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!widget->isWindow())
+        return false;
+    const bool dialog = qobject_cast<QDialog*>(widget) || widget->isModal();
+    if (event->type() == QEvent::Show && dialog && !m_dialogs.contains(widget)) {
+        m_dialogs.append(widget);
+        connect(widget, &QObject::destroyed, this, &WindowWait::dialogGone);
+        hide();
+    } else if (event->type() == QEvent::Hide && m_dialogs.contains(widget)) {
+        dialogGone(widget);
+    }
+    return false;
+}
+
+void WindowWait::dialogGone(QObject* dialog)
+{
+    if (!m_dialogs.removeOne(dialog))
+        return;
+    disconnect(dialog, &QObject::destroyed, this, &WindowWait::dialogGone);
+    if (m_dialogs.isEmpty() && openWindow == this)
+        show();
 }
 
 void WindowWait::closeEvent(QCloseEvent* event)

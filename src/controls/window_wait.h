@@ -2,7 +2,13 @@
 
 // The please-wait box shown above every window while added files are
 // probed and imported on the main thread. There is at most one.
+//
+// It never takes the focus, and it steps aside for a dialog: while a
+// dialog or message box that opened after it shows (a question of the
+// import, a refusal), the box is hidden, and it comes back when the last
+// such dialog has closed.
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -29,16 +35,21 @@ public:
     static WindowWait* showOver(const QRect& mainFrame);
 
     QLabel* Label1() const { return m_label; }
+    // True while a dialog has put the box aside.
+    bool isSteppedAside() const { return !m_dialogs.isEmpty(); }
 
     static constexpr const char* Text = "Please Wait.  Importing and analyzing ..";
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     WindowWait();
+    void dialogGone(QObject* dialog);
 
     QLabel* m_label;
+    QList<QObject*> m_dialogs; // the dialogs it stepped aside for
 };
 
 } // namespace kestrova

@@ -45,7 +45,7 @@ struct RegistrationResult {
     bool refusedWhileImporting = false;
     // The version check's text: ffmpeg's "-version" output for a registered
     // executable, or the check's message for a refused one (for example
-    // "The found file is not a FFmpeg.exe file").
+    // "The found file is not an ffmpeg executable").
     QString checkText;
 };
 

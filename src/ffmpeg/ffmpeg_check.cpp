@@ -19,23 +19,23 @@ bool has(const QString& text, QLatin1StringView word)
 
 QString NoPermissionToRunText()
 {
-    return QStringLiteral("The FFmpeg.exe file does not have permissions to run.\r\n\r\n"
+    return QStringLiteral("The ffmpeg executable does not have permissions to run.\r\n\r\n"
                           "For more information, contact your system administrator.");
 }
 
 QString NotAnFFmpegFileText()
 {
-    return QStringLiteral("The found file is not a FFmpeg.exe file");
+    return QStringLiteral("The found file is not an ffmpeg executable");
 }
 
 QString FFmpegTooOldText()
 {
-    return QStringLiteral("This FFmpeg.exe file is too old and not supported by Kestrova.");
+    return QStringLiteral("This ffmpeg executable is too old and not supported by Kestrova.");
 }
 
 QString NoOptionalFFmpegText()
 {
-    return QStringLiteral("No optional FFmpeg.exe file found.");
+    return QStringLiteral("No optional ffmpeg executable found.");
 }
 
 CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted)

@@ -12,9 +12,9 @@ namespace kestrova {
 
 // The fixed texts that replace an output that cannot serve.
 QString NoPermissionToRunText();     // two sentences with an empty line between
-QString NotAnFFmpegFileText();       // "The found file is not a FFmpeg.exe file"
+QString NotAnFFmpegFileText();       // "The found file is not an ffmpeg executable"
 QString FFmpegTooOldText();
-QString NoOptionalFFmpegText();      // "No optional FFmpeg.exe file found."
+QString NoOptionalFFmpegText();      // "No optional ffmpeg executable found."
 
 struct CheckJudgement {
     QString text;              // the output, or the message that replaced it

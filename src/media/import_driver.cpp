@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -251,6 +252,8 @@ private:
     // The preset files that could not be copied: "path: reason".
     QStringList presetFailures_;
     bool watchFolderFilePending_ = false;
+    // The items this request made.
+    std::vector<BatchItemPtr> made_;
     bool posted_ = false;
     bool stepping_ = false;
     bool ended_ = false;
@@ -262,6 +265,8 @@ QPointer<ImportRun> g_current;
 std::deque<ImportRequest> g_queue;
 std::optional<ExecutableChangeLock> g_lock;
 bool g_running = false;
+// The reasons of refused watch-folder files, by path.
+std::map<QString, QString> g_watchRefusals;
 
 void startNextImport();
 
@@ -401,12 +406,20 @@ void ImportRun::step()
 void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
 {
     ImportHost& host = importHost();
+    // A watch folder's file has nobody to press OK: its refusal goes into
+    // the folder's log, and the folder goes on.
     if (found.probe.wrongFileName) {
-        host.showMessage(WrongFileNameMessage());
+        if (request_.fromWatchFolder)
+            g_watchRefusals[file->path()] = QStringLiteral("ffmpeg cannot open a file of this name: ") + file->name();
+        else
+            host.showMessage(WrongFileNameMessage(file->name()));
         return;
     }
     if (!found.facts.accepted()) {
-        host.showMessage(NotAMediaFileMessage(file->name()));
+        if (request_.fromWatchFolder)
+            g_watchRefusals[file->path()] = QStringLiteral("Not a media file: ") + file->name();
+        else
+            host.showMessage(NotAMediaFileMessage(file->name()));
         return;
     }
 
@@ -417,7 +430,18 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
 
     const bool fromWatchFolder = watchFolderFilePending_;
     watchFolderFilePending_ = false;
-    AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request_.choice.loadMethode);
+    item->fromWatchFolder = request_.fromWatchFolder;
+    made_.push_back(item);
+    {
+        // Loading the folder's preset makes it the choice for new items; the
+        // user's stays what it was.
+        const NewItemChoice userChoice = NewItemChoice::current();
+        const auto restore = qScopeGuard([&] {
+            if (request_.fromWatchFolder)
+                userChoice.makeCurrent();
+        });
+        AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request_.choice.loadMethode);
+    }
     if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk) {
         SelectedBatchIndex = BatchItems.indexOf(item);
         HandleAssociatedSubtitle(item);
@@ -467,8 +491,12 @@ void ImportRun::finishBatch()
         host.showImportedItem(row);
     }
 
-    if (prefs().PrefStartEncodingAfterAddingFiles && CurrentFFmpegExecutable) {
-        const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+    // A watch folder's file is encoded as soon as it is in, whatever the
+    // preference; only what the folder sent starts.
+    if (request_.fromWatchFolder || prefs().PrefStartEncodingAfterAddingFiles) {
+        const std::vector<BatchItemPtr> items = request_.fromWatchFolder
+                                                    ? made_
+                                                    : std::vector<BatchItemPtr>(BatchItems.begin(), BatchItems.end());
         for (const BatchItemPtr& item : items) {
             if (!BatchItems.contains(item))
                 continue;
@@ -603,6 +631,16 @@ void ImportFilesToBatch()
 bool ImportIsRunning()
 {
     return g_running;
+}
+
+std::optional<QString> TakeWatchFolderRefusal(const QString& path)
+{
+    const auto found = g_watchRefusals.find(path);
+    if (found == g_watchRefusals.end())
+        return std::nullopt;
+    QString reason = std::move(found->second);
+    g_watchRefusals.erase(found);
+    return reason;
 }
 
 void setImportParallelismForTesting(int workers)

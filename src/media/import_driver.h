@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kestrova {
 
 // Side files that are skipped without a message (subtitles, archives, DVD
@@ -32,6 +34,12 @@ QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 // records and settings (with a subtitle file found beside it). At the end
 // the last item of the batch is selected and given its container rules,
 // and, when the preferences ask for it, every idle item is started.
+//
+// A file sent by a watch folder (ImportFromWatchFolder) is imported for
+// nobody at the screen: its item is marked as the folder's
+// (batchObject::fromWatchFolder) and started at the end whatever the
+// preferences say, no other item with it; a file it refuses shows no
+// message, its reason is kept for the folder (TakeWatchFolderRefusal).
 //
 // The call returns at once: the import runs on the main thread as a state
 // machine driven by its processes' signals, so that the window repaints and
@@ -57,6 +65,10 @@ void ImportFilesToBatch();
 // True from ImportFilesToBatch until its import (and every one queued
 // behind it) has ended.
 bool ImportIsRunning();
+
+// Why the import refused a file a watch folder sent ("Not a media file:
+// clip.mp4"), taken once; nullopt when it did not refuse it.
+std::optional<QString> TakeWatchFolderRefusal(const QString& path);
 
 // The number of files whose runs go on side by side (2 to 8 by default).
 void setImportParallelismForTesting(int workers); // 0 restores the default

@@ -32,6 +32,14 @@ NewItemChoice NewItemChoice::current()
     return {CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName, CurrentEncodeLoadMethode};
 }
 
+void NewItemChoice::makeCurrent() const
+{
+    CurrentEncodeContainer = container;
+    CurrentEncodePreset = preset;
+    CurrentEncodePresetName = presetName;
+    CurrentEncodeLoadMethode = loadMethode;
+}
+
 QString AudioSummary(const batchObject& item)
 {
     QString text = item.AudioCodec + QLatin1Char(' ') + withoutBlanks(item.AudioSampleRate) + QLatin1Char(' ')

@@ -20,6 +20,8 @@ struct NewItemChoice {
     qint64 loadMethode = 0;
 
     static NewItemChoice current();
+    // Makes this the choice given to new items.
+    void makeCurrent() const;
 };
 
 // Gives a new item the output choice, the preset-menu numbers and one

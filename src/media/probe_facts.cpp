@@ -199,7 +199,9 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
 
 QString NotAMediaFileMessage(const QString& fileName)
 {
-    return QStringLiteral("FFmpeg could not read file.") + fileName
+    // The name stands apart, quoted: among several files added at once it
+    // tells which one was refused.
+    return QStringLiteral("FFmpeg could not read the file \"") + fileName + QStringLiteral("\".")
            + QStringLiteral("\r\n\r\nThis is not a media file or the file maybe damaged.");
 }
 

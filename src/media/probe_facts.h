@@ -55,9 +55,9 @@ struct ProbeFacts {
 // in the block of the first video stream, the last one there counting.
 ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength);
 
-// The message of a refused file: "FFmpeg could not read file." and the
-// file's name, two line ends, "This is not a media file or the file maybe
-// damaged.".
+// The message of a refused file: "FFmpeg could not read the file", the
+// file's name in quotes and a full stop, two line ends, "This is not a media
+// file or the file maybe damaged.".
 QString NotAMediaFileMessage(const QString& fileName);
 
 } // namespace kestrova

@@ -84,18 +84,20 @@ ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath)
     return outcome;
 }
 
-QString WrongFileNameMessage()
+QString WrongFileNameMessage(const QString& fileName)
 {
-    return QStringLiteral(
-        "The installed FFmpeg.exe cannot read this file.\r\n"
-        "\r\n"
-        "Possible causes are:\r\n"
-        "- The filename contains non Windows ANSI charsets.\r\n"
-        "- NTFS filesystem with 8.3 name creation disabled.\r\n"
-        "\r\n"
-        "Solutions:\r\n"
-        "- Rename filename without including special charsets and/or use short filenames.\r\n"
-        "- Move the file to a FAT32 or NTFS with 8.3 name creation enabled.");
+    const QString file = fileName.isEmpty() ? QStringLiteral("this file")
+                                            : QStringLiteral("the file \"") + fileName + QLatin1Char('"');
+    return QStringLiteral("The installed ffmpeg cannot open ") + file
+           + QStringLiteral(" by its name.\r\n"
+                            "\r\n"
+                            "Possible causes are:\r\n"
+                            "- The name holds characters that are not valid in the system's character set.\r\n"
+                            "- The file lies on a share or a file system that this ffmpeg cannot read.\r\n"
+                            "\r\n"
+                            "Solutions:\r\n"
+                            "- Rename the file without special characters.\r\n"
+                            "- Copy the file to a local folder.");
 }
 
 QString ProbeMediaFile(const File& file)
@@ -104,7 +106,7 @@ QString ProbeMediaFile(const File& file)
     const FileItem& source = requireObject(file, "file to probe");
     const ProbeOutcome outcome = RunProbe(exe.path(), ProbeArguments(source.path()), source.path());
     if (outcome.wrongFileName) {
-        importHost().showMessage(WrongFileNameMessage());
+        importHost().showMessage(WrongFileNameMessage(source.name()));
         return QString::fromLatin1(WrongFileNameText);
     }
     return outcome.text;

@@ -33,8 +33,9 @@ ProbeOutcome RunProbe(const QString& executable, const QStringList& arguments, c
 // The reading of a probe's output alone (the run happened elsewhere).
 ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath);
 
-// The message shown when ffmpeg could not open a file by its name.
-QString WrongFileNameMessage();
+// The message shown when ffmpeg could not open a file by its name (named
+// in it when given).
+QString WrongFileNameMessage(const QString& fileName = {});
 
 // The probe of `file` with CurrentFFmpegExecutable: the report, or
 // "Wrong-File-Name" after the message was shown (ImportHost::showMessage).

@@ -174,6 +174,26 @@ std::optional<DirectoryChange> PollingDirectoryWatcher::nextChange()
     return change;
 }
 
+std::vector<QString> PollingDirectoryWatcher::knownFiles() const
+{
+    std::vector<QString> files;
+    for (const auto& [folder, entries] : m_snapshot.folders) {
+        for (const QString& name : entries.files)
+            files.push_back(childPath(folder, name));
+    }
+    return files;
+}
+
+void PollingDirectoryWatcher::reportFilesNotIn(const QSet<QString>& before)
+{
+    if (!m_reportNames)
+        return;
+    for (QString& path : knownFiles()) {
+        if (!before.contains(path))
+            m_queue.push_back({std::move(path), DirectoryChangeAdded});
+    }
+}
+
 void PollingDirectoryWatcher::rescanNow()
 {
     if (!m_watching || m_scan)

@@ -22,6 +22,7 @@
 // "clip.mp4" added.
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <deque>
@@ -63,6 +64,11 @@ public:
     // The next queued change, removing it from the queue; nullopt when none
     // is waiting.
     virtual std::optional<DirectoryChange> nextChange() = 0;
+    // The full paths of the files in the tree as last seen.
+    virtual std::vector<QString> knownFiles() const { return {}; }
+    // Queues an addition for every file of the tree as last seen that
+    // `before` does not hold: the files that came while nobody watched.
+    virtual void reportFilesNotIn(const QSet<QString>& before) {}
 };
 
 // One entry of a folder listing.
@@ -118,6 +124,8 @@ public:
 
     bool addDirectory(const QString& folder, bool recursive, int flags) override;
     std::optional<DirectoryChange> nextChange() override;
+    std::vector<QString> knownFiles() const override;
+    void reportFilesNotIn(const QSet<QString>& before) override;
 
     // A rescan on the calling thread, its changes queued at once. Does
     // nothing before a folder is taken or while a worker's rescan runs.

@@ -1,5 +1,7 @@
 #include "prefs/preferences.h"
 
+#include "records/records.h"
+
 #include <QStandardPaths>
 #include <QThread>
 
@@ -26,6 +28,16 @@ Preferences& prefs()
 {
     static Preferences instance;
     return instance;
+}
+
+bool OutputFolderSameAsSource(const batchObject& item)
+{
+    return prefs().PrefOutputFolderSameAsSource && !item.fromWatchFolder;
+}
+
+bool EditCommandLineFor(const batchObject& item)
+{
+    return prefs().PrefEditCommandLine && !item.fromWatchFolder;
 }
 
 const QStringList& PrefMaxBatchThreadsRows()
@@ -106,7 +118,8 @@ QStringList makeCoreRows(int processorCount)
 
 QStringList makePlayerRows(bool vlcFound)
 {
-    QStringList rows = {QStringLiteral("WM Player")};
+    // Row 0 plays with ffplay, which comes with ffmpeg.
+    QStringList rows = {QStringLiteral("FFplay")};
     if (vlcFound)
         rows << QStringLiteral("VLC Player");
     return rows;

@@ -54,6 +54,15 @@ struct Preferences {
 // The one shared instance.
 Preferences& prefs();
 
+struct batchObject;
+// "Destination folder is same as source" for an item's output: the
+// preference, except for an item a watch folder sent (its output beside the
+// source would land in the watched folder).
+bool OutputFolderSameAsSource(const batchObject& item);
+// "Enable FFmpeg commandline editing" for an item's start: the preference,
+// except for an item a watch folder sent (nobody is there to answer).
+bool EditCommandLineFor(const batchObject& item);
+
 // ---- Rows of the pop-up menus and combo boxes, in order ----
 const QStringList& PrefMaxBatchThreadsRows();     // "1" .. "8"
 const QStringList& PrefAfterFinishedRows();
@@ -65,7 +74,8 @@ const QStringList& PrefPrefixTextRows();          // also the rows of PrefSuffix
 const QStringList& SubtitleExtractFormatRows();
 // Rows that depend on the machine, made once per run on first use: the two
 // fixed rows, then "Use k Cores" for k = 1 .. the processor count; and
-// "WM Player", then "VLC Player" when a VLC player is found.
+// "FFplay" (ffplay, which comes with ffmpeg), then "VLC Player" when a VLC
+// player is found.
 const QStringList& PrefCoreSelectingRows();
 const QStringList& PrefPreviewPlayerRows();
 // Tests fix the machine-dependent rows (processorCount 0: no core rows).
@@ -84,7 +94,7 @@ inline constexpr Integer SubsAutoAddingAsk = 1;
 inline constexpr Integer SubsAutoAddingSoft = 2;
 inline constexpr Integer SubsAutoAddingHard = 3;
 // Rows of PrefPreviewPlayer.
-inline constexpr Integer PreviewPlayerDefault = 0; // "WM Player"
+inline constexpr Integer PreviewPlayerDefault = 0; // "FFplay"
 inline constexpr Integer PreviewPlayerVLC = 1;
 
 // The text of a row, empty outside the rows.

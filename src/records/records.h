@@ -110,6 +110,12 @@ struct batchObject {
 
     // Not a field: not copied, saved or compared with the settings.
     ItemSerial serial;
+    // Made from a file a watch folder sent. Its runs take what watching
+    // needs in place of three of the user's preferences: it starts once
+    // imported, without the command-line editor, and its output goes to the
+    // destination folder, never beside its source in the watched folder.
+    // Not a field either.
+    bool fromWatchFolder = false;
 
     // Element 0 of the one-element arrays; null when the array is empty.
     std::shared_ptr<GeneralObject> general() const { return first(EncodeGeneralObject); }

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace kestrova {
 
@@ -90,6 +91,36 @@ std::vector<StoredWatchFolder> ReadWatchFoldersText(const QByteArray& text)
         folders.push_back({path, f[k + 1]});
     }
     return folders;
+}
+
+QByteArray KnownFilesText(const KnownWatchFiles& known)
+{
+    QByteArray text;
+    for (const auto& [folder, files] : known) {
+        if (folder.contains(QLatin1Char('\n')))
+            continue;
+        text += "D " + folder.toUtf8() + '\n';
+        QStringList sorted(files.begin(), files.end());
+        sorted.sort();
+        for (const QString& file : sorted) {
+            if (!file.contains(QLatin1Char('\n')))
+                text += "F " + file.toUtf8() + '\n';
+        }
+    }
+    return text;
+}
+
+KnownWatchFiles ReadKnownFilesText(const QByteArray& text)
+{
+    KnownWatchFiles known;
+    QSet<QString>* files = nullptr;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith("D "))
+            files = &known[QString::fromUtf8(line.mid(2))];
+        else if (line.startsWith("F ") && files)
+            files->insert(QString::fromUtf8(line.mid(2)));
+    }
+    return known;
 }
 
 QString WatchFilePath(const char* fileName)

@@ -7,7 +7,11 @@
 //   CR LF.
 // - "watchData.dat": the pending files, each as its status, "+++", its path,
 //   "+++", its size, "+++" and a CR; the whole ended by CR LF.
-// - "watchLog.dat": the log text, as it stands.
+// - "watchLog.dat": the log text, as it stands (its last lines).
+// - "watchKnown.dat": the files each watched folder held when it was last
+//   looked at, so that files that came while the program was closed are
+//   taken when watching starts again: per folder a line "D " and its path,
+//   then a line "F " and the full path of each file; lines end with LF.
 //
 // The texts are UTF-8 bytes written as they are (no line-end translation).
 // A reader splits at every "+++" and takes whole groups of fields (two per
@@ -21,6 +25,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QSet>
+
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -29,6 +36,7 @@ namespace kestrova {
 inline constexpr const char* WatchFoldersFileName = "watchFolders.dat";
 inline constexpr const char* WatchDataFileName = "watchData.dat";
 inline constexpr const char* WatchLogFileName = "watchLog.dat";
+inline constexpr const char* WatchKnownFileName = "watchKnown.dat";
 
 // The statuses of a pending file.
 inline constexpr const char* PendingAdded = "Added";
@@ -48,6 +56,9 @@ struct PendingFile {
     bool restored = false;
     // Handed to the import, which has not ended yet.
     bool importing = false;
+    // Sent before and changed since: its earlier item and output go when it
+    // is sent again.
+    bool retake = false;
 };
 
 struct StoredWatchFolder {
@@ -66,6 +77,12 @@ QByteArray PendingFilesText(const std::vector<PendingFile>& rows);
 std::vector<PendingFile> ReadPendingFilesText(const QByteArray& text);
 QByteArray WatchFoldersText(const std::vector<StoredWatchFolder>& folders);
 std::vector<StoredWatchFolder> ReadWatchFoldersText(const QByteArray& text);
+
+// The files of watched folders as "watchKnown.dat" keeps them: folder path
+// to the full paths of its files. Paths holding a line break are left out.
+using KnownWatchFiles = std::map<QString, QSet<QString>>;
+QByteArray KnownFilesText(const KnownWatchFiles& known);
+KnownWatchFiles ReadKnownFilesText(const QByteArray& text);
 
 // The full path of a watch-folder file in the per-user folder.
 QString WatchFilePath(const char* fileName);

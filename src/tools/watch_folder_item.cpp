@@ -3,6 +3,7 @@
 #include "tools/watch_folders.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace kestrova {
 
@@ -52,8 +53,10 @@ WatchFolderItem::WatchFolderItem(WatchFolderController& owner) : m_owner(owner) 
 
 WatchFolderItem::~WatchFolderItem() = default;
 
-bool WatchFolderItem::watchFolderSetup(const QString& folder, const QString& preset)
+bool WatchFolderItem::watchFolderSetup(const QString& folder, const QString& preset,
+                                       const std::optional<QSet<QString>>& seenBefore)
 {
+    m_seenBefore = seenBefore;
     volumetoWatch = folder;
     WatchFolderPreset = preset;
     WatchFolderisEnable = true;
@@ -81,6 +84,16 @@ bool WatchFolderItem::startWatch()
         w.reset();
         return false;
     }
+    // The files there now are known, but those that came since an earlier
+    // run last looked: they are new.
+    m_seen.clear();
+    for (const QString& path : w->knownFiles()) {
+        if (!m_seenBefore || m_seenBefore->contains(path))
+            m_seen.insert(path);
+    }
+    if (m_seenBefore)
+        w->reportFilesNotIn(*m_seenBefore);
+    m_seenBefore.reset();
     m_timer = std::make_unique<WatchTimer>(2000, m_owner.services().timersRun, [this] { check(); });
     m_timer->setMode(WatchTimer::Multiple);
     return true;
@@ -135,8 +148,19 @@ void WatchFolderItem::check()
 {
     if (m_removed || !w)
         return;
+    bool changed = false;
+    // Told once the changes taken this tick are in the list.
+    const auto tell = qScopeGuard([&] {
+        if (changed)
+            m_owner.folderFilesChanged();
+    });
     while (const std::optional<platform::DirectoryChange> change = w->nextChange()) {
         const QString& path = change->path;
+        changed = true;
+        if (change->action == platform::DirectoryChangeAdded)
+            m_seen.insert(path);
+        else if (change->action == platform::DirectoryChangeRemoved)
+            m_seen.remove(path);
         if (change->action == platform::DirectoryChangeAdded) {
             if (foundFiles.contains(path))
                 continue;

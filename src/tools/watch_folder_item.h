@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace kestrova {
 
@@ -40,7 +41,11 @@ public:
     // watchfolder <path>" with "Make sure you have read permissions.", is
     // marked off and gets no timer; switching it on again tries anew.
     // False when the set-up failed.
-    bool watchFolderSetup(const QString& folder, const QString& preset);
+    // `seenBefore`: the files the folder held when it was last looked at
+    // (an earlier run); every other file in it now is listed as new.
+    // Without it, the files there now are taken as known.
+    bool watchFolderSetup(const QString& folder, const QString& preset,
+                          const std::optional<QSet<QString>>& seenBefore = std::nullopt);
     // Switch the check timer off and on (on tries the set-up again when the
     // folder has no watch yet). Both answer false.
     bool watchFolderStop();
@@ -53,6 +58,10 @@ public:
     bool WatchFolderisEnable = false;
     // Files of the folder listed as pending and not reported removed since.
     QStringList foundFiles;
+
+    // The files of the folder the checks have taken in (listed or not),
+    // and not seen go since: what "watchKnown.dat" keeps of it.
+    const QSet<QString>& seenFiles() const { return m_seen; }
 
     // The check timer; null while the folder has no watch.
     WatchTimer* WFTimer() const { return m_timer.get(); }
@@ -71,6 +80,8 @@ private:
     std::unique_ptr<platform::DirectoryWatcher> w;
     std::unique_ptr<WatchTimer> m_timer;
     QSet<QString> m_leftOut;
+    QSet<QString> m_seen;
+    std::optional<QSet<QString>> m_seenBefore;
     bool m_removed = false;
 };
 

@@ -2,9 +2,9 @@
 
 #include "batch/module_state.h"
 #include "media/import_driver.h"
+#include "media/new_item.h"
 #include "platform/command_text.h"
-#include "prefs/preferences.h"
-#include "prefs/prefs_host.h"
+#include "batch/output_reservations.h"
 #include "tools/tools_host.h"
 #include "tools/watch_folder_presets.h"
 
@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace kestrova {
@@ -62,6 +63,29 @@ WatchFolderServices WatchFolderServices::program()
     s.makeWatcher = [] { return std::make_unique<platform::PollingDirectoryWatcher>(); };
     s.importRunning = ImportIsRunning;
     s.importFiles = ImportFilesToBatch;
+    s.takeRefusal = TakeWatchFolderRefusal;
+    s.dropEarlierItems = [](const QString& path, QStringList* outputs) {
+        std::vector<BatchItemPtr> earlier;
+        for (const BatchItemPtr& item : BatchItems) {
+            if (item && item->fromWatchFolder && item->sourcePath && sameFile(item->sourcePath->path(), path)) {
+                if (item->IsConverting || item->status != StatusIdle)
+                    return false;
+                earlier.push_back(item);
+            }
+        }
+        for (const BatchItemPtr& item : earlier) {
+            // Only an output its run finished is the earlier output; an
+            // empty reservation goes with the item.
+            if (item->IsConverted && item->outputFile && QFile::remove(item->outputFile->path()) && outputs)
+                *outputs << item->outputFile->nativePath();
+            const qint64 row = BatchItems.indexOf(item);
+            if (row >= 0)
+                RemoveBatchItem(row);
+        }
+        if (!earlier.empty())
+            toolsHost().refreshBatchList();
+        return true;
+    };
     s.isBatchOutput = [](const QString& path) {
         for (const BatchItemPtr& item : BatchItems) {
             if (!item)
@@ -116,8 +140,56 @@ void WatchFolderController::appendRow(PendingFile row)
 
 void WatchFolderController::appendLog(const QString& text)
 {
+    loadLog();
     m_log += text;
-    emit logAppended(text);
+    // The last lines only: a folder left running for months keeps a log of
+    // a few pages.
+    qsizetype at = m_log.size();
+    int lineEnds = 0;
+    while (lineEnds <= LogLinesKept && at > 0) {
+        at = m_log.lastIndexOf(QLatin1Char('\n'), at - 1);
+        if (at < 0)
+            break;
+        ++lineEnds;
+    }
+    if (lineEnds > LogLinesKept) {
+        m_log.remove(0, at + 1);
+        emit logReplaced();
+    } else {
+        emit logAppended(text);
+    }
+    saveLog();
+}
+
+void WatchFolderController::loadLog()
+{
+    if (m_logLoaded)
+        return;
+    m_logLoaded = true;
+    const QString log = WatchFilePath(WatchLogFileName);
+    QString error;
+    if (const std::optional<QByteArray> bytes = ReadWatchFile(log, &error)) {
+        clearFailure(log);
+        // The saved log is what this log began with, unless entries came
+        // before it was read: they stay, after it.
+        const QString saved = QString::fromUtf8(*bytes);
+        if (!m_log.startsWith(saved)) {
+            m_log = saved + m_log;
+            emit logReplaced();
+        }
+    } else if (!error.isEmpty()) {
+        reportFailure(log, readFailure(log, error));
+    }
+}
+
+void WatchFolderController::saveLog()
+{
+    const QString log = WatchFilePath(WatchLogFileName);
+    QString error;
+    if (!WriteWatchFile(log, m_log.toUtf8(), &error))
+        reportFailure(log, writeFailure(log, error));
+    else
+        clearFailure(log);
 }
 
 bool WatchFolderController::isBatchOutput(const QString& path) const
@@ -169,6 +241,7 @@ void WatchFolderController::open()
     if (WatchFoldersLoaded)
         return;
     closeAll();
+    loadLog();
     loadWatchFolder1();
     WatchFoldersLoaded = true;
 }
@@ -198,6 +271,7 @@ bool WatchFolderController::addFolder(const QString& chosen)
     WatchFolder.back()->watchFolderSetup(folder, QString::fromLatin1(DefaultEncodePreset));
     emit foldersChanged();
     saveWatchFolder1();
+    saveKnownFiles();
     return true;
 }
 
@@ -209,11 +283,13 @@ void WatchFolderController::removeFolder(int row)
     }
     emit foldersChanged();
     saveWatchFolder1();
+    saveKnownFiles();
 }
 
 void WatchFolderController::clearLog()
 {
     m_log.clear();
+    m_logLoaded = true;
     emit logReplaced();
     QFile::remove(WatchFilePath(WatchDataFileName));
     QFile::remove(WatchFilePath(WatchLogFileName));
@@ -230,17 +306,14 @@ bool WatchFolderController::setEnabled(bool checked)
         loadWatchFolder();
         m_enabled = true;
         m_sendTimer->setMode(WatchTimer::Multiple);
-        Preferences& p = prefs();
-        if (p.PrefOutputFolderSameAsSource)
-            p.PrefOutputFolderSameAsSource = false;
-        p.PrefEditCommandLine = false;
-        p.PrefStartEncodingAfterAddingFiles = true;
+        // The user's preferences stay as they are: what watching needs (a
+        // start once imported, no command-line editor, an output outside
+        // the watched folder) goes with each item a folder sends
+        // (batchObject::fromWatchFolder).
     } else {
         m_enabled = false;
         m_sendTimer->setMode(WatchTimer::Off);
-        prefs().PrefStartEncodingAfterAddingFiles = false;
     }
-    prefsHost().preferencesChanged();
     return checked;
 }
 
@@ -291,6 +364,8 @@ void WatchFolderController::closeAll()
     // list: it is saved as sent, so that the next list does not offer it
     // again.
     markHandOversSent();
+    if (!WatchFolder.empty())
+        saveKnownFiles();
     while (!WatchFolder.empty()) {
         WatchFolder.back()->removeWatchFolder();
         WatchFolder.pop_back();
@@ -302,6 +377,28 @@ void WatchFolderController::appendJobLog(const QString& text)
 {
     appendLog(text);
     saveWatchFolder();
+}
+
+void WatchFolderController::folderFilesChanged()
+{
+    saveKnownFiles();
+}
+
+void WatchFolderController::saveKnownFiles()
+{
+    KnownWatchFiles known;
+    for (const auto& folder : WatchFolder) {
+        // A folder with no watch has seen nothing: what an earlier run kept
+        // of it stays unknown rather than empty.
+        if (folder->watcher())
+            known[folder->volumetoWatch] = folder->seenFiles();
+    }
+    const QString path = WatchFilePath(WatchKnownFileName);
+    QString error;
+    if (!WriteWatchFile(path, KnownFilesText(known), &error))
+        reportFailure(path, writeFailure(path, error));
+    else
+        clearFailure(path);
 }
 
 // ---------------------------------------------------------------- the send timer
@@ -322,9 +419,41 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
         if (m_rows[i].status == QLatin1String(PendingAdded))
             measureAdded(m_rows[i]);
     }
+    // After the walk: a file found changed now is measured again at the
+    // next tick, like any other.
+    findChangedSentFiles();
     emit pendingFilesChanged();
     if (m_enabled)
         m_sendTimer->setMode(WatchTimer::Single);
+}
+
+void WatchFolderController::findChangedSentFiles()
+{
+    // The last row of a path tells what became of its file.
+    QHash<QString, size_t> last;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        last.insert(m_rows[i].path, i);
+    for (const size_t i : std::as_const(last)) {
+        PendingFile& row = m_rows[i];
+        if (row.status != QLatin1String(PendingSent) || row.importing || !folderHolding(row.path))
+            continue;
+        const std::optional<platform::FileStamp> stamp = m_services.readStamp(row.path);
+        if (!stamp)
+            continue;
+        const bool sameSize = QString::number(stamp->size) == row.size;
+        // A row read back from the file has its length only.
+        if (!row.modified) {
+            row.modified = stamp->modified;
+            if (sameSize)
+                continue;
+        } else if (sameSize && *row.modified == stamp->modified) {
+            continue;
+        }
+        row.status = QString::fromLatin1(PendingAdded);
+        row.size = QString::number(stamp->size);
+        row.modified = stamp->modified;
+        row.retake = true;
+    }
 }
 
 void WatchFolderController::measureAdded(PendingFile& row)
@@ -372,6 +501,19 @@ bool WatchFolderController::handOver(size_t index)
         return false;
     const QString path = m_rows[index].path;
     const QString preset = m_rows[index].preset;
+    if (m_rows[index].retake) {
+        // The earlier items of the file go first; one still encoding is
+        // waited for.
+        QStringList outputs;
+        if (m_services.dropEarlierItems && !m_services.dropEarlierItems(path, &outputs))
+            return false;
+        m_rows[index].retake = false;
+        appendLog(logTime() + QStringLiteral("  -  ") + path
+                  + QStringLiteral("\nChanged after it was sent: sent again")
+                  + (outputs.isEmpty() ? QString()
+                                       : QStringLiteral(", replacing ") + outputs.join(QStringLiteral(", ")))
+                  + QStringLiteral("\n\n"));
+    }
     try {
         if (!WatchFoldersendToApp2(path, preset))
             return false;
@@ -406,6 +548,10 @@ void WatchFolderController::markHandOversSent()
         row.importing = false;
         row.status = QString::fromLatin1(PendingSent);
         finished = true;
+        if (m_services.takeRefusal) {
+            if (const std::optional<QString> reason = m_services.takeRefusal(row.path))
+                appendLog(logTime() + QStringLiteral("  -  ") + *reason + QStringLiteral("\n\n"));
+        }
     }
     if (!finished)
         return;
@@ -419,6 +565,17 @@ bool WatchFolderController::WatchFoldersendToApp2(const QString& path, const QSt
               + preset + QStringLiteral("\n\n"));
     FilesToImport.clear();
     FilesToImport.push_back(makeFile(path));
+    // The choices go to this import only (it takes them when it is asked):
+    // the user's choice for new items, and the one a folder's preset menu
+    // last set, are back as they were afterwards, so the settings file never
+    // keeps what a file of a folder needed.
+    const NewItemChoice userChoice = NewItemChoice::current();
+    const WatchPresetChoice watchChoice{WatchFolderEncodeContainer, WatchFolderEncodepreset,
+                                        WatchFolderEncodepresetName, WatchFolderEncodeLoadMethode};
+    const auto restore = qScopeGuard([&] {
+        SetWatchFolderChoice(watchChoice);
+        userChoice.makeCurrent();
+    });
     if (const WatchFolderPresetRow* builtin = FindWatchFolderPreset(preset)) {
         SetWatchFolderChoice(BuiltinWatchChoice(*builtin));
     } else {
@@ -481,19 +638,7 @@ bool WatchFolderController::loadWatchFolder()
         reportFailure(data, readFailure(data, error));
     }
 
-    const QString log = WatchFilePath(WatchLogFileName);
-    if (const std::optional<QByteArray> bytes = ReadWatchFile(log, &error)) {
-        clearFailure(log);
-        // The saved log is what this log began with, unless entries came
-        // before it was read: they stay, after it.
-        const QString saved = QString::fromUtf8(*bytes);
-        if (!m_log.startsWith(saved)) {
-            m_log = saved + m_log;
-            emit logReplaced();
-        }
-    } else if (!error.isEmpty()) {
-        reportFailure(log, readFailure(log, error));
-    }
+    loadLog();
     return true;
 }
 
@@ -509,13 +654,21 @@ bool WatchFolderController::loadWatchFolder1()
     }
     clearFailure(path);
     closeAll();
+    // What each folder held when it was last looked at.
+    const QString knownPath = WatchFilePath(WatchKnownFileName);
+    KnownWatchFiles known;
+    if (const std::optional<QByteArray> knownBytes = ReadWatchFile(knownPath, &error))
+        known = ReadKnownFilesText(*knownBytes);
     for (const StoredWatchFolder& stored : ReadWatchFoldersText(*bytes)) {
         // A folder that is gone is left out; one stored twice, or inside or
         // around another, is watched once.
         if (!QFileInfo::exists(stored.path) || overlapsWatched(stored.path) || BreaksWatchFolderPath(stored.path))
             continue;
         WatchFolder.push_back(std::make_unique<WatchFolderItem>(*this));
-        WatchFolder.back()->watchFolderSetup(stored.path, stored.preset);
+        const auto seen = known.find(stored.path);
+        WatchFolder.back()->watchFolderSetup(stored.path, stored.preset,
+                                             seen == known.end() ? std::nullopt
+                                                                 : std::optional<QSet<QString>>(seen->second));
     }
     emit foldersChanged();
     return true;

@@ -11,7 +11,16 @@
 // later tick it is measured once more and, when unchanged, imported as a new
 // batch item with its row's preset; once its import has ended it is "Sent to
 // Kestrova". One file is handed over per tick, and none while an import
-// runs. A file that changes on the way goes back to "Added".
+// runs. A file that changes on the way goes back to "Added"; so does a file
+// sent already that changes again (a writer that paused with the file
+// closed): once settled it is sent again, and the items made from it
+// earlier go with their outputs. A file the import refuses is told in the
+// log, never in a message.
+//
+// The log keeps its last LogLinesKept lines and is saved at every entry;
+// the files each folder holds are saved as they change (watchKnown.dat), so
+// that files that came while the program was closed are listed when the
+// folders are watched again.
 //
 // Everything runs on the main thread, from the timers and the window's
 // handlers. The clock, the file readers, the directory watchers, the
@@ -55,6 +64,13 @@ struct WatchFolderServices {
     // watched folder would be encoded again, and its output again, until
     // the disk is full.
     std::function<bool(const QString& path)> isBatchOutput;
+    // Why the import refused a file sent to it; nullopt when it did not.
+    std::function<std::optional<QString>(const QString& path)> takeRefusal;
+    // Before a file is sent again: the batch items made from it earlier go,
+    // with their outputs (the native paths of those removed go into
+    // *outputs). False, with nothing done, while one of them is queued or
+    // encoding: the file waits for its end.
+    std::function<bool(const QString& path, QStringList* outputs)> dropEarlierItems;
     // Whether the timers tick by themselves (tests tick them).
     bool timersRun = true;
 
@@ -114,6 +130,8 @@ public:
     void closeAll();
     // An entry of the encoding engine, appended; the files are then saved.
     void appendJobLog(const QString& text);
+    // A folder's check took changes: the known files are saved.
+    void folderFilesChanged();
 
     // ---- The send timer and the files ----
     void TimerCheckFilesToSend_Action();
@@ -122,6 +140,10 @@ public:
     bool loadWatchFolder();
     bool loadWatchFolder1();
     bool saveWatchFolder1();
+    // The files the folders hold, to "watchKnown.dat".
+    void saveKnownFiles();
+
+    static constexpr int LogLinesKept = 500;
 
     // ---- For the folders ----
     // "<short date> <short time>" of now.
@@ -152,6 +174,11 @@ private:
     void finishHandOvers();
     // Rows handed to the import become "Sent to Kestrova" and are saved.
     void markHandOversSent();
+    // Sent rows whose file changed since go back to "Added" for a retake.
+    void findChangedSentFiles();
+    // The saved log read in front of this one, once.
+    void loadLog();
+    void saveLog();
     // A failure of a file: shown once, until the file works again.
     void reportFailure(const QString& path, const QString& message);
     void clearFailure(const QString& path);
@@ -164,6 +191,7 @@ private:
     // Row k of "watchData.dat" as last read or written is m_rows[m_fileRows[k]].
     std::vector<size_t> m_fileRows;
     QSet<QString> m_failedFiles;
+    bool m_logLoaded = false;
 };
 
 } // namespace kestrova

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 
 #include <memory>
@@ -160,4 +163,46 @@ TEST(WindowWait, SingleTopmostBox)
     EXPECT_TRUE(again->isVisible());
     WindowWait::closeIfOpen();
     EXPECT_EQ(WindowWait::existing(), nullptr);
+}
+
+TEST(WindowWait, AMessageDuringTheWaitShowsWholeAboveItAndKeepsTheFocus)
+{
+    QWidget main;
+    main.setGeometry(100, 100, 800, 500);
+    auto* field = new QLineEdit(&main);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    field->setFocus();
+    WindowWait* wait = WindowWait::showOver(main.frameGeometry());
+    ASSERT_TRUE(wait->isVisible());
+    EXPECT_TRUE(wait->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(wait->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the box takes no focus";
+
+    // A question of the import: the box steps aside while it shows, also
+    // when a second message comes on top of it.
+    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Kestrova"),
+                                     QStringLiteral("Custom Decode options: -hwaccel auto"), QMessageBox::Ok, &main);
+    question->open();
+    EXPECT_FALSE(wait->isVisible());
+    EXPECT_TRUE(wait->isSteppedAside());
+    QMessageBox refusal(QMessageBox::Warning, QStringLiteral("Kestrova"), QStringLiteral("Refused"));
+    refusal.show();
+    question->done(0);
+    EXPECT_FALSE(wait->isVisible()) << "one dialog still shows";
+    // A repeat of the wait does not bring it over the message.
+    EXPECT_EQ(WindowWait::showOver(main.frameGeometry()), wait);
+    EXPECT_FALSE(wait->isVisible());
+    refusal.close();
+    EXPECT_TRUE(wait->isVisible()) << "back once the last dialog closed";
+    EXPECT_FALSE(wait->isSteppedAside());
+    delete question;
+    // A dialog destroyed while it shows counts as closed.
+    auto* gone = new QDialog(&main);
+    gone->show();
+    EXPECT_FALSE(wait->isVisible());
+    delete gone;
+    EXPECT_TRUE(wait->isVisible());
+    WindowWait::closeIfOpen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

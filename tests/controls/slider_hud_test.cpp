@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -102,25 +105,33 @@ TEST_F(HudSlider, KnobAndValueMapping)
     EXPECT_EQ(pixel(image, 1, 10), QColor(Qt::white));
 }
 
-TEST_F(HudSlider, ClickStepsByOne)
+TEST_F(HudSlider, ClickMovesAPageTowardsThePointerNeverPastIt)
 {
-    // The case the settings windows depend on: a click nudges, it never jumps.
+    // A click moves by a page (a tenth of the range), it never jumps to
+    // the pointer from afar.
     auto s = makeSlider<SliderHUD>(0, 100, 50, 245);
     Reports r(s.get());
     click(s.get(), 10);
-    EXPECT_EQ(s->value(), 49);
-    EXPECT_NEAR(s->Knobx, 120.05, 1e-4);
-    EXPECT_EQ(r.values, (std::vector<Integer>{49}));
+    EXPECT_EQ(s->value(), 40);
+    EXPECT_NEAR(s->Knobx, 98.0, 1e-4);
+    EXPECT_EQ(r.values, (std::vector<Integer>{40}));
 
     auto t = makeSlider<SliderHUD>(0, 100, 50, 245);
     Reports rt(t.get());
     click(t.get(), 200);
-    EXPECT_EQ(t->value(), 51);
-    EXPECT_NEAR(t->Knobx, 124.95, 1e-4);
+    EXPECT_EQ(t->value(), 60);
+    EXPECT_NEAR(t->Knobx, 147.0, 1e-4);
     // After the step a drag back to the position of 50 reports 50.
     mouse(t.get(), QEvent::MouseButtonPress, 123);
     dragNow(t.get(), 123);
-    EXPECT_EQ(rt.values, (std::vector<Integer>{51, 50}));
+    EXPECT_EQ(rt.values, (std::vector<Integer>{60, 50}));
+
+    // Near the knob: to the number under the pointer, and at least one.
+    auto n = makeSlider<SliderHUD>(0, 100, 50, 200);
+    click(n.get(), 110);
+    EXPECT_EQ(n->value(), 55);
+    click(n.get(), 111);
+    EXPECT_EQ(n->value(), 56);
 
     // A click exactly on the knob changes nothing and reports nothing.
     auto u = makeSlider<SliderHUD>(0, 100, 50, 200);
@@ -173,9 +184,9 @@ TEST_F(HudSlider, DelayedDragStart)
     EXPECT_FALSE(s->isDragged);
     EXPECT_EQ(s->value(), 50);
     mouse(s.get(), QEvent::MouseButtonRelease, 180);
-    EXPECT_EQ(r.values, (std::vector<Integer>{51}));
+    EXPECT_EQ(r.values, (std::vector<Integer>{60}));
     runEventsFor(SliderHUD::DragDelayMs + 200);
-    EXPECT_EQ(r.values, (std::vector<Integer>{51}));
+    EXPECT_EQ(r.values, (std::vector<Integer>{60}));
     EXPECT_FALSE(s->isDragged);
 
     // Held long enough, the value follows the pointer.
@@ -198,7 +209,7 @@ TEST_F(HudSlider, DelayedDragStart)
     EXPECT_FALSE(s->isDragged);
     const Integer before = s->value();
     click(s.get(), 190);
-    EXPECT_EQ(s->value(), before + 1);
+    EXPECT_EQ(s->value(), before + 10);
 }
 
 TEST_F(HudSlider, ShownText)
@@ -328,22 +339,86 @@ TEST_F(HudSliderCenter, DragAndClick)
     EXPECT_FALSE(s->isDragged);
     EXPECT_EQ(r.values, (std::vector<Integer>{0, 200}));
 
-    // Clicks step by one towards the pointer and report once each.
+    // Clicks move a page towards the pointer and report once each.
     auto c = makeSlider<SliderHUDCenter>(0, 200, 100, 219);
     c->setValue(100); // places the knob by the value: 109.5
     Reports rc(c.get());
     click(c.get(), 150);
-    EXPECT_EQ(c->value(), 101);
-    EXPECT_NEAR(c->Knobx, 110.595, 1e-3);
+    EXPECT_EQ(c->value(), 120);
+    EXPECT_NEAR(c->Knobx, 131.4, 1e-3);
     mouse(c.get(), QEvent::MouseButtonPress, 110);
     mouse(c.get(), QEvent::MouseMove, 110); // the position of 100
     mouse(c.get(), QEvent::MouseButtonRelease, 110);
     click(c.get(), 10);
-    EXPECT_EQ(rc.values, (std::vector<Integer>{101, 100, 99}));
+    EXPECT_EQ(rc.values, (std::vector<Integer>{120, 100, 80}));
 
     auto vp8 = makeSlider<SliderHUDCenter>(1, 32, 16, 245);
     vp8->setValue(16);
     click(vp8.get(), 200);
-    EXPECT_EQ(vp8->value(), 17);
-    EXPECT_NEAR(vp8->Knobx, 3920.0 / 31.0, 1e-3);
+    EXPECT_EQ(vp8->value(), 19);
+    EXPECT_NEAR(vp8->Knobx, 4410.0 / 31.0, 1e-3);
+}
+
+TEST_F(HudSlider, KeysAndTheWheelMoveItOnceItHasTheFocus)
+{
+    QWidget window;
+    window.resize(300, 60);
+    auto* s = new SliderHUD(&window);
+    s->setGeometry(10, 10, 245, 22);
+    s->setMinimum(0);
+    s->setMaximum(100);
+    s->setValue(50);
+    s->open();
+    auto* other = new SliderHUD(&window);
+    other->setGeometry(10, 34, 245, 22);
+    other->setMaximum(10);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    Reports r(s);
+    // A click gives it the focus.
+    click(s, 122);
+    EXPECT_TRUE(s->hasFocus());
+    s->setValue(50);
+    r.values.clear();
+
+    struct Key {
+        int key;
+        Integer value;
+    };
+    const Key keys[] = {{Qt::Key_Right, 51}, {Qt::Key_Up, 52},      {Qt::Key_Left, 51}, {Qt::Key_Down, 50},
+                        {Qt::Key_PageUp, 60}, {Qt::Key_PageDown, 50}, {Qt::Key_End, 100}, {Qt::Key_Right, 100},
+                        {Qt::Key_Home, 0},    {Qt::Key_Left, 0}};
+    for (const Key& k : keys) {
+        typeKey(s, Qt::Key(k.key));
+        EXPECT_EQ(s->value(), k.value) << k.key;
+    }
+    // Each change reported once; a key at an end reports nothing.
+    EXPECT_EQ(r.values, (std::vector<Integer>{51, 52, 51, 50, 60, 50, 100, 0}));
+    EXPECT_NEAR(s->Knobx, 0, 1e-4);
+
+    // The wheel: a notch a step, half notches added up.
+    const auto wheel = [&](int angle) {
+        QWheelEvent event(QPointF(100, 10), s->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s, &event);
+    };
+    wheel(120);
+    wheel(240);
+    EXPECT_EQ(s->value(), 3);
+    wheel(60);
+    EXPECT_EQ(s->value(), 3);
+    wheel(60);
+    EXPECT_EQ(s->value(), 4);
+    wheel(-120);
+    EXPECT_EQ(s->value(), 3);
+
+    // A click on the other gives it the keys.
+    click(other, 200);
+    EXPECT_TRUE(other->hasFocus());
+    const Integer clicked = other->value();
+    typeKey(other, Qt::Key_PageUp);
+    EXPECT_EQ(other->value(), clicked + 1);
+    typeKey(other, Qt::Key_Home);
+    EXPECT_EQ(other->value(), 0);
+    EXPECT_EQ(s->value(), 3);
 }

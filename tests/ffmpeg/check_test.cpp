@@ -48,7 +48,7 @@ TEST(CheckJudgement, OutputsAndMessagesInTheirOrder)
         EXPECT_EQ(j.hasLibxvid, c.xvid);
         EXPECT_EQ(j.hasLibxavs, c.xavs);
     }
-    EXPECT_EQ(NoPermissionToRunText(), QStringLiteral("The FFmpeg.exe file does not have permissions to run.\r\n\r\n"
+    EXPECT_EQ(NoPermissionToRunText(), QStringLiteral("The ffmpeg executable does not have permissions to run.\r\n\r\n"
                                                       "For more information, contact your system administrator."));
     // No message passes as a version text.
     for (const QString& message : {NoPermissionToRunText(), NotAnFFmpegFileText(), FFmpegTooOldText(), NoOptionalFFmpegText()})

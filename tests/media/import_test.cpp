@@ -184,9 +184,11 @@ TEST_F(ImportTest, RefusedFilesGiveTheirMessagesAndNoItem)
     importFiles({bad, missing});
     EXPECT_TRUE(BatchItems.isEmpty());
     ASSERT_EQ(host.messages.size(), 2);
-    EXPECT_EQ(host.messages[0], QStringLiteral("FFmpeg could not read file.bad.mkv\r\n\r\n"
+    // Each names its file.
+    EXPECT_EQ(host.messages[0], QStringLiteral("FFmpeg could not read the file \"bad.mkv\".\r\n\r\n"
                                                "This is not a media file or the file maybe damaged."));
-    EXPECT_EQ(host.messages[1], WrongFileNameMessage());
+    EXPECT_EQ(host.messages[1], WrongFileNameMessage(QStringLiteral("gone: No such file or directory.mkv")));
+    EXPECT_TRUE(host.messages[1].contains(QStringLiteral("\"gone: No such file or directory.mkv\"")));
     EXPECT_TRUE(host.progress.isEmpty());
     EXPECT_TRUE(RuleCalls::calls.isEmpty());
 

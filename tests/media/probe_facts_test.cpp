@@ -200,7 +200,7 @@ TEST(ProbeFacts, LineEndsAndTheLastLine)
     const ProbeFacts empty = ReadProbeFacts(QString(), 0);
     EXPECT_FALSE(empty.accepted());
     EXPECT_EQ(NotAMediaFileMessage(QStringLiteral("bad.mkv")),
-              QStringLiteral("FFmpeg could not read file.bad.mkv\r\n\r\nThis is not a media file or the file maybe damaged."));
+              QStringLiteral("FFmpeg could not read the file \"bad.mkv\".\r\n\r\nThis is not a media file or the file maybe damaged."));
 }
 
 TEST(ProbeFacts, SeveralStreams)

@@ -5,6 +5,7 @@
 #include "watch_folders_fixture.h"
 
 #include "platform/checked_save.h"
+#include <QThread>
 
 namespace kestrova::test {
 namespace {
@@ -316,6 +317,78 @@ TEST_F(WatchFoldersTest, AFolderEndingInPlusComesBackExactly)
     ASSERT_EQ(controller->WatchFolder.size(), 1u);
     EXPECT_EQ(controller->WatchFolder[0]->volumetoWatch, cpp);
     EXPECT_EQ(controller->WatchFolder[0]->WatchFolderPreset, QString::fromLatin1(DefaultEncodePreset));
+}
+
+TEST_F(WatchFoldersTest, TheLogKeepsItsLastLinesSavedAtEveryEntryAndComesBackWithTheFolders)
+{
+    const QString in = watchedFolder();
+    // 300 entries of two lines: the first 50 go.
+    for (int k = 0; k < 300; ++k)
+        controller->appendJobLog(QStringLiteral("job %1\n\n").arg(k));
+    const QString log = controller->log();
+    EXPECT_EQ(log.count(QLatin1Char('\n')), WatchFolderController::LogLinesKept);
+    EXPECT_TRUE(log.startsWith(QStringLiteral("job 50\n\njob 51\n"))) << log.left(40).toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("job 299\n\n")));
+    // A folder's own entry is saved at once, with no job around it.
+    write(in + QStringLiteral("/a.mp4"), "a");
+    scanFolders();
+    EXPECT_EQ(watchFile(WatchLogFileName), controller->log().toUtf8());
+    EXPECT_TRUE(controller->log().endsWith(QStringLiteral("a.mp4\"\n\n")));
+
+    // The next run shows it as soon as the folders are loaded.
+    const QString saved = controller->log();
+    makeController();
+    controller->open();
+    ASSERT_EQ(controller->WatchFolder.size(), 1u);
+    EXPECT_EQ(controller->log(), saved);
+    EXPECT_FALSE(controller->enabled());
+    // Entries of the new run go after it.
+    controller->appendJobLog(QStringLiteral("next\n\n"));
+    EXPECT_TRUE(controller->log().endsWith(QStringLiteral("a.mp4\"\n\nnext\n\n")));
+    EXPECT_EQ(controller->log().count(QLatin1Char('\n')), WatchFolderController::LogLinesKept);
+}
+
+TEST_F(WatchFoldersTest, ASentFileThatChangesIsSentAgainOnceSettledAndARestoredOneByItsLength)
+{
+    const QString in = watchedFolder();
+    const QString clip = in + QStringLiteral("/a.mp4");
+    write(clip, "aaaa");
+    scanFolders();
+    for (int i = 0; i < 3; ++i)
+        tick();
+    ASSERT_EQ(statuses(), QStringList{"Sent to Kestrova"});
+    tick();
+    EXPECT_EQ(imports.size(), 1u) << "unchanged: not again";
+
+    QThread::msleep(15);
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("bb");
+    file.close();
+    tick();
+    EXPECT_EQ(statuses(), QStringList{"Added"});
+    EXPECT_EQ(controller->pendingFiles()[0].size, QStringLiteral("6"));
+    tick();
+    tick();
+    EXPECT_EQ(statuses(), QStringList{"Sent to Kestrova"});
+    ASSERT_EQ(imports.size(), 2u);
+    EXPECT_EQ(imports[1].files, QStringList{clip});
+    EXPECT_EQ(controller->log().count(QStringLiteral("Changed after it was sent: sent again\n")), 1);
+
+    // Read back in the next run and grown meanwhile: sent again as well.
+    controller->saveWatchFolder();
+    makeController();
+    controller->open();
+    ASSERT_TRUE(controller->setEnabled(true));
+    write(clip, "aaaabbcc");
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ(imports.size(), 3u);
+    // Removed and not back: nothing to send.
+    ASSERT_TRUE(QFile::remove(clip));
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ(imports.size(), 3u);
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(WatchFoldersTest, RemovingAFolderStopsItsCheckAndSavesTheList)
     EXPECT_EQ(messages, QStringList{QStringLiteral("There are no watchfolders yet.")});
 }
 
-TEST_F(WatchFoldersTest, EnablingSetsThreePreferencesAndDisablingClearsOne)
+TEST_F(WatchFoldersTest, SwitchingWatchingLeavesEveryPreferenceAsTheUserSetIt)
 {
     // With no folder: the message, and nothing else at all.
     prefs().PrefOutputFolderSameAsSource = true;
@@ -103,19 +103,17 @@ TEST_F(WatchFoldersTest, EnablingSetsThreePreferencesAndDisablingClearsOne)
     EXPECT_TRUE(controller->enabled());
     EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Multiple);
     EXPECT_EQ(controller->TimerCheckFilesToSend().period(), 4000);
-    EXPECT_FALSE(prefs().PrefOutputFolderSameAsSource);
-    EXPECT_FALSE(prefs().PrefEditCommandLine);
-    EXPECT_TRUE(prefs().PrefStartEncodingAfterAddingFiles);
-    EXPECT_EQ(preferenceNotices, 1);
-
-    prefs().PrefOutputFolderSameAsSource = true;
-    prefs().PrefEditCommandLine = true;
-    EXPECT_FALSE(controller->setEnabled(false));
-    EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Off);
-    EXPECT_FALSE(prefs().PrefStartEncodingAfterAddingFiles);
     EXPECT_TRUE(prefs().PrefOutputFolderSameAsSource);
     EXPECT_TRUE(prefs().PrefEditCommandLine);
-    EXPECT_EQ(preferenceNotices, 2);
+    EXPECT_FALSE(prefs().PrefStartEncodingAfterAddingFiles);
+
+    prefs().PrefStartEncodingAfterAddingFiles = true;
+    EXPECT_FALSE(controller->setEnabled(false));
+    EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Off);
+    EXPECT_TRUE(prefs().PrefStartEncodingAfterAddingFiles);
+    EXPECT_TRUE(prefs().PrefOutputFolderSameAsSource);
+    EXPECT_TRUE(prefs().PrefEditCommandLine);
+    EXPECT_EQ(preferenceNotices, 0);
 }
 
 TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)

@@ -200,9 +200,8 @@ TEST_F(WatchFoldersTest, APresetThatCannotBeFoundKeepsItsRowWithoutBlockingTheOt
     EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Sent to Kestrova"}));
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].files, QStringList{b + QStringLiteral("/second.mp4")});
-    // Offered (and logged) at every tick; the watch choice says user preset.
+    // Offered (and logged) at every tick.
     EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding to Gone")), 2);
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
 }
 
 TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
@@ -222,18 +221,29 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
         {"OGG [.ogg]", "OGG", "OGG [.ogg]"},
         {"mp4 container [.MP4]", "MP4", "MP4 Container [.mp4]"},
     };
+    // The user's choices as they stand: the import gets the folder's, and
+    // they stay the user's.
+    const auto watchChoice = [] {
+        return WatchPresetChoice{WatchFolderEncodeContainer, WatchFolderEncodepreset, WatchFolderEncodepresetName,
+                                 WatchFolderEncodeLoadMethode};
+    };
+    const auto currentChoice = [] {
+        return WatchPresetChoice{CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName,
+                                 CurrentEncodeLoadMethode};
+    };
+    const WatchPresetChoice watchBefore = watchChoice();
+    const WatchPresetChoice currentBefore = currentChoice();
     for (const Case& c : builtin) {
         imports.clear();
         EXPECT_TRUE(controller->WatchFoldersendToApp2(QStringLiteral("/w/clip.mov"), QLatin1String(c.preset)));
         ASSERT_EQ(imports.size(), 1u) << c.preset;
         const WatchPresetChoice expected{QLatin1String(c.container), QLatin1String(c.stored), QLatin1String(c.stored), 1};
-        EXPECT_EQ((WatchPresetChoice{WatchFolderEncodeContainer, WatchFolderEncodepreset, WatchFolderEncodepresetName,
-                                     WatchFolderEncodeLoadMethode}),
+        EXPECT_EQ((WatchPresetChoice{imports[0].choice.container, imports[0].choice.preset,
+                                     imports[0].choice.presetName, imports[0].choice.loadMethode}),
                   expected)
             << c.preset;
-        EXPECT_EQ((WatchPresetChoice{CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName,
-                                     CurrentEncodeLoadMethode}),
-                  expected);
+        EXPECT_EQ(watchChoice(), watchBefore);
+        EXPECT_EQ(currentChoice(), currentBefore);
         EXPECT_EQ(imports[0].files, QStringList{QStringLiteral("/w/clip.mov")});
     }
 
@@ -258,8 +268,8 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
         EXPECT_FALSE(controller->WatchFoldersendToApp2(QStringLiteral("/w/b.mov"), name)) << name.toStdString();
         EXPECT_TRUE(imports.empty());
         EXPECT_EQ(controller->log().size() > before.size(), true);
-        EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
-        EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MKV")) << "the rest as the last file left them";
+        EXPECT_EQ(watchChoice(), watchBefore);
+        EXPECT_EQ(currentChoice(), currentBefore);
     }
 }
 

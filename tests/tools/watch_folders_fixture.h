@@ -42,7 +42,7 @@ protected:
         setPrefsHost(&prefsHost);
         ASSERT_TRUE(platform::ensureUserDataFolder());
         // A test may have left a folder in a file's place.
-        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName}) {
+        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName, WatchKnownFileName}) {
             QDir(WatchFilePath(name)).removeRecursively();
             QFile::remove(WatchFilePath(name));
         }

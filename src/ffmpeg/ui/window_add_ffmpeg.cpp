@@ -70,7 +70,7 @@ WindowAddFFmpeg::WindowAddFFmpeg() : QDialog(nullptr, Qt::Sheet | Qt::FramelessW
 void WindowAddFFmpeg::SelectFFmpeg()
 {
     addFFmpegPath.clear();
-    const QStringList chosen = ChooseFiles(parentWidget(), desktopFolder(), QStringLiteral("Choose a working FFmpeg.exe file."),
+    const QStringList chosen = ChooseFiles(parentWidget(), desktopFolder(), QStringLiteral("Choose a working ffmpeg executable."),
                                            QString::fromLatin1(ExecutableFileTypeName), false);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;

@@ -140,7 +140,7 @@ WindowInstallFFmpeg::WindowInstallFFmpeg(QWidget* parent) : QDialog(parent, Qt::
     GroupBox2->setGeometry(19, 381, 469, 217);
     GroupBox2->setFont(light13);
     const QPoint g2 = GroupBox2->pos();
-    PushButton1 = makeButton(QStringLiteral("Add Static FFmpeg.exe File (Recommended)"), GroupBox2, 39 - g2.x(), 401 - g2.y(), 429, 35);
+    PushButton1 = makeButton(QStringLiteral("Add an ffmpeg executable\u2026 (Recommended)"), GroupBox2, 39 - g2.x(), 401 - g2.y(), 429, 35);
     PushButton1->setFont(font());
     PushButton1->setDefault(true);
     PushButton1->setAutoDefault(true);

@@ -42,7 +42,7 @@ public:
     PushButton* PushButton16 = nullptr; // "Download 4"
     PushButton* PushButton6 = nullptr;  // "Scripts"
     QGroupBox* GroupBox2 = nullptr;
-    PushButton* PushButton1 = nullptr;  // "Add Static FFmpeg.exe File (Recommended)"
+    PushButton* PushButton1 = nullptr;  // "Add an ffmpeg executable… (Recommended)"
     PushButton* PushButton4 = nullptr;  // "Cancel"
     PushButton* PushButton10 = nullptr; // the distribution's build
     PushButton* PushButton11 = nullptr; // "?"

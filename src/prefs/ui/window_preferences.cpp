@@ -257,7 +257,7 @@ void WindowPreferences::_CreateControls0()
     QWidget* convert = PagePanel1->page(ConvertPage);
 
     PushButton7 = pushButton(general, QStringLiteral("Reset Settings"), 151, 434, 251, 24, kDefaultFontSize);
-    PrefPreviewPlayer = popupMenu(general, {QStringLiteral("WM Player")}, 0, 250, 379, 260, 22);
+    PrefPreviewPlayer = popupMenu(general, {PrefPreviewPlayerRows().value(0)}, 0, 250, 379, 260, 22);
     text111 = pageLabel(general, QStringLiteral("Preview Player"), 136, 381, 102, 21, 14);
     PrefAnalyzeduration = textField(general, QStringLiteral("100"), 430, 329, 80, 22, kDefaultFontSize);
     digitsOnly(PrefAnalyzeduration, QStringLiteral("Default is 100"));

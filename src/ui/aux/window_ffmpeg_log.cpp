@@ -1,5 +1,9 @@
 #include "ui/aux/window_ffmpeg_log.h"
 
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextCursor>
+
 #include "app/ui_services.h"
 #include "ui/aux/aux_window.h"
 #include "controls/anchors.h"
@@ -25,6 +29,8 @@ WindowFFmpegLog::WindowFFmpegLog(QWidget* owner)
     PushButton1->setDefault(true);
     ffmpegErrorTxt = aux::makeTextArea(m_content, QStringLiteral("ffmpegErrorTxt"), true, 14);
     ffmpegErrorTxt->document()->setUndoRedoEnabled(false);
+    // Read only, but the keys move through it (Ctrl+End to the end).
+    ffmpegErrorTxt->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     aux::place(*m_anchors, ffmpegErrorTxt, 0, 0, 780, 348, E::Left | E::Top | E::Right | E::Bottom);
     aux::setTabChain({ffmpegErrorTxt, PushButton1});
     connect(PushButton1, &QPushButton::clicked, this, &WindowFFmpegLog::PushButton1_Action);
@@ -57,13 +63,46 @@ QString WindowFFmpegLog::shownText(const QString& log)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString WindowFFmpegLog::failureLine(const QString& log)
+{
+    // ffmpeg names the failure last, after its banner and the reports of
+    // the files: the last line that says what went wrong, else its last
+    // line of all (a status line ends in a CR and counts as a line).
+    static const char* const marks[] = {"rror", "nvalid", "No such", "not found", "ould not", "annot", "failed",
+                                        "Unknown", "nsupported", "denied", "not supported"};
+    const QStringList lines = log.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        for (const char* mark : marks) {
+            if (line.contains(QLatin1String(mark)))
+                return line;
+        }
+    }
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (!it->trimmed().isEmpty())
+            return it->trimmed();
+    }
+    return QString();
+}
+
 WindowFFmpegLog* WindowFFmpegLog::showLog(const QString& log)
 {
     auto* window = new WindowFFmpegLog(aux::ownerWindow());
-    window->ffmpegErrorTxt->setPlainText(shownText(log));
+    // The failure is read from the bounded text, so that it is a line that
+    // can be laid out too.
+    const QString shown = shownText(log);
+    const QString failure = failureLine(shown);
+    window->ffmpegErrorTxt->setPlainText(
+        failure.isEmpty() ? shown : QStringLiteral("FFmpeg stopped: ") + failure + QStringLiteral("\n\n") + shown);
     aux::centreOnScreen(window);
     window->show();
     window->raise();
+    // The failure is at the end of ffmpeg's output: shown there, the
+    // cursor with it, so that the keys go on from there.
+    window->ffmpegErrorTxt->moveCursor(QTextCursor::End);
+    window->ffmpegErrorTxt->ensureCursorVisible();
+    QScrollBar* bar = window->ffmpegErrorTxt->verticalScrollBar();
+    bar->setValue(bar->maximum());
     return window;
 }
 

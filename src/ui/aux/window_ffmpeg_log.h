@@ -18,14 +18,19 @@ class Anchors;
 class WindowFFmpegLog : public QWidget {
     Q_OBJECT
 public:
-    // Opens a new window showing `log`, without waiting for it: its bounded
-    // tail (shownText), so that no output, however long, holds the window up.
+    // Opens a new window showing `log`, without waiting for it: its first
+    // line names the failure ("FFmpeg stopped: " and failureLine), then the
+    // log's bounded tail (shownText), so that no output, however long, holds
+    // the window up; it opens scrolled to the end, the cursor there.
     static WindowFFmpegLog* showLog(const QString& log);
     // The last MaxShownCharacters of the log, each line longer than
     // MaxShownLineCharacters cut in its middle; what is left out is said.
     static QString shownText(const QString& log);
     static constexpr qsizetype MaxShownCharacters = 256 * 1024;
     static constexpr qsizetype MaxShownLineCharacters = 8 * 1024;
+    // The line of ffmpeg's output that names its failure: the last one that
+    // tells an error, else the last line; empty for an empty log.
+    static QString failureLine(const QString& log);
 
     static constexpr int DesignWidth = 780;
     static constexpr int DesignHeight = 386;

@@ -161,13 +161,19 @@ void MainWindow::CanvasLeftPane_MouseMove(int x, int y)
     Q_UNUSED(x);
     if (LeftPaneBusy)
         return;
+    QString tip;
     for (const PaneEntry& entry : kPaneEntries) {
         const bool inside = y >= entry.bandFirst && y <= entry.bandLast;
+        if (inside)
+            tip = &entry == &kPaneEntries[2] && AnyItemConverting() ? QStringLiteral("Stop")
+                                                                     : QString::fromLatin1(entry.caption);
         if (this->*entry.flag != inside) {
             this->*entry.flag = inside;
             CanvasLeftPane->invalidate();
         }
     }
+    // The narrow pane shows icons only: each one's caption is its tip.
+    CanvasLeftPane->setToolTip(tip);
 }
 
 void MainWindow::CanvasLeftPane_MouseExit()

@@ -292,9 +292,9 @@ void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
     try {
         File start = item.outputFile;
         if (!start)
-            start = GetOutputFile(item.sourcePath, row, prefs().PrefOutputFolderSameAsSource);
+            start = GetOutputFile(item.sourcePath, row, OutputFolderSameAsSource(item));
         QString folder;
-        if (prefs().PrefOutputFolderSameAsSource) {
+        if (OutputFolderSameAsSource(item)) {
             if (item.sourcePath && item.sourcePath->parent())
                 folder = item.sourcePath->parent()->path();
         } else if (item.outputFile && item.outputFile->parent()) {

@@ -535,7 +535,7 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
     if (item->outputFile)
         return item->outputFile->nameWithoutExtension() + item->EncodeFileExtension;
 
-    const bool sameAsSource = prefs().PrefOutputFolderSameAsSource;
+    const bool sameAsSource = OutputFolderSameAsSource(*item);
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
     const QString destination = item->destinationPath ? item->destinationPath->path() : QString();
     QString folder = destination;
@@ -557,7 +557,7 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
 
     QString name;
     try {
-        const File proposal = GetOutputFile(item->sourcePath, row, prefs().PrefOutputFolderSameAsSource);
+        const File proposal = GetOutputFile(item->sourcePath, row, sameAsSource);
         if (proposal)
             name = proposal->nameWithoutExtension() + item->EncodeFileExtension;
     } catch (const std::exception&) {

@@ -1,5 +1,7 @@
 #include "ui/main/main_window.h"
 
+#include "controls/single_window.h"
+
 #include "app/file_types.h"
 #include "app/fonts.h"
 #include "app/startup_marks.h"
@@ -20,6 +22,7 @@
 #include "tools/ui/dropped_files.h"
 #include "ui/aux/window_update.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -101,6 +104,8 @@ MainWindow* MainWindow::existing()
 MainWindow::MainWindow() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("MainWindow"));
+    // This window and every one opened after it open within their screen.
+    keepWindowsOnScreen();
     m_anchors = new Anchors(this);
     Layout();
     CreateControls();
@@ -126,7 +131,12 @@ MainWindow::MainWindow() : QWidget(nullptr)
     m_searchDelay = new QTimer(this);
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(500);
-    connect(m_searchDelay, &QTimer::timeout, this, &MainWindow::SearchMenuContent);
+    connect(m_searchDelay, &QTimer::timeout, this, [this] {
+        // A dialog opened meanwhile (Add Files, a message) keeps the keys:
+        // no results pop up over it.
+        if (!QApplication::activeModalWidget())
+            SearchMenuContent();
+    });
 
     // The engine, the import, the executable routines and the job starters
     // report to this window while it exists.
@@ -381,8 +391,8 @@ void MainWindow::_CreateControls1()
     connect(PushButton1, &QPushButton::clicked, this, &MainWindow::PushButton1_Action);
 
     Label3 = makeLabel("Label3",
-                       QStringLiteral("When you want to encode media files, the optional FFmpeg.exe file needs to be "
-                                      "installed."),
+                       QStringLiteral("When you want to encode media files, the optional ffmpeg executable needs to "
+                                      "be installed."),
                        font(), 0x000000, Qt::AlignHCenter | Qt::AlignTop, true);
     place(Label3, noFFmpegPage, 772, 156, 208, 61, L | T | R);
 

@@ -385,6 +385,7 @@ public:
         QWidget* parent = watch && watch->isVisible() ? static_cast<QWidget*>(watch) : &w;
         showPassingMessage(parent, QApplication::applicationDisplayName(), message);
     }
+    void refreshBatchList() override { RefreshBatchList(); }
 
 private:
     MainWindow& w;

@@ -13,6 +13,8 @@
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QTimer>
 
@@ -93,6 +95,31 @@ QMenu* MainWindow::searchMenu() const
     return m_searchMenu;
 }
 
+namespace {
+
+// Closes the results when a dialog shows: the dialog gets the keys, and the
+// results do not stand over it.
+class CloseOnDialog : public QObject {
+public:
+    explicit CloseOnDialog(QMenu* menu) : QObject(menu), m_menu(menu) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched != m_menu && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && (qobject_cast<QDialog*>(widget) || widget->isModal()))
+                m_menu->close();
+        }
+        return false;
+    }
+
+private:
+    QMenu* m_menu;
+};
+
+} // namespace
+
 void MainWindow::SearchMenuContent()
 {
     if (m_searchMenu)
@@ -100,6 +127,7 @@ void MainWindow::SearchMenuContent()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("SearchResultsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    new CloseOnDialog(menu);
     m_searchMenu = menu;
 
     // The text as it stands, blanks included; an empty text is in every row.

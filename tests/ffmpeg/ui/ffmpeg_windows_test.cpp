@@ -204,7 +204,7 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     add.SelectFFmpeg();
     EXPECT_TRUE(add.addFFmpegPath.isEmpty());
     EXPECT_FALSE(add.isVisible());
-    EXPECT_EQ(chooserTitles, QStringList{QStringLiteral("Choose a working FFmpeg.exe file.")});
+    EXPECT_EQ(chooserTitles, QStringList{QStringLiteral("Choose a working ffmpeg executable.")});
 
     // A script that prints nothing is refused, the list stays empty.
     add.prepareFor(script(path(QStringLiteral("silent")), ""));

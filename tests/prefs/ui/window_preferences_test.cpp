@@ -127,7 +127,7 @@ TEST_F(PreferencesWindowTest, CreatedHiddenWithTheDesignTimeValues)
     EXPECT_EQ(w.size(), QSize(550, 600));
     EXPECT_EQ(w.PrefMaxBatchThreads->selectedText(), QStringLiteral("1"));
     EXPECT_EQ(w.PrefCoreSelecting->selectedText(), QStringLiteral("FFmpeg default use of CPU Cores"));
-    EXPECT_EQ(w.PrefPreviewPlayer->selectedText(), QStringLiteral("WM Player"));
+    EXPECT_EQ(w.PrefPreviewPlayer->selectedText(), QStringLiteral("FFplay"));
     EXPECT_EQ(w.PrefSubsCharsetEncoding->selectedText(), QStringLiteral("UTF-8"));
     EXPECT_EQ(w.PrefSubsCharsetEncoding->rowCount(), 98);
     EXPECT_EQ(w.PrefSubsAutoAdding->selectedText(), QStringLiteral("Ask to Add as Soft or Hard burning subtitles"));

@@ -6,6 +6,7 @@
 
 #include "media/import_driver.h"
 #include "prefs/preferences.h"
+#include "prefs/settings_file.h"
 #include "support/test_support.h"
 #include "controls/owner_draw_list.h"
 
@@ -159,7 +160,7 @@ TEST_F(WatchWindowTest, TheBoxesSwitchWatchingTheMainWindowAndTheStacking)
     EXPECT_TRUE(controller().enabled());
     watch().CheckBoxEnableWatchFolder->setChecked(false);
     EXPECT_FALSE(controller().enabled());
-    EXPECT_FALSE(prefs().PrefStartEncodingAfterAddingFiles);
+    EXPECT_TRUE(prefs().PrefStartEncodingAfterAddingFiles) << "the user's, untouched";
     EXPECT_TRUE(window->isVisible()) << "watching off brings the main window back";
     watch().CheckBox2->setChecked(false);
     EXPECT_TRUE(window->isVisible());
@@ -346,8 +347,8 @@ TEST_F(WatchEncodeTest, HostileFileNamesAreEncodedAsFilesAndRunNothing)
 TEST_F(WatchEncodeTest, AnOutputWrittenIntoTheWatchedFolderIsNotEncodedAgain)
 {
     const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
-    // Ticked again after watching began.
-    prefs().PrefOutputFolderSameAsSource = true;
+    // The user's destination folder is the watched folder.
+    OutputPath = makeFile(in);
     ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
     ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/clip.mov")));
     scanFolders();
@@ -360,6 +361,168 @@ TEST_F(WatchEncodeTest, AnOutputWrittenIntoTheWatchedFolderIsNotEncodedAgain)
     EXPECT_EQ(controller().pendingFiles().size(), 1u);
     EXPECT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(QDir(in).entryList(QDir::Files).size(), 2) << "the clip and its one output";
+}
+
+
+TEST_F(WatchEncodeTest, WatchingGoesWithTheFilesItSendsAndAQuitLeavesThePreferencesAsTheUserSetThem)
+{
+    // The user's: no start after adding, the editor, outputs beside their
+    // sources.
+    prefs().PrefStartEncodingAfterAddingFiles = false;
+    prefs().PrefEditCommandLine = true;
+    prefs().PrefOutputFolderSameAsSource = true;
+    prefs().PrefShowPassthruWizard = false;
+    SavePreferences();
+    const QByteArray before = readAll(settingsFilePath());
+    ASSERT_FALSE(before.isEmpty());
+
+    // A clip the user added by hand waits, idle.
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("mine.mov"))));
+    FilesToImport = {makeFile(dir.filePath(QStringLiteral("mine.mov")))};
+    ImportFilesToBatch();
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr mine = BatchItems.at(0);
+
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("sent.mov"))));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("sent.mov")), in + QStringLiteral("/sent.mov")));
+    scanFolders();
+    for (int i = 0; i < 5; ++i) {
+        tick();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    }
+    ASSERT_EQ(BatchItems.count(), 2);
+    const BatchItemPtr sent = BatchItems.at(1);
+    EXPECT_TRUE(sent->fromWatchFolder);
+    EXPECT_FALSE(mine->fromWatchFolder);
+    // Started without the editor (it would have asked), its output in the
+    // destination folder, not in the watched one.
+    ASSERT_TRUE(runEventsUntil([&] { return sent->IsConverted; }, 120000));
+    EXPECT_TRUE(sent->outputFile->path().startsWith(dir.filePath(QStringLiteral("out")) + QLatin1Char('/')))
+        << sent->outputFile->path().toStdString();
+    EXPECT_GT(duration(sent->outputFile->path()), 0.5);
+    EXPECT_EQ(mine->status, StatusIdle) << "only what the folder sent starts";
+    EXPECT_FALSE(mine->IsConverted);
+    EXPECT_EQ(mine->Encoding_Progress, 0);
+
+    // Quit while watching: the file holds what the user set.
+    EXPECT_TRUE(controller().enabled());
+    EXPECT_FALSE(window->Event_CancelClose(true));
+    const QList<QByteArray> after = readAll(settingsFilePath()).split('\n');
+    const QList<QByteArray> lines = before.split('\n');
+    ASSERT_EQ(after.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(after[i], lines[i]);
+}
+
+TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarlierOutput)
+{
+    // A 4 s MPEG-TS, written in two halves with a pause, the file closed
+    // in between.
+    const QString made = dir.filePath(QStringLiteral("made.ts"));
+    QStringList args = videoSource(4);
+    args << audioSource(4).mid(2) << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-c:a")
+         << QStringLiteral("aac") << QStringLiteral("-f") << QStringLiteral("mpegts") << QStringLiteral("-y") << made;
+    ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")), args), 0);
+    const QByteArray whole = readAll(made);
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    const QString clip = in + QStringLiteral("/clip.ts");
+    write(in, QStringLiteral("clip.ts"), whole.left(whole.size() / 2));
+    scanFolders();
+    ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
+    const QString output = BatchItems.at(0)->outputFile->path();
+    EXPECT_NEAR(duration(output), 2.0, 0.3) << "the half";
+
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(whole.mid(whole.size() / 2));
+    file.close();
+    // Seen changed, settled, sent again; the earlier item goes.
+    for (int i = 0; i < 6; ++i) {
+        tick();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    }
+    ASSERT_TRUE(runEventsUntil([] { return BatchItems.count() == 1 && BatchItems.at(0)->IsConverted; }, 120000))
+        << statuses().join(QLatin1Char(',')).toStdString();
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(item->outputFile->path(), output) << "the earlier output replaced";
+    EXPECT_NEAR(duration(output), 4.0, 0.3);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(controller().log().count(QStringLiteral("Changed after it was sent: sent again, replacing ")
+                                       + QDir::toNativeSeparators(output)),
+              1)
+        << controller().log().toStdString();
+    EXPECT_EQ(controller().log().count(QStringLiteral("Sent to Kestrova for encoding")), 2);
+    // Unchanged from then on: not sent a third time.
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ(controller().log().count(QStringLiteral("Sent to Kestrova for encoding")), 2);
+}
+
+TEST_F(WatchEncodeTest, FilesThatCameWhileTheProgramWasClosedAreSentWhenItWatchesAgain)
+{
+    const QString in = emptyFolder(QStringLiteral("in"));
+    addFolder(in);
+    controller().WatchFolder[0]->WatchFolderPreset = QStringLiteral("MP4 Container [.mp4]");
+    controller().saveWatchFolder1();
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+    // Listed while the program ran, not sent: it stays as it is.
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/before.mov")));
+    scanFolders();
+    ASSERT_EQ(statuses(), QStringList{"Added"});
+
+    // The program ends (the window with it) ...
+    delete WindowWatchFolderNew::existing();
+    WatchFoldersLoaded = false;
+    watchers.clear();
+    // ... and a file comes meanwhile.
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/while closed.mov")));
+
+    // The next run.
+    ASSERT_EQ(controller().WatchFolder.size(), 1u);
+    watch().CheckBoxEnableWatchFolder->setChecked(true);
+    scanFolders();
+    ASSERT_EQ(controller().pendingFiles().size(), 1u);
+    EXPECT_EQ(controller().pendingFiles()[0].path, in + QStringLiteral("/while closed.mov"));
+    ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(BatchItems.at(0)->sourcePath->name(), QStringLiteral("while closed.mov"));
+    // Nothing new since: nothing more is listed after another start.
+    delete WindowWatchFolderNew::existing();
+    WatchFoldersLoaded = false;
+    watchers.clear();
+    ASSERT_EQ(controller().WatchFolder.size(), 1u);
+    scanFolders();
+    EXPECT_TRUE(controller().pendingFiles().empty());
+}
+
+TEST_F(WatchEncodeTest, AFileThatIsNotMediaGoesIntoTheLogAndTheNextClipGoesOn)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/a.mov")));
+    write(in, QStringLiteral("fake.mp4"), QByteArray(4096, 'x'));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/z.mov")));
+    scanFolders();
+    ASSERT_EQ(controller().pendingFiles().size(), 3u);
+    for (int i = 0; i < 9; ++i) {
+        tick();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    }
+    ASSERT_TRUE(runEventsUntil(
+        [] {
+            return BatchItems.count() == 2
+                   && std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& i) { return i->IsConverted; });
+        },
+        120000))
+        << statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(BatchItems.at(1)->sourcePath->name(), QStringLiteral("z.mov"));
+    const QString log = controller().log();
+    EXPECT_EQ(log.count(QStringLiteral("Not a media file: fake.mp4")), 1) << log.toStdString();
+    EXPECT_GT(log.indexOf(QStringLiteral("Not a media file: fake.mp4")),
+              log.indexOf(QStringLiteral("fake.mp4\nSent to Kestrova")));
+    EXPECT_EQ(readAll(WatchFilePath(WatchLogFileName)), log.toUtf8());
 }
 
 } // namespace

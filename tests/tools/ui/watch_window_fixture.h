@@ -21,7 +21,7 @@ protected:
     {
         MainWindowToolsTest::SetUp();
         // A test may have left a folder in a file's place.
-        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName}) {
+        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName, WatchKnownFileName}) {
             QDir(WatchFilePath(name)).removeRecursively();
             QFile::remove(WatchFilePath(name));
         }

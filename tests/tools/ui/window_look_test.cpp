@@ -360,7 +360,7 @@ TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)
         services.timersRun = false;
         return services;
     });
-    for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName})
+    for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName, WatchKnownFileName})
         QFile::remove(WatchFilePath(name));
     QDir(dir.path()).mkdir(QStringLiteral("watched"));
     writeText(QStringLiteral("not a folder"), QStringLiteral("x"));

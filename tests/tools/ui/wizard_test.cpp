@@ -4,6 +4,7 @@
 #include "tools_ui_fixture.h"
 
 #include "cmdline/command_line_builder.h"
+#include "controls/single_window.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "tools/ui/thumbnail_canvas.h"
@@ -11,6 +12,7 @@
 #include "tools/ui/window_wizzard.h"
 
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -100,6 +102,10 @@ TEST_F(WizardTest, AFreshWizardIsInItsDesignState)
 
 TEST_F(WizardTest, EnterSkipsWhileEscapeAndClosingDoNothing)
 {
+    // A screen with room for the place the wizard computes beside the main
+    // window (it would be moved onto a smaller one).
+    setAvailableAreaForTesting(QRect(-1000, -1000, 4000, 3000));
+    const auto screenBack = qScopeGuard([] { setAvailableAreaForTesting({}); });
     auto item = askingItem(QStringLiteral("MP4"));
     item->video()->codec = QStringLiteral("PassThru");
     bool checked = false;

@@ -112,7 +112,12 @@ TEST_F(CommandLineEditorTest, UseRunsTheLineAndAnEditedLineThatFailsOpensOneErro
     EXPECT_EQ(log->windowTitle(), QStringLiteral("FFmpeg Error Log"));
     EXPECT_TRUE(log->isVisible());
     EXPECT_TRUE(log->ffmpegErrorTxt->isReadOnly());
-    EXPECT_EQ(log->ffmpegErrorTxt->toPlainText(), terminalText(item));
+    // The output, under a first line that names the failure.
+    EXPECT_EQ(log->ffmpegErrorTxt->toPlainText(),
+              QStringLiteral("FFmpeg stopped: ") + WindowFFmpegLog::failureLine(terminalText(item))
+                  + QStringLiteral("\n\n") + terminalText(item));
+    EXPECT_TRUE(WindowFFmpegLog::failureLine(terminalText(item)).contains(QStringLiteral("ncoder")))
+        << WindowFFmpegLog::failureLine(terminalText(item)).toStdString();
 
     // A second failure gives a second window; the first keeps its text.
     const QString firstLog = log->ffmpegErrorTxt->toPlainText();

@@ -3,6 +3,10 @@
 
 #include "aux_fixture.h"
 
+#include "controls/single_window.h"
+
+#include <QScopeGuard>
+
 #include "ui/aux/media_info_report.h"
 #include "ui/aux/media_info_window.h"
 
@@ -69,6 +73,9 @@ TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileWithAHostileNameFillsANewWindow
 {
     if (findTool(QStringLiteral("mediainfo")).isEmpty() || !haveFFmpeg())
         GTEST_SKIP() << "mediainfo or ffmpeg is not installed";
+    // A screen with room for the second window beside the first.
+    setAvailableAreaForTesting(QRect(0, 0, 1920, 1080));
+    const auto screenBack = qScopeGuard([] { setAvailableAreaForTesting({}); });
     MainWindow::instance();
     const QString clip = m_dir.filePath(QStringLiteral("-a \"b\" $(id); c.mp4"));
     ASSERT_TRUE(makeTestClip(clip));

@@ -558,7 +558,8 @@ TEST_F(FilterWindowTest, FocusVisitsEachPagesControlsInTheirOrder)
         }
         EXPECT_EQ(visited, expected);
     }
-    // Sliders, labels and the edge fields take no focus from the keyboard.
+    // Sliders, labels and the edge fields take no focus from the keyboard
+    // (a click gives a slider the keys).
     EXPECT_FALSE(w.Convert_FilterAutoCropThreshold->focusPolicy() & Qt::TabFocus);
     EXPECT_FALSE(w.Convert_FilterCropTop->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(w.PushButton5->focusPolicy() & Qt::TabFocus);

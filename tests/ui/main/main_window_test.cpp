@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -276,6 +277,24 @@ TEST_F(MainWindowTest, ThePaneToggleSwitchesWideAndNarrowAndRestoresExactly)
     EXPECT_EQ(placeOf(window.PagePanel1), narrowCentre);
     EXPECT_EQ(placeOf(window.BatchListBox), narrowList);
     EXPECT_EQ(window.CanvasLeftPane->width(), 50);
+}
+
+TEST_F(MainWindowTest, TheNarrowPanesIconsTellTheirCaptions)
+{
+    MainWindow& window = MainWindow::instance();
+    window.show();
+    ASSERT_EQ(window.CanvasLeftPane->width(), 50);
+    struct Tip {
+        int y;
+        const char* caption;
+    };
+    for (const Tip& t : {Tip{20, "Add Files"}, Tip{75, "Remove All"}, Tip{120, "Start All"}, Tip{380, "Extract Sub"},
+                         Tip{450, ""}}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, t.y), window.CanvasLeftPane->mapToGlobal(QPointF(20, t.y)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.CanvasLeftPane, &move);
+        EXPECT_EQ(window.CanvasLeftPane->toolTip(), QLatin1String(t.caption)) << t.y;
+    }
 }
 
 TEST_F(MainWindowTest, TheRowHeightToggleAlternates)

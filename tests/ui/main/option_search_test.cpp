@@ -6,6 +6,7 @@
 #include "controls/page_panel.h"
 #include "ui/main/search_field.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -147,6 +148,41 @@ TEST_F(OptionSearchTest, RowsWithoutAWindowOpenNothingButEmptyTheField)
         EXPECT_FALSE(WindowSettings::existing());
         EXPECT_FALSE(WindowAdvancedSettings::existing());
     }
+}
+
+TEST_F(OptionSearchTest, TheResultsCloseOnEscapeAndForADialogAndNeverPopOverOne)
+{
+    window->show();
+    // Escape closes them.
+    search(QStringLiteral("crf"));
+    ASSERT_EQ(resultMenus(), 1);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window->searchMenu(), &escape);
+    runPendingEvents();
+    EXPECT_EQ(resultMenus(), 0);
+
+    // A dialog that opens (Add Files, a message) closes them.
+    search(QStringLiteral("crf"));
+    ASSERT_EQ(resultMenus(), 1);
+    QDialog dialog(window);
+    dialog.show();
+    runPendingEvents();
+    EXPECT_EQ(resultMenus(), 0);
+
+    // A search whose delay ends while a dialog holds the keys shows nothing.
+    dialog.hide();
+    dialog.setModal(true);
+    SearchField* field = window->SearchField1;
+    field->setText(QStringLiteral("gop"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"));
+    QApplication::sendEvent(field, &release);
+    ASSERT_TRUE(window->searchPending());
+    dialog.show();
+    ASSERT_TRUE(QApplication::activeModalWidget() == &dialog);
+    ASSERT_TRUE(runEventsUntil([this] { return !window->searchPending(); }, 5000));
+    runPendingEvents();
+    EXPECT_EQ(resultMenus(), 0);
+    dialog.hide();
 }
 
 } // namespace
