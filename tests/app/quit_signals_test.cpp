@@ -160,7 +160,8 @@ TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
     startProgram();
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
     ASSERT_TRUE(program.waitForFinished(5000));
-    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 2000));
+    // ffmpeg is killed with it, not left to finish its file.
+    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 500));
 }
 
 TEST(QuitSignals, TheHandlerOnlyPassesTheSignalOnToTheEventLoop)
