@@ -4,9 +4,14 @@
 
 #include "batch_list_fixture.h"
 
+#include "engine/main_engine.h"
 #include "media/import_driver.h"
+#include "platform/command_text.h"
+#include "ui/main/paint_helpers.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -476,6 +481,7 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
     items[0]->status = StatusQueued;
     ++RunningJobCount;
     startJob(items[0]);
+    UpdateFileCountLabel(); // as the scheduler does after each start
     EXPECT_FALSE(items[0]->failure.isSet());
     EXPECT_EQ(window->filecountLabel->text().contains(QStringLiteral("Failed")), false);
     ASSERT_TRUE(runUntil([&] { return ended(items[0]); }));
