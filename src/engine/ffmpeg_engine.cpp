@@ -690,6 +690,8 @@ void FFmpegEngine::onePass()
     setEncodingStatus();
     item.StatusText = QStringLiteral("Processing to ") + item.EncodePresetName;
     item.Encoding_Progress = 0;
+    // Only the encode's own report tells what the job writes.
+    outputHeads_.clear();
     prependOptions(item.encode_FFmpegCommandLine, blackSS_);
     prependOptions(item.encode_FFmpegCommandLine, blackT_);
     item.EncodeTerminalOutput = terminalHeader(item.encode_FFmpegCommandLine);
@@ -787,6 +789,7 @@ void FFmpegEngine::finalPass()
     item.StatusText = QStringLiteral("Encoding Pass two..");
     item.Encoding_Progress = 0;
     progressvalue = 0;
+    outputHeads_.clear();
     item.EncodeTerminalOutput += terminalHeader(item.encode_FFmpegCommandLine);
     QStringList args;
     QProcessEnvironment env;

@@ -95,10 +95,10 @@ public:
 
     // The files this job was to write, for the check at its successful
     // ending: the files ffmpeg reported opening for output in the job's
-    // last run that reported any (the packaged DASH files it removed left
-    // out, its manifest added); without such a report, the item's output
-    // file when its line names it. A job kind with outputs of its own
-    // replaces it.
+    // encode run (in a job of another kind, the last run that reported
+    // any), the packaged DASH files it removed left out and its manifest
+    // added; without such a report, the item's output file when the line
+    // names it. A job kind with outputs of its own replaces it.
     virtual QStringList expectedOutputs() const;
     // A short reason for the row of a failed job: the failure this job
     // noted itself, else the last of ffmpeg's own messages of its last
