@@ -5,14 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QUrl>
 
 #include <map>
-#include <memory>
 #include <set>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrova {
 
@@ -41,12 +42,14 @@ QString& journalPath()
     return path;
 }
 
-// Held while this program owns the journal: a second instance running at
-// the same time neither cleans up nor writes it.
-std::unique_ptr<QLockFile>& journalLock()
+// The journal kept open with an exclusive lock while this program owns
+// it: a second instance running at the same time neither cleans up nor
+// writes it. The system drops the lock when the program ends, however it
+// ends.
+int& journalLockFd()
 {
-    static std::unique_ptr<QLockFile> lock;
-    return lock;
+    static int fd = -1;
+    return fd;
 }
 
 QByteArray encodedPath(const QString& path)
@@ -145,12 +148,14 @@ ReservationCleanUp openReservationJournal(const QString& path)
 {
     ReservationCleanUp cleanUp;
     closeReservationJournal();
-    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-    // Never taken over by age: only the death of its holder frees it.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
         return cleanUp;
-    journalLock() = std::move(lock);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return cleanUp;
+    }
+    journalLockFd() = fd;
     struct Entry {
         quint64 device = 0;
         quint64 inode = 0;
@@ -202,7 +207,10 @@ ReservationCleanUp openReservationJournal(const QString& path)
 void closeReservationJournal()
 {
     journalPath().clear();
-    journalLock().reset();
+    if (journalLockFd() >= 0) {
+        ::close(journalLockFd());
+        journalLockFd() = -1;
+    }
 }
 
 QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp)
@@ -246,6 +254,9 @@ void releaseAllOutputReservations()
 void forgetOutputReservations()
 {
     reservations().clear();
+    // A fresh module state has no journal open either (what the journal
+    // holds stays for the next start that opens it).
+    closeReservationJournal();
 }
 
 void TakeOffQueue(batchObject& item)

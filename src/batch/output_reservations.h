@@ -28,7 +28,8 @@ bool releaseOutputReservation(const QString& path);
 void releaseOutputReservations(const batchObject& item);
 // Every reservation still empty (the program ends).
 void releaseAllOutputReservations();
-// Forgets every reservation without touching a file (a fresh module state).
+// Forgets every reservation without touching a file (a fresh module
+// state); an open journal is closed as it stands.
 void forgetOutputReservations();
 
 // ---- The journal ----

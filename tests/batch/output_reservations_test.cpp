@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -166,9 +169,10 @@ TEST_F(OutputReservations, TheJournalOfARunningInstanceIsLeftAlone)
     }();
     ASSERT_FALSE(before.isEmpty());
     // The other instance keeps its lock; this one starts.
-    QLockFile other(journal + QStringLiteral(".lock"));
     closeReservationJournal();
-    ASSERT_TRUE(other.tryLock(0));
+    const int other = ::open(QFile::encodeName(journal).constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
     EXPECT_FALSE(openReservationJournal(journal).any());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("theirs.mov"))));
     noteOutputReservation(make("mine.mov"));
@@ -176,4 +180,5 @@ TEST_F(OutputReservations, TheJournalOfARunningInstanceIsLeftAlone)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     closeReservationJournal();
+    ::close(other);
 }
