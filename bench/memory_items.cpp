@@ -1,13 +1,19 @@
 // Imports N generated one-second clips through the import path and prints
 // the resident memory the batch holds per item, and what the thumbnails
 // alone take of it. With --window the program's main window is up (offscreen)
-// and shows the batch, as in a real import.
+// and shows the batch, as in a real import. With --jobs (the window up as
+// well) every item is then encoded through the start path and the
+// scheduler, four at once, and the figure is what the finished jobs keep
+// per item on top of the import.
 //
-//   bench_memory_items [item count, default 1000] [--window]
+//   bench_memory_items [item count, default 1000] [--window] [--jobs]
 
 #include "import_support.h"
 
+#include "batch/module_state.h"
+#include "cmdline/encode_starter.h"
 #include "media/import_driver.h"
+#include "prefs/preferences.h"
 #include "ui/main/main_window.h"
 
 #include <QFile>
@@ -41,7 +47,8 @@ int main(int argc, char** argv)
     bench::useOffscreenPrivateHome(home);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    const bool withWindow = args.contains(QStringLiteral("--window"));
+    const bool withJobs = args.contains(QStringLiteral("--jobs"));
+    const bool withWindow = withJobs || args.contains(QStringLiteral("--window"));
     int count = 1000;
     for (const QString& arg : args) {
         if (!arg.startsWith(QLatin1String("--")))
@@ -87,11 +94,37 @@ int main(int argc, char** argv)
     for (qint64 i = 1; i <= BatchItems.lastIndex(); ++i)
         pictures += double(BatchItems.at(i)->screenshot.encodedSize()) / 1024.0;
 
+    double finished = after;
+    int converted = 0;
+    if (withJobs) {
+        prefs().PrefMaxBatchThreads = 3; // four jobs at once
+        prefs().PrefOutputFolderSameAsSource = true;
+        for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
+            StartItemEncoding(i);
+        while (AnyItemConvertingOrQueued())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // What the last endings released goes on the next turns.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        malloc_trim(0);
+        finished = residentKb();
+        for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
+            converted += BatchItems.at(i)->IsConverted ? 1 : 0;
+    }
+
     std::printf("%s\n", withWindow ? "with the main window" : "without a window");
     std::printf("items imported:       %lld (of %d clips)\n", static_cast<long long>(BatchItems.count()), count);
     std::printf("resident, one item:   %.1f MB\n", before / 1024.0);
     std::printf("resident, all items:  %.1f MB\n", after / 1024.0);
     std::printf("per item:             %.1f KB\n", added > 0 ? (after - before) / double(added) : 0.0);
     std::printf("thumbnails per item:  %.1f KB\n", added > 0 ? pictures / double(added) : 0.0);
-    return BatchItems.count() == count ? 0 : 2;
+    if (withJobs) {
+        const double items = double(BatchItems.count());
+        std::printf("jobs converted:       %d\n", converted);
+        std::printf("resident, jobs done:  %.1f MB\n", finished / 1024.0);
+        std::printf("kept per finished job: %.1f KB\n", (finished - after) / items);
+        std::printf("per item in all:      %.1f KB\n", (finished - before) / double(qMax<qint64>(added, 1)));
+    }
+    return BatchItems.count() == count && (!withJobs || converted == count) ? 0 : 2;
 }

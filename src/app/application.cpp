@@ -3,6 +3,7 @@
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
+#include "app/messages.h"
 #include "app/startup_marks.h"
 #include "platform/network_status.h"
 #include "app/theme.h"
@@ -132,6 +133,9 @@ void RunApplicationOpen(StartupWindow& window)
     RemoveStaleSaveTemporaries();
     LoadPreferences();
     startupMark("settings read");
+    // Before anything is reserved: what a program that died left behind.
+    const ReservationCleanUp cleanUp =
+        openReservationJournal(QDir(platform::userDataFolder()).filePath(QStringLiteral("reservations.journal")));
 
     if (!CurrentFFmpegExecutable)
         window.showInstallPage();
@@ -145,6 +149,13 @@ void RunApplicationOpen(StartupWindow& window)
             window.armUpdateCheck();
         startupMark("network check");
     });
+    if (cleanUp.any()) {
+        window.afterFirstFrame([cleanUp] {
+            ShowMessage(QStringLiteral("Kestrova did not close normally last time. The output files its jobs left "
+                                       "unfinished have been removed."),
+                        reservationCleanUpMessage(cleanUp));
+        });
+    }
 }
 
 bool NotifyGuarded(QApplication* app, QObject* receiver, QEvent* event)
@@ -207,6 +218,7 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     const int code = app.exec();
     window.close();
     releaseAllOutputReservations();
+    closeReservationJournal();
     return code;
 }
 

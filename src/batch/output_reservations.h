@@ -13,6 +13,7 @@
 #include "records/records.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kestrova {
 
@@ -27,8 +28,33 @@ bool releaseOutputReservation(const QString& path);
 void releaseOutputReservations(const batchObject& item);
 // Every reservation still empty (the program ends).
 void releaseAllOutputReservations();
-// Forgets every reservation without touching a file (a fresh module state).
+// Forgets every reservation without touching a file (a fresh module
+// state); an open journal is closed as it stands.
 void forgetOutputReservations();
+
+// ---- The journal ----
+// While a journal is open, each reservation, each start of a run that
+// writes a reserved file and each end of a reservation is appended to it
+// (one line each). A program that dies leaves the journal behind; the next
+// start reads it before anything is reserved and removes what the dead
+// program left: its reservations still empty, and the files of the runs
+// that were writing them (partial outputs nobody will finish). A file is
+// removed only while it is the very file this program created (the same
+// device and inode), never one that took its name since.
+struct ReservationCleanUp {
+    QStringList emptyReservations; // removed: still empty
+    QStringList partialOutputs;    // removed: its run was writing it
+    bool any() const { return !emptyReservations.isEmpty() || !partialOutputs.isEmpty(); }
+};
+// Cleans up after the program that wrote the journal at `path`, if any,
+// and opens a new journal there.
+ReservationCleanUp openReservationJournal(const QString& path);
+// Stops journalling; the journal goes once no reservation is left.
+void closeReservationJournal();
+// A run begins writing the item's reserved output files.
+void noteOutputsBeingWritten(const batchObject& item);
+// The message of a clean-up for the user (empty when nothing was removed).
+QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp);
 
 // A queued item whose job has not started goes back to idle; its
 // reservation goes.

@@ -109,6 +109,7 @@ StartOutcome QueueItemInMode(qint64 index, const QString& mode, const std::funct
     // item counts as converted only once this run has succeeded.
     item->status = StatusQueued;
     item->IsConverted = false;
+    item->failure.clear();
     item->Encoding_Progress = 0;
     item->EncodedFileSize.clear();
     item->Encoding_FPS.clear();

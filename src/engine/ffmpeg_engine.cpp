@@ -6,6 +6,7 @@
 #include "engine/dash_manifest.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
+#include "engine/output_check.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <exception>
@@ -193,6 +195,7 @@ void FFmpegEngine::failJob(const QString& message)
     if (state_ != State::Running)
         return;
     item_->EncodeTerminalOutput += EOL() + message + EOL();
+    failureNote_ = message;
     hasError = true;
     state_ = State::Ended;
     emit ended();
@@ -251,6 +254,7 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     console_.reset();
     messages_.clear();
     runArguments_ = arguments;
+    runOutputHeads_.clear();
     auto run = std::make_shared<ActiveRun>();
     run->onChunk = std::move(onChunk);
     run->onEnd = std::move(onEnd);
@@ -306,6 +310,8 @@ void FFmpegEngine::finishRun(const std::shared_ptr<ActiveRun>& run, RunOutcome o
     outcome.stopped = run->stopped || stopRequested();
     if (active_ == run)
         active_.reset();
+    if (!runOutputHeads_.isEmpty())
+        outputHeads_ = runOutputHeads_;
     if (run->runner) {
         run->runner->disconnect(this);
         run->runner.release()->deleteLater();
@@ -375,7 +381,56 @@ void FFmpegEngine::readConsole(const QString& chunk, const std::function<void(co
             messages_ += line + QLatin1Char('\n');
         else if (kind.kind == ffmpeg::ConsoleLineKind::Status && onStatus)
             onStatus(line);
+        else if (kind.kind == ffmpeg::ConsoleLineKind::ReportHead && !kind.input)
+            noteOutputReport(line);
     });
+}
+
+void FFmpegEngine::noteOutputReport(const QString& line)
+{
+    if (line.startsWith(QLatin1String("Output #")))
+        runOutputHeads_.append(line);
+    else if (!runOutputHeads_.isEmpty())
+        runOutputHeads_.last() += QLatin1Char('\n') + line;
+}
+
+QStringList FFmpegEngine::expectedOutputs() const
+{
+    QStringList files;
+    for (const QString& head : outputHeads_) {
+        const QString file = reportedOutputFile(head);
+        if (!file.isEmpty() && !dashRemoved_.contains(file) && !files.contains(file))
+            files.append(file);
+    }
+    if (outputHeads_.isEmpty() && encodeRoad_ && item_->outputFile) {
+        // ffmpeg printed no report (a lowered log level): the item's own
+        // output is checked when the line writes it.
+        QStringList args;
+        QProcessEnvironment env;
+        QString error;
+        const QString own = item_->outputFile->path();
+        if (encodeCommand(item_->encode_FFmpegCommandLine, &args, &env, &error) && args.contains(own))
+            files.append(own);
+    }
+    if (!dashManifest_.isEmpty())
+        files.append(dashManifest_);
+    return files;
+}
+
+QString FFmpegEngine::failureSummary() const
+{
+    const auto lastLine = [](const QString& text) {
+        const QStringList lines = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+            if (!it->trimmed().isEmpty())
+                return it->trimmed();
+        }
+        return QString();
+    };
+    if (!failureNote_.isEmpty())
+        return lastLine(failureNote_);
+    const QString message = lastLine(messages_);
+    return message.isEmpty() ? lastLine(item_->EncodeTerminalOutput) : message;
 }
 
 bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
@@ -685,6 +740,8 @@ void FFmpegEngine::onePass()
     setEncodingStatus();
     item.StatusText = QStringLiteral("Processing to ") + item.EncodePresetName;
     item.Encoding_Progress = 0;
+    // Only the encode's own report tells what the job writes.
+    outputHeads_.clear();
     prependOptions(item.encode_FFmpegCommandLine, blackSS_);
     prependOptions(item.encode_FFmpegCommandLine, blackT_);
     item.EncodeTerminalOutput = terminalHeader(item.encode_FFmpegCommandLine);
@@ -782,6 +839,7 @@ void FFmpegEngine::finalPass()
     item.StatusText = QStringLiteral("Encoding Pass two..");
     item.Encoding_Progress = 0;
     progressvalue = 0;
+    outputHeads_.clear();
     item.EncodeTerminalOutput += terminalHeader(item.encode_FFmpegCommandLine);
     QStringList args;
     QProcessEnvironment env;
@@ -839,10 +897,14 @@ void FFmpegEngine::dashStep()
                     const QFileInfo after(manifest);
                     const bool written =
                         after.exists() && (!existedBefore || after.lastModified() != modifiedBefore);
-                    if (written && !outcome.failed() && !outcome.stopped && dashRemovesFiles(*item_)) {
-                        for (const QString& file : files) {
-                            if (QFileInfo::exists(file))
-                                QFile::remove(file);
+                    if (written && !outcome.failed() && !outcome.stopped) {
+                        dashManifest_ = manifest;
+                        if (dashRemovesFiles(*item_)) {
+                            for (const QString& file : files) {
+                                dashRemoved_.append(QDir::cleanPath(QDir::current().absoluteFilePath(file)));
+                                if (QFileInfo::exists(file))
+                                    QFile::remove(file);
+                            }
                         }
                     }
                     // A manifest asked for and not written fails the job.

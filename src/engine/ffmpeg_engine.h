@@ -93,6 +93,18 @@ public:
     QString blackDetectionSS() const { return blackSS_; }
     QString blackDetectionT() const { return blackT_; }
 
+    // The files this job was to write, for the check at its successful
+    // ending: the files ffmpeg reported opening for output in the job's
+    // encode run (in a job of another kind, the last run that reported
+    // any), the packaged DASH files it removed left out and its manifest
+    // added; without such a report, the item's output file when the line
+    // names it. A job kind with outputs of its own replaces it.
+    virtual QStringList expectedOutputs() const;
+    // A short reason for the row of a failed job: the failure this job
+    // noted itself, else the last of ffmpeg's own messages of its last
+    // run, else the last line of its log.
+    QString failureSummary() const;
+
     // Milliseconds the DASH step waits after the packaging run.
     void setDashSettleTime(int msecs) { dashSettleMs_ = msecs; }
 
@@ -149,6 +161,10 @@ protected:
     bool encodeRunFailed(const RunOutcome& outcome);
     // Marks the item as encoding, unless a stop request stands.
     void setEncodingStatus();
+
+    // Keeps the line's output report heads ("Output #0, ..., to '<name>':",
+    // the lines of a name with line breaks joined to it).
+    void noteOutputReport(const QString& line);
 
     // The VOB files of a DVD job, in order.
     std::vector<File> VOBFiles;
@@ -218,6 +234,13 @@ private:
     ffmpeg::ConsoleReader console_;
     QString messages_;
     QStringList runArguments_;
+    // The output report heads of the current run, and of the last run that
+    // had any.
+    QStringList runOutputHeads_;
+    QStringList outputHeads_;
+    QStringList dashRemoved_;
+    QString dashManifest_;
+    QString failureNote_;
 };
 
 } // namespace kestrova

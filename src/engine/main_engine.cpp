@@ -5,6 +5,7 @@
 #include "engine/after_job.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
+#include "engine/output_check.h"
 #include "engine/pass_log.h"
 #include "engine/work_files.h"
 
@@ -112,6 +113,8 @@ void MainEngine::Initialize()
     item.qValue = 0;
     item.IsConverting = true;
     item.IsConverted = false;
+    item.failure.clear();
+    noteOutputsBeingWritten(item);
     host.initTerminal(item_, item.outputFile ? item.outputFile->name() : QString(), batchNumber());
     host.repaintLeftPane();
 }
@@ -231,6 +234,10 @@ void MainEngine::errorEnding()
         host.showHint(terminalHints(log, 1));
     host.setTerminalText(item_, log);
     host.showErrorLog(log);
+    QString reason = failureReason_;
+    if (reason.isEmpty() && ffmpeg)
+        reason = ffmpeg->failureSummary();
+    item.failure.set(reason.isEmpty() ? QStringLiteral("Failed") : reason);
     endRun(false);
     host.repaintLeftPane();
     deleteMotionDataFile();
@@ -261,10 +268,26 @@ void MainEngine::successEnding()
 {
     EngineHost& host = engineHost();
     batchObject& item = *item_;
+    // ffmpeg's clean exit is not enough: an output that is gone or empty
+    // (its folder removed during the run) makes this the error ending, and
+    // the source stays where it is.
+    const QStringList outputs = ffmpeg ? ffmpeg->expectedOutputs() : QStringList();
+    if (!preview) {
+        const QString missing = missingOutputReason(outputs);
+        if (!missing.isEmpty()) {
+            item.EncodeTerminalOutput += EOL() + missing + EOL();
+            failureReason_ = missing;
+            errorEnding();
+            return;
+        }
+    }
     item.Encoding_Progress = 100;
     host.setTerminalText(item_, item.EncodeTerminalOutput);
-    if (item.outputFile)
-        keepOutputFile(item.outputFile->path());
+    for (const QString& output : outputs)
+        keepOutputFile(output);
+    // A reservation the run did not write (an edited line that wrote
+    // another name) goes now.
+    releaseOutputReservations(item);
     endRun(true);
     try {
         deleteMotionDataFile();

@@ -116,6 +116,8 @@ private:
     void lowerRunningJobCount();
 
     BatchItemPtr item_;
+    // The reason of a failure the ending found itself (an output missing).
+    QString failureReason_;
     Integer counter_ = 0;
     bool ended_ = false;
 };

@@ -63,7 +63,10 @@ void QuitSignals::readPipe()
 
 void endWithParent(long parentPid)
 {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // SIGKILL, not SIGTERM: on SIGTERM ffmpeg goes on finishing its file for
+    // seconds, and nobody reads that output any more (the next start
+    // removes the partial file).
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     // The parent may have gone before the request above took effect.
     if (::getppid() != pid_t(parentPid))
         ::_exit(1);

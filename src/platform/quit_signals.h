@@ -32,7 +32,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-// Given to every child process before it runs: it receives SIGTERM when the
+// Given to every child process before it runs: it receives SIGKILL when the
 // thread that started it ends, also when this program is killed outright,
 // so that no ffmpeg is left running on its own. Async-signal-safe (runs in
 // the child between fork and exec).

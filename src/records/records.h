@@ -103,6 +103,34 @@ private:
     quint64 m_value;
 };
 
+// The mark of an item whose last job failed, with the failure's short
+// reason for its row. Runtime state of the row, as the serial is: a copy of
+// an item has not failed, and assigning one item to another keeps the
+// target's mark.
+class JobFailureMark {
+public:
+    JobFailureMark() = default;
+    JobFailureMark(const JobFailureMark&) {}
+    JobFailureMark& operator=(const JobFailureMark&) { return *this; }
+
+    bool isSet() const { return m_set; }
+    const QString& reason() const { return m_reason; }
+    void set(const QString& reason)
+    {
+        m_set = true;
+        m_reason = reason;
+    }
+    void clear()
+    {
+        m_set = false;
+        m_reason.clear();
+    }
+
+private:
+    bool m_set = false;
+    QString m_reason;
+};
+
 // One batch item: its source, the facts probed from it, the output choices
 // and sub-records, the built command lines and the state of its job.
 struct batchObject {
@@ -116,6 +144,10 @@ struct batchObject {
     // destination folder, never beside its source in the watched folder.
     // Not a field either.
     bool fromWatchFolder = false;
+    // Not a field either: set by a job's error ending, cleared when the
+    // item is queued or started again (a job the user stopped has not
+    // failed).
+    JobFailureMark failure;
 
     // Element 0 of the one-element arrays; null when the array is empty.
     std::shared_ptr<GeneralObject> general() const { return first(EncodeGeneralObject); }

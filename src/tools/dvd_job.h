@@ -68,6 +68,11 @@ public:
 
     // The job's own folder (empty until the road begins).
     QString jobFolder() const { return jobFolder_; }
+    // The image is what the job writes; its VOB files are steps of it.
+    QStringList expectedOutputs() const override
+    {
+        return dvdisoFileName ? QStringList{dvdisoFileName->path()} : QStringList{};
+    }
 
 protected:
     void MakeISOCode() override;

@@ -4,6 +4,8 @@
 // process of this test, the whole program with its real start-up.
 
 #include "app/application.h"
+#include "app/dialogs.h"
+#include "app/fake_dialogs.h"
 #include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
 #include "ffmpeg/executables.h"
@@ -26,6 +28,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -79,6 +82,32 @@ int encodeUntilEnded(int argc, char** argv)
 
 const ChildMode encodeMode("encode-until-ended", &encodeUntilEnded);
 
+// The child of a later start: the whole program, which starts, shows its
+// first frame and quits; the messages it showed go to its output.
+class QuittingStartup : public MainWindowStartup {
+public:
+    void show() override
+    {
+        MainWindowStartup::show();
+        afterFirstFrame([] { QTimer::singleShot(300, [] { QCoreApplication::quit(); }); });
+    }
+};
+
+int startAndQuit(int argc, char** argv)
+{
+    static platform::FakeNetworkStatus offline(false);
+    platform::setNetworkStatusForTesting(&offline);
+    static FakeDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    QuittingStartup window;
+    const int code = RunProgram(argc, argv, window);
+    for (const QString& message : dialogs.messages)
+        std::printf("message: %s\n", message.toLocal8Bit().constData());
+    return code;
+}
+
+const ChildMode startMode("start-and-quit", &startAndQuit);
+
 // The ffmpeg processes that write into `folder`, wherever their parent is.
 std::vector<ProcessInfo> ffmpegWritingInto(const QString& folder)
 {
@@ -102,8 +131,7 @@ protected:
         ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mkv")), 30.0));
     }
 
-    // Starts the program and waits until its ffmpeg encodes.
-    void startProgram()
+    QProcessEnvironment programEnvironment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString home = dir.filePath(QStringLiteral("home"));
@@ -112,7 +140,13 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(env);
+        return env;
+    }
+
+    // Starts the program and waits until its ffmpeg encodes.
+    void startProgram()
+    {
+        program.setProcessEnvironment(programEnvironment());
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QCoreApplication::applicationFilePath(),
                       childModeArguments(QStringLiteral("encode-until-ended"),
@@ -160,7 +194,21 @@ TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
     startProgram();
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
     ASSERT_TRUE(program.waitForFinished(5000));
-    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 2000));
+    // ffmpeg is killed with it, not left to finish its file.
+    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out()).empty(); }, 500));
+    ASSERT_FALSE(QDir(out()).entryList(QDir::Files).isEmpty()) << "the partial output";
+
+    // The next start removes the partial output and says so once.
+    QProcess next;
+    next.setProcessEnvironment(programEnvironment());
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    next.start(QCoreApplication::applicationFilePath(), childModeArguments(QStringLiteral("start-and-quit"), {}));
+    ASSERT_TRUE(next.waitForFinished(30000));
+    const QByteArray log = next.readAll();
+    EXPECT_EQ(next.exitCode(), 0) << log.toStdString();
+    EXPECT_EQ(log.count("message: "), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("did not close normally")) << log.toStdString();
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files), QStringList());
 }
 
 TEST(QuitSignals, TheHandlerOnlyPassesTheSignalOnToTheEventLoop)

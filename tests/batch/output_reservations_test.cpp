@@ -6,7 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -90,4 +97,88 @@ TEST_F(OutputReservations, LeavingTheQueueRemovalAndTheProgramsEnd)
     EXPECT_TRUE(QFile::exists(other->outputFile->path()));
     releaseAllOutputReservations();
     EXPECT_FALSE(QFile::exists(other->outputFile->path()));
+}
+
+// A program that died leaves its journal: the next start removes its
+// reservations still empty and the files its running jobs were writing,
+// and nothing else, not even a file that has taken a reserved name since.
+TEST_F(OutputReservations, TheJournalCleansUpAfterAProgramThatDied)
+{
+    const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
+    EXPECT_FALSE(openReservationJournal(journal).any());
+
+    const QString never = make("never ran.mov");
+    const QString partial = make("partial\nname%.mov");
+    const QString finished = make("finished.mov");
+    const QString replaced = make("replaced.mov");
+    const QString released = make("released.mov");
+    const QString touched = make("touched.mov");
+    for (const QString& path : {never, partial, finished, replaced, released, touched})
+        noteOutputReservation(path);
+    batchObject running;
+    for (const QString& path : {partial, replaced}) {
+        running.outputFile = makeFile(path);
+        noteOutputsBeingWritten(running);
+    }
+    for (const QString& path : {partial, finished, touched}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data");
+    }
+    keepOutputFile(finished);
+    EXPECT_TRUE(releaseOutputReservation(released));
+    // The user's own file under a reserved name (another inode: both
+    // files exist at once before the rename).
+    const QString theirs = make("theirs.mov", "their data");
+    ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(replaced).constData()), 0);
+
+    // The program dies: nothing more is released.
+    closeReservationJournal();
+    forgetOutputReservations();
+
+    const ReservationCleanUp cleanUp = openReservationJournal(journal);
+    EXPECT_EQ(cleanUp.emptyReservations, QStringList{never});
+    EXPECT_EQ(cleanUp.partialOutputs, QStringList{partial});
+    for (const QString& gone : {never, partial, released})
+        EXPECT_FALSE(QFile::exists(gone)) << gone.toStdString();
+    for (const QString& stays : {finished, replaced, touched})
+        EXPECT_TRUE(QFile::exists(stays)) << stays.toStdString();
+    const QString message = reservationCleanUpMessage(cleanUp);
+    EXPECT_TRUE(message.contains(QStringLiteral("never ran.mov")));
+    EXPECT_FALSE(message.contains(QStringLiteral("finished.mov")));
+
+    // Told once: the journal starts afresh, and a clean end leaves it empty.
+    noteOutputReservation(make("next.mov"));
+    releaseAllOutputReservations();
+    closeReservationJournal();
+    EXPECT_EQ(QFileInfo(journal).size(), 0);
+    EXPECT_FALSE(openReservationJournal(journal).any());
+    closeReservationJournal();
+}
+
+// While another instance holds the journal, this one neither cleans up
+// after it nor writes into it.
+TEST_F(OutputReservations, TheJournalOfARunningInstanceIsLeftAlone)
+{
+    const QString journal = dir.filePath(QStringLiteral("reservations.journal"));
+    ASSERT_FALSE(openReservationJournal(journal).any());
+    noteOutputReservation(make("theirs.mov"));
+    const QByteArray before = [&] {
+        QFile f(journal);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    // The other instance keeps its lock; this one starts.
+    closeReservationJournal();
+    const int other = ::open(QFile::encodeName(journal).constData(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(openReservationJournal(journal).any());
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("theirs.mov"))));
+    noteOutputReservation(make("mine.mov"));
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    closeReservationJournal();
+    ::close(other);
 }

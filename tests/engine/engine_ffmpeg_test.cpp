@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <sys/types.h>
 
@@ -540,4 +542,90 @@ TEST_F(FfmpegJob, RealFailuresStayFailures)
     EXPECT_TRUE(host.errorLogs[2].contains(QStringLiteral("ffmpeg ended abnormally.")));
     EXPECT_FALSE(QFileInfo::exists(path("u.mp4")));
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
+}
+
+// A clean exit of ffmpeg is a success only when every file it wrote is
+// still there and holds data; only then does the source go to the trash.
+// An edited line that writes another name leaves its item's reservation
+// unused: it goes at the job's end, the file the line wrote stays.
+TEST_F(FfmpegJob, SuccessNeedsEveryOutputWholeBeforeTheSourceGoes)
+{
+    prefs().PrefSendtoTrash = true;
+    struct Case {
+        const char* name;
+        QString options;      // before the output
+        bool removeFolder;    // the output's folder removed during the run
+        bool otherName;       // the line writes a name other than the item's output
+        bool success;
+    };
+    const std::vector<Case> cases{
+        {"kept", "", false, false, true},
+        {"removed", "", true, false, false},
+        // ffmpeg prints no report of its outputs: the item's own output is checked.
+        {"quiet", " -loglevel error", true, false, false},
+        {"edited", "", false, true, true},
+    };
+    std::vector<BatchItemPtr> items;
+    std::vector<QString> written;
+    for (const Case& c : cases) {
+        const QString folder = path(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString source = path(QString::fromLatin1(c.name) + "-src.mp4");
+        ASSERT_TRUE(makeTestClip(source, 1.0));
+        const QString reserved = folder + "/out.mkv";
+        {
+            QFile file(reserved);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        }
+        noteOutputReservation(reserved);
+        const QString out = c.otherName ? folder + "/other name.mkv" : reserved;
+        written.push_back(out);
+        const QString line = " -stats_period 0.1 -re -f lavfi -i testsrc=size=160x120:rate=25:duration=3 -c:v "
+                             "libx264 -preset ultrafast"
+            + c.options + " -y " + quoteArg(out);
+        auto item = encodeItem(line, source, reserved, "00:00:03.00");
+        BatchItems.append(item);
+        schedule(item);
+        items.push_back(item);
+    }
+    bool removed = false;
+    ASSERT_TRUE(runUntil([&] {
+        // A second into the run: every ffmpeg (they started together, the
+        // quiet one reports no progress) has its output open and writes.
+        const bool writing = items[1]->Encoding_Progress >= 30;
+        if (!removed && writing) {
+            for (size_t i = 0; i < cases.size(); ++i) {
+                if (cases[i].removeFolder) {
+                    EXPECT_TRUE(QDir(path(cases[i].name)).removeRecursively());
+                }
+            }
+            removed = true;
+        }
+        return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& item) { return ended(item); });
+    }));
+    ASSERT_TRUE(removed);
+
+    std::vector<QString> trashed;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const BatchItemPtr& item = items[i];
+        EXPECT_EQ(item->IsConverted, c.success) << c.name;
+        EXPECT_EQ(item->failure.isSet(), !c.success) << c.name;
+        if (c.success) {
+            trashed.push_back(item->sourcePath->path());
+            EXPECT_TRUE(probe(written[i]).video) << c.name;
+        } else {
+            EXPECT_TRUE(item->failure.reason().contains(QStringLiteral("is missing"))) << c.name;
+        }
+        if (c.otherName) {
+            EXPECT_FALSE(QFileInfo::exists(item->outputFile->path())) << "the unused reservation stays";
+        }
+    }
+    std::sort(host.trashed.begin(), host.trashed.end());
+    std::sort(trashed.begin(), trashed.end());
+    EXPECT_EQ(host.trashed, trashed);
+    ASSERT_EQ(host.errorLogs.size(), 2u);
+    for (const QString& log : host.errorLogs)
+        EXPECT_TRUE(log.contains(QStringLiteral("is missing: it was removed or never written"))) << log.toStdString();
+    EXPECT_EQ(RunningJobCount, 0);
 }

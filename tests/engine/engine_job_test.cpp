@@ -80,10 +80,13 @@ protected:
 TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
 {
     FakeRunnerFactory factory(manual({progress(2), progress(5, 1024), progress(8, 2048)}));
-    const QString line = QStringLiteral("-i \"/in/a b.mp4\" -c:v libx264 -f mp4 -y \"/out/a b.mp4\"");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("a b.mp4"));
+    const QString line = QStringLiteral("-i \"/in/a b.mp4\" -c:v libx264 -f mp4 -y \"") + out + QStringLiteral("\"");
     auto item = makeJobItem(line);
     item->EncodeNeedsFONTCONFIGPATH = true;
-    item->outputFile = makeFile(QStringLiteral("/out/a b.mp4"));
+    item->outputFile = makeFile(out);
     BatchItems.append(item);
     auto engine = schedule(item);
     EXPECT_TRUE(item->IsConverting);
@@ -95,7 +98,7 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     const auto& start = factory.log(0)->starts.at(0);
     EXPECT_EQ(start.program, QStringLiteral("/opt/ffmpeg build/ffmpeg"));
     EXPECT_EQ(start.arguments,
-              (QStringList{"-i", "/in/a b.mp4", "-c:v", "libx264", "-f", "mp4", "-y", "/out/a b.mp4"}));
+              (QStringList{"-i", "/in/a b.mp4", "-c:v", "libx264", "-f", "mp4", "-y", out}));
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_FILE")), engine::fontconfigFilePath());
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_PATH")), engine::fontconfigFolder());
     EXPECT_EQ(item->status, StatusEncoding);
@@ -111,6 +114,7 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     }
     EXPECT_DOUBLE_EQ(item->Encoding_Progress, 80.0);
     EXPECT_EQ(item->EncodedFileSize, QStringLiteral("1.95 MB (2.44 MB)"));
+    touch(out); // what the run wrote: the ending finds it whole
     runner->finish();
 
     ASSERT_TRUE(runUntil([&] { return ended(item); }));

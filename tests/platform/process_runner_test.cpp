@@ -4,6 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <sys/types.h>
 
 using namespace kestrova::platform;
 
@@ -287,4 +298,69 @@ TEST(ProcessRunnerFactory, FakesInstalledAndRestored)
     }
     std::unique_ptr<ProcessRunner> real = ProcessRunner::create();
     EXPECT_NE(dynamic_cast<QProcessRunner*>(real.get()), nullptr);
+}
+
+namespace {
+
+// The child: starts, through the runner, a shell that ignores SIGTERM (as
+// an ffmpeg finishing its file on SIGTERM stays up), prints that process's
+// id and waits to be killed.
+int startTermIgnoringChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto runner = kestrova::platform::ProcessRunner::create();
+    QObject::connect(runner.get(), &kestrova::platform::ProcessRunner::outputReceived, [](const QString& chunk) {
+        std::fputs(chunk.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+    });
+    runner->start(QString::fromLocal8Bit(argv[2]), {"-c", "trap '' TERM; echo $$; exec sleep 30"});
+    return app.exec();
+}
+
+const kestrova::test::ChildMode termIgnoringMode("start-term-ignoring-child", &startTermIgnoringChild);
+
+bool processExists(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+} // namespace
+
+// A program killed outright takes its children along at once, even one that
+// would go on after SIGTERM: the death signal is SIGKILL.
+TEST(QProcessRunner, AChildDiesAtOnceWithTheProgram)
+{
+    const QString sh = requireTool("sh");
+    if (sh.isEmpty())
+        GTEST_SKIP() << "sh not found";
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(),
+                  kestrova::test::childModeArguments(QStringLiteral("start-term-ignoring-child"), {sh}));
+    ASSERT_TRUE(program.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains('\n')) {
+        ASSERT_TRUE(program.waitForReadyRead(10000));
+        out += program.readAllStandardOutput();
+    }
+    const qint64 child = out.trimmed().toLongLong();
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(processExists(child));
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGKILL), 0);
+    ASSERT_TRUE(program.waitForFinished(5000));
+    QElapsedTimer clock;
+    clock.start();
+    // Gone, or a zombie nobody has reaped yet (its state "Z").
+    const auto gone = [child] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close > 0 && text.mid(close + 2, 1) == "Z";
+    };
+    while (!gone() && clock.elapsed() < 500)
+        QThread::msleep(10);
+    EXPECT_TRUE(gone()) << "still running " << clock.elapsed() << " ms after the program died";
+    if (!gone())
+        ::kill(pid_t(child), SIGKILL);
 }

@@ -125,8 +125,9 @@ protected:
     void TearDown() override
     {
         runEventsUntil([] { return false; }, 20);
-        if (previous)
-            platform::ProcessRunner::setFactory(previous);
+        // An empty one puts the default back: the next tests must not reach
+        // this fixture's runners.
+        platform::ProcessRunner::setFactory(previous);
         engine::setDiscBurnerForTesting(nullptr);
         platform::setPowerServiceForTesting(nullptr);
         platform::setNotificationServiceForTesting(nullptr);

@@ -9,6 +9,7 @@
 #include "platform/checked_save.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrinter>
@@ -29,12 +30,71 @@ std::shared_ptr<TerminalWindow> TerminalWindow::create(const BatchItemPtr& item)
     });
 }
 
+namespace {
+
+// The texts kept for items without a window.
+struct KeptText {
+    std::weak_ptr<batchObject> item;
+    QByteArray compressed;
+};
+
+QHash<const batchObject*, KeptText>& keptTexts()
+{
+    static QHash<const batchObject*, KeptText> texts;
+    return texts;
+}
+
+// The first quarter and the last three quarters of the longest kept text,
+// with a line that says what was left out between them.
+QString boundedText(const QString& text)
+{
+    const qsizetype longest = TerminalWindow::LongestKeptText;
+    if (text.size() <= longest)
+        return text;
+    const qsizetype head = longest / 4;
+    const qsizetype tail = longest - head;
+    return text.left(head) + QStringLiteral("\n[... %1 characters left out ...]\n").arg(text.size() - head - tail)
+        + text.right(tail);
+}
+
+} // namespace
+
 TerminalWindow& TerminalWindow::of(const BatchItemPtr& item)
 {
     batchObject& it = requireObject(item, "item");
-    if (!it.newTerminalWindows)
+    if (!it.newTerminalWindows) {
         it.newTerminalWindows = create(item);
+        const auto kept = keptTexts().find(&it);
+        if (kept != keptTexts().end()) {
+            if (kept->item.lock() == item)
+                it.newTerminalWindows->setText(QString::fromUtf8(qUncompress(kept->compressed)));
+            keptTexts().erase(kept);
+        }
+    }
     return *it.newTerminalWindows;
+}
+
+void TerminalWindow::setTextOf(const BatchItemPtr& item, const QString& text)
+{
+    if (!item)
+        return;
+    if (item->newTerminalWindows) {
+        item->newTerminalWindows->setText(text);
+        return;
+    }
+    auto& texts = keptTexts();
+    if (text.isEmpty()) {
+        texts.remove(item.get());
+        return;
+    }
+    // Entries of items that have gone are dropped as the table grows.
+    static qsizetype pruneAt = 64;
+    if (texts.size() >= pruneAt) {
+        for (auto it = texts.begin(); it != texts.end();)
+            it = it->item.expired() ? texts.erase(it) : std::next(it);
+        pruneAt = qMax<qsizetype>(64, 2 * texts.size());
+    }
+    texts.insert(item.get(), KeptText{item, qCompress(boundedText(text).toUtf8())});
 }
 
 TerminalWindow::TerminalWindow(const BatchItemPtr& item)

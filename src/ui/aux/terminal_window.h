@@ -31,8 +31,15 @@ public:
     // A hidden window for `item`, owned by the handle returned; it is
     // deleted with the last handle while the application runs.
     static std::shared_ptr<TerminalWindow> create(const BatchItemPtr& item);
-    // The item's window, made (hidden) when it has none yet.
+    // The item's window, made (hidden) when it has none yet; it shows the
+    // text kept for the item meanwhile (setTextOf).
     static TerminalWindow& of(const BatchItemPtr& item);
+    // The text of the item's latest job (the engine's refresh): into the
+    // item's window when it has one, else kept for it compressed (a text
+    // longer than LongestKeptText cut in its middle) until a window is
+    // made. A batch of thousands of finished jobs keeps no window each.
+    static void setTextOf(const BatchItemPtr& item, const QString& text);
+    static constexpr qsizetype LongestKeptText = 128 * 1024;
 
     explicit TerminalWindow(const BatchItemPtr& item = {});
     ~TerminalWindow() override;

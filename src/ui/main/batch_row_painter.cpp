@@ -82,6 +82,37 @@ bool isBusy(const batchObject& item)
     return item.IsConverting || item.status == StatusQueued;
 }
 
+// An idle item whose last job failed: drawn failed until it is started again.
+bool showsFailure(const batchObject& item)
+{
+    return item.status == StatusIdle && !item.IsConverting && item.failure.isSet();
+}
+
+// The fill of a failed item's "Retry" button, in the shades of the green
+// "Restart".
+QColor retryFill(bool highlighted)
+{
+    return highlighted ? QColor(0xFF, 0x9B, 0x9B) : QColor(0xFF, 0x66, 0x66);
+}
+
+// The failure's short reason, on the header strip where a busy row shows
+// its stage; the title gives way to it. Returns the width the title keeps.
+qreal paintFailureReason(RowPainter& p, const batchObject& item, int W, qreal G)
+{
+    const qreal titleWidth = W - 138;
+    if (!showsFailure(item))
+        return titleWidth;
+    p.setSize(12);
+    p.setColour(ThemeTextColor);
+    const qreal right = G - 40;
+    const qreal room = qMax<qreal>(0, qMin<qreal>(right * 0.5, right - 120));
+    const QString reason =
+        QFontMetricsF(p.g.font()).elidedText(item.failure.reason(), Qt::ElideRight, room);
+    const qreal width = p.textWidth(reason);
+    p.text(right - width, 16, reason);
+    return qMin(titleWidth, right - width - 16 - 8);
+}
+
 // The band along the header strip of a busy row.
 void paintProgressBand(RowPainter& p, int W, double progress)
 {
@@ -175,6 +206,9 @@ StatusLook compactStatusLook(const batchObject& item, bool highlighted)
 {
     const QColor light(0xD3, 0xD3, 0xD3);
     if (item.status == StatusIdle) {
+        if (showsFailure(item))
+            return StatusLook{QStringLiteral("Retry"), IconRowStart, retryFill(highlighted),
+                              highlighted ? QColor(0x00, 0x00, 0xFF) : QColor(0x33, 0x33, 0x33), false};
         if (item.IsConverted)
             return highlighted ? StatusLook{QStringLiteral("Restart"), IconRowStart, QColor(0x9B, 0xFF, 0x9B),
                                             QColor(0x00, 0x00, 0xFF), false}
@@ -196,9 +230,10 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
                      bool selected, bool ffmpeg)
 {
     const bool hovered = row == HoverBatchRow;
+    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, W, G) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
-    p.condensed(8, 16, titleText(item, row), W - 138);
+    p.condensed(8, 16, titleText(item, row), titleWidth);
 
     p.setSize(13);
     p.setColour(ThemeTextColor);
@@ -257,9 +292,10 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     const bool hovered = row == HoverBatchRow;
     const qreal margin = qreal(window.leftMargin);
 
+    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, W, G) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
-    p.condensed(8, 16, titleText(item, row), W - 138);
+    p.condensed(8, 16, titleText(item, row), titleWidth);
 
     p.setSize(13);
     p.setColour(ThemeTextColor);
@@ -411,7 +447,11 @@ void paintLargeButtons(RowPainter& p, MainWindow& window, const batchObject& ite
     QString caption;
     PictureRef icon;
     QColor fill;
-    if (item.status == StatusIdle && !item.IsConverted) {
+    if (showsFailure(item)) {
+        caption = QStringLiteral("Retry");
+        icon = IconRowStart;
+        fill = retryFill(highlighted);
+    } else if (item.status == StatusIdle && !item.IsConverted) {
         caption = QStringLiteral("Start");
         icon = IconRowStart;
         fill = highlighted ? ButtonHoverFillColor : ButtonFillColor;

@@ -83,8 +83,10 @@ public:
     void requestBatchPass() override { w.wakeBatchScheduler(); }
     void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
-        if (item) {
-            TerminalWindow& terminal = TerminalWindow::of(item);
+        // A job makes no window of its own: the terminal button does, and
+        // it then shows the text kept for the item.
+        if (item && item->newTerminalWindows) {
+            TerminalWindow& terminal = *item->newTerminalWindows;
             terminal.setWindowTitle(title);
             terminal.TerminalBatchNumber = batchNumber;
         }
@@ -95,8 +97,7 @@ public:
     }
     void setTerminalText(const BatchItemPtr& item, const QString& text) override
     {
-        if (item)
-            TerminalWindow::of(item).setText(text);
+        TerminalWindow::setTextOf(item, text);
     }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void showHint(const QString& message) override

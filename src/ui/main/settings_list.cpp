@@ -211,6 +211,7 @@ QString fileCountText(const MainWindow& window)
         return QStringLiteral("No Files");
     Integer queued = 0;
     Integer encoding = 0;
+    Integer failed = 0;
     for (const BatchItemPtr& item : BatchItems) {
         if (!item)
             continue;
@@ -218,14 +219,20 @@ QString fileCountText(const MainWindow& window)
             ++queued;
         if (item->IsConverting)
             ++encoding;
+        if (item->status == StatusIdle && !item->IsConverting && item->failure.isSet())
+            ++failed;
     }
     const int rows = window.BatchListBox->rowCount();
     if (rows <= 0)
         return QStringLiteral("No Files");
+    // Failed items are counted until they are started again.
+    const QString failures = failed > 0 ? QStringLiteral(" ") + QString::number(failed) + QStringLiteral(" Failed")
+                                        : QString();
     if (encoding > 0)
         return QString::number(queued) + QStringLiteral(" Queues ") + QString::number(encoding)
-            + QStringLiteral(" Encoding");
-    return QString::number(rows) + QStringLiteral(" Files ") + QString::number(queued) + QStringLiteral(" Queues");
+            + QStringLiteral(" Encoding") + failures;
+    return QString::number(rows) + QStringLiteral(" Files ") + QString::number(queued) + QStringLiteral(" Queues")
+        + failures;
 }
 
 } // namespace

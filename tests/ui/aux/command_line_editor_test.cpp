@@ -67,7 +67,7 @@ protected:
     // The text the item's terminal window shows.
     static QString terminalText(const BatchItemPtr& item)
     {
-        return item->newTerminalWindows ? item->newTerminalWindows->TerminalScreen->toPlainText() : QString();
+        return TerminalWindow::of(item).TerminalScreen->toPlainText();
     }
 
     bool shown = false;

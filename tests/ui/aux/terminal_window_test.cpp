@@ -263,17 +263,46 @@ TEST_F(TerminalWindowTest, AJobFeedsTheWindowWhileVisibleAndOnceAtItsEnd)
     EXPECT_FALSE(changedWhileRunning);
     EXPECT_TRUE(window.text().contains(QStringLiteral("Output #0")));
 
-    // An item whose window was never needed gets one, hidden, when its job
-    // starts; it holds the job's output at the end.
+    // An item whose window was never needed gets none from its job (a
+    // batch of thousands keeps no window per finished job); the job's
+    // output is kept for it, and the terminal button shows it.
     const BatchItemPtr other = importClip(QStringLiteral("other clip.mov"), 1.0);
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(other->newTerminalWindows);
     ASSERT_TRUE(StartItemEncoding(BatchItems.indexOf(other)));
     ASSERT_TRUE(runEventsUntil([&] { return other->IsConverted && !other->IsConverting && !other->Engine; }, 60000));
+    EXPECT_FALSE(other->newTerminalWindows);
+    TerminalButtonHighlighted = true;
+    main.BatchListBox_CellClick(int(BatchItems.indexOf(other)), 0, 10, 10);
+    TerminalButtonHighlighted = false;
     ASSERT_TRUE(other->newTerminalWindows);
-    EXPECT_FALSE(other->newTerminalWindows->isVisible());
-    EXPECT_EQ(other->newTerminalWindows->windowTitle(), other->outputFile->name());
+    EXPECT_TRUE(other->newTerminalWindows->isVisible());
     EXPECT_TRUE(other->newTerminalWindows->text().contains(QStringLiteral("Output #0")));
+    EXPECT_TRUE(other->newTerminalWindows->text().startsWith(QStringLiteral("\"")));
+}
+
+// What is kept for an item without a window is bounded: a long output keeps
+// its beginning (the command and the reports) and its end.
+TEST_F(TerminalWindowTest, AKeptTextIsCutInItsMiddleWhenLong)
+{
+    auto item = std::make_shared<batchObject>();
+    const QString head = QStringLiteral("\"ffmpeg\" -i in.mov out.mp4\n\nInput #0, mov\n");
+    const QString tail = QStringLiteral("\nConversion failed!\n");
+    const QString text = head + QString(3 * TerminalWindow::LongestKeptText, QLatin1Char('x')) + tail;
+    TerminalWindow::setTextOf(item, text);
+    EXPECT_FALSE(item->newTerminalWindows);
+    const QString shown = TerminalWindow::of(item).text();
+    EXPECT_TRUE(shown.startsWith(head));
+    EXPECT_TRUE(shown.endsWith(tail));
+    EXPECT_TRUE(shown.contains(QStringLiteral("characters left out")));
+    EXPECT_LE(shown.size(), TerminalWindow::LongestKeptText + 64);
+
+    // A short one is kept whole; a window that exists gets the text itself.
+    auto short_ = std::make_shared<batchObject>();
+    TerminalWindow::setTextOf(short_, tail);
+    EXPECT_EQ(TerminalWindow::of(short_).text(), tail);
+    TerminalWindow::setTextOf(short_, text);
+    EXPECT_EQ(short_->newTerminalWindows->text(), text);
 }
 
 } // namespace

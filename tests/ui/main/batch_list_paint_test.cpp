@@ -4,9 +4,14 @@
 
 #include "batch_list_fixture.h"
 
+#include "engine/main_engine.h"
 #include "media/import_driver.h"
+#include "platform/command_text.h"
+#include "ui/main/paint_helpers.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -401,4 +406,94 @@ TEST_F(BatchListPaintTest, TheDropHintStandsBelowTheLastRow)
     EXPECT_GE(hint.y(), 3 * 68 + 58); // baseline 64 below the place's top
     EXPECT_LE(hint.y(), 3 * 68 + 67);
     EXPECT_GT(hint.x(), G() / 4);                     // centred
+}
+
+// A job's error ending marks its row: "Retry" on a red fill and the
+// failure's short reason on the header strip, in the large and the compact
+// row, and the count label counts it, until the item is started again. A
+// job the user stopped, and one that succeeded, are not failures.
+TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    addItems(3);
+    const auto lineFor = [&](int i, const QString& video, int seconds) {
+        return QStringLiteral(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=%1 -c:v %2 -y ")
+                   .arg(seconds)
+                   .arg(video)
+            + platform::quoteArg(folder.filePath(QStringLiteral("out%1.mkv").arg(i)));
+    };
+    const QString good = QStringLiteral("libx264 -preset ultrafast");
+    const QString lines[] = {lineFor(0, QStringLiteral("nosuchenc"), 1), lineFor(1, good, 1), lineFor(2, good, 30)};
+    std::vector<BatchItemPtr> items;
+    for (int i = 0; i < 3; ++i) {
+        const BatchItemPtr item = BatchItems.at(i);
+        item->encode_FFmpegCommandLine = lines[i];
+        item->outputFile = makeFile(folder.filePath(QStringLiteral("out%1.mkv").arg(i)));
+        item->status = StatusQueued;
+        ++RunningJobCount;
+        startJob(item);
+        items.push_back(item);
+    }
+    const auto ended = [](const BatchItemPtr& item) { return !item->Engine && !item->IsConverting; };
+    ASSERT_TRUE(runUntil([&] { return items[2]->Encoding_Progress > 0 && ended(items[0]) && ended(items[1]); }));
+    items[2]->Engine->requestStop();
+    ASSERT_TRUE(runUntil([&] { return ended(items[2]); }));
+
+    const QString reason = items[0]->failure.reason();
+    EXPECT_TRUE(items[0]->failure.isSet());
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_NE(reason, QStringLiteral("Failed"));
+    EXPECT_FALSE(reason.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(items[1]->failure.isSet());
+    EXPECT_FALSE(items[2]->failure.isSet());
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues 1 Failed"));
+
+    struct Look {
+        int row;
+        QString caption;
+        QRgb fill;
+        bool reasonShown;
+    };
+    const Look looks[] = {{0, QStringLiteral("Retry"), 0xFF6666, true},
+                          {1, QStringLiteral("Restart"), 0x66FF66, false},
+                          {2, QStringLiteral("Start"), 0x707070, false}};
+    for (const int height : {180, 68}) {
+        BatchRowHeight = height;
+        list().setDefaultRowHeight(height);
+        StatusButtonHighlighted = false;
+        list().clearSelection();
+        for (const Look& look : looks) {
+            SCOPED_TRACE(look.caption.toStdString() + " " + std::to_string(height));
+            const QImage image = paintRow(look.row);
+            EXPECT_TRUE(near(rgbAt(image, G() - 20, height == 180 ? 163 : 57), look.fill, 2))
+                << std::hex << rgbAt(image, G() - 20, height == 180 ? 163 : 57);
+            const auto texts = rowTexts(look.row);
+            ASSERT_TRUE(findExact(texts, look.caption));
+            const auto* shown = findText(texts, reason.left(12));
+            EXPECT_EQ(shown != nullptr, look.reasonShown);
+            if (shown) {
+                EXPECT_DOUBLE_EQ(shown->at.y(), 16.0); // on the header strip
+                // The title gives way to it.
+                const auto* title = findText(texts, QStringLiteral("item0"));
+                ASSERT_TRUE(title);
+                EXPECT_LT(title->at.x() + QFontMetricsF(paintFont(QStringLiteral("Segoe UI"), 14))
+                                              .horizontalAdvance(title->text),
+                          shown->at.x());
+            }
+        }
+    }
+
+    // Started again: no longer failed, and not once it has succeeded.
+    items[0]->encode_FFmpegCommandLine = lineFor(0, good, 1);
+    items[0]->status = StatusQueued;
+    ++RunningJobCount;
+    startJob(items[0]);
+    UpdateFileCountLabel(); // as the scheduler does after each start
+    EXPECT_FALSE(items[0]->failure.isSet());
+    EXPECT_EQ(window->filecountLabel->text().contains(QStringLiteral("Failed")), false);
+    ASSERT_TRUE(runUntil([&] { return ended(items[0]); }));
+    EXPECT_TRUE(items[0]->IsConverted);
+    EXPECT_TRUE(findExact(rowTexts(0), QStringLiteral("Restart")));
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues"));
 }
