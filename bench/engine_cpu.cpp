@@ -7,6 +7,8 @@
 
 #include "bench_support.h"
 
+#include "engine/batch_scheduler.h"
+
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -39,8 +41,7 @@ int main(int argc, char** argv)
     const double cpuBefore = bench::ownCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    ++RunningJobCount;
-    startJob(item);
+    batchScheduler().start(item);
     bench::runUntil([&] { return !item->Engine && !item->IsConverting; }, 1000);
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     const double cpuSeconds = bench::ownCpuSeconds() - cpuBefore;
