@@ -6,11 +6,16 @@
 #include "ui/main/main_window.h"
 
 #include "batch/module_state.h"
+#include "ui/main/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -28,14 +33,48 @@ void MainWindow::followActiveItems(bool anyActive)
         ProgressUpdateTimer->setMode(ModeTimer::ModeMultiple);
 }
 
+namespace {
+
+// What a busy row shows of its job, to tell whether it changed.
+size_t shownFigures(const batchObject& item, int W)
+{
+    const double progress = ShownProgress(item.Encoding_Progress);
+    // The band moves by whole pixels; the large row shows whole percents.
+    const size_t band = size_t(std::max(0.0, double(W - 10) * progress / 100.0));
+    return qHashMulti(0, band, qRound(progress), Integer(item.status), item.EncodedFileSize, item.EncodeElapsedTime,
+                      item.EncodeRemainingTime, item.Encoding_FPS, item.StatusText);
+}
+
+} // namespace
+
 void MainWindow::ProgressUpdateTimer_Action()
 {
     ProgressUpdateTimer->setMode(ModeTimer::ModeOff);
-    if (!BatchItems.isEmpty()) {
+    // Nothing is painted while the window cannot be seen; showing it again
+    // paints it whole.
+    if (!BatchItems.isEmpty() && isVisible() && !isMinimized()) {
+        const int W = BatchListBox->width();
+        const bool large = BatchRowHeight == 180;
+        std::unordered_map<const batchObject*, ShownRowFigures> shown;
         for (int row = 0; row < BatchListBox->rowCount(); ++row) {
-            if (BatchItems.isValidIndex(row) && BatchItems.at(row)->IsConverting)
-                BatchListBox->invalidateCell(row);
+            if (!BatchItems.isValidIndex(row) || !BatchItems.at(row)->IsConverting)
+                continue;
+            const BatchItemPtr& item = BatchItems.at(row);
+            // Only the parts of the row that show the job, and only when
+            // what they show has changed.
+            const ShownRowFigures now{item, row, W, large, shownFigures(*item, W)};
+            const auto before = m_shownRowFigures.find(item.get());
+            const bool same = before != m_shownRowFigures.end() && before->second.item.lock() == item
+                && before->second.row == row && before->second.width == W && before->second.large == large
+                && before->second.figures == now.figures;
+            shown.emplace(item.get(), now);
+            if (same)
+                continue;
+            BatchListBox->invalidateCellArea(row, RowProgressArea(W));
+            if (large)
+                BatchListBox->invalidateCellArea(row, JobFiguresArea(W));
         }
+        m_shownRowFigures = std::move(shown);
     }
     ProgressUpdateTimer->setMode(ModeTimer::ModeMultiple);
 }
@@ -58,7 +97,10 @@ void MainWindow::Updater_Action()
 void MainWindow::animationTimer_Action()
 {
     animbloc = animbloc < 7 ? animbloc + 1 : 0;
-    CanvasAnimation->invalidate();
+    // Painted only while it can be seen: its page shown, the window neither
+    // hidden nor minimised.
+    if (CanvasAnimation->isVisible() && !isMinimized())
+        CanvasAnimation->invalidate();
 }
 
 } // namespace kestrova

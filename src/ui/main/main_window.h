@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
@@ -366,6 +367,15 @@ private:
     QString m_dropFileTypes;
     std::vector<QImage> animpics;
     Integer animbloc = 0;
+    // What the progress repaint last asked the busy rows to show.
+    struct ShownRowFigures {
+        std::weak_ptr<batchObject> item;
+        int row = -1;
+        int width = 0;
+        bool large = false;
+        size_t figures = 0;
+    };
+    std::unordered_map<const batchObject*, ShownRowFigures> m_shownRowFigures;
 };
 
 } // namespace kestrova
