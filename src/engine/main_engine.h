@@ -50,8 +50,8 @@ public:
     File dvdisoFileName;
     std::vector<File> AllSourceFiles;
     // Raised by startJob for a job the batch scheduler started and
-    // counts: only such a job's ending lowers the scheduler's count. The tool jobs started on their own (DVD, images, preview)
-    // leave it alone.
+    // counts: only such a job's ending lowers the scheduler's count. The
+    // tool jobs started on their own (DVD, images, preview) leave it alone.
     bool countedByScheduler = false;
 
     // Creates the timers and the worker and starts the job.
