@@ -97,10 +97,13 @@ void MainWindow::Updater_Action()
 void MainWindow::animationTimer_Action()
 {
     animbloc = animbloc < 7 ? animbloc + 1 : 0;
-    // Painted only while it can be seen: its page shown, the window neither
-    // hidden nor minimised.
-    if (CanvasAnimation->isVisible() && !isMinimized())
-        CanvasAnimation->invalidate();
+    // Painted only while it can be seen (its page shown, the window neither
+    // hidden nor minimised), and only where the frames are drawn.
+    if (!CanvasAnimation->isVisible() || isMinimized() || animpics.empty())
+        return;
+    const QSize frame = animpics.front().size();
+    CanvasAnimation->update(
+        QRectF(QPointF(40, CanvasAnimation->height() / 3.0), QSizeF(frame)).toAlignedRect());
 }
 
 } // namespace kestrova
