@@ -25,19 +25,6 @@ namespace kestrova::bench {
 // Shows nothing and reaches no desktop service.
 class QuietHost : public FakeEngineHost
 {
-public:
-    // A job's ending (its last step) asks for the scheduler's next pass;
-    // the benchmark's scheduler runs it 10 ms later, as the window's does.
-    void requestBatchPass() override
-    {
-        FakeEngineHost::requestBatchPass();
-        if (jobEnded)
-            jobEnded();
-        if (batchPass)
-            QTimer::singleShot(10, batchPass);
-    }
-    std::function<void()> jobEnded;
-    std::function<void()> batchPass;
 };
 
 inline void setUpEngine(QuietHost& host)

@@ -1,22 +1,47 @@
 // How much CPU the program itself spends while the engine follows one long
 // encode: the encode runs in real time (-re) for the given number of seconds
 // (default 60); the figure is this process's own CPU time (ffmpeg's is not
-// counted) against the encode's wall time.
+// counted) against the encode's wall time. With --window the main window is
+// up and shows the item's row, and the job starts as Start All starts it (the
+// busy page shown, the batch scheduler's pass); the window's own repaints
+// are then counted too. The window uses the display of the environment
+// (offscreen without one).
 //
-//   bench_engine_cpu [seconds]
+//   bench_engine_cpu [seconds] [--window]
 
 #include "bench_support.h"
 
+#include "cmdline/cmdline_host.h"
+#include "engine/batch_scheduler.h"
+#include "ui/main/main_window.h"
+#include "ui/main/settings_list.h"
+
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 using namespace kestrova;
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
+    bool withWindow = false;
+    int seconds = 60;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--window")
+            withWindow = true;
+        else
+            seconds = QString::fromLocal8Bit(argv[i]).toInt();
+    }
+    QTemporaryDir home;
+    if (withWindow) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("HOME", home.path().toUtf8());
+    }
+    std::unique_ptr<QCoreApplication> app = withWindow ? std::make_unique<QApplication>(argc, argv)
+                                                       : std::make_unique<QCoreApplication>(argc, argv);
     bench::QuietHost host;
     bench::setUpEngine(host);
     if (!CurrentFFmpegExecutable) {
@@ -34,20 +59,45 @@ int main(int argc, char** argv)
     auto item = bench::jobItem(line, out, QStringLiteral("00:%1:%2.00")
                                               .arg(seconds / 60, 2, 10, QLatin1Char('0'))
                                               .arg(seconds % 60, 2, 10, QLatin1Char('0')));
-    BatchItems.append(item);
+    item->sourcePath = makeFile(dir.filePath(QStringLiteral("testsrc 640x360.mp4")));
+    item->Filesize = QStringLiteral("1.20 MB");
+
+    if (withWindow) {
+        // The window installs its own hosts: the engine reports to it.
+        MainWindow& window = MainWindow::instance();
+        BatchItems.append(item);
+        window.ChangeMainPanel(MainWindow::BatchListPage);
+        window.show();
+        RefreshBatchList();
+        // The first frames are drawn before the measure begins.
+        QEventLoop settle;
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
 
     const double cpuBefore = bench::ownCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    ++RunningJobCount;
-    startJob(item);
+    if (withWindow) {
+        // What a job starter does once it has queued the item.
+        cmdlineHost().showBusyPage();
+        cmdlineHost().wakeScheduler();
+        bench::runUntil([&] { return bool(item->Engine); }, 5);
+    } else {
+        BatchItems.append(item);
+        batchScheduler().start(item);
+    }
     bench::runUntil([&] { return !item->Engine && !item->IsConverting; }, 1000);
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     const double cpuSeconds = bench::ownCpuSeconds() - cpuBefore;
 
-    std::printf("encode of %d s in real time: %s\n", seconds, item->IsConverted ? "converted" : "FAILED");
+    std::printf("encode of %d s in real time, %s: %s\n", seconds,
+                withWindow ? "main window up" : "without a window", item->IsConverted ? "converted" : "FAILED");
     std::printf("wall time         %.2f s\n", wallSeconds);
     std::printf("own CPU time      %.3f s\n", cpuSeconds);
     std::printf("own CPU / wall    %.3f %%\n", 100.0 * cpuSeconds / wallSeconds);
-    return item->IsConverted ? 0 : 1;
+    const bool converted = item->IsConverted;
+    if (withWindow)
+        delete MainWindow::existing();
+    return converted ? 0 : 1;
 }

@@ -52,7 +52,6 @@ namespace kestrova {
     X(Boolean, SavingSettings, false)             \
     X(Boolean, SettingsWereReset, false)          \
     X(Boolean, UnhandledExceptionOccurred, false) \
-    X(Integer, RunningJobCount, 0)                \
     X(Boolean, LeftPaneBusy, false)               \
     X(Integer, ProgressMaximum, 0)                \
     X(Boolean, CommandLineEditCancelled, false)   \

@@ -73,8 +73,7 @@ extern Boolean SavingSettings;
 extern Boolean SettingsWereReset;          // never lowered once raised
 extern Boolean UnhandledExceptionOccurred; // never lowered once raised
 
-// Running jobs
-extern Integer RunningJobCount;
+// Running jobs (the batch scheduler counts them: engine/batch_scheduler.h)
 extern Boolean LeftPaneBusy;
 extern Integer ProgressMaximum;
 extern Boolean CommandLineEditCancelled;

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QDragLeaveEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -229,10 +230,23 @@ void OwnerDrawList::invalidateAll()
     viewport()->update();
 }
 
+void OwnerDrawList::invalidateCellArea(int row, const QRect& area)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const QRect cell = visualRect(m_model->index(row));
+    const QRect part = area.translated(cell.topLeft()).intersected(cell);
+    if (!part.isEmpty())
+        viewport()->update(part);
+}
+
 void OwnerDrawList::paintCell(QPainter& painter, const QRect& rect, int row, int column)
 {
     const QSize outer = m_cellSize;
+    const QRegion outerArea = m_cellArea;
     m_cellSize = rect.size();
+    const QRect whole(QPoint(0, 0), rect.size());
+    m_cellArea = m_inPaintEvent ? m_paintRegion.translated(-rect.topLeft()).intersected(whole) : QRegion(whole);
     painter.save();
     painter.setClipRect(rect);
     painter.translate(rect.topLeft());
@@ -247,21 +261,29 @@ void OwnerDrawList::paintCell(QPainter& painter, const QRect& rect, int row, int
         painter.restore();
     }
     m_cellSize = outer;
+    m_cellArea = outerArea;
 }
 
 void OwnerDrawList::paintEvent(QPaintEvent* event)
 {
+    m_paintRegion = event->region();
+    m_inPaintEvent = true;
     QListView::paintEvent(event);
     // The places of the empty rows below the last one are cells too; they
-    // are painted after the rows.
+    // are painted after the rows, those the repaint reaches.
     QPainter painter(viewport());
     int top = 0;
     if (rowCount() > 0)
         top = visualRect(m_model->index(rowCount() - 1)).bottom() + 1;
     const int width = viewport()->width();
     const int height = viewport()->height();
-    for (int row = rowCount(); top < height && m_rowHeight > 0; ++row, top += m_rowHeight)
-        paintCell(painter, QRect(0, top, width, m_rowHeight), row, 0);
+    for (int row = rowCount(); top < height && m_rowHeight > 0; ++row, top += m_rowHeight) {
+        const QRect cell(0, top, width, m_rowHeight);
+        if (m_paintRegion.intersects(cell))
+            paintCell(painter, cell, row, 0);
+    }
+    m_inPaintEvent = false;
+    m_paintRegion = QRegion();
 }
 
 void OwnerDrawList::resizeEvent(QResizeEvent* event)

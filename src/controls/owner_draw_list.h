@@ -17,6 +17,8 @@
 
 #include "controls/list_events.h"
 
+#include <QRegion>
+
 #include <vector>
 
 namespace kestrova {
@@ -62,9 +64,15 @@ public:
     // Repaint requests: one row (-1: every row), or the whole list.
     void invalidateCell(int row);
     void invalidateAll();
+    // A repaint of part of one row: `area` in the row's own coordinates.
+    void invalidateCellArea(int row, const QRect& area);
 
     // The size of the cell being painted (valid inside the paint handlers).
     QSize paintingCellSize() const { return m_cellSize; }
+    // What of that cell the paint must draw, in the cell's coordinates: the
+    // part of it that the repaint asked for (the whole cell outside a paint
+    // event). Drawing elsewhere is clipped away.
+    const QRegion& paintingCellArea() const { return m_cellArea; }
 
     // Paints one cell the way the list does (tests and the delegate); rect
     // is in the painter's coordinates.
@@ -81,6 +89,9 @@ private:
     int m_rowHeight;
     OwnerDrawListModel* m_model;
     QSize m_cellSize;
+    QRegion m_cellArea;
+    QRegion m_paintRegion; // the paint event's, while it is painted
+    bool m_inPaintEvent = false;
     quint64 m_generation = 0; // counts the rebuilds of the rows
 };
 

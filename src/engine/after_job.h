@@ -5,7 +5,7 @@
 // the copy of the source's date, the notification, the watch-folder log
 // entry, the move of the source to the trash and the action after the
 // batch. The endings of every job kind call these on the main thread, after
-// the item has been set idle and RunningJobCount lowered.
+// the item has been set idle and the scheduler has lowered its count.
 
 #include "records/records.h"
 

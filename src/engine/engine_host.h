@@ -34,9 +34,6 @@ public:
     virtual void showRightPanePage(int page) {}
     // The batch counts label and the settings summary list.
     virtual void updateFileCountLabel() {}
-    // A job has ended: the batch scheduler's next pass comes at once (it
-    // starts the next queued item while fewer jobs run than allowed).
-    virtual void requestBatchPass() {}
 
     // ---- The item's terminal window ----
     // At the start of a job: its title (the output file's name) and the

@@ -23,7 +23,6 @@ public:
     void repaintLeftPane() override { events.push_back("repaintLeftPane"); }
     void showRightPanePage(int page) override { rightPanePages.push_back(page); }
     void updateFileCountLabel() override { ++fileCountUpdates; }
-    void requestBatchPass() override { events.push_back("batchPass"); }
     void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
         terminalTitles[item.get()] = title;

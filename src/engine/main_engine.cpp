@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "engine/after_job.h"
+#include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/output_check.h"
@@ -195,10 +196,11 @@ void MainEngine::TimerAction()
         successEnding();
 }
 
-void MainEngine::lowerRunningJobCount()
+void MainEngine::reportEndToScheduler()
 {
-    if (countedByScheduler && RunningJobCount > 0)
-        --RunningJobCount;
+    // A place is free: the scheduler's next pass comes at once, after this
+    // ending.
+    batchScheduler().jobEnded(*this);
 }
 
 void MainEngine::deleteMotionDataFile()
@@ -220,7 +222,7 @@ void MainEngine::endRun(bool converted)
     item.IsConverting = false;
     item.IsConverted = converted;
     engineHost().repaintBatchList();
-    lowerRunningJobCount();
+    reportEndToScheduler();
 }
 
 void MainEngine::errorEnding()
@@ -330,9 +332,6 @@ void MainEngine::commonEnd(bool withMergeReset)
     ended_ = true;
     if (item_->Engine.get() == this)
         item_->Engine.reset();
-    // A place is free: the next queued item need not wait for the
-    // scheduler's next pass.
-    host.requestBatchPass();
 }
 
 // ---- Clean-up ------------------------------------------------------------------

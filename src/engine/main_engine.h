@@ -10,9 +10,10 @@
 // FFmpegEngine's body is over (its ended signal); the job ends on the first
 // step after that: with an error (hasError), stopped (a stop request
 // without isReady) or successfully (isReady). Each ending stops the timers,
-// sets the item idle, reports, cleans up (the success runs the after-job
-// actions), detaches the controller from the item and asks the batch
-// scheduler for a pass.
+// sets the item idle and reports its end to the batch scheduler (which
+// lowers its count and comes for a pass once the ending is over), reports,
+// cleans up (the success runs the after-job actions) and detaches the
+// controller from the item.
 //
 // The controller keeps the item's handle, never its row: removing or moving
 // rows while the job runs never sends progress or an ending to another item.
@@ -48,10 +49,9 @@ public:
     QString DVDSARForce;
     File dvdisoFileName;
     std::vector<File> AllSourceFiles;
-    // Raised by startJob for a job the batch scheduler started (and
-    // counted in RunningJobCount): only such a job's ending lowers the
-    // count. The tool jobs started on their own (DVD, images, preview)
-    // leave it alone.
+    // Raised by startJob for a job the batch scheduler started and
+    // counts: only such a job's ending lowers the scheduler's count. The
+    // tool jobs started on their own (DVD, images, preview) leave it alone.
     bool countedByScheduler = false;
 
     // Creates the timers and the worker and starts the job.
@@ -113,7 +113,7 @@ protected:
 
 private:
     void onJobTick();
-    void lowerRunningJobCount();
+    void reportEndToScheduler();
 
     BatchItemPtr item_;
     // The reason of a failure the ending found itself (an output missing).
@@ -134,7 +134,7 @@ void markMergeJob(const BatchItemPtr& item);
 
 // The usual start of a job on an item: a new controller stored in the
 // item's Engine, `setUp` applied (kind and parameters), then Initialize.
-// The batch scheduler raises RunningJobCount before it calls this.
+// The batch scheduler counts the job before it calls this.
 std::shared_ptr<MainEngine> startJob(const BatchItemPtr& item,
                                      const std::function<void(MainEngine&)>& setUp = {});
 

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/fake_dialogs.h"
+#include "engine/batch_scheduler.h"
 #include "ui/main/main_window_startup.h"
 #include "app/appearance.h"
 #include "app/file_types.h"
@@ -41,6 +42,7 @@ protected:
     {
         delete MainWindow::existing();
         InitialiseModuleState();
+        batchScheduler().reset();
         ResetThemeForTesting();
         ResetFileTypesForTesting();
         BuildLutFileTypes();
@@ -61,6 +63,7 @@ protected:
         setProgramEndForTesting({});
         QDir(platform::userDataFolder()).removeRecursively();
         InitialiseModuleState();
+        batchScheduler().reset();
     }
 
     FixedAppearance appearance;
@@ -250,6 +253,7 @@ TEST_F(StartupTest, AStartAndCloseWithNothingDoneLeaveTheSettingsFileByteIdentic
         SCOPED_TRACE(run);
         delete MainWindow::existing();
         InitialiseModuleState();
+        batchScheduler().reset();
         prefs() = Preferences{};
         resetWindowPlacesForTesting();
         RunApplicationOpen(startup);

@@ -6,6 +6,7 @@
 #include "batch/module_state.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "cmdline/command_line_builder.h"
+#include "engine/batch_scheduler.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "platform/command_text.h"
@@ -43,6 +44,7 @@ inline const QString kAudioLine = QStringLiteral(
 inline void resetProgramState()
 {
     InitialiseModuleState();
+    batchScheduler().reset();
     BatchItems.clear();
     prefs() = Preferences{};
     PreviewSettings = PreviewModeSettings{};

@@ -63,8 +63,7 @@ protected:
     // What the batch scheduler does with a queued item, then the job's end.
     bool runQueuedItem(const BatchItemPtr& item)
     {
-        ++RunningJobCount;
-        startJob(item);
+        batchScheduler().start(item);
         return runEventsUntil([&] { return !item->Engine && !item->IsConverting; });
     }
 

@@ -714,8 +714,7 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
     // The encode reads the file: vidstabtransform ends a run whose file is
     // missing with an error.
     QString dataFile;
-    ++RunningJobCount;
-    startJob(item);
+    batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil(
         [&] {
             if (item->Engine && item->Engine->worker() && !item->Engine->worker()->vidStabDataFile().isEmpty())

@@ -424,8 +424,7 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
     args.last() = systemBurn;
     ASSERT_EQ(platform::runToEnd(ffmpegPath(), args, 120000).exitCode, 0);
 
-    ++RunningJobCount;
-    startJob(item);
+    batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 60000));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
     const QByteArray ours = greyFrame(item->outputFile->path(), 12);

@@ -134,7 +134,7 @@ TEST_F(FfmpegJob, OnePassEncode)
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_TRUE(item->IsConverted);
     EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
     EXPECT_TRUE(host.errorLogs.empty());
     EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(quoteArg(ffmpeg_) + " " + line + "\n\n"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d (Bytes|KB|MB) \\(\\d+\\.\\d\\d (Bytes|KB|MB)\\)$"))
@@ -170,7 +170,7 @@ TEST_F(FfmpegJob, ErrorsEndAsErrors)
     // ffmpeg's message for this one is not among the known texts; the exit code tells.
     EXPECT_TRUE(durationLog.contains(QStringLiteral("Invalid duration")));
     EXPECT_TRUE(durationLog.contains(QStringLiteral("ffmpeg ended with exit code")));
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
 
 TEST_F(FfmpegJob, StopSendsQAndKeepsOrDeletesTheOutput)
@@ -412,7 +412,7 @@ TEST_F(FfmpegJob, FourJobsAtOnceWhileRowsChange)
     }
     for (const auto& item : jobs)
         schedule(item);
-    EXPECT_EQ(RunningJobCount, 4);
+    EXPECT_EQ(batchScheduler().runningJobs(), 4);
     ASSERT_TRUE(runUntil([&] {
         for (const auto& item : jobs)
             if (item->Encoding_Progress <= 0)
@@ -430,7 +430,7 @@ TEST_F(FfmpegJob, FourJobsAtOnceWhileRowsChange)
                 return false;
         return true;
     }));
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
     for (int i = 0; i < 4; ++i) {
         const auto& item = jobs[size_t(i)];
         const QString out = path(QStringLiteral("four%1.mp4").arg(i));

@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include "batch/module_state.h"
+#include "engine/batch_scheduler.h"
 #include "platform/desktop_services.h"
 #include "engine/engine_host.h"
 #include "engine/fake_engine_host.h"
@@ -44,6 +45,7 @@ protected:
     void SetUp() override
     {
         InitialiseModuleState();
+        batchScheduler().reset();
         prefs() = Preferences{};
         setEngineHost(&host);
         platform::setNotificationServiceForTesting(&notifications);
@@ -59,6 +61,7 @@ protected:
         platform::setPowerServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
         InitialiseModuleState();
+        batchScheduler().reset();
         prefs() = Preferences{};
     }
 
@@ -79,8 +82,7 @@ protected:
     // What the batch scheduler does for a queued item.
     static std::shared_ptr<MainEngine> schedule(const BatchItemPtr& item)
     {
-        ++RunningJobCount;
-        return startJob(item);
+        return batchScheduler().start(item);
     }
 
     static bool ended(const BatchItemPtr& item) { return !item->Engine && !item->IsConverting; }

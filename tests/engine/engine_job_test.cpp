@@ -3,7 +3,9 @@
 
 #include "engine_fixture.h"
 
+#include "engine/batch_scheduler.h"
 #include "engine/engine_text.h"
+#include "engine/fake_scheduler_host.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "platform/fake_process_runner.h"
@@ -121,7 +123,7 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_TRUE(item->IsConverted);
     EXPECT_DOUBLE_EQ(item->Encoding_Progress, 100.0);
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
     EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty());
     EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + line
                                                           + "\n\nframe="));
@@ -134,7 +136,7 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
 
 // The ending follows the process's own signals: with only posted events
 // delivered (no timer can fire), every kind of ending is reached, and the
-// scheduler is asked for its next pass as the ending's last step.
+// scheduler's next pass comes right after the ending's own steps.
 TEST_F(EngineJob, EndingsFollowTheProcessWithoutATimerTick)
 {
     prefs().PrefShowNotification = true;
@@ -153,6 +155,8 @@ TEST_F(EngineJob, EndingsFollowTheProcessWithoutATimerTick)
              return s;
          }(), true, false, "repaintBatchRows"},
     };
+    FakeSchedulerHost passes;
+    passes.onPass = [this](bool) { host.events.push_back("batchPass"); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         host = RecordingHost();
@@ -161,6 +165,9 @@ TEST_F(EngineJob, EndingsFollowTheProcessWithoutATimerTick)
         item->outputFile = makeFile(QStringLiteral("/out/out.mp4"));
         BatchItems.append(item);
         auto engine = schedule(item);
+        // The scheduler runs, so the ending's report brings a pass.
+        batchScheduler().runPass();
+        setSchedulerHost(&passes);
         auto postedOnly = [&](const std::function<bool()>& done) {
             for (int turn = 0; turn < 100 && !done(); ++turn)
                 QCoreApplication::sendPostedEvents();
@@ -170,15 +177,17 @@ TEST_F(EngineJob, EndingsFollowTheProcessWithoutATimerTick)
             ASSERT_TRUE(postedOnly([&] { return factory.createdCount() == 1; }));
             engine->requestStop();
         }
-        ASSERT_TRUE(postedOnly([&] { return ended(item); }));
+        ASSERT_TRUE(postedOnly([&] { return ended(item) && host.count("batchPass") > 0; }));
         EXPECT_EQ(engine->counter(), 0) << "no timer has fired";
         EXPECT_EQ(item->IsConverted, c.converted);
-        EXPECT_EQ(RunningJobCount, 0);
+        EXPECT_EQ(batchScheduler().runningJobs(), 0);
         ASSERT_FALSE(host.events.empty());
         EXPECT_EQ(host.events.back(), "batchPass");
         EXPECT_EQ(host.count("batchPass"), 1);
         const auto action = std::find(host.events.begin(), host.events.end(), c.lastAction);
         EXPECT_LT(action, host.events.end() - 1) << "the pass comes after the ending's own steps";
+        setSchedulerHost(nullptr);
+        batchScheduler().reset();
         BatchItems.clear();
     }
 }
@@ -468,7 +477,7 @@ TEST_F(EngineJob, JobsFollowTheirItemsWhenRowsMove)
         if (item != a && item != b) {
             EXPECT_EQ(item->Encoding_Progress, 0.0);
         }
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
 
 TEST_F(EngineJob, AJobOfUnknownLengthShowsNoInfiniteProgress)
@@ -514,7 +523,7 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
     BatchItems.at(0)->EncodeTrimmingLength = QStringLiteral("00:00:05.00");
     LeftPaneBusy = true;
     // The scheduler counted the merge and one other job.
-    RunningJobCount = 2;
+    batchScheduler().setRunningJobsForTesting(2);
     auto host0 = BatchItems.at(0);
     auto merge = startJob(host0, [](MainEngine& e) { e.Merging = true; });
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
@@ -528,7 +537,7 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
     ASSERT_TRUE(runUntil([&] { return ended(host0); }));
     EXPECT_EQ(host.mergeResets, 1);
     EXPECT_FALSE(LeftPaneBusy);
-    EXPECT_EQ(RunningJobCount, 1) << "the ending lowers the merge's own count only";
+    EXPECT_EQ(batchScheduler().runningJobs(), 1) << "the ending lowers the merge's own count only";
 }
 
 TEST_F(EngineJob, SuccessActionsInOrder)
@@ -762,7 +771,7 @@ TEST_F(EngineJob, TimersByJobKindAndTheClock)
         FakeRunnerFactory factory(immediate({progress(10)}));
         auto item = makeJobItem(QStringLiteral(" -i in.mp4 out.mp4"));
         BatchItems.append(item);
-        ++RunningJobCount;
+        batchScheduler().setRunningJobsForTesting(1);
         auto engine = startJob(item, k.setUp);
         EXPECT_EQ(engine->jobTimerInterval(), k.interval) << k.kind;
         EXPECT_EQ(engine->hasClock(), k.clock) << k.kind;

@@ -226,7 +226,7 @@ TEST_F(DVDJobTest, TwoHostileNamesBecomeOneBurnedImage)
     EXPECT_EQ(burner.burned[0].image, choices.isoFile->path());
     EXPECT_EQ(burner.burned[0].drive, QStringLiteral("/dev/sr0"));
     EXPECT_EQ(power.requests, 1) << "after the burn";
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
 
 TEST_F(DVDJobTest, FullResolutionAndAFailingAuthoringTool)

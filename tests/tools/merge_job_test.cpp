@@ -154,8 +154,7 @@ protected:
         if (outcome != StartOutcome::Queued)
             return false;
         EXPECT_EQ(first->status, StatusQueued);
-        ++RunningJobCount;
-        const auto job = startJob(first);
+        const auto job = batchScheduler().start(first);
         EXPECT_TRUE(job->Merging);
         return runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000);
     }
@@ -207,7 +206,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.tsdir/p"))));
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("p")));
-        EXPECT_EQ(RunningJobCount, 0) << "the ending lowered the scheduler's count";
+        EXPECT_EQ(batchScheduler().runningJobs(), 0) << "the ending lowered the scheduler's count";
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     }
 }

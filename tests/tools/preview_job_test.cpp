@@ -90,7 +90,7 @@ TEST_F(PreviewJobTest, VlcPlaysTheClipUntilStopped)
     const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(item);
     prefs().PrefPreviewPlayer = 1;
-    RunningJobCount = 1; // another item encodes meanwhile
+    batchScheduler().setRunningJobsForTesting(1); // another item encodes meanwhile
     QString error;
     ASSERT_TRUE(StartPreviewJob(0, &error)) << error.toStdString();
     ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty(); }, 60000));
@@ -101,7 +101,7 @@ TEST_F(PreviewJobTest, VlcPlaysTheClipUntilStopped)
     item->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
     EXPECT_FALSE(QFile::exists(clip));
-    EXPECT_EQ(RunningJobCount, 1) << "the preview was not counted";
+    EXPECT_EQ(batchScheduler().runningJobs(), 1) << "the preview was not counted";
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
 }

@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
+#include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "platform/user_folders.h"
 #include "media/import_driver.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override
     {
         InitialiseModuleState();
+        batchScheduler().reset();
         prefs() = Preferences{};
         ASSERT_TRUE(dir.isValid());
     }

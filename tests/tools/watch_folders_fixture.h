@@ -8,6 +8,7 @@
 #include "tools_fixture.h"
 
 #include "batch/module_state.h"
+#include "engine/batch_scheduler.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"
 #include "platform/user_folders.h"
@@ -58,6 +59,7 @@ protected:
         WatchFoldersLoaded = false;
         BatchItems.clear();
         InitialiseModuleState();
+        batchScheduler().reset();
         ToolsTest::TearDown();
     }
 

@@ -70,6 +70,12 @@ void ForgetRowOutputNames();
 // NaN) counts as 99.
 double ShownProgress(double progress);
 
+// What of a busy row changes while its job runs, in the row's coordinates
+// for a list W wide: the header strip (the progress band, and the figures
+// of a compact row) and the job's figures of a large row.
+QRect RowProgressArea(int W);
+QRect JobFiguresArea(int W);
+
 // The menus and dialogs the two lists open (the batch list's context menu and
 // output-file dialog, the settings list's codec menu). Unset members use the
 // real ones; tests set their own.

@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <unordered_map>
 
 namespace kestrova {
 
@@ -30,12 +31,44 @@ const QFont& rowFont(int size)
     return paintFont(QStringLiteral("Segoe UI"), size);
 }
 
+// The texts of the rows cut to their widths, kept between repaints: the
+// progress repaint draws the same titles and paths twice a second.
+const QString& elidedRowText(const QFont& font, const QString& text, qreal width)
+{
+    struct Key {
+        QString text;
+        QFont font;
+        qreal width;
+        bool operator==(const Key& other) const
+        {
+            return width == other.width && text == other.text && font == other.font;
+        }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const { return qHashMulti(0, key.text, key.width, key.font.pixelSize()); }
+    };
+    static std::unordered_map<Key, QString, KeyHash> cache;
+    Key key{text, font, width};
+    const auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    // Enough for every row of a large list; past that it starts again.
+    if (cache.size() > 8192)
+        cache.clear();
+    return cache.emplace(std::move(key), QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)).first->second;
+}
+
 // The drawing state the row's regions pass on to each other: the text size
 // and colour stay in force until a region sets its own.
 struct RowPainter {
     QPainter& g;
     int size = 14;
     QColor colour;
+    // The part of the row this paint draws (the rest is clipped away).
+    QRegion area;
+
+    // True when something drawn within `r` can be seen in this paint.
+    bool wants(const QRectF& r) const { return area.intersects(r.toAlignedRect()); }
 
     void setSize(int s)
     {
@@ -60,7 +93,7 @@ struct RowPainter {
     {
         if (t.isEmpty())
             return;
-        g.drawText(QPointF(x, y), QFontMetricsF(g.font()).elidedText(t, Qt::ElideRight, qMax<qreal>(0, w)));
+        g.drawText(QPointF(x, y), elidedRowText(g.font(), t, qMax<qreal>(0, w)));
     }
     qreal textWidth(const QString& t) const { return QFontMetricsF(g.font()).horizontalAdvance(t); }
     void fill(const QRectF& r, const QColor& c) { g.fillRect(r, c); }
@@ -111,6 +144,13 @@ qreal paintFailureReason(RowPainter& p, const batchObject& item, int W, qreal G)
     const qreal width = p.textWidth(reason);
     p.text(right - width, 16, reason);
     return qMin(titleWidth, right - width - 16 - 8);
+}
+
+// The header strip of a row: its title, and the progress band and the job's
+// figures of a compact row.
+QRectF headerStrip(int W)
+{
+    return QRectF(0, 0, W, 22);
 }
 
 // The band along the header strip of a busy row.
@@ -233,13 +273,15 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
     const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, W, G) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
-    p.condensed(8, 16, titleText(item, row), titleWidth);
+    if (p.wants(headerStrip(W)))
+        p.condensed(8, 16, titleText(item, row), titleWidth);
 
     p.setSize(13);
     p.setColour(ThemeTextColor);
-    p.condensed(qreal(window.leftMargin - 24), 50, sourcePathText(item), W - 517);
+    if (p.wants(QRectF(0, 30, W, 28)))
+        p.condensed(qreal(window.leftMargin - 24), 50, sourcePathText(item), W - 517);
 
-    if (window.leftMargin == 158 && !item.screenshot.isNull())
+    if (window.leftMargin == 158 && !item.screenshot.isNull() && p.wants(QRectF(0, 28, 120, 120)))
         p.g.drawImage(QRectF(0, 28, 120, 120), item.screenshot.image(), QRectF(0, 0, 240, 240));
 
     if (isBusy(item)) {
@@ -269,7 +311,7 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
         p.setColour(ThemeTextColor);
         p.condensed(W - 340, 51, item.EncodePresetName, 200);
     }
-    if (!ffmpeg)
+    if (!ffmpeg || !p.wants(QRectF(G - 104, 33, 90, 28)))
         return;
 
     const StatusLook look = compactStatusLook(item, StatusButtonHighlighted && hovered);
@@ -295,13 +337,15 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, W, G) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
-    p.condensed(8, 16, titleText(item, row), titleWidth);
+    if (p.wants(headerStrip(W)))
+        p.condensed(8, 16, titleText(item, row), titleWidth);
 
     p.setSize(13);
     p.setColour(ThemeTextColor);
-    p.condensed(margin - 24, 46, sourcePathText(item), W - 517);
+    if (p.wants(QRectF(0, 28, W, 24)))
+        p.condensed(margin - 24, 46, sourcePathText(item), W - 517);
 
-    if (ffmpeg) {
+    if (ffmpeg && p.wants(QRectF(W - 390, 28, 130, 26))) {
         p.setSize(16);
         p.setColour(ThemeTextColor);
         p.text(W - 386, 49, QStringLiteral("Source"));
@@ -337,7 +381,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
         }
     }
 
-    if (window.leftMargin == 158) {
+    if (window.leftMargin == 158 && p.wants(QRectF(0, 45, 135, 125))) {
         if (!item.screenshot.isNull()) {
             const QImage shot = item.screenshot.image();
             const QRectF target((250.0 - shot.width()) / 4.0, 50, shot.width() / 2.0, shot.height() / 2.0);
@@ -350,6 +394,8 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
 
     p.setSize(12);
     p.setColour(ThemeTextColor);
+    if (!p.wants(QRectF(margin - 30, 65, W - margin + 30, 78)))
+        return;
     p.picture(IconAddVideo22, margin - 26, 70);
     p.condensed(margin, 85, item.VideoDisplayInfo, W - 485);
     p.picture(IconAddAudio22, margin - 26, 96);
@@ -406,7 +452,7 @@ void PaintOutputSummary(RowPainter& p, MainWindow& window, const batchObject& it
 void PaintJobFigures(RowPainter& p, MainWindow& window, batchObject& item, int W)
 {
     p.setSize(13);
-    if (!item.IsConverting)
+    if (!item.IsConverting || !p.wants(JobFiguresArea(W)))
         return;
     if (item.status != StatusStopRequested) {
         p.setColour(ThemeTextColor);
@@ -500,6 +546,16 @@ QHash<const batchObject*, NameEntry>& nameCache()
 } // namespace
 
 // ---------------------------------------------------------------------------
+
+QRect RowProgressArea(int W)
+{
+    return headerStrip(W).toAlignedRect();
+}
+
+QRect JobFiguresArea(int W)
+{
+    return QRect(W - 320, 55, 320, 72);
+}
 
 double ShownProgress(double progress)
 {
@@ -645,7 +701,7 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         g.setRenderHint(QPainter::Antialiasing, false);
         g.setRenderHint(QPainter::TextAntialiasing, true);
         g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        RowPainter p{g, 14, ThemeTextColor};
+        RowPainter p{g, 14, ThemeTextColor, BatchListBox->paintingCellArea()};
         paintFrame(p, W, large, selected, ffmpeg);
         p.setSize(14);
         p.setColour(ThemeTextColor);
@@ -659,7 +715,8 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         if (!item->IsConverting)
             PaintOutputSummary(p, *this, *item, W);
         PaintJobFigures(p, *this, *item, W);
-        paintLargeButtons(p, *this, *item, row, G, selected);
+        if (p.wants(QRectF(G - 400, 135, 400, 37)))
+            paintLargeButtons(p, *this, *item, row, G, selected);
     } catch (const std::exception&) {
     }
     g.setOpacity(1.0);

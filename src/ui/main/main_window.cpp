@@ -112,7 +112,6 @@ MainWindow::MainWindow() : QWidget(nullptr)
     g_instance = this;
 
     // The outside work the window starts.
-    jobStarter = [](const BatchItemPtr& item) { startJob(item); };
     updateCheckStarter = [this] { RequestVersionFile(*DataSocket, CheckOnlineGhost); };
     filesDropped = [](const std::vector<File>& files) { AddDroppedFiles(files); };
     chooseUserPresetFile = [this](const QString& folder, const QString& suggestedName) {
@@ -152,7 +151,7 @@ MainWindow::~MainWindow()
 
 QStringList MainWindow::controlNames()
 {
-    return {QStringLiteral("BatchHandlerTimer"), QStringLiteral("ProgressUpdateTimer"),
+    return {QStringLiteral("ProgressUpdateTimer"),
             QStringLiteral("StartEncodingTimer"), QStringLiteral("CanvasLeftPane"),
             QStringLiteral("CanvasSettings"), QStringLiteral("Label1"),
             QStringLiteral("Label2"), QStringLiteral("DataSocket"),
@@ -212,9 +211,6 @@ void MainWindow::place(QWidget* control, QWidget* container, int left, int top, 
 
 void MainWindow::_CreateControls0()
 {
-    BatchHandlerTimer = makeTimer(this, "BatchHandlerTimer", 1000);
-    connect(BatchHandlerTimer, &QTimer::timeout, this, &MainWindow::BatchHandlerTimer_Action);
-
     ProgressUpdateTimer = makeTimer(this, "ProgressUpdateTimer", 500);
     connect(ProgressUpdateTimer, &QTimer::timeout, this, &MainWindow::ProgressUpdateTimer_Action);
 

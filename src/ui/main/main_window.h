@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
@@ -112,7 +113,6 @@ public:
     Integer animationFrame() const { return animbloc; }
 
     // --- Controls, in creation order --------------------------------------
-    ModeTimer* BatchHandlerTimer = nullptr;
     ModeTimer* ProgressUpdateTimer = nullptr;
     ModeTimer* StartEncodingTimer = nullptr;
     Canvas* CanvasLeftPane = nullptr;
@@ -191,9 +191,6 @@ public:
     // real ones in place; tests set their own.
     std::function<void()> updateCheckStarter;                 // the Updater timer fired
     std::function<void(const std::vector<File>&)> filesDropped; // files dropped on the window or list
-    // The scheduler's start of a job on a queued item: a new MainEngine for
-    // a normal encode (tests put a fake in place).
-    std::function<void(const BatchItemPtr& item)> jobStarter;
     // The save dialog of "Save User Preset": the chosen file, empty when
     // the dialog was cancelled.
     std::function<QString(const QString& folder, const QString& suggestedName)> chooseUserPresetFile;
@@ -206,9 +203,9 @@ public:
     void Event_Open();
 
     // --- Control event handlers ------------------------------------------
-    // The scheduler's next pass in 10 ms (then every second, as usual).
-    void wakeBatchScheduler();
-    void BatchHandlerTimer_Action();
+    // After every pass of the batch scheduler: the progress repaint and the
+    // busy animation run while an item is queued or encoding.
+    void followActiveItems(bool anyActive);
     void ProgressUpdateTimer_Action();
     void StartEncodingTimer_Action();
 
@@ -370,6 +367,15 @@ private:
     QString m_dropFileTypes;
     std::vector<QImage> animpics;
     Integer animbloc = 0;
+    // What the progress repaint last asked the busy rows to show.
+    struct ShownRowFigures {
+        std::weak_ptr<batchObject> item;
+        int row = -1;
+        int width = 0;
+        bool large = false;
+        size_t figures = 0;
+    };
+    std::unordered_map<const batchObject*, ShownRowFigures> m_shownRowFigures;
 };
 
 } // namespace kestrova

@@ -7,7 +7,9 @@
 #include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "controls/window_wait.h"
+#include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
+#include "engine/scheduler_host.h"
 #include "ffmpeg/executables.h"
 #include "app/ui_services.h"
 #include "media/import_host.h"
@@ -80,7 +82,6 @@ public:
     void repaintBatchRows() override { w.BatchListBox->invalidateCell(-1); }
     void repaintLeftPane() override { w.CanvasLeftPane->invalidate(); }
     void showRightPanePage(int page) override { w.PagePanelRight->setSelectedPanelIndex(page); }
-    void requestBatchPass() override { w.wakeBatchScheduler(); }
     void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
         // A job makes no window of its own: the terminal button does, and
@@ -281,6 +282,19 @@ private:
     MainWindow& w;
 };
 
+// The batch scheduler's passes: the counts after a start, the repaints of
+// the running rows and the busy animation while anything is active.
+class SchedulerHostOfWindow : public SchedulerHost {
+public:
+    explicit SchedulerHostOfWindow(MainWindow& window) : w(window) {}
+
+    void jobStarted(const BatchItemPtr&) override { UpdateFileCountLabel(); }
+    void followActiveItems(bool anyActive) override { w.followActiveItems(anyActive); }
+
+private:
+    MainWindow& w;
+};
+
 class CmdlineHostOfWindow : public CmdlineHost {
 public:
     explicit CmdlineHostOfWindow(MainWindow& window) : w(window) {}
@@ -307,7 +321,7 @@ public:
         if (row >= 0)
             w.BatchListBox->invalidateCell(int(row));
     }
-    void wakeScheduler() override { w.wakeBatchScheduler(); }
+    void wakeScheduler() override { batchScheduler().requestPass(); }
     void editCommandLine(const BatchItemPtr& item) override { WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
     void showMessage(const QString& message, const QString& explanation) override
@@ -396,11 +410,12 @@ private:
 
 struct MainWindowHosts::Hosts {
     explicit Hosts(MainWindow& window)
-        : engine(window), import(window), ffmpeg(window), prefs(window), cmdline(window), presets(window),
+        : engine(window), scheduler(window), import(window), ffmpeg(window), prefs(window), cmdline(window), presets(window),
           mainWindow(window), tools(window)
     {
     }
     EngineHostOfWindow engine;
+    SchedulerHostOfWindow scheduler;
     ImportHostOfWindow import;
     FFmpegHostOfWindow ffmpeg;
     PrefsHostOfWindow prefs;
@@ -413,6 +428,7 @@ struct MainWindowHosts::Hosts {
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
 {
     setEngineHost(&m_hosts->engine);
+    setSchedulerHost(&m_hosts->scheduler);
     setImportHost(&m_hosts->import);
     setFFmpegHost(&m_hosts->ffmpeg);
     setPrefsHost(&m_hosts->prefs);
@@ -427,6 +443,7 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
 MainWindowHosts::~MainWindowHosts()
 {
     setEngineHost(nullptr);
+    setSchedulerHost(nullptr);
     setImportHost(nullptr);
     setFFmpegHost(nullptr);
     setPrefsHost(nullptr);

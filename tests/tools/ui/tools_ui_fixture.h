@@ -5,6 +5,7 @@
 // and every program run goes through a real runner that keeps its argument
 // list.
 
+#include "engine/batch_scheduler.h"
 #include "tools/tools_fixture.h"
 
 #include "app/appearance.h"
@@ -101,6 +102,7 @@ protected:
         setAppearanceSourceForTesting(nullptr);
         BatchItems.clear();
         InitialiseModuleState();
+        batchScheduler().reset();
         ToolsTest::TearDown();
     }
 

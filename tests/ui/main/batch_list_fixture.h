@@ -11,6 +11,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
+#include "engine/batch_scheduler.h"
 #include "prefs/preferences.h"
 #include "records/records.h"
 #include "support/test_support.h"
@@ -118,6 +119,7 @@ protected:
     {
         delete MainWindow::existing();
         InitialiseModuleState();
+        batchScheduler().reset();
         ApplyStartupChoices();
         prefs() = Preferences{};
         prefs().PrefAfterFinished = AfterFinishedDoNothing;
@@ -151,6 +153,7 @@ protected:
         setDialogsForTesting(nullptr);
         ResetBatchListViewState();
         InitialiseModuleState();
+        batchScheduler().reset();
     }
 
     // The single-instance windows outlive a main window: each test starts

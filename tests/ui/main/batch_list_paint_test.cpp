@@ -7,11 +7,13 @@
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
+#include "ui/main/batch_list_view.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -496,4 +498,82 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
     EXPECT_TRUE(items[0]->IsConverted);
     EXPECT_TRUE(findExact(rowTexts(0), QStringLiteral("Restart")));
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues"));
+}
+
+namespace {
+
+// The regions in which a widget is painted.
+class PaintedRegions : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    std::vector<QRegion> regions;
+};
+
+void letPaintsHappen()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// While jobs run, the progress repaint asks only for the parts of the
+// converting rows that show the job, only when what they show has changed,
+// and nothing while the window is minimised.
+TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
+{
+    for (const int height : {180, 68}) {
+        SCOPED_TRACE(height);
+        BatchItems.clear();
+        BatchRowHeight = height;
+        addItems(3);
+        showList();
+        batchObject& item = *BatchItems.at(1);
+        item.IsConverting = true;
+        item.status = StatusEncoding;
+        item.Encoding_Progress = 10;
+        item.EncodeElapsedTime = QStringLiteral("00:01");
+        letPaintsHappen();
+        PaintedRegions painted;
+        list().viewport()->installEventFilter(&painted);
+
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        const int top = list().rowTop(1);
+        const QRect row(0, top, list().viewport()->width(), list().defaultRowHeight());
+        QRegion expected = QRegion(RowProgressArea(W()).translated(0, top));
+        if (height == 180)
+            expected += JobFiguresArea(W()).translated(0, top);
+        ASSERT_EQ(painted.regions.size(), 1u);
+        EXPECT_EQ(painted.regions[0], expected & row);
+
+        // Nothing new to show: no repaint.
+        painted.regions.clear();
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        EXPECT_TRUE(painted.regions.empty());
+
+        // The clock moved: the same parts again.
+        item.EncodeElapsedTime = QStringLiteral("00:02");
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        ASSERT_EQ(painted.regions.size(), 1u);
+        EXPECT_EQ(painted.regions[0], expected & row);
+
+        // Minimised: nothing is asked for.
+        window->showMinimized();
+        letPaintsHappen();
+        painted.regions.clear();
+        item.EncodeElapsedTime = QStringLiteral("00:03");
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        EXPECT_TRUE(painted.regions.empty());
+        window->showNormal();
+        list().viewport()->removeEventFilter(&painted);
+    }
 }

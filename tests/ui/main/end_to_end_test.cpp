@@ -165,7 +165,7 @@ protected:
                     "\n" + item->encode_FFmpegCommandLine.toStdString() + "\n" +
                     item->EncodeTerminalOutput.right(600).toStdString() + "\n";
         }
-        return text + "running " + std::to_string(RunningJobCount);
+        return text + "running " + std::to_string(batchScheduler().runningJobs());
     }
     QImage startBand() const { return window->CanvasLeftPane->grab(QRect(0, 101, 130, 50)).toImage(); }
 
@@ -219,6 +219,10 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     clickEntry(120);
     EXPECT_EQ(statuses(), (std::vector<Integer>{StatusQueued, StatusQueued, StatusQueued}));
     EXPECT_EQ(window->PagePanelRight->selectedPanelIndex(), MainWindow::BusyPage);
+    // The scheduler's first pass starts both jobs the limit allows.
+    runPendingEvents();
+    EXPECT_TRUE(BatchItems.at(0)->Engine && BatchItems.at(1)->Engine);
+    EXPECT_FALSE(BatchItems.at(2)->Engine);
     int mostAtOnce = 0;
     bool thirdWaitedWhileTwoRan = false;
     bool stopShown = false;
@@ -248,7 +252,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
                     2.0, 0.2);
         EXPECT_EQ(description.value(QStringLiteral("streams")).toArray().size(), 2);
     }
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
     // Each finished file was announced.
     ASSERT_EQ(notifications.shown.size(), 3u);
     EXPECT_EQ(notifications.shown[0].title, QStringLiteral("Finished Processing"));
@@ -256,24 +260,33 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     runEventsUntil([&] { return startBand() == idleBand; }, 3000);
     EXPECT_TRUE(startBand() == idleBand);
 
-    // A second run, stopped while the first job encodes and two wait.
+    // A second run, stopped while the first two jobs encode and the third
+    // waits.
     clickEntry(120);
-    // Its ffmpeg runs: three of the first run, one of this one.
+    // Its ffmpeg runs: three of the first run, two of this one.
     ASSERT_TRUE(runEventsUntil(
-        [&] { return BatchItems.at(0)->status == StatusEncoding && encodeRuns().size() == 4; }, 10000));
-    ASSERT_EQ(statuses(), (std::vector<Integer>{StatusEncoding, StatusQueued, StatusQueued}));
+        [&] {
+            return BatchItems.at(0)->status == StatusEncoding && BatchItems.at(1)->status == StatusEncoding &&
+                   encodeRuns().size() == 5;
+        },
+        10000));
+    ASSERT_EQ(statuses(), (std::vector<Integer>{StatusEncoding, StatusEncoding, StatusQueued}));
     const size_t runsBefore = encodeRuns().size();
     clickEntry(120);
-    EXPECT_EQ(statuses(), (std::vector<Integer>{StatusStopRequested, StatusIdle, StatusIdle}));
+    EXPECT_EQ(statuses(), (std::vector<Integer>{StatusStopRequested, StatusStopRequested, StatusIdle}));
     ASSERT_TRUE(runEventsUntil([&] { return allIdle(); }, 20000)) << describeBatch();
     EXPECT_FALSE(BatchItems.at(0)->IsConverted);
+    EXPECT_FALSE(BatchItems.at(1)->IsConverted);
     const std::vector<RunRecord> runs = encodeRuns();
-    ASSERT_EQ(runs.size(), runsBefore) << "the two waiting items never started";
-    const RunRecord& stopped = runs.back();
-    EXPECT_TRUE(stopped.arguments.contains(BatchItems.at(0)->sourcePath->path()));
-    EXPECT_TRUE(stopped.input.contains('q')) << "ffmpeg is asked to quit";
-    EXPECT_TRUE(stopped.finished);
-    EXPECT_FALSE(stopped.crashed) << "ffmpeg ended by itself";
+    ASSERT_EQ(runs.size(), runsBefore) << "the waiting item never started";
+    for (size_t i = runs.size() - 2; i < runs.size(); ++i) {
+        const RunRecord& stopped = runs[i];
+        EXPECT_TRUE(stopped.arguments.contains(BatchItems.at(0)->sourcePath->path()) ||
+                    stopped.arguments.contains(BatchItems.at(1)->sourcePath->path()));
+        EXPECT_TRUE(stopped.input.contains('q')) << "ffmpeg is asked to quit";
+        EXPECT_TRUE(stopped.finished);
+        EXPECT_FALSE(stopped.crashed) << "ffmpeg ended by itself";
+    }
     // The pane reads "Start All" again and no ffmpeg is left behind.
     runEventsUntil([&] { return startBand() == idleBand; }, 3000);
     EXPECT_TRUE(startBand() == idleBand);

@@ -12,6 +12,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
+#include "engine/batch_scheduler.h"
 #include "platform/desktop_services.h"
 #include "app/ui_services.h"
 #include "platform/file_manager.h"
@@ -114,6 +115,7 @@ protected:
         deleteWindow<WindowAudioSettings>();
         deleteWindow<WindowAdvancedSettings>();
         InitialiseModuleState();
+        batchScheduler().reset();
         prefs() = Preferences{};
         // The add-file wizard would wait for an answer on every import.
         prefs().PrefShowPassthruWizard = false;

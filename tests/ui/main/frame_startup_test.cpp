@@ -41,7 +41,7 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
     EXPECT_EQ(window.filecountLabel->text(), QStringLiteral("No Files"));
     // No executable is known yet: the install page.
     EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
-    for (const char* name : {"BatchHandlerTimer", "ProgressUpdateTimer", "animationTimer", "StartEncodingTimer"})
+    for (const char* name : {"ProgressUpdateTimer", "animationTimer", "StartEncodingTimer"})
         EXPECT_EQ(window.findChild<ModeTimer*>(QString::fromLatin1(name))->mode(), ModeTimer::ModeOff) << name;
     ASSERT_EQ(SearchDataBase.size(), 172);
     EXPECT_EQ(SearchDataBase.first(), QStringLiteral("-r    Set frame rate [VIDEO OPTIONS]"));

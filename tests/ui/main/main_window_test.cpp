@@ -1,3 +1,4 @@
+#include "engine/batch_scheduler.h"
 #include "ui/main/main_window.h"
 
 #include "app/appearance.h"
@@ -42,6 +43,7 @@ protected:
     {
         delete MainWindow::existing();
         InitialiseModuleState();
+        batchScheduler().reset();
         ResetThemeForTesting();
         ResetFileTypesForTesting();
         BuildLutFileTypes();
@@ -56,6 +58,7 @@ protected:
         setAppearanceSourceForTesting(nullptr);
         setDialogsForTesting(nullptr);
         InitialiseModuleState();
+        batchScheduler().reset();
     }
 
     // The window's place of a control, in window coordinates.
@@ -111,10 +114,10 @@ TEST_F(MainWindowTest, AllControlsExistInCreationOrder)
 {
     MainWindow& window = MainWindow::instance();
     const QStringList names = MainWindow::controlNames();
-    ASSERT_EQ(names.size(), 32);
+    ASSERT_EQ(names.size(), 31);
     for (const QString& name : names)
         EXPECT_TRUE(window.findChild<QObject*>(name)) << name.toStdString();
-    EXPECT_EQ(window.findChildren<ModeTimer*>().size(), 5);
+    EXPECT_EQ(window.findChildren<ModeTimer*>().size(), 4);
     EXPECT_EQ(window.findChildren<Canvas*>().size(), 14);
     EXPECT_EQ(window.findChildren<OwnerDrawList*>().size(), 2);
     EXPECT_EQ(window.findChildren<PagePanel*>().size(), 2);
@@ -126,15 +129,18 @@ TEST_F(MainWindowTest, AllControlsExistInCreationOrder)
 TEST_F(MainWindowTest, TimersAreCreatedOffWithTheirPeriods)
 {
     MainWindow& window = MainWindow::instance();
-    const std::pair<const char*, int> timers[] = {{"BatchHandlerTimer", 1000}, {"ProgressUpdateTimer", 500},
-                                                  {"StartEncodingTimer", 25},  {"Updater", 1000},
-                                                  {"animationTimer", 450}};
+    const std::pair<const char*, int> timers[] = {
+        {"ProgressUpdateTimer", 500}, {"StartEncodingTimer", 25}, {"Updater", 1000}, {"animationTimer", 450}};
     for (const auto& [name, period] : timers) {
         auto* timer = window.findChild<ModeTimer*>(QString::fromLatin1(name));
         ASSERT_TRUE(timer) << name;
         EXPECT_EQ(timer->mode(), ModeTimer::ModeOff) << name;
         EXPECT_EQ(timer->period(), period) << name;
     }
+    // The batch scheduler, below the window, is off until a job starter asks
+    // for its first pass.
+    EXPECT_FALSE(batchScheduler().isArmed());
+    EXPECT_FALSE(batchScheduler().passIsDue());
 }
 
 TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemWithTheLeftPaneNarrow)

@@ -1,9 +1,13 @@
-// The batch scheduler with fake jobs: which item a pass starts, how many
-// run at once, and the timers it switches.
+// The window's side of the batch scheduler: the real scheduler with jobs on
+// scripted processes, the repaint timers and the counts that follow its
+// passes, and the one-shot start of a row.
 
 #include "frame_fixture.h"
 
-#include "engine/engine_host.h"
+#include "cmdline/cmdline_host.h"
+#include "engine/batch_scheduler.h"
+#include "engine/main_engine.h"
+#include "platform/fake_process_runner.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
 
@@ -18,12 +22,34 @@ protected:
     {
         FrameTest::SetUp();
         window = &MainWindow::instance();
-        // A fake job: what MainEngine::Initialize does to the item; its
-        // worker would mark it encoding later.
-        window->jobStarter = [this](const BatchItemPtr& item) {
-            item->IsConverting = true;
-            started.push_back(BatchItems.indexOf(item));
-        };
+        CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg/ffmpeg"));
+        platform::FakeScript held;
+        held.playback = platform::FakeScript::Playback::Manual;
+        held.finishOnQuit = true;
+        factory = std::make_unique<platform::FakeRunnerFactory>(held);
+    }
+    void TearDown() override
+    {
+        StopEveryJob();
+        runEventsUntil([] { return std::none_of(BatchItems.begin(), BatchItems.end(),
+                                                [](const BatchItemPtr& item) { return bool(item->Engine); }); },
+                       10000);
+        factory.reset();
+        FrameTest::TearDown();
+    }
+
+    BatchItemPtr queueItem()
+    {
+        BatchItemPtr item = addItem(StatusQueued);
+        item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+        item->encode_FFmpegCommandLine = QStringLiteral("-i in.mp4 out%1.mp4").arg(BatchItems.count());
+        item->PlayTime = QStringLiteral("00:00:01.00");
+        return item;
+    }
+    int jobs() const
+    {
+        return int(std::count_if(BatchItems.begin(), BatchItems.end(),
+                                 [](const BatchItemPtr& item) { return bool(item->Engine); }));
     }
 
     ModeTimer* timer(const char* name) const { return window->findChild<ModeTimer*>(QString::fromLatin1(name)); }
@@ -39,90 +65,49 @@ protected:
     }
 
     MainWindow* window = nullptr;
-    std::vector<qint64> started;
+    std::unique_ptr<platform::FakeRunnerFactory> factory;
 };
 
-TEST_F(SchedulerTest, StartsOneQueuedItemPerPassInListOrderUpToTheLimit)
+TEST_F(SchedulerTest, OnePassStartsAsManyJobsAsAllowedAndTheWindowFollows)
 {
-    prefs().PrefMaxBatchThreads = 1; // row "2": two jobs at once
-    for (Integer status : {StatusIdle, StatusQueued, StatusQueued, StatusQueued})
-        addItem(status);
-
-    window->BatchHandlerTimer_Action();
-    EXPECT_EQ(started, (std::vector<qint64>{1}));
-    EXPECT_EQ(RunningJobCount, 1);
-    // The pass that started the first job counted nothing before it.
+    prefs().PrefMaxBatchThreads = 3; // row "4": four jobs at once
+    for (int i = 0; i < 6; ++i)
+        queueItem();
+    RefreshBatchList();
     EXPECT_TRUE(progressAndAnimationOff());
-    EXPECT_EQ(window->BatchHandlerTimer->mode(), ModeTimer::ModeMultiple);
-    EXPECT_EQ(window->BatchHandlerTimer->period(), 1000);
 
-    window->BatchHandlerTimer_Action();
-    EXPECT_EQ(started, (std::vector<qint64>{1, 2}));
-    EXPECT_TRUE(progressAndAnimationOn());
+    // What a job starter asks of the window's host once it has queued.
+    cmdlineHost().wakeScheduler();
+    runPendingEvents();
+    EXPECT_EQ(jobs(), 4);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(bool(BatchItems.at(row)->Engine), row < 4) << row;
+    EXPECT_EQ(batchScheduler().runningJobs(), 4);
+    EXPECT_TRUE(progressAndAnimationOn()) << "the pass that started the jobs counts them";
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("6 Queues 4 Encoding"));
 
-    window->BatchHandlerTimer_Action();
-    EXPECT_EQ(started, (std::vector<qint64>{1, 2})) << "two jobs run: the third waits";
-    EXPECT_EQ(RunningJobCount, 2);
-    EXPECT_TRUE(progressAndAnimationOn());
+    // An ending gives its place to the next queued item at once.
+    ASSERT_TRUE(runEventsUntil([&] { return factory->createdCount() == 4; }, 5000));
+    factory->runner(0)->finish();
+    ASSERT_TRUE(runEventsUntil([&] { return bool(BatchItems.at(4)->Engine); }, 500));
+    EXPECT_FALSE(BatchItems.at(5)->Engine);
+    EXPECT_EQ(jobs(), 4);
 
-    // A job ends and asks for the next pass at once, which starts the
-    // waiting item.
-    BatchItems.at(1)->status = StatusIdle;
-    BatchItems.at(1)->IsConverting = false;
-    --RunningJobCount;
-    engineHost().requestBatchPass();
-    EXPECT_EQ(window->BatchHandlerTimer->period(), 10);
-    EXPECT_EQ(window->BatchHandlerTimer->mode(), ModeTimer::ModeMultiple);
-    window->BatchHandlerTimer_Action();
-    EXPECT_EQ(started, (std::vector<qint64>{1, 2, 3}));
-}
-
-TEST_F(SchedulerTest, WhichItemAPassStarts)
-{
-    struct Case {
-        const char* what;
-        std::vector<Integer> statuses;
-        std::vector<bool> converting;
-        Integer limitRow;
-        Integer running;
-        qint64 expected; // -1: none
-    };
-    const Case cases[] = {
-        {"the first queued item in list order", {0, 0, 1, 0, 0, 1}, {}, 0, 0, 2},
-        {"nothing queued", {0, 2, 3}, {false, true, true}, 7, 1, -1},
-        {"the limit reached", {2, 1}, {true, false}, 0, 1, -1},
-        {"a limit lowered below the running jobs", {2, 2, 2, 1}, {true, true, true, false}, 1, 3, -1},
-        {"no row chosen for the limit", {1}, {}, -1, 0, -1},
-        // A merge queues its first item and starts that item's job itself;
-        // the pass must not start it a second time.
-        {"an item whose job was started already", {1, 1}, {true, false}, 7, 0, 1},
-        {"empty batch", {}, {}, 7, 0, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        BatchItems.clear();
-        started.clear();
-        for (size_t i = 0; i < c.statuses.size(); ++i)
-            addItem(c.statuses[i], i < c.converting.size() && c.converting[i]);
-        prefs().PrefMaxBatchThreads = c.limitRow;
-        RunningJobCount = c.running;
-        window->BatchHandlerTimer_Action();
-        if (c.expected < 0)
-            EXPECT_TRUE(started.empty());
-        else
-            EXPECT_EQ(started, std::vector<qint64>{c.expected});
-        EXPECT_EQ(window->BatchHandlerTimer->mode(), ModeTimer::ModeMultiple);
-    }
+    // Once nothing is active, the next pass switches the repaints off.
+    StopEveryJob();
+    ASSERT_TRUE(runEventsUntil([&] { return jobs() == 0; }, 10000));
+    ASSERT_TRUE(runEventsUntil([&] { return progressAndAnimationOff(); }, 3000));
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }
 
 TEST_F(SchedulerTest, TheRepaintAndTheAnimationFollowWhatIsActive)
 {
     addItem(StatusEncoding, true);
-    window->BatchHandlerTimer_Action();
+    batchScheduler().runPass();
     EXPECT_TRUE(progressAndAnimationOn());
     // A stop request drops out of the count at once.
     BatchItems.at(0)->status = StatusStopRequested;
-    window->BatchHandlerTimer_Action();
+    batchScheduler().runPass();
     EXPECT_TRUE(progressAndAnimationOff());
     // The progress pass and the animation keep themselves going.
     window->ProgressUpdateTimer_Action();

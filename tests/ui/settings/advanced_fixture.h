@@ -10,6 +10,7 @@
 #include "app/fake_dialogs.h"
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
+#include "engine/batch_scheduler.h"
 #include "presets/builtin_presets.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -66,6 +67,7 @@ protected:
         delete WindowAdvancedSettings::existing();
         delete WindowVideoSettings::existing();
         InitialiseModuleState();
+        batchScheduler().reset();
         BatchItems.clear();
         DashRepresentations.clear();
         setAppearanceSourceForTesting(&appearance);

@@ -148,8 +148,7 @@ protected:
     {
         if (!StartItemEncoding(BatchItems.indexOf(item)))
             return false;
-        ++RunningJobCount;
-        startJob(item);
+        batchScheduler().start(item);
         if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000))
             return false;
         return item->IsConverted;

@@ -129,8 +129,7 @@ TEST_P(EntryRuns, RunsAtItsDefaults)
     if (expected)
         EXPECT_TRUE(line.contains(QLatin1String(expected->inLine))) << line.toStdString();
 
-    ++RunningJobCount;
-    startJob(item);
+    batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 240000));
     EXPECT_TRUE(item->IsConverted) << line.toStdString() << "\n"
                                    << item->EncodeTerminalOutput.right(2000).toStdString();

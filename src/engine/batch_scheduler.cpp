@@ -1,0 +1,112 @@
+#include "engine/batch_scheduler.h"
+
+#include "batch/module_state.h"
+#include "engine/main_engine.h"
+#include "engine/scheduler_host.h"
+#include "prefs/preferences.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace kestrova {
+
+BatchScheduler& batchScheduler()
+{
+    static BatchScheduler scheduler;
+    return scheduler;
+}
+
+Integer BatchScheduler::jobLimit()
+{
+    const Integer row = prefs().PrefMaxBatchThreads;
+    return row < 0 ? 0 : row + 1;
+}
+
+void BatchScheduler::requestPass()
+{
+    armed_ = true;
+    if (passDue_)
+        return;
+    passDue_ = true;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const quint64 generation = generation_;
+    QMetaObject::invokeMethod(
+        app,
+        [this, generation] {
+            if (generation == generation_ && passDue_)
+                runPass();
+        },
+        Qt::QueuedConnection);
+}
+
+void BatchScheduler::runPass()
+{
+    armed_ = true;
+    passDue_ = false;
+    if (timer_)
+        timer_->stop();
+
+    const Integer limit = jobLimit();
+    bool anyActive = false;
+    // The last row is read again before each item: a start may change the list.
+    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
+        const BatchItemPtr item = BatchItems.at(i);
+        // An item whose job has been started already (its worker has not
+        // marked it encoding yet, or a merge started it itself) is not
+        // started a second time.
+        if (item->status == StatusQueued && !item->IsConverting && running_ < limit)
+            start(item);
+        if (item->status == StatusQueued || item->status == StatusEncoding)
+            anyActive = true;
+    }
+    schedulerHost().followActiveItems(anyActive);
+    startTimer();
+}
+
+std::shared_ptr<MainEngine> BatchScheduler::start(const BatchItemPtr& item)
+{
+    ++running_;
+    std::shared_ptr<MainEngine> engine = startJob(item);
+    schedulerHost().jobStarted(item);
+    return engine;
+}
+
+void BatchScheduler::jobEnded(MainEngine& job)
+{
+    if (job.countedByScheduler && running_ > 0)
+        --running_;
+    job.countedByScheduler = false;
+    // Jobs started before the scheduler ran (a tool's own job, a test's)
+    // do not start it.
+    if (armed_)
+        requestPass();
+}
+
+void BatchScheduler::startTimer()
+{
+    if (!armed_)
+        return;
+    if (!timer_) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        timer_ = new QTimer(app);
+        timer_->setSingleShot(true);
+        QObject::connect(timer_, &QTimer::timeout, app, [this] { runPass(); });
+    }
+    timer_->start(PeriodMs);
+}
+
+void BatchScheduler::reset()
+{
+    running_ = 0;
+    armed_ = false;
+    passDue_ = false;
+    ++generation_;
+    if (timer_)
+        timer_->stop();
+}
+
+} // namespace kestrova

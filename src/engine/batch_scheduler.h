@@ -1,0 +1,81 @@
+#pragma once
+
+// The batch scheduler: turns queued batch items into running jobs, at most
+// as many at once as the preferences allow, in list order.
+//
+// A pass visits BatchItems from the first row on and starts the job of
+// every queued item it meets while fewer jobs run than the limit; it then
+// tells its host whether anything is queued or encoding (the window keeps
+// its progress repaint and busy animation running while so). A job starter
+// that has queued an item, and every job's ending, ask for a pass on the
+// next turn of the event loop; once asked for the first time, a pass also
+// comes a second after the end of the previous one, for as long as the
+// program runs. Passes never overlap: each stops the periodic timer first
+// and starts it again at its end.
+//
+// The scheduler counts the jobs it started (MainEngine::countedByScheduler)
+// until their endings report to it (jobEnded). Everything runs on the main
+// thread.
+
+#include "records/records.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QTimer;
+
+namespace kestrova {
+
+class MainEngine;
+
+class BatchScheduler
+{
+public:
+    // Milliseconds from the end of one pass to the next.
+    static constexpr int PeriodMs = 1000;
+
+    // How many jobs may run at once: the row chosen in PrefMaxBatchThreads
+    // (rows "1" to "8") plus one; no job without a chosen row.
+    static Integer jobLimit();
+    // Jobs this scheduler started whose endings have not yet reported.
+    Integer runningJobs() const { return running_; }
+
+    // A pass on the next turn of the event loop; several requests before it
+    // runs make one pass. Arms the periodic pass.
+    void requestPass();
+    // One pass, as described above.
+    void runPass();
+    // Starts the job of `item` as a pass does (counted, the host told).
+    std::shared_ptr<MainEngine> start(const BatchItemPtr& item);
+    // A job's ending: a job this scheduler counted leaves the count, and
+    // once the scheduler is armed a pass follows at once, which may start
+    // the next queued item.
+    void jobEnded(MainEngine& job);
+
+    // True once a pass was asked for: a pass comes every period.
+    bool isArmed() const { return armed_; }
+    // True while an asked-for pass has not yet run.
+    bool passIsDue() const { return passDue_; }
+
+    // Back to the program's first state: nothing counted, no pass armed or
+    // due (the tests' and the benchmarks' fresh start).
+    void reset();
+    // Tests that stand for jobs started elsewhere set the count directly.
+    void setRunningJobsForTesting(Integer count) { running_ = count; }
+
+private:
+    void startTimer();
+
+    Integer running_ = 0;
+    bool armed_ = false;
+    bool passDue_ = false;
+    // A reset makes a pass posted before it void.
+    quint64 generation_ = 0;
+    QPointer<QTimer> timer_;
+};
+
+// The program's one batch scheduler.
+BatchScheduler& batchScheduler();
+
+} // namespace kestrova

@@ -1,0 +1,205 @@
+// The batch scheduler with real jobs on scripted processes: which items a
+// pass starts, how many run at once, what a job's ending sets off, and what
+// the host is told.
+
+#include "engine_fixture.h"
+
+#include "engine/batch_scheduler.h"
+#include "engine/fake_scheduler_host.h"
+#include "platform/fake_process_runner.h"
+
+using namespace kestrova;
+using namespace kestrova::test;
+using platform::FakeRunnerFactory;
+using platform::FakeScript;
+
+namespace {
+
+FakeScript heldOpen()
+{
+    FakeScript script;
+    script.playback = FakeScript::Playback::Manual;
+    return script;
+}
+
+class BatchSchedulerTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg/ffmpeg"));
+        setSchedulerHost(&schedulerHost_);
+    }
+    void TearDown() override
+    {
+        finishAll();
+        setSchedulerHost(nullptr);
+        EngineTest::TearDown();
+    }
+
+    BatchItemPtr add(Integer status, bool converting = false)
+    {
+        auto item = makeJobItem(QStringLiteral("-i in.mp4 out%1.mp4").arg(BatchItems.count()));
+        item->status = status;
+        item->IsConverting = converting;
+        BatchItems.append(item);
+        return item;
+    }
+    std::vector<qint64> startedRows() const
+    {
+        std::vector<qint64> rows;
+        for (const BatchItemPtr& item : schedulerHost_.started)
+            rows.push_back(BatchItems.indexOf(item));
+        return rows;
+    }
+    // Every job ends (its process ends well), those that endings start too.
+    void finishAll()
+    {
+        if (!factory_)
+            return;
+        runUntil([this] {
+            for (int i = 0; i < factory_->createdCount(); ++i) {
+                if (auto* runner = factory_->runner(i); runner && runner->isRunning())
+                    runner->finish();
+            }
+            return std::none_of(BatchItems.begin(), BatchItems.end(),
+                                [](const BatchItemPtr& item) { return bool(item->Engine); });
+        });
+        factory_.reset();
+    }
+    FakeRunnerFactory& factory()
+    {
+        if (!factory_)
+            factory_ = std::make_unique<FakeRunnerFactory>(heldOpen());
+        return *factory_;
+    }
+
+    FakeSchedulerHost schedulerHost_;
+    std::unique_ptr<FakeRunnerFactory> factory_;
+};
+
+} // namespace
+
+TEST_F(BatchSchedulerTest, APassStartsQueuedItemsUpToTheLimitAndEachEndingStartsTheNext)
+{
+    factory();
+    prefs().PrefMaxBatchThreads = 1; // row "2": two jobs at once
+    for (Integer status : {StatusIdle, StatusQueued, StatusQueued, StatusQueued, StatusQueued})
+        add(status);
+    EXPECT_FALSE(batchScheduler().isArmed());
+
+    // A starter's request: one pass on the next turn, however often asked.
+    batchScheduler().requestPass();
+    batchScheduler().requestPass();
+    EXPECT_TRUE(batchScheduler().passIsDue());
+    EXPECT_TRUE(schedulerHost_.started.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(startedRows(), (std::vector<qint64>{1, 2}));
+    EXPECT_EQ(batchScheduler().runningJobs(), 2);
+    EXPECT_EQ(schedulerHost_.passes, std::vector<bool>{true}) << "the started items count as active";
+    EXPECT_TRUE(batchScheduler().isArmed());
+    EXPECT_TRUE(BatchItems.at(1)->Engine && BatchItems.at(2)->Engine);
+    EXPECT_FALSE(BatchItems.at(3)->Engine);
+
+    // The second job ends first: its place goes to the next queued item in
+    // list order, without waiting for the periodic pass.
+    ASSERT_TRUE(runUntil([&] { return factory().createdCount() == 2; }));
+    const auto* second = BatchItems.at(2).get();
+    for (int i = 0; i < 2; ++i) {
+        if (factory().log(i)->starts.at(0).arguments.contains(QStringLiteral("out2.mp4")))
+            factory().runner(i)->finish();
+    }
+    ASSERT_TRUE(runUntil([&] { return schedulerHost_.started.size() == 3; }, 500));
+    EXPECT_FALSE(second->Engine);
+    EXPECT_EQ(startedRows(), (std::vector<qint64>{1, 2, 3}));
+    EXPECT_EQ(batchScheduler().runningJobs(), 2);
+
+    finishAll();
+    EXPECT_EQ(startedRows(), (std::vector<qint64>{1, 2, 3, 4}));
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
+    for (const BatchItemPtr& item : BatchItems)
+        EXPECT_EQ(item->IsConverted, item != BatchItems.at(0));
+    // The last ending's pass finds nothing active.
+    ASSERT_TRUE(runUntil([&] { return !schedulerHost_.passes.back(); }, 500));
+}
+
+TEST_F(BatchSchedulerTest, WhichItemsAPassStarts)
+{
+    struct Case {
+        const char* what;
+        std::vector<Integer> statuses;
+        std::vector<bool> converting;
+        Integer limitRow;
+        Integer running; // jobs started before the pass
+        std::vector<qint64> expected;
+        bool active;
+    };
+    const Case cases[] = {
+        {"the queued items in list order", {0, 0, 1, 0, 1, 1}, {}, 1, 0, {2, 4}, true},
+        {"eight allowed, eight queued: all in one pass", {1, 1, 1, 1, 1, 1, 1, 1}, {}, 7, 0, {0, 1, 2, 3, 4, 5, 6, 7},
+         true},
+        {"places left after jobs started elsewhere", {2, 1, 1, 1}, {true}, 2, 1, {1, 2}, true},
+        {"nothing queued", {0, 2, 3}, {false, true, true}, 7, 1, {}, true},
+        {"the limit reached", {2, 1}, {true, false}, 0, 1, {}, true},
+        {"a limit lowered below the running jobs", {2, 2, 2, 1}, {true, true, true, false}, 1, 3, {}, true},
+        {"no row chosen for the limit", {1}, {}, -1, 0, {}, true},
+        // A merge queues its first item and starts that item's job itself;
+        // the pass must not start it a second time.
+        {"an item whose job was started already", {1, 1}, {true, false}, 7, 0, {1}, true},
+        {"a stop request is not active", {3}, {true}, 7, 0, {}, false},
+        {"empty batch", {}, {}, 7, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        factory();
+        BatchItems.clear();
+        schedulerHost_ = FakeSchedulerHost();
+        for (size_t i = 0; i < c.statuses.size(); ++i)
+            add(c.statuses[i], i < c.converting.size() && c.converting[i]);
+        prefs().PrefMaxBatchThreads = c.limitRow;
+        batchScheduler().setRunningJobsForTesting(c.running);
+        batchScheduler().runPass();
+        EXPECT_EQ(startedRows(), c.expected);
+        EXPECT_EQ(batchScheduler().runningJobs(), c.running + Integer(c.expected.size()));
+        EXPECT_EQ(schedulerHost_.passes, std::vector<bool>{c.active});
+        // The items marked converting have no job to end here.
+        for (const BatchItemPtr& item : BatchItems) {
+            if (!item->Engine)
+                item->status = StatusIdle;
+        }
+        finishAll();
+        batchScheduler().reset();
+    }
+}
+
+TEST_F(BatchSchedulerTest, ThePeriodicPassAndWhatEndsDoNotStart)
+{
+    factory();
+    prefs().PrefMaxBatchThreads = 7;
+    // A job that the scheduler did not start (a tool's own, a test's) ends
+    // without setting off a pass, and without touching the count.
+    auto own = add(StatusQueued);
+    auto engine = startJob(own);
+    engine->countedByScheduler = false;
+    batchScheduler().setRunningJobsForTesting(1);
+    add(StatusQueued);
+    finishAll();
+    EXPECT_TRUE(schedulerHost_.passes.empty());
+    EXPECT_EQ(batchScheduler().runningJobs(), 1);
+    EXPECT_EQ(BatchItems.at(1)->status, StatusQueued);
+
+    // Once armed, a pass comes a second after the end of the last one,
+    // and a reset stops it.
+    batchScheduler().setRunningJobsForTesting(0);
+    BatchItems.at(1)->status = StatusIdle;
+    batchScheduler().runPass();
+    ASSERT_EQ(schedulerHost_.passes.size(), 1u);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(runUntil([&] { return schedulerHost_.passes.size() == 2; }, 3000));
+    EXPECT_GE(clock.elapsed(), BatchScheduler::PeriodMs - 50);
+    batchScheduler().reset();
+    runUntil([] { return false; }, 1300);
+    EXPECT_EQ(schedulerHost_.passes.size(), 2u);
+}
