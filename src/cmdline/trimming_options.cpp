@@ -97,12 +97,13 @@ bool BuildTrimmingOptions(qint64 index)
             frameRate = 1000;
         SeekPiece = QLatin1String(" -ss ") + timeToken(item.EncodeTrimmingStart)
             + frameFraction(item.EncodeTrimmingStartFrame, frameRate);
-        // A stop at (or past) the end of the source cuts nothing; the times
-        // are compared as numbers, the stop with its frames.
+        // A stop at the end of the source (within a frame of it) cuts
+        // nothing; the times are compared as numbers, the stop with its
+        // frames.
         const double stop = timeTextSeconds(item.EncodeTrimmingStop)
             + std::trunc(std::max(0.0, number(item.EncodeTrimmingStopFrame))) / frameRate;
         const double playTime = timeTextSeconds(item.PlayTime);
-        if (!(playTime > 0) || stop < playTime - 0.0005)
+        if (!(playTime > 0) || std::abs(stop - playTime) >= 1.0 / frameRate + 0.0005)
             DurationPiece = QLatin1String(" -t ") + timeToken(item.EncodeTrimmingLength)
                 + frameFraction(item.EncodeTrimmingStopFrame, frameRate);
         return true;

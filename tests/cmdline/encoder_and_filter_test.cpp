@@ -103,7 +103,7 @@ TEST_F(PieceTest, PaddingCroppingAndPadFrames)
     EXPECT_EQ(m_item->checkCropThreshold, 36);
     EXPECT_EQ(m_item->checkCropModulus, 16);
     EXPECT_FALSE(VideoCodecPiece.contains(QStringLiteral(" -s "))) << "the crop takes the frame size over";
-    EXPECT_TRUE(VideoCodecPiece.contains(QStringLiteral(" -aspect 160:120"))) << "an Auto aspect stays";
+    EXPECT_FALSE(VideoCodecPiece.contains(QStringLiteral(" -aspect 160:120"))) << "an Auto aspect follows the crop";
 }
 
 TEST_F(PieceTest, PaddedChainRunsAsOneArgument)

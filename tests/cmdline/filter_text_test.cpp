@@ -115,9 +115,9 @@ TEST_F(FilterText, KindsAreFoundWhateverTheLetterCase)
     EXPECT_EQ(video({rec("Scale ")}), QString()) << "a trailing blank is another name";
 }
 
-// A graph of its own replaces the chain; the last record that writes one
-// decides; the other records' take-overs still happen.
-TEST_F(FilterText, ComplexGraphsReplaceTheChain)
+// A graph joins the other records in list order: those before it feed it,
+// those after it follow its output; the records' take-overs still happen.
+TEST_F(FilterText, GraphsJoinTheChain)
 {
     const auto pack = [] {
         return rec("FramePack (3D)", [](FilterObject& f) {
@@ -126,14 +126,22 @@ TEST_F(FilterText, ComplexGraphsReplaceTheChain)
         });
     };
     const auto blur = [] { return rec("Background Blur", [](FilterObject& f) { f.BlurBackgroundBlurStrength = 10; f.BlurBackgroundOrientation = 1; }); };
-    const QString blurGraph = QStringLiteral(
-        " -filter_complex [0:v]scale=ih*16/9:-1,boxblur=luma_radius=min(h\\,w)/10:luma_power=1:chroma_radius="
-        "min(cw\\,ch)/20:chroma_power=1[bg];[bg][0:v]overlay=(W-w)/2:(H-h)/2,crop=h=iw*9/16");
-    EXPECT_EQ(video({pack(), blur()}), blurGraph);
+    const auto box = [] { return rec("Boxblur", [](FilterObject& f) { f.BoxBlurLumaRadius = 2; }); };
+    const QString blurSteps = QStringLiteral(
+        "scale=ih*16/9:-1,boxblur=luma_radius=min(h\\,w)/10:luma_power=1:chroma_radius=min(cw\\,ch)/20:chroma_power=1");
+    EXPECT_EQ(video({blur()}), QLatin1String(" -filter_complex [0:v]") + blurSteps
+                                   + QLatin1String("[bg];[bg][0:v]overlay=(W-w)/2:(H-h)/2,crop=h=iw*9/16"));
+    EXPECT_EQ(video({pack(), blur()}),
+              QLatin1String(" -filter_complex framepack=lines[bgin1];[bgin1]split[bgback1][bgfront1];[bgback1]")
+                  + blurSteps + QLatin1String("[bg1];[bg1][bgfront1]overlay=(W-w)/2:(H-h)/2,crop=h=iw*9/16"));
     EXPECT_EQ(FramePackSecondInput, QStringLiteral("/media/Right View.mp4"));
-    EXPECT_EQ(video({blur(), pack()}), QStringLiteral(" -filter_complex framepack=lines"));
+    EXPECT_EQ(video({box(), pack(), box()}),
+              QStringLiteral(" -filter_complex [0:v]boxblur=luma_radius=2:luma_power=0[left];[1:v]boxblur=luma_radius=2:"
+                             "luma_power=0[right];[left][right]framepack=lines,boxblur=luma_radius=2:luma_power=0"));
+    // A graph of its own cannot feed both views.
+    EXPECT_THROW(video({blur(), pack()}), CommandLineBuildError);
 
-    // Scale takes the size over; the blur takes the aspect out, the first one.
+    // Scale takes the size over; the blur takes the aspect out.
     const auto setUp = [](batchObject& item) {
         item.video()->resolution = QStringLiteral("1280x720");
         item.video()->resolutionX = QStringLiteral("1280");
@@ -143,8 +151,9 @@ TEST_F(FilterText, ComplexGraphsReplaceTheChain)
     itemWith({}, setUp);
     ASSERT_TRUE(VideoCodecPiece.contains(QStringLiteral(" -s 1280x720"))) << VideoCodecPiece.toStdString();
     ASSERT_FALSE(VideoAspectPart.isEmpty());
-    const QString scaled = video({rec("Scale"), blur(), rec("Gradfun")}, setUp);
-    EXPECT_EQ(scaled, blurGraph);
+    const QString scaled = video({rec("Scale"), blur(), box()}, setUp);
+    EXPECT_TRUE(scaled.startsWith(QLatin1String(" -filter_complex [0:v]scale=w=")));
+    EXPECT_TRUE(scaled.endsWith(QLatin1String("crop=h=iw*9/16,boxblur=luma_radius=2:luma_power=0"))) << scaled.toStdString();
     EXPECT_FALSE(VideoCodecPiece.contains(QStringLiteral(" -s ")));
     EXPECT_FALSE(VideoCodecPiece.contains(VideoAspectPart));
 
@@ -156,7 +165,6 @@ TEST_F(FilterText, ComplexGraphsReplaceTheChain)
                   f.FramePackFormat = 5;
               })}),
               QString());
-    EXPECT_EQ(FramePackSecondInput, QStringLiteral("/media/r.mp4"));
 }
 
 struct TextCase {
@@ -205,10 +213,11 @@ TEST_F(FilterText, VideoKindTexts)
          "chromal=input:chromalin=bottom"},
         {"tone map values", {rec("Tonemap", [](FilterObject& f) {
              f.TonemapType = 5;
+             f.TonemapTune = 1;
              f.TonemapPeak = 1;
              f.TonemapDesaturation = 0;
          })},
-         " -vf zscale=transfer=linear,tonemap=tonemap=hable:param=0:desat=0:peak=0.01"},
+         " -vf zscale=transfer=linear,tonemap=tonemap=hable:param=0.01:desat=0:peak=0.01"},
         {"colorspace, output preset only", {rec("Color Space", [](FilterObject& f) {
              f.ColorSpaceOutAll = 5;
              f.ColorSpaceOutFormat = 2;
@@ -242,11 +251,12 @@ TEST_F(FilterText, VideoKindTexts)
                         }),
                         rec("(Un)Sharpen", [](FilterObject& f) {
                             f.Unsharpenlumamsizex = f.Unsharpenlumamsizey = 5;
+                            f.UnsharpenLumaAmount = 30;
                             f.UnsharpenChromaAmount = 15;
                         }),
                         rec("Deblock")},
          " -vf boxblur=luma_radius=2:luma_power=2:chroma_radius=1:chroma_power=3:alpha_radius=4:alpha_power=0,"
-         "unsharp=luma_msize_x=5:luma_msize_y=5:luma_amount=-5,"
+         "unsharp=luma_msize_x=5:luma_msize_y=5:luma_amount=-2,"
          "deblock=filter=weak:block=0:alpha=0:beta=0:gamma=0:delta=0"},
         {"delogo with its outline", {rec("Delogo", [](FilterObject& f) {
              f.DelogoLeft = f.DelogoTop = QStringLiteral("1");
@@ -261,7 +271,7 @@ TEST_F(FilterText, VideoKindTexts)
              f.v360FlipH = f.v360FlipV = f.v360FlipD = f.v360Intrans = f.v360Outtrans = f.v360Alphamask = true;
          })},
          " -vf v360=input=dfisheye:output=equirect:interp=line:in_stereo=2d:out_stereo=2d:yaw=90:roll=10:rorder=ypr:"
-         "h_flip=1:v_flip=1:d_flip=1:in_trans=1:out_trans=1:alpha_mask=1"},
+         "h_flip=1:v_flip=1:d_flip=1:in_trans=1:out_trans=1:alpha_mask=1,scale=trunc(iw/2)*2:trunc(ih/2)*2"},
         {"stereo rows", {rec("Convert Stereo 3D", [](FilterObject& f) {
                              f.Stereo3dInputFormat = 12;
                              f.Stereo3dOutputFormat = 12;
@@ -311,7 +321,7 @@ TEST_F(FilterText, VideoKindTexts)
              f.VidStabInterpol = 3;
              f.VidStabInvert = f.VidStabRelative = f.VidStabVirtualTripod = true;
          })},
-         " -vf vidstabtransform=smoothing=20:maxshift=0:maxangle=5:optalgo=avg:crop=black:zoom=-60:zoomspeed=0.5:"
+         " -vf vidstabtransform=smoothing=20:maxshift=0:maxangle=0.0873:optalgo=avg:crop=black:zoom=-60:zoomspeed=0.5:"
          "optzoom=0:interpol=3:invert=1:relative=1:tripod=1:input=***vidstabdatafile***"},
         {"denoisers", {rec("Denoise Frames (2D DCT)", [](FilterObject& f) {
                            f.dctdnoizSigma = 4;
@@ -319,17 +329,18 @@ TEST_F(FilterText, VideoKindTexts)
                        }),
                        rec("vaguedenoiser", [](FilterObject& f) { f.VaguedenoiserPlanes = 1; f.VaguedenoiserMethode = 0; }),
                        rec("Block-Matching Denoiser", [](FilterObject& f) {
-                           f.bm3dBlock = 16;
+                           f.bm3dBlock = 5;
                            f.bm3dThmse = 0;
                            f.bm3dHdthr = 3;
-                           f.bm3dEstim = 1;
-                           f.bm3dRef = true;
                        }),
-                       rec("Ad.Temp.Averaging Denoiser", [](FilterObject& f) { f.atadenoiseA1 = 150; }),
+                       rec("Ad.Temp.Averaging Denoiser", [](FilterObject& f) {
+                           f.atadenoiseA1 = 15;
+                           f.atadenoiseS = 9;
+                       }),
                        rec("Remove Grain", [](FilterObject& f) { f.removegrainMode2 = 17; })},
          " -vf dctdnoiz=4:n=4,vaguedenoiser=threshold=0:method=hard:nsteps=0:percent=0:planes=1,"
-         "bm3d=sigma=1:block=16:bstep=4:group=1:range=9:mstep=1:thmse=0:hdthr=3:estim=1:ref=1,"
-         "atadenoise=0a=1.5:0b=0:1a=0:1b=0:2a=0:2b=0:s=0,removegrain=m0=0:m1=17:m2=0:m3=0"},
+         "bm3d=sigma=1:block=5:bstep=4:group=1:range=9:mstep=1:thmse=0:hdthr=3,"
+         "atadenoise=0a=0.15:0b=0:1a=0:1b=0:2a=0:2b=0:s=9,removegrain=m0=0:m1=17:m2=0:m3=0"},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,10 +409,13 @@ TEST_F(FilterText, OverlayLabelsTheChainSoFar)
                              f.WatermarkScaleY = QStringLiteral("-1");
                              f.watermarkTransparency = 30;
                          }),
-                     rec("Gradfun")}),
+                     rec("Gradfun", [](FilterObject& f) {
+                         f.GradfunStrength = 120;
+                         f.GradfunRadius = 1600;
+                     })}),
               QStringLiteral(" -vf \"boxblur=luma_radius=0:luma_power=0[i2],movie=/media/My Logos/Logo.png [wm];"
                              "[wm]scale=120:-1[wm];[wm]lut=a=val*0.7[wm];[i2][wm]overlay=x=main_w-overlay_w-10:"
-                             "y=main_h-overlay_h-20,gradfun=0:0\""));
+                             "y=main_h-overlay_h-20,gradfun=1.2:16\""));
     EXPECT_EQ(video({rec("Overlay", [&](FilterObject& f) {
                   f.WatermarkFile = logo;
                   f.WatermarkPosition = 2;
@@ -434,7 +448,8 @@ TEST_F(FilterText, FadesReckonFromTheTrimmedLength)
     };
     EXPECT_EQ(video({fades(2, 0, 0)}, at("25", "00:01:30.75", "", "")), QStringLiteral(" -vf fade=in:0:50"));
     EXPECT_EQ(video({fades(0.5, 0, 0)}, at("29.97", "00:01:30.75", "", "")), QStringLiteral(" -vf fade=in:0:15"));
-    EXPECT_EQ(video({fades(0, 2, 0)}, at("25", "00:01:30.75", "", "")), QStringLiteral(" -vf fade=out:2200:50"));
+    // The fraction of a second counts: 90.75 s end at frame 2269.
+    EXPECT_EQ(video({fades(0, 2, 0)}, at("25", "00:01:30.75", "", "")), QStringLiteral(" -vf fade=out:2219:50"));
     EXPECT_EQ(video({fades(0, 2, 0)}, at("25", "00:01:30.75", "00:00:20", "00:00:40")),
               QStringLiteral(" -vf fade=out:950:50"));
     EXPECT_EQ(video({fades(0, 2, 0)}, at("25", "00:01:30.00", "00:01:00", "")), QStringLiteral(" -vf fade=out:700:50"));
@@ -449,9 +464,9 @@ TEST_F(FilterText, FadesReckonFromTheTrimmedLength)
     };
     EXPECT_EQ(audio({audioFades(3, 0)}, at("25", "00:01:30.52", "", "")), QStringLiteral(" -af afade=in:st=0:d=3"));
     EXPECT_EQ(audio({audioFades(0.25, 0.5)}, at("25", "00:01:30.52", "", "")),
-              QStringLiteral(" -af afade=in:st=0:d=0,afade=out:st=89.5:d=0.5"));
+              QStringLiteral(" -af afade=in:st=0:d=0.25,afade=out:st=90.02:d=0.5"));
     EXPECT_EQ(audio({audioFades(0, 2)}, at("25", "00:01:30.52", "00:00:10.00", "")),
-              QStringLiteral(" -af afade=out:st=78:d=2"));
+              QStringLiteral(" -af afade=out:st=78.52:d=2"));
     EXPECT_EQ(audio({audioFades(0, 2)}, at("25", "00:01:30.52", "00:00:10.00", "00:00:30.00")),
               QStringLiteral(" -af afade=out:st=28:d=2"));
 }

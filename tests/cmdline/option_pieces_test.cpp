@@ -357,6 +357,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
              i.EncodeTrimming = true;
              i.EncodeTrimmingStart = QStringLiteral("00:00:10");
              i.EncodeTrimmingStop = QStringLiteral("00:05:23");
+             i.EncodeTrimmingStopFrame = QStringLiteral("11"); // 0.44 s: within a frame of the end
              i.PlayTime = QStringLiteral("00:05:23.45");
          },
          " -ss 00:00:10.00", ""},

@@ -259,15 +259,15 @@ TEST_F(FilterWindowTest, StoredFormsOfTheControls)
     w.Convert_FilterRotateAngle->setText(QStringLiteral("-30.7"));
     EXPECT_EQ(entry->RotateAngle, -30);
 
-    // The blank last row is stored as it stands; a key released in a
-    // combo box stores its text again, whatever the key.
+    // A row is stored as it stands (the steps' tenth row is "15"); a key
+    // released in a combo box stores its text again, whatever the key.
     w.Convert_FilterFramestepStep->setSelectedRowIndex(9);
-    EXPECT_EQ(entry->FramestepStep, QStringLiteral("    "));
+    EXPECT_EQ(entry->FramestepStep, QStringLiteral("15"));
     {
         const LoadingSettingsScope loading;
         w.Convert_FilterFramestepStep->setText(QStringLiteral("7"));
     }
-    EXPECT_EQ(entry->FramestepStep, QStringLiteral("    "));
+    EXPECT_EQ(entry->FramestepStep, QStringLiteral("15"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
     QCoreApplication::sendEvent(w.Convert_FilterFramestepStep->lineEdit(), &release);
     EXPECT_EQ(entry->FramestepStep, QStringLiteral("7"));
