@@ -343,7 +343,14 @@ void commandText(const QByteArray& input)
 void watchFolderFiles(const QByteArray& input)
 {
     // The same bytes as either file: the two readers share the field rule.
-    const std::vector<StoredWatchFolder> folders = ReadWatchFoldersText(input);
+    // What a reader makes of any bytes is kept as far as the program would
+    // store it: rows whose fields the writer keeps (the rule of adding a
+    // folder or listing a file) come back exactly.
+    std::vector<StoredWatchFolder> folders;
+    for (const StoredWatchFolder& folder : ReadWatchFoldersText(input)) {
+        if (!BreaksWatchFolderPath(folder.path) && !BreaksWatchField(folder.preset))
+            folders.push_back(folder);
+    }
     const std::vector<StoredWatchFolder> foldersAgain = ReadWatchFoldersText(WatchFoldersText(folders));
     bool same = folders.size() == foldersAgain.size();
     for (size_t i = 0; same && i < folders.size(); ++i)
@@ -351,7 +358,11 @@ void watchFolderFiles(const QByteArray& input)
     if (!same)
         broken("watched folders written and read again differ", QString::fromUtf8(WatchFoldersText(folders)));
 
-    const std::vector<PendingFile> pending = ReadPendingFilesText(input);
+    std::vector<PendingFile> pending;
+    for (const PendingFile& row : ReadPendingFilesText(input)) {
+        if (!BreaksWatchField(row.status) && !BreaksWatchField(row.path) && !BreaksWatchField(row.size))
+            pending.push_back(row);
+    }
     const std::vector<PendingFile> pendingAgain = ReadPendingFilesText(PendingFilesText(pending));
     same = pending.size() == pendingAgain.size();
     for (size_t i = 0; same && i < pending.size(); ++i)

@@ -6,6 +6,7 @@
 
 #include "filter_fixture.h"
 
+#include "engine/batch_scheduler.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "cmdline/source_time.h"
@@ -50,8 +51,7 @@ protected:
             ADD_FAILURE() << "Start refused: " << said.join(QLatin1Char('\n')).toStdString();
             return false;
         }
-        ++RunningJobCount;
-        startJob(item);
+        batchScheduler().start(item);
         if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000)) {
             ADD_FAILURE() << "the job did not end";
             return false;
@@ -328,8 +328,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     QStringList seen;
     ASSERT_TRUE(StartItemEncoding(0));
     EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -b:v "))) << item->encode_FFmpegCommandLine.toStdString();
-    ++RunningJobCount;
-    startJob(item);
+    batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil(
         [&] {
             for (const QString& name : passLogsInWorkFolder())
@@ -348,8 +347,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     ASSERT_TRUE(StartItemEncoding(0));
     item->encode_FFmpegCommandLine.replace(QLatin1String(" -y "), QLatin1String(" -no_such_option 1 -y "));
     seen.clear();
-    ++RunningJobCount;
-    startJob(item);
+    batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil(
         [&] {
             for (const QString& name : passLogsInWorkFolder())

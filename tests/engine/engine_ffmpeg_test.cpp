@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 
+#include "engine/batch_scheduler.h"
 #include "batch/output_reservations.h"
 #include "engine/pass_log.h"
 #include "engine/work_files.h"
@@ -627,5 +628,5 @@ TEST_F(FfmpegJob, SuccessNeedsEveryOutputWholeBeforeTheSourceGoes)
     ASSERT_EQ(host.errorLogs.size(), 2u);
     for (const QString& log : host.errorLogs)
         EXPECT_TRUE(log.contains(QStringLiteral("is missing: it was removed or never written"))) << log.toStdString();
-    EXPECT_EQ(RunningJobCount, 0);
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }

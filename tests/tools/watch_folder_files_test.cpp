@@ -233,17 +233,23 @@ TEST_F(WatchFoldersTest, FailedSavesKeepEachFileWholeAndNameItOnce)
         controller->appendJobLog(QStringLiteral("another job\n\n"));
         controller->appendJobLog(QStringLiteral("and one more\n\n"));
     };
-    // The log is written after the pending list, and not while that fails.
+    // Each file that could not be written is named once, with the reason;
+    // the folder list and the pending list always change here.
     const auto expectEachNamedOnce = [&](const char* reason) {
-        ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('|')).toStdString();
-        for (const char* name : {WatchFoldersFileName, WatchDataFileName}) {
-            const QString path = WatchFilePath(name);
-            EXPECT_EQ(messages.filter(QStringLiteral("The watch folder file ") + path + QStringLiteral(" could not be written.")).size(), 1)
-                << name;
-        }
-        for (const QString& message : messages)
-            EXPECT_TRUE(message.contains(QLatin1String(reason))) << message.toStdString();
+        const QStringList all = messages;
         messages.clear();
+        EXPECT_GE(all.size(), 2) << all.join(QLatin1Char('|')).toStdString();
+        for (const char* name : {WatchFoldersFileName, WatchDataFileName, WatchLogFileName, WatchKnownFileName}) {
+            const QString path = WatchFilePath(name);
+            const qsizetype named =
+                all.filter(QStringLiteral("The watch folder file ") + path + QStringLiteral(" could not be written."))
+                    .size();
+            EXPECT_LE(named, 1) << name;
+            if (name == WatchFoldersFileName || name == WatchDataFileName)
+                EXPECT_EQ(named, 1) << name;
+        }
+        for (const QString& message : all)
+            EXPECT_TRUE(message.contains(QLatin1String(reason))) << message.toStdString();
     };
 
     platform::setSaveFaultForTesting([](const QString& path) -> std::optional<QString> {

@@ -7,6 +7,7 @@
 
 #include "rules/format_matrix/matrix_fixture.h"
 
+#include "engine/batch_scheduler.h"
 #include "cmdline/encode_starter.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
@@ -131,8 +132,7 @@ protected:
     {
         if (!StartItemEncoding(BatchItems.indexOf(item)))
             return false;
-        ++RunningJobCount;
-        startJob(item);
+        batchScheduler().start(item);
         return runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000);
     }
 
@@ -257,8 +257,7 @@ TEST_F(ErrorNames, RealFailuresWithNamesLikeErrorsStayFailures)
         item->PlayTime = QStringLiteral("00:00:30.00");
         m_engineHost.errorLogs.clear();
         ASSERT_TRUE(StartItemEncoding(BatchItems.indexOf(item)));
-        ++RunningJobCount;
-        startJob(item);
+        batchScheduler().start(item);
         std::vector<ProcessInfo> children;
         ASSERT_TRUE(runEventsUntil(
             [&] {

@@ -44,7 +44,7 @@ TEST_F(ErrorLogTest, ALongOutputShowsItsBoundedTail)
         QCoreApplication::processEvents();
         const QString text = log->ffmpegErrorTxt->toPlainText();
         EXPECT_TRUE(text.startsWith(QStringLiteral("FFmpeg stopped: Conversion failed!")));
-        EXPECT_TRUE(text.endsWith(shown.trimmed()));
+        EXPECT_TRUE(text.endsWith(shown));
         EXPECT_LE(text.size(), shown.size() + WindowFFmpegLog::MaxShownLineCharacters + 64);
         log->close();
     }

@@ -4,6 +4,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
@@ -433,8 +434,7 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
         item->encode_FFmpegCommandLine = lines[i];
         item->outputFile = makeFile(folder.filePath(QStringLiteral("out%1.mkv").arg(i)));
         item->status = StatusQueued;
-        ++RunningJobCount;
-        startJob(item);
+        batchScheduler().start(item);
         items.push_back(item);
     }
     const auto ended = [](const BatchItemPtr& item) { return !item->Engine && !item->IsConverting; };
@@ -489,8 +489,7 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
     // Started again: no longer failed, and not once it has succeeded.
     items[0]->encode_FFmpegCommandLine = lineFor(0, good, 1);
     items[0]->status = StatusQueued;
-    ++RunningJobCount;
-    startJob(items[0]);
+    batchScheduler().start(items[0]);
     UpdateFileCountLabel(); // as the scheduler does after each start
     EXPECT_FALSE(items[0]->failure.isSet());
     EXPECT_EQ(window->filecountLabel->text().contains(QStringLiteral("Failed")), false);

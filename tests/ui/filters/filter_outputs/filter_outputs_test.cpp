@@ -7,6 +7,7 @@
 
 #include "cmdline/filter_fixture.h"
 
+#include "engine/batch_scheduler.h"
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
 #include "batch/time_helpers.h"
@@ -187,8 +188,7 @@ protected:
         if (!StartItemEncoding(BatchItems.indexOf(item)))
             return QString();
         line = item->encode_FFmpegCommandLine;
-        ++RunningJobCount;
-        startJob(item);
+        batchScheduler().start(item);
         if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000))
             return QString();
         if (!item->IsConverted) {
