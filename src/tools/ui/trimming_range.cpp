@@ -5,6 +5,7 @@
 
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
+#include "cmdline/text_rules.h"
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
@@ -25,6 +26,19 @@
 namespace kestrova {
 
 namespace {
+
+// The frames of the play time past its whole seconds ("13" for 2.52 s at
+// 25 fps): a stop left at the end keeps them, so that it reads as the end
+// of the source and cuts nothing.
+QString endFrames(const batchObject& item)
+{
+    const double rate = cmdtext::number(item.VideoFPS); // "25 FPS"
+    const double seconds = timeTextSeconds(item.PlayTime);
+    if (!(rate > 0) || !(seconds > 0))
+        return QStringLiteral("00");
+    const double frames = std::floor((seconds - std::floor(seconds)) * rate + 1e-6);
+    return QStringLiteral("%1").arg(qint64(std::clamp(frames, 0.0, 999.0)), 2, 10, QLatin1Char('0'));
+}
 
 // A frame grab is a short seek and decode of one picture.
 constexpr int kFrameGrabTimeoutMs = 15000;
@@ -155,6 +169,10 @@ void TimeSlide::storeRange()
     m_item->EncodeTrimmingLength = TextFieldLength->text();
     m_item->EncodeTrimmingStartFrame = TextFieldStartTime->Frames()->text();
     m_item->EncodeTrimmingStopFrame = TextFieldStopTime->Frames()->text();
+    // The stop handle at the end of the slider is the end of the source,
+    // which the whole seconds of the field fall short of.
+    if (stopPunt >= double(breedte) && breedte > 0)
+        m_item->EncodeTrimmingStopFrame = endFrames(*m_item);
 }
 
 void TimeSlide::Initialise(const QString& duration)

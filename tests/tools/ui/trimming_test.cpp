@@ -117,6 +117,10 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
     EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:01:40"));
     EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:01:40"));
+    // The stop left at the end keeps the play time's last 0.52 s.
+    EXPECT_EQ(item->EncodeTrimmingStopFrame, QStringLiteral("13"));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+    EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QStringLiteral(" -t "))) << "a stop at the end cuts nothing";
 
     setField(*slide().TextFieldStartTime, 25);
     setField(*slide().TextFieldStopTime, 75);
