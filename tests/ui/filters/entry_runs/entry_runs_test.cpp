@@ -5,6 +5,7 @@
 // nothing and the clip is encoded without it.
 
 #include "cmdline/filter_fixture.h"
+#include "ui/filters/main_window_run_fixture.h"
 
 #include "app/fake_dialogs.h"
 #include "cmdline/encode_starter.h"
@@ -57,33 +58,8 @@ const Expectation* expectationOf(const std::string& entry)
     return nullptr;
 }
 
-class EntryRuns : public ::testing::TestWithParam<std::string> {
+class EntryRuns : public MainWindowRunTest, public ::testing::WithParamInterface<std::string> {
 protected:
-    void SetUp() override
-    {
-        resetProgramState();
-        ResetCurrentChoiceToDefault();
-        // The passthru wizard would wait for a person.
-        prefs().PrefShowPassthruWizard = false;
-        fakeDialogs.answer = 0;
-        setDialogsForTesting(&fakeDialogs);
-        platform::setNotificationServiceForTesting(&notifications);
-        platform::setFileManagerForTesting(&fileManager);
-        ASSERT_TRUE(dir.isValid());
-        QDir(dir.path()).mkpath(QStringLiteral("out"));
-        window = &MainWindow::instance();
-        prefs().PrefOpenOptionWindow = false;
-    }
-    void TearDown() override
-    {
-        runEventsUntil([] { return false; }, 20);
-        delete MainWindow::existing();
-        setDialogsForTesting(nullptr);
-        platform::setNotificationServiceForTesting(nullptr);
-        platform::setFileManagerForTesting(nullptr);
-        resetProgramState();
-    }
-
     BatchItemPtr importClip(double seconds)
     {
         const QString source = dir.filePath(QStringLiteral("clip.mp4"));
@@ -101,13 +77,6 @@ protected:
         return BatchItems.at(0);
     }
 
-    QTemporaryDir dir;
-    MainWindow* window = nullptr;
-    FakeDialogs fakeDialogs;
-    QStringList& messages = fakeDialogs.messages;
-    int& answer = fakeDialogs.answer;
-    platform::FakeNotifications notifications;
-    platform::FakeFileManager fileManager;
 };
 
 TEST_P(EntryRuns, RunsAtItsDefaults)

@@ -6,6 +6,7 @@
 // length, pictures and loudness).
 
 #include "cmdline/filter_fixture.h"
+#include "ui/filters/main_window_run_fixture.h"
 
 #include "engine/batch_scheduler.h"
 #include "app/fake_dialogs.h"
@@ -103,32 +104,8 @@ double audioLevel(const QString& file, double start, double length)
     return match.captured(1) == QLatin1String("-inf") ? -1000 : match.captured(1).toDouble();
 }
 
-class FilterOutputs : public ::testing::Test {
+class FilterOutputs : public MainWindowRunTest {
 protected:
-    void SetUp() override
-    {
-        resetProgramState();
-        ResetCurrentChoiceToDefault();
-        prefs().PrefShowPassthruWizard = false;
-        fakeDialogs.answer = 0;
-        setDialogsForTesting(&fakeDialogs);
-        platform::setNotificationServiceForTesting(&notifications);
-        platform::setFileManagerForTesting(&fileManager);
-        ASSERT_TRUE(dir.isValid());
-        QDir(dir.path()).mkpath(QStringLiteral("out"));
-        window = &MainWindow::instance();
-        prefs().PrefOpenOptionWindow = false;
-    }
-    void TearDown() override
-    {
-        runEventsUntil([] { return false; }, 20);
-        delete MainWindow::existing();
-        setDialogsForTesting(nullptr);
-        platform::setNotificationServiceForTesting(nullptr);
-        platform::setFileManagerForTesting(nullptr);
-        resetProgramState();
-    }
-
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // A testsrc clip of that size, rate and length with a stereo tone.
@@ -209,12 +186,6 @@ protected:
         return run(item);
     }
 
-    QTemporaryDir dir;
-    MainWindow* window = nullptr;
-    FakeDialogs fakeDialogs;
-    QStringList& messages = fakeDialogs.messages;
-    platform::FakeNotifications notifications;
-    platform::FakeFileManager fileManager;
     QString line;
 };
 

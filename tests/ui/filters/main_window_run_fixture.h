@@ -1,0 +1,61 @@
+#pragma once
+
+// The main window as a user runs filters through it: program state reset,
+// the dialogs, notifications and file manager faked, a private folder with
+// an "out" folder for the outputs, the passthru wizard and the option
+// window kept closed.
+
+#include "support/test_support.h"
+
+#include "app/fake_dialogs.h"
+#include "app/ui_services.h"
+#include "batch/module_state.h"
+#include "platform/desktop_services.h"
+#include "platform/file_manager.h"
+#include "prefs/preferences.h"
+#include "ui/main/main_window.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kestrova::test {
+
+class MainWindowRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetProgramState();
+        ResetCurrentChoiceToDefault();
+        // The passthru wizard would wait for a person.
+        prefs().PrefShowPassthruWizard = false;
+        fakeDialogs.answer = 0;
+        setDialogsForTesting(&fakeDialogs);
+        platform::setNotificationServiceForTesting(&notifications);
+        platform::setFileManagerForTesting(&fileManager);
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        window = &MainWindow::instance();
+        prefs().PrefOpenOptionWindow = false;
+    }
+    void TearDown() override
+    {
+        runEventsUntil([] { return false; }, 20);
+        delete MainWindow::existing();
+        setDialogsForTesting(nullptr);
+        platform::setNotificationServiceForTesting(nullptr);
+        platform::setFileManagerForTesting(nullptr);
+        resetProgramState();
+    }
+
+    QTemporaryDir dir;
+    MainWindow* window = nullptr;
+    FakeDialogs fakeDialogs;
+    QStringList& messages = fakeDialogs.messages;
+    int& answer = fakeDialogs.answer;
+    platform::FakeNotifications notifications;
+    platform::FakeFileManager fileManager;
+};
+
+} // namespace kestrova::test
