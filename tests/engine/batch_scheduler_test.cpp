@@ -198,7 +198,9 @@ TEST_F(BatchSchedulerTest, ThePeriodicPassAndWhatEndsDoNotStart)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(runUntil([&] { return schedulerHost_.passes.size() == 2; }, 3000));
-    EXPECT_GE(clock.elapsed(), BatchScheduler::PeriodMs - 50);
+    // A coarse timer may fire up to 5 % early, and the clock starts after
+    // the pass that armed it.
+    EXPECT_GE(clock.elapsed(), BatchScheduler::PeriodMs * 9 / 10);
     batchScheduler().reset();
     runUntil([] { return false; }, 1300);
     EXPECT_EQ(schedulerHost_.passes.size(), 2u);
