@@ -300,6 +300,21 @@ QStringList passLogsInWorkFolder()
         .entryList({QStringLiteral("kestrova_*.log*")}, QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// The job of the item started by the scheduler and run to its end, every
+// pass statistics file seen meanwhile noted in `seen`.
+bool runNotingPassLogs(const BatchItemPtr& item, QStringList& seen)
+{
+    batchScheduler().start(item);
+    return runEventsUntil(
+        [&] {
+            for (const QString& name : passLogsInWorkFolder())
+                if (!seen.contains(name))
+                    seen << name;
+            return !item->Engine && !item->IsConverting;
+        },
+        120000);
+}
+
 // Two passes need a bitrate: without one Start refuses, naming the field;
 // with one both passes run, their statistics lie in the private work folder
 // (never beside the output) and go when the job ends, done or failed.
@@ -328,15 +343,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     QStringList seen;
     ASSERT_TRUE(StartItemEncoding(0));
     EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -b:v "))) << item->encode_FFmpegCommandLine.toStdString();
-    batchScheduler().start(item);
-    ASSERT_TRUE(runEventsUntil(
-        [&] {
-            for (const QString& name : passLogsInWorkFolder())
-                if (!seen.contains(name))
-                    seen << name;
-            return !item->Engine && !item->IsConverting;
-        },
-        120000));
+    ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(2000).toStdString();
     EXPECT_FALSE(seen.isEmpty()) << "the first pass wrote its statistics into the work folder";
     EXPECT_EQ(passLogsInWorkFolder(), before);
@@ -347,15 +354,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     ASSERT_TRUE(StartItemEncoding(0));
     item->encode_FFmpegCommandLine.replace(QLatin1String(" -y "), QLatin1String(" -no_such_option 1 -y "));
     seen.clear();
-    batchScheduler().start(item);
-    ASSERT_TRUE(runEventsUntil(
-        [&] {
-            for (const QString& name : passLogsInWorkFolder())
-                if (!seen.contains(name))
-                    seen << name;
-            return !item->Engine && !item->IsConverting;
-        },
-        120000));
+    ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_FALSE(item->IsConverted);
     EXPECT_FALSE(seen.isEmpty());
     EXPECT_EQ(passLogsInWorkFolder(), before);

@@ -30,9 +30,13 @@ protected:
     }
     void TearDown() override
     {
+        setCmdlineHost(nullptr);
         runEventsUntil([] { return false; }, 20);
         resetProgramState();
     }
+
+    // A test that reads the builders' messages installs it.
+    FakeCmdlineHost cmdlineHost;
 
     // Generates a 1 s H.264 + AAC clip of that name and imports it with the
     // defaults; outputs go to "out" beside it. Null when that failed.
@@ -130,11 +134,8 @@ TEST_F(EndToEndTest, OptionValuesOfAnotherFormAreRefusedAtStart)
     SKIP_WITHOUT_FFMPEG();
     const BatchItemPtr item = importGeneratedClip(QStringLiteral("clip.mov"));
     ASSERT_NE(item, nullptr);
-    FakeCmdlineHost host;
+    FakeCmdlineHost& host = cmdlineHost;
     setCmdlineHost(&host);
-    struct HostBack {
-        ~HostBack() { setCmdlineHost(nullptr); }
-    } hostBack;
     const std::shared_ptr<GeneralObject> general = item->general();
     const std::shared_ptr<AdvancedObject> advanced = item->advanced();
     ASSERT_TRUE(general && advanced);
@@ -187,11 +188,8 @@ TEST_F(EndToEndTest, APresetWhoseEncoderIsMissingIsRefusedAtStart)
     SKIP_WITHOUT_FFMPEG();
     const BatchItemPtr item = importGeneratedClip(QStringLiteral("clip.mov"));
     ASSERT_NE(item, nullptr);
-    FakeCmdlineHost host;
+    FakeCmdlineHost& host = cmdlineHost;
     setCmdlineHost(&host);
-    struct HostBack {
-        ~HostBack() { setCmdlineHost(nullptr); }
-    } hostBack;
     item->EncodePresetName = QStringLiteral("AVS Container [.cavs]");
     item->video()->codec = QStringLiteral("AVS");
     FFmpegHasLibxavs = false;

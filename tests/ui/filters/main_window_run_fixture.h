@@ -5,11 +5,13 @@
 // an "out" folder for the outputs, the passthru wizard and the option
 // window kept closed.
 
+#include "cmdline/cmdline_fixture.h"
 #include "support/test_support.h"
 
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
 #include "batch/module_state.h"
+#include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "prefs/preferences.h"
@@ -47,6 +49,23 @@ protected:
         platform::setNotificationServiceForTesting(nullptr);
         platform::setFileManagerForTesting(nullptr);
         resetProgramState();
+    }
+
+    // The source imported as Add Files does, into an empty batch, with the
+    // outputs going to "out"; its item selected, or null.
+    BatchItemPtr importSource(const QString& source)
+    {
+        BatchItems.clear();
+        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        FilesToImport = {makeFile(source)};
+        ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        if (BatchItems.count() != 1)
+            return nullptr;
+        SelectedBatchIndex = 0;
+        window->ClickedRow = 0;
+        return BatchItems.at(0);
     }
 
     QTemporaryDir dir;

@@ -63,18 +63,7 @@ protected:
     BatchItemPtr importClip(double seconds)
     {
         const QString source = dir.filePath(QStringLiteral("clip.mp4"));
-        if (!makeFilterClip(source, seconds))
-            return nullptr;
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
-        if (BatchItems.count() != 1)
-            return nullptr;
-        SelectedBatchIndex = 0;
-        window->ClickedRow = 0;
-        return BatchItems.at(0);
+        return makeFilterClip(source, seconds) ? importSource(source) : nullptr;
     }
 
 };

@@ -129,20 +129,8 @@ protected:
     // The clip imported as the only item, selected.
     BatchItemPtr importClip(const QString& size = QStringLiteral("320x180"), double seconds = 2.0)
     {
-        BatchItems.clear();
         const QString source = path(QStringLiteral("clip %1 %2.mp4").arg(size).arg(seconds));
-        if (!makeClip(source, size, seconds))
-            return nullptr;
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        OutputPath = makeFile(path(QStringLiteral("out")));
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
-        if (BatchItems.count() != 1)
-            return nullptr;
-        SelectedBatchIndex = 0;
-        window->ClickedRow = 0;
-        return BatchItems.at(0);
+        return makeClip(source, size, seconds) ? importSource(source) : nullptr;
     }
 
     // The entries added in order, each record set as its window stores it.
