@@ -242,7 +242,7 @@ void WatchFolderController::open()
         return;
     closeAll();
     loadLog();
-    loadWatchFolder1();
+    loadFolderList();
     WatchFoldersLoaded = true;
 }
 
@@ -270,7 +270,7 @@ bool WatchFolderController::addFolder(const QString& chosen)
     WatchFolder.push_back(std::make_unique<WatchFolderItem>(*this));
     WatchFolder.back()->watchFolderSetup(folder, QString::fromLatin1(DefaultEncodePreset));
     emit foldersChanged();
-    saveWatchFolder1();
+    saveFolderList();
     saveKnownFiles();
     return true;
 }
@@ -282,7 +282,7 @@ void WatchFolderController::removeFolder(int row)
         WatchFolder.erase(WatchFolder.begin() + row);
     }
     emit foldersChanged();
-    saveWatchFolder1();
+    saveFolderList();
     saveKnownFiles();
 }
 
@@ -354,7 +354,7 @@ void WatchFolderController::choosePreset(int row, const std::optional<WatchPrese
     }
     SetWatchFolderChoice(choice);
     WatchFolder[size_t(row)]->WatchFolderPreset = WatchFolderEncodepresetName;
-    saveWatchFolder1();
+    saveFolderList();
     emit foldersChanged();
 }
 
@@ -515,7 +515,7 @@ bool WatchFolderController::handOver(size_t index)
                   + QStringLiteral("\n\n"));
     }
     try {
-        if (!WatchFoldersendToApp2(path, preset))
+        if (!sendFileToBatch(path, preset))
             return false;
     } catch (const std::exception& error) {
         // The import began: trying again could add the file twice.
@@ -559,7 +559,7 @@ void WatchFolderController::markHandOversSent()
     saveWatchFolder();
 }
 
-bool WatchFolderController::WatchFoldersendToApp2(const QString& path, const QString& preset)
+bool WatchFolderController::sendFileToBatch(const QString& path, const QString& preset)
 {
     appendLog(logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nSent to Kestrova for encoding to ")
               + preset + QStringLiteral("\n\n"));
@@ -642,7 +642,7 @@ bool WatchFolderController::loadWatchFolder()
     return true;
 }
 
-bool WatchFolderController::loadWatchFolder1()
+bool WatchFolderController::loadFolderList()
 {
     const QString path = WatchFilePath(WatchFoldersFileName);
     QString error;
@@ -674,7 +674,7 @@ bool WatchFolderController::loadWatchFolder1()
     return true;
 }
 
-bool WatchFolderController::saveWatchFolder1()
+bool WatchFolderController::saveFolderList()
 {
     std::vector<StoredWatchFolder> folders;
     for (const auto& folder : WatchFolder)

@@ -135,11 +135,11 @@ public:
 
     // ---- The send timer and the files ----
     void TimerCheckFilesToSend_Action();
-    bool WatchFoldersendToApp2(const QString& path, const QString& preset);
+    bool sendFileToBatch(const QString& path, const QString& preset);
     bool saveWatchFolder();
     bool loadWatchFolder();
-    bool loadWatchFolder1();
-    bool saveWatchFolder1();
+    bool loadFolderList();
+    bool saveFolderList();
     // The files the folders hold, to "watchKnown.dat".
     void saveKnownFiles();
 

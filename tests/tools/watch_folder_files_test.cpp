@@ -57,7 +57,7 @@ TEST_F(WatchFoldersTest, FoldersComeBackWithTheirPresetsAndNamesBeyondAscii)
     ASSERT_TRUE(controller->addFolder(first));
     ASSERT_TRUE(controller->addFolder(second));
     controller->WatchFolder[1]->WatchFolderPreset = QStringLiteral("Nuit étoilée");
-    controller->saveWatchFolder1();
+    controller->saveFolderList();
     controller->toggleFolder(1); // off: not kept
 
     makeController();
@@ -84,7 +84,7 @@ TEST_F(WatchFoldersTest, StoredFoldersThatAreGoneRepeatedOrNestedAreWatchedOnce)
            + QStringLiteral("+++X+++") + inner + QStringLiteral("+++Night+++") + w
            + QStringLiteral("+++MOV Container [.mov]+++") + other + QStringLiteral("+++DV PAL [.dv]+++\r\n"))
               .toUtf8());
-    controller->loadWatchFolder1();
+    controller->loadFolderList();
     ASSERT_EQ(controller->WatchFolder.size(), 2u);
     EXPECT_EQ(controller->WatchFolder[0]->volumetoWatch, w);
     EXPECT_EQ(controller->WatchFolder[0]->WatchFolderPreset, QStringLiteral("MP4 Container [.mp4]"));
@@ -266,7 +266,7 @@ TEST_F(WatchFoldersTest, FailedSavesKeepEachFileWholeAndNameItOnce)
     FullDiskFolder disk(platform::userDataFolder());
     if (!disk.isMounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
-    controller->saveWatchFolder1();
+    controller->saveFolderList();
     controller->saveWatchFolder();
     const QList<QByteArray> onDisk = contents();
     for (const QByteArray& bytes : onDisk)
@@ -319,7 +319,7 @@ TEST_F(WatchFoldersTest, AFolderEndingInPlusComesBackExactly)
     const QString cpp = folder(QStringLiteral("C++"));
     ASSERT_TRUE(controller->addFolder(cpp));
     makeController();
-    controller->loadWatchFolder1();
+    controller->loadFolderList();
     ASSERT_EQ(controller->WatchFolder.size(), 1u);
     EXPECT_EQ(controller->WatchFolder[0]->volumetoWatch, cpp);
     EXPECT_EQ(controller->WatchFolder[0]->WatchFolderPreset, QString::fromLatin1(DefaultEncodePreset));

@@ -235,7 +235,7 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
     const WatchPresetChoice currentBefore = currentChoice();
     for (const Case& c : builtin) {
         imports.clear();
-        EXPECT_TRUE(controller->WatchFoldersendToApp2(QStringLiteral("/w/clip.mov"), QLatin1String(c.preset)));
+        EXPECT_TRUE(controller->sendFileToBatch(QStringLiteral("/w/clip.mov"), QLatin1String(c.preset)));
         ASSERT_EQ(imports.size(), 1u) << c.preset;
         const WatchPresetChoice expected{QLatin1String(c.container), QLatin1String(c.stored), QLatin1String(c.stored), 1};
         EXPECT_EQ((WatchPresetChoice{imports[0].choice.container, imports[0].choice.preset,
@@ -252,7 +252,7 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
           "<key>EncodePreset Night Look</key><false/>\r<key>EncodePresetName Night</key><false/>\r"
           "<key>EncodeContainer MKV</key><false/>\r");
     imports.clear();
-    EXPECT_TRUE(controller->WatchFoldersendToApp2(QStringLiteral("/w/a.mov"), QStringLiteral("Night")));
+    EXPECT_TRUE(controller->sendFileToBatch(QStringLiteral("/w/a.mov"), QStringLiteral("Night")));
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].choice.container, QStringLiteral("MKV"));
     EXPECT_EQ(imports[0].choice.preset, QStringLiteral("Night Look"));
@@ -265,7 +265,7 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
     for (const QString& name : {QStringLiteral("Day"), QStringLiteral("../x"), QString()}) {
         imports.clear();
         const QString before = controller->log();
-        EXPECT_FALSE(controller->WatchFoldersendToApp2(QStringLiteral("/w/b.mov"), name)) << name.toStdString();
+        EXPECT_FALSE(controller->sendFileToBatch(QStringLiteral("/w/b.mov"), name)) << name.toStdString();
         EXPECT_TRUE(imports.empty());
         EXPECT_EQ(controller->log().size() > before.size(), true);
         EXPECT_EQ(watchChoice(), watchBefore);

@@ -19,7 +19,7 @@
 #include "ui/main/notification_center.h"
 #include "controls/page_panel.h"
 #include "ui/main/search_field.h"
-#include "tools/ui/dropped_files.h"
+#include "ui/tools/dropped_files.h"
 #include "ui/aux/window_update.h"
 
 #include <QApplication>
@@ -185,9 +185,9 @@ void MainWindow::Layout()
 
 void MainWindow::CreateControls()
 {
-    _CreateControls0();
+    createPanesAndTimers();
     startupMark("main window's panes, header and title");
-    _CreateControls1();
+    createEditorPane();
     startupMark("main window's editor pane");
 }
 
@@ -209,7 +209,7 @@ void MainWindow::place(QWidget* control, QWidget* container, int left, int top, 
     m_anchors->lock(control, edges);
 }
 
-void MainWindow::_CreateControls0()
+void MainWindow::createPanesAndTimers()
 {
     ProgressUpdateTimer = makeTimer(this, "ProgressUpdateTimer", 500);
     connect(ProgressUpdateTimer, &QTimer::timeout, this, &MainWindow::ProgressUpdateTimer_Action);
@@ -345,7 +345,7 @@ void MainWindow::_CreateControls0()
     PagePanelRight->setAutoFillBackground(true);
 }
 
-void MainWindow::_CreateControls1()
+void MainWindow::createEditorPane()
 {
     QWidget* editorPage = PagePanelRight->page(ItemEditorPage);
 

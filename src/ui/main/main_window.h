@@ -323,8 +323,8 @@ private:
 
     void Layout();
     void CreateControls();
-    void _CreateControls0();
-    void _CreateControls1();
+    void createPanesAndTimers();
+    void createEditorPane();
     void openControls();
     void iniAnimBlocs();
 

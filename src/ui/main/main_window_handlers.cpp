@@ -1,7 +1,7 @@
 // The main window's events and the handlers of its controls.
 
 #include "ui/main/main_window.h"
-#include "tools/ui/dropped_files.h"
+#include "ui/tools/dropped_files.h"
 
 #include "app/appearance.h"
 #include "app/file_types.h"
@@ -13,12 +13,12 @@
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
 #include "app/ui_services.h"
-#include "ffmpeg/ui/window_ffmpeg_manager.h"
-#include "ffmpeg/ui/window_install_ffmpeg.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
+#include "ui/ffmpeg/window_install_ffmpeg.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
-#include "prefs/ui/window_preferences.h"
-#include "tools/ui/window_watch_folder.h"
+#include "ui/prefs/window_preferences.h"
+#include "ui/tools/window_watch_folder.h"
 #include "controls/anchors.h"
 #include "platform/network_status.h"
 #include "ui/aux/update_check.h"

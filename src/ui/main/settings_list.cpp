@@ -15,7 +15,7 @@
 #include "media/new_item.h"
 #include "platform/process_runner.h"
 #include "tools/trim_frames.h"
-#include "tools/ui/window_trimming.h"
+#include "ui/tools/window_trimming.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/window_audio_filters.h"

@@ -10,7 +10,7 @@
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
 #include "presets/builtin_presets.h"
-#include "presets/ui/preset_apply.h"
+#include "ui/presets/preset_apply.h"
 
 #include <QFileInfo>
 

@@ -5,7 +5,7 @@
 
 #include "controls/time_selector.h"
 
-#include "ffmpeg/ui/window_ffmpeg_manager.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "platform/user_folders.h"
 #include "rules/rules_host.h"
 #include "ui/settings/settings_rules_host.h"

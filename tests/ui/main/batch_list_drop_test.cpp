@@ -3,7 +3,7 @@
 
 #include "batch_list_fixture.h"
 
-#include "tools/ui/dropped_files.h"
+#include "ui/tools/dropped_files.h"
 
 #include <QDeadlineTimer>
 #include <QDropEvent>

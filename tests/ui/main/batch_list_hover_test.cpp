@@ -3,7 +3,7 @@
 
 #include "batch_list_fixture.h"
 
-#include "tools/ui/window_preview.h"
+#include "ui/tools/window_preview.h"
 
 using namespace kestrova;
 using namespace kestrova::test;

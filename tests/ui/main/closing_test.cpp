@@ -7,7 +7,7 @@
 #include "engine/engine_host.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
-#include "prefs/ui/window_preferences.h"
+#include "ui/prefs/window_preferences.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/notification_center.h"
 

@@ -11,7 +11,7 @@
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
-#include "prefs/ui/window_preferences.h"
+#include "ui/prefs/window_preferences.h"
 #include "records/records.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"

@@ -5,7 +5,7 @@
 
 #include "controls/time_selector.h"
 #include "media/new_item.h"
-#include "tools/ui/window_trimming.h"
+#include "ui/tools/window_trimming.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/window_advanced_settings.h"

@@ -1,0 +1,152 @@
+#include "ui/ffmpeg/window_add_ffmpeg.h"
+
+#include "app/file_types.h"
+#include "app/messages.h"
+#include "ffmpeg/checksum.h"
+#include "ffmpeg/executables.h"
+#include "ffmpeg/ffmpeg_check.h"
+#include "app/ui_services.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
+#include "ui/ffmpeg/window_install_ffmpeg.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+
+namespace kestrova {
+
+namespace {
+
+QPointer<WindowAddFFmpeg> g_instance;
+
+QString desktopFolder()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+}
+
+} // namespace
+
+WindowAddFFmpeg& WindowAddFFmpeg::instance()
+{
+    if (!g_instance)
+        g_instance = new WindowAddFFmpeg;
+    return *g_instance;
+}
+
+WindowAddFFmpeg* WindowAddFFmpeg::existing()
+{
+    return g_instance;
+}
+
+WindowAddFFmpeg::WindowAddFFmpeg() : QDialog(nullptr, Qt::Sheet | Qt::FramelessWindowHint)
+{
+    setModal(true);
+    setFixedSize(600, 214);
+
+    LabelChecksum = new Label(this);
+    LabelChecksum->setGeometry(20, 4, 560, 66);
+    QFont bold = LabelChecksum->font();
+    bold.setBold(true);
+    LabelChecksum->setFont(bold);
+    LabelChecksum->setWordWrap(true);
+    LabelChecksum->setAlignment(Qt::AlignCenter);
+    LabelChecksum->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    PushButton1 = new PushButton(QStringLiteral("Use and Copy to User AppData Folder (Recommended)"), this);
+    PushButton1->setGeometry(20, 92, 560, 26);
+    PushButton1->setDefault(true);
+    PushButton2 = new PushButton(QStringLiteral("Use"), this);
+    PushButton2->setGeometry(20, 130, 560, 26);
+    PushButton3 = new PushButton(QStringLiteral("Cancel"), this);
+    PushButton3->setGeometry(20, 168, 560, 26);
+
+    connect(PushButton1, &QPushButton::clicked, this, &WindowAddFFmpeg::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &WindowAddFFmpeg::PushButton2_Action);
+    connect(PushButton3, &QPushButton::clicked, this, &WindowAddFFmpeg::PushButton3_Action);
+}
+
+void WindowAddFFmpeg::SelectFFmpeg()
+{
+    addFFmpegPath.clear();
+    const QStringList chosen = ChooseFiles(parentWidget(), desktopFolder(), QStringLiteral("Choose a working ffmpeg executable."),
+                                           QString::fromLatin1(ExecutableFileTypeName), false);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return;
+    prepareFor(chosen.first());
+    exec();
+}
+
+void WindowAddFFmpeg::prepareFor(const QString& path)
+{
+    addFFmpegPath = QFileInfo(path).absoluteFilePath();
+    const QString algorithm = ChosenChecksumAlgorithm();
+    LabelChecksum->setText(QDir::toNativeSeparators(addFFmpegPath) + QStringLiteral("\r\n\r\n") + algorithm
+                           + QStringLiteral(" Checksum: ") + GetFileChecksum(algorithm, makeFile(addFFmpegPath)));
+}
+
+bool WindowAddFFmpeg::registerFile(const QString& file)
+{
+    const RegistrationResult result = RegisterFFmpegExecutable(file, QFileInfo(addFFmpegPath).fileName());
+    if (result.refusedWhileImporting)
+        return false;
+    if (!result.registered) {
+        // A file that is not ffmpeg is not registered; the check says why.
+        ShowMessage(result.checkText, QString(), this);
+        return false;
+    }
+    WindowFFmpegManager::instance().showRegistration(result.checkText);
+    close();
+    WindowInstallFFmpeg::closeIfOpen();
+    return true;
+}
+
+void WindowAddFFmpeg::PushButton1_Action()
+{
+    if (addFFmpegPath.isEmpty())
+        return;
+    // A file that is no ffmpeg is not copied either.
+    const CheckJudgement check = CheckExecutableFile(addFFmpegPath, false);
+    if (!IsFFmpegVersionText(check.text)) {
+        ShowMessage(check.text, QString(), this);
+        return;
+    }
+    const QString target = UserFolderCopyPath(addFFmpegPath);
+    const bool same = QFileInfo(target).canonicalFilePath() == QFileInfo(addFFmpegPath).canonicalFilePath();
+    if (QFileInfo::exists(target) && !same) {
+        const int answer = AskQuestion(this, QFileInfo(addFFmpegPath).fileName() + QStringLiteral(" already exists"),
+                                       QStringLiteral("Do you want to overwrite?"),
+                                       {QStringLiteral("Overwrite"), QStringLiteral("Cancel")}, 0, 1);
+        if (answer != 0)
+            return;
+    }
+    const std::optional<QString> copy = CopyExecutableToUserFolder(addFFmpegPath);
+    if (!copy) {
+        ShowMessage(NotAnFFmpegFileText(), QString(), this);
+        return;
+    }
+    registerFile(*copy);
+}
+
+void WindowAddFFmpeg::PushButton2_Action()
+{
+    if (addFFmpegPath.isEmpty())
+        return;
+    registerFile(addFFmpegPath);
+}
+
+void WindowAddFFmpeg::PushButton3_Action()
+{
+    close();
+}
+
+void WindowAddFFmpeg::showEvent(QShowEvent* event)
+{
+    ApplySecondaryWindowBackground(this);
+    if (parentWidget())
+        move(parentWidget()->geometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+} // namespace kestrova

@@ -1,0 +1,340 @@
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
+
+#include "app/theme.h"
+#include "batch/module_state.h"
+#include "ffmpeg/checksum.h"
+#include "ffmpeg/diagnosis.h"
+#include "ffmpeg/executables.h"
+#include "app/ui_services.h"
+#include "ui/ffmpeg/window_install_ffmpeg.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace kestrova {
+
+namespace {
+
+QPointer<WindowFFmpegManager> g_instance;
+
+// Even rows get the list's row colour; the selection highlight stays the list's.
+class RowColourDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.row() % 2 == 0)
+            painter->fillRect(option.rect, FFmpegListRowColor);
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(24);
+        return size;
+    }
+};
+
+} // namespace
+
+WindowFFmpegManager& WindowFFmpegManager::instance()
+{
+    if (!g_instance)
+        g_instance = new WindowFFmpegManager;
+    return *g_instance;
+}
+
+WindowFFmpegManager* WindowFFmpegManager::existing()
+{
+    return g_instance;
+}
+
+WindowFFmpegManager::WindowFFmpegManager() : QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("FFmpeg Manager"));
+    resize(944, 710);
+    setMinimumSize(800, 500);
+    setMaximumSize(1300, 900);
+
+    Label2 = new Label(QStringLiteral("Installed FFmpeg Files"), this);
+    Label2->setGeometry(9, 1, 376, 28);
+
+    FFmpegVersionList = new QTreeWidget(this);
+    FFmpegVersionList->setGeometry(0, 36, 385, 632);
+    FFmpegVersionList->setColumnCount(2);
+    FFmpegVersionList->setHeaderHidden(true);
+    FFmpegVersionList->setRootIsDecorated(false);
+    FFmpegVersionList->setUniformRowHeights(true);
+    FFmpegVersionList->setFrameShape(QFrame::NoFrame);
+    FFmpegVersionList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FFmpegVersionList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    FFmpegVersionList->setColumnWidth(0, 100);
+    FFmpegVersionList->header()->setStretchLastSection(true);
+    FFmpegVersionList->header()->setSectionResizeMode(QHeaderView::Interactive);
+    FFmpegVersionList->setItemDelegate(new RowColourDelegate(FFmpegVersionList));
+    QFont listFont = font();
+    listFont.setPointSize(11);
+    FFmpegVersionList->setFont(listFont);
+
+    FFmpegInfoScreen = new TextArea(this);
+    FFmpegInfoScreen->setGeometry(386, 0, 558, 668);
+    FFmpegInfoScreen->setReadOnly(true);
+    FFmpegInfoScreen->setFrameShape(QFrame::NoFrame);
+    FFmpegInfoScreen->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    FFmpegInfoScreen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette infoPalette = FFmpegInfoScreen->palette();
+    infoPalette.setColor(QPalette::Base, QColor(255, 255, 255));
+    infoPalette.setColor(QPalette::Text, QColor(0, 0, 0));
+    FFmpegInfoScreen->setPalette(infoPalette);
+
+    PushButton1 = new PushButton(QStringLiteral("Add FFmpeg"), this);
+    PushButton1->setGeometry(9, 676, 94, 24);
+    PushButton2 = new PushButton(QStringLiteral("Remove FFmpeg"), this);
+    PushButton2->setGeometry(131, 676, 124, 24);
+    PushButton3 = new PushButton(QStringLiteral("Diagnostic"), this);
+    PushButton3->setGeometry(282, 676, 92, 24);
+    Label1 = new Label(QStringLiteral("FFmpeg SHA/MD5 Check"), this);
+    Label1->setGeometry(555, 678, 206, 20);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PopupMenuSHA = new PopupMenu(this);
+    PopupMenuSHA->setGeometry(773, 676, 151, 20);
+    PopupMenuSHA->addRows({QStringLiteral("SHA1"), QStringLiteral("SHA256"), QStringLiteral("SHA512"), QStringLiteral("MD5")});
+    PopupMenuSHA->setSelectedRowIndex(int(ChosenChecksumRow()));
+    connect(PopupMenuSHA, &PopupMenu::changed, this, [this] { ChooseChecksumRow(PopupMenuSHA->selectedRowIndex()); });
+    PopupMenuSHA->installEventFilter(this);
+
+    setTabOrder(FFmpegVersionList, FFmpegInfoScreen);
+    setTabOrder(FFmpegInfoScreen, PushButton1);
+    setTabOrder(PushButton1, PushButton2);
+    setTabOrder(PushButton2, PushButton3);
+    setTabOrder(PushButton3, PopupMenuSHA);
+
+    connect(FFmpegVersionList, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { FFmpegVersionList_CellClick(FFmpegVersionList->indexOfTopLevelItem(item)); });
+    connect(PushButton1, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton2_Action);
+    connect(PushButton3, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton3_Action);
+
+    reloadRows();
+}
+
+void WindowFFmpegManager::reloadRows()
+{
+    const QSignalBlocker block(FFmpegVersionList);
+    FFmpegVersionList->clear();
+    for (const FFmpegExecutableEntry& entry : FFmpegExecutableList()) {
+        // A file that is gone stays listed, greyed and marked, until removed.
+        auto* item = new QTreeWidgetItem({entry.missing ? entry.name + QStringLiteral(" (missing)") : entry.name,
+                                          entry.path});
+        if (entry.missing) {
+            item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
+            item->setForeground(1, palette().color(QPalette::Disabled, QPalette::Text));
+        }
+        FFmpegVersionList->addTopLevelItem(item);
+    }
+    selectRowSilently(SelectedExecutableRow());
+}
+
+void WindowFFmpegManager::selectRowSilently(qint64 row)
+{
+    const QSignalBlocker block(FFmpegVersionList);
+    FFmpegVersionList->clearSelection();
+    if (row >= 0 && row < FFmpegVersionList->topLevelItemCount()) {
+        QTreeWidgetItem* item = FFmpegVersionList->topLevelItem(int(row));
+        item->setSelected(true);
+        FFmpegVersionList->setCurrentItem(item);
+    }
+}
+
+void WindowFFmpegManager::setInfo(const QString& text)
+{
+    FFmpegInfoScreen->setText(text);
+    FFmpegInfoScreen->moveCursor(QTextCursor::Start);
+    FFmpegInfoScreen->ensureCursorVisible();
+}
+
+QString WindowFFmpegManager::selectedAlgorithm() const
+{
+    return ChosenChecksumAlgorithm();
+}
+
+void WindowFFmpegManager::loadFFmpegInfo(qint64 row)
+{
+    const std::optional<QString> info = LoadFFmpegInfo(row, selectedAlgorithm());
+    if (info)
+        setInfo(*info);
+}
+
+void WindowFFmpegManager::FFmpegVersionList_CellClick(int row)
+{
+    if (row < 0)
+        return;
+    if (!ExecutableChangeAllowed())
+        return;
+    const auto& list = FFmpegExecutableList();
+    if (row < qint64(list.size()) && list[size_t(row)].missing) {
+        // Selected in the list only, so that it can be removed; the one in
+        // use stays.
+        selectRowSilently(row);
+        setInfo(QStringLiteral("This FFmpeg file was not found:\r\n%1\r\n\r\nRemove it with \"Remove FFmpeg\".")
+                    .arg(list[size_t(row)].path));
+        return;
+    }
+    SelectExecutableRow(row);
+    selectRowSilently(row);
+    loadFFmpegInfo(row);
+}
+
+void WindowFFmpegManager::showRegistration(const QString& checkText)
+{
+    reloadRows();
+    setInfo(checkText);
+    show();
+    raise();
+}
+
+void WindowFFmpegManager::showForHeaderButton()
+{
+    reloadRows();
+    show();
+    raise();
+    loadFFmpegInfo(0);
+}
+
+void WindowFFmpegManager::PushButton1_Action()
+{
+    WindowInstallFFmpeg::showModal(this);
+    reloadRows();
+}
+
+void WindowFFmpegManager::PushButton2_Action()
+{
+    if (!ExecutableChangeAllowed())
+        return;
+    if (FFmpegExecutableList().size() == 1) {
+        const int answer = AskQuestion(this, QStringLiteral("Are you sure you want to delete the last FFmpeg file?"),
+                                       QStringLiteral("After doing so, you cannot process files."),
+                                       {QStringLiteral("Remove FFmpeg File"), QStringLiteral("Cancel")}, 0, 1);
+        if (answer != 0)
+            return;
+        EmptyBatchForExecutableChange();
+    }
+    const int answer = AskQuestion(this, QStringLiteral("Remove FFmpeg."), QString(),
+                                   {QStringLiteral("Remove from FFmpeg Manager"), QStringLiteral("Cancel"),
+                                    QStringLiteral("Remove FFmpeg file")},
+                                   0, 1);
+    if (answer == 1 || answer < 0)
+        return;
+    // The row the list shows selected: the one in use, or a missing file's.
+    QTreeWidgetItem* current = FFmpegVersionList->currentItem();
+    const qint64 row = current && current->isSelected() ? FFmpegVersionList->indexOfTopLevelItem(current)
+                                                        : SelectedExecutableRow();
+    const RemovalResult result = RemoveFFmpegExecutable(
+        row, answer == 2 ? ExecutableRemoval::DeleteFile : ExecutableRemoval::FromManager, selectedAlgorithm());
+    if (!result.removed)
+        return;
+    reloadRows();
+    setInfo(result.infoText);
+}
+
+void WindowFFmpegManager::PushButton3_Action()
+{
+    if (FFmpegVersionList->topLevelItemCount() == 0 || m_diagnosisRunning)
+        return;
+    setInfo(DiagnosisWaitText());
+    // Without an executable in use there is nothing to test; the wait text
+    // says so no more than the missing file case does.
+    if (!CurrentFFmpegExecutable || !QFileInfo::exists(CurrentFFmpegExecutable->path()))
+        return;
+    m_diagnosisRunning = true;
+    PushButton3->setEnabled(false);
+    const QString executable = CurrentFFmpegExecutable->path();
+    const QString picture = DiagnosisTestPicture();
+    // The report is handed from the worker to the window under a lock.
+    struct Report {
+        std::mutex lock;
+        std::optional<QString> text;
+    };
+    auto result = std::make_shared<Report>();
+    // The test encodes run one after the other on a thread of their own, so
+    // that the windows stay responsive; only the report comes back.
+    QThread* worker = QThread::create([executable, picture, result] {
+        std::optional<QString> text = RunFFmpegDiagnosis(executable, picture);
+        const std::lock_guard<std::mutex> guard(result->lock);
+        result->text = std::move(text);
+    });
+    connect(worker, &QThread::finished, this, [this, worker, result] {
+        worker->deleteLater();
+        m_diagnosisRunning = false;
+        PushButton3->setEnabled(true);
+        std::optional<QString> text;
+        {
+            const std::lock_guard<std::mutex> guard(result->lock);
+            text = result->text;
+        }
+        if (text)
+            setInfo(*text);
+        emit diagnosisFinished();
+    });
+    worker->start();
+}
+
+void WindowFFmpegManager::PopupMenuSHA_MouseDown()
+{
+    ClearExecutableInfoCache();
+}
+
+bool WindowFFmpegManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == PopupMenuSHA && event->type() == QEvent::MouseButtonPress)
+        PopupMenuSHA_MouseDown();
+    return QWidget::eventFilter(watched, event);
+}
+
+void WindowFFmpegManager::closeEvent(QCloseEvent* event)
+{
+    if (QCoreApplication::closingDown()) {
+        event->accept();
+        return;
+    }
+    hide();
+    event->ignore();
+}
+
+void WindowFFmpegManager::resizeEvent(QResizeEvent* event)
+{
+    // The controls keep their distances to the edges they are anchored to
+    // (the design size is 944 by 710).
+    const int w = width();
+    const int h = height();
+    FFmpegVersionList->setGeometry(0, 36, 385, h - 78);
+    FFmpegInfoScreen->setGeometry(386, 0, w - 386, h - 42);
+    PushButton1->move(9, h - 34);
+    PushButton2->move(131, h - 34);
+    PushButton3->move(282, h - 34);
+    Label1->move(w - 389, h - 32);
+    PopupMenuSHA->move(w - 171, h - 34);
+    QWidget::resizeEvent(event);
+}
+
+void WindowFFmpegManager::showEvent(QShowEvent* event)
+{
+    ApplySecondaryWindowBackground(this);
+    QWidget::showEvent(event);
+}
+
+} // namespace kestrova

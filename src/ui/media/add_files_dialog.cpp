@@ -1,0 +1,40 @@
+#include "ui/media/add_files_dialog.h"
+
+#include "batch/module_state.h"
+#include "controls/window_wait.h"
+#include "app/ui_services.h"
+#include "media/import_driver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
+namespace kestrova {
+
+void AddBatchFiles(QWidget* mainWindow)
+{
+    FilesToImport.clear();
+    const QString start = AddFilesFolder ? AddFilesFolder->path() : QDir::homePath();
+    const QStringList chosen = ChooseFiles(mainWindow, start, QString(), QString(), true);
+    for (const QString& path : chosen) {
+        File file = makeFile(path);
+        if (!file)
+            continue;
+        FilesToImport.push_back(file);
+        AddFilesFolder = file->parent();
+    }
+    if (FilesToImport.empty())
+        return;
+    if (mainWindow)
+        WindowWait::showOver(mainWindow->frameGeometry());
+    // The import runs on from the event loop; its end closes the wait
+    // window (ImportHost::closeWaitWindow).
+    try {
+        ImportFilesToBatch();
+    } catch (...) {
+        WindowWait::closeIfOpen();
+        throw;
+    }
+}
+
+} // namespace kestrova

@@ -1,0 +1,179 @@
+#pragma once
+
+// The preferences window "Options". Its option controls (named Pref...) show
+// and edit prefs(), the store of every preference: a change in a control is
+// stored there at once, and the window shows prefs() again whenever it is
+// shown and whenever the settings reader or another part of the program
+// reports a change (prefsHost().preferencesChanged(), which the main
+// window's host hands to showPreferenceValues()).
+//
+// There is one instance, created hidden on first use and kept for the whole
+// run: closing the window only hides it.
+
+#include "controls/control_layer.h"
+#include "prefs/preferences.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QFrame;
+class QPainter;
+
+namespace kestrova {
+
+class ListBox;
+class PagePanel;
+
+// A label that acts as a tab: pressed, then released, it runs its handlers.
+class TabLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    std::function<bool(int x, int y)> onMouseDown;
+    std::function<void(int x, int y)> onMouseUp;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+};
+
+class WindowPreferences : public QWidget {
+    Q_OBJECT
+public:
+    // The window, created hidden (with its controls, its rows and its
+    // opening steps) on the first call.
+    static WindowPreferences& instance();
+    // The window if it was created, else null.
+    static WindowPreferences* existing();
+    // Tests: destroys the instance so that the next call makes a new one.
+    static void destroyInstanceForTesting();
+
+    ~WindowPreferences() override;
+
+    // Pages of PagePanel1.
+    enum Page { GeneralPage = 0, ConvertPage = 1, LatestVersionPage = 2, PresetManagerPage = 3 };
+
+    // --- Controls, in creation order -------------------------------------
+    PagePanel* PagePanel1 = nullptr;
+    PushButton* PushButton7 = nullptr; // "Reset Settings"
+    PopupMenu* PrefPreviewPlayer = nullptr;
+    Label* text111 = nullptr;
+    TextField* PrefAnalyzeduration = nullptr;
+    Label* Label4 = nullptr;
+    TextField* PrefProbeSize = nullptr;
+    Label* Label1 = nullptr;
+    CheckBox* PrefShowPassthruWizard = nullptr;
+    CheckBox* PrefHideVideoThumbnail = nullptr;
+    CheckBox* PrefStartEncodingAfterAddingFiles = nullptr;
+    CheckBox* PrefEditMessageMetadataRotate = nullptr;
+    CheckBox* PrefSCloseSettingsWindowWhenConverting = nullptr;
+    QFrame* Separator1 = nullptr;
+    PopupMenu* PrefCoreSelecting = nullptr;
+    Label* text112 = nullptr;
+    PopupMenu* PrefMaxBatchThreads = nullptr;
+    Label* text1 = nullptr;
+    PopupMenu* PrefSubsAutoAdding = nullptr;
+    Label* Label3 = nullptr;
+    PopupMenu* PrefSubsCharsetEncoding = nullptr;
+    Label* Label2 = nullptr;
+    QFrame* Separator5 = nullptr;
+    CheckBox* PrefShowNotification = nullptr;
+    CheckBox* PrefSendtoTrash = nullptr;
+    PopupMenu* PrefAfterFinished = nullptr;
+    Label* text11 = nullptr;
+    QFrame* Separator4 = nullptr;
+    CheckBox* PrefEditCommandLine = nullptr;
+    QFrame* Separator3 = nullptr;
+    ComboBox* PrefSuffixText = nullptr;
+    CheckBox* PrefSuffix = nullptr;
+    ComboBox* PrefPrefixText = nullptr;
+    CheckBox* PrefPrefix = nullptr;
+    CheckBox* PrefKeepDate = nullptr;
+    CheckBox* PrefDeleteTargetFileafterError = nullptr;
+    CheckBox* PrefDeleteTargetFile = nullptr;
+    CheckBox* PrefOverwriteFiles = nullptr;
+    TextField* PrefSubFolderName = nullptr;
+    Label* Label01 = nullptr;
+    CheckBox* PrefUseSubFolder = nullptr;
+    CheckBox* PrefOutputFolderSameAsSource = nullptr;
+    CheckBox* PrefAskForFileName = nullptr;
+    TextField* PrefOutputFolder = nullptr;
+    PushButton* PushButton1 = nullptr; // "Destination Folder"
+    PushButton* PushButton5 = nullptr; // "Check For Latest FFmpeg" (hidden)
+    PushButton* PushButton2 = nullptr; // "Remove Preset"
+    PushButton* PushButton6 = nullptr; // "Open Preset Folder"
+    ListBox* UserPresetList = nullptr;
+    QFrame* Separator2 = nullptr;
+    CheckBox* PrefOpenOptionWindow = nullptr;
+    TabLabel* Label5 = nullptr; // "General"
+    TabLabel* Label6 = nullptr; // "Convert"
+    TabLabel* Label8 = nullptr; // "Preset Manager"
+
+    // --- Handlers ----------------------------------------------------------
+    void PushButton7_Action();
+    void PrefPreviewPlayer_Open();
+    void PrefHideVideoThumbnail_Action();
+    void PushButton1_Action();
+    void PushButton5_Action();
+    void PushButton2_Action();
+    void PushButton6_Action();
+    bool UserPresetList_KeyDown(const QString& key);
+    bool UserPresetList_CellBackgroundPaint(QPainter& g, int row, int column);
+    bool Label5_MouseDown(int x, int y);
+    void Label5_MouseUp(int x, int y);
+    bool Label6_MouseDown(int x, int y);
+    void Label6_MouseUp(int x, int y);
+    bool Label8_MouseDown(int x, int y);
+    void Label8_MouseUp(int x, int y);
+    // True cancels the close (the window is hidden instead).
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Open();
+
+    // Refills UserPresetList from the per-user folder. Always false.
+    bool LoadUserPresetsintoList();
+
+    // Shows the values of prefs() in the controls.
+    void showPreferenceValues();
+
+    // --- Outside services (tests put their own in place) -----------------
+    // The folder chosen in the destination dialog; empty when cancelled.
+    std::function<QString()> chooseDestinationFolder;
+    // Whether the program may write into a folder.
+    std::function<bool(const QString& folder)> isFolderWritable;
+    // A modal notice: plain, or a warning with the exclamation icon.
+    std::function<void(bool warning, const QString& text)> showNotice;
+    // Starts the online lookup of the latest ffmpeg version; none is set
+    // until the ffmpeg management offers one.
+    std::function<void()> startLatestVersionLookup;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    WindowPreferences();
+
+    void Layout();
+    void CreateControls();
+    void createPagePanel();
+    void createPageControls();
+    void bindToPreferences();
+    void bindControl(CheckBox* box, bool Preferences::*field);
+    void bindControl(PopupMenu* popup, Integer Preferences::*field);
+    void bindControl(TextField* field, QString Preferences::*member);
+    void bindControl(ComboBox* combo, QString Preferences::*member);
+    template <class TextControl>
+    void bindText(TextControl* control, QString Preferences::*field);
+    void removeSelectedPresets();
+
+    bool m_showingValues = false;
+    // Shows one preference in its control, one per bound control.
+    std::vector<std::function<void()>> m_showValues;
+};
+
+} // namespace kestrova

@@ -1,0 +1,172 @@
+#include "ui/presets/preset_apply.h"
+
+#include "app/main_window_host.h"
+#include "app/messages.h"
+#include "batch/flag_scope.h"
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "prefs/preferences.h"
+#include "presets/builtin_presets.h"
+#include "presets/preset_loader.h"
+#include "rules/container_rules.h"
+#include "rules/stream_rules.h"
+#include "ui/tools/window_passthru_wizard.h"
+#include "ui/filters/window_audio_filters.h"
+#include "ui/filters/window_filters.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
+
+namespace kestrova {
+
+namespace {
+
+template <class Window>
+void closeIfShown()
+{
+    if (Window* window = Window::existing(); window && window->isVisible())
+        window->close();
+}
+
+bool isSubmenuTitle(const QString& text)
+{
+    for (const BuiltinPresetSubmenu& submenu : BuiltinPresetMenu()) {
+        if (sameText(submenu.title, text))
+            return true;
+    }
+    return sameText(QLatin1String(UserPresetsTitle), text);
+}
+
+void applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySteps& steps)
+{
+    steps.closeSettingsEditors();
+    // The container rules give their video rules only to an item with a
+    // video record.
+    if (preset.variant != BuiltinPresetVariant::AudioOnly && item.EncodeVideoStreamsObjects.empty())
+        item.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    const QString file = BuiltinPresetFileName(preset);
+    switch (preset.variant) {
+    case BuiltinPresetVariant::RulesFirst:
+        ApplyContainerRules(preset.format, false);
+        steps.loadPresetFile(file, 1);
+        if (preset.wizard && prefs().PrefShowPassthruWizard)
+            steps.initialiseWizard();
+        break;
+    case BuiltinPresetVariant::LoadFirst:
+        steps.loadPresetFile(file, 1);
+        ApplyContainerRules(preset.format, false);
+        break;
+    case BuiltinPresetVariant::MovCodecRules:
+        ApplyContainerRules(QStringLiteral("MOV"), false);
+        ApplyMOVVideoRules(preset.movCodec, false);
+        ApplyMOVAudioRules(preset.movCodec);
+        steps.loadPresetFile(file, 1);
+        break;
+    case BuiltinPresetVariant::AudioOnly:
+        steps.loadPresetFile(file, 1);
+        if (preset.audioOnlyRules)
+            preset.audioOnlyRules();
+        break;
+    }
+    steps.buildSettingsList();
+}
+
+void applyUser(const PresetChoice& choice, batchObject& item, PresetApplySteps& steps)
+{
+    // The preset is loaded around its container's rules: the first load
+    // gives the item its container, the rules prepare the windows for it
+    // from the item's own codecs, and the second load puts back whatever
+    // the rules' window reloads changed.
+    steps.loadPresetFile(choice.userFile, 0);
+    ApplyContainerRules(item.EncodeContainer, true);
+    steps.loadPresetFile(choice.userFile, 0);
+    if (prefs().PrefShowPassthruWizard)
+        steps.initialiseWizard();
+    steps.buildSettingsList();
+}
+
+// Where the chosen text stands in the submenus that keep a number; the last
+// match wins, also across submenus.
+void recordChoice(batchObject& item, const QString& text, const QStringList& userPresetNames)
+{
+    item.EncodePresetName = text;
+    Integer* const numbers[] = {&item.EncodePresetSubCheckedNumber1, &item.EncodePresetSubCheckedNumber2,
+                                &item.EncodePresetSubCheckedNumber3};
+    for (Integer* n : numbers)
+        *n = -1;
+    item.EncodePresetMenuCheckedNumber = -1;
+    const std::vector<BuiltinPresetSubmenu>& menu = BuiltinPresetMenu();
+    const QStringList* walked[] = {&menu.at(0).entries, &menu.at(1).entries, &userPresetNames};
+    for (int list = 0; list < 3; ++list) {
+        for (qsizetype i = 0; i < walked[list]->size(); ++i) {
+            if (!sameText(walked[list]->at(i), text))
+                continue;
+            for (Integer* n : numbers)
+                *n = -1;
+            *numbers[list] = Integer(i);
+        }
+    }
+}
+
+} // namespace
+
+bool PresetApplySteps::builtinPresetReadable(const QString& fileName)
+{
+    return readPresetFile(presetFolderFilePath(fileName, 1)).has_value();
+}
+
+bool PresetApplySteps::loadPresetFile(const QString& fileName, Integer source)
+{
+    return LoadPresetFile(fileName, source);
+}
+
+void PresetApplySteps::closeSettingsEditors()
+{
+    closeIfShown<WindowSettings>();
+    closeIfShown<WindowVideoSettings>();
+    closeIfShown<WindowAudioSettings>();
+    closeIfShown<WindowAudioFilters>();
+    closeIfShown<WindowFilters>();
+    closeIfShown<WindowAdvancedSettings>();
+}
+
+void PresetApplySteps::initialiseWizard()
+{
+    WindowWizzard::InitialiseWizard(true);
+}
+
+void PresetApplySteps::buildSettingsList()
+{
+    mainWindowHost().rebuildSettingsList();
+}
+
+QString BuiltinPresetUnreadableMessage(const QString& presetName)
+{
+    return QStringLiteral("The built-in preset ") + presetName + QStringLiteral(" could not be read.");
+}
+
+void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps)
+{
+    if (isSubmenuTitle(choice.text))
+        return;
+    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    batchObject& it = requireObject(item, "no item");
+    const BuiltinPreset* builtin = FindBuiltinPreset(choice.text);
+    // A built-in file that cannot be read would leave the item named after a
+    // preset it does not hold.
+    if (builtin && !steps.builtinPresetReadable(BuiltinPresetFileName(*builtin))) {
+        ShowMessage(BuiltinPresetUnreadableMessage(builtin->presetName));
+        return;
+    }
+    it.EncodePreset = choice.text;
+    {
+        const LoadingSettingsScope loading;
+        if (builtin)
+            applyBuiltin(*builtin, it, steps);
+        else
+            applyUser(choice, it, steps);
+    }
+    recordChoice(it, choice.text, userPresetNames);
+}
+
+} // namespace kestrova

@@ -1,0 +1,91 @@
+#include "ui/presets/preset_menu.h"
+
+#include "app/main_window_host.h"
+#include "batch/module_state.h"
+#include "controls/menu_text.h"
+#include "presets/builtin_presets.h"
+#include "ui/presets/preset_apply.h"
+#include "presets/user_presets.h"
+
+#include <QMenu>
+
+namespace kestrova {
+
+namespace {
+
+// An entry's key: a built-in text, or a user preset's shown name with the
+// file it was listed from.
+QVariant choiceKey(const PresetChoice& choice)
+{
+    return QStringList{choice.text, choice.userFile};
+}
+
+PresetChoice choiceOf(const QAction* action)
+{
+    const QStringList key = action->data().toStringList();
+    if (key.size() != 2)
+        return {};
+    return {key.at(0), key.at(1)};
+}
+
+// A built-in entry whose encoder the ffmpeg in use lacks.
+bool encoderMissing(const QString& entry)
+{
+    const BuiltinPreset* preset = FindBuiltinPreset(entry);
+    return preset && !MissingVideoEncoder(preset->content.video.codec).isEmpty();
+}
+
+void addEntry(QMenu& submenu, const PresetChoice& choice)
+{
+    QAction* action = submenu.addAction(MenuEntryText(choice.text));
+    action->setData(choiceKey(choice));
+}
+
+} // namespace
+
+QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
+{
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+        return nullptr;
+    QWidget* window = mainWindowHost().window();
+    auto* menu = new QMenu(window);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::vector<BuiltinPresetSubmenu>& builtin = BuiltinPresetMenu();
+    for (size_t i = 0; i < builtin.size(); ++i) {
+        QMenu* submenu = menu->addMenu(builtin[i].title);
+        for (const QString& entry : builtin[i].entries) {
+            addEntry(*submenu, {entry, QString()});
+            if (encoderMissing(entry))
+                submenu->actions().back()->setEnabled(false);
+        }
+        if (i == 0 || i + 1 == builtin.size())
+            menu->addSeparator();
+    }
+
+    // The user presets, read afresh: a first preset, or one saved over
+    // another, shows at once.
+    const std::vector<UserPresetEntry> users = ListUserPresets();
+    UserPresetNames.clear();
+    QMenu* userMenu = menu->addMenu(QString::fromLatin1(UserPresetsTitle));
+    for (const UserPresetEntry& user : users) {
+        UserPresetNames << user.name;
+        addEntry(*userMenu, {user.name, user.fileName});
+    }
+    UserPresetFolderCount = Integer(users.size());
+
+    const QStringList shown = UserPresetNames;
+    QObject::connect(menu, &QMenu::triggered, menu, [shown](QAction* action) {
+        const PresetChoice choice = choiceOf(action);
+        if (choice.text.isEmpty() || !BatchItems.isValidIndex(SelectedBatchIndex))
+            return;
+        PresetApplySteps steps;
+        ApplyPresetChoice(choice, shown, steps);
+    });
+    QPoint at{int(x), int(y)};
+    if (!atPosition)
+        at = window ? window->mapToGlobal(QPoint(0, -2)) : QPoint(0, -2);
+    menu->popup(at);
+    return menu;
+}
+
+} // namespace kestrova

@@ -1,0 +1,213 @@
+#include "ui/tools/dropped_files.h"
+
+#include "app/main_window_host.h"
+#include "app/messages.h"
+#include "batch/module_state.h"
+#include "controls/window_wait.h"
+#include "media/import_driver.h"
+#include "prefs/preferences.h"
+#include "tools/subtitle_attach.h"
+#include "ui/tools/window_subtitles_wizard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+namespace kestrova {
+
+namespace {
+
+std::function<void()>& importOverride()
+{
+    static std::function<void()> import;
+    return import;
+}
+
+bool listed(const QString& key)
+{
+    return DropExtensions.contains(key, Qt::CaseInsensitive);
+}
+
+// A dropped folder, walked in place.
+void walkFolder(const File& folder, std::vector<File>& taken)
+{
+    if (!folder->exists())
+        return;
+    std::vector<File> stack{folder};
+    while (!stack.empty()) {
+        const File entry = stack.back();
+        stack.pop_back();
+        if (!entry->isFolder()) {
+            const QString extension = entry->extension();
+            if (!extension.isEmpty() && listed(QLatin1Char('.') + extension + QLatin1Char('.')))
+                taken.push_back(entry);
+            continue;
+        }
+        const QFileInfoList entries = QDir(entry->path()).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo& info : entries) {
+            if (info.isSymLink()) // a link ends its folder's listing
+                break;
+            stack.push_back(makeFile(info.absoluteFilePath()));
+        }
+    }
+}
+
+void showMessage(const QString& text)
+{
+    ShowMessage(text, QString(), mainWindowHost().window());
+}
+
+void attachAnswer(const BatchItemPtr& item, const File& subtitle)
+{
+    if (!BatchItems.contains(item))
+        return;
+    const QString charset = PrefSubsCharsetEncodingText();
+    if (WizardSubtitlesHard) {
+        const QStringList refusals = DroppedHardSubtitleRefusals(*item);
+        if (!refusals.isEmpty()) {
+            showMessage(refusals.first());
+            return;
+        }
+        AttachDroppedHardSubtitle(*item, subtitle, charset);
+    } else if (WizardSubtitlesSoft) {
+        const QStringList refusals = DroppedSoftSubtitleRefusals(*item, subtitle);
+        if (!refusals.isEmpty()) {
+            showMessage(refusals.first());
+            return;
+        }
+        AttachDroppedSoftSubtitle(*item, subtitle, charset);
+    } else {
+        return;
+    }
+    mainWindowHost().rebuildSettingsList();
+}
+
+} // namespace
+
+std::function<void(const File& subtitle, Integer row)>& droppedSubtitleHandler()
+{
+    static std::function<void(const File&, Integer)> handler;
+    return handler;
+}
+
+void setDroppedFilesImportForTesting(std::function<void()> import)
+{
+    importOverride() = std::move(import);
+}
+
+std::function<void()> droppedFilesImport()
+{
+    if (importOverride())
+        return importOverride();
+    return [] { ImportFilesToBatch(); };
+}
+
+std::function<void(const std::vector<File>&)>& droppedFilesObserverForTesting()
+{
+    static std::function<void(const std::vector<File>&)> observer;
+    return observer;
+}
+
+std::vector<File> DroppedLocalFiles(const QMimeData* data)
+{
+    std::vector<File> files;
+    if (!data || !data->hasUrls())
+        return files;
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            files.push_back(makeFile(url.toLocalFile()));
+    }
+    return files;
+}
+
+QString NoExtensionMessage(const QString& name)
+{
+    return name + QStringLiteral(" has no extention.\r\n\r\nSkipping File.");
+}
+
+DroppedWalk WalkDroppedFiles(const std::vector<File>& files)
+{
+    DroppedWalk walk;
+    for (const File& file : files) {
+        if (!file)
+            continue;
+        if (file->isFolder()) {
+            walkFolder(file, walk.taken);
+            continue;
+        }
+        const QString extension = file->extension();
+        if (extension.isEmpty()) {
+            walk.withoutExtension << file->name();
+        } else if (listed(QLatin1Char('.') + extension)) {
+            walk.taken.push_back(file);
+            walk.droppedFileTaken = true;
+        }
+    }
+    return walk;
+}
+
+void AddDroppedFiles(const std::vector<File>& files)
+{
+    if (droppedFilesObserverForTesting())
+        droppedFilesObserverForTesting()(files);
+    if (files.empty())
+        return;
+    FilesToImport.clear();
+    const File& first = files.front();
+    if (first && DroppedSubtitleKindOf(first->name()) != DroppedSubtitleKind::None
+        && BatchItems.isValidIndex(DragOverRow)) {
+        if (droppedSubtitleHandler())
+            droppedSubtitleHandler()(first, DragOverRow);
+        return;
+    }
+
+    const DroppedWalk walk = WalkDroppedFiles(files);
+    for (const QString& name : walk.withoutExtension)
+        showMessage(NoExtensionMessage(name));
+    FilesToImport = walk.taken;
+    QWidget* window = mainWindowHost().window();
+    if (walk.droppedFileTaken)
+        mainWindowHost().showFileCountText(QStringLiteral("Importing.."));
+    if (FilesToImport.empty())
+        mainWindowHost().updateFileCountLabel();
+    if (window) {
+        window->activateWindow();
+        window->raise();
+        WindowWait::showOver(window->frameGeometry());
+    }
+    // The import runs once the drop has ended, with the files taken now
+    // (an empty list just closes the wait window).
+    QTimer::singleShot(200, [] {
+        try {
+            droppedFilesImport()();
+        } catch (const std::exception& error) {
+            WindowWait::closeIfOpen();
+            ShowMessage(QStringLiteral("The dropped files could not be imported."), QString::fromUtf8(error.what()));
+        }
+    });
+}
+
+void OfferDroppedSubtitle(const File& subtitle, Integer row)
+{
+    if (!subtitle || !BatchItems.isValidIndex(row))
+        return;
+    const BatchItemPtr item = BatchItems.at(row);
+    const DroppedSubtitleKind kind = DroppedSubtitleKindOf(subtitle->name());
+    WizardSubtitlesHard = false;
+    WizardSubtitlesSoft = false;
+    WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
+    wizard.LabelDescription->setText(
+        DroppedSubtitleQuestion(item->sourcePath ? item->sourcePath->name() : QString(), kind));
+    wizard.PushButtonAudioPassthru->setEnabled(kind == DroppedSubtitleKind::Burnable);
+    wizard.placeOverMainWindow();
+    wizard.ask([item, subtitle] { attachAnswer(item, subtitle); });
+}
+
+} // namespace kestrova

@@ -1,0 +1,34 @@
+#include "ui/tools/thumbnail_canvas.h"
+
+#include "batch/module_state.h"
+
+#include <QPainter>
+
+namespace kestrova {
+
+ThumbnailCanvas::ThumbnailCanvas(Placement placement, QWidget* parent) : QWidget(parent), m_placement(placement)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QRectF ThumbnailCanvas::targetRect(const QSize& canvas, const QSize& picture, Placement placement)
+{
+    if (placement == Placement::TopLeft)
+        return QRectF(QPointF(0, 0), QSizeF(picture));
+    return QRectF(QPointF(0.5 * canvas.width() - 0.5 * picture.width(), 0.5 * canvas.height() - 0.5 * picture.height()),
+                  QSizeF(picture));
+}
+
+void ThumbnailCanvas::paintEvent(QPaintEvent*)
+{
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    const QImage picture = BatchItems.at(SelectedBatchIndex)->screenshot.image();
+    if (picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(targetRect(size(), picture.size(), m_placement), picture);
+}
+
+} // namespace kestrova

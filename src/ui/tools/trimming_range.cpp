@@ -1,0 +1,293 @@
+// The trimming window's range (handles, fields and the item's trimming
+// texts kept in step), its end frames and the film strip.
+
+#include "ui/tools/window_trimming.h"
+
+#include "batch/module_state.h"
+#include "batch/time_helpers.h"
+#include "cmdline/text_rules.h"
+#include "controls/time_selector.h"
+#include "engine/work_files.h"
+#include "platform/process_runner.h"
+#include "tools/trim_frames.h"
+#include "ui/tools/range_slider_support.h"
+#include "ui/tools/window_preview.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kestrova {
+
+namespace {
+
+// The frames of the play time past its whole seconds ("13" for 2.52 s at
+// 25 fps): a stop left at the end keeps them, so that it reads as the end
+// of the source and cuts nothing.
+QString endFrames(const batchObject& item)
+{
+    const double rate = cmdtext::number(item.VideoFPS); // "25 FPS"
+    const double seconds = timeTextSeconds(item.PlayTime);
+    if (!(rate > 0) || !(seconds > 0))
+        return QStringLiteral("00");
+    const double frames = std::floor((seconds - std::floor(seconds)) * rate + 1e-6);
+    return QStringLiteral("%1").arg(qint64(std::clamp(frames, 0.0, 999.0)), 2, 10, QLatin1Char('0'));
+}
+
+// A frame grab is a short seek and decode of one picture.
+constexpr int kFrameGrabTimeoutMs = 15000;
+
+ClockTime timeOfText(const QString& text)
+{
+    const auto part = [&text](int from) { return Integer(std::trunc(leadingNumber(text.mid(from, 2)))); };
+    return ClockTime::fromHMS(part(0), part(3), part(6));
+}
+
+// ---------------------------------------------------------------- the strip
+
+// One film strip being made: ten grabs, each started when the one before
+// has ended, kept by the item's handle.
+class StripBuild : public QObject {
+public:
+    explicit StripBuild(BatchItemPtr item) : m_item(std::move(item)), m_strip(StripWidth, StripHeight, QImage::Format_ARGB32)
+    {
+        m_strip.fill(Qt::transparent);
+        m_step = StripStep(m_item->PlayTime);
+        m_frameFile = engine::newWorkFile(QStringLiteral("strip"), QStringLiteral(".bmp"));
+        builds().push_back(this);
+    }
+    ~StripBuild() override
+    {
+        builds().erase(std::remove(builds().begin(), builds().end(), this), builds().end());
+        if (!m_frameFile.isEmpty())
+            QFile::remove(m_frameFile);
+    }
+
+    static std::vector<StripBuild*>& builds()
+    {
+        static std::vector<StripBuild*> running;
+        return running;
+    }
+    static bool runningFor(const BatchItemPtr& item)
+    {
+        return std::any_of(builds().begin(), builds().end(), [&item](StripBuild* b) { return b->m_item == item; });
+    }
+
+    void next()
+    {
+        if (m_frame >= StripFrames || !CurrentFFmpegExecutable || m_frameFile.isEmpty()) {
+            finish();
+            return;
+        }
+        // A grab that writes nothing leaves its cell empty.
+        QFile::remove(m_frameFile);
+        m_runner = platform::ProcessRunner::create();
+        connect(m_runner.get(), &platform::ProcessRunner::finished, this, [this] { frameEnded(); });
+        connect(m_runner.get(), &platform::ProcessRunner::startFailed, this, [this] { frameEnded(); });
+        auto* watchdog = new QTimer(m_runner.get());
+        watchdog->setSingleShot(true);
+        connect(watchdog, &QTimer::timeout, m_runner.get(), [runner = m_runner.get()] { runner->kill(); });
+        watchdog->start(kFrameGrabTimeoutMs);
+        const QString source = m_item->sourcePath ? m_item->sourcePath->path() : QString();
+        m_runner->start(CurrentFFmpegExecutable->path(), StripFrameArguments(m_frame * m_step, source, m_frameFile));
+    }
+
+private:
+    void frameEnded()
+    {
+        if (m_runner)
+            m_runner.release()->deleteLater();
+        const QImage frame(m_frameFile);
+        if (!frame.isNull()) {
+            QPainter painter(&m_strip);
+            painter.drawImage(StripCellWidth * m_frame, 0, frame);
+        }
+        ++m_frame;
+        // Each run starts after the signal of the one before has returned.
+        QTimer::singleShot(0, this, [this] { next(); });
+    }
+
+    void finish()
+    {
+        m_item->sliderImages = m_strip;
+        if (WindowTrimming* trimming = WindowTrimming::existing();
+            trimming && trimming->isVisible() && trimming->TimeSlide1->item() == m_item) {
+            trimming->TimeSlide1->updateSlider();
+            trimming->TimeSlide1->update();
+        }
+        if (WindowPreview* preview = WindowPreview::existing(); preview && preview->isVisible()) {
+            preview->TimeSlidePreview1->updateSlider();
+            preview->TimeSlidePreview1->repaint();
+        }
+        deleteLater();
+    }
+
+    BatchItemPtr m_item;
+    Picture m_strip;
+    Integer m_step = 0;
+    int m_frame = 0;
+    QString m_frameFile;
+    std::unique_ptr<platform::ProcessRunner> m_runner;
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ TimeSlide
+
+void TimeSlide::bindSelectedItem()
+{
+    m_item = BatchItems.isValidIndex(SelectedBatchIndex) ? BatchItems.at(SelectedBatchIndex) : nullptr;
+}
+
+void TimeSlide::showLength(double seconds)
+{
+    TextFieldLength->setText(TimeText(SecondstoTime(std::round(std::abs(seconds)))));
+}
+
+void TimeSlide::placeHandles()
+{
+    totalPlayTimeSeconds = double(timeTextWholeSeconds(m_item->PlayTime));
+    const double start = TimeToSeconds(TextFieldStartTime->curDate());
+    const double stop = TimeToSeconds(TextFieldStopTime->curDate());
+    startPunt = PointOfSeconds(start, totalPlayTimeSeconds, breedte);
+    stopPunt = PointOfSeconds(stop, totalPlayTimeSeconds, breedte);
+    showLength(stop - start);
+}
+
+void TimeSlide::storeRange()
+{
+    if (!m_item)
+        return;
+    m_item->EncodeTrimmingStart = TimeText(TextFieldStartTime->curDate());
+    m_item->EncodeTrimmingStop = TimeText(TextFieldStopTime->curDate());
+    m_item->EncodeTrimmingLength = TextFieldLength->text();
+    m_item->EncodeTrimmingStartFrame = TextFieldStartTime->Frames()->text();
+    m_item->EncodeTrimmingStopFrame = TextFieldStopTime->Frames()->text();
+    // The stop handle at the end of the slider is the end of the source,
+    // which the whole seconds of the field fall short of.
+    if (stopPunt >= double(breedte) && breedte > 0)
+        m_item->EncodeTrimmingStopFrame = endFrames(*m_item);
+}
+
+void TimeSlide::Initialise(const QString& duration)
+{
+    bindSelectedItem();
+    breedte = SliderCanvas->width() - 1;
+    const ClockTime playTime = timeOfText(duration);
+    TextFieldStartTime->setCurDate(ClockTime(0));
+    TextFieldStopTime->setCurDate(playTime);
+    TextFieldStopTime->setMinDate(TextFieldStartTime->curDate());
+    startPunt = 0;
+    stopPunt = double(breedte);
+    totalPlayTimeSeconds = TimeToSeconds(TextFieldStopTime->curDate());
+    TextFieldStartTime->Frames()->setText(QStringLiteral("00"));
+    TextFieldStartTime->setFrame(0);
+    TextFieldStopTime->setCurDate(playTime);
+    LeftOrRight = 0;
+    SliderCanvas->invalidate();
+    updateSlider();
+    if (m_item)
+        m_item->EncodeTrimmingStart = QStringLiteral("00:00:00");
+    updateTimers();
+    if (m_item)
+        m_item->EncodeTrimmingStart = QStringLiteral("00:00:00");
+}
+
+bool TimeSlide::updateSlider()
+{
+    if (!m_item)
+        return false;
+    placeHandles();
+    storeRange();
+    SliderCanvas->repaint();
+    WindowTrimming::instance().previewTrim();
+    return false;
+}
+
+bool TimeSlide::updateTimers()
+{
+    if (!m_item)
+        return false;
+    const double start = SecondsOfPoint(startPunt, breedte, totalPlayTimeSeconds);
+    const double stop = SecondsOfPoint(stopPunt, breedte, totalPlayTimeSeconds);
+    TextFieldStartTime->setCurDate(SecondstoTime(start));
+    TextFieldStopTime->setCurDate(SecondstoTime(stop));
+    RewriteTimeBoxes(*TextFieldStartTime);
+    RewriteTimeBoxes(*TextFieldStopTime);
+    showLength(stop - start);
+    storeRange();
+    WindowTrimming& window = WindowTrimming::instance();
+    if (window.CheckBoxLiveUpdate->value())
+        window.previewTrim();
+    return false;
+}
+
+bool TimeSlide::setTimers()
+{
+    bindSelectedItem();
+    if (!m_item)
+        return false;
+    const auto boxes = [](TimeSelector& field, const QString& text) {
+        field.Hours()->setText(text.mid(0, 2));
+        field.Minutes()->setText(text.mid(3, 2));
+        field.Seconds()->setText(text.mid(6, 2));
+    };
+    boxes(*TextFieldStartTime, m_item->EncodeTrimmingStart);
+    boxes(*TextFieldStopTime, m_item->EncodeTrimmingStop);
+    placeHandles();
+    SliderCanvas->invalidate();
+    WindowTrimming& window = WindowTrimming::instance();
+    if (window.CheckBoxLiveUpdate->value())
+        window.previewTrim();
+    return false;
+}
+
+// ------------------------------------------------------------- WindowTrimming
+
+QString WindowTrimming::frameFile(bool end)
+{
+    QString& file = end ? m_endFrameFile : m_startFrameFile;
+    if (file.isEmpty())
+        file = engine::newWorkFile(end ? QStringLiteral("trim-end") : QStringLiteral("trim-start"), QStringLiteral(".bmp"));
+    return file;
+}
+
+void WindowTrimming::previewTrim()
+{
+    const BatchItemPtr& item = TimeSlide1->item();
+    if (!CurrentFFmpegExecutable || !item)
+        return;
+    const bool end = TimeSlide1->LeftOrRight != 0;
+    const QString target = frameFile(end);
+    if (target.isEmpty())
+        return;
+    const QString seek = end ? TrimEndSeek(item->EncodeTrimmingStart, item->EncodeTrimmingLength,
+                                           item->EncodeTrimmingStopFrame, item->VideoFPS, item->PlayTime)
+                             : TrimStartSeek(item->EncodeTrimmingStart, item->EncodeTrimmingStartFrame, item->VideoFPS);
+    // No frame of another grab may stand in for this one.
+    QFile::remove(target);
+    const QString source = item->sourcePath ? item->sourcePath->path() : QString();
+    platform::runToEnd(CurrentFFmpegExecutable->path(), TrimFrameArguments(seek, source, target), kFrameGrabTimeoutMs);
+    beeld = QImage(target);
+    PreviewBeeld->repaint();
+    if (end)
+        QFile::remove(target);
+}
+
+void WindowTrimming::buildSliderImages()
+{
+    if (!BatchItems.isValidIndex(SelectedBatchIndex) || !CurrentFFmpegExecutable)
+        return;
+    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    if (!item->sliderImages.isNull() || StripBuild::runningFor(item))
+        return;
+    (new StripBuild(item))->next();
+}
+
+} // namespace kestrova

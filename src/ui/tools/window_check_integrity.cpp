@@ -1,0 +1,130 @@
+#include "ui/tools/window_check_integrity.h"
+
+#include "batch/module_state.h"
+#include "app/ui_services.h"
+#include "tools/integrity_check.h"
+#include "ui/tools/tool_window_controls.h"
+#include "controls/anchors.h"
+
+#include <QCloseEvent>
+#include <QProgressBar>
+
+namespace kestrova {
+
+using toolwindow::placed;
+
+WindowCheckIntegrity::WindowCheckIntegrity()
+    : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("WindowCheckIntegrity"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Check Integrity"));
+    resize(600, 400);
+    setMinimumSize(400, 250);
+    PushButton1 = placed(new PushButton(QStringLiteral("Check Integrity"), this), "PushButton1", {20, 14, 195, 26});
+    PopupMenuLogType = placed(new PopupMenu(this), "PopupMenuLogType", {227, 14, 353, 20});
+    PopupMenuLogType->addRows({QStringLiteral("Show all errors"), QStringLiteral("Show all warnings and errors"),
+                               QStringLiteral("Show warnings, errors and informative messages"),
+                               QStringLiteral("Show warnings, errors and informative messages more verbose"),
+                               QStringLiteral("Show everything, including debugging information")});
+    PopupMenuLogType->setSelectedRowIndex(1);
+    TextAreaLog = placed(new TextArea(this), "TextAreaLog", {0, 52, 600, 324}, false);
+    TextAreaLog->setReadOnly(true);
+    TextAreaLog->setFrameShape(QFrame::NoFrame);
+    QPalette log = TextAreaLog->palette();
+    log.setColor(QPalette::Base, Qt::white);
+    log.setColor(QPalette::Text, Qt::black);
+    TextAreaLog->setPalette(log);
+    ProgressBar1 = placed(new QProgressBar(this), "ProgressBar1", {0, 377, 600, 25}, false);
+    ProgressBar1->setRange(0, 0);
+    ProgressBar1->hide();
+    ProgressBar1->setEnabled(false);
+    setTabOrder(PopupMenuLogType, PushButton1);
+    setTabOrder(PushButton1, TextAreaLog);
+
+    m_anchors = new Anchors(this);
+    m_anchors->lock(PushButton1, Anchors::Top | Anchors::Left);
+    m_anchors->lock(PopupMenuLogType, Anchors::Top | Anchors::Right);
+    m_anchors->lock(TextAreaLog, Anchors::Top | Anchors::Left | Anchors::Bottom | Anchors::Right);
+    m_anchors->lock(ProgressBar1, Anchors::Left | Anchors::Right | Anchors::Bottom);
+
+    m_check = new IntegrityCheck(this);
+    // ffmpeg's output is added as it comes; the log is never rewritten
+    // whole (a debug log grows large).
+    connect(m_check, &IntegrityCheck::output, this, [this](const QString& chunk) { TextAreaLog->appendText(chunk); });
+    connect(m_check, &IntegrityCheck::finished, this, &WindowCheckIntegrity::checkEnded);
+    connect(PushButton1, &PushButton::clicked, this, &WindowCheckIntegrity::PushButton1_Action);
+    ApplySecondaryWindowBackground(this);
+    if (BatchItems.isValidIndex(SelectedBatchIndex))
+        setItem(BatchItems.at(SelectedBatchIndex));
+}
+
+void WindowCheckIntegrity::setItem(const BatchItemPtr& item)
+{
+    if (isChecking())
+        return;
+    m_item = item;
+    showItem();
+}
+
+void WindowCheckIntegrity::showItem()
+{
+    const QString name = m_item && m_item->sourcePath ? m_item->sourcePath->nativePath() : QString();
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Check Integrity")
+                                  : QStringLiteral("Check Integrity - ") + m_item->sourcePath->name());
+    TextAreaLog->setText(name.isEmpty() ? QString() : QStringLiteral("File: ") + name + QLatin1Char('\n'));
+}
+
+bool WindowCheckIntegrity::isChecking() const
+{
+    return m_check->isRunning();
+}
+
+void WindowCheckIntegrity::PushButton1_Action()
+{
+    if (isChecking()) {
+        m_check->stop();
+        return;
+    }
+    if (!CurrentFFmpegExecutable || !m_item)
+        return;
+    if (BatchItems.indexOf(m_item) < 0) {
+        TextAreaLog->setText(QStringLiteral("The file is no longer in the batch list."));
+        return;
+    }
+    const File source = m_item->sourcePath;
+    if (!source)
+        return;
+    m_checkedFile = source->nativePath();
+    TextAreaLog->setText(QStringLiteral("File: ") + m_checkedFile + QLatin1Char('\n'));
+    ProgressBar1->show();
+    ProgressBar1->setEnabled(true);
+    PopupMenuLogType->setEnabled(false);
+    PushButton1->setText(QStringLiteral("Stop Checking"));
+    m_check->start(CurrentFFmpegExecutable->path(), source->path(),
+                   integrity::LevelWord(PopupMenuLogType->selectedRowIndex()));
+}
+
+void WindowCheckIntegrity::checkEnded(bool stopped)
+{
+    TextAreaLog->appendText(QStringLiteral("\n\n\n")
+                            + integrity::Summary(m_checkedFile, integrity::ErrorCount(TextAreaLog->text()), stopped));
+    ProgressBar1->hide();
+    ProgressBar1->setEnabled(false);
+    PopupMenuLogType->setEnabled(true);
+    PushButton1->setEnabled(true);
+    PushButton1->setText(QStringLiteral("Check Integrity"));
+}
+
+void WindowCheckIntegrity::closeEvent(QCloseEvent* event)
+{
+    if (isChecking()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace kestrova

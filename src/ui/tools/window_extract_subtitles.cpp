@@ -1,0 +1,233 @@
+#include "ui/tools/window_extract_subtitles.h"
+
+#include "app/messages.h"
+#include "batch/flag_scope.h"
+#include "batch/module_state.h"
+#include "app/ui_services.h"
+#include "platform/process_runner.h"
+#include "prefs/preferences.h"
+#include "tools/subtitle_extraction.h"
+#include "app/dialogs.h"
+#include "tools/wizard_rules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStandardPaths>
+
+namespace kestrova {
+
+namespace {
+
+Label* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+{
+    auto* label = new Label(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+PushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+{
+    auto* button = new PushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    // Return and Escape press neither button.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+WindowExtractSubtitles::WindowExtractSubtitles()
+    : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("WindowExtractSubtitles"));
+    setWindowTitle(QStringLiteral("Extract Subtitles"));
+    setFixedSize(500, 152);
+    setWindowModality(Qt::ApplicationModal);
+    QFont f = font();
+    f.setPixelSize(13);
+    setFont(f);
+
+    ListSubtitlesStreams = new PopupMenu(this);
+    ListSubtitlesStreams->setObjectName(QStringLiteral("ListSubtitlesStreams"));
+    ListSubtitlesStreams->setGeometry(167, 27, 313, 20);
+    ExtractToFormat = new PopupMenu(this);
+    ExtractToFormat->setObjectName(QStringLiteral("ExtractToFormat"));
+    ExtractToFormat->setGeometry(167, 66, 148, 20);
+    ExtractToFormat->addRows(SubtitleExtractFormatRows());
+    ExtractToFormat->setSelectedRowIndex(0);
+    PushButton1 = makeButton(this, "PushButton1", QStringLiteral("Extract Subtitles"), QRect(356, 118, 122, 26));
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Subtitles Stream"), QRect(11, 28, 144, 20));
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Subtitle Format"), QRect(11, 67, 144, 20));
+    PushButton2 = makeButton(this, "PushButton2", QStringLiteral("Cancel"), QRect(253, 116, 91, 26));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(20, 118, 212, 22);
+    // No maximum: the bar shows that work goes on, not how far it is.
+    ProgressBar1->setRange(0, 0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+
+    connect(ListSubtitlesStreams, &PopupMenu::changed, this, &WindowExtractSubtitles::ListSubtitlesStreams_Change);
+    connect(ExtractToFormat, &PopupMenu::changed, this, &WindowExtractSubtitles::ExtractToFormat_Change);
+    connect(PushButton1, &QPushButton::clicked, this, &WindowExtractSubtitles::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &WindowExtractSubtitles::PushButton2_Action);
+    Event_Open();
+}
+
+WindowExtractSubtitles::~WindowExtractSubtitles() = default;
+
+void WindowExtractSubtitles::Event_Open()
+{
+    ApplySecondaryWindowBackground(this);
+    preselectFormat(ExtractSubtitlesFormat);
+}
+
+void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
+{
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    const batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    WindowExtractSubtitles& window = instance();
+    window.ListSubtitlesStreams->deleteAllRows();
+    window.ListSubtitlesStreams->addRows(SubtitleStreamRows(item.SubtitlesStreams));
+    if (item.VideoStreams.contains(QLatin1String("Closed Captions"), Qt::CaseInsensitive))
+        window.ListSubtitlesStreams->addRow(QLatin1String(ClosedCaptionsRow));
+    if (window.ListSubtitlesStreams->rowCount() == 0) {
+        ShowMessage(QStringLiteral("No subtitles found."), QString(), parent);
+        return;
+    }
+    window.ListSubtitlesStreams->setSelectedRowIndex(0);
+    const QString first = window.ListSubtitlesStreams->rowText(0);
+    // Picture subtitles (DVD, Blu-ray) are written as pictures only.
+    if (first.contains(QLatin1String("dvd_subtitle"), Qt::CaseInsensitive)
+        || first.contains(QLatin1String("pgs"), Qt::CaseInsensitive))
+        window.preselectFormat(3);
+    else
+        window.preselectFormat(ExtractSubtitlesFormat);
+    window.showWithin(parent);
+}
+
+void WindowExtractSubtitles::preselectFormat(Integer row)
+{
+    const FlagScope byCode(m_selectingByCode);
+    ExtractToFormat->setSelectedRowIndex(row >= 0 && row < ExtractToFormat->rowCount() ? int(row) : 0);
+}
+
+void WindowExtractSubtitles::ListSubtitlesStreams_Change() {}
+
+void WindowExtractSubtitles::ExtractToFormat_Change()
+{
+    if (!m_selectingByCode)
+        ExtractSubtitlesFormat = ExtractToFormat->selectedRowIndex();
+}
+
+void WindowExtractSubtitles::PushButton2_Action()
+{
+    close();
+}
+
+void WindowExtractSubtitles::PushButton1_Action()
+{
+    if (m_busy || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const QString name = item->sourcePath ? item->sourcePath->nameWithoutExtension() : QString();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QPointer<WindowExtractSubtitles> self(this);
+    dialogs().askSaveFileName(this, desktop, name, QStringLiteral("Extract Subtitles"), [self, item](const QString& path) {
+        if (self)
+            self->outputChosen(item, path);
+    });
+}
+
+void WindowExtractSubtitles::outputChosen(const BatchItemPtr& item, const QString& chosenPath)
+{
+    if (chosenPath.isEmpty()) {
+        windUp();
+        return;
+    }
+    const QString output = chosenPath + QLatin1Char('.') + ExtractFormatExtension(ExtractToFormat->selectedRowIndex());
+    if (!QFileInfo::exists(output)) {
+        run(item, output);
+        return;
+    }
+    // ffmpeg would replace it without asking.
+    const int replace = AskQuestion(this, QFileInfo(output).fileName() + QStringLiteral(" already exists."),
+                                    QStringLiteral("Do you want to replace it?"),
+                                    {QStringLiteral("Replace"), QStringLiteral("Cancel")}, 1, 1);
+    if (replace != 0) {
+        windUp();
+        return;
+    }
+    // What stands there after the run is then this run's.
+    QFile::remove(output);
+    run(item, output);
+}
+
+void WindowExtractSubtitles::run(const BatchItemPtr& item, const QString& output)
+{
+    const bool captions = ListSubtitlesStreams->selectedText() == QLatin1String(ClosedCaptionsRow);
+    const QString source = item->sourcePath ? item->sourcePath->path() : QString();
+    const int format = ExtractToFormat->selectedRowIndex();
+    const QStringList arguments = captions
+                                      ? CaptionExtractionArguments(source, format, output)
+                                      : StreamExtractionArguments(source, ListSubtitlesStreams->selectedText(), format,
+                                                                  output);
+    if (arguments.isEmpty() || !CurrentFFmpegExecutable) {
+        runEnded(-1, false, output, captions);
+        return;
+    }
+    setBusy(true);
+    m_runner = platform::ProcessRunner::create();
+    connect(m_runner.get(), &platform::ProcessRunner::finished, this,
+            [this, output, captions](int exitCode, bool crashed) { runEnded(exitCode, crashed, output, captions); });
+    connect(m_runner.get(), &platform::ProcessRunner::startFailed, this,
+            [this, output, captions](const QString&) { runEnded(-1, false, output, captions); });
+    m_runner->start(CurrentFFmpegExecutable->path(), arguments);
+}
+
+void WindowExtractSubtitles::runEnded(int exitCode, bool crashed, const QString& output, bool captions)
+{
+    if (m_runner) {
+        // The runner is the sender: it goes once its signal has returned.
+        m_runner.release()->deleteLater();
+    }
+    if (!ExtractionSucceeded(exitCode, crashed, output)) {
+        QFile::remove(output);
+        ShowMessage(captions ? CaptionExtractionFailedText() : StreamExtractionFailedText(), QString(), this);
+    }
+    windUp();
+}
+
+void WindowExtractSubtitles::setBusy(bool busy)
+{
+    m_busy = busy;
+    ProgressBar1->setEnabled(busy);
+    ProgressBar1->setVisible(busy);
+    PushButton1->setEnabled(!busy);
+    PushButton2->setEnabled(!busy);
+}
+
+void WindowExtractSubtitles::windUp()
+{
+    setBusy(false);
+    close();
+}
+
+void WindowExtractSubtitles::closeEvent(QCloseEvent* event)
+{
+    if (m_busy) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    deleteLater();
+}
+
+} // namespace kestrova

@@ -1,0 +1,329 @@
+#include "ui/tools/window_image_sequences.h"
+
+#include "app/messages.h"
+#include "app/ui_services.h"
+#include "cmdline/command_line_builder.h"
+#include "tools/itm_job.h"
+#include "tools/save_names.h"
+#include "ui/tools/tool_window_controls.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRegularExpression>
+
+#include "app/main_window_host.h"
+#include "batch/module_state.h"
+
+namespace kestrova {
+
+
+using toolwindow::label;
+using toolwindow::placed;
+
+WindowMTI::WindowMTI() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("WindowMTI"));
+    setWindowTitle(QStringLiteral("Export to images"));
+    setFixedSize(582, 172);
+    setAttribute(Qt::WA_DeleteOnClose);
+    StaticText212 = label(this, "StaticText212", QStringLiteral("Image Format"), {27, 19, 174, 20}, Qt::AlignRight);
+    StaticText2121
+        = label(this, "StaticText2121", QStringLiteral("Image Resolution"), {27, 49, 174, 20}, Qt::AlignRight);
+    StaticText21211 = label(this, "StaticText21211", QStringLiteral("Time Frame"), {42, 81, 159, 20}, Qt::AlignRight);
+    imageFormat = placed(new PopupMenu(this), "imageFormat", {213, 16, 134, 20});
+    imageFormat->addRows(mti::FormatRows());
+    imageFormat->setSelectedRowIndex(0);
+    imageResolution = placed(new PopupMenu(this), "imageResolution", {213, 47, 134, 20});
+    imageResolution->addRows({QStringLiteral("Original"), QStringLiteral("240x160"), QStringLiteral("320x240"),
+                              QStringLiteral("480x272"), QStringLiteral("640x480"), QStringLiteral("720x480"),
+                              QStringLiteral("852x480"), QStringLiteral("1280x720"), QStringLiteral("1920x1080")});
+    imageResolution->setSelectedRowIndex(0);
+    imageFrames = placed(new PopupMenu(this), "imageFrames", {213, 80, 134, 20});
+    imageFrames->addRows({QStringLiteral("Every Frame"), QStringLiteral("x Frames"), QStringLiteral("Every x Seconds")});
+    imageFrames->setSelectedRowIndex(0);
+    imageStartButton
+        = placed(new PushButton(QStringLiteral("Extract"), this), "imageStartButton", {449, 126, 113, 26});
+    imageStartButton->setDefault(true);
+    imageStartButton1
+        = placed(new PushButton(QStringLiteral("Close"), this), "imageStartButton1", {342, 126, 95, 26});
+    imagesWidth = placed(new TextField(this), "imagesWidth", {367, 47, 64, 25});
+    imagesHeight = placed(new TextField(this), "imagesHeight", {443, 46, 60, 25});
+    imagesFramesSecs = placed(new TextField(this), "imagesFramesSecs", {367, 80, 64, 25});
+    MTIProgressBar = placed(new QProgressBar(this), "MTIProgressBar", {20, 126, 298, 20});
+    MTIProgressBar->setRange(0, 100);
+    MTIProgressBar->setValue(0);
+    MTIProgressBar->setTextVisible(false);
+    MTIProgressBar->hide();
+
+    setTabOrder(imageFormat, imageResolution);
+    setTabOrder(imageResolution, imageFrames);
+    setTabOrder(imageFrames, imageStartButton);
+    setTabOrder(imageStartButton, imageStartButton1);
+    setTabOrder(imageStartButton1, imagesWidth);
+    setTabOrder(imagesWidth, imagesHeight);
+    setTabOrder(imagesHeight, imagesFramesSecs);
+
+    connect(imageResolution, &PopupMenu::changed, this, &WindowMTI::imageResolution_Change);
+    connect(imageStartButton, &PushButton::clicked, this, &WindowMTI::imageStartButton_Action);
+    connect(imageStartButton1, &PushButton::clicked, this, &WindowMTI::imageStartButton1_Action);
+    for (TextField* field : {imagesWidth, imagesHeight, imagesFramesSecs})
+        field->installEventFilter(this);
+
+    ApplySecondaryWindowBackground(this);
+}
+
+bool WindowMTI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (TextField* field : {imagesWidth, imagesHeight, imagesFramesSecs}) {
+            if (watched == field)
+                correctNumberField(field);
+        }
+    }
+    return SingleWindow::eventFilter(watched, event);
+}
+
+void WindowMTI::imageResolution_Change()
+{
+    const int row = imageResolution->selectedRowIndex();
+    if (row == 0) {
+        imagesWidth->setEnabled(false);
+        imagesHeight->setEnabled(false);
+        imagesWidth->setText(QString());
+        imagesHeight->setText(QString());
+    } else if (row > 0) {
+        const QStringList size = imageResolution->selectedText().split(QLatin1Char('x'));
+        imagesWidth->setText(size.value(0));
+        imagesHeight->setText(size.value(1));
+        imagesWidth->setEnabled(true);
+        imagesHeight->setEnabled(true);
+    }
+}
+
+void WindowMTI::correctNumberField(TextField* field)
+{
+    if (field->text().isEmpty())
+        field->setText(QStringLiteral("1"));
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?\\d+(?:\\.\\d+)?)"));
+    const QRegularExpressionMatch m = number.match(field->text());
+    if ((m.hasMatch() ? m.captured(1).toDouble() : 0) < 1)
+        field->setText(QStringLiteral("1"));
+}
+
+mti::Choices WindowMTI::choices() const
+{
+    mti::Choices c;
+    c.formatRow = imageFormat->selectedRowIndex();
+    c.formatText = imageFormat->selectedText();
+    c.resolutionRow = imageResolution->selectedRowIndex();
+    c.width = imagesWidth->text();
+    c.height = imagesHeight->text();
+    c.framesRow = imageFrames->selectedRowIndex();
+    c.count = imagesFramesSecs->text();
+    return c;
+}
+
+void WindowMTI::showRunning(bool running)
+{
+    MTIProgressBar->setVisible(running);
+    imageStartButton1->setVisible(!running);
+    imageStartButton->setText(running ? QStringLiteral("Cancel") : QStringLiteral("Extract"));
+}
+
+void WindowMTI::imageStartButton_Action()
+{
+    if (const auto job = m_job.lock(); job && job->isRunning()) {
+        job->requestStop();
+        return;
+    }
+    if (BatchItems.isEmpty() || !BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    QString error;
+    if (!StartMTI(SelectedBatchIndex, choices(), &error)) {
+        ShowMessage(QStringLiteral("The images could not be made."), error, this);
+        return;
+    }
+    const auto job = BatchItems.at(SelectedBatchIndex)->MTIEngine;
+    m_job = job;
+    connect(job.get(), &MTIMainEngine::progress, this, [this](Integer maximum, double value) {
+        MTIProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
+        MTIProgressBar->setValue(int(value));
+    });
+    connect(job.get(), &MTIMainEngine::finished, this, [this](bool, bool stopped) {
+        if (stopped)
+            MTIProgressBar->setValue(0);
+        showRunning(false);
+        hide();
+    });
+    showRunning(true);
+}
+
+void WindowMTI::imageStartButton1_Action()
+{
+    close();
+}
+
+void WindowMTI::closeEvent(QCloseEvent* event)
+{
+    toolwindow::closeWhileButtonShows(event, imageStartButton1);
+}
+
+void WindowMTI::keyPressEvent(QKeyEvent* event)
+{
+    if (!toolwindow::dialogKey(this, event, imageStartButton1, imageStartButton))
+        SingleWindow::keyPressEvent(event);
+}
+
+WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("WindowITM"));
+    setWindowTitle(QStringLiteral("Images to Movie"));
+    setFixedSize(582, 304);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const Qt::Alignment right = Qt::AlignRight;
+    imageStartButton = placed(new PushButton(QStringLiteral("Create"), this), "imageStartButton", {449, 258, 113, 26});
+    imageStartButton->setDefault(true);
+    imageStartButton1 = placed(new PushButton(QStringLiteral("Close"), this), "imageStartButton1", {342, 258, 95, 26});
+    ITMProgressBar = placed(new QProgressBar(this), "ITMProgressBar", {20, 259, 298, 22});
+    ITMProgressBar->setRange(0, 100);
+    ITMProgressBar->setValue(0);
+    ITMProgressBar->setTextVisible(false);
+    ITMProgressBar->hide();
+    ImageSourceCounterFormat = placed(new ComboBox(this), "ImageSourceCounterFormat", {211, 12, 130, 20});
+    for (int width = 1; width <= 20; ++width)
+        ImageSourceCounterFormat->addRow(QStringLiteral("%%1d").arg(width, 2, 10, QLatin1Char('0')));
+    ImageSourceCounterFormat->setSelectedRowIndex(0);
+    Label1 = label(this, "Label1", QStringLiteral("Count format"), {69, 13, 130, 20}, right);
+    Label2 = label(this, "Label2", QStringLiteral("Image Time"), {69, 109, 130, 20}, right);
+    const QStringList seconds{QStringLiteral("0.5 seconds"), QStringLiteral("1 second"), QStringLiteral("2 seconds"),
+                              QStringLiteral("3 seconds"), QStringLiteral("4 seconds"), QStringLiteral("5 seconds")};
+    ImageSourceFrameDuration = placed(new ComboBox(this), "ImageSourceFrameDuration", {211, 107, 130, 20});
+    ImageSourceFrameDuration->addRows(QStringList{QStringLiteral("Disabled")} + seconds);
+    ImageSourceFrameDuration->setSelectedRowIndex(0);
+    ImageSourceStart = placed(new TextField(this), "ImageSourceStart", {211, 45, 80, 24});
+    ImageSourceEnd = placed(new TextField(this), "ImageSourceEnd", {417, 45, 80, 24});
+    Label3 = label(this, "Label3", QStringLiteral("Start Image"), {69, 46, 130, 20}, right);
+    Label4 = label(this, "Label4", QStringLiteral("End Image"), {303, 46, 102, 20}, right);
+    ImageSourceLength = placed(new ComboBox(this), "ImageSourceLength", {211, 171, 130, 20});
+    ImageSourceLength->addRows(QStringList{QStringLiteral("Disabled")} + seconds
+                               + QStringList{QStringLiteral("10 seconds"), QStringLiteral("20 seconds"),
+                                             QStringLiteral("30 seconds"), QStringLiteral("60 seconds")});
+    ImageSourceLength->setSelectedRowIndex(0);
+    ImageSourceLoop = placed(new CheckBox(QStringLiteral("Loop Images"), this), "ImageSourceLoop", {211, 78, 254, 20});
+    Label5 = label(this, "Label5", QStringLiteral("Movie Length"), {69, 173, 130, 20}, right);
+    ImageSourceFPS = placed(new ComboBox(this), "ImageSourceFPS", {211, 139, 130, 20});
+    for (int fps = 1; fps <= 30; ++fps)
+        ImageSourceFPS->addRow(QString::number(fps));
+    ImageSourceFPS->setSelectedRowIndex(24);
+    Label6 = label(this, "Label6", QStringLiteral("Frames Per Second"), {57, 141, 142, 20}, right);
+    ImageSourceTransparancy = placed(new CheckBox(QStringLiteral("Use transparency (only for webm)"), this),
+                                     "ImageSourceTransparancy", {211, 203, 254, 20});
+
+    connect(imageStartButton, &PushButton::clicked, this, &WindowITM::imageStartButton_Action);
+    connect(imageStartButton1, &PushButton::clicked, this, &WindowITM::imageStartButton1_Action);
+
+    askFileName = [this](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
+        const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Images to Movie"),
+                                                            QDir(folder).filePath(suggestedName));
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen;
+    };
+    ApplySecondaryWindowBackground(this);
+}
+
+void WindowITM::initialise()
+{
+    mainWindowHost().selectBatchRow(0);
+    SelectedBatchIndex = 0;
+    if (BatchItems.count() < 2)
+        return;
+    const itm::Sequence sequence = itm::ReadSequence(BatchItems.at(0)->sourcePath, BatchItems.at(1)->sourcePath);
+    ImageSourceStart->setText(sequence.start);
+    ImageSourceEnd->setText(sequence.end);
+    ImageSourceCounterFormat->setSelectedRowIndex(sequence.counterWidth - 1);
+    CounterWidth = sequence.counterWidth;
+    StartNumber = sequence.start.toLongLong();
+    EndNumber = sequence.end.toLongLong();
+    const auto video = BatchItems.at(0)->video();
+    const double fps = video ? video->fps.toDouble() : 0;
+    ImageSourceFPS->setText(fps > 0 ? QString::number(fps) : QStringLiteral("25"));
+    InputFileForITM = sequence.pattern;
+    ITMProgressBar->hide();
+}
+
+void WindowITM::imageStartButton_Action()
+{
+    if (BatchItems.count() < 2 || !BatchItems.at(0)->sourcePath)
+        return;
+    if (const auto job = std::dynamic_pointer_cast<ITMMainEngine>(BatchItems.at(0)->Engine); job && !job->hasEnded())
+        return;
+    const BatchItemPtr first = BatchItems.at(0);
+    const std::optional<QString> chosen = askFileName
+        ? askFileName(toolfiles::SaveDialogFolder(*first), itm::SuggestedName(first->sourcePath->name()))
+        : std::nullopt;
+    if (!chosen || chosen->isEmpty() || BatchItems.count() < 2 || BatchItems.at(0) != first)
+        return;
+    first->outputFile = makeFile(toolfiles::WithExtension(*chosen, first->EncodeFileExtension));
+    first->Suffix.clear();
+    first->Prefix.clear();
+
+    ImagesToMovieSettings& s = ImagesToMovie;
+    s.fpsText = ImageSourceFPS->text();
+    s.frameDurationText = ImageSourceFrameDuration->text();
+    s.startText = ImageSourceStart->text();
+    s.endText = ImageSourceEnd->text();
+    s.loop = ImageSourceLoop->value();
+    s.lengthText = ImageSourceLength->text();
+    s.transparency = ImageSourceTransparancy->value();
+    s.inputPattern = InputFileForITM;
+    const StartOutcome outcome = StartITM(0);
+    if (outcome == StartOutcome::Cancelled) {
+        hide();
+        LeftPaneBusy = false;
+        return;
+    }
+    if (outcome != StartOutcome::Queued)
+        return;
+    const auto job = std::dynamic_pointer_cast<ITMMainEngine>(first->Engine);
+    if (!job)
+        return;
+    ITMProgressBar->setValue(0);
+    ITMProgressBar->show();
+    imageStartButton1->hide();
+    connect(job.get(), &ITMMainEngine::progress, this, [this](Integer maximum, double value) {
+        ITMProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
+        ITMProgressBar->setValue(int(value));
+    });
+    connect(job.get(), &ITMMainEngine::jobEnded, this, [this](bool failed) {
+        imageStartButton1->show();
+        // After an error the window stays, with the bar where it stopped.
+        if (failed)
+            return;
+        ITMProgressBar->setValue(0);
+        ITMProgressBar->hide();
+        hide();
+    });
+}
+
+void WindowITM::imageStartButton1_Action()
+{
+    close();
+}
+
+void WindowITM::closeEvent(QCloseEvent* event)
+{
+    toolwindow::closeWhileButtonShows(event, imageStartButton1);
+}
+
+void WindowITM::keyPressEvent(QKeyEvent* event)
+{
+    if (!toolwindow::dialogKey(this, event, imageStartButton1, imageStartButton))
+        SingleWindow::keyPressEvent(event);
+}
+
+} // namespace kestrova

@@ -1,0 +1,266 @@
+#include "ui/tools/window_make_iso.h"
+
+#include "tools/save_names.h"
+#include "ui/tools/tool_window_controls.h"
+
+#include "batch/module_state.h"
+#include "engine/disc_burner.h"
+#include "engine/main_engine.h"
+#include "app/ui_services.h"
+#include "tools/dvd_job.h"
+#include "tools/merge_job.h"
+#include "app/main_window_host.h"
+#include "controls/page_panel.h"
+#include "rules/rules_host.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStandardPaths>
+
+namespace kestrova {
+
+using toolwindow::label;
+using toolwindow::placed;
+
+WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("WindowMakeISO"));
+    setWindowTitle(QStringLiteral("Create DVD ISO"));
+    setFixedSize(582, 234);
+    PagePanel1 = placed(new PagePanel(3, this), "PagePanel1", {0, 0, 582, 238}, false);
+    QWidget* check = PagePanel1->page(0);
+    QWidget* options = PagePanel1->page(1);
+    QWidget* progress = PagePanel1->page(2);
+    const Qt::Alignment right = Qt::AlignRight;
+    const Qt::Alignment left = Qt::AlignLeft;
+    const QString resolution = QStringLiteral("Resolution :");
+
+    mergeFPSLabel = label(check, "mergeFPSLabel", resolution, {198, 118, 336, 18}, left);
+    StartText39111 = label(check, "StartText39111", QStringLiteral("FPS"), {53, 117, 133, 18}, right);
+    HUDButtonStartMakeISO112
+        = placed(new PushButton(QStringLiteral("Next"), check), "HUDButtonStartMakeISO112", {462, 198, 100, 26});
+    HUDButtonStartMakeISO11
+        = placed(new PushButton(QStringLiteral("Cancel"), check), "HUDButtonStartMakeISO11", {349, 198, 100, 26});
+    HUDButtonStartMakeISO1112 = placed(new PushButton(QStringLiteral("Cancel"), options), "HUDButtonStartMakeISO1112",
+                                       {349, 198, 100, 26});
+    LabelFileSize = placed(new Label(progress), "LabelFileSize", {104, 136, 366, 20}, false);
+    LabelFileSize->setAlignment(Qt::AlignCenter);
+    LabelTimeLeft = label(progress, "LabelTimeLeft", QString(), {482, 109, 66, 20}, left);
+    LabelTimeElapsed = label(progress, "LabelTimeElapsed", QString(), {20, 109, 66, 20}, right);
+    MakeIsoProgressBar = placed(new QProgressBar(progress), "MakeIsoProgressBar", {104, 109, 366, 22});
+    MakeIsoProgressBar->setRange(0, 100);
+    MakeIsoProgressBar->setValue(0);
+    MakeIsoProgressBar->setTextVisible(false);
+    StartText391112 = label(check, "StartText391112", QStringLiteral("Files to add"), {53, 24, 134, 18}, right);
+    mergeFilesLabel = label(check, "mergeFilesLabel", QStringLiteral("Files to merge :"), {198, 24, 204, 18}, left);
+    mergeVideoCodecLabel = label(check, "mergeVideoCodecLabel", resolution, {198, 56, 343, 18}, left);
+    mergeAudioCodecLabel = label(check, "mergeAudioCodecLabel", resolution, {198, 149, 341, 18}, left);
+    StartText391113 = label(check, "StartText391113", QStringLiteral("Video Codec"), {54, 55, 133, 18}, right);
+    StartText3911131 = label(check, "StartText3911131", QStringLiteral("Audio Codec"), {53, 148, 133, 18}, right);
+    StartText3911 = label(check, "StartText3911", QStringLiteral("Resolution"), {53, 86, 134, 18}, right);
+    mergerresolutionLabel = label(check, "mergerresolutionLabel", resolution, {198, 87, 339, 18}, left);
+    StartText391 = label(options, "StartText391", QStringLiteral("Create Chapters"), {90, 78, 176, 18}, right);
+    StartText391114 = label(options, "StartText391114", QStringLiteral("Aspect Ratio"), {90, 47, 176, 18}, right);
+    VideoDVDWriting = placed(new CheckBox(QStringLiteral("Burn .iso file to DVD"), options), "VideoDVDWriting",
+                             {278, 167, 293, 18});
+    VideoDVDSARForce = placed(new PopupMenu(options), "VideoDVDSARForce", {278, 45, 186, 20});
+    VideoDVDSARForce->addRows({QStringLiteral("16:9"), QStringLiteral("4:3"), QStringLiteral("Full Resolution"),
+                               QStringLiteral("Panavision 2.35:1")});
+    VideoDVDSARForce->setSelectedRowIndex(0);
+    VideoDVDRemoveVOBfiles = placed(new CheckBox(QStringLiteral("Remove VOB files after creating .iso file."), options),
+                                    "VideoDVDRemoveVOBfiles", {278, 142, 284, 18});
+    VideoDVDRemoveVOBfiles->setValue(true);
+    VideoDVDChapters = placed(new PopupMenu(options), "VideoDVDChapters", {278, 76, 186, 20});
+    VideoDVDChapters->addRows({QStringLiteral("None"), QStringLiteral("Every 5 minutes"),
+                               QStringLiteral("Every 10 minutes"), QStringLiteral("Every File")});
+    VideoDVDChapters->setSelectedRowIndex(0);
+    VideoDVDPALNTSC = placed(new PopupMenu(options), "VideoDVDPALNTSC", {278, 15, 186, 20});
+    VideoDVDPALNTSC->addRows(
+        {QStringLiteral("25fps PAL"), QStringLiteral("23.97fps NTSC"), QStringLiteral("29.97fps NTSC")});
+    VideoDVDPALNTSC->setSelectedRowIndex(0);
+    StartText3911141 = label(options, "StartText3911141", QStringLiteral("Format"), {90, 17, 176, 18}, right);
+    HUDButtonStartMakeISO1
+        = placed(new PushButton(QStringLiteral("Stop"), progress), "HUDButtonStartMakeISO1", {462, 198, 100, 26});
+    HUDButtonStartMakeISO
+        = placed(new PushButton(QStringLiteral("Start"), options), "HUDButtonStartMakeISO", {462, 198, 100, 26});
+    HUDButtonStartMakeISO->setDefault(true);
+    VideoDVDBorders = placed(new PopupMenu(options), "VideoDVDBorders", {278, 107, 186, 20});
+    VideoDVDBorders->addRows({QStringLiteral("None"), QStringLiteral("Auto Padding"), QStringLiteral("Auto Cropping")});
+    VideoDVDBorders->setSelectedRowIndex(1);
+    StartText39112 = label(options, "StartText39112", QStringLiteral("Borders"), {90, 108, 176, 22}, right);
+
+    connect(HUDButtonStartMakeISO112, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO112_Action);
+    connect(HUDButtonStartMakeISO11, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO11_Action);
+    connect(HUDButtonStartMakeISO1112, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO1112_Action);
+    connect(VideoDVDPALNTSC, &PopupMenu::changed, this, &WindowMakeISO::VideoDVDPALNTSC_Change);
+    connect(HUDButtonStartMakeISO1, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO1_Action);
+    connect(HUDButtonStartMakeISO, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO_Action);
+
+    askFileName = [this](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
+        const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Create DVD ISO File"),
+                                                            QDir(folder).filePath(suggestedName));
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return chosen;
+    };
+    askReplace = [this](const QString& path) {
+        return QMessageBox::question(this, QStringLiteral("Create DVD ISO File"),
+                                     QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)))
+            == QMessageBox::Yes;
+    };
+
+    ApplySecondaryWindowBackground(this);
+}
+
+void WindowMakeISO::setStartControlsVisible(bool visible)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{HUDButtonStartMakeISO, MakeIsoProgressBar,
+                                                            LabelTimeElapsed, LabelTimeLeft, LabelFileSize})
+        control->setVisible(visible);
+}
+
+bool WindowMakeISO::ScannenBatchfiles()
+{
+    // The merge's comparison, with its lasting change: every file without
+    // audio takes one audio stream from the first item, whose line encodes
+    // every file.
+    const merge::ScanResult found = merge::ScanBatch();
+    mergeFilesLabel->setText(found.files);
+    mergeVideoCodecLabel->setText(found.videoCodec);
+    mergerresolutionLabel->setText(found.resolution);
+    mergeFPSLabel->setText(found.fps);
+    mergeAudioCodecLabel->setText(found.audioCodec);
+    updateBurnBox();
+    return true;
+}
+
+void WindowMakeISO::updateBurnBox()
+{
+    const bool drive = !engine::discBurner().drives().isEmpty();
+    if (!drive)
+        VideoDVDWriting->setValue(false);
+    VideoDVDWriting->setEnabled(drive);
+}
+
+void WindowMakeISO::HUDButtonStartMakeISO112_Action()
+{
+    SelectedBatchIndex = 0;
+    mainWindowHost().repaintBatchList();
+    PagePanel1->setSelectedPanelIndex(1);
+}
+
+void WindowMakeISO::HUDButtonStartMakeISO11_Action()
+{
+    hide();
+    MakeIsoProgressBar->setValue(0);
+    LeftPaneBusy = false;
+}
+
+void WindowMakeISO::HUDButtonStartMakeISO1112_Action()
+{
+    hide();
+    PagePanel1->setSelectedPanelIndex(0);
+    MakeIsoProgressBar->setValue(0);
+    LeftPaneBusy = false;
+}
+
+void WindowMakeISO::HUDButtonStartMakeISO_Action()
+{
+    if (BatchItems.isEmpty() || !BatchItems.at(0)->sourcePath)
+        return;
+    const BatchItemPtr first = BatchItems.at(0);
+    const std::optional<QString> chosen = askFileName
+        ? askFileName(toolfiles::SaveDialogFolder(*first), dvd::SuggestedName(first->sourcePath->name()))
+        : std::nullopt;
+    if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
+        return;
+    const QString iso = toolfiles::WithExtension(*chosen, QStringLiteral(".iso"));
+    // The image replaces no file unasked.
+    if (QFileInfo::exists(iso) && !(askReplace && askReplace(iso)))
+        return;
+    dvd::Choices choices;
+    choices.formatRow = VideoDVDPALNTSC->selectedRowIndex();
+    choices.aspectRow = VideoDVDSARForce->selectedRowIndex();
+    choices.chaptersRow = VideoDVDChapters->selectedRowIndex();
+    choices.removeVOBs = VideoDVDRemoveVOBfiles->value();
+    choices.isoFile = makeFile(iso);
+    LabelTimeElapsed->clear();
+    LabelTimeLeft->clear();
+    LabelFileSize->clear();
+    m_jobItem = first;
+    PagePanel1->setSelectedPanelIndex(2);
+    const StartOutcome outcome = StartMakeISO(0, choices);
+    if (outcome == StartOutcome::Cancelled) {
+        PagePanel1->setSelectedPanelIndex(0);
+        hide();
+        LeftPaneBusy = false;
+    } else if (outcome == StartOutcome::Refused) {
+        PagePanel1->setSelectedPanelIndex(1);
+    }
+}
+
+void WindowMakeISO::HUDButtonStartMakeISO1_Action()
+{
+    const BatchItemPtr item = m_jobItem.lock();
+    if (item && item->Engine && !item->Engine->hasEnded())
+        item->Engine->requestStop();
+}
+
+void WindowMakeISO::VideoDVDPALNTSC_Change()
+{
+    const int row = VideoDVDPALNTSC->selectedRowIndex();
+    if (row < 0 || row > 2)
+        return;
+    const QString text = VideoDVDPALNTSC->selectedText();
+    // The settings windows' lists, through the host that reaches them.
+    RulesHost& settings = rulesHost();
+    const RuleControl target{RuleWindow::Settings, "VideoTargetsType"};
+    const RuleControl resolution{RuleWindow::Video, "VideoResolution"};
+    if (!BatchItems.isEmpty() && BatchItems.at(0)->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
+        if (text.contains(QLatin1String("PAL"))) {
+            settings.selectRow(target, 1);
+            settings.selectRow(resolution, 6);
+        }
+        if (text.contains(QLatin1String("NTSC"))) {
+            settings.selectRow(target, 2);
+            settings.selectRow(resolution, 5);
+        }
+    }
+    static const int fpsRows[] = {2, 1, 3};
+    settings.selectRow({RuleWindow::Video, "VideoFPS"}, fpsRows[row]);
+}
+
+void WindowMakeISO::resetAfterJob()
+{
+    hide();
+    PagePanel1->setSelectedPanelIndex(0);
+    MakeIsoProgressBar->setValue(0);
+    LeftPaneBusy = false;
+}
+
+void WindowMakeISO::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    const int page = PagePanel1->selectedPanelIndex();
+    if (page == 0)
+        HUDButtonStartMakeISO11_Action();
+    else if (page == 1)
+        HUDButtonStartMakeISO1112_Action();
+}
+
+void WindowMakeISO::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        QCloseEvent close;
+        closeEvent(&close);
+        return;
+    }
+    SingleWindow::keyPressEvent(event);
+}
+
+} // namespace kestrova

@@ -1,0 +1,301 @@
+#include "ui/tools/window_passthru_wizard.h"
+
+#include "app/main_window_host.h"
+#include "app/messages.h"
+#include "batch/module_state.h"
+#include "controls/window_wait.h"
+#include "app/ui_services.h"
+#include "prefs/preferences.h"
+#include "prefs/prefs_host.h"
+#include "prefs/settings_file.h"
+#include "ui/tools/thumbnail_canvas.h"
+#include "tools/wizard_rules.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+
+#include <type_traits>
+
+namespace kestrova {
+
+namespace {
+
+// A control inside a group box, placed by its window coordinates.
+template <class Control>
+Control* inGroup(QGroupBox* group, const char* name, const QString& caption, const QRect& windowGeometry)
+{
+    auto* control = new Control(group);
+    control->setObjectName(QLatin1String(name));
+    if constexpr (std::is_base_of_v<QAbstractButton, Control>)
+        control->setText(caption);
+    control->setGeometry(windowGeometry.translated(-group->pos()));
+    return control;
+}
+
+} // namespace
+
+WindowWizzard::WindowWizzard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("WindowWizzard"));
+    setWindowTitle(QStringLiteral("Wizard"));
+    setFixedSize(714, 239);
+    setModal(true);
+
+    CheckBoxDontshowanymore = new CheckBox(QStringLiteral("Don't show anymore"), this);
+    CheckBoxDontshowanymore->setObjectName(QStringLiteral("CheckBoxDontshowanymore"));
+    CheckBoxDontshowanymore->setGeometry(20, 205, 156, 20);
+    PushButton1 = new PushButton(QStringLiteral("Continue"), this);
+    PushButton1->setObjectName(QStringLiteral("PushButton1"));
+    PushButton1->setGeometry(614, 202, 80, 24);
+    PushButton1->setAutoDefault(false);
+    PushButton2 = new PushButton(QStringLiteral("Skip"), this);
+    PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    PushButton2->setGeometry(522, 202, 80, 24);
+    PushButton2->setAutoDefault(false);
+    PushButton2->setDefault(true); // Enter skips
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Subtitles"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(188, 80, 515, 96);
+    RadioButtonSubSoft = inGroup<RadioButton>(GroupBox1, "RadioButtonSubSoft", QStringLiteral("Soft Subtitles"),
+                                              QRect(200, 148, 117, 20));
+    RadioButtonSubSoft->setValue(true);
+    RadioButtonSubHard = inGroup<RadioButton>(GroupBox1, "RadioButtonSubHard", QStringLiteral("Hardburn Subtitles"),
+                                              QRect(336, 148, 144, 20));
+    PopupMenuSelectSubtitleStream
+        = inGroup<PopupMenu>(GroupBox1, "PopupMenuSelectSubtitleStream", QString(), QRect(200, 109, 494, 20));
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Audio/Video Passthru"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(188, 13, 515, 60);
+    RadioButtonAudioPassthru = inGroup<RadioButton>(GroupBox2, "RadioButtonAudioPassthru", QStringLiteral("Audio Passthru"),
+                                                    QRect(278, 41, 118, 20));
+    RadioButtonVideoPassthru = inGroup<RadioButton>(GroupBox2, "RadioButtonVideoPassthru", QStringLiteral("Video Passthru"),
+                                                    QRect(406, 41, 116, 20));
+    RadioButtonAudioVideoPassthru = inGroup<RadioButton>(
+        GroupBox2, "RadioButtonAudioVideoPassthru", QStringLiteral("Video + Audio Passthru"), QRect(530, 41, 170, 20));
+    RadioButtonAudioVideoIgnore = inGroup<RadioButton>(GroupBox2, "RadioButtonAudioVideoIgnore", QStringLiteral("Ignore"),
+                                                       QRect(199, 41, 70, 20));
+    RadioButtonAudioVideoIgnore->setValue(true);
+    for (RadioButton* answer : {RadioButtonAudioPassthru, RadioButtonVideoPassthru, RadioButtonAudioVideoPassthru})
+        answer->setEnabled(false);
+    // From left to right "Ignore" comes first; in the tab order it is last.
+    setTabOrder(RadioButtonAudioPassthru, RadioButtonVideoPassthru);
+    setTabOrder(RadioButtonVideoPassthru, RadioButtonAudioVideoPassthru);
+    setTabOrder(RadioButtonAudioVideoPassthru, RadioButtonAudioVideoIgnore);
+
+    Canvas2 = new ThumbnailCanvas(ThumbnailCanvas::Placement::Centred, this);
+    Canvas2->setObjectName(QStringLiteral("Canvas2"));
+    Canvas2->setGeometry(11, 0, 165, 195);
+
+    connect(CheckBoxDontshowanymore, &CheckBox::changed, this, &WindowWizzard::CheckBoxDontshowanymore_Action);
+    connect(PushButton1, &QPushButton::clicked, this, &WindowWizzard::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &WindowWizzard::PushButton2_Action);
+    connect(RadioButtonSubSoft, &RadioButton::changed, this, &WindowWizzard::RadioButtonSubSoft_Action);
+    connect(RadioButtonSubHard, &RadioButton::changed, this, &WindowWizzard::RadioButtonSubHard_Action);
+    connect(PopupMenuSelectSubtitleStream, &PopupMenu::changed, this,
+            &WindowWizzard::PopupMenuSelectSubtitleStream_Change);
+    connect(RadioButtonAudioPassthru, &RadioButton::changed, this, &WindowWizzard::RadioButtonAudioPassthru_Action);
+    connect(RadioButtonVideoPassthru, &RadioButton::changed, this, &WindowWizzard::RadioButtonVideoPassthru_Action);
+    connect(RadioButtonAudioVideoPassthru, &RadioButton::changed, this,
+            &WindowWizzard::RadioButtonAudioVideoPassthru_Action);
+    connect(RadioButtonAudioVideoIgnore, &RadioButton::changed, this,
+            &WindowWizzard::RadioButtonAudioVideoIgnore_Action);
+    Event_Open();
+}
+
+WindowWizzard::~WindowWizzard()
+{
+    forget(this);
+}
+
+void WindowWizzard::Event_Open()
+{
+    ApplySecondaryWindowBackground(this);
+    WizardSubtitlesHard = false;
+    WizardSubtitlesSoft = true;
+}
+
+bool WindowWizzard::InitialiseWizard(bool run)
+{
+    if (!run)
+        return false;
+    return instance().initialise(run);
+}
+
+bool WindowWizzard::initialise(bool run)
+{
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+        return false;
+    PopupMenuSelectSubtitleStream->deleteAllRows();
+    PopupMenuSelectSubtitleStream->addRow(QStringLiteral("None"));
+    PopupMenuSelectSubtitleStream->addRows(SubtitleStreamRows(BatchItems.at(SelectedBatchIndex)->SubtitlesStreams));
+    PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
+    checkPassThru(SelectedBatchIndex, 0, run);
+    return false;
+}
+
+bool WindowWizzard::checkPassThru(Integer itemIndex, Integer audioIndex, bool run)
+{
+    if (!run || !BatchItems.isValidIndex(itemIndex))
+        return false;
+    const BatchItemPtr item = BatchItems.at(itemIndex);
+    if (item->EncodePresetLoadMethode == 0)
+        return false;
+    const PassthruCheck check = CheckPassthru(item->EncodeContainer, item->VideoCodec, item->AudioCodec);
+    for (RadioButton* answer : {RadioButtonVideoPassthru, RadioButtonAudioPassthru, RadioButtonAudioVideoPassthru})
+        answer->setEnabled(false);
+    if (!check.anyPossible()) {
+        FallBackFromPassthru(*item, audioIndex, check);
+        return false;
+    }
+    // The widest choice the container allows, selected.
+    const auto offer = [](RadioButton* answer, bool audio, bool video) {
+        WizardAudioPassthru = audio;
+        WizardVideoPassthru = video;
+        answer->setEnabled(true);
+        answer->setValue(true);
+    };
+    if (check.videoPossible)
+        offer(RadioButtonVideoPassthru, false, true);
+    if (check.audioPossible)
+        offer(RadioButtonAudioPassthru, true, false);
+    if (check.videoPossible && check.audioPossible)
+        offer(RadioButtonAudioVideoPassthru, true, true);
+
+    // WizardPassthruState is never given another value than 0 (ask).
+    showModally(item);
+    const bool wasSkipped = skipped;
+    const Integer stream = SelectedSubtitleStream;
+    // A shown wizard ends with its window; the next use makes a new one.
+    forget(this);
+    deleteLater();
+
+    if (wasSkipped)
+        return true;
+    AddWizardSubtitle(*item, stream, WizardSubtitlesSoft, WizardSubtitlesHard, PrefSubsCharsetEncodingText(),
+                      WizardVideoPassthru);
+    ApplyPassthruAnswer(*item, audioIndex, WizardVideoPassthru, WizardAudioPassthru, check);
+    return true;
+}
+
+void WindowWizzard::showModally(const BatchItemPtr& item)
+{
+    if (const QWidget* main = mainWindowHost().window()) {
+        const QRect frame = main->geometry();
+        move(WizardPlacement(frame.x(), frame.y(), frame.height(), mainWindowHost().batchListWidth(), width(),
+                             height()));
+    }
+    setWindowTitle(QStringLiteral("Wizard for ") + (item->sourcePath ? item->sourcePath->name() : QString()));
+    skipped = false;
+    // The subtitle answer follows the button shown selected, whatever an
+    // earlier wizard left in the flags.
+    WizardSubtitlesSoft = RadioButtonSubSoft->value();
+    WizardSubtitlesHard = RadioButtonSubHard->value();
+    WindowWait::closeIfOpen();
+    exec();
+}
+
+bool WindowWizzard::checkSubtitlesCompatibility(Integer itemIndex, const QString& rowText)
+{
+    if (!BatchItems.isValidIndex(itemIndex))
+        return false;
+    const bool fits = SubtitleStreamFitsContainer(BatchItems.at(itemIndex)->EncodeContainer, rowText);
+    if (PopupMenuSelectSubtitleStream->selectedRowIndex() < 1) {
+        RadioButtonSubSoft->setEnabled(false);
+        RadioButtonSubHard->setEnabled(false);
+        return false;
+    }
+    RadioButtonSubSoft->setEnabled(fits);
+    RadioButtonSubHard->setEnabled(true);
+    if (!fits)
+        RadioButtonSubHard->setValue(true);
+    return false;
+}
+
+void WindowWizzard::PopupMenuSelectSubtitleStream_Change()
+{
+    checkSubtitlesCompatibility(SelectedBatchIndex, PopupMenuSelectSubtitleStream->selectedText());
+    // Read after the check: a refused hard-burn has put the popup back on
+    // "None".
+    SelectedSubtitleStream = PopupMenuSelectSubtitleStream->selectedRowIndex();
+}
+
+void WindowWizzard::RadioButtonSubSoft_Action()
+{
+    WizardSubtitlesHard = false;
+    WizardSubtitlesSoft = true;
+}
+
+void WindowWizzard::RadioButtonSubHard_Action()
+{
+    if (!WizardVideoPassthru) {
+        WizardSubtitlesHard = true;
+        WizardSubtitlesSoft = false;
+        return;
+    }
+    ShowMessage(QStringLiteral("Video passthru is enabled.\r\n\r\n"
+                               "Hardburning subtitles needs video encoding. Please disable video passthru."),
+                QString(), this);
+    PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
+}
+
+void WindowWizzard::RadioButtonAudioPassthru_Action()
+{
+    WizardAudioPassthru = true;
+    WizardVideoPassthru = false;
+}
+
+void WindowWizzard::RadioButtonVideoPassthru_Action()
+{
+    WizardAudioPassthru = false;
+    WizardVideoPassthru = true;
+}
+
+void WindowWizzard::RadioButtonAudioVideoPassthru_Action()
+{
+    WizardAudioPassthru = true;
+    WizardVideoPassthru = true;
+}
+
+void WindowWizzard::RadioButtonAudioVideoIgnore_Action()
+{
+    WizardAudioPassthru = false;
+    WizardVideoPassthru = false;
+}
+
+void WindowWizzard::PushButton1_Action()
+{
+    accept();
+}
+
+void WindowWizzard::PushButton2_Action()
+{
+    WizardAudioPassthru = false;
+    WizardVideoPassthru = false;
+    skipped = true;
+    accept();
+}
+
+void WindowWizzard::CheckBoxDontshowanymore_Action()
+{
+    if (CheckBoxDontshowanymore->value()) {
+        ShowMessage(QStringLiteral("Wizard is now disabled.\r\n\r\nYou can always enable it back in the preferences."),
+                    QString(), this);
+        prefs().PrefShowPassthruWizard = false;
+        prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
+    } else {
+        prefs().PrefShowPassthruWizard = true;
+    }
+    prefsHost().preferencesChanged();
+    SavePreferences();
+}
+
+void WindowWizzard::reject() {}
+
+void WindowWizzard::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+} // namespace kestrova

@@ -1,0 +1,86 @@
+#pragma once
+
+// The add-file wizard (714 x 239) for the selected item: whether its video,
+// its audio or both are copied unchanged ("PassThru") into its output
+// container, offering only what the container takes, and whether one of the
+// source's subtitle streams is added as soft subtitles or burned in.
+//
+// It is shown modally only when the item's preset is a built-in one and
+// something can be passed through; "Continue" applies the answer, "Skip"
+// (also Enter) leaves the item as it was; Escape and closing do nothing.
+// One instance, created hidden on first use; every showing ends with its
+// destruction, while an instance that had nothing to ask is kept.
+
+#include "controls/control_layer.h"
+#include "records/records.h"
+
+#include "ui/tools/disposable_window.h"
+
+#include <QDialog>
+
+class QGroupBox;
+
+namespace kestrova {
+
+struct PassthruCheck;
+
+class WindowWizzard : public QDialog, public DisposableWindow<WindowWizzard> {
+    Q_OBJECT
+public:
+    ~WindowWizzard() override;
+
+    // Prepares the wizard for the selected item (its subtitle streams after
+    // "None") and asks, as checkPassThru tells; returns once the answer has
+    // been applied. Always false.
+    static bool InitialiseWizard(bool run);
+
+    CheckBox* CheckBoxDontshowanymore = nullptr;
+    PushButton* PushButton1 = nullptr; // "Continue"
+    PushButton* PushButton2 = nullptr; // "Skip"
+    QGroupBox* GroupBox1 = nullptr;    // "Subtitles"
+    RadioButton* RadioButtonSubSoft = nullptr;
+    RadioButton* RadioButtonSubHard = nullptr;
+    PopupMenu* PopupMenuSelectSubtitleStream = nullptr;
+    QGroupBox* GroupBox2 = nullptr; // "Audio/Video Passthru"
+    RadioButton* RadioButtonAudioPassthru = nullptr;
+    RadioButton* RadioButtonVideoPassthru = nullptr;
+    RadioButton* RadioButtonAudioVideoPassthru = nullptr;
+    RadioButton* RadioButtonAudioVideoIgnore = nullptr;
+
+    // The row chosen in the stream popup: 0 "None", n the n-th stream.
+    Integer SelectedSubtitleStream = 0;
+    // The user left with "Skip".
+    bool skipped = false;
+
+    void CheckBoxDontshowanymore_Action();
+    void PushButton1_Action();
+    void PushButton2_Action();
+    void RadioButtonSubSoft_Action();
+    void RadioButtonSubHard_Action();
+    void PopupMenuSelectSubtitleStream_Change();
+    void RadioButtonAudioPassthru_Action();
+    void RadioButtonVideoPassthru_Action();
+    void RadioButtonAudioVideoPassthru_Action();
+    void RadioButtonAudioVideoIgnore_Action();
+
+    void reject() override; // Escape does nothing
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    friend class DisposableWindow<WindowWizzard>;
+    WindowWizzard();
+    void Event_Open();
+    bool initialise(bool run);
+    // For the item at itemIndex and its audio record audioIndex: what can be
+    // passed through, the wizard shown when something can, the answer
+    // applied. True when passthru was possible.
+    bool checkPassThru(Integer itemIndex, Integer audioIndex, bool run);
+    bool checkSubtitlesCompatibility(Integer itemIndex, const QString& rowText);
+    void showModally(const BatchItemPtr& item);
+
+    QWidget* Canvas2 = nullptr;
+};
+
+} // namespace kestrova

@@ -1,0 +1,321 @@
+#include "ui/tools/window_preview.h"
+
+#include "app/fonts.h"
+#include "batch/module_state.h"
+#include "batch/time_helpers.h"
+#include "cmdline/command_line_builder.h"
+#include "controls/time_selector.h"
+#include "engine/work_files.h"
+#include "platform/process_runner.h"
+#include "tools/trim_frames.h"
+#include "tools/preview_job.h"
+#include "ui/tools/range_slider_support.h"
+#include "ui/tools/tool_window_controls.h"
+#include "app/messages.h"
+#include "app/ui_services.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace kestrova {
+
+namespace {
+
+constexpr int kThumbnailTimeoutMs = 15000;
+
+const BatchItemPtr* selectedItem()
+{
+    return BatchItems.isValidIndex(SelectedBatchIndex) ? &BatchItems.at(SelectedBatchIndex) : nullptr;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ TimeSlidePreview
+
+TimeSlidePreview::TimeSlidePreview(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TimeSlidePreview1"));
+    resize(600, 119);
+    setAttribute(Qt::WA_TranslucentBackground);
+    TextFieldLength = new QLabel(QStringLiteral("02"), this);
+    TextFieldLength->setObjectName(QStringLiteral("TextFieldLength"));
+    TextFieldLength->setGeometry(285, 80, 40, 20);
+    TextFieldLength->setFont(designFont(QStringLiteral("Tahoma"), 18));
+    TextFieldLength->setAlignment(Qt::AlignCenter);
+    SliderCanvas = new StripCanvas(this);
+    SliderCanvas->setObjectName(QStringLiteral("SliderCanvas"));
+    SliderCanvas->setGeometry(1, 4, 596, 60);
+    TextFieldBug = new QLineEdit(this);
+    TextFieldBug->setObjectName(QStringLiteral("TextFieldBug"));
+    TextFieldBug->setGeometry(1, -69, 24, 22);
+    UpDownArrows3 = new UpDownArrows(this);
+    UpDownArrows3->setObjectName(QStringLiteral("UpDownArrows3"));
+    UpDownArrows3->setGeometry(322, 79, 13, 23);
+    Label3 = new QLabel(QStringLiteral("Preview Time"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(195, 80, 92, 20);
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TextFieldStopTime = new TimeSelector(this);
+    TextFieldStopTime->setObjectName(QStringLiteral("TextFieldStopTime"));
+    TextFieldStopTime->setGeometry(-152, -69, 151, 33);
+    TextFieldStartTime = new TimeSelector(this);
+    TextFieldStartTime->setObjectName(QStringLiteral("TextFieldStartTime"));
+    TextFieldStartTime->setGeometry(20, 75, 153, 31);
+
+    connectStripCanvas(SliderCanvas, this);
+    connect(UpDownArrows3, &UpDownArrows::Up, this, &TimeSlidePreview::UpDownArrows3_Up);
+    connect(UpDownArrows3, &UpDownArrows::Down, this, &TimeSlidePreview::UpDownArrows3_Down);
+    connect(TextFieldStopTime, &TimeSelector::Changed, this, [this] { TextFieldStopTime_Changed(TextFieldStopTime); });
+    connect(TextFieldStartTime, &TimeSelector::Changed, this,
+            [this] { TextFieldStartTime_Changed(TextFieldStartTime); });
+}
+
+void TimeSlidePreview::SliderCanvas_Paint(QPainter& g)
+{
+    const int w = SliderCanvas->width();
+    const int h = SliderCanvas->height();
+    const BatchItemPtr* item = selectedItem();
+    if (item && !(*item)->sliderImages.isNull()) {
+        g.drawImage(QRectF(0, 0, 600, h), (*item)->sliderImages, QRectF(0, 0, StripWidth, h));
+    } else {
+        g.fillRect(0, 0, w, h, QColor(0x21, 0x21, 0x21));
+        g.setPen(QColor(0x66, 0x66, 0x66));
+        g.setFont(designFont(QStringLiteral("Helvetica Neue Light"), 14));
+        g.drawText(QPointF(220, 26), QStringLiteral("Creating Preview Images.."));
+    }
+    g.setOpacity(0.6); // the veil, 40 % transparent
+    g.fillRect(0, 0, w, h, QColor(0x0A, 0x0A, 0x0A));
+    g.setOpacity(1);
+    g.fillRect(QRectF(startPunt, 0, 5, h), QColor(0xFA, 0xFA, 0xFF));
+    QPainterPath dot;
+    dot.addRoundedRect(QRectF(startPunt + 1, 28, 3, 3), 1.5, 1.5);
+    g.fillPath(dot, QColor(0x32, 0x32, 0x32));
+    if (const WindowPreview* preview = WindowPreview::existing(); preview && !preview->Previewbeeld1.isNull())
+        g.drawImage(QPointF(startPunt + 4, 0), preview->Previewbeeld1);
+}
+
+bool TimeSlidePreview::overStartHandle(double x) const
+{
+    return startPunt - 1 < x && x < startPunt + 6;
+}
+
+bool TimeSlidePreview::SliderCanvas_MouseDown(int x, int)
+{
+    if (overStartHandle(x))
+        isDraggingStart = true;
+    return true;
+}
+
+void TimeSlidePreview::SliderCanvas_MouseDrag(int x, int)
+{
+    if (isDraggingStart)
+        startPunt = x >= stopPunt ? stopPunt : std::max(0, x);
+    updateTimers();
+    SliderCanvas->repaint();
+}
+
+void TimeSlidePreview::SliderCanvas_MouseUp(int, int)
+{
+    isDraggingStart = false;
+    isDraggingStop = false;
+    setSliderCursor(false);
+    updateTimers();
+}
+
+void TimeSlidePreview::SliderCanvas_MouseMove(int x, int)
+{
+    setSliderCursor(overStartHandle(x));
+}
+
+void TimeSlidePreview::stepLength(int delta)
+{
+    const int n = int(std::trunc(leadingNumber(TextFieldLength->text())));
+    if ((delta > 0 && n - 1 > 59) || (delta < 0 && n - 1 < 1))
+        return;
+    TextFieldLength->setText(QStringLiteral("%1").arg(n + delta, 2, 10, QLatin1Char('0')));
+    updateSlider();
+}
+
+void TimeSlidePreview::UpDownArrows3_Up()
+{
+    stepLength(+1);
+}
+
+void TimeSlidePreview::UpDownArrows3_Down()
+{
+    stepLength(-1);
+}
+
+void TimeSlidePreview::Initialise(const QString& playTime)
+{
+    breedte = SliderCanvas->width() - 5;
+    TextFieldStartTime->Frames()->hide();
+    TextFieldStartTime->UpDownArrows1()->move(105, TextFieldStartTime->UpDownArrows1()->y());
+    const auto part = [&playTime](int from) { return Integer(std::trunc(leadingNumber(playTime.mid(from, 2)))); };
+    const ClockTime length = ClockTime::fromHMS(part(0), part(3), part(6));
+    TextFieldStartTime->setCurDate(ClockTime(0));
+    TextFieldStartTime->setMinDate(ClockTime(0));
+    TextFieldStopTime->setCurDate(length);
+    TextFieldStopTime->setMinDate(TextFieldStartTime->curDate());
+    TextFieldStopTime->setMaxDate(length);
+    TextFieldStartTime->setMaxDate(length);
+    startPunt = 0;
+    stopPunt = double(breedte);
+    totalPlayTimeSeconds = TimeToSeconds(TextFieldStopTime->curDate());
+    TextFieldStopTime->setCurDate(length);
+    SliderCanvas->invalidate();
+    for (QLineEdit* box : {TextFieldStartTime->Seconds(), TextFieldStartTime->Minutes(), TextFieldStartTime->Hours()})
+        box->setText(QStringLiteral("00"));
+    updateSlider();
+    TextFieldBug->setFocus();
+}
+
+void TimeSlidePreview::updateSlider()
+{
+    startPunt = PointOfSeconds(TimeToSeconds(TextFieldStartTime->curDate()), totalPlayTimeSeconds, breedte);
+    stopPunt = PointOfSeconds(TimeToSeconds(TextFieldStopTime->curDate()), totalPlayTimeSeconds, breedte);
+    SliderCanvas->invalidate();
+    WindowPreview::instance().PreviewUpdate();
+}
+
+void TimeSlidePreview::updateTimers()
+{
+    TextFieldStartTime->setCurDate(SecondstoTime(SecondsOfPoint(startPunt, breedte, totalPlayTimeSeconds)));
+    RewriteTimeBoxes(*TextFieldStartTime);
+    TextFieldStopTime->setCurDate(SecondstoTime(SecondsOfPoint(stopPunt, breedte, totalPlayTimeSeconds)));
+    WindowPreview::instance().PreviewUpdate();
+}
+
+void TimeSlidePreview::TextFieldStopTime_Changed(TimeSelector* field)
+{
+    // The stop field keeps the play time as its upper limit.
+    TextFieldStartTime_Changed(field);
+}
+
+void TimeSlidePreview::TextFieldStartTime_Changed(TimeSelector* field)
+{
+    if (field == TextFieldStartTime)
+        TextFieldStartTime->setMaxDate(TextFieldStopTime->curDate());
+    updateSlider();
+    SliderCanvas->update();
+}
+
+// --------------------------------------------------------------- WindowPreview
+
+WindowPreview::WindowPreview()
+    : SingleWindow(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("WindowPreview"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("Preview"));
+    setFixedSize(600, 153);
+    TimeSlidePreview1 = new TimeSlidePreview(this);
+    TimeSlidePreview1->setGeometry(0, 0, 600, 110);
+    CheckBoxMuteAudio = toolwindow::placed(new QCheckBox(QStringLiteral("Mute Audio (Faster)"), this),
+                                           "CheckBoxMuteAudio", {12, 118, 160, 20});
+    CheckBoxMuteAudio->setChecked(true);
+    CheckBoxRealTime = toolwindow::placed(new QCheckBox(QStringLiteral("Scrub Mode"), this), "CheckBoxRealTime",
+                                          {184, 118, 129, 20});
+    PushButton2 = toolwindow::placed(new QPushButton(QStringLiteral("Stop"), this), "PushButton2", {510, 117, 80, 26});
+    PushButton2->hide();
+    PushButton1
+        = toolwindow::placed(new QPushButton(QStringLiteral("Preview"), this), "PushButton1", {510, 118, 80, 26});
+    connect(PushButton1, &QPushButton::clicked, this, &WindowPreview::PushButton1_Action);
+    connect(PushButton2, &QPushButton::clicked, this, &WindowPreview::PushButton2_Action);
+    ApplySecondaryWindowBackground(this);
+}
+
+void WindowPreview::showPreviewButton(bool preview)
+{
+    PushButton1->setVisible(preview);
+    PushButton2->setVisible(!preview);
+}
+
+void WindowPreview::PushButton1_Action()
+{
+    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+        return;
+    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    previewBatchnumber = SelectedBatchIndex;
+    QString error;
+    if (!StartPreview(SelectedBatchIndex, &error)) {
+        ShowMessage(QStringLiteral("The preview could not be started."), error, this);
+        return;
+    }
+    m_item = item;
+    if (const auto job = std::dynamic_pointer_cast<PreviewMainEngine>(item->Engine))
+        connect(job.get(), &PreviewMainEngine::jobEnded, this, [this] { showPreviewButton(true); });
+    showPreviewButton(false);
+}
+
+void WindowPreview::PushButton2_Action()
+{
+    const BatchItemPtr item = previewItem();
+    if (item && item->Engine && !item->Engine->hasEnded() && item->Engine->preview)
+        item->Engine->requestStop();
+}
+
+void WindowPreview::closeEvent(QCloseEvent* event)
+{
+    PushButton2_Action();
+    showPreviewButton(true);
+    SingleWindow::closeEvent(event);
+}
+
+WindowPreview::~WindowPreview()
+{
+    m_thumbnailRun.reset();
+    if (!m_thumbnailFile.isEmpty())
+        QFile::remove(m_thumbnailFile);
+}
+
+void WindowPreview::PreviewUpdate()
+{
+    const BatchItemPtr* item = selectedItem();
+    if (!item || (*item)->sliderImages.isNull() || !CurrentFFmpegExecutable)
+        return;
+    if (m_thumbnailFile.isEmpty())
+        m_thumbnailFile = engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp"));
+    if (m_thumbnailFile.isEmpty())
+        return;
+    const QString source = (*item)->sourcePath ? (*item)->sourcePath->path() : QString();
+    // The latest request wins: a new grab ends the one still running.
+    const QString file = m_thumbnailFile;
+    m_thumbnailRun = std::make_unique<platform::AsyncRun>(
+        CurrentFFmpegExecutable->path(),
+        PreviewThumbnailArguments(TimeText(TimeSlidePreview1->TextFieldStartTime->curDate()), source, file),
+        kThumbnailTimeoutMs, [this, file](const platform::RunResult& result) {
+            if (result.exitCode == 0) {
+                const QImage frame(file);
+                if (!frame.isNull()) {
+                    Previewbeeld1 = frame;
+                    TimeSlidePreview1->SliderCanvas->update();
+                }
+            }
+            if (m_thumbnailRun)
+                m_thumbnailRun.release()->deleteLater();
+        });
+}
+
+bool StartPreview(Integer batchIndex, QString* error)
+{
+    const WindowPreview& window = WindowPreview::instance();
+    const TimeSlidePreview& slider = *window.TimeSlidePreview1;
+    const ClockTime start = slider.TextFieldStartTime->curDate();
+    PreviewSettings.startHour = start.hour();
+    PreviewSettings.startMinute = start.minute();
+    PreviewSettings.startSecond = start.second();
+    PreviewSettings.lengthText = slider.TextFieldLength->text();
+    PreviewSettings.muteAudio = window.CheckBoxMuteAudio->isChecked();
+    return StartPreviewJob(batchIndex, error);
+}
+
+} // namespace kestrova

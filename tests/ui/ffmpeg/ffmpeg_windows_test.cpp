@@ -1,0 +1,294 @@
+#include "app/fake_dialogs.h"
+#include "app/messages.h"
+#include "platform/web_browser.h"
+#include "batch/module_state.h"
+#include "ffmpeg/checksum.h"
+#include "ffmpeg/diagnosis.h"
+#include "ffmpeg/executables.h"
+#include "ffmpeg/ffmpeg_check.h"
+#include "ffmpeg/package_builds.h"
+#include "app/ui_services.h"
+#include "ui/ffmpeg/window_add_ffmpeg.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
+#include "ui/ffmpeg/window_install_ffmpeg.h"
+#include "platform/fake_process_runner.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+
+namespace {
+
+
+QString script(const QString& path, const QByteArray& body)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\n" + body);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+class FFmpegWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitialiseModuleState();
+        prefs() = Preferences{};
+        ClearExecutableInfoCache();
+        ASSERT_TRUE(platform::ensureUserDataFolder());
+        setDialogsForTesting(&dialogs);
+        platform::setWebBrowserForTesting(&browser);
+        WindowFFmpegManager::instance().reloadRows();
+    }
+    void TearDown() override
+    {
+        setDialogsForTesting(nullptr);
+        platform::setWebBrowserForTesting(nullptr);
+        WindowFFmpegManager::instance().hide();
+        InitialiseModuleState();
+        prefs() = Preferences{};
+    }
+    QString path(const QString& n) const { return dir.filePath(n); }
+
+    QTemporaryDir dir;
+    FakeDialogs dialogs; // questions answered with `answers`, then with their Cancel
+    platform::FakeWebBrowser browser;
+    QStringList& messages = dialogs.messages;
+    QStringList& questions = dialogs.questions;
+    QStringList& pages = browser.opened;
+    QStringList& chooserStarts = dialogs.chooserStarts;
+    QStringList& chooserTitles = dialogs.chooserTitles;
+    QStringList& chosen = dialogs.chosenFiles;
+    QList<int>& answers = dialogs.answers;
+};
+
+} // namespace
+
+TEST_F(FFmpegWindows, ManagerListsRowsAndShowsTheChosenRowsInformation)
+{
+    WindowFFmpegManager& m = WindowFFmpegManager::instance();
+    EXPECT_EQ(m.windowTitle(), QStringLiteral("FFmpeg Manager"));
+    EXPECT_EQ(m.size(), QSize(944, 710));
+    EXPECT_EQ(m.PopupMenuSHA->selectedText(), QStringLiteral("SHA256"));
+    const QString a = script(path(QStringLiteral("a")), "echo 'ffmpeg version A'\n");
+    const QString b = script(path(QStringLiteral("b")), "echo 'ffmpeg version B'\n");
+    FFmpegExecutableList().push_back({QStringLiteral("a"), a, false});
+    FFmpegExecutableList().push_back({QStringLiteral("b"), b, true});
+    m.reloadRows();
+    ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 2);
+    EXPECT_EQ(m.FFmpegVersionList->topLevelItem(1)->text(1), b);
+    EXPECT_TRUE(m.FFmpegVersionList->topLevelItem(1)->isSelected());
+
+    m.FFmpegVersionList_CellClick(0);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), a);
+    EXPECT_EQ(SelectedExecutableRow(), 0);
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(QStringLiteral("HASH SHA256\n")));
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("ffmpeg version A")));
+
+    // The header button: row 0 in use, the selection as it was.
+    m.FFmpegVersionList_CellClick(1);
+    m.showForHeaderButton();
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), a);
+    EXPECT_EQ(SelectedExecutableRow(), 1);
+
+    // Closing only hides it.
+    m.close();
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_EQ(WindowFFmpegManager::existing(), &m);
+}
+
+TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)
+{
+    WindowFFmpegManager& m = WindowFFmpegManager::instance();
+    const QString a = script(path(QStringLiteral("a")), "echo 'ffmpeg version A'\n");
+    FFmpegExecutableList().push_back({QStringLiteral("a"), a, true});
+    CurrentFFmpegExecutable = makeFile(a);
+    m.reloadRows();
+    BatchItems.append(std::make_shared<batchObject>());
+
+    answers = {1}; // cancel the first question
+    m.PushButton2_Action();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Are you sure you want to delete the last FFmpeg file?")});
+    EXPECT_EQ(BatchItems.count(), 1);
+
+    questions.clear();
+    answers = {0, 1}; // remove, then cancel the removal question
+    m.PushButton2_Action();
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions[1], QStringLiteral("Remove FFmpeg."));
+    EXPECT_TRUE(BatchItems.isEmpty());
+    EXPECT_EQ(FFmpegExecutableList().size(), 1u);
+
+    answers = {0, 2}; // remove, "Remove FFmpeg file" (not in the per-user folder: kept on disk)
+    m.PushButton2_Action();
+    EXPECT_TRUE(FFmpegExecutableList().empty());
+    EXPECT_EQ(m.FFmpegVersionList->topLevelItemCount(), 0);
+    EXPECT_FALSE(CurrentFFmpegExecutable);
+    EXPECT_EQ(m.FFmpegInfoScreen->text(), QString());
+    EXPECT_TRUE(QFileInfo::exists(a));
+}
+
+// A file that is gone stays listed, marked, until the user removes it; it
+// is never taken in use, and removing it leaves the one in use.
+TEST_F(FFmpegWindows, AMissingFileIsListedMarkedAndCanBeRemoved)
+{
+    WindowFFmpegManager& m = WindowFFmpegManager::instance();
+    const QString a = script(path(QStringLiteral("a")), "echo 'ffmpeg version A'\n");
+    const QString gone = path(QStringLiteral("gone"));
+    FFmpegExecutableList().push_back({QStringLiteral("a"), a, true});
+    FFmpegExecutableList().push_back({QStringLiteral("old"), gone, false, true});
+    CurrentFFmpegExecutable = makeFile(a);
+    m.reloadRows();
+    ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 2);
+    EXPECT_EQ(m.FFmpegVersionList->topLevelItem(1)->text(0), QStringLiteral("old (missing)"));
+
+    m.FFmpegVersionList_CellClick(1);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), a) << "a missing file is not taken in use";
+    EXPECT_EQ(SelectedExecutableRow(), 0);
+    EXPECT_TRUE(m.FFmpegVersionList->topLevelItem(1)->isSelected());
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(gone));
+
+    answers = {0}; // "Remove from FFmpeg Manager"
+    m.PushButton2_Action();
+    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
+    EXPECT_EQ(FFmpegExecutableList()[0].path, a);
+    EXPECT_EQ(SelectedExecutableRow(), 0);
+    ASSERT_TRUE(CurrentFFmpegExecutable);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), a);
+}
+
+TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
+{
+    WindowFFmpegManager& m = WindowFFmpegManager::instance();
+    const QString exe = script(path(QStringLiteral("ffmpeg")), "exit 0\n");
+    FFmpegExecutableList().push_back({QStringLiteral("ffmpeg"), exe, true});
+    CurrentFFmpegExecutable = makeFile(exe);
+    m.reloadRows();
+    platform::FakeRunnerFactory fakes;
+    bool finished = false;
+    const QMetaObject::Connection done =
+        QObject::connect(&m, &WindowFFmpegManager::diagnosisFinished, [&] { finished = true; });
+    m.PushButton3_Action();
+    EXPECT_EQ(m.FFmpegInfoScreen->text(), DiagnosisWaitText());
+    EXPECT_FALSE(m.PushButton3->isEnabled());
+    kestrova::test::runEventsUntil([&] { return finished; }, 30000);
+    QObject::disconnect(done);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(QStringLiteral("Diagnostic results for the selected FFmpeg file (ffmpeg)")));
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("H264 NVEnc")));
+    EXPECT_TRUE(m.PushButton3->isEnabled());
+}
+
+TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
+{
+    if (kestrova::test::findTool(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const QString ffmpeg = kestrova::test::findTool(QStringLiteral("ffmpeg"));
+    WindowAddFFmpeg& add = WindowAddFFmpeg::instance();
+
+    // Cancelled dialog: nothing.
+    chosen.clear();
+    add.SelectFFmpeg();
+    EXPECT_TRUE(add.addFFmpegPath.isEmpty());
+    EXPECT_FALSE(add.isVisible());
+    EXPECT_EQ(chooserTitles, QStringList{QStringLiteral("Choose a working ffmpeg executable.")});
+
+    // A script that prints nothing is refused, the list stays empty.
+    add.prepareFor(script(path(QStringLiteral("silent")), ""));
+    add.PushButton2_Action();
+    EXPECT_EQ(messages, QStringList{NotAnFFmpegFileText()});
+    EXPECT_TRUE(FFmpegExecutableList().empty());
+
+    // Debian's ffmpeg, in place.
+    add.prepareFor(ffmpeg);
+    EXPECT_TRUE(add.LabelChecksum->text().startsWith(ffmpeg + QStringLiteral("\r\n\r\nSHA256 Checksum: \n")));
+    add.PushButton2_Action();
+    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
+    EXPECT_EQ(FFmpegExecutableList()[0].path, ffmpeg);
+    EXPECT_TRUE(WindowFFmpegManager::instance().isVisible());
+    EXPECT_TRUE(WindowFFmpegManager::instance().FFmpegInfoScreen->text().startsWith(QStringLiteral("ffmpeg version")));
+
+    // A copy; an existing copy of the same name is only replaced when the user says so.
+    const QString build = script(path(QStringLiteral("ffmpeg-static")), "echo 'ffmpeg version 9 static'\n");
+    add.prepareFor(build);
+    add.PushButton1_Action();
+    const QString copy = platform::userDataFolder() + QStringLiteral("/ffmpeg-static");
+    ASSERT_EQ(FFmpegExecutableList().size(), 2u);
+    EXPECT_EQ(FFmpegExecutableList()[1].path, copy);
+    EXPECT_EQ(CurrentFFmpegExecutable->path(), copy);
+    answers = {1};
+    add.prepareFor(build);
+    add.PushButton1_Action();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("ffmpeg-static already exists")});
+    EXPECT_EQ(FFmpegExecutableList().size(), 2u);
+}
+
+// The checksum choice is the ffmpeg module's: the manager's pop-up sets it
+// and the add window reads it there, without reaching into the manager.
+TEST_F(FFmpegWindows, TheChecksumChoiceIsKeptWithTheOtherFFmpegChoices)
+{
+    WindowFFmpegManager::instance().PopupMenuSHA->setSelectedRowIndex(3);
+    EXPECT_EQ(ChosenChecksumAlgorithm(), QStringLiteral("MD5"));
+    WindowAddFFmpeg& add = WindowAddFFmpeg::instance();
+    const QString file = script(path(QStringLiteral("f")), "");
+    add.prepareFor(file);
+    EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("MD5 Checksum: "))) << add.LabelChecksum->text().toStdString();
+    ChooseChecksumRow(1);
+    add.prepareFor(file);
+    EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("SHA256 Checksum: ")));
+    WindowFFmpegManager::instance().PopupMenuSHA->setSelectedRowIndex(1);
+}
+
+TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
+{
+    WindowInstallFFmpeg window;
+    EXPECT_EQ(window.size(), QSize(506, 604));
+    EXPECT_EQ(window.PushButton10->text(), QStringLiteral("Add Debian FFmpeg Build"));
+    EXPECT_TRUE(window.PushButton1->isDefault());
+    window.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &escape);
+    EXPECT_TRUE(window.isVisible());
+    for (PushButton* b : {window.PushButton7, window.PushButton8, window.PushButton9, window.PushButton16, window.PushButton5,
+                          window.PushButton6, window.PushButton11, window.PushButton13, window.PushButton15})
+        b->click();
+    EXPECT_EQ(pages.size(), 9);
+    EXPECT_EQ(QSet<QString>(pages.begin(), pages.end()).size(), 9);
+    EXPECT_EQ(pages.mid(0, 6), WindowInstallFFmpeg::pageAddresses());
+    // The "?" lies over the right end of its button.
+    EXPECT_EQ(window.PushButton11->parentWidget(), window.PushButton10);
+    EXPECT_EQ(window.PushButton11->geometry(), QRect(386, 6, 28, 22));
+
+    // A local build: cancelled chooser does nothing; a non-ffmpeg is rejected.
+    chosen.clear();
+    window.PushButton14_Action();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(chooserTitles.last(), LocalBuildChooserTitle());
+    chosen = {script(path(QStringLiteral("ffmpeg")), "echo nope\n")};
+    window.PushButton14_Action();
+    EXPECT_EQ(messages, QStringList{NotAnFFmpegBuildText()});
+    EXPECT_TRUE(FFmpegExecutableList().empty());
+
+    if (!QFileInfo::exists(DistributionFFmpegPath()))
+        GTEST_SKIP() << "no distribution ffmpeg";
+    messages.clear();
+    window.show();
+    window.PushButton10_Action();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Succesfully added a Debian build FFmpeg file.")});
+    ASSERT_EQ(FFmpegExecutableList().size(), 1u);
+    EXPECT_EQ(FFmpegExecutableList()[0].path, DistributionFFmpegPath());
+    EXPECT_FALSE(window.isVisible());
+}

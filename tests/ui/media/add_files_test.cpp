@@ -1,0 +1,96 @@
+#include "batch/module_state.h"
+#include "controls/window_wait.h"
+#include "app/ui_services.h"
+#include "app/fake_dialogs.h"
+#include "media/fake_import_host.h"
+#include "media/import_driver.h"
+#include "media/import_host.h"
+#include "ui/media/add_files_dialog.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
+#include "support/test_support.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+
+namespace {
+
+
+class WaitWatcher : public FakeImportHost {
+public:
+    void showProgress(const QString& text) override
+    {
+        FakeImportHost::showProgress(text);
+        waitOpenDuringImport = WindowWait::existing() != nullptr;
+    }
+    // As the main window's host does.
+    void closeWaitWindow() override
+    {
+        FakeImportHost::closeWaitWindow();
+        WindowWait::closeIfOpen();
+    }
+    bool waitOpenDuringImport = false;
+};
+
+} // namespace
+
+TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
+{
+    const QString ffmpeg = kestrova::test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    InitialiseModuleState();
+    ApplyStartupChoices();
+    prefs() = Preferences{};
+    CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
+    CurrentEncodeLoadMethode = 0;
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    CurrentFFmpegExecutable = makeFile(ffmpeg);
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.mp4"));
+    const QString b = dir.filePath(QStringLiteral("b.mp4"));
+    ASSERT_TRUE(kestrova::test::makeTestClip(a));
+    ASSERT_TRUE(QFile::copy(a, b));
+    WaitWatcher host;
+    setImportHost(&host);
+
+    FakeDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    QStringList& starts = dialogs.chooserStarts;
+    QStringList& answer = dialogs.chosenFiles;
+    QWidget main;
+    main.resize(1000, 580);
+    main.show();
+
+    AddBatchFiles(&main); // cancelled
+    EXPECT_TRUE(FilesToImport.empty());
+    EXPECT_TRUE(BatchItems.isEmpty());
+
+    answer = {b, a};
+    AddBatchFiles(&main);
+    ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_EQ(BatchItems.count(), 2);
+    EXPECT_EQ(BatchItems.at(0)->sourcePath->path(), b);
+    EXPECT_EQ(BatchItems.at(1)->sourcePath->path(), a);
+    EXPECT_EQ(AddFilesFolder->path(), dir.path());
+    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_TRUE(host.waitOpenDuringImport);
+    EXPECT_EQ(WindowWait::existing(), nullptr);
+
+    AddBatchFiles(&main);
+    EXPECT_EQ(starts.last(), dir.path());
+
+    for (qsizetype i = 0; i < dialogs.chooserTitles.size(); ++i) {
+        EXPECT_TRUE(dialogs.chooserTitles[i].isEmpty());
+        EXPECT_TRUE(dialogs.chooserFilters[i].isEmpty());
+        EXPECT_TRUE(dialogs.chooserMultiple[i]);
+    }
+    setDialogsForTesting(nullptr);
+    setImportHost(nullptr);
+    InitialiseModuleState();
+}

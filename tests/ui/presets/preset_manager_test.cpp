@@ -1,0 +1,54 @@
+// The preset manager page of the preferences window lists the user presets
+// that saving a preset writes.
+
+#include "batch/module_state.h"
+#include "platform/user_folders.h"
+#include "ui/prefs/window_preferences.h"
+#include "presets/preset_saver.h"
+#include "controls/list_box.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrova::test {
+namespace {
+
+TEST(PresetManagerPage, ListsTheSavedUserPreset)
+{
+    // A home folder of the test's own holds the per-user folder.
+    test::ScopedHome home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(platform::userDataFolder().startsWith(home.path()));
+    InitialiseModuleState();
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    const QString name = QStringLiteral("listed-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    auto item = std::make_shared<batchObject>();
+    item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    BatchItems.append(item);
+    ASSERT_TRUE(SavePreset(name, 0));
+    // The folder also holds the settings file, as it does once the program
+    // has run.
+    QFile settings(platform::userDataFolder() + QStringLiteral("/kestrova5.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.close();
+
+    WindowPreferences& window = WindowPreferences::instance();
+    window.LoadUserPresetsintoList();
+    QStringList rows;
+    for (int row = 0; row < window.UserPresetList->rowCount(); ++row)
+        rows << window.UserPresetList->cellText(row, 0);
+    EXPECT_TRUE(rows.contains(name + QStringLiteral(".prf"))) << rows.join(u',').toStdString();
+
+    WindowPreferences::destroyInstanceForTesting();
+    InitialiseModuleState();
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,135 @@
+// The integrity check window on real ffmpeg: a good file, a damaged one, a
+// stop, and the close guard while a check runs.
+
+#include "tools_ui_fixture.h"
+
+#include "tools/integrity_check.h"
+#include "ui/tools/window_check_integrity.h"
+
+#include <QPointer>
+#include <QProgressBar>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class CheckIntegrityTest : public ToolsUiTest {
+protected:
+    void SetUp() override
+    {
+        ToolsUiTest::SetUp();
+        requireFFmpeg();
+    }
+    void TearDown() override
+    {
+        if (WindowCheckIntegrity* window = WindowCheckIntegrity::existing()) {
+            if (window->isChecking()) {
+                window->check()->stop();
+                runEventsUntil([&] { return !window->isChecking(); }, 20000);
+            }
+            delete window;
+        }
+        ToolsUiTest::TearDown();
+    }
+
+    QString check(const QString& source, int row = 1)
+    {
+        const BatchItemPtr item = addItem(source);
+        WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
+        window.setItem(item);
+        window.PopupMenuLogType->setSelectedRowIndex(row);
+        window.PushButton1->click();
+        EXPECT_EQ(window.PushButton1->text(), QStringLiteral("Stop Checking"));
+        EXPECT_FALSE(window.PopupMenuLogType->isEnabled());
+        EXPECT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 60000));
+        EXPECT_EQ(window.PushButton1->text(), QStringLiteral("Check Integrity"));
+        return window.TextAreaLog->text();
+    }
+};
+
+TEST_F(CheckIntegrityTest, AGoodFileADamagedOneAndTheArguments)
+{
+    const QString good = dir.filePath(QStringLiteral("-good file.mp4"));
+    ASSERT_TRUE(makeTestClip(good, 1));
+    EXPECT_EQ(check(good), QStringLiteral("File: ") + good + QStringLiteral("\n\n\n\nFinished checking ") + good
+                               + QStringLiteral(". No errors found."));
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs.last(), (QStringList{QStringLiteral("-v"), QStringLiteral("level+warning"), QStringLiteral("-i"), good,
+                                        QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("null"),
+                                        QStringLiteral("-")}));
+
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(file.size() / 2);
+    file.close();
+    const QString damaged = dir.filePath(QStringLiteral("cut.mp4"));
+    QFile cut(damaged);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(head);
+    cut.close();
+    const QString log = check(damaged, 0);
+    EXPECT_TRUE(log.contains(QLatin1String("moov atom not found"))) << log.toStdString();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("File: ") + damaged + QLatin1Char('\n'))) << log.toStdString();
+    // ffmpeg reports the missing index and the unreadable input.
+    const int errors = integrity::ErrorCount(log);
+    EXPECT_GE(errors, 2) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("\n\n\nFinished checking %1. %2 errors found.").arg(damaged).arg(errors)))
+        << log.toStdString();
+}
+
+// The window checks the item it was opened for, whatever is selected when
+// its button is pressed, and refuses once that item has left the batch.
+TEST_F(CheckIntegrityTest, TheWindowChecksTheItemItWasOpenedFor)
+{
+    const QString first = dir.filePath(QStringLiteral("first.mp4"));
+    const QString second = dir.filePath(QStringLiteral("second.mp4"));
+    ASSERT_TRUE(makeTestClip(first, 1));
+    ASSERT_TRUE(makeTestClip(second, 1));
+    const BatchItemPtr firstItem = addItem(first);
+    const BatchItemPtr secondItem = addItem(second);
+    SelectedBatchIndex = 0;
+    WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
+    EXPECT_EQ(window.item(), firstItem) << "the selected item when it opens";
+    window.setItem(secondItem); // the row a menu was opened on
+    SelectedBatchIndex = 0;
+    EXPECT_EQ(window.TextAreaLog->text(), QStringLiteral("File: ") + second + QLatin1Char('\n'));
+    window.PushButton1->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 60000));
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs.last().value(3), second);
+    EXPECT_TRUE(window.TextAreaLog->text().endsWith(QStringLiteral("Finished checking ") + second
+                                                    + QStringLiteral(". No errors found.")));
+
+    const qsizetype before = runs.size();
+    BatchItems.removeAt(1);
+    window.PushButton1->click();
+    EXPECT_FALSE(window.isChecking());
+    EXPECT_EQ(runs.size(), before);
+    EXPECT_EQ(window.TextAreaLog->text(), QStringLiteral("The file is no longer in the batch list."));
+}
+
+TEST_F(CheckIntegrityTest, AStopEndsTheCheckAndNoCloseWhileItRuns)
+{
+    // A pipe nobody writes to: ffmpeg waits on it until it is ended.
+    const QString pipe = dir.filePath(QStringLiteral("never.mp4"));
+    ASSERT_EQ(runTool(findTool(QStringLiteral("mkfifo")), {pipe}), 0);
+    addItem(pipe);
+    WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
+    window.check()->setStopGracePeriod(300);
+    window.show();
+    window.PushButton1->click();
+    ASSERT_TRUE(window.isChecking());
+    window.close();
+    EXPECT_TRUE(window.isVisible()) << "a running check keeps its window";
+    window.PushButton1->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 30000));
+    EXPECT_TRUE(window.TextAreaLog->text().endsWith(QStringLiteral("\n\n\nChecking of ") + pipe
+                                                    + QStringLiteral(" cancelled by user.")));
+    QPointer<WindowCheckIntegrity> open(&window);
+    EXPECT_TRUE(window.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// The merge and DVD windows offscreen: their pages, Escape and closing,
+// the format taken from the first source, and the names Start proposes.
+
+#include "tools_ui_fixture.h"
+
+#include "engine/disc_burner.h"
+#include "ui/tools/window_image_sequences.h"
+#include "ui/tools/window_make_iso.h"
+#include "tools/preview_job.h"
+#include "ui/tools/window_preview.h"
+#include "ui/tools/window_merge.h"
+#include "controls/page_panel.h"
+
+#include <QCheckBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class MergeWindowTest : public MainWindowToolsTest {
+protected:
+    void TearDown() override
+    {
+        deleteToolWindow<WindowMerge>();
+        deleteToolWindow<WindowMakeISO>();
+        deleteToolWindow<WindowMTI>();
+        deleteToolWindow<WindowITM>();
+        deleteToolWindow<WindowPreview>();
+        engine::setDiscBurnerForTesting(nullptr);
+        MainWindowToolsTest::TearDown();
+    }
+};
+
+TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
+{
+    auto first = addMediaItem(dir.filePath(QStringLiteral("talk.wmv")));
+    addMediaItem(dir.filePath(QStringLiteral("b.wmv")));
+    SelectedBatchIndex = 1;
+    WindowMerge& merge = WindowMerge::instance();
+    EXPECT_EQ(merge.size(), QSize(582, 236));
+    merge.checkContainerSettings();
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(first->EncodeContainer, QStringLiteral("ASF"));
+    EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".wmv"));
+    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("ASF Container [.asf]"));
+
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        merge.PagePanel1->setSelectedPanelIndex(page);
+        LeftPaneBusy = true;
+        merge.show();
+        sendKey(&merge, Qt::Key_Escape);
+        EXPECT_FALSE(merge.isVisible());
+        EXPECT_FALSE(LeftPaneBusy);
+    }
+    merge.PagePanel1->setSelectedPanelIndex(2);
+    LeftPaneBusy = true;
+    merge.show();
+    sendKey(&merge, Qt::Key_Escape);
+    merge.close();
+    EXPECT_TRUE(merge.isVisible()) << "Stop is the way out of the progress page";
+    EXPECT_TRUE(LeftPaneBusy);
+    merge.hide();
+
+    // "Same Format as Source" off: Choose Format opens, the item keeps its format.
+    merge.MergingSameFormatAsSource->setValue(false);
+    EXPECT_TRUE(merge.HUDButtonStartMakeISO1111->isEnabled());
+    merge.MergingSameFormatAsSource->setValue(true);
+    EXPECT_FALSE(merge.HUDButtonStartMakeISO1111->isEnabled());
+}
+
+TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheOptions)
+{
+    addMediaItem(dir.filePath(QStringLiteral("holiday.final.mp4")));
+    addMediaItem(dir.filePath(QStringLiteral("b.mp4")));
+    WindowMerge& merge = WindowMerge::instance();
+    QStringList asked;
+    merge.askFileName = [&](const QString& folder, const QString& name) -> std::optional<QString> {
+        asked << folder + QStringLiteral(" | ") + name;
+        return std::nullopt;
+    };
+    OutputPath = makeFile(dir.path());
+    merge.PagePanel1->setSelectedPanelIndex(1);
+    merge.HUDButtonStartMakeISO->click();
+    EXPECT_EQ(asked, QStringList{dir.path() + QStringLiteral(" | holiday.final-merged")});
+    EXPECT_EQ(merge.PagePanel1->selectedPanelIndex(), 1);
+    EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+}
+
+TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithADrive)
+{
+    engine::FakeDiscBurner burner;
+    burner.driveList.clear();
+    engine::setDiscBurnerForTesting(&burner);
+    addMediaItem(dir.filePath(QStringLiteral("movie.final.mkv")));
+    WindowMakeISO& iso = WindowMakeISO::instance();
+    EXPECT_EQ(iso.size(), QSize(582, 234));
+    iso.ScannenBatchfiles();
+    EXPECT_FALSE(iso.VideoDVDWriting->isEnabled());
+    burner.driveList = {QStringLiteral("/dev/sr0")};
+    iso.ScannenBatchfiles();
+    EXPECT_TRUE(iso.VideoDVDWriting->isEnabled());
+
+    const QString existing = dir.filePath(QStringLiteral("movie.final-DVD.iso"));
+    writeText(QStringLiteral("movie.final-DVD.iso"), QStringLiteral("keep me"));
+    QStringList asked;
+    iso.askFileName = [&](const QString&, const QString& name) -> std::optional<QString> {
+        asked << name;
+        return dir.filePath(name);
+    };
+    QStringList replaced;
+    iso.askReplace = [&](const QString& path) {
+        replaced << path;
+        return false;
+    };
+    iso.PagePanel1->setSelectedPanelIndex(1);
+    iso.HUDButtonStartMakeISO->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("movie.final-DVD")});
+    EXPECT_EQ(replaced, QStringList{existing});
+    EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 1) << "nothing started";
+    EXPECT_FALSE(BatchItems.at(0)->Engine);
+
+    // Escape on the progress page does nothing; on the options it cancels.
+    LeftPaneBusy = true;
+    iso.show();
+    iso.PagePanel1->setSelectedPanelIndex(2);
+    sendKey(&iso, Qt::Key_Escape);
+    EXPECT_TRUE(iso.isVisible());
+    iso.PagePanel1->setSelectedPanelIndex(1);
+    sendKey(&iso, Qt::Key_Escape);
+    EXPECT_FALSE(iso.isVisible());
+    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 0);
+}
+
+TEST_F(MergeWindowTest, ExportToImagesFieldsAndItsClose)
+{
+    addMediaItem(dir.filePath(QStringLiteral("clip.mp4")));
+    WindowMTI& mti = WindowMTI::instance();
+    EXPECT_EQ(mti.size(), QSize(582, 172));
+    EXPECT_EQ(mti.windowTitle(), QStringLiteral("Export to images"));
+    EXPECT_TRUE(mti.MTIProgressBar->isHidden());
+    mti.imageResolution->setSelectedRowIndex(7);
+    EXPECT_EQ(mti.imagesWidth->text(), QStringLiteral("1280"));
+    EXPECT_EQ(mti.imagesHeight->text(), QStringLiteral("720"));
+    mti.imageResolution->setSelectedRowIndex(0);
+    EXPECT_FALSE(mti.imagesWidth->isEnabled());
+    EXPECT_TRUE(mti.imagesWidth->text().isEmpty());
+    for (const char* typed : {"", "0", "-3", "0.5", "x"}) {
+        mti.imagesFramesSecs->setText(QLatin1String(typed));
+        mti.correctNumberField(mti.imagesFramesSecs);
+        EXPECT_EQ(mti.imagesFramesSecs->text(), QStringLiteral("1")) << typed;
+    }
+    mti.imagesFramesSecs->setText(QStringLiteral("2.5"));
+    mti.correctNumberField(mti.imagesFramesSecs);
+    EXPECT_EQ(mti.imagesFramesSecs->text(), QStringLiteral("2.5"));
+
+    // "x Frames" without a whole number: told, nothing starts.
+    mti.imageFrames->setSelectedRowIndex(1);
+    mti.imageStartButton->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("whole number"))) << messages[0].toStdString();
+    EXPECT_FALSE(BatchItems.at(0)->IsConverting);
+
+    // Escape is Close: the next opening has the defaults again.
+    mti.show();
+    QPointer<WindowMTI> open(&mti);
+    sendKey(&mti, Qt::Key_Escape);
+    runEventsUntil([&] { return open.isNull(); }, 2000);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(WindowMTI::instance().imageFrames->selectedRowIndex(), 0);
+}
+
+TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
+{
+    addMediaItem(dir.filePath(QStringLiteral("frame-00001.PNG")));
+    addMediaItem(dir.filePath(QStringLiteral("frame-00120.PNG")));
+    BatchItems.at(0)->video()->fps = QStringLiteral("Original");
+    WindowITM& itm = WindowITM::instance();
+    EXPECT_EQ(itm.size(), QSize(582, 304));
+    EXPECT_EQ(itm.ImageSourceCounterFormat->rowCount(), 20);
+    EXPECT_EQ(itm.ImageSourceCounterFormat->rowText(9), QStringLiteral("%10d"));
+    itm.initialise();
+    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(itm.ImageSourceStart->text(), QStringLiteral("1"));
+    EXPECT_EQ(itm.ImageSourceEnd->text(), QStringLiteral("120"));
+    EXPECT_EQ(itm.ImageSourceCounterFormat->text(), QStringLiteral("%05d"));
+    EXPECT_EQ(itm.ImageSourceFPS->text(), QStringLiteral("25"));
+    EXPECT_EQ(itm.InputFileForITM, dir.path() + QStringLiteral("/frame-%05d.PNG"));
+    // The rate is the tool's own: no item's record takes it.
+    itm.ImageSourceFPS->setText(QStringLiteral("12.5"));
+    EXPECT_EQ(BatchItems.at(0)->video()->fps, QStringLiteral("Original"));
+
+    QStringList asked;
+    itm.askFileName = [&](const QString&, const QString& name) -> std::optional<QString> {
+        asked << name;
+        return dir.filePath(QStringLiteral("movie"));
+    };
+    itm.ImageSourceLoop->setValue(true);
+    itm.imageStartButton->click();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("frame-00001-movie")});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
+    EXPECT_FALSE(BatchItems.at(0)->Engine);
+    EXPECT_TRUE(itm.ITMProgressBar->isHidden());
+}
+
+// The save dialogs of the merge, the DVD image and the movie open in the
+// output folder, suggest names without double quotes (the dialog cuts a
+// typed name at one) and add an extension only when the name lacks it.
+TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
+{
+    addMediaItem(dir.filePath(QStringLiteral("-dash \"dq\" frame-00001.mkv")));
+    addMediaItem(dir.filePath(QStringLiteral("-dash \"dq\" frame-00002.mkv")));
+    BatchItems.at(0)->EncodeFileExtension = QStringLiteral(".mkv");
+    const QString output = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(output));
+    OutputPath = makeFile(output);
+    QStringList asked;
+    const auto answer = [&](const QString& name) {
+        return [&asked, &output, name](const QString& folder, const QString& suggested) -> std::optional<QString> {
+            asked << folder + QStringLiteral(" | ") + suggested;
+            return output + QLatin1Char('/') + name;
+        };
+    };
+
+    WindowMerge& merge = WindowMerge::instance();
+    merge.askFileName = [&](const QString& folder, const QString& suggested) -> std::optional<QString> {
+        asked << folder + QStringLiteral(" | ") + suggested;
+        return std::nullopt;
+    };
+    merge.PagePanel1->setSelectedPanelIndex(1);
+    merge.HUDButtonStartMakeISO->click();
+
+    WindowMakeISO& iso = WindowMakeISO::instance();
+    iso.askFileName = answer(QStringLiteral("mydvd.iso"));
+    writeText(QStringLiteral("out/mydvd.iso"), QStringLiteral("keep me"));
+    QStringList replaced;
+    iso.askReplace = [&](const QString& path) {
+        replaced << path;
+        return false;
+    };
+    iso.PagePanel1->setSelectedPanelIndex(1);
+    iso.HUDButtonStartMakeISO->click();
+    EXPECT_EQ(replaced, QStringList{output + QStringLiteral("/mydvd.iso")});
+
+    WindowITM& itm = WindowITM::instance();
+    itm.initialise();
+    itm.askFileName = answer(QStringLiteral("frommovie.mkv"));
+    itm.ImageSourceLoop->setValue(true); // refused at its start: nothing runs
+    itm.imageStartButton->click();
+    ASSERT_TRUE(BatchItems.at(0)->outputFile);
+    EXPECT_EQ(BatchItems.at(0)->outputFile->name(), QStringLiteral("frommovie.mkv"));
+
+    EXPECT_EQ(asked, (QStringList{output + QStringLiteral(" | -dash dq frame-00001-merged"),
+                                  output + QStringLiteral(" | -dash dq frame-00001-DVD"),
+                                  output + QStringLiteral(" | -dash dq frame-00001-movie")}));
+}
+
+TEST_F(MergeWindowTest, APreviewIsRefusedWhileTheItemConverts)
+{
+    auto item = addMediaItem(dir.filePath(QStringLiteral("clip.mp4")));
+    WindowPreview& preview = WindowPreview::instance();
+    EXPECT_EQ(preview.size(), QSize(600, 153));
+    EXPECT_TRUE(preview.CheckBoxMuteAudio->isChecked());
+    EXPECT_TRUE(preview.PushButton2->isHidden());
+    item->IsConverting = true;
+    preview.PushButton1->click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QLatin1String("being converted"))) << messages[0].toStdString();
+    EXPECT_FALSE(preview.PushButton1->isHidden());
+    EXPECT_FALSE(item->Engine);
+    item->IsConverting = false;
+}
+
+TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
+{
+    requireFFmpeg();
+    struct Players : PreviewPlayers {
+        QString program(const QString&) override { return path; }
+        QString path;
+    } players;
+    players.path = writeText(QStringLiteral("player"), QStringLiteral("#!/bin/sh\nexec sleep 60\n"));
+    QFile(players.path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setPreviewPlayersForTesting(&players);
+    OutputPath = makeFile(dir.path());
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 2, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
+    prefs().PrefShowPassthruWizard = false;
+    const BatchItemPtr item = importFile(clip);
+    ASSERT_TRUE(item);
+    useContainerPreset(0, QStringLiteral("MP4"), QStringLiteral("MP4 Container [.mp4]"));
+    prefs().PrefPreviewPlayer = 1;
+    WindowPreview& preview = WindowPreview::instance();
+    preview.PushButton1->click();
+    ASSERT_TRUE(item->Engine);
+    EXPECT_FALSE(preview.PushButton2->isHidden());
+    ASSERT_TRUE(runEventsUntil([&] {
+        return std::any_of(runs.cbegin(), runs.cend(),
+                           [](const QStringList& run) { return run.contains(QStringLiteral("--no-one-instance")); });
+    }, 60000));
+
+    // Another item takes row 0, and is selected.
+    auto other = std::make_shared<batchObject>();
+    other->sourcePath = makeFile(dir.filePath(QStringLiteral("other.mp4")));
+    BatchItems.insert(0, other);
+    SelectedBatchIndex = 0;
+    preview.PushButton2->click();
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 30000));
+    EXPECT_FALSE(preview.PushButton1->isHidden()) << "the buttons are swapped back";
+    EXPECT_EQ(other->status, StatusIdle);
+    setPreviewPlayersForTesting(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// The trimming window: the range slider on a generated clip, its end frames
+// and the film strip, and the item it belongs to.
+
+#include "tools_ui_fixture.h"
+
+#include "cmdline/command_line_builder.h"
+#include "controls/time_selector.h"
+#include "engine/work_files.h"
+#include "media/import_driver.h"
+#include "platform/command_text.h"
+#include "tools/trim_frames.h"
+#include "ui/tools/range_slider_support.h"
+#include "ui/tools/window_preview.h"
+#include "ui/tools/window_trimming.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class TrimmingTest : public MainWindowToolsTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowToolsTest::SetUp();
+        prefs().PrefShowPassthruWizard = false;
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    }
+    void TearDown() override
+    {
+        deleteToolWindow<WindowTrimming>();
+        deleteToolWindow<WindowPreview>();
+        MainWindowToolsTest::TearDown();
+    }
+
+    // A generated clip imported as an item.
+    BatchItemPtr importClip(const QString& name, double seconds, const QString& size = QStringLiteral("160x120"),
+                            int rate = 25)
+    {
+        const QString path = dir.filePath(name);
+        QStringList make = videoSource(seconds, size);
+        make.last().replace(QStringLiteral("rate=25"), QStringLiteral("rate=%1").arg(rate));
+        if (runTool(ffmpeg(), make << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-y") << path)
+            != 0)
+            return nullptr;
+        FilesToImport = {makeFile(path)};
+        ImportFilesToBatch();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex());
+    }
+
+    TimeSlide& slide() { return *WindowTrimming::instance().TimeSlide1; }
+
+    // The user steps a time field and its update arrives.
+    static void setField(TimeSelector& field, Integer seconds)
+    {
+        field.setCurDate(ClockTime(seconds));
+        emit field.Changed();
+    }
+
+    static void mouse(QWidget* target, QEvent::Type type, int x, Qt::MouseButtons buttons)
+    {
+        const QPointF at(x, 30);
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    void drag(QWidget* canvas, int from, int to)
+    {
+        mouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(canvas, QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    double durationOf(const QString& path)
+    {
+        QString text;
+        runTool(ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                            QStringLiteral("json"), QStringLiteral("-show_format"), path},
+                &text);
+        return QJsonDocument::fromJson(text.toUtf8())
+            .object()
+            .value(QStringLiteral("format"))
+            .toObject()
+            .value(QStringLiteral("duration"))
+            .toString()
+            .toDouble();
+    }
+
+    QStringList grabSeeks() const
+    {
+        QStringList seeks;
+        for (const QStringList& run : runs)
+            seeks << run.value(1);
+        return seeks;
+    }
+};
+
+} // namespace
+
+TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
+{
+    requireFFmpeg();
+    auto item = importClip(QStringLiteral("long.mkv"), 100.52);
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->PlayTime, QStringLiteral("00:01:40.52"));
+    item->EncodeTrimming = true;
+    slide().Initialise(item->PlayTime); // the add bar's "Trim"
+    EXPECT_DOUBLE_EQ(slide().startPunt, 0);
+    EXPECT_DOUBLE_EQ(slide().stopPunt, 797);
+    EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:00"));
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:01:40"));
+    EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:01:40"));
+    // The stop left at the end keeps the play time's last 0.52 s.
+    EXPECT_EQ(item->EncodeTrimmingStopFrame, QStringLiteral("13"));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+    EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QStringLiteral(" -t "))) << "a stop at the end cuts nothing";
+
+    setField(*slide().TextFieldStartTime, 25);
+    setField(*slide().TextFieldStopTime, 75);
+    EXPECT_DOUBLE_EQ(slide().startPunt, 199.25);
+    EXPECT_DOUBLE_EQ(slide().stopPunt, 597.75);
+    EXPECT_EQ(slide().TextFieldLength->text(), QStringLiteral("00:00:50"));
+    EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:25"));
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:01:15"));
+    EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:00:50"));
+    EXPECT_EQ(slide().LeftOrRight, 1);
+
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+    const auto r = platform::runToEnd(ffmpeg(), platform::splitCommandLine(item->encode_FFmpegCommandLine), 60000);
+    ASSERT_EQ(r.exitCode, 0) << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_NEAR(durationOf(item->outputFile->path()), 50.0, 0.1);
+
+    // The length comes from the exact times, the fields show whole seconds.
+    struct Range {
+        double start, stop;
+        const char* length;
+    };
+    for (const Range& range : {Range{10.9, 20.0, "00:00:09"}, Range{10.2, 20.9, "00:00:11"}}) {
+        slide().startPunt = PointOfSeconds(range.start, 100, 797);
+        slide().stopPunt = PointOfSeconds(range.stop, 100, 797);
+        slide().updateTimers();
+        EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:10"));
+        EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:00:20"));
+        EXPECT_EQ(item->EncodeTrimmingLength, QLatin1String(range.length));
+    }
+
+    // A stop set in its field is not moved by dragging the start handle.
+    setField(*slide().TextFieldStopTime, 29);
+    WindowTrimming::instance().show();
+    drag(slide().SliderCanvas, int(slide().startPunt) + 2, 40);
+    EXPECT_EQ(item->EncodeTrimmingStop, QStringLiteral("00:00:29"));
+    EXPECT_EQ(slide().LeftOrRight, 0);
+    EXPECT_DOUBLE_EQ(slide().startPunt, 40);
+}
+
+TEST_F(TrimmingTest, TheRangeStaysWithItsItemWhenAnImportSelectsAnother)
+{
+    requireFFmpeg();
+    auto first = importClip(QStringLiteral("first.mkv"), 2);
+    ASSERT_TRUE(first);
+    first->EncodeTrimmingStart = QStringLiteral("00:00:00");
+    first->EncodeTrimmingStop = QStringLiteral("00:00:01");
+    window->ClickedRow = SelectedBatchIndex = 0;
+    slide().TextFieldStartTime->setCurDate(ClockTime(0));
+    slide().TextFieldStopTime->setCurDate(ClockTime(1));
+    slide().setTimers();
+    WindowTrimming::instance().show();
+    auto second = importClip(QStringLiteral("second.mkv"), 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_FALSE(WindowTrimming::instance().isVisible());
+    // What still reaches the slider edits the first item only.
+    const QString secondStop = second->EncodeTrimmingStop; // as the import left it
+    setField(*slide().TextFieldStopTime, 2);
+    EXPECT_EQ(first->EncodeTrimmingStop, QStringLiteral("00:00:02"));
+    EXPECT_EQ(second->EncodeTrimmingStop, secondStop);
+}
+
+TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
+{
+    requireFFmpeg();
+    auto item = importClip(QStringLiteral("wide.mkv"), 92, QStringLiteral("192x80"));
+    ASSERT_TRUE(item);
+    item->EncodeTrimmingStart = QStringLiteral("00:01:23");
+    item->EncodeTrimmingStartFrame = QStringLiteral("12");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:01");
+    item->VideoFPS = QStringLiteral("25 FPS");
+    slide().setTimers();
+    WindowTrimming& window = WindowTrimming::instance();
+    runs.clear();
+    window.previewTrim();
+    ASSERT_EQ(runs.size(), 1);
+    const QString work = engine::privateWorkFolder();
+    ASSERT_FALSE(work.isEmpty());
+    const QString target = runs[0].last();
+    EXPECT_TRUE(target.startsWith(work + QLatin1Char('/'))) << target.toStdString();
+    EXPECT_EQ(runs[0], QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
+                                    "scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y",
+                                    target}));
+    EXPECT_EQ(window.beeld.size(), QSize(1032, 430));
+
+    // The end: the start and the length, its file gone once shown.
+    item->EncodeTrimmingStart = QStringLiteral("00:01:00");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:30");
+    item->EncodeTrimmingStopFrame = QStringLiteral("00");
+    window.TimeSlide1->LeftOrRight = 1;
+    window.previewTrim();
+    EXPECT_EQ(runs.last().value(1), QStringLiteral("90.00"));
+    EXPECT_EQ(window.beeld.height(), 430);
+    EXPECT_FALSE(QFileInfo::exists(runs.last().last()));
+
+    // A grab that writes nothing shows nothing, not the frame before it.
+    item->sourcePath = makeFile(dir.filePath(QStringLiteral("gone.mkv")));
+    window.TimeSlide1->LeftOrRight = 0;
+    window.previewTrim();
+    EXPECT_TRUE(window.beeld.isNull());
+}
+
+TEST_F(TrimmingTest, TheFilmStripIsMadeOnceFromTenGrabs)
+{
+    requireFFmpeg();
+    auto item = importClip(QStringLiteral("strip.mkv"), 100, QStringLiteral("160x120"), 2);
+    ASSERT_TRUE(item);
+    item->PlayTime = QStringLiteral("00:01:35.48");
+    runs.clear();
+    WindowTrimming::instance().buildSliderImages();
+    WindowTrimming::instance().buildSliderImages(); // one build per item
+    ASSERT_TRUE(runEventsUntil([&] { return !item->sliderImages.isNull(); }, 30000));
+    EXPECT_EQ(grabSeeks(), QStringList({"0", "9", "18", "27", "36", "45", "54", "63", "72", "81"}));
+    EXPECT_EQ(item->sliderImages.size(), QSize(800, 60));
+    for (int cell = 0; cell < 10; ++cell)
+        EXPECT_EQ(qAlpha(item->sliderImages.pixel(cell * 80 + 40, 30)), 255) << cell;
+    WindowTrimming::instance().buildSliderImages();
+    runEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(runs.size(), 10);
+}
+
+TEST_F(TrimmingTest, HostileSourceNamesGrabTheirFramesAndNothingElse)
+{
+    requireFFmpeg();
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const char* name : {"a\" $(touch p);.mp4", "-y.mp4"}) {
+        SCOPED_TRACE(name);
+        BatchItems.clear();
+        auto item = importClip(QLatin1String(name), 2);
+        ASSERT_TRUE(item);
+        item->EncodeTrimmingStart = QStringLiteral("00:00:01");
+        slide().setTimers();
+        WindowTrimming::instance().previewTrim();
+        EXPECT_FALSE(WindowTrimming::instance().beeld.isNull());
+        WindowTrimming::instance().buildSliderImages();
+        ASSERT_TRUE(runEventsUntil([&] { return !item->sliderImages.isNull(); }, 30000));
+        EXPECT_EQ(qAlpha(item->sliderImages.pixel(40, 30)), 255);
+    }
+    QDir::setCurrent(before);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
+    // Only the sources (and the out folder) beside them.
+    QStringList expected{QStringLiteral("-y.mp4"), QStringLiteral("a\" $(touch p);.mp4"), QStringLiteral("out")};
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), expected);
+}
+
+TEST_F(TrimmingTest, ThePreviewRangeFollowsItsStartPoint)
+{
+    TimeSlidePreview& preview = *WindowPreview::instance().TimeSlidePreview1;
+    preview.Initialise(QStringLiteral("00:01:30.25"));
+    EXPECT_EQ(preview.TextFieldStopTime->curDate(), ClockTime::fromHMS(0, 1, 30));
+    EXPECT_DOUBLE_EQ(preview.totalPlayTimeSeconds, 90);
+    EXPECT_EQ(preview.TextFieldStartTime->curDate(), ClockTime(0));
+    EXPECT_EQ(preview.TextFieldStartTime->Hours()->text(), QStringLiteral("00"));
+    EXPECT_DOUBLE_EQ(preview.startPunt, 0);
+    EXPECT_DOUBLE_EQ(preview.stopPunt, 591);
+    EXPECT_FALSE(preview.TextFieldStartTime->Frames()->isVisibleTo(&preview));
+
+    preview.Initialise(QStringLiteral("00:10:00.00"));
+    for (const auto& [point, time] : {std::pair{295.5, ClockTime::fromHMS(0, 5, 0)}, {100.0, ClockTime::fromHMS(0, 1, 41)}}) {
+        preview.startPunt = point;
+        preview.updateTimers();
+        EXPECT_EQ(preview.TextFieldStartTime->curDate(), time);
+    }
+    setField(*preview.TextFieldStartTime, 7);
+    preview.updateTimers();
+    EXPECT_EQ(preview.TextFieldStartTime->curDate(), ClockTime(7));
+
+    // The handle's zone: the bar and one pixel right of it.
+    preview.startPunt = 100;
+    preview.SliderCanvas_MouseDown(105, 10);
+    EXPECT_TRUE(preview.isDraggingStart);
+    preview.SliderCanvas_MouseUp(105, 10);
+    preview.SliderCanvas_MouseDown(106, 10);
+    EXPECT_FALSE(preview.isDraggingStart);
+    preview.SliderCanvas_MouseUp(106, 10);
+
+    // The preview length steps between 1 and 61 seconds.
+    struct Step {
+        const char* from;
+        bool up;
+        const char* to;
+    };
+    for (const Step& s : {Step{"60", true, "61"}, Step{"61", true, "61"}, Step{"02", false, "01"}, Step{"01", false, "01"}}) {
+        preview.TextFieldLength->setText(QLatin1String(s.from));
+        s.up ? preview.UpDownArrows3_Up() : preview.UpDownArrows3_Down();
+        EXPECT_EQ(preview.TextFieldLength->text(), QLatin1String(s.to)) << s.from;
+    }
+    // No strip yet: no thumbnail grab.
+    EXPECT_TRUE(runs.isEmpty());
+}

@@ -1,0 +1,529 @@
+// The watch-folders window: its folder list's clicks and preset menu, its
+// boxes, how it closes (and never holds up the program's end), and files
+// dropped into a watched folder encoded end to end with real ffmpeg.
+
+#include "watch_window_fixture.h"
+
+#include "media/import_driver.h"
+#include "prefs/preferences.h"
+#include "prefs/settings_file.h"
+#include "support/test_support.h"
+#include "controls/owner_draw_list.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace kestrova::test {
+namespace {
+
+QMenu* openMenu()
+{
+    const QList<QMenu*> menus = WindowWatchFolderNew::instance().findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QMenu* menu : menus) {
+        if (menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+void closeMenus()
+{
+    for (QMenu* menu : WindowWatchFolderNew::instance().findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QAction* actionNamed(QMenu& menu, const QString& text)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+TEST_F(WatchWindowTest, TheEyeAndTheButtonAnswerInTheirZonesOnly)
+{
+    addFolder(emptyFolder(QStringLiteral("in")));
+    ASSERT_EQ(controller().WatchFolder.size(), 1u) << messages.join(QLatin1Char('\n')).toStdString();
+    watch().show();
+    const int w = watch().ListboxWatchFolders->viewport()->width();
+    ASSERT_EQ(w, 678);
+    const WatchFolderItem& folder = *controller().WatchFolder[0];
+
+    struct Click {
+        int x;
+        bool switches;
+        bool opensMenu;
+    };
+    const Click clicks[] = {{0, false, false},     {1, true, false},      {22, true, false},
+                            {23, false, false},    {w - 65, false, false}, {w - 64, false, true},
+                            {w - 1, false, true}};
+    for (const Click& c : clicks) {
+        const bool before = folder.WatchFolderisEnable;
+        EXPECT_FALSE(watch().ListboxWatchFolders_CellClick(0, 0, c.x, 12));
+        EXPECT_EQ(folder.WatchFolderisEnable != before, c.switches) << "x " << c.x;
+        EXPECT_EQ(folder.WFTimer()->mode(), folder.WatchFolderisEnable ? WatchTimer::Multiple : WatchTimer::Off);
+        EXPECT_EQ(openMenu() != nullptr, c.opensMenu) << "x " << c.x;
+        closeMenus();
+    }
+    EXPECT_TRUE(folder.WatchFolderisEnable) << "two switches bring it back";
+    EXPECT_EQ(watch().ListboxWatchFolders->rowCount(), 1);
+    EXPECT_EQ(watch().ListboxWatchFolders->cellText(0, 0), QStringLiteral("in"));
+}
+
+TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
+{
+    const QString user = platform::userDataFolder();
+    write(user, "kestrova5.ini", "settings");
+    write(user, "preset Night.prf",
+          "<key>EncodePreset Night Look</key><false/>\r<key>EncodePresetName Night</key><false/>\r"
+          "<key>EncodeContainer MKV</key><false/>\r");
+    write(user, "Day.prf", "<key>EncodePresetName Day</key><false/>\r");
+    addFolder(emptyFolder(QStringLiteral("in")));
+    const QByteArray saved = readAll(WatchFilePath(WatchFoldersFileName));
+
+    QMenu* menu = watch().selectPreset(0);
+    ASSERT_TRUE(menu);
+    QStringList top;
+    for (QAction* action : menu->actions())
+        top << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(top, (QStringList{"Containers/Format    ", "-", "Common Presets", "Devices", "Audio Only", "-",
+                                "User Presets"}));
+    QMenu* users = actionNamed(*menu, QStringLiteral("User Presets"))->menu();
+    ASSERT_TRUE(users);
+    QStringList rows;
+    for (QAction* action : users->actions())
+        rows << action->text();
+    EXPECT_EQ(rows, (QStringList{"Day", "Night"}));
+    EXPECT_EQ(actionNamed(*menu, QStringLiteral("Common Presets"))->menu()->actions().size(), 27);
+
+    // Dismissed: nothing changes, nothing is written.
+    closeMenus();
+    EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(readAll(WatchFilePath(WatchFoldersFileName)), saved);
+
+    // "Night" is read from the file it was listed from.
+    menu = watch().selectPreset(0);
+    actionNamed(*actionNamed(*menu, QStringLiteral("User Presets"))->menu(), QStringLiteral("Night"))->trigger();
+    EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("Night"));
+    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("Night Look"));
+    EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
+    EXPECT_EQ(readAll(WatchFilePath(WatchFoldersFileName)),
+              (dir.filePath(QStringLiteral("in")) + QStringLiteral("+++Night+++\r\n")).toUtf8());
+    closeMenus();
+
+    // A built-in row: its container, its text, load method 1.
+    menu = watch().selectPreset(0);
+    actionNamed(*actionNamed(*menu, QStringLiteral("Common Presets"))->menu(), QStringLiteral("DV PAL [.dv]"))
+        ->trigger();
+    EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("DV PAL [.dv]"));
+    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    closeMenus();
+
+    // With no user preset, "User Presets" is a row that changes nothing.
+    for (const char* name : {"preset Night.prf", "Day.prf"})
+        QFile::remove(user + QLatin1Char('/') + QLatin1String(name));
+    menu = watch().selectPreset(0);
+    QAction* lone = actionNamed(*menu, QStringLiteral("User Presets"));
+    ASSERT_TRUE(lone);
+    EXPECT_FALSE(lone->menu());
+    lone->trigger();
+    EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("DV PAL [.dv]"));
+    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    closeMenus();
+}
+
+TEST_F(WatchWindowTest, TheBoxesSwitchWatchingTheMainWindowAndTheStacking)
+{
+    watch().show();
+    // With no folder: the message, the box cleared, and nothing of the
+    // clearing done.
+    prefs().PrefStartEncodingAfterAddingFiles = true;
+    watch().CheckBox2->setChecked(true);
+    EXPECT_FALSE(window->isVisible());
+    watch().CheckBoxEnableWatchFolder->setChecked(true);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("There are no watchfolders yet.")});
+    EXPECT_FALSE(watch().CheckBoxEnableWatchFolder->isChecked());
+    EXPECT_TRUE(prefs().PrefStartEncodingAfterAddingFiles);
+    EXPECT_FALSE(window->isVisible());
+
+    addFolder(emptyFolder(QStringLiteral("in")));
+    watch().CheckBoxEnableWatchFolder->setChecked(true);
+    EXPECT_TRUE(controller().enabled());
+    watch().CheckBoxEnableWatchFolder->setChecked(false);
+    EXPECT_FALSE(controller().enabled());
+    EXPECT_TRUE(prefs().PrefStartEncodingAfterAddingFiles) << "the user's, untouched";
+    EXPECT_TRUE(window->isVisible()) << "watching off brings the main window back";
+    watch().CheckBox2->setChecked(false);
+    EXPECT_TRUE(window->isVisible());
+
+    const QRect frame = watch().geometry();
+    watch().CheckBox1->setChecked(true);
+    EXPECT_TRUE(watch().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(watch().isVisible());
+    watch().CheckBox1->setChecked(false);
+    EXPECT_FALSE(watch().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(watch().geometry(), frame);
+}
+
+TEST_F(WatchWindowTest, ClosedWhileWatchingItHidesOtherwiseItGoesAndComesBackLoaded)
+{
+    const QString in = emptyFolder(QStringLiteral("in"));
+    addFolder(in);
+    watch().CheckBoxEnableWatchFolder->setChecked(true);
+    watch().show();
+    EXPECT_TRUE(watch().Event_CancelClose(false));
+    EXPECT_FALSE(watch().isVisible());
+    // Watching goes on.
+    write(in, "clip.mp4", "data");
+    scanFolders();
+    tick();
+    EXPECT_EQ(statuses(), QStringList{"Added"});
+    EXPECT_EQ(controller().TimerCheckFilesToSend().mode(), WatchTimer::Single);
+
+    watch().CheckBoxEnableWatchFolder->setChecked(false);
+    watch().CheckBox2->setChecked(true);
+    QPointer<WindowWatchFolderNew> old(&watch());
+    EXPECT_FALSE(watch().Event_CancelClose(false));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(WatchFoldersLoaded);
+    EXPECT_TRUE(controller().WatchFolder.empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(old);
+    // The next use loads the folders again and starts with no rows.
+    EXPECT_EQ(controller().WatchFolder.size(), 1u);
+    EXPECT_EQ(controller().WatchFolder[0]->volumetoWatch, in);
+    EXPECT_TRUE(controller().pendingFiles().empty());
+    EXPECT_TRUE(WatchFoldersLoaded);
+}
+
+TEST_F(WatchWindowTest, TheProgramEndsWhileTheWindowShowsAndWatches)
+{
+    addFolder(emptyFolder(QStringLiteral("in")));
+    watch().CheckBoxEnableWatchFolder->setChecked(true);
+    window->show();
+    watch().show();
+    QTimer::singleShot(0, window, [this] { window->quitProgram(); });
+    // Held up, the loop would run on until this ends it.
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(42); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// ---------------------------------------------------------------- end to end
+
+class WatchEncodeTest : public WatchWindowTest {
+protected:
+    void SetUp() override
+    {
+        WatchWindowTest::SetUp();
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+            GTEST_SKIP() << "ffmpeg is not installed";
+        CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    }
+
+    // A folder with the preset, watched and enabled.
+    QString watchedWith(const QString& name, const QString& preset)
+    {
+        const QString folder = emptyFolder(name);
+        addFolder(folder);
+        const size_t row = controller().WatchFolder.size() - 1;
+        controller().WatchFolder[row]->WatchFolderPreset = preset;
+        controller().saveFolderList();
+        if (!controller().enabled())
+            watch().CheckBoxEnableWatchFolder->setChecked(true);
+        return folder;
+    }
+    // Ticks until every listed file has gone to the batch and every item is
+    // encoded.
+    bool runUntilEncoded(int files)
+    {
+        // The imports run on their processes' signals, one at a time.
+        for (int i = 0; i < 3 + 2 * files; ++i) {
+            tick();
+            runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        }
+        return runEventsUntil(
+            [&] {
+                if (BatchItems.count() != files)
+                    return false;
+                return std::all_of(BatchItems.begin(), BatchItems.end(),
+                                   [](const BatchItemPtr& item) { return item->IsConverted; });
+            },
+            120000);
+    }
+    static double duration(const QString& path)
+    {
+        return probe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    }
+};
+
+TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    const QString clip = in + QStringLiteral("/clip.mov");
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("clip.mov")), clip));
+    scanFolders();
+    ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
+
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("MP4"));
+    EXPECT_EQ(item->EncodePresetName, QStringLiteral("MP4 Container [.mp4]"));
+    EXPECT_EQ(item->EncodePresetLoadMethode, 1);
+    ASSERT_TRUE(item->outputFile);
+    const QString output = item->outputFile->path();
+    EXPECT_TRUE(output.endsWith(QStringLiteral(".mp4"))) << output.toStdString();
+    EXPECT_TRUE(probe(output).value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name"))
+                    .toString().contains(QStringLiteral("mp4")));
+    EXPECT_NEAR(duration(output), duration(clip), 0.1);
+
+    const QString log = controller().log();
+    const qsizetype sent = log.indexOf(QStringLiteral("Sent to Kestrova for encoding to MP4 Container [.mp4]"));
+    const qsizetype encoded = log.indexOf(QStringLiteral("Encoded to ") + item->outputFile->nativePath());
+    EXPECT_GE(sent, 0) << log.toStdString();
+    EXPECT_GT(encoded, sent) << log.toStdString();
+    EXPECT_EQ(watch().TextAreaWatchFolder2->toPlainText(), log);
+    EXPECT_EQ(readAll(WatchFilePath(WatchDataFileName)),
+              (QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++")
+               + QString::number(QFileInfo(clip).size()) + QStringLiteral("+++\r\r\n"))
+                  .toUtf8());
+    EXPECT_EQ(readAll(WatchFilePath(WatchLogFileName)), log.toUtf8());
+}
+
+TEST_F(WatchEncodeTest, AMatroskaFolderGivesAnMkv)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MATROSKA Container [.mkv]"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mp4"))));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("clip.mp4")), in + QStringLiteral("/clip.mp4")));
+    scanFolders();
+    ASSERT_TRUE(runUntilEncoded(1));
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("MKV"));
+    EXPECT_TRUE(item->outputFile->path().endsWith(QStringLiteral(".mkv")));
+    EXPECT_TRUE(probe(item->outputFile->path()).value(QStringLiteral("format")).toObject()
+                    .value(QStringLiteral("format_name")).toString().contains(QStringLiteral("matroska")));
+    EXPECT_FALSE(messages.join(QLatin1Char(' ')).contains(QStringLiteral("could not be read")))
+        << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WatchEncodeTest, HostileFileNamesAreEncodedAsFilesAndRunNothing)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    const QStringList names = {QStringLiteral("$(touch pwned).mp4"), QStringLiteral("-y x.mp4"),
+                               QStringLiteral("a;b.mp4"), QStringLiteral("Bob's \"clip\".mp4")};
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("source.mov"))));
+    for (const QString& name : names)
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("source.mov")), in + QLatin1Char('/') + name));
+    scanFolders();
+    ASSERT_EQ(controller().pendingFiles().size(), 4u);
+    ASSERT_TRUE(runUntilEncoded(4)) << statuses().join(QLatin1Char(',')).toStdString();
+    QStringList sources;
+    for (const BatchItemPtr& item : BatchItems) {
+        sources << item->sourcePath->name();
+        ASSERT_TRUE(item->outputFile);
+        EXPECT_GT(duration(item->outputFile->path()), 0.5) << item->outputFile->path().toStdString();
+    }
+    sources.sort();
+    QStringList expected = names;
+    expected.sort();
+    EXPECT_EQ(sources, expected);
+    // Nothing ran the name as a command, here or anywhere near.
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        EXPECT_NE(QFileInfo(it.next()).fileName(), QStringLiteral("pwned"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("pwned"))));
+}
+
+TEST_F(WatchEncodeTest, AnOutputWrittenIntoTheWatchedFolderIsNotEncodedAgain)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    // The user's destination folder is the watched folder.
+    OutputPath = makeFile(in);
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/clip.mov")));
+    scanFolders();
+    ASSERT_TRUE(runUntilEncoded(1));
+    ASSERT_TRUE(BatchItems.at(0)->outputFile->path().startsWith(in + QLatin1Char('/')));
+    for (int i = 0; i < 10; ++i) {
+        scanFolders();
+        tick();
+    }
+    EXPECT_EQ(controller().pendingFiles().size(), 1u);
+    EXPECT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(QDir(in).entryList(QDir::Files).size(), 2) << "the clip and its one output";
+}
+
+
+TEST_F(WatchEncodeTest, WatchingGoesWithTheFilesItSendsAndAQuitLeavesThePreferencesAsTheUserSetThem)
+{
+    // The user's: no start after adding, the editor, outputs beside their
+    // sources.
+    prefs().PrefStartEncodingAfterAddingFiles = false;
+    prefs().PrefEditCommandLine = true;
+    prefs().PrefOutputFolderSameAsSource = true;
+    prefs().PrefShowPassthruWizard = false;
+    SavePreferences();
+    const QByteArray before = readAll(settingsFilePath());
+    ASSERT_FALSE(before.isEmpty());
+
+    // A clip the user added by hand waits, idle.
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("mine.mov"))));
+    FilesToImport = {makeFile(dir.filePath(QStringLiteral("mine.mov")))};
+    ImportFilesToBatch();
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr mine = BatchItems.at(0);
+
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("sent.mov"))));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("sent.mov")), in + QStringLiteral("/sent.mov")));
+    scanFolders();
+    for (int i = 0; i < 5; ++i) {
+        tick();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    }
+    ASSERT_EQ(BatchItems.count(), 2);
+    const BatchItemPtr sent = BatchItems.at(1);
+    EXPECT_TRUE(sent->fromWatchFolder);
+    EXPECT_FALSE(mine->fromWatchFolder);
+    // Started without the editor (it would have asked), its output in the
+    // destination folder, not in the watched one.
+    ASSERT_TRUE(runEventsUntil([&] { return sent->IsConverted; }, 120000));
+    EXPECT_TRUE(sent->outputFile->path().startsWith(dir.filePath(QStringLiteral("out")) + QLatin1Char('/')))
+        << sent->outputFile->path().toStdString();
+    EXPECT_GT(duration(sent->outputFile->path()), 0.5);
+    EXPECT_EQ(mine->status, StatusIdle) << "only what the folder sent starts";
+    EXPECT_FALSE(mine->IsConverted);
+    EXPECT_EQ(mine->Encoding_Progress, 0);
+
+    // Quit while watching: the file holds what the user set.
+    EXPECT_TRUE(controller().enabled());
+    EXPECT_FALSE(window->Event_CancelClose(true));
+    const QList<QByteArray> after = readAll(settingsFilePath()).split('\n');
+    const QList<QByteArray> lines = before.split('\n');
+    ASSERT_EQ(after.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(after[i], lines[i]);
+}
+
+TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarlierOutput)
+{
+    // A 4 s MPEG-TS, written in two halves with a pause, the file closed
+    // in between.
+    const QString made = dir.filePath(QStringLiteral("made.ts"));
+    QStringList args = videoSource(4);
+    args << audioSource(4).mid(2) << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-c:a")
+         << QStringLiteral("aac") << QStringLiteral("-f") << QStringLiteral("mpegts") << QStringLiteral("-y") << made;
+    ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")), args), 0);
+    const QByteArray whole = readAll(made);
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    const QString clip = in + QStringLiteral("/clip.ts");
+    write(in, QStringLiteral("clip.ts"), whole.left(whole.size() / 2));
+    scanFolders();
+    ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
+    const QString output = BatchItems.at(0)->outputFile->path();
+    EXPECT_NEAR(duration(output), 2.0, 0.3) << "the half";
+
+    QFile file(clip);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(whole.mid(whole.size() / 2));
+    file.close();
+    // Seen changed, settled, sent again; the earlier item goes.
+    for (int i = 0; i < 6; ++i) {
+        tick();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    }
+    ASSERT_TRUE(runEventsUntil([] { return BatchItems.count() == 1 && BatchItems.at(0)->IsConverted; }, 120000))
+        << statuses().join(QLatin1Char(',')).toStdString();
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(item->outputFile->path(), output) << "the earlier output replaced";
+    EXPECT_NEAR(duration(output), 4.0, 0.3);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(controller().log().count(QStringLiteral("Changed after it was sent: sent again, replacing ")
+                                       + QDir::toNativeSeparators(output)),
+              1)
+        << controller().log().toStdString();
+    EXPECT_EQ(controller().log().count(QStringLiteral("Sent to Kestrova for encoding")), 2);
+    // Unchanged from then on: not sent a third time.
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ(controller().log().count(QStringLiteral("Sent to Kestrova for encoding")), 2);
+}
+
+TEST_F(WatchEncodeTest, FilesThatCameWhileTheProgramWasClosedAreSentWhenItWatchesAgain)
+{
+    const QString in = emptyFolder(QStringLiteral("in"));
+    addFolder(in);
+    controller().WatchFolder[0]->WatchFolderPreset = QStringLiteral("MP4 Container [.mp4]");
+    controller().saveFolderList();
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+    // Listed while the program ran, not sent: it stays as it is.
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/before.mov")));
+    scanFolders();
+    ASSERT_EQ(statuses(), QStringList{"Added"});
+
+    // The program ends (the window with it) ...
+    delete WindowWatchFolderNew::existing();
+    WatchFoldersLoaded = false;
+    watchers.clear();
+    // ... and a file comes meanwhile.
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/while closed.mov")));
+
+    // The next run.
+    ASSERT_EQ(controller().WatchFolder.size(), 1u);
+    watch().CheckBoxEnableWatchFolder->setChecked(true);
+    scanFolders();
+    ASSERT_EQ(controller().pendingFiles().size(), 1u);
+    EXPECT_EQ(controller().pendingFiles()[0].path, in + QStringLiteral("/while closed.mov"));
+    ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(BatchItems.at(0)->sourcePath->name(), QStringLiteral("while closed.mov"));
+    // Nothing new since: nothing more is listed after another start.
+    delete WindowWatchFolderNew::existing();
+    WatchFoldersLoaded = false;
+    watchers.clear();
+    ASSERT_EQ(controller().WatchFolder.size(), 1u);
+    scanFolders();
+    EXPECT_TRUE(controller().pendingFiles().empty());
+}
+
+TEST_F(WatchEncodeTest, AFileThatIsNotMediaGoesIntoTheLogAndTheNextClipGoesOn)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/a.mov")));
+    write(in, QStringLiteral("fake.mp4"), QByteArray(4096, 'x'));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/z.mov")));
+    scanFolders();
+    ASSERT_EQ(controller().pendingFiles().size(), 3u);
+    for (int i = 0; i < 9; ++i) {
+        tick();
+        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    }
+    ASSERT_TRUE(runEventsUntil(
+        [] {
+            return BatchItems.count() == 2
+                   && std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& i) { return i->IsConverted; });
+        },
+        120000))
+        << statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(BatchItems.at(1)->sourcePath->name(), QStringLiteral("z.mov"));
+    const QString log = controller().log();
+    EXPECT_EQ(log.count(QStringLiteral("Not a media file: fake.mp4")), 1) << log.toStdString();
+    EXPECT_GT(log.indexOf(QStringLiteral("Not a media file: fake.mp4")),
+              log.indexOf(QStringLiteral("fake.mp4\nSent to Kestrova")));
+    EXPECT_EQ(readAll(WatchFilePath(WatchLogFileName)), log.toUtf8());
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,273 @@
+// The add-file wizard: when it asks, what its answers do to the item, the
+// refusal of burned-in subtitles with video passthru, and its keys.
+
+#include "tools_ui_fixture.h"
+
+#include "cmdline/command_line_builder.h"
+#include "controls/single_window.h"
+#include "media/import_driver.h"
+#include "platform/command_text.h"
+#include "ui/tools/thumbnail_canvas.h"
+#include "ui/tools/window_subtitles_wizard.h"
+#include "ui/tools/window_passthru_wizard.h"
+
+#include <QGroupBox>
+#include <QScopeGuard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class WizardTest : public MainWindowToolsTest {
+protected:
+    void TearDown() override
+    {
+        delete WindowWizzard::existing();
+        delete WindowSubtitlesWizard::existing();
+        MainWindowToolsTest::TearDown();
+    }
+
+    // An item whose built-in preset leaves a choice: H.264 video and AAC
+    // audio probed, with the given subtitle streams.
+    BatchItemPtr askingItem(const QString& container, const QString& subtitleStreams = {})
+    {
+        auto item = addMediaItem(dir.filePath(QStringLiteral("clip.mp4")), container);
+        item->EncodePresetLoadMethode = 1;
+        item->VideoCodec = QStringLiteral("H264 (HIGH)");
+        item->AudioCodec = QStringLiteral("AAC (LC)");
+        item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac\r\n");
+        item->SubtitlesStreams = subtitleStreams;
+        return item;
+    }
+
+    static QStringList streamCodecs(const QString& path, const char* kind = nullptr)
+    {
+        QString text;
+        runTool(findTool(QStringLiteral("ffprobe")),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"), QStringLiteral("json"),
+                 QStringLiteral("-show_streams"), path},
+                &text);
+        QStringList codecs;
+        for (const auto& s : QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = s.toObject();
+            if (!kind || stream.value(QStringLiteral("codec_type")).toString() == QLatin1String(kind))
+                codecs << stream.value(QStringLiteral("codec_name")).toString();
+        }
+        return codecs;
+    }
+
+    // Builds the item's line and runs it; its output file.
+    QString encode(const BatchItemPtr& item)
+    {
+        EXPECT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+        const platform::SplitResult split = platform::splitCommandLineChecked(item->encode_FFmpegCommandLine);
+        const auto r = platform::runToEnd(ffmpeg(), split.args, 60000);
+        EXPECT_EQ(r.exitCode, 0) << r.output.right(1500).toStdString() << "\n"
+                                 << item->encode_FFmpegCommandLine.toStdString();
+        return item->outputFile ? item->outputFile->path() : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(WizardTest, AFreshWizardIsInItsDesignState)
+{
+    WindowWizzard& wizard = WindowWizzard::instance();
+    EXPECT_EQ(wizard.size(), QSize(714, 239));
+    EXPECT_TRUE(wizard.RadioButtonSubSoft->value());
+    EXPECT_FALSE(wizard.RadioButtonSubHard->value());
+    EXPECT_TRUE(wizard.RadioButtonAudioVideoIgnore->value());
+    for (RadioButton* answer :
+         {wizard.RadioButtonAudioPassthru, wizard.RadioButtonVideoPassthru, wizard.RadioButtonAudioVideoPassthru}) {
+        EXPECT_FALSE(answer->isEnabled());
+        EXPECT_FALSE(answer->value());
+    }
+    EXPECT_EQ(wizard.PopupMenuSelectSubtitleStream->rowCount(), 0);
+    EXPECT_FALSE(wizard.CheckBoxDontshowanymore->value());
+    EXPECT_FALSE(wizard.skipped);
+    EXPECT_EQ(wizard.SelectedSubtitleStream, 0);
+    EXPECT_TRUE(WizardSubtitlesSoft);
+    EXPECT_FALSE(WizardSubtitlesHard);
+    EXPECT_FALSE(wizard.PushButton1->autoDefault() || wizard.PushButton1->isDefault());
+    EXPECT_TRUE(wizard.PushButton2->isDefault());
+
+    // A 160 x 90 thumbnail sits centred in the 165 x 195 picture area.
+    EXPECT_EQ(ThumbnailCanvas::targetRect(QSize(165, 195), QSize(160, 90), ThumbnailCanvas::Placement::Centred),
+              QRectF(2.5, 52.5, 160, 90));
+}
+
+TEST_F(WizardTest, EnterSkipsWhileEscapeAndClosingDoNothing)
+{
+    // A screen with room for the place the wizard computes beside the main
+    // window (it would be moved onto a smaller one).
+    setAvailableAreaForTesting(QRect(-1000, -1000, 4000, 3000));
+    const auto screenBack = qScopeGuard([] { setAvailableAreaForTesting({}); });
+    auto item = askingItem(QStringLiteral("MP4"));
+    item->video()->codec = QStringLiteral("PassThru");
+    bool checked = false;
+    answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+        EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Wizard for clip.mp4"));
+        EXPECT_EQ(wizard.pos(), WizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
+                                                window->BatchListBox->width(), 714, 239));
+        EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->value());
+        sendKey(&wizard, Qt::Key_Escape);
+        wizard.close();
+        EXPECT_TRUE(wizard.isVisible());
+        checked = true;
+        sendKey(&wizard, Qt::Key_Return);
+    });
+    WindowWizzard::InitialiseWizard(true);
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(WizardVideoPassthru || WizardAudioPassthru);
+    // Skipped: the records are as they were, "PassThru" included.
+    EXPECT_EQ(item->video()->codec, QStringLiteral("PassThru"));
+    EXPECT_TRUE(item->EncodeAudioStreamsObjects[0]->codec.isEmpty());
+    EXPECT_FALSE(WindowWizzard::existing() && WindowWizzard::existing()->isVisible());
+}
+
+TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
+{
+    requireFFmpeg();
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_EQ(runTool(ffmpeg(), videoSource(1) << audioSource(1).mid(2) << QStringLiteral("-c:v")
+                                                << QStringLiteral("libx264") << QStringLiteral("-c:a")
+                                                << QStringLiteral("aac") << QStringLiteral("-y") << clip),
+              0);
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    prefs().PrefShowPassthruWizard = true;
+    QString title;
+    answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+        title = wizard.windowTitle();
+        EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->value());
+        EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->isEnabled());
+        wizard.PushButton1->click();
+    });
+    FilesToImport = {makeFile(clip)};
+    ImportFilesToBatch();
+    runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    ASSERT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(title, QStringLiteral("Wizard for clip.mp4"));
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(item->video()->codec, QStringLiteral("PassThru"));
+    EXPECT_EQ(item->EncodeAudioStreamsObjects.at(0)->codec, QStringLiteral("PassThru"));
+    const QString output = encode(item);
+    EXPECT_EQ(streamCodecs(output), QStringList({"h264", "aac"}));
+}
+
+TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
+{
+    const QString streams = QStringLiteral("Stream #0:2: Subtitle: subrip\r\nStream #0:3: Subtitle: mov_text\r\n");
+    auto item = askingItem(QStringLiteral("MP4"), streams);
+    const QString refusal = QStringLiteral("Video passthru is enabled.\r\n\r\nHardburning subtitles needs video "
+                                           "encoding. Please disable video passthru.");
+    answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+        wizard.RadioButtonVideoPassthru->click();
+        PopupMenu& popup = *wizard.PopupMenuSelectSubtitleStream;
+        EXPECT_EQ(popup.rowCount(), 3);
+        popup.setSelectedRowIndex(1); // subrip: soft is offered
+        EXPECT_TRUE(wizard.RadioButtonSubSoft->isEnabled());
+        wizard.RadioButtonSubHard->click();
+        EXPECT_EQ(messages, QStringList{refusal});
+        EXPECT_EQ(popup.selectedRowIndex(), 0);
+        EXPECT_EQ(wizard.SelectedSubtitleStream, 0);
+        EXPECT_FALSE(wizard.RadioButtonSubSoft->isEnabled() || wizard.RadioButtonSubHard->isEnabled());
+        // mov_text cannot stay soft in MP4: hard is chosen for it, and
+        // refused, also a second time, when hard is already the selection.
+        popup.setSelectedRowIndex(2);
+        popup.setSelectedRowIndex(2);
+        EXPECT_EQ(messages.size(), 3);
+        EXPECT_EQ(popup.selectedRowIndex(), 0);
+        EXPECT_EQ(wizard.SelectedSubtitleStream, 0);
+        wizard.PushButton1->click();
+    });
+    WindowWizzard::InitialiseWizard(true);
+    EXPECT_TRUE(item->EncodeSubtitleObjects.empty());
+    EXPECT_EQ(item->video()->codec, QStringLiteral("PassThru"));
+
+    // Without video passthru the incompatible stream is burned in, and the
+    // video is encoded.
+    answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+        wizard.RadioButtonAudioPassthru->click();
+        wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(2);
+        EXPECT_TRUE(wizard.RadioButtonSubHard->value());
+        EXPECT_TRUE(WizardSubtitlesHard);
+        wizard.PushButton1->click();
+    });
+    WindowWizzard::InitialiseWizard(true);
+    ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
+    EXPECT_EQ(item->EncodeSubtitleObjects[0]->Type, QStringLiteral("Hard"));
+    EXPECT_EQ(item->EncodeSubtitleObjects[0]->StreamHardBurnStreamID, 1);
+    EXPECT_EQ(item->video()->codec, QStringLiteral("H264"));
+    EXPECT_EQ(item->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("PassThru"));
+    EXPECT_EQ(messages.size(), 3);
+}
+
+TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
+{
+    requireFFmpeg();
+    const QString source = makeSubtitledMovie(dir.filePath(QStringLiteral("movie.mkv")));
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    prefs().PrefShowPassthruWizard = false;
+    FilesToImport = {makeFile(source)};
+    ImportFilesToBatch();
+    runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr item = BatchItems.at(0);
+    item->EncodeContainer = QStringLiteral("MKV");
+    item->EncodeFileExtension = QStringLiteral(".mkv");
+    for (const char* type : {"Hard", "Soft", "Soft"}) {
+        item->EncodeSubtitleObjects.push_back(std::make_shared<SubtitleObject>());
+        item->EncodeSubtitleObjects.back()->Type = QLatin1String(type);
+    }
+    answerNextModal<WindowWizzard>([](WindowWizzard& wizard) {
+        wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(2);
+        EXPECT_TRUE(wizard.RadioButtonSubSoft->isEnabled());
+        wizard.CheckBoxDontshowanymore->click();
+        wizard.PushButton1->click();
+    });
+    WindowWizzard::InitialiseWizard(true); // the batch row's wizard button
+    ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
+    const SubtitleObject& soft = *item->EncodeSubtitleObjects[0];
+    EXPECT_EQ(soft.Type, QStringLiteral("Soft"));
+    EXPECT_EQ(soft.StreamCopy, 2);
+    EXPECT_EQ(soft.StreamLangauge, QStringLiteral("English [eng]"));
+    EXPECT_EQ(soft.ExternalSubtitleCharEncoding, QStringLiteral("UTF-8"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "Wizard is now disabled.\r\n\r\nYou can always enable it back in the preferences.")});
+    QFile settings(settingsFilePath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray text = settings.readAll();
+    EXPECT_TRUE(text.contains("<key>PrefSubsAutoAdding 0</key><false/>"));
+    EXPECT_FALSE(prefs().PrefShowPassthruWizard);
+
+    EXPECT_EQ(streamCodecs(encode(item), "subtitle").size(), 1);
+}
+
+TEST_F(WizardTest, AWizardKeptHiddenAsksWithTheAnswerItShows)
+{
+    // Nothing to ask (a user preset): the wizard stays, hidden.
+    auto user = askingItem(QStringLiteral("MP4"));
+    user->EncodePresetLoadMethode = 0;
+    WindowWizzard::InitialiseWizard(true);
+    ASSERT_TRUE(WindowWizzard::existing());
+    EXPECT_FALSE(WindowWizzard::existing()->isVisible());
+    // Meanwhile another question answers "Hardburn".
+    WizardSubtitlesHard = true;
+    WizardSubtitlesSoft = false;
+
+    auto item = askingItem(QStringLiteral("MKV"), QStringLiteral("Stream #0:2: Subtitle: subrip\r\n"));
+    answerNextModal<WindowWizzard>([](WindowWizzard& wizard) {
+        EXPECT_TRUE(wizard.RadioButtonSubSoft->value());
+        wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(1);
+        wizard.PushButton1->click();
+    });
+    WindowWizzard::InitialiseWizard(true);
+    ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
+    EXPECT_EQ(item->EncodeSubtitleObjects[0]->Type, QStringLiteral("Soft"));
+}
