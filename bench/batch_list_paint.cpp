@@ -9,10 +9,10 @@
 #include "app/file_types.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
+#include "controls/owner_draw_list.h"
 #include "prefs/preferences.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
-#include "controls/owner_draw_list.h"
 #include "ui/main/settings_list.h"
 
 #include <QApplication>

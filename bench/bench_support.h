@@ -23,9 +23,7 @@
 namespace kestrova::bench {
 
 // Shows nothing and reaches no desktop service.
-class QuietHost : public FakeEngineHost
-{
-};
+class QuietHost : public FakeEngineHost {};
 
 inline void setUpEngine(QuietHost& host)
 {

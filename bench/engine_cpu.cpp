@@ -40,8 +40,8 @@ int main(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("HOME", home.path().toUtf8());
     }
-    std::unique_ptr<QCoreApplication> app = withWindow ? std::make_unique<QApplication>(argc, argv)
-                                                       : std::make_unique<QCoreApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app =
+        withWindow ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     bench::QuietHost host;
     bench::setUpEngine(host);
     if (!CurrentFFmpegExecutable) {
@@ -56,9 +56,10 @@ int main(int argc, char** argv)
                                         "ultrafast -c:a aac -y ")
                              .arg(length)
         + out;
-    auto item = bench::jobItem(line, out, QStringLiteral("00:%1:%2.00")
-                                              .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-                                              .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    auto item = bench::jobItem(line, out,
+                               QStringLiteral("00:%1:%2.00")
+                                   .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+                                   .arg(seconds % 60, 2, 10, QLatin1Char('0')));
     item->sourcePath = makeFile(dir.filePath(QStringLiteral("testsrc 640x360.mp4")));
     item->Filesize = QStringLiteral("1.20 MB");
 
@@ -91,8 +92,8 @@ int main(int argc, char** argv)
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     const double cpuSeconds = bench::ownCpuSeconds() - cpuBefore;
 
-    std::printf("encode of %d s in real time, %s: %s\n", seconds,
-                withWindow ? "main window up" : "without a window", item->IsConverted ? "converted" : "FAILED");
+    std::printf("encode of %d s in real time, %s: %s\n", seconds, withWindow ? "main window up" : "without a window",
+                item->IsConverted ? "converted" : "FAILED");
     std::printf("wall time         %.2f s\n", wallSeconds);
     std::printf("own CPU time      %.3f s\n", cpuSeconds);
     std::printf("own CPU / wall    %.3f %%\n", 100.0 * cpuSeconds / wallSeconds);

@@ -143,8 +143,8 @@ int main(int argc, char** argv)
                 const batchObject* key = item.get();
                 QObject::connect(item->Engine->worker(), &FFmpegEngine::ended,
                                  [&workDone, &wall, key] { workDone[key] = wall.elapsed(); });
-                const int running = int(std::count_if(items.begin(), items.end(),
-                                                      [](const BatchItemPtr& i) { return bool(i->Engine); }));
+                const int running = int(
+                    std::count_if(items.begin(), items.end(), [](const BatchItemPtr& i) { return bool(i->Engine); }));
                 result.mostAtOnce = std::max(result.mostAtOnce, running);
             };
             schedulerHost.onPass = [&](bool anyActive) {
@@ -191,8 +191,8 @@ int main(int argc, char** argv)
                     batches[b].seconds, rounds, result.allConverted ? "" : " (SOME FAILED)");
         std::printf("xargs -P 4        %.2f s\n", result.direct);
         std::printf("engine            %.2f s (at most %d jobs at once)\n", result.engine, result.mostAtOnce);
-        std::printf("engine / xargs    %.3f (best times), %.3f (median of the rounds)\n",
-                    result.engine / result.direct, result.ratios[result.ratios.size() / 2]);
+        std::printf("engine / xargs    %.3f (best times), %.3f (median of the rounds)\n", result.engine / result.direct,
+                    result.ratios[result.ratios.size() / 2]);
         std::printf("from the end of a job's work to the next pass: %.1f ms on average over %zu jobs\n",
                     result.endingWaits.empty() ? 0.0 : waits / double(result.endingWaits.size()),
                     result.endingWaits.size());

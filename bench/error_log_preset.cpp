@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     }
 
     const QString log = QStringLiteral("ffmpeg -i in.mp4 -metadata title=") + QString(4 * size, QLatin1Char('t'))
-                        + QStringLiteral("\nConversion failed!\n");
+        + QStringLiteral("\nConversion failed!\n");
     QElapsedTimer clock;
     clock.start();
     WindowFFmpegLog* window = WindowFFmpegLog::showLog(log);

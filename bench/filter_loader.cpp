@@ -5,10 +5,10 @@
 //
 //   bench_filter_loader [loads]   (default 500)
 
+#include "ui/filters/filter_loader.h"
 #include "app/file_types.h"
 #include "batch/module_state.h"
 #include "prefs/preferences.h"
-#include "ui/filters/filter_loader.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/window_audio_settings.h"

@@ -70,7 +70,8 @@ int main(int argc, char** argv)
     std::sort(times.begin(), times.end());
     std::printf("first construction of the filter window: %.1f ms (%d controls)\n", made,
                 int(WindowFilters::instance().findChildren<QWidget*>().size()));
-    std::printf("load of a full record, %d loads alternating between two records: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n", loads,
-                times[times.size() / 2], times[times.size() * 95 / 100], times.back());
+    std::printf("load of a full record, %d loads alternating between two records: median %.2f ms, 95th percentile %.2f "
+                "ms, worst %.2f ms\n",
+                loads, times[times.size() / 2], times[times.size() * 95 / 100], times.back());
     return 0;
 }

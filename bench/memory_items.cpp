@@ -16,8 +16,8 @@
 #include "prefs/preferences.h"
 #include "ui/main/main_window.h"
 
-#include <QFile>
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <malloc.h>

@@ -67,8 +67,7 @@ void mark(const char* what)
 // Ends the process once a window has been exposed and painted the first
 // time (the paint of an expose runs within its handling, so the next turn
 // of the event loop comes after the frame).
-class FirstFrame : public QObject
-{
+class FirstFrame : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -97,8 +96,7 @@ void endAfterFirstFrame()
 
 // Closes the main window the user's way once it is shown (the settings file
 // is written).
-class CloseWhenShown : public MainWindowStartup
-{
+class CloseWhenShown : public MainWindowStartup {
 public:
     void show() override
     {
@@ -122,8 +120,7 @@ int bare(int argc, char** argv)
 
 // The program's own start (RunProgram) with its main window, marked at the
 // steps the start-up asks of the window.
-class MarkedStartup : public MainWindowStartup
-{
+class MarkedStartup : public MainWindowStartup {
 public:
     void open() override
     {
@@ -251,8 +248,8 @@ int main(int argc, char** argv)
     std::printf("program            %.1f ms (median)\n", median(programs));
     std::printf("ratio              %.3f (of the medians), %.3f (median of the pairs)\n",
                 median(programs) / median(bares), median(ratios));
-    for (const auto& [marks, title] : {std::pair{&bareMarks, "the bare window's start"},
-                                       std::pair{&programMarks, "the program's start"}}) {
+    for (const auto& [marks, title] :
+         {std::pair{&bareMarks, "the bare window's start"}, std::pair{&programMarks, "the program's start"}}) {
         std::printf("\n%s in steps (ms since exec, medians):\n", title);
         double last = 0;
         for (const std::string& name : marks->order) {

@@ -45,7 +45,8 @@ struct Figures {
     int ticks = 0;
 };
 
-Figures run(const char* name, qsizetype targetBytes, int chunkBytes, const std::function<void(TerminalWindow&, const QString&)>& refresh)
+Figures run(const char* name, qsizetype targetBytes, int chunkBytes,
+            const std::function<void(TerminalWindow&, const QString&)>& refresh)
 {
     auto item = std::make_shared<batchObject>();
     auto window = TerminalWindow::create(item);
@@ -90,9 +91,8 @@ int main(int argc, char** argv)
     std::printf("terminal refresh: output grows to %.1f MB by %d KiB a tick (%s)\n", megabytes, chunkKiB,
                 qPrintable(QApplication::platformName()));
 
-    run("append what grew", target, chunkKiB * 1024, [](TerminalWindow& window, const QString& output) {
-        window.setText(output);
-    });
+    run("append what grew", target, chunkKiB * 1024,
+        [](TerminalWindow& window, const QString& output) { window.setText(output); });
     run("replace the whole text", target, chunkKiB * 1024, [](TerminalWindow& window, const QString& output) {
         window.TerminalScreen->setPlainText(output);
         window.TerminalScreen->verticalScrollBar()->setValue(window.TerminalScreen->verticalScrollBar()->maximum());

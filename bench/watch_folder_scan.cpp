@@ -60,8 +60,7 @@ int main(int argc, char** argv)
     platform::PollingDirectoryWatcher watcher(nullptr, false);
     QElapsedTimer clock;
     clock.start();
-    if (!watcher.addDirectory(tree.path(), true,
-                              platform::WatchFileNameChanges | platform::WatchLastWriteChanges))
+    if (!watcher.addDirectory(tree.path(), true, platform::WatchFileNameChanges | platform::WatchLastWriteChanges))
         return 1;
     const double snapshotMs = double(clock.nsecsElapsed()) / 1e6;
 

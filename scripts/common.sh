@@ -12,6 +12,7 @@ PACKAGES=(
   ffmpeg mediainfo dvdauthor genisoimage xorriso
   xvfb xauth dbus
   fonts-liberation2 libfontconfig-dev
+  clang-format
 )
 
 install_missing() {

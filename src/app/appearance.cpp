@@ -107,8 +107,9 @@ void DesktopAppearance::ask()
 
 void DesktopAppearance::send(const char* method)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
-                                                       QString::fromLatin1(kPortalSettings), QString::fromLatin1(method));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
+                                       QString::fromLatin1(kPortalSettings), QString::fromLatin1(method));
     call << QString::fromLatin1(kAppearanceGroup) << QString::fromLatin1(kColorSchemeKey);
     m_method = method;
     m_call = m_bus->asyncCall(call, kPortalTimeoutMs);
@@ -131,7 +132,8 @@ void DesktopAppearance::takeReply()
         setScheme(schemeFromVariant(reply.arguments().constFirst()));
         return;
     }
-    if (qstrcmp(m_method, "ReadOne") == 0 && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+    if (qstrcmp(m_method, "ReadOne") == 0
+        && reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
         send("Read");
     // Otherwise no portal, or no such setting: the palette decides.
 }

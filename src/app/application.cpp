@@ -5,11 +5,11 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/startup_marks.h"
-#include "platform/network_status.h"
 #include "app/theme.h"
 #include "app/version.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
+#include "platform/network_status.h"
 #include "platform/quit_signals.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
@@ -127,8 +127,8 @@ void RunApplicationOpen(StartupWindow& window)
     SelectedBatchIndex = -1;
 
     if (!platform::ensureUserDataFolder())
-        throw std::runtime_error("The folder for Kestrova's settings could not be created: " +
-                                 QDir::toNativeSeparators(platform::userDataFolder()).toStdString());
+        throw std::runtime_error("The folder for Kestrova's settings could not be created: "
+                                 + QDir::toNativeSeparators(platform::userDataFolder()).toStdString());
     // A save killed before its rename left its temporary file beside the target.
     RemoveStaleSaveTemporaries();
     LoadPreferences();

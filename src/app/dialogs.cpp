@@ -139,11 +139,11 @@ std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const QStri
     return chosen;
 }
 
-void DesktopDialogs::askSaveFileName(QWidget* parent, const QString& folder, const QString& name,
-                                     const QString& title, std::function<void(const QString& path)> answered)
+void DesktopDialogs::askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
+                                     std::function<void(const QString& path)> answered)
 {
-    auto* dialog = new QFileDialog(parent, title, folder.isEmpty() && name.isEmpty() ? QString()
-                                                                                   : QDir(folder).filePath(name));
+    auto* dialog =
+        new QFileDialog(parent, title, folder.isEmpty() && name.isEmpty() ? QString() : QDir(folder).filePath(name));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     openAnsweringOnce(dialog, std::move(answered));

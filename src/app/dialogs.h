@@ -32,38 +32,32 @@ public:
     // A message box that does not wait for the user (a job's ending goes
     // on): its title, text and explanation below it (may be empty).
     virtual void passingMessage(QWidget* parent, const QString& title, const QString& text,
-                                const QString& explanation)
-        = 0;
+                                const QString& explanation) = 0;
     // A modal question with the caution icon: the buttons from left to
     // right; the index of the button taken, `cancelIndex` when the dialog
     // was closed otherwise.
     virtual int question(QWidget* parent, const QString& message, const QString& explanation,
-                         const QStringList& buttons, int defaultIndex, int cancelIndex)
-        = 0;
+                         const QStringList& buttons, int defaultIndex, int cancelIndex) = 0;
     // An open-file dialog for one file (or several): its start folder, title
     // and file-type filter text (app/file_types.h); empty when cancelled.
     virtual QStringList chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,
-                                    const QString& filterText, bool multiple)
-        = 0;
+                                    const QString& filterText, bool multiple) = 0;
     // A folder dialog; empty when cancelled.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
     // The modal "Save As" dialog in `folder` with a suggested name; the
     // chosen path, or nothing when cancelled.
     virtual std::optional<QString> saveFileName(QWidget* parent, const QString& folder,
-                                                const QString& suggestedName)
-        = 0;
+                                                const QString& suggestedName) = 0;
     // A save-file dialog that does not wait, in `folder` suggesting `name`
     // (both may be empty) under `title`: `answered` runs once the user has
     // answered, with the file picked or an empty text when cancelled.
     virtual void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
-                                 std::function<void(const QString& path)> answered)
-        = 0;
+                                 std::function<void(const QString& path)> answered) = 0;
     // A folder dialog that does not wait, titled `title` with the accept
     // button `accept`, starting in `folder`: `answered` runs once the user
     // has answered, with the folder picked or an empty text when cancelled.
     virtual void askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,
-                           std::function<void(const QString& path)> answered)
-        = 0;
+                           std::function<void(const QString& path)> answered) = 0;
     // A modal colour picker showing `prompt` and starting at `start`: the
     // chosen colour, or `start` when the user cancels.
     virtual QColor chooseColor(QWidget* parent, const QString& prompt, const QColor& start) = 0;

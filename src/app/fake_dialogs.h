@@ -115,7 +115,7 @@ public:
     QStringList chosenFiles;
     int folderDialogs = 0;
     QStringList folderStarts, folderTitles; // of the folder dialogs that do not wait
-    QString chosenFolder; // the folder dialogs' answer; empty cancels
+    QString chosenFolder;                   // the folder dialogs' answer; empty cancels
     QStringList saveFolders, saveSuggestions;
     QString savedFile; // the file the save dialogs pick; empty cancels
     int saveDialogs = 0;

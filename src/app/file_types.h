@@ -33,14 +33,46 @@ public:
 
     // Changing a field withdraws the registration until the type is next
     // turned into its name.
-    void setName(const QString& v) { m_name = v; m_registered = false; }
-    void setExtensions(const QString& v) { m_extensions = v; m_registered = false; }
-    void setMacType(const QString& v) { m_macType = v; m_registered = false; }
-    void setMacCreator(const QString& v) { m_macCreator = v; m_registered = false; }
-    void setMimeType(const QString& v) { m_mimeType = v; m_registered = false; }
-    void setUti(const QString& v) { m_uti = v; m_registered = false; }
-    void setConformsTo(const QString& v) { m_conformsTo = v; m_registered = false; }
-    void setImported(bool v) { m_imported = v; m_registered = false; }
+    void setName(const QString& v)
+    {
+        m_name = v;
+        m_registered = false;
+    }
+    void setExtensions(const QString& v)
+    {
+        m_extensions = v;
+        m_registered = false;
+    }
+    void setMacType(const QString& v)
+    {
+        m_macType = v;
+        m_registered = false;
+    }
+    void setMacCreator(const QString& v)
+    {
+        m_macCreator = v;
+        m_registered = false;
+    }
+    void setMimeType(const QString& v)
+    {
+        m_mimeType = v;
+        m_registered = false;
+    }
+    void setUti(const QString& v)
+    {
+        m_uti = v;
+        m_registered = false;
+    }
+    void setConformsTo(const QString& v)
+    {
+        m_conformsTo = v;
+        m_registered = false;
+    }
+    void setImported(bool v)
+    {
+        m_imported = v;
+        m_registered = false;
+    }
 
     // The extensions without their dots, in table order.
     QStringList extensionList() const;

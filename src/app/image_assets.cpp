@@ -157,9 +157,9 @@ struct Drawing {
 QHash<QString, Drawing> buildDrawingTable()
 {
     QHash<QString, Drawing> table;
-#define KESTROVA_ASSET(name, width, height, files, design, ink)                                          \
-    table.insert(QStringLiteral(#name ".png"), Drawing{QStringLiteral(#design), ink, QSize(width, height), 1}); \
-    if (files == Scaled)                                                                                   \
+#define KESTROVA_ASSET(name, width, height, files, design, ink)                                                        \
+    table.insert(QStringLiteral(#name ".png"), Drawing{QStringLiteral(#design), ink, QSize(width, height), 1});        \
+    if (files == Scaled)                                                                                               \
         table.insert(QStringLiteral(#name "@2x.png"), Drawing{QStringLiteral(#design), ink, QSize(width, height), 2});
 #include "app/image_asset_list.inc"
 #undef KESTROVA_ASSET
@@ -180,7 +180,8 @@ QImage renderDrawing(const Drawing& drawing)
         return {};
     QByteArray svg = file.readAll();
     if (drawing.ink != OwnInk) {
-        const QByteArray colour = QByteArray("#") + QByteArray::number(drawing.ink, 16).rightJustified(6, '0').toUpper();
+        const QByteArray colour =
+            QByteArray("#") + QByteArray::number(drawing.ink, 16).rightJustified(6, '0').toUpper();
         svg.replace(kDesignColour, colour);
     }
     QSvgRenderer renderer(svg);
@@ -236,13 +237,13 @@ PictureRef fetchPlain(AssetIndex index, const QString& file)
 } // namespace
 
 // The asset functions. Every file name is a constant of its function.
-#define KESTROVA_ASSET(name, width, height, files, design, ink)                                       \
-    PictureRef name()                                                                                 \
-    {                                                                                                 \
-        if constexpr (files == Scaled)                                                                \
-            return fetchScaled(Index_##name, QStringLiteral(#name ".png"), QStringLiteral(#name "@2x.png")); \
-        else                                                                                          \
-            return fetchPlain(Index_##name, QStringLiteral(#name ".png"));                            \
+#define KESTROVA_ASSET(name, width, height, files, design, ink)                                                        \
+    PictureRef name()                                                                                                  \
+    {                                                                                                                  \
+        if constexpr (files == Scaled)                                                                                 \
+            return fetchScaled(Index_##name, QStringLiteral(#name ".png"), QStringLiteral(#name "@2x.png"));           \
+        else                                                                                                           \
+            return fetchPlain(Index_##name, QStringLiteral(#name ".png"));                                             \
     }
 #include "app/image_asset_list.inc"
 #undef KESTROVA_ASSET
@@ -369,8 +370,8 @@ QString resourceFilePath(const QString& fileName)
     const auto it = drawingTable().constFind(fileName);
     if (it == drawingTable().constEnd())
         return {};
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                           QStringLiteral("/Kestrova Resources");
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/Kestrova Resources");
     const QString path = QDir(folder).filePath(fileName);
     if (QFileInfo(path).isFile() && !QImage(path).isNull())
         return path;

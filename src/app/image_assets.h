@@ -86,7 +86,7 @@ struct AssetInfo {
     const char* name;
     int width;
     int height;
-    bool scaled;        // two files; false for the plain assets
+    bool scaled; // two files; false for the plain assets
     PictureRef (*function)();
 };
 const std::vector<AssetInfo>& manifest();

@@ -72,22 +72,14 @@ struct ColourRow {
 
 // In the order they are assigned.
 const ColourRow kColours[] = {
-    {&ButtonHoverFillColor, 0x787878, 0xD7D7D7},
-    {&ThemeTextColor, 0xC3C3C3, 0x000000},
-    {&ButtonTextColor, 0x000000, 0x000000},
-    {&ListBackgroundColor, 0x111111, 0xFFFFFF},
-    {&SelectedRowFillColor, 0x323232, 0xEAF6FF},
-    {&RowFillColor, 0x242424, 0xF6F6F6},
-    {&RowBorderColor, 0x363636, 0xE3E3E3},
-    {&SelectedRowBorderColor, 0x5A5A5A, 0xCBE3F2},
-    {&DropHintTextColor, 0x606060, 0xB0B0B0},
-    {&ButtonFillColor, 0x707070, 0xE0E0E0},
-    {&AccentColor, 0x3FB6FF, 0x0601CC},
-    {&LeftPaneHoverFillColor, 0x333333, 0xCCCCCC},
-    {&IconButtonFillColor, 0x424242, 0xF2F2F2},
-    {&IconButtonHoverFillColor, 0x525252, 0xE2E2E2},
-    {&IconButtonBorderColor, 0x808080, 0xC0C0C0},
-    {&SliderTrackColor, 0xCCCCCC, 0xDDDDDD},
+    {&ButtonHoverFillColor, 0x787878, 0xD7D7D7},  {&ThemeTextColor, 0xC3C3C3, 0x000000},
+    {&ButtonTextColor, 0x000000, 0x000000},       {&ListBackgroundColor, 0x111111, 0xFFFFFF},
+    {&SelectedRowFillColor, 0x323232, 0xEAF6FF},  {&RowFillColor, 0x242424, 0xF6F6F6},
+    {&RowBorderColor, 0x363636, 0xE3E3E3},        {&SelectedRowBorderColor, 0x5A5A5A, 0xCBE3F2},
+    {&DropHintTextColor, 0x606060, 0xB0B0B0},     {&ButtonFillColor, 0x707070, 0xE0E0E0},
+    {&AccentColor, 0x3FB6FF, 0x0601CC},           {&LeftPaneHoverFillColor, 0x333333, 0xCCCCCC},
+    {&IconButtonFillColor, 0x424242, 0xF2F2F2},   {&IconButtonHoverFillColor, 0x525252, 0xE2E2E2},
+    {&IconButtonBorderColor, 0x808080, 0xC0C0C0}, {&SliderTrackColor, 0xCCCCCC, 0xDDDDDD},
     {&FFmpegListRowColor, 0x181818, 0xF2F2F2},
 };
 

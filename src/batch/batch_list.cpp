@@ -15,8 +15,8 @@ qint64 BatchList::indexOf(const batchObject* item) const
 {
     if (!item)
         return -1;
-    const auto it = std::find_if(m_items.begin(), m_items.end(),
-                                 [item](const BatchItemPtr& p) { return p.get() == item; });
+    const auto it =
+        std::find_if(m_items.begin(), m_items.end(), [item](const BatchItemPtr& p) { return p.get() == item; });
     return it == m_items.end() ? -1 : qint64(it - m_items.begin());
 }
 

@@ -9,65 +9,69 @@ namespace kestrova {
 
 // Every module variable with its first value, in one list: the definitions
 // and InitialiseModuleState both come from it.
-#define KESTROVA_MODULE_STATE(X)                  \
-    X(BatchList, BatchItems, {})                  \
-    X(Integer, SelectedBatchIndex, -1)            \
-    X(Integer, DragOverRow, 0)                    \
-    X(Integer, BatchRowHeight, 180)               \
-    X(Boolean, LoadingSettings, false)            \
-    X(Integer, SelectedAudioStreamIndex, 0)       \
-    X(Integer, CurrentFilterIndex, 0)             \
-    X(Integer, SelectedSubtitleIndex, 0)          \
-    X(Integer, AdvancedSelectedGroup, 0)          \
-    X(File, CurrentFFmpegExecutable, {})          \
-    X(Boolean, FFmpegHasLibvidstab, false)        \
-    X(Boolean, FFmpegHasLibvorbis, false)         \
-    X(Boolean, FFmpegHasLibxvid, false)           \
-    X(Boolean, FFmpegHasLibxavs, false)           \
-    X(Boolean, FFmpegHasMcdeint, false)           \
-    X(String, CurrentEncodeContainer, {})         \
-    X(String, CurrentEncodePreset, {})            \
-    X(String, CurrentEncodePresetName, {})        \
-    X(Integer, CurrentEncodeLoadMethode, 0)       \
-    X(String, WatchFolderEncodeContainer, {})     \
-    X(String, WatchFolderEncodepreset, {})        \
-    X(String, WatchFolderEncodepresetName, {})    \
-    X(Integer, WatchFolderEncodeLoadMethode, 0)   \
-    X(Boolean, ImportFromWatchFolder, false)      \
-    X(File, OutputPath, {})                       \
-    X(File, AddFilesFolder, {})                   \
-    X(File, AudioFilterFilesFolder, {})           \
-    X(std::vector<File>, FilesToImport, {})       \
-    X(String, DropExtensions, {})                 \
-    X(QStringList, UserPresetNames, {})           \
-    X(Integer, UserPresetFolderCount, 0)          \
-    X(Integer, SettingsWindowTop, 0)              \
-    X(Integer, SettingsWindowLeft, 0)             \
-    X(Integer, SettingsWindowSavedTop, 0)         \
-    X(Integer, SettingsWindowSavedLeft, 0)        \
-    X(Integer, AdvancedWindowTop, 50)             \
-    X(Integer, AdvancedWindowLeft, 0)             \
-    X(Integer, FiltersWindowTop, 50)              \
-    X(Integer, FiltersWindowLeft, 0)              \
-    X(Boolean, SavingSettings, false)             \
-    X(Boolean, SettingsWereReset, false)          \
-    X(Boolean, UnhandledExceptionOccurred, false) \
-    X(Boolean, LeftPaneBusy, false)               \
-    X(Integer, ProgressMaximum, 0)                \
-    X(Boolean, CommandLineEditCancelled, false)   \
-    X(Boolean, AltKeyAtStart, false)              \
-    X(String, AspectRatioText, {})                \
-    X(Boolean, WizardSubtitlesSoft, false)        \
-    X(Boolean, WizardSubtitlesHard, false)        \
-    X(Boolean, WizardAudioPassthru, false)        \
-    X(Boolean, WizardVideoPassthru, false)        \
-    X(Integer, WizardPassthruState, 0)            \
-    X(QStringList, SearchDataBase, {})            \
-    X(Integer, ExtractSubtitlesFormat, 0)         \
+#define KESTROVA_MODULE_STATE(X)                                                                                       \
+    X(BatchList, BatchItems, {})                                                                                       \
+    X(Integer, SelectedBatchIndex, -1)                                                                                 \
+    X(Integer, DragOverRow, 0)                                                                                         \
+    X(Integer, BatchRowHeight, 180)                                                                                    \
+    X(Boolean, LoadingSettings, false)                                                                                 \
+    X(Integer, SelectedAudioStreamIndex, 0)                                                                            \
+    X(Integer, CurrentFilterIndex, 0)                                                                                  \
+    X(Integer, SelectedSubtitleIndex, 0)                                                                               \
+    X(Integer, AdvancedSelectedGroup, 0)                                                                               \
+    X(File, CurrentFFmpegExecutable, {})                                                                               \
+    X(Boolean, FFmpegHasLibvidstab, false)                                                                             \
+    X(Boolean, FFmpegHasLibvorbis, false)                                                                              \
+    X(Boolean, FFmpegHasLibxvid, false)                                                                                \
+    X(Boolean, FFmpegHasLibxavs, false)                                                                                \
+    X(Boolean, FFmpegHasMcdeint, false)                                                                                \
+    X(String, CurrentEncodeContainer, {})                                                                              \
+    X(String, CurrentEncodePreset, {})                                                                                 \
+    X(String, CurrentEncodePresetName, {})                                                                             \
+    X(Integer, CurrentEncodeLoadMethode, 0)                                                                            \
+    X(String, WatchFolderEncodeContainer, {})                                                                          \
+    X(String, WatchFolderEncodepreset, {})                                                                             \
+    X(String, WatchFolderEncodepresetName, {})                                                                         \
+    X(Integer, WatchFolderEncodeLoadMethode, 0)                                                                        \
+    X(Boolean, ImportFromWatchFolder, false)                                                                           \
+    X(File, OutputPath, {})                                                                                            \
+    X(File, AddFilesFolder, {})                                                                                        \
+    X(File, AudioFilterFilesFolder, {})                                                                                \
+    X(std::vector<File>, FilesToImport, {})                                                                            \
+    X(String, DropExtensions, {})                                                                                      \
+    X(QStringList, UserPresetNames, {})                                                                                \
+    X(Integer, UserPresetFolderCount, 0)                                                                               \
+    X(Integer, SettingsWindowTop, 0)                                                                                   \
+    X(Integer, SettingsWindowLeft, 0)                                                                                  \
+    X(Integer, SettingsWindowSavedTop, 0)                                                                              \
+    X(Integer, SettingsWindowSavedLeft, 0)                                                                             \
+    X(Integer, AdvancedWindowTop, 50)                                                                                  \
+    X(Integer, AdvancedWindowLeft, 0)                                                                                  \
+    X(Integer, FiltersWindowTop, 50)                                                                                   \
+    X(Integer, FiltersWindowLeft, 0)                                                                                   \
+    X(Boolean, SavingSettings, false)                                                                                  \
+    X(Boolean, SettingsWereReset, false)                                                                               \
+    X(Boolean, UnhandledExceptionOccurred, false)                                                                      \
+    X(Boolean, LeftPaneBusy, false)                                                                                    \
+    X(Integer, ProgressMaximum, 0)                                                                                     \
+    X(Boolean, CommandLineEditCancelled, false)                                                                        \
+    X(Boolean, AltKeyAtStart, false)                                                                                   \
+    X(String, AspectRatioText, {})                                                                                     \
+    X(Boolean, WizardSubtitlesSoft, false)                                                                             \
+    X(Boolean, WizardSubtitlesHard, false)                                                                             \
+    X(Boolean, WizardAudioPassthru, false)                                                                             \
+    X(Boolean, WizardVideoPassthru, false)                                                                             \
+    X(Integer, WizardPassthruState, 0)                                                                                 \
+    X(QStringList, SearchDataBase, {})                                                                                 \
+    X(Integer, ExtractSubtitlesFormat, 0)                                                                              \
     X(BatchItemPtr, SettingsHolder, {})
 
 #define KESTROVA_STATE_DEFINE(Type, Name, First) Type Name = First;
-#define KESTROVA_STATE_RESET(Type, Name, First) { Type fresh = First; Name = std::move(fresh); }
+#define KESTROVA_STATE_RESET(Type, Name, First)                                                                        \
+    {                                                                                                                  \
+        Type fresh = First;                                                                                            \
+        Name = std::move(fresh);                                                                                       \
+    }
 
 KESTROVA_MODULE_STATE(KESTROVA_STATE_DEFINE)
 

@@ -15,9 +15,9 @@ namespace kestrova {
 
 // Batch list and selection
 extern BatchList BatchItems;
-extern Integer SelectedBatchIndex;      // -1 when none is selected
+extern Integer SelectedBatchIndex; // -1 when none is selected
 extern Integer DragOverRow;
-extern Integer BatchRowHeight;          // 180 large rows, 68 compact rows
+extern Integer BatchRowHeight; // 180 large rows, 68 compact rows
 
 // Editing state and the loading flag
 extern Boolean LoadingSettings;

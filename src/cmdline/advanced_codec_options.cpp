@@ -27,7 +27,8 @@ void appendNumber(QString& piece, const char* option, qint64 value)
 
 QString GifPaletteGraphOption()
 {
-    return QLatin1String(" -filter_complex ") + platform::quoteArg(QLatin1String("[0:v] ") + QLatin1String(GifPaletteFilters));
+    return QLatin1String(" -filter_complex ")
+        + platform::quoteArg(QLatin1String("[0:v] ") + QLatin1String(GifPaletteFilters));
 }
 
 void AppendHardwareEncoderOptions(AdvancedContext& c)
@@ -43,7 +44,11 @@ void AppendHardwareEncoderOptions(AdvancedContext& c)
         if (h265 && profile >= 1 && profile < 5)
             appendNumber(p, " -profile ", profile);
         if (h264)
-            append(p, profile == 5 ? " -profile 66" : profile == 6 ? " -profile 77" : profile == 7 ? " -profile 100" : nullptr);
+            append(p,
+                   profile == 5       ? " -profile 66"
+                       : profile == 6 ? " -profile 77"
+                       : profile == 7 ? " -profile 100"
+                                      : nullptr);
         if (a.EncodeOption_HWAsyncDepth != 3)
             appendNumber(p, " -async_depth ", bounded(a.EncodeOption_HWAsyncDepth) + 1);
     }
@@ -64,9 +69,10 @@ void AppendHardwareEncoderOptions(AdvancedContext& c)
         if (h265)
             append(p, rowFromZero(a.EncodeOption_HWAMFTier, {" -profile_tier main", " -profile_tier high"}));
         if (h264)
-            append(p, rowFromZero(a.EncodeOption_HWAMFTier, {" -profile main", " -profile high",
-                                                             " -profile constrained_baseline",
-                                                             " -profile constrained_high"}));
+            append(p,
+                   rowFromZero(a.EncodeOption_HWAMFTier,
+                               {" -profile main", " -profile high", " -profile constrained_baseline",
+                                " -profile constrained_high"}));
         if (a.EncodeOption_HWAMFUsage >= 1)
             appendNumber(p, " -usage ", a.EncodeOption_HWAMFUsage);
     }
@@ -77,26 +83,31 @@ void AppendProfessionalCodecOptions(AdvancedContext& c)
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
     if (codecIs(c, "Prores")) {
-        append(p, row(a.EncodeOption_ProresProfile,
-                      {" -profile:v 0", " -profile:v 1", " -profile:v 2", " -profile:v 3", " -profile:v 4"}));
-        append(p, row(a.EncodeOption_ProresQuantizer, {" -quant_mat proxy", " -quant_mat lt", " -quant_mat standard",
-                                                        " -quant_mat hq", " -quant_mat default"}));
+        append(p,
+               row(a.EncodeOption_ProresProfile,
+                   {" -profile:v 0", " -profile:v 1", " -profile:v 2", " -profile:v 3", " -profile:v 4"}));
+        append(p,
+               row(a.EncodeOption_ProresQuantizer,
+                   {" -quant_mat proxy", " -quant_mat lt", " -quant_mat standard", " -quant_mat hq",
+                    " -quant_mat default"}));
         if (a.EncodeOption_ProresSlice >= 1)
             appendNumber(p, " -mbs_per_slice ", a.EncodeOption_ProresSlice);
-        append(p, row(a.EncodeOption_ProresBitsMacro,
-                      {" -bits_per_mb 1", " -bits_per_mb 2", " -bits_per_mb 4", " -bits_per_mb 8", " -bits_per_mb 16",
-                       " -bits_per_mb 32", " -bits_per_mb 64", " -bits_per_mb 128", " -bits_per_mb 256",
-                       " -bits_per_mb 512", " -bits_per_mb 1028", " -bits_per_mb 2056", " -bits_per_mb 4112",
-                       " -bits_per_mb 8192"}));
+        append(
+            p,
+            row(a.EncodeOption_ProresBitsMacro,
+                {" -bits_per_mb 1", " -bits_per_mb 2", " -bits_per_mb 4", " -bits_per_mb 8", " -bits_per_mb 16",
+                 " -bits_per_mb 32", " -bits_per_mb 64", " -bits_per_mb 128", " -bits_per_mb 256", " -bits_per_mb 512",
+                 " -bits_per_mb 1028", " -bits_per_mb 2056", " -bits_per_mb 4112", " -bits_per_mb 8192"}));
         // The vendor is typed by the user: one value, whatever it holds.
         if (a.EncodeOption_ProresVendor.size() >= 2)
             p += QLatin1String(" -vendor ") + argText(a.EncodeOption_ProresVendor);
         append(p, row(a.EncodeOption_ProressAlphaBits, {" -alpha_bits 4", " -alpha_bits 8", " -alpha_bits 16"}));
     }
     if (codecIs(c, "DNxHR"))
-        append(p, rowFromZero(a.EncodeOption_DNXHRProfile, {" -profile:v dnxhr_lb", " -profile:v dnxhr_sq",
-                                                            " -profile:v dnxhr_hq", " -profile:v dnxhr_hqx",
-                                                            " -profile:v dnxhr_444"}));
+        append(p,
+               rowFromZero(a.EncodeOption_DNXHRProfile,
+                           {" -profile:v dnxhr_lb", " -profile:v dnxhr_sq", " -profile:v dnxhr_hq",
+                            " -profile:v dnxhr_hqx", " -profile:v dnxhr_444"}));
     if (codecIs(c, "HAP")) {
         append(p, rowFromZero(a.EncodeOption_HAPQuality, {" -format hap", " -format hap_alpha", " -format hap_q"}));
         if (a.EncodeOption_HAPChunks >= 2)
@@ -105,9 +116,10 @@ void AppendProfessionalCodecOptions(AdvancedContext& c)
             p += QLatin1String(" -compressor none");
     }
     if (codecIs(c, "CINEFORM HD"))
-        append(p, rowFromZero(a.EncodeOption_CineformQuality,
-                              {" -quality low", " -quality medium", " -quality high", " -quality film1",
-                               " -quality film2", " -quality film3", " -quality film3+"}));
+        append(p,
+               rowFromZero(a.EncodeOption_CineformQuality,
+                           {" -quality low", " -quality medium", " -quality high", " -quality film1", " -quality film2",
+                            " -quality film3", " -quality film3+"}));
 }
 
 void AppendGifOptions(AdvancedContext& c)
@@ -219,10 +231,11 @@ void AppendAv1Options(AdvancedContext& c)
         append(p, rowFromZero(a.EncodeOption_AV1Usage, {" -usage 0", " -usage 1"}));
         if (a.EncodeOptionAV1DenoiseLevel <= 99)
             p += QLatin1String(" -denoise-noise-level -") + numText(double(a.EncodeOptionAV1DenoiseLevel) / 100.0);
-        append(p, rowFromZero(a.EncodeOptionAV1DenoiseBlockSize,
-                              {" -denoise-block-size 0", " -denoise-block-size 2", " -denoise-block-size 4",
-                               " -denoise-block-size 8", " -denoise-block-size 16", " -denoise-block-size 32",
-                               " -denoise-block-size 64", " -denoise-block-size 128"}));
+        append(p,
+               rowFromZero(a.EncodeOptionAV1DenoiseBlockSize,
+                           {" -denoise-block-size 0", " -denoise-block-size 2", " -denoise-block-size 4",
+                            " -denoise-block-size 8", " -denoise-block-size 16", " -denoise-block-size 32",
+                            " -denoise-block-size 64", " -denoise-block-size 128"}));
         if (a.EncodeOptionAV1Datarateundershoot >= 1)
             appendNumber(p, " -undershoot-pct ", a.EncodeOptionAV1Datarateundershoot);
         if (a.EncodeOptionAV1Datarateovershoot >= 1)

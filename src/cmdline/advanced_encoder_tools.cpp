@@ -52,24 +52,27 @@ void AppendCoderMotionAndComparison(AdvancedContext& c)
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
     if (!codecIs(c, "H265") && !hardwareEncoder(a)) {
-        append(p, row(a.EncodeOption_CoderType,
-                      {" -coder 0", " -coder vlc", " -coder ac", " -coder raw", " -coder rle", " -coder deflate"}));
+        append(p,
+               row(a.EncodeOption_CoderType,
+                   {" -coder 0", " -coder vlc", " -coder ac", " -coder raw", " -coder rle", " -coder deflate"}));
         // ffmpeg 5.1's DNxHD encoder crashes with trellis quantisation on.
-        const bool dnx = contains(c.video.codec, QStringLiteral("DNxHD")) || contains(c.video.codec, QStringLiteral("DNxHR"));
+        const bool dnx =
+            contains(c.video.codec, QStringLiteral("DNxHD")) || contains(c.video.codec, QStringLiteral("DNxHR"));
         if (!codecIs(c, "VP8") && !codecIs(c, "VP9") && !dnx)
             append(p, rowFromZero(a.EncodeOption_Trellis, {" -trellis 0", " -trellis 1", " -trellis 2"}));
         const GeneralObject& general = requireObject(c.item.general(), "no general record");
         if (!general.EncodeOption_TargetType.contains(QLatin1Char('-')))
-            append(p, row(a.EncodeOption_MotionEstimation,
-                          {" -me_method full", " -me_method esa", " -me_method tesa", " -me_method dia",
-                           " -me_method phods", " -me_method x1", " -me_method hex", " -me_method umh",
-                           " -me_method iter", " -me_method zero"}));
+            append(
+                p,
+                row(a.EncodeOption_MotionEstimation,
+                    {" -me_method full", " -me_method esa", " -me_method tesa", " -me_method dia", " -me_method phods",
+                     " -me_method x1", " -me_method hex", " -me_method umh", " -me_method iter", " -me_method zero"}));
     }
-    static const char* const functions[] = {"sse", "satd", "dct", "psnr", "bit", "rd",
+    static const char* const functions[] = {"sse",  "satd", "dct",  "psnr",   "bit", "rd",
                                             "vsad", "vsse", "nsse", "chroma", "zero"};
     const std::pair<const char*, qint64> options[] = {
-        {" -cmp ", a.EncodeOption_CMP},     {" -subcmp ", a.EncodeOption_SubCMP},
-        {" -precmp ", a.EncodeOption_PreCMP}, {" -mbcmp ", a.EncodeOption_MBcmp},
+        {" -cmp ", a.EncodeOption_CMP},           {" -subcmp ", a.EncodeOption_SubCMP},
+        {" -precmp ", a.EncodeOption_PreCMP},     {" -mbcmp ", a.EncodeOption_MBcmp},
         {" -ildctcmp ", a.EncodeOption_ILDCTcmp},
     };
     for (const auto& [option, value] : options)
@@ -81,26 +84,29 @@ void AppendColourTags(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
-    append(p, row(a.EncodeOption_ColorPrimaries,
-                  {" -color_primaries bt709", " -color_primaries bt470m", " -color_primaries bt470bg",
-                   " -color_primaries smpte170m", " -color_primaries smpte240m", " -color_primaries film",
-                   " -color_primaries bt2020", " -color_primaries smpte428_1", " -color_primaries smpte431",
-                   " -color_primaries smpte432", " -color_primaries jedec-p22", " -color_primaries ebu3213"}));
+    append(p,
+           row(a.EncodeOption_ColorPrimaries,
+               {" -color_primaries bt709", " -color_primaries bt470m", " -color_primaries bt470bg",
+                " -color_primaries smpte170m", " -color_primaries smpte240m", " -color_primaries film",
+                " -color_primaries bt2020", " -color_primaries smpte428_1", " -color_primaries smpte431",
+                " -color_primaries smpte432", " -color_primaries jedec-p22", " -color_primaries ebu3213"}));
     // The HDR preset keeps the transfer of an HLG source as it is.
     const bool keepHlg = contains(c.item.EncodePresetName, QStringLiteral("H265 Main Profile 10bit HDR"))
         && contains(c.item.VideoTransferCharacteristics, QStringLiteral("HLG"));
     if (!keepHlg)
-        append(p, row(a.EncodeOption_ColorTransfert,
-                      {" -color_trc bt709", " -color_trc bt1361", " -color_trc bt2020_10bit", " -color_trc bt2020_12bit",
-                       " -color_trc gamma22", " -color_trc gamma28", " -color_trc smpte170m", " -color_trc smpte240m",
-                       " -color_trc linear", " -color_trc log", " -color_trc log_sqrt", " -color_trc iec61966_2_4",
-                       " -color_trc iec61966_2_1", " -color_trc smpte2084", " -color_trc smpte428_1",
-                       " -color_trc arib-std-b67"}));
+        append(p,
+               row(a.EncodeOption_ColorTransfert,
+                   {" -color_trc bt709", " -color_trc bt1361", " -color_trc bt2020_10bit", " -color_trc bt2020_12bit",
+                    " -color_trc gamma22", " -color_trc gamma28", " -color_trc smpte170m", " -color_trc smpte240m",
+                    " -color_trc linear", " -color_trc log", " -color_trc log_sqrt", " -color_trc iec61966_2_4",
+                    " -color_trc iec61966_2_1", " -color_trc smpte2084", " -color_trc smpte428_1",
+                    " -color_trc arib-std-b67"}));
     // The rows of the matrix list, each as the matrix it names.
-    append(p, row(a.EncodeOption_ColorSpace,
-                  {" -colorspace rgb", " -colorspace bt709", " -colorspace bt470bg", " -colorspace bt2020_ncl",
-                   " -colorspace bt2020_cl", " -colorspace smpte170m", " -colorspace smpte240m",
-                   " -colorspace smpte2085", " -colorspace ycocg", " -colorspace fcc"}));
+    append(p,
+           row(a.EncodeOption_ColorSpace,
+               {" -colorspace rgb", " -colorspace bt709", " -colorspace bt470bg", " -colorspace bt2020_ncl",
+                " -colorspace bt2020_cl", " -colorspace smpte170m", " -colorspace smpte240m", " -colorspace smpte2085",
+                " -colorspace ycocg", " -colorspace fcc"}));
     append(p, row(a.EncodeOption_ColorRange, {" -color_range mpeg", " -color_range jpeg"}));
 }
 
@@ -149,7 +155,8 @@ void AppendCodecFlagLists(AdvancedContext& c)
         return;
     const AdvancedObject& a = c.advanced;
     QString& p = c.piece;
-    const bool dnx = contains(c.video.codec, QStringLiteral("DNxHD")) || contains(c.video.codec, QStringLiteral("DNxHR"));
+    const bool dnx =
+        contains(c.video.codec, QStringLiteral("DNxHD")) || contains(c.video.codec, QStringLiteral("DNxHR"));
 
     // Every switch asks for its feature, so each is written with "+". The
     // switches that ffmpeg 5.1 keeps elsewhere are written there: unlimited
@@ -206,13 +213,13 @@ void AppendCodecFlagLists(AdvancedContext& c)
 void AppendScalerFlags(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
-    append(c.piece, rowFromZero(a.EncodeOption_Scaler,
-                                {" -sws_flags fast_bilinear", " -sws_flags bilinear", " -sws_flags bicubic",
-                                 " -sws_flags experimental", " -sws_flags neighbor", " -sws_flags area",
-                                 " -sws_flags bicublin", " -sws_flags gauss", " -sws_flags sinc",
-                                 " -sws_flags lanczos", " -sws_flags spline", " -sws_flags accurate_rnd",
-                                 " -sws_flags error_diffusion", " -sws_flags full_chroma_int",
-                                 " -sws_flags full_chroma_inp", " -sws_flags bitexact"}));
+    append(c.piece,
+           rowFromZero(a.EncodeOption_Scaler,
+                       {" -sws_flags fast_bilinear", " -sws_flags bilinear", " -sws_flags bicubic",
+                        " -sws_flags experimental", " -sws_flags neighbor", " -sws_flags area", " -sws_flags bicublin",
+                        " -sws_flags gauss", " -sws_flags sinc", " -sws_flags lanczos", " -sws_flags spline",
+                        " -sws_flags accurate_rnd", " -sws_flags error_diffusion", " -sws_flags full_chroma_int",
+                        " -sws_flags full_chroma_inp", " -sws_flags bitexact"}));
     append(c.piece, row(a.EncodeOption_ScalerDither, {" -sws_dither bayer", " -sws_dither ed"}));
 }
 

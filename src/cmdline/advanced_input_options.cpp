@@ -48,22 +48,28 @@ void AppendDecoderOptions(AdvancedContext& c)
         in += QLatin1String(" -r ") + rate;
     // ffmpeg names the error recognition levels as flags of -err_detect;
     // its most aggressive level is "aggressive".
-    append(in, row(a.EncodeOption_DecodeErrorDetectionAgressivity,
-                   {" -err_detect careful", " -err_detect compliant", " -err_detect aggressive",
-                    " -err_detect aggressive"}));
+    append(
+        in,
+        row(a.EncodeOption_DecodeErrorDetectionAgressivity,
+            {" -err_detect careful", " -err_detect compliant", " -err_detect aggressive", " -err_detect aggressive"}));
     append(in, row(a.EncodeOption_DecodeErrorConcealment, {" -ec guess_mvs", " -ec deblock"}));
-    append(in, row(a.EncodeOption_DecodeSkipLoopFilter,
-                   {" -skip_loop_filter none", " -skip_loop_filter noref", " -skip_loop_filter bidir",
-                    " -skip_loop_filter nokey", " -skip_loop_filter all"}));
-    append(in, row(a.EncodeOption_DecodeIDCTFilter, {" -skip_idct none", " -skip_idct noref", " -skip_idct bidir",
-                                                     " -skip_idct nokey", " -skip_idct all"}));
-    append(in, row(a.EncodeOption_DecodeFrameFilter, {" -skip_frame none", " -skip_frame noref", " -skip_frame bidir",
-                                                      " -skip_frame nokey", " -skip_frame all"}));
+    append(in,
+           row(a.EncodeOption_DecodeSkipLoopFilter,
+               {" -skip_loop_filter none", " -skip_loop_filter noref", " -skip_loop_filter bidir",
+                " -skip_loop_filter nokey", " -skip_loop_filter all"}));
+    append(in,
+           row(a.EncodeOption_DecodeIDCTFilter,
+               {" -skip_idct none", " -skip_idct noref", " -skip_idct bidir", " -skip_idct nokey", " -skip_idct all"}));
+    append(in,
+           row(a.EncodeOption_DecodeFrameFilter,
+               {" -skip_frame none", " -skip_frame noref", " -skip_frame bidir", " -skip_frame nokey",
+                " -skip_frame all"}));
     // The decoder is asked for the default layout of that many channels.
-    append(in, row(a.EncodeOption_DecodeRequestAudioChannels,
-                   {" -request_channel_layout 1c", " -request_channel_layout 2c", " -request_channel_layout 2c",
-                    " -request_channel_layout 2c", " -request_channel_layout 4c", " -request_channel_layout 5c",
-                    " -request_channel_layout 6c", " -request_channel_layout 7c", " -request_channel_layout 8c"}));
+    append(in,
+           row(a.EncodeOption_DecodeRequestAudioChannels,
+               {" -request_channel_layout 1c", " -request_channel_layout 2c", " -request_channel_layout 2c",
+                " -request_channel_layout 2c", " -request_channel_layout 4c", " -request_channel_layout 5c",
+                " -request_channel_layout 6c", " -request_channel_layout 7c", " -request_channel_layout 8c"}));
     if (quickTimeFamilySource(c.item)) {
         if (a.EncodeOption_DecodeExternalTracks)
             in += QLatin1String(" -enable_drefs 1");
@@ -72,8 +78,8 @@ void AppendDecoderOptions(AdvancedContext& c)
     }
     if (!a.EncodeOption_InputTSScale.isEmpty())
         in += QLatin1String("  -itsscale ")
-              + argText(optionform::checked(a.EncodeOption_InputTSScale, optionform::Form::Number, "-itsscale",
-                                            "Input TS Scale"));
+            + argText(optionform::checked(a.EncodeOption_InputTSScale, optionform::Form::Number, "-itsscale",
+                                          "Input TS Scale"));
 }
 
 void AppendBitstreamFilters(AdvancedContext& c)

@@ -96,8 +96,8 @@ void AppendSwitchesAndTimestamps(AdvancedContext& c)
             + platform::quoteArg(a.EncodeOption_TimeCodeStart);
     if (!a.EncodeOption_VideoTrackTimescale.isEmpty())
         p += QLatin1String("  -video_track_timescale ")
-             + argText(optionform::checked(a.EncodeOption_VideoTrackTimescale, optionform::Form::WholeNumber,
-                                           "-video_track_timescale", "Video Track Timescale"));
+            + argText(optionform::checked(a.EncodeOption_VideoTrackTimescale, optionform::Form::WholeNumber,
+                                          "-video_track_timescale", "Video Track Timescale"));
 }
 
 void AppendSegmenting(AdvancedContext& c)

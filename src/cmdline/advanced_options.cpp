@@ -95,7 +95,8 @@ void AppendX264Options(AdvancedContext& c)
         p += tableText(a.EncodeOption_264WeightedP, {" -weightp 0", " -weightp 1", " -weightp 2"});
         // An empty partition text writes nothing: the option would take the
         // next option as its value.
-        if (!a.EncodeOption_264Partitions.isEmpty() && !sameText(a.EncodeOption_264Partitions, QStringLiteral("Default"))
+        if (!a.EncodeOption_264Partitions.isEmpty()
+            && !sameText(a.EncodeOption_264Partitions, QStringLiteral("Default"))
             && isNameToken(a.EncodeOption_264Partitions))
             p += QLatin1String(" -partitions ") + a.EncodeOption_264Partitions.toLower();
         p += tableText(a.EncodeOption_264AQMode, {" -aq-mode 1", " -aq-mode 2", " -aq-mode 3"});
@@ -163,16 +164,16 @@ void AppendX265Options(AdvancedContext& c)
     if (prefs().PrefCoreSelecting >= 2)
         c.x265Params << QStringLiteral("pools=none");
     c.piece += tableText(a.EncodeOption_265Profile,
-                         {" -profile main", " -profile main-intra", " -profile mainstillpicture",
-                          " -profile main444-8", " -profile main444-intra", " -profile main444-stillpicture",
-                          " -profile main10", " -profile main10-intra", " -profile main422-10",
-                          " -profile main422-10-intra", " -profile main444-10", " -profile main444-10-intra",
-                          " -profile main12", " -profile main12-intra", " -profile main422-12",
-                          " -profile main422-12-intra", " -profile main444-12", " -profile main444-12-intra"});
-    c.piece += tableText(a.EncodeOption_265Preset,
-                         {" -preset ultrafast", " -preset superfast", " -preset veryfast", " -preset faster",
-                          " -preset fast", " -preset medium", " -preset slow", " -preset slower",
-                          " -preset veryslow", " -preset placebo"});
+                         {" -profile main", " -profile main-intra", " -profile mainstillpicture", " -profile main444-8",
+                          " -profile main444-intra", " -profile main444-stillpicture", " -profile main10",
+                          " -profile main10-intra", " -profile main422-10", " -profile main422-10-intra",
+                          " -profile main444-10", " -profile main444-10-intra", " -profile main12",
+                          " -profile main12-intra", " -profile main422-12", " -profile main422-12-intra",
+                          " -profile main444-12", " -profile main444-12-intra"});
+    c.piece +=
+        tableText(a.EncodeOption_265Preset,
+                  {" -preset ultrafast", " -preset superfast", " -preset veryfast", " -preset faster", " -preset fast",
+                   " -preset medium", " -preset slow", " -preset slower", " -preset veryslow", " -preset placebo"});
     c.piece += tableText(a.EncodeOption_265Tune,
                          {" -tune psnr", " -tune ssim", " -tune grain", " -tune fastdecode", " -tune zerolatency"});
     const QString level = tableText(a.EncodeOption_265Level,
@@ -188,16 +189,16 @@ void AppendX265Options(AdvancedContext& c)
     // H.265's transfer characteristics table, whose first rows are in
     // another order ("Auto" has no code and writes none).
     const QString atcsei = tableText(a.EncodeOption_265atcsei,
-                                     {"atc-sei=2", "", "atc-sei=1", "atc-sei=6", "atc-sei=4", "atc-sei=5",
-                                      "atc-sei=7", "atc-sei=8", "atc-sei=9", "atc-sei=10", "atc-sei=11", "atc-sei=12",
-                                      "atc-sei=13", "atc-sei=14", "atc-sei=15", "atc-sei=16", "atc-sei=17",
-                                      "atc-sei=18"});
+                                     {"atc-sei=2", "", "atc-sei=1", "atc-sei=6", "atc-sei=4", "atc-sei=5", "atc-sei=7",
+                                      "atc-sei=8", "atc-sei=9", "atc-sei=10", "atc-sei=11", "atc-sei=12", "atc-sei=13",
+                                      "atc-sei=14", "atc-sei=15", "atc-sei=16", "atc-sei=17", "atc-sei=18"});
     if (!atcsei.isEmpty())
         c.x265Params << atcsei;
     // The file path is one value of the parameter list: escaped so that its
     // colons and quotes cannot start another parameter.
     if (a.EncodeOption_265ToneMappingFile)
-        c.x265Params << QStringLiteral("dhdr10-info=") + escapeOptionValue(a.EncodeOption_265ToneMappingFile->nativePath());
+        c.x265Params << QStringLiteral("dhdr10-info=")
+                + escapeOptionValue(a.EncodeOption_265ToneMappingFile->nativePath());
 
     AppendX265BlockEntries(c);
     AppendX265ReferenceEntries(c);
@@ -218,8 +219,8 @@ void AppendQuantiserLimits(AdvancedContext& c)
     if (!sameText(codec, QStringLiteral("DNxHD")) && !sameText(codec, QStringLiteral("DNxHR"))
         && !sameText(codec, QStringLiteral("FFV1")) && !vob) {
         const QuantiserLimits limits = WrittenQuantiserLimits(a, advanced::encoderRanges(c));
-        c.piece += QLatin1String(" -qmin ") + intText(limits.minimum) + QLatin1String(" -qmax ")
-            + intText(limits.maximum);
+        c.piece +=
+            QLatin1String(" -qmin ") + intText(limits.minimum) + QLatin1String(" -qmax ") + intText(limits.maximum);
         if (VideoQualityMode) {
             if (a.EncodeOption_QDiff != 3.0)
                 c.piece += QLatin1String(" -qdiff ") + numText(a.EncodeOption_QDiff);

@@ -25,23 +25,23 @@ struct AdvancedContext {
     qint64 index;
     const batchObject& item;
     const AdvancedObject& advanced;
-    const VideoObject& video;   // the first video record
-    QString piece;              // the advanced piece
-    QStringList x265Params;     // entries "name=value", joined by ":" when written
+    const VideoObject& video; // the first video record
+    QString piece;            // the advanced piece
+    QStringList x265Params;   // entries "name=value", joined by ":" when written
 };
 
 // The groups, in the order BuildAdvancedOptions runs them.
-void AppendDecoderOptions(AdvancedContext& c);          // to InputOptionsPiece
+void AppendDecoderOptions(AdvancedContext& c); // to InputOptionsPiece
 void AppendBitstreamFilters(AdvancedContext& c);
-void AppendDemuxerFlags(AdvancedContext& c);            // to InputOptionsPiece
+void AppendDemuxerFlags(AdvancedContext& c); // to InputOptionsPiece
 void AppendHardwareEncoderOptions(AdvancedContext& c);
 void AppendProfessionalCodecOptions(AdvancedContext& c); // ProRes, DNxHR, HAP, CineForm
 void AppendX264Options(AdvancedContext& c);
 void AppendX265Options(AdvancedContext& c);
-void AppendX265BlockEntries(AdvancedContext& c);        // block size, motion search, quantiser
-void AppendX265ReferenceEntries(AdvancedContext& c);    // references, frame types, mode decision
-void AppendX265LastEntries(AdvancedContext& c);         // loop filter, keyframe interval
-void AppendX265HdrEntries(AdvancedContext& c);          // HDR, mastering display, light level
+void AppendX265BlockEntries(AdvancedContext& c);     // block size, motion search, quantiser
+void AppendX265ReferenceEntries(AdvancedContext& c); // references, frame types, mode decision
+void AppendX265LastEntries(AdvancedContext& c);      // loop filter, keyframe interval
+void AppendX265HdrEntries(AdvancedContext& c);       // HDR, mastering display, light level
 void AppendFieldOrderAndDct(AdvancedContext& c);
 void AppendCoderMotionAndComparison(AdvancedContext& c);
 void AppendColourTags(AdvancedContext& c);
@@ -53,7 +53,7 @@ void AppendCodecFlagLists(AdvancedContext& c);
 void AppendScalerFlags(AdvancedContext& c);
 void AppendPredictionAndDecision(AdvancedContext& c);
 void AppendSceneChangeAndGop(AdvancedContext& c);
-void AppendQuantiserLimits(AdvancedContext& c);         // ends with the passthru reset
+void AppendQuantiserLimits(AdvancedContext& c); // ends with the passthru reset
 void AppendMpegTsMuxerOptions(AdvancedContext& c);
 void AppendSwitchesAndTimestamps(AdvancedContext& c);
 void AppendSegmenting(AdvancedContext& c);

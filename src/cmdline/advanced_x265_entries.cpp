@@ -166,7 +166,8 @@ void AppendX265LastEntries(AdvancedContext& c)
         const double output = number(c.video.fps);
         const double rate = wholeRate(output != 0 ? output : number(c.item.VideoFPS));
         const qint64 interval = autoGopLength(rate, a.EncodeOption_AutoGOPMultiplier);
-        const QString minimum = a.EncodeOption_KeyintMin != 0 ? intText(a.EncodeOption_KeyintMin) : intText(qint64(rate));
+        const QString minimum =
+            a.EncodeOption_KeyintMin != 0 ? intText(a.EncodeOption_KeyintMin) : intText(qint64(rate));
         e.add(QLatin1String("min-keyint=") + minimum + QLatin1String(":keyint=") + intText(interval));
     } else {
         if (a.EncodeOption_KeyintMin >= 1)

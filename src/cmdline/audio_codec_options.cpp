@@ -22,12 +22,26 @@ namespace {
 QString separateExtension(const QString& name)
 {
     static const std::pair<const char*, const char*> table[] = {
-        {"ac3", ".ac3"}, {"eac3", ".ac3"}, {"dts", ".wav"}, {"dca", ".wav"}, {"aac", ".m4a"},
-        {"flac", ".flac"}, {"alac", ".m4a"}, {"pcm_s16le", ".wav"}, {"pcm_s24le", ".wav"},
-        {"pcm_s32le", ".wav"}, {"libmp3lame", ".mp3"}, {"mp3", ".mp3"}, {"vorbis", ".ogg"},
-        {"libvorbis", ".ogg"}, {"ogg", ".ogg"}, {"opus", ".opus"}, {"libopus", ".opus"},
+        {"ac3", ".ac3"},
+        {"eac3", ".ac3"},
+        {"dts", ".wav"},
+        {"dca", ".wav"},
+        {"aac", ".m4a"},
+        {"flac", ".flac"},
+        {"alac", ".m4a"},
+        {"pcm_s16le", ".wav"},
+        {"pcm_s24le", ".wav"},
+        {"pcm_s32le", ".wav"},
+        {"libmp3lame", ".mp3"},
+        {"mp3", ".mp3"},
+        {"vorbis", ".ogg"},
+        {"libvorbis", ".ogg"},
+        {"ogg", ".ogg"},
+        {"opus", ".opus"},
+        {"libopus", ".opus"},
         // ffmpeg keeps SMPTE 302M only in a transport stream.
-        {"SMPTE 302M", ".ts"}, {"s302m", ".ts"},
+        {"SMPTE 302M", ".ts"},
+        {"s302m", ".ts"},
     };
     for (const auto& [codec, ext] : table)
         if (sameText(name, QLatin1String(codec)))
@@ -38,9 +52,9 @@ QString separateExtension(const QString& name)
 QString passthruExtension(const QString& sourceCodec)
 {
     static const std::pair<const char*, const char*> table[] = {
-        {"ac3", ".ac3"}, {"eac3", ".ac3"}, {"dts", ".wav"}, {"AAC", ".m4a"}, {"mp3", ".mp3"},
-        {"vorbis", ".ogg"}, {"pcm_s16le", ".wav"}, {"pcm_s24le", ".wav"}, {"pcm_s32le", ".wav"},
-        {"flac", ".flac"}, {"alac", ".alac"},
+        {"ac3", ".ac3"},       {"eac3", ".ac3"},   {"dts", ".wav"},       {"AAC", ".m4a"},
+        {"mp3", ".mp3"},       {"vorbis", ".ogg"}, {"pcm_s16le", ".wav"}, {"pcm_s24le", ".wav"},
+        {"pcm_s32le", ".wav"}, {"flac", ".flac"},  {"alac", ".alac"},
     };
     QString ext;
     for (const auto& [codec, e] : table)
@@ -79,8 +93,8 @@ public:
             AudioObject& record = requireObject(records[i], "null audio record");
             m_status += QLatin1String("Audio : ") + record.codec;
             QString piece;
-            AudioRecordContext context{m_item, record, qint64(i), QString(), records.size() == 1,
-                                       mainIndex, defaultIndex, piece, m_status, m_needsStrict};
+            AudioRecordContext context{m_item,    record,       qint64(i), QString(), records.size() == 1,
+                                       mainIndex, defaultIndex, piece,     m_status,  m_needsStrict};
             bool fromTable = true;
             context.encoderName = chooseEncoder(context, &fromTable);
             const bool copy = sameText(context.encoderName, QStringLiteral("copy"));
@@ -109,8 +123,12 @@ public:
         if (m_needsStrict)
             result += QLatin1String(" -strict -2");
         switch (m_item.EncodeAudioSyncType) {
-        case 1: result += QLatin1String(" -async 1"); break;
-        case 2: result += QLatin1String(" -async 0"); break;
+        case 1:
+            result += QLatin1String(" -async 1");
+            break;
+        case 2:
+            result += QLatin1String(" -async 0");
+            break;
         case 3: {
             const AudioObject& first = requireObject(records.front(), "null audio record");
             const QString rate = number(first.sampelrate) != 0 ? first.sampelrate : m_item.AudioSampleRate;
@@ -119,7 +137,8 @@ public:
                 result += QLatin1String(" -async ") + numText(value);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         if (m_item.EncodeAudioNormalisation)
             result += QLatin1Char(' ') + QString::fromUtf16(engine::MarkerDetectedAudioNormalisation);
@@ -146,10 +165,18 @@ private:
             case 1:
                 name = a.EncodeOption_AudioAACCutoff ? QStringLiteral("aac -cutoff 15000") : QStringLiteral("aac");
                 break;
-            case 2: name = QStringLiteral("libfaac"); break;
-            case 3: name = QStringLiteral("libvo_aacenc"); break;
-            case 4: name = QStringLiteral("libfdk_aac"); break;
-            default: *fromTable = false; break;
+            case 2:
+                name = QStringLiteral("libfaac");
+                break;
+            case 3:
+                name = QStringLiteral("libvo_aacenc");
+                break;
+            case 4:
+                name = QStringLiteral("libfdk_aac");
+                break;
+            default:
+                *fromTable = false;
+                break;
             }
             // The coder is the built-in encoder's own option; this ffmpeg
             // has no FAAC-like coder any more, and takes ANMR only in its
@@ -163,8 +190,11 @@ private:
                     name += QLatin1String(" -aac_coder anmr");
                     m_needsStrict = true;
                     break;
-                case 3: name += QLatin1String(" -aac_coder fast"); break;
-                default: break;
+                case 3:
+                    name += QLatin1String(" -aac_coder fast");
+                    break;
+                default:
+                    break;
                 }
             }
             if (!contains(m_item.EncodeFileExtension, QStringLiteral(".mp4")))
@@ -209,8 +239,11 @@ private:
             case 1:
                 m_needsStrict = true;
                 return QStringLiteral("vorbis -strict -2");
-            case 2: return QStringLiteral("libvorbis");
-            default: *fromTable = false; return codec;
+            case 2:
+                return QStringLiteral("libvorbis");
+            default:
+                *fromTable = false;
+                return codec;
             }
         }
         if (sameText(codec, QStringLiteral("ALAC")))
@@ -289,8 +322,8 @@ private:
                         bitrate = QStringLiteral("128");
                 }
             }
-            const bool noBitrate = sameText(r.codec, QStringLiteral("FLAC")) || sameText(r.codec, QStringLiteral("ALAC"))
-                || contains(r.codec, QStringLiteral("PCM"));
+            const bool noBitrate = sameText(r.codec, QStringLiteral("FLAC"))
+                || sameText(r.codec, QStringLiteral("ALAC")) || contains(r.codec, QStringLiteral("PCM"));
             if (!noBitrate) {
                 if (bitrate != QLatin1String("0")) {
                     if (bitrate.isEmpty())
@@ -328,9 +361,15 @@ private:
         checkRow(c, AudioList::Channels, r.channels);
         if (!sameText(r.channels, QStringLiteral("Original"))) {
             static const std::pair<const char*, const char*> layouts[] = {
-                {"mono", "1"}, {"Stereo", "2"}, {"Dolby Surround", "2 -matrix_encoding dolby"},
-                {"Dolby Pro Logic II", "2 -matrix_encoding dplii"}, {"4.0", "4"}, {"5.0", "5"},
-                {"5.1", "6"}, {"7", "7"}, {"7.1", "8"},
+                {"mono", "1"},
+                {"Stereo", "2"},
+                {"Dolby Surround", "2 -matrix_encoding dolby"},
+                {"Dolby Pro Logic II", "2 -matrix_encoding dplii"},
+                {"4.0", "4"},
+                {"5.0", "5"},
+                {"5.1", "6"},
+                {"7", "7"},
+                {"7.1", "8"},
             };
             QString value;
             for (const auto& [name, v] : layouts)
@@ -344,7 +383,8 @@ private:
             return;
         }
         if (sameText(r.codec, QStringLiteral("AAC"))) {
-            if (sameText(m_item.AudioChannels, QStringLiteral("7")) || sameText(m_item.AudioChannels, QStringLiteral("7.1")))
+            if (sameText(m_item.AudioChannels, QStringLiteral("7"))
+                || sameText(m_item.AudioChannels, QStringLiteral("7.1")))
                 c.piece += AudioStreamOption(c, " -ac ", " -ac:a:") + QLatin1String("6");
             m_status += QLatin1String("   5.1");
         } else {

@@ -14,8 +14,8 @@ QString BuildAudioFilterChain(qint64 index);
 struct AudioFilterContext {
     qint64 index;
     batchObject& item;
-    QString chain;          // ffmpeg's own filter text, joined by ","
-    QString filterComplex;  // the graph of an audio merge
+    QString chain;         // ffmpeg's own filter text, joined by ","
+    QString filterComplex; // the graph of an audio merge
 
     // Appends a filter, with "," before it when the chain is not empty; an
     // empty text adds nothing.

@@ -53,14 +53,21 @@ void volume(AudioFilterContext& c, const FilterObject& f)
 void bs2b(AudioFilterContext& c, const FilterObject& f)
 {
     switch (f.bs2bProfile) {
-    case 0: c.append(QStringLiteral("bs2b=profile=default")); break;
-    case 1: c.append(QStringLiteral("bs2b=profile=cmoy")); break;
-    case 2: c.append(QStringLiteral("bs2b=profile=jmeier")); break;
+    case 0:
+        c.append(QStringLiteral("bs2b=profile=default"));
+        break;
+    case 1:
+        c.append(QStringLiteral("bs2b=profile=cmoy"));
+        break;
+    case 2:
+        c.append(QStringLiteral("bs2b=profile=jmeier"));
+        break;
     case 3:
         c.append(QLatin1String("bs2b=profile=default:fcut=") + intText(f.bs2bFcut) + QLatin1String(":feed=")
                  + intText(f.bs2bFeed));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -69,8 +76,8 @@ void dynaudnorm(AudioFilterContext& c, const FilterObject& f)
     c.append(QLatin1String("dynaudnorm=f=") + intText(f.DynaudnormF) + QLatin1String(":g=") + intText(f.DynaudnormG)
              + QLatin1String(":p=") + hundredths(f.DynaudnormP) + QLatin1String(":m=") + intText(f.DynaudnormM)
              + (f.DynaudnormR >= 1 ? QLatin1String(":r=") + hundredths(f.DynaudnormR) : QString())
-             + (f.DynaudnormN ? QString() : QStringLiteral(":n=0")) + (f.DynaudnormB ? QStringLiteral(":b=1") : QString())
-             + QLatin1String(":s=") + intText(f.DynaudnormS));
+             + (f.DynaudnormN ? QString() : QStringLiteral(":n=0"))
+             + (f.DynaudnormB ? QStringLiteral(":b=1") : QString()) + QLatin1String(":s=") + intText(f.DynaudnormS));
 }
 
 void reverse(AudioFilterContext& c, const FilterObject& f)

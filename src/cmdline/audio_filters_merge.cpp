@@ -22,9 +22,10 @@ QString streamSpecifier(const QString& rowText, int entry)
     static const QRegularExpression form(QStringLiteral(" #(\\d+):(\\d+)"));
     const auto match = form.match(rowText);
     if (!match.hasMatch())
-        filtertext::refuse(kind, QStringLiteral("its entry %1 names no stream (\"%2\"). Choose the stream again.")
-                                     .arg(entry + 1)
-                                     .arg(rowText));
+        filtertext::refuse(kind,
+                           QStringLiteral("its entry %1 names no stream (\"%2\"). Choose the stream again.")
+                               .arg(entry + 1)
+                               .arg(rowText));
     return match.captured(1) + QLatin1Char(':') + match.captured(2);
 }
 
@@ -68,9 +69,9 @@ void mergeFiles(AudioFilterContext& c, const FilterObject& f)
     QString labels;
     for (int slot = 0; slot < used; ++slot) {
         if (!files[slot])
-            filtertext::refuse(kind, QStringLiteral("its layout merges %1 audio files, but file %2 is not chosen.")
-                                         .arg(used)
-                                         .arg(slot + 1));
+            filtertext::refuse(
+                kind,
+                QStringLiteral("its layout merges %1 audio files, but file %2 is not chosen.").arg(used).arg(slot + 1));
         const QString label = QLatin1Char('[') + intText(slot) + QLatin1Char(']');
         if (!sources.isEmpty())
             sources += QLatin1Char(';');

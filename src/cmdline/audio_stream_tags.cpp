@@ -95,8 +95,7 @@ bool isAacEncoder(const QString& encoder)
 
 bool isAc3Encoder(const QString& encoder)
 {
-    return encoder == QLatin1String("ac3") || encoder == QLatin1String("ac3_fixed")
-        || encoder == QLatin1String("eac3");
+    return encoder == QLatin1String("ac3") || encoder == QLatin1String("ac3_fixed") || encoder == QLatin1String("eac3");
 }
 
 // The rows of the AAC profile list (row 0 "Auto" writes nothing): the
@@ -111,10 +110,9 @@ struct AacProfileRow {
     bool fraunhofer;
 };
 const AacProfileRow aacProfileRows[] = {
-    {"aac_main", "AAC-MAIN", true, false},   {"aac_low", "AAC-LOW", true, true},
-    {"aac_ssr", "AAC-SSR", true, false},     {"aac_ltp", "AAC-LTP", true, false},
-    {"aac_he", "AAC-HE", false, true},       {"aac_he_v2", "AAC-HE_V2", false, true},
-    {"aac_ld", "AAC-LD", false, true},       {"aac_eld", "AAC-ELD", false, true},
+    {"aac_main", "AAC-MAIN", true, false}, {"aac_low", "AAC-LOW", true, true},  {"aac_ssr", "AAC-SSR", true, false},
+    {"aac_ltp", "AAC-LTP", true, false},   {"aac_he", "AAC-HE", false, true},   {"aac_he_v2", "AAC-HE_V2", false, true},
+    {"aac_ld", "AAC-LD", false, true},     {"aac_eld", "AAC-ELD", false, true},
 };
 
 void appendAacProfile(AudioRecordContext& c, const AdvancedObject& a, const QString& encoder)
@@ -163,7 +161,8 @@ void AppendAudioStreamTags(AudioRecordContext& c)
 void AppendAudioEncoderTuning(AudioRecordContext& c)
 {
     if (isCopy(c)) {
-        if (contains(c.item.AudioStreams, QStringLiteral("truehd")) || contains(c.item.AudioStreams, QStringLiteral("flac")))
+        if (contains(c.item.AudioStreams, QStringLiteral("truehd"))
+            || contains(c.item.AudioStreams, QStringLiteral("flac")))
             c.piece += QLatin1String(" -strict -2");
         return;
     }
@@ -175,8 +174,7 @@ void AppendAudioEncoderTuning(AudioRecordContext& c)
     // option unused with a warning that names the output.
     if (isAacEncoder(encoder))
         appendAacProfile(c, a, encoder);
-    if (encoder == QLatin1String("dca") && a.EncodeOption_AudioDTSProfile >= 1
-        && a.EncodeOption_AudioDTSProfile <= 4)
+    if (encoder == QLatin1String("dca") && a.EncodeOption_AudioDTSProfile >= 1 && a.EncodeOption_AudioDTSProfile <= 4)
         RefuseAudioRow(c, QStringLiteral("DTS Profile"),
                        QStringLiteral("the DTS encoder (dca) writes the core stream only, without a profile."));
 

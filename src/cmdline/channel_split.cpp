@@ -49,9 +49,17 @@ SplitEncoder encoderForCodec(const QString& codec)
 SplitEncoder encoderForCopy(const QString& sourceCodec)
 {
     static const std::pair<const char*, const char*> table[] = {
-        {"ac3", "ac3"}, {"eac3", "ac3"}, {"dts", "pcm_s16le"}, {"AAC", "aac"}, {"mp3", "mp3"},
-        {"vorbis", "vorbis"}, {"pcm_s16le", "pcm_s16le"}, {"pcm_s24le", "pcm_s24le"},
-        {"pcm_s32le", "pcm_s32le"}, {"flac", "flac"}, {"alac", "alac"},
+        {"ac3", "ac3"},
+        {"eac3", "ac3"},
+        {"dts", "pcm_s16le"},
+        {"AAC", "aac"},
+        {"mp3", "mp3"},
+        {"vorbis", "vorbis"},
+        {"pcm_s16le", "pcm_s16le"},
+        {"pcm_s24le", "pcm_s24le"},
+        {"pcm_s32le", "pcm_s32le"},
+        {"flac", "flac"},
+        {"alac", "alac"},
     };
     QString codec;
     for (const auto& [name, chosen] : table)
@@ -109,12 +117,11 @@ constexpr int MaxSplitChannels = 512;
 int channelCountOf(const QString& layout)
 {
     static const std::pair<const char*, int> named[] = {
-        {"3.0", 3},       {"3.0(back)", 3},  {"4.0", 4},       {"quad", 4},      {"quad(side)", 4},
-        {"3.1", 4},       {"5.0", 5},        {"5.0(side)", 5}, {"6.0", 6},       {"6.0(front)", 6},
-        {"hexagonal", 6}, {"6.1", 7},        {"6.1(back)", 7}, {"6.1(front)", 7}, {"7.0", 7},
-        {"7.0(front)", 7}, {"7.1(top)", 8},  {"octagonal", 8}, {"cube", 8},      {"5.1.2", 8},
-        {"5.1.4", 10},    {"7.1.2", 10},     {"7.1.4", 12},    {"7.2.3", 12},    {"9.1.4", 14},
-        {"hexadecagonal", 16}, {"downmix", 2}, {"22.2", 24},
+        {"3.0", 3},       {"3.0(back)", 3},      {"4.0", 4},     {"quad", 4},       {"quad(side)", 4}, {"3.1", 4},
+        {"5.0", 5},       {"5.0(side)", 5},      {"6.0", 6},     {"6.0(front)", 6}, {"hexagonal", 6},  {"6.1", 7},
+        {"6.1(back)", 7}, {"6.1(front)", 7},     {"7.0", 7},     {"7.0(front)", 7}, {"7.1(top)", 8},   {"octagonal", 8},
+        {"cube", 8},      {"5.1.2", 8},          {"5.1.4", 10},  {"7.1.2", 10},     {"7.1.4", 12},     {"7.2.3", 12},
+        {"9.1.4", 14},    {"hexadecagonal", 16}, {"downmix", 2}, {"22.2", 24},
     };
     const QString text = layout.trimmed();
     for (const auto& [name, channels] : named)
@@ -137,9 +144,9 @@ int channelCountOf(const QString& layout)
 
 QString FindChannelLayoutName(qint64 index, const QString& streamLine)
 {
-    static const char* const order[] = {"mono", "stereo", "2 channels", "2.1", "3 channels", "4 channels",
-                                        "4.1", "5 channels", "5.1(side)", "5.1", "6 channels", "7.1(wide)",
-                                        "7.1(wide-side)", "7.1", "8 channels"};
+    static const char* const order[] = {"mono",       "stereo",    "2 channels",     "2.1",       "3 channels",
+                                        "4 channels", "4.1",       "5 channels",     "5.1(side)", "5.1",
+                                        "6 channels", "7.1(wide)", "7.1(wide-side)", "7.1",       "8 channels"};
     // The whole layout is matched: "12 channels" is no "2 channels".
     const QString layout = layoutField(streamLine);
     if (layout.isEmpty())
@@ -155,8 +162,8 @@ QString BuildChannelSplitOutputs(qint64 index, const File& outputFile)
     const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     if (!item.EncodeAudioSplitChannels)
         return QString();
-    const AudioObject& record = requireObject(elementAt(item.EncodeAudioStreamsObjects, 0, "no audio record"),
-                                              "null audio record");
+    const AudioObject& record =
+        requireObject(elementAt(item.EncodeAudioStreamsObjects, 0, "no audio record"), "null audio record");
     const QString line = lineAt(item.AudioStreams, record.streamID + 1);
     const QString layoutName = FindChannelLayoutName(index, line);
     const QString spec = GetStreamSpecifier(line);
@@ -165,7 +172,8 @@ QString BuildChannelSplitOutputs(qint64 index, const File& outputFile)
     QString address = spec;
     address.replace(QLatin1Char(':'), QLatin1Char('.'));
 
-    const SplitEncoder encoder = isPassThru(record.codec) ? encoderForCopy(item.AudioCodec) : encoderForCodec(record.codec);
+    const SplitEncoder encoder =
+        isPassThru(record.codec) ? encoderForCopy(item.AudioCodec) : encoderForCodec(record.codec);
     const FileItem& output = requireObject(outputFile, "no output file");
     const File folder = output.parent();
     requireObject(folder, "no output folder");

@@ -19,9 +19,9 @@
 #include "cmdline/subtitle_options.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/trimming_options.h"
-#include "engine/dash_manifest.h"
 #include "cmdline/video_codec_options.h"
 #include "cmdline/video_filters.h"
+#include "engine/dash_manifest.h"
 #include "engine/markers.h"
 #include "engine/pass_log.h"
 #include "platform/checked_save.h"
@@ -95,8 +95,7 @@ class Assembler {
 public:
     Assembler(qint64 index, const QString& mode)
         : m_index(index), m_mode(mode), m_item(requireObject(BatchItems.at(index), "null batch item"))
-    {
-    }
+    {}
 
     bool run()
     {
@@ -105,7 +104,8 @@ public:
         const qint64 passes = general.EncodeOption_XPassEncoding;
         if (!ownLines && (passes < 0 || passes > 2))
             throw CommandLineBuildError(
-                QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.").arg(clampedAdd(passes, 1)));
+                QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.")
+                    .arg(clampedAdd(passes, 1)));
         if (isMode(ModeDASH) && DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
         CheckOutputStreams(m_item);
@@ -279,12 +279,14 @@ private:
                             .arg(path));
                 paths << path;
             }
-            ExtraInputsPiece = QLatin1String(" -i ") + platform::quoteArg(QLatin1String("concat:") + paths.join(QLatin1Char('|')));
+            ExtraInputsPiece =
+                QLatin1String(" -i ") + platform::quoteArg(QLatin1String("concat:") + paths.join(QLatin1Char('|')));
         } else {
             ExtraInputsPiece = QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(ConcatListFilePath());
         }
         QString strict = QStringLiteral(" -strict -2");
-        if (contains(m_item.EncodeContainer, QStringLiteral("MP4")) && contains(m_item.AudioCodec, QStringLiteral("AAC")))
+        if (contains(m_item.EncodeContainer, QStringLiteral("MP4"))
+            && contains(m_item.AudioCodec, QStringLiteral("AAC")))
             strict = QStringLiteral(" -strict -2 -bsf:a aac_adtstoasc");
         QString copy;
         if (!MergeSettings.copySubtitles && !MergeSettings.copyAllStreams)
@@ -320,8 +322,8 @@ private:
         // The output rate joins the item's own video filters: a second -vf
         // would replace them.
         const QStringList filterArgs = platform::splitCommandLine(m_videoFilter);
-        const bool chainForm
-            = m_videoFilter.isEmpty() || (filterArgs.size() == 2 && filterArgs.front() == QLatin1String("-vf"));
+        const bool chainForm =
+            m_videoFilter.isEmpty() || (filterArgs.size() == 2 && filterArgs.front() == QLatin1String("-vf"));
         const QString rate = QLatin1String("fps=") + numText(fps);
         // The movie's rate is the tool's: the first item's own video rate
         // (its -r) would make frames again at that rate.
@@ -399,8 +401,8 @@ private:
     // With -copyts the timestamps keep the source's time already.
     void applySourceTime()
     {
-        const bool copiedTimes = (m_customDecode + InputOptionsPiece + m_advanced + m_customEncode)
-                                     .contains(QLatin1String("-copyts"));
+        const bool copiedTimes =
+            (m_customDecode + InputOptionsPiece + m_advanced + m_customEncode).contains(QLatin1String("-copyts"));
         const double seek = copiedTimes ? 0.0 : SeekPieceSeconds(SeekPiece);
         m_videoFilter = sourceTimeInArguments(m_videoFilter, seek);
         ImageSubtitleBurnPiece = sourceTimeInArguments(ImageSubtitleBurnPiece, seek);
@@ -414,8 +416,7 @@ private:
     {
         QString chain;
         const QStringList args = platform::splitCommandLine(m_videoFilter);
-        const bool chainForm
-            = m_videoFilter.isEmpty() || (args.size() == 2 && args.front() == QLatin1String("-vf"));
+        const bool chainForm = m_videoFilter.isEmpty() || (args.size() == 2 && args.front() == QLatin1String("-vf"));
         if (chainForm && !m_videoFilter.isEmpty())
             chain = args.back();
         QString tail;
@@ -431,7 +432,8 @@ private:
             if (!chain.isEmpty() && m_advanced.contains(palette)) {
                 m_advanced.remove(m_advanced.indexOf(palette), palette.size());
                 m_videoFilter = QLatin1String(" -filter_complex ")
-                    + platform::quoteArg(QLatin1String("[0:v] ") + chain + QLatin1Char(',') + QLatin1String(GifPaletteFilters));
+                    + platform::quoteArg(QLatin1String("[0:v] ") + chain + QLatin1Char(',')
+                                         + QLatin1String(GifPaletteFilters));
             } else {
                 m_videoFilter = chain.isEmpty() ? QString() : QLatin1String(" -vf ") + argText(chain);
             }
@@ -455,21 +457,18 @@ private:
     {
         const QString prefix = pathArg(engine::passLogPrefix(m_output));
         switch (pass) {
-        case 1: return QLatin1String(" -pass 1 -passlogfile ") + prefix + QLatin1String(" -fastfirstpass 1 -an");
-        case 3: return QLatin1String(" -pass 3 -passlogfile ") + prefix + QLatin1String(" -an");
-        default: return QLatin1String(" -pass 2 -passlogfile ") + prefix;
+        case 1:
+            return QLatin1String(" -pass 1 -passlogfile ") + prefix + QLatin1String(" -fastfirstpass 1 -an");
+        case 3:
+            return QLatin1String(" -pass 3 -passlogfile ") + prefix + QLatin1String(" -an");
+        default:
+            return QLatin1String(" -pass 2 -passlogfile ") + prefix;
         }
     }
 
-    QString inputs() const
-    {
-        return m_customDecode + InputOptionsPiece + SeekPiece + m_sourceInput + ExtraInputsPiece;
-    }
+    QString inputs() const { return m_customDecode + InputOptionsPiece + SeekPiece + m_sourceInput + ExtraInputsPiece; }
 
-    QString finalEnd() const
-    {
-        return DurationPiece + QLatin1String(" -y ") + pathArg(m_outputPath) + m_extraOutputs;
-    }
+    QString finalEnd() const { return DurationPiece + QLatin1String(" -y ") + pathArg(m_outputPath) + m_extraOutputs; }
 
     QString analysisLine(int pass) const
     {
@@ -492,16 +491,17 @@ private:
 
     void discLine()
     {
-        m_item.encode_FFmpegCommandLine = m_customDecode + InputOptionsPiece + SeekPiece + QString::fromUtf16(engine::MarkerInputFile)
-            + ExtraInputsPiece + m_mapping + outputOptions(true) + DurationPiece + QLatin1String(" -y ");
+        m_item.encode_FFmpegCommandLine = m_customDecode + InputOptionsPiece + SeekPiece
+            + QString::fromUtf16(engine::MarkerInputFile) + ExtraInputsPiece + m_mapping + outputOptions(true)
+            + DurationPiece + QLatin1String(" -y ");
         m_item.encode_FFmpegCommandLinePass1.clear();
         m_item.encode_FFmpegCommandLinePass3.clear();
     }
 
     void imagesToMovieLine()
     {
-        m_item.encode_FFmpegCommandLine = inputs() + m_mapping + outputOptions(true) + DurationPiece
-            + QLatin1String(" -y ") + pathArg(m_outputPath);
+        m_item.encode_FFmpegCommandLine =
+            inputs() + m_mapping + outputOptions(true) + DurationPiece + QLatin1String(" -y ") + pathArg(m_outputPath);
         m_item.encode_FFmpegCommandLinePass1.clear();
         m_item.encode_FFmpegCommandLinePass3.clear();
     }
@@ -528,9 +528,10 @@ private:
             const QString bitrate = rateToken(row.bitrate);
             if (size.isEmpty() || bitrate.isEmpty())
                 throw CommandLineBuildError(QStringLiteral("The DASH representation \"%1\" with \"%2\" is not a size "
-                                                           "and a bitrate.").arg(row.size, row.bitrate));
-            const QString representation
-                = QLatin1String(" -s ") + size + QLatin1String(" -b:v ") + bitrate + QLatin1String(" -dash 1") + videoCues;
+                                                           "and a bitrate.")
+                                                .arg(row.size, row.bitrate));
+            const QString representation = QLatin1String(" -s ") + size + QLatin1String(" -b:v ") + bitrate
+                + QLatin1String(" -dash 1") + videoCues;
             const File side = MakeSideOutputFile(m_item.sourcePath, m_index, size);
             m_output = side;
             files << side->nativePath();
@@ -544,13 +545,13 @@ private:
         m_output = audio;
         files << audio->nativePath();
         line += SeekPiece + m_sourceInput + ExtraInputsPiece + m_mapping + m_audio
-            + QLatin1String(" -map_metadata -1 -vn ") + QLatin1String(" -dash 1") + audioCues + m_audioFilter + m_metadata
-            + m_customEncode + DurationPiece + QLatin1String(" -y ") + pathArg(audio);
+            + QLatin1String(" -map_metadata -1 -vn ") + QLatin1String(" -dash 1") + audioCues + m_audioFilter
+            + m_metadata + m_customEncode + DurationPiece + QLatin1String(" -y ") + pathArg(audio);
         m_item.encode_FFmpegCommandLine = line;
         m_item.encode_FFmpegCommandLinePass1.clear();
         m_item.encode_FFmpegCommandLinePass3.clear();
-        requireObject(m_item.advanced(), "no advanced record").EncodeOption_DashOutputFiles
-            = files.join(QLatin1String("***"));
+        requireObject(m_item.advanced(), "no advanced record").EncodeOption_DashOutputFiles =
+            files.join(QLatin1String("***"));
     }
 
     qint64 m_index;
@@ -602,7 +603,9 @@ QString ConcatListText(QString* error)
         if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
             if (error)
                 *error = QStringLiteral("The file name \"%1\" holds a line break; it cannot be merged.")
-                             .arg(QString(path).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')));
+                             .arg(QString(path)
+                                      .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                      .replace(QLatin1Char('\r'), QLatin1Char(' ')));
             return QString();
         }
         QString quoted = path;

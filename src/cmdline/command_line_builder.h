@@ -26,7 +26,7 @@ struct PreviewModeSettings {
     qint64 startMinute = 0;
     qint64 startSecond = 0;
     QString lengthText = QStringLiteral("02"); // whole seconds
-    bool muteAudio = true;                      // "Mute Audio (Faster)"
+    bool muteAudio = true;                     // "Mute Audio (Faster)"
 };
 struct MergeModeSettings {
     bool copySubtitles = true;   // "Merge Subtitles"
@@ -35,11 +35,11 @@ struct MergeModeSettings {
 struct ImagesToMovieSettings {
     QString fpsText = QStringLiteral("25");
     QString frameDurationText = QStringLiteral("Disabled"); // "Disabled", "0.5 seconds", ...
-    QString startText;                                       // number of the first image
-    QString endText;                                         // number of the last image
-    bool loop = false;                                       // "Loop Images"
+    QString startText;                                      // number of the first image
+    QString endText;                                        // number of the last image
+    bool loop = false;                                      // "Loop Images"
     QString lengthText = QStringLiteral("Disabled");        // movie length when looping
-    bool transparency = false;                               // "Use transparency (only for webm)"
+    bool transparency = false;                              // "Use transparency (only for webm)"
     QString inputPattern; // the image sequence: folder, "/", stem, counter format, ".", extension (unquoted)
 };
 struct DashRepresentation {

@@ -23,25 +23,25 @@
 
 namespace kestrova {
 
-extern String InputOptionsPiece;        // input-side options before the source input
-extern String SeekPiece;                // " -ss " and a time, before the source input
-extern String ExtraInputsPiece;         // further inputs right after the source input
-extern String DurationPiece;            // " -t " and a time, last before the output
-extern String TargetPiece;              // " -target <kind>", ahead of the audio and video options
-extern String VideoCodecPiece;          // the video codec options
-extern String HardburnSubtitleFilter;   // the subtitles filter element (no option name)
-extern String ImageSubtitleBurnPiece;   // a whole " -filter_complex" overlay with its " -map [out]"
+extern String InputOptionsPiece;         // input-side options before the source input
+extern String SeekPiece;                 // " -ss " and a time, before the source input
+extern String ExtraInputsPiece;          // further inputs right after the source input
+extern String DurationPiece;             // " -t " and a time, last before the output
+extern String TargetPiece;               // " -target <kind>", ahead of the audio and video options
+extern String VideoCodecPiece;           // the video codec options
+extern String HardburnSubtitleFilter;    // the subtitles filter element (no option name)
+extern String ImageSubtitleBurnPiece;    // a whole " -filter_complex" overlay with its " -map [out]"
 extern String SeparateAudioOutputsPiece; // extra outputs of audio streams saved separately
-extern String FramePackSecondInput;     // bare path of the FramePack second input
-extern Boolean AudioFilterDidMapping;   // the audio filter graph maps the streams itself
-extern Boolean DropStreamMapping;       // another piece maps the streams itself
-extern Boolean VideoPassthru;           // the video stream is copied
+extern String FramePackSecondInput;      // bare path of the FramePack second input
+extern Boolean AudioFilterDidMapping;    // the audio filter graph maps the streams itself
+extern Boolean DropStreamMapping;        // another piece maps the streams itself
+extern Boolean VideoPassthru;            // the video stream is copied
 
-extern String VideoSizePart;            // " -s WxH" as written into this build's video piece
-extern String VideoAspectPart;          // " -aspect R" as written into this build's video piece
-extern String AspectOverridePiece;      // the aspect the video filters ask for
-extern String VideoSourceRatePart;      // " -r R" when the video piece writes the source's own rate
-extern Boolean VideoQualityMode;        // this build's video rate is a quality value
+extern String VideoSizePart;       // " -s WxH" as written into this build's video piece
+extern String VideoAspectPart;     // " -aspect R" as written into this build's video piece
+extern String AspectOverridePiece; // the aspect the video filters ask for
+extern String VideoSourceRatePart; // " -r R" when the video piece writes the source's own rate
+extern Boolean VideoQualityMode;   // this build's video rate is a quality value
 
 // The reset at the start of a build.
 void ResetCommandLinePieces();

@@ -44,7 +44,8 @@ QString BuildContainerOptions(qint64 index)
 
     const QString& fourcc = general.EncodeOption_FOURCC;
     if (!fourcc.isEmpty() && !(VideoPassthru && contains(fourcc, QStringLiteral("hvc1"))))
-        piece += QLatin1String(" -tag:v ") + argText(optionform::checked(fourcc, optionform::Form::Fourcc, "-tag:v", "FOURCC"));
+        piece += QLatin1String(" -tag:v ")
+            + argText(optionform::checked(fourcc, optionform::Form::Fourcc, "-tag:v", "FOURCC"));
 
     const QString& queue = general.EncodeOptionMaxMuxingQueueSize;
     if (!queue.isEmpty()) {
@@ -58,7 +59,7 @@ QString BuildContainerOptions(qint64 index)
 
     if (!general.EncodeOption_Brand.isEmpty())
         piece += QLatin1String(" -brand ")
-                 + argText(optionform::checked(general.EncodeOption_Brand, optionform::Form::Brand, "-brand", "Brand"));
+            + argText(optionform::checked(general.EncodeOption_Brand, optionform::Form::Brand, "-brand", "Brand"));
 
     if (sameText(ext, QStringLiteral(".m4r")))
         piece += QLatin1String(" -f ipod");

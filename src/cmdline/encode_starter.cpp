@@ -12,21 +12,22 @@
 
 namespace kestrova {
 
-
 void AskOutputFileName(qint64 index)
 {
     try {
         const BatchItemPtr item = BatchItems.at(index);
         if (!item)
             return;
-        const File proposal = item->outputFile ? item->outputFile : GetOutputFile(item->sourcePath, index, OutputFolderSameAsSource(*item));
+        const File proposal = item->outputFile
+            ? item->outputFile
+            : GetOutputFile(item->sourcePath, index, OutputFolderSameAsSource(*item));
         QString folder;
         if (item->outputFile && item->outputFile->parent())
             folder = item->outputFile->parent()->path();
         if (folder.isEmpty())
             folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        const std::optional<QString> chosen
-            = cmdlineHost().askSaveFileName(folder, proposal ? proposal->nameWithoutExtension() : QString());
+        const std::optional<QString> chosen =
+            cmdlineHost().askSaveFileName(folder, proposal ? proposal->nameWithoutExtension() : QString());
         if (chosen && !chosen->isEmpty() && BatchItems.contains(item))
             item->outputFile = makeFile(*chosen);
     } catch (const std::exception&) {

@@ -37,7 +37,8 @@ void checkX264(const QString& encoder, const AdvancedObject& a)
     // Rows of the generic lists that libx264 has no value for.
     static const char* const coders[] = {"Raw", "Run_lenght", "Deflate-based"};
     if (a.EncodeOption_CoderType >= 4 && a.EncodeOption_CoderType <= 6)
-        refuse(encoder, QStringLiteral("the entropy coder ") + quoted(coders[a.EncodeOption_CoderType - 4]), "Coder type");
+        refuse(encoder, QStringLiteral("the entropy coder ") + quoted(coders[a.EncodeOption_CoderType - 4]),
+               "Coder type");
     static const std::pair<qint64, const char*> methods[] = {
         {1, "Full motion estimation"}, {5, "PHODS motion estimation"}, {6, "X1 motion estimation"},
         {9, "ITER motion estimation"}, {10, "ZERO motion estimation"},
@@ -60,7 +61,8 @@ PixelShape shapeOf(const QString& format)
     if (f.contains(QLatin1String("444")) || f.startsWith(QLatin1String("gbr")) || f.startsWith(QLatin1String("rgb"))
         || f.startsWith(QLatin1String("bgr")))
         shape.chroma = 444;
-    else if (f.contains(QLatin1String("422")) || f.startsWith(QLatin1String("nv16")) || f.startsWith(QLatin1String("nv20")))
+    else if (f.contains(QLatin1String("422")) || f.startsWith(QLatin1String("nv16"))
+             || f.startsWith(QLatin1String("nv20")))
         shape.chroma = 422;
     for (const int depth : {9, 10, 12, 14, 16})
         if (f.contains(QLatin1Char('p') + QString::number(depth)) || f.contains(QLatin1String("nv20"))
@@ -85,7 +87,8 @@ void checkX264Profile(const QString& encoder, const AdvancedObject& a, const QSt
     static const PixelShape most[] = {{420, 8}, {420, 8}, {420, 8}, {420, 10}, {422, 10}, {444, 10}};
     const PixelShape shape = shapeOf(format);
     if (shape.chroma > most[profile - 1].chroma || shape.depth > most[profile - 1].depth)
-        refuse(encoder, QStringLiteral("the profile %1 with the pixel format %2").arg(QLatin1String(names[profile - 1]), format),
+        refuse(encoder,
+               QStringLiteral("the profile %1 with the pixel format %2").arg(QLatin1String(names[profile - 1]), format),
                "x264 Profile");
 }
 
@@ -144,7 +147,8 @@ void checkDnxhdBitrate(const batchObject& item, const VideoObject& video, const 
     int width = video.resolutionX.toInt();
     int height = video.resolutionY.toInt();
     if (width <= 0 || height <= 0) {
-        const QStringList source = item.VideoResolution.split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
+        const QStringList source =
+            item.VideoResolution.split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
         width = source.value(0).toInt();
         height = source.value(1).toInt();
     }
@@ -159,12 +163,13 @@ void checkDnxhdBitrate(const batchObject& item, const VideoObject& video, const 
                 return;
             rates << QString::number(rate * 1000);
         }
-        throw CommandLineBuildError(QStringLiteral("The dnxhd encoder does not take %1 kbit/s for %2x%3%4 (Bitrate in "
-                                                   "the video settings); it takes %5. Choose one of them.")
-                                        .arg(video.bitrateManual.trimmed())
-                                        .arg(width)
-                                        .arg(height)
-                                        .arg(QLatin1String(cell.interlaced ? "i" : "p"), rates.join(QStringLiteral(", "))));
+        throw CommandLineBuildError(
+            QStringLiteral("The dnxhd encoder does not take %1 kbit/s for %2x%3%4 (Bitrate in "
+                           "the video settings); it takes %5. Choose one of them.")
+                .arg(video.bitrateManual.trimmed())
+                .arg(width)
+                .arg(height)
+                .arg(QLatin1String(cell.interlaced ? "i" : "p"), rates.join(QStringLiteral(", "))));
     }
 }
 
@@ -185,8 +190,8 @@ void checkWebmCopies(const batchObject& item)
                                                    "Choose a %1 codec to encode.")
                                         .arg(QLatin1String(kind), probed.section(QLatin1Char(' '), 0, 0)));
     };
-    if (const auto video = item.video(); video && isPassThru(video->codec)
-        && !probedAs(item.VideoCodec, {"VP8", "VP9", "AV1"}))
+    if (const auto video = item.video();
+        video && isPassThru(video->codec) && !probedAs(item.VideoCodec, {"VP8", "VP9", "AV1"}))
         copyRefused("video", item.VideoCodec);
     for (const auto& audio : item.EncodeAudioStreamsObjects)
         if (audio && isPassThru(audio->codec) && !probedAs(item.AudioCodec, {"VORBIS", "OPUS"}))
@@ -235,7 +240,8 @@ void CheckEncoderChoices(const batchObject& item)
         const qint64 profile = a.EncodeOption_VP8Profile;
         const bool fits = profile == 1 ? !deep && !subsampled : profile == 2 ? deep && subsampled : deep && !subsampled;
         if (!fits)
-            refuse(encoder, QStringLiteral("the profile %1 with the pixel format %2").arg(profile).arg(video->PixelFormat),
+            refuse(encoder,
+                   QStringLiteral("the profile %1 with the pixel format %2").arg(profile).arg(video->PixelFormat),
                    "VP8/VP9 Profile");
     }
     // DNxHR's profiles take one format each: LB, SQ and HQ 8-bit 4:2:2, HQX
@@ -243,13 +249,15 @@ void CheckEncoderChoices(const batchObject& item)
     if (sameText(video->codec, QStringLiteral("DNxHR")) && chosenFormat(video->PixelFormat)
         && a.EncodeOption_DNXHRProfile >= 0 && a.EncodeOption_DNXHRProfile <= 4) {
         static const char* const names[] = {"LB", "SQ", "HQ", "HQX", "444"};
-        static const QStringList takes[] = {{"yuv422p"}, {"yuv422p"}, {"yuv422p"}, {"yuv422p10le"},
-                                            {"yuv444p10le", "gbrp10le"}};
+        static const QStringList takes[] = {
+            {"yuv422p"}, {"yuv422p"}, {"yuv422p"}, {"yuv422p10le"}, {"yuv444p10le", "gbrp10le"}};
         const qint64 profile = a.EncodeOption_DNXHRProfile;
         if (!takes[profile].contains(video->PixelFormat.toLower()))
-            refuse(encoder, QStringLiteral("the DNxHR %1 profile with the pixel format %2")
-                                .arg(QLatin1String(names[profile]), video->PixelFormat),
-                   "DNxHR Profile", qPrintable(QStringLiteral("it takes ") + takes[profile].join(QStringLiteral(", "))));
+            refuse(encoder,
+                   QStringLiteral("the DNxHR %1 profile with the pixel format %2")
+                       .arg(QLatin1String(names[profile]), video->PixelFormat),
+                   "DNxHR Profile",
+                   qPrintable(QStringLiteral("it takes ") + takes[profile].join(QStringLiteral(", "))));
     }
     // A pixel format the encoder does not take ffmpeg replaces without a
     // word by one it does.

@@ -82,9 +82,15 @@ QString VideoEncoderName(const VideoObject& video, const AdvancedObject& a)
     const bool qsv = a.EncodeOption_HWEncodingQuickIntel;
     const bool amf = a.EncodeOption_HWEncodingAMF;
     if (is(codec, "H264"))
-        return nvenc ? QStringLiteral("h264_nvenc") : qsv ? QStringLiteral("h264_qsv") : amf ? QStringLiteral("h264_amf") : QStringLiteral("libx264");
+        return nvenc ? QStringLiteral("h264_nvenc")
+            : qsv    ? QStringLiteral("h264_qsv")
+            : amf    ? QStringLiteral("h264_amf")
+                     : QStringLiteral("libx264");
     if (is(codec, "H265"))
-        return nvenc ? QStringLiteral("hevc_nvenc") : qsv ? QStringLiteral("hevc_qsv") : amf ? QStringLiteral("hevc_amf") : QStringLiteral("libx265");
+        return nvenc ? QStringLiteral("hevc_nvenc")
+            : qsv    ? QStringLiteral("hevc_qsv")
+            : amf    ? QStringLiteral("hevc_amf")
+                     : QStringLiteral("libx265");
     if (is(codec, "VP9"))
         return qsv ? QStringLiteral("vp9_qsv") : QStringLiteral("libvpx-vp9");
     if (is(codec, "AV1")) {
@@ -105,10 +111,19 @@ QString VideoEncoderName(const VideoObject& video, const AdvancedObject& a)
     }
     // The names the builder maps (the rest are written as they are).
     static const std::pair<const char*, const char*> plain[] = {
-        {"H264RGB", "libx264rgb"}, {"VP8", "libvpx"},         {"DX50", "mpeg4"},       {"THEORA", "libtheora"},
-        {"Sorenson", "flv"},        {"DNxHR", "dnxhd"},        {"QUICKTIME RLE", "qtrle"}, {"WEBP", "libwebp"},
-        {"AVS", "libxavs"},         {"Screen Video", "flashsv"}, {"Screen Video 2", "flashsv2"},
-        {"CINEFORM HD", "cfhd"},    {"JPEG-LS", "jpegls"},
+        {"H264RGB", "libx264rgb"},
+        {"VP8", "libvpx"},
+        {"DX50", "mpeg4"},
+        {"THEORA", "libtheora"},
+        {"Sorenson", "flv"},
+        {"DNxHR", "dnxhd"},
+        {"QUICKTIME RLE", "qtrle"},
+        {"WEBP", "libwebp"},
+        {"AVS", "libxavs"},
+        {"Screen Video", "flashsv"},
+        {"Screen Video 2", "flashsv2"},
+        {"CINEFORM HD", "cfhd"},
+        {"JPEG-LS", "jpegls"},
     };
     for (const auto& [name, encoder] : plain)
         if (is(codec, name))
@@ -124,40 +139,69 @@ const QStringList* EncoderPixelFormats(const QString& encoder)
     // against the installed executable.
     static const std::map<QString, QStringList> formats = [] {
         static const std::pair<const char*, const char*> rows[] = {
-            {"libx264", "yuv420p yuvj420p yuv422p yuvj422p yuv444p yuvj444p nv12 nv16 nv21 yuv420p10le yuv422p10le "
-                        "yuv444p10le nv20le gray gray10le"},
+            {"libx264",
+             "yuv420p yuvj420p yuv422p yuvj422p yuv444p yuvj444p nv12 nv16 nv21 yuv420p10le yuv422p10le "
+             "yuv444p10le nv20le gray gray10le"},
             {"libx264rgb", "bgr0 bgr24 rgb24"},
-            {"libx265", "yuv420p yuvj420p yuv422p yuvj422p yuv444p yuvj444p gbrp yuv420p10le yuv422p10le yuv444p10le "
-                        "gbrp10le yuv420p12le yuv422p12le yuv444p12le gbrp12le gray gray10le gray12le"},
+            {"libx265",
+             "yuv420p yuvj420p yuv422p yuvj422p yuv444p yuvj444p gbrp yuv420p10le yuv422p10le yuv444p10le "
+             "gbrp10le yuv420p12le yuv422p12le yuv444p12le gbrp12le gray gray10le gray12le"},
             {"libvpx", "yuv420p yuva420p"},
-            {"libvpx-vp9", "yuv420p yuva420p yuv422p yuv440p yuv444p yuv420p10le yuv422p10le yuv440p10le yuv444p10le "
-                           "yuv420p12le yuv422p12le yuv440p12le yuv444p12le gbrp gbrp10le gbrp12le"},
-            {"libaom-av1", "yuv420p yuv422p yuv444p gbrp yuv420p10le yuv422p10le yuv444p10le yuv420p12le yuv422p12le "
-                           "yuv444p12le gbrp10le gbrp12le gray gray10le gray12le"},
+            {"libvpx-vp9",
+             "yuv420p yuva420p yuv422p yuv440p yuv444p yuv420p10le yuv422p10le yuv440p10le yuv444p10le "
+             "yuv420p12le yuv422p12le yuv440p12le yuv444p12le gbrp gbrp10le gbrp12le"},
+            {"libaom-av1",
+             "yuv420p yuv422p yuv444p gbrp yuv420p10le yuv422p10le yuv444p10le yuv420p12le yuv422p12le "
+             "yuv444p12le gbrp10le gbrp12le gray gray10le gray12le"},
             {"libsvtav1", "yuv420p yuv420p10le"},
-            {"mpeg1video", "yuv420p"}, {"mpeg2video", "yuv420p yuv422p"}, {"mpeg4", "yuv420p"}, {"libxvid", "yuv420p"},
-            {"msmpeg4", "yuv420p"}, {"wmv1", "yuv420p"}, {"wmv2", "yuv420p"}, {"flv", "yuv420p"}, {"rv10", "yuv420p"},
-            {"rv20", "yuv420p"}, {"h263", "yuv420p"}, {"h263p", "yuv420p"},
-            {"mjpeg", "yuvj420p yuvj422p yuvj444p yuv420p yuv422p yuv444p"}, {"amv", "yuvj420p"},
+            {"mpeg1video", "yuv420p"},
+            {"mpeg2video", "yuv420p yuv422p"},
+            {"mpeg4", "yuv420p"},
+            {"libxvid", "yuv420p"},
+            {"msmpeg4", "yuv420p"},
+            {"wmv1", "yuv420p"},
+            {"wmv2", "yuv420p"},
+            {"flv", "yuv420p"},
+            {"rv10", "yuv420p"},
+            {"rv20", "yuv420p"},
+            {"h263", "yuv420p"},
+            {"h263p", "yuv420p"},
+            {"mjpeg", "yuvj420p yuvj422p yuvj444p yuv420p yuv422p yuv444p"},
+            {"amv", "yuvj420p"},
             {"libtheora", "yuv420p yuv422p yuv444p"},
             {"dnxhd", "yuv422p yuv422p10le yuv444p10le gbrp10le"},
             {"prores", "yuv422p10le yuv444p10le yuva444p10le"},
             {"prores_ks", "yuv422p10le yuv444p10le yuva444p10le"},
             {"prores_aw", "yuv422p10le yuv444p10le yuva444p10le"},
-            {"dvvideo", "yuv411p yuv422p yuv420p"}, {"avrp", "gbrp10le"}, {"r10k", "gbrp10le"},
-            {"v210", "yuv422p10le yuv422p"}, {"v308", "yuv444p"}, {"v408", "yuva444p"}, {"v410", "yuv444p10le"},
-            {"y41p", "yuv411p"}, {"ayuv", "yuva444p"}, {"yuv4", "yuv420p"}, {"huffyuv", "yuv422p rgb24 bgra"},
+            {"dvvideo", "yuv411p yuv422p yuv420p"},
+            {"avrp", "gbrp10le"},
+            {"r10k", "gbrp10le"},
+            {"v210", "yuv422p10le yuv422p"},
+            {"v308", "yuv444p"},
+            {"v408", "yuva444p"},
+            {"v410", "yuv444p10le"},
+            {"y41p", "yuv411p"},
+            {"ayuv", "yuva444p"},
+            {"yuv4", "yuv420p"},
+            {"huffyuv", "yuv422p rgb24 bgra"},
             {"jpeg2000", "rgb24 yuv444p gray yuv420p yuv422p yuv410p yuv411p pal8 rgb48le gray16le"},
-            {"qtrle", "rgb24 rgb555be argb gray"}, {"svq1", "yuv410p"},
-            {"ffv1", "yuv420p yuva420p yuva422p yuv444p yuva444p yuv440p yuv422p yuv411p yuv410p bgr0 bgra "
-                     "yuv420p16le yuv422p16le yuv444p16le yuv444p9le yuv422p9le yuv420p9le yuv420p10le yuv422p10le "
-                     "yuv444p10le yuv420p12le yuv422p12le yuv444p12le yuva444p16le yuva422p16le yuva420p16le "
-                     "yuva444p10le yuva422p10le yuva420p10le yuva444p9le yuva422p9le yuva420p9le gray16le gray "
-                     "gbrp9le gbrp10le gbrp12le gbrp14le gbrap10le gbrap12le ya8 gray10le gray12le gbrp16le rgb48le "
-                     "gbrap16le rgba64le gray9le yuv420p14le yuv422p14le yuv444p14le yuv440p10le yuv440p12le"},
-            {"utvideo", "gbrp gbrap yuv422p yuv420p yuv444p"}, {"avui", "uyvy422"}, {"hap", "rgba"},
-            {"jpegls", "bgr24 rgb24 gray gray16le"}, {"cfhd", "yuv422p10le gbrp12le gbrap12le"},
-            {"flashsv", "bgr24"}, {"flashsv2", "bgr24"}, {"gif", "rgb8 bgr8 rgb4_byte bgr4_byte gray pal8"},
+            {"qtrle", "rgb24 rgb555be argb gray"},
+            {"svq1", "yuv410p"},
+            {"ffv1",
+             "yuv420p yuva420p yuva422p yuv444p yuva444p yuv440p yuv422p yuv411p yuv410p bgr0 bgra "
+             "yuv420p16le yuv422p16le yuv444p16le yuv444p9le yuv422p9le yuv420p9le yuv420p10le yuv422p10le "
+             "yuv444p10le yuv420p12le yuv422p12le yuv444p12le yuva444p16le yuva422p16le yuva420p16le "
+             "yuva444p10le yuva422p10le yuva420p10le yuva444p9le yuva422p9le yuva420p9le gray16le gray "
+             "gbrp9le gbrp10le gbrp12le gbrp14le gbrap10le gbrap12le ya8 gray10le gray12le gbrp16le rgb48le "
+             "gbrap16le rgba64le gray9le yuv420p14le yuv422p14le yuv444p14le yuv440p10le yuv440p12le"},
+            {"utvideo", "gbrp gbrap yuv422p yuv420p yuv444p"},
+            {"avui", "uyvy422"},
+            {"hap", "rgba"},
+            {"jpegls", "bgr24 rgb24 gray gray16le"},
+            {"cfhd", "yuv422p10le gbrp12le gbrap12le"},
+            {"flashsv", "bgr24"},
+            {"flashsv2", "bgr24"},
+            {"gif", "rgb8 bgr8 rgb4_byte bgr4_byte gray pal8"},
             {"libwebp", "bgra yuv420p yuva420p"},
         };
         std::map<QString, QStringList> t;

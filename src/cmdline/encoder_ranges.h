@@ -21,14 +21,14 @@ struct ValueRange {
 };
 
 struct EncoderRanges {
-    ValueRange quantiser{0, 69};    // -qmin and -qmax
-    ValueRange crf{0, 64};          // -crf, and the quality scale where -crf writes -q:v
-    ValueRange quality{0, 124};     // -q:v of the quality slider and -qscale
+    ValueRange quantiser{0, 69};      // -qmin and -qmax
+    ValueRange crf{0, 64};            // -crf, and the quality scale where -crf writes -q:v
+    ValueRange quality{0, 124};       // -q:v of the quality slider and -qscale
     bool crfWithinQuantisers = false; // the constant quality must lie between qmin and qmax
     ValueRange cpuUsed{-16, 16};
     ValueRange lagFrames{0, 25};
-    ValueRange references{0, 16};   // -refs and x265's ref=
-    ValueRange bFrames{0, 16};      // -bf and x265's bframes=
+    ValueRange references{0, 16}; // -refs and x265's ref=
+    ValueRange bFrames{0, 16};    // -bf and x265's bframes=
 };
 
 // The software encoder the first video record goes to ("libvpx-vp9",

@@ -84,10 +84,11 @@ QString checkedNumber(const QString& text, const char* kind, const char* field, 
 QString checkedRange(qint64 value, qint64 low, qint64 high, const char* kind, const char* field, bool odd)
 {
     if (value < low || value > high || (odd && value % 2 == 0))
-        refuse(kind, QStringLiteral("its %1 value %2 is not %3 from %4 to %5.")
-                         .arg(QLatin1String(field), QString::number(value),
-                              odd ? QStringLiteral("an odd number") : QStringLiteral("a number"),
-                              QString::number(low), QString::number(high)));
+        refuse(kind,
+               QStringLiteral("its %1 value %2 is not %3 from %4 to %5.")
+                   .arg(QLatin1String(field), QString::number(value),
+                        odd ? QStringLiteral("an odd number") : QStringLiteral("a number"), QString::number(low),
+                        QString::number(high)));
     return QString::number(value);
 }
 

@@ -84,8 +84,8 @@ bool WriteFontconfigFile(QString* error)
 {
     const QString path = engine::fontconfigFilePath();
     const std::optional<QString> reason = QDir().mkpath(QFileInfo(path).absolutePath())
-                                              ? platform::saveFile(path, FontconfigFileText().toUtf8())
-                                              : std::optional<QString>(QStringLiteral("its folder could not be made"));
+        ? platform::saveFile(path, FontconfigFileText().toUtf8())
+        : std::optional<QString>(QStringLiteral("its folder could not be made"));
     if (reason && error)
         *error = QStringLiteral("The fontconfig file \"%1\" for burned-in subtitles could not be written (%2).")
                      .arg(path, *reason);

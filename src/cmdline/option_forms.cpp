@@ -64,10 +64,10 @@ QString checked(const QString& text, Form form, const char* option, const char* 
     if (written)
         return *written;
     const QString shown = text.size() > 64 ? text.left(64) + QStringLiteral("...") : text;
-    throw CommandLineBuildError(QStringLiteral("The option %1 cannot be written: the value \"%2\" of \"%3\" is not "
-                                               "%4. Change it in the settings of this item.")
-                                    .arg(QLatin1String(option), shown, QLatin1String(setting),
-                                         QLatin1String(formName(form))));
+    throw CommandLineBuildError(
+        QStringLiteral("The option %1 cannot be written: the value \"%2\" of \"%3\" is not "
+                       "%4. Change it in the settings of this item.")
+            .arg(QLatin1String(option), shown, QLatin1String(setting), QLatin1String(formName(form))));
 }
 
 } // namespace kestrova::optionform

@@ -13,11 +13,11 @@
 namespace kestrova::optionform {
 
 enum class Form {
-    Number,        // a decimal number of 0 or more: "1", "1.001"
-    WholeNumber,   // digits: "90000"
-    Target,        // "pal-dvd", "ntsc-vcd", "film-svcd", "pal-dv50", ...
-    Fourcc,        // up to four letters, digits, "_" or "." ("hvc1", "XVID"), or 0x and hex digits
-    Brand,         // up to four letters, digits or blanks, not only blanks ("mp42", "qt  ")
+    Number,      // a decimal number of 0 or more: "1", "1.001"
+    WholeNumber, // digits: "90000"
+    Target,      // "pal-dvd", "ntsc-vcd", "film-svcd", "pal-dv50", ...
+    Fourcc,      // up to four letters, digits, "_" or "." ("hvc1", "XVID"), or 0x and hex digits
+    Brand,       // up to four letters, digits or blanks, not only blanks ("mp42", "qt  ")
 };
 
 // The text as it is to be written (numbers and targets trimmed), or throws

@@ -25,10 +25,14 @@ QString counterPattern(const batchObject& item)
     if (!advanced || !advanced->EncodeOption_SegmentsUse)
         return QString();
     switch (advanced->EncodeOption_SegmentFileCountFormat) {
-    case 0: return QStringLiteral("%02d");
-    case 1: return QStringLiteral("%03d");
-    case 2: return QStringLiteral("%04d");
-    default: return QString();
+    case 0:
+        return QStringLiteral("%02d");
+    case 1:
+        return QStringLiteral("%03d");
+    case 2:
+        return QStringLiteral("%04d");
+    default:
+        return QString();
     }
 }
 
@@ -66,7 +70,8 @@ QString fieldValue(const batchObject& item, const QString& choice, bool* known)
         return nameField(video->codec);
     }
     if (sameText(choice, QStringLiteral("<encoding date>")))
-        return nameField(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)
+        return nameField(QLocale::system()
+                             .toString(QDate::currentDate(), QLocale::ShortFormat)
                              .replace(QLatin1Char('/'), QLatin1Char('-')));
     if (sameText(choice, QStringLiteral("<preset name>")))
         return nameField(item.EncodePresetName);
@@ -216,8 +221,7 @@ File MakeOutputFile(const File& nameSource, qint64 index)
     if (!item.outputFile) {
         base = stripSourceExtension(source.name() + pattern, source);
         base = ApplyOutputNameTemplate(base, index);
-        const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false)
-                                               : item.destinationPath;
+        const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
         candidate = requireObject(folder, "no destination folder").child(base + ext);
     } else {
         if (item.outputFile->name().contains(QLatin1String("%0")))
@@ -272,12 +276,8 @@ void CheckOutputStreams(const batchObject& item)
         const char* codec;
     };
     static const Unwritable unwritable[] = {
-        {"MPEG TS", true, "PCM*"},
-        {"AVCHD", true, "PCM*"},
-        {"MOV", true, "PCM_S64LE"},
-        {"MKV", true, "PCM_S8"},
-        {"AVI", true, "PCM_S8"},
-        {"MKV", false, "QUICKTIME RLE"},
+        {"MPEG TS", true, "PCM*"}, {"AVCHD", true, "PCM*"}, {"MOV", true, "PCM_S64LE"},
+        {"MKV", true, "PCM_S8"},   {"AVI", true, "PCM_S8"}, {"MKV", false, "QUICKTIME RLE"},
     };
     const auto matches = [](const QString& codec, const char* pattern) {
         const QString p = QLatin1String(pattern);

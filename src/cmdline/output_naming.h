@@ -13,7 +13,8 @@ namespace kestrova {
 class CommandLineBuildError : public std::runtime_error {
 public:
     explicit CommandLineBuildError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+        : std::runtime_error(message.toStdString()), m_message(message)
+    {}
     QString message() const { return m_message; }
 
 private:

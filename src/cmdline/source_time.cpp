@@ -105,8 +105,8 @@ QString SourceTimeApplied(QString text, double seconds)
                  offset.isEmpty() ? QString() : QLatin1String("\\:flt\\:") + offset);
     const auto& timecodes = pendingTimecodes();
     for (size_t n = 0; n < timecodes.size(); ++n)
-        text.replace(timecodeTokenText(n), escapedTimecode(ShiftedTimecode(timecodes[n].start, timecodes[n].rate,
-                                                                           seconds)));
+        text.replace(timecodeTokenText(n),
+                     escapedTimecode(ShiftedTimecode(timecodes[n].start, timecodes[n].rate, seconds)));
     return text;
 }
 

@@ -18,8 +18,8 @@ bool ExtractSubtitleStreamToASS(const QString& sourcePath, qint64 index, qint64 
 {
     const BatchItemPtr& item = BatchItems.at(index);
     const batchObject& record = requireObject(item, "null batch item");
-    const SubtitleObject& subtitle = requireObject(record.EncodeSubtitleObjects.at(size_t(subtitleIndex)),
-                                                   "null subtitle record");
+    const SubtitleObject& subtitle =
+        requireObject(record.EncodeSubtitleObjects.at(size_t(subtitleIndex)), "null subtitle record");
     const FileItem& executable = requireObject(CurrentFFmpegExecutable, "no ffmpeg executable");
     const qint64 stream = subtitle.StreamHardBurnStreamID;
     const QString line = stream >= 0 && stream < record.SubtitlesStreams.size()
@@ -35,11 +35,11 @@ bool ExtractSubtitleStreamToASS(const QString& sourcePath, qint64 index, qint64 
     const QString work = engine::newWorkFile(QStringLiteral("subtitlestream"), QStringLiteral(".ass"));
     if (work.isEmpty())
         return false;
-    const platform::RunResult run = platform::runToEnd(
-        ffmpeg::pathArgument(executable.path()),
-        {QStringLiteral("-nostdin"), QStringLiteral("-i"), ffmpeg::pathArgument(sourcePath), QStringLiteral("-map"),
-         specifier, QStringLiteral("-y"), work},
-        SubtitleExtractionTimeoutMs);
+    const platform::RunResult run =
+        platform::runToEnd(ffmpeg::pathArgument(executable.path()),
+                           {QStringLiteral("-nostdin"), QStringLiteral("-i"), ffmpeg::pathArgument(sourcePath),
+                            QStringLiteral("-map"), specifier, QStringLiteral("-y"), work},
+                           SubtitleExtractionTimeoutMs);
     if (!run.started || run.timedOut || run.crashed || QFileInfo(work).size() < 2) {
         QFile::remove(work);
         return false;

@@ -73,7 +73,8 @@ SoftSubtitleInputs PlanSoftSubtitleInputs(const batchObject& item)
         if (!sameText(record.Type, QStringLiteral("soft")) || !record.SoftUseExternalFile
             || !record.ExternalSoftSubtitleFile)
             continue;
-        if (IsImageSubtitleFile(*record.ExternalSoftSubtitleFile) && contains(item.EncodeContainer, QStringLiteral("MOV")))
+        if (IsImageSubtitleFile(*record.ExternalSoftSubtitleFile)
+            && contains(item.EncodeContainer, QStringLiteral("MOV")))
             return SoftSubtitleInputs{{}, true};
         plan.records.push_back(qint64(j));
     }

@@ -37,11 +37,11 @@ struct SubtitleRecordContext {
     qint64 itemIndex;
     batchObject& item;
     SubtitleObject& record;
-    qint64 recordIndex;   // position in EncodeSubtitleObjects
-    qint64& softCounter;  // soft streams placed so far; the next one's output number
-    QString& piece;       // the subtitle piece
-    QString codec;        // the subtitle encoder chosen for the record
-    bool stop = false;    // set by a step that ends the whole piece (it returns empty)
+    qint64 recordIndex;  // position in EncodeSubtitleObjects
+    qint64& softCounter; // soft streams placed so far; the next one's output number
+    QString& piece;      // the subtitle piece
+    QString codec;       // the subtitle encoder chosen for the record
+    bool stop = false;   // set by a step that ends the whole piece (it returns empty)
 };
 
 // The steps of the soft and burned-in paths (subtitle_paths.cpp).

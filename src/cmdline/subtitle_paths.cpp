@@ -198,11 +198,11 @@ void burnImageStream(SubtitleRecordContext& c, qint64 stream)
         graph = QLatin1String("[0:v]") + deinterlace + QLatin1String("[0:s:") + n + QLatin1String("]overlay[out]");
     } else {
         const QString size = overlaySize(c.item);
-        graph = QLatin1String("[0:v]scale=") + size + QLatin1String("[video];[0:s:") + n + QLatin1String("]scale=") + size
-            + QLatin1String("[sub];[video][sub]overlay[out]");
+        graph = QLatin1String("[0:v]scale=") + size + QLatin1String("[video];[0:s:") + n + QLatin1String("]scale=")
+            + size + QLatin1String("[sub];[video][sub]overlay[out]");
     }
-    ImageSubtitleBurnPiece = QLatin1String(" -filter_complex ") + platform::quoteArg(graph) + QLatin1String(" -map [out] ")
-        + audioMaps;
+    ImageSubtitleBurnPiece =
+        QLatin1String(" -filter_complex ") + platform::quoteArg(graph) + QLatin1String(" -map [out] ") + audioMaps;
     AppendDvdPalette(c);
     c.item.StatusSubtitlesText += QLatin1String("Hardburn Embedded Subtitles");
 }
@@ -225,9 +225,10 @@ void burnSourceStream(SubtitleRecordContext& c)
     const FileItem& source = requireObject(c.item.sourcePath, "no source file");
     QString extracted;
     if (!ExtractSubtitleStreamToASS(source.nativePath(), c.itemIndex, c.recordIndex, &extracted)) {
-        ShowBuilderMessage(QStringLiteral("Error reading subtitles.\r\n\r\nThe embedded subtitle format (probably image "
-                                          "subtitles) is not suitable for hardburn subtitles.\rKestrova will skip "
-                                          "hardburning subtitles."));
+        ShowBuilderMessage(
+            QStringLiteral("Error reading subtitles.\r\n\r\nThe embedded subtitle format (probably image "
+                           "subtitles) is not suitable for hardburn subtitles.\rKestrova will skip "
+                           "hardburning subtitles."));
         return;
     }
     setTextBurnFilter(c, extracted, false);

@@ -14,10 +14,10 @@ using namespace cmdtext;
 TimeCut TimeCutFor(const FilterObject& filter, const batchObject& item)
 {
     TimeCut cut;
-    const QString start = filtertext::checkedNumber(filter.CutTimerStart, "Time Cutter", "CutTimerStart",
-                                                    filtertext::Sign::NotNegative);
-    const QString end
-        = filtertext::checkedNumber(filter.CutTimerEnd, "Time Cutter", "CutTimerEnd", filtertext::Sign::NotNegative);
+    const QString start =
+        filtertext::checkedNumber(filter.CutTimerStart, "Time Cutter", "CutTimerStart", filtertext::Sign::NotNegative);
+    const QString end =
+        filtertext::checkedNumber(filter.CutTimerEnd, "Time Cutter", "CutTimerEnd", filtertext::Sign::NotNegative);
     if (start != QLatin1String("0")) {
         cut.seekText = start;
         cut.trimmingStart = SecondsToHMS(number(start));

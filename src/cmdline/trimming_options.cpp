@@ -2,10 +2,10 @@
 
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
-#include "media/new_item.h"
 #include "cmdline/cmdline_shared.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/text_rules.h"
+#include "media/new_item.h"
 #include "platform/command_text.h"
 
 #include <QRegularExpression>

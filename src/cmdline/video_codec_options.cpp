@@ -102,7 +102,8 @@ std::optional<Size> plannedSize(const VideoObject& video, const batchObject& ite
 
 QString resolutionTextForEstimate(const VideoObject& video, const batchObject& item)
 {
-    if (!sameText(video.resolution, QStringLiteral("Original")) && !sameText(video.resolution, QStringLiteral("Ignore")))
+    if (!sameText(video.resolution, QStringLiteral("Original"))
+        && !sameText(video.resolution, QStringLiteral("Ignore")))
         return video.resolutionX + QLatin1Char('x') + video.resolutionY;
     return item.VideoResolution;
 }
@@ -151,8 +152,7 @@ class VideoPass {
 public:
     VideoPass(qint64 index, batchObject& item, const VideoObject& video, const VideoObject& first, QString& piece)
         : m_index(index), m_item(item), m_video(video), m_first(first), m_piece(piece)
-    {
-    }
+    {}
 
     void run()
     {
@@ -171,8 +171,7 @@ public:
         TargetPiece.clear();
         if (target.contains(QLatin1Char('-')))
             TargetPiece = QLatin1String(" -target ")
-                          + argText(optionform::checked(target.toLower(), optionform::Form::Target, "-target",
-                                                        "Target Type"));
+                + argText(optionform::checked(target.toLower(), optionform::Form::Target, "-target", "Target Type"));
 
         bool mapped = true;
         if (!copy)
@@ -181,8 +180,8 @@ public:
 
         if (!copy) {
             VideoQualityMode = false;
-            const bool qualityCodec
-                = isOneOf(m_video.codec, {"H264", "H265", "VP8", "VP9", "MPEG4", "MPEG2VIDEO", "AV1"});
+            const bool qualityCodec =
+                isOneOf(m_video.codec, {"H264", "H265", "VP8", "VP9", "MPEG4", "MPEG2VIDEO", "AV1"});
             rateControl(qualityCodec);
             frameRate();
             outputSize();
@@ -229,10 +228,11 @@ private:
             return advanced().EncodeOption_HWEncodingQuickIntel ? QStringLiteral("mpeg2_qsv")
                                                                 : QStringLiteral("mpeg2video");
         static const std::pair<const char*, const char*> plain[] = {
-            {"THEORA", "libtheora"}, {"JPEG2000", "jpeg2000"}, {"QUICKTIME RLE", "qtrle"},
-            {"VP8", "libvpx"}, {"WEBP", "libwebp"}, {"AVS", "libxavs"}, {"Sorenson", "flv"},
-            {"Screen Video", "flashsv"}, {"Screen Video 2", "flashsv2"}, {"HAP", "hap"},
-            {"DNxHR", "dnxhd"}, {"CINEFORM HD", "cfhd"}, {"JPEG-LS", "jpegls"},
+            {"THEORA", "libtheora"}, {"JPEG2000", "jpeg2000"},    {"QUICKTIME RLE", "qtrle"},
+            {"VP8", "libvpx"},       {"WEBP", "libwebp"},         {"AVS", "libxavs"},
+            {"Sorenson", "flv"},     {"Screen Video", "flashsv"}, {"Screen Video 2", "flashsv2"},
+            {"HAP", "hap"},          {"DNxHR", "dnxhd"},          {"CINEFORM HD", "cfhd"},
+            {"JPEG-LS", "jpegls"},
         };
         for (const auto& [name, encoder] : plain)
             if (sameText(codec, QLatin1String(name)))
@@ -250,10 +250,14 @@ private:
         }
         if (sameText(codec, QStringLiteral("Prores"))) {
             switch (advanced().EncodeOption_ProresEncoder) {
-            case 0: return QStringLiteral("prores");
-            case 1: return QStringLiteral("prores_ks");
-            case 2: return QStringLiteral("prores_aw");
-            default: return codec;
+            case 0:
+                return QStringLiteral("prores");
+            case 1:
+                return QStringLiteral("prores_ks");
+            case 2:
+                return QStringLiteral("prores_aw");
+            default:
+                return codec;
             }
         }
         if (sameText(codec, QStringLiteral("AV1"))) {
@@ -309,7 +313,8 @@ private:
         }
 
         const bool vob = contains(m_item.EncodeContainer, QStringLiteral("VOB"));
-        const bool proresOrDv = contains(m_first.codec, QStringLiteral("PRORES")) || contains(m_first.codec, QStringLiteral("DVVIDEO"));
+        const bool proresOrDv =
+            contains(m_first.codec, QStringLiteral("PRORES")) || contains(m_first.codec, QStringLiteral("DVVIDEO"));
         // A later pass reads the rate the first one planned for: without a
         // bitrate the encoder falls back to its own constant quality, which
         // two or three passes refuse after the first has run.
@@ -332,8 +337,9 @@ private:
         }
         m_item.StatusVideoText += QLatin1String("  ") + bitrate + QLatin1String("kb/s");
 
-        const bool rateLimits = !contains(m_first.codec, QStringLiteral("DNxHD")) && !contains(m_first.codec, QStringLiteral("DNxHR"))
-            && !contains(m_first.codec, QStringLiteral("DVVIDEO")) && !contains(m_first.codec, QStringLiteral("PRORES"));
+        const bool rateLimits = !contains(m_first.codec, QStringLiteral("DNxHD"))
+            && !contains(m_first.codec, QStringLiteral("DNxHR")) && !contains(m_first.codec, QStringLiteral("DVVIDEO"))
+            && !contains(m_first.codec, QStringLiteral("PRORES"));
         if (!rateLimits)
             return;
         const double b = number(bitrate);
@@ -393,7 +399,8 @@ private:
             // maximum rate in constant quality as the bitrate of its
             // constrained quality, and a buffer size only beside a bitrate.
             const QString maxrate = isAuto(m_video.Maxrate) ? QString() : rateToken(m_video.Maxrate);
-            const bool vpx = sameText(m_video.codec, QStringLiteral("VP8")) || sameText(m_video.codec, QStringLiteral("VP9"));
+            const bool vpx =
+                sameText(m_video.codec, QStringLiteral("VP8")) || sameText(m_video.codec, QStringLiteral("VP9"));
             const bool zeroBitrate = vpx && !vp8BitrateWritten && maxrate.isEmpty();
             if (vpx && !vp8BitrateWritten)
                 m_piece += QLatin1String(" -b:v ") + (maxrate.isEmpty() ? QStringLiteral("0k") : maxrate);
@@ -404,7 +411,8 @@ private:
                 if (!rate.isEmpty())
                     m_piece += QLatin1String(" -bufsize ") + rate;
             }
-            m_item.StatusVideoText += (a.EncodeOption_HWEncodingNVEnc ? QLatin1String(" CQP ") : QLatin1String(" CRF ")) + n;
+            m_item.StatusVideoText +=
+                (a.EncodeOption_HWEncodingNVEnc ? QLatin1String(" CQP ") : QLatin1String(" CRF ")) + n;
         }
         if (m_video.QVideo >= 0) {
             VideoQualityMode = true;
@@ -520,7 +528,8 @@ private:
     void aspect()
     {
         AspectRatioText.clear();
-        static const char* const fixed[] = {"1:1", "3:2", "2.20", "1.37", "2.35", "2.40", "1.78", "1.85", "16:9", "4:3"};
+        static const char* const fixed[] = {"1:1",  "3:2",  "2.20", "1.37", "2.35",
+                                            "2.40", "1.78", "1.85", "16:9", "4:3"};
         const qint64 choice = m_first.aspectratio;
         QString ratio;
         bool keepText = false;
@@ -549,8 +558,8 @@ private:
     {
         if (!copy) {
             const QString& format = m_video.PixelFormat;
-            if (!sameText(format, QStringLiteral("Default")) && !format.isEmpty()
-                && !advanced().EncodeOption_GIFAlpha && isNameToken(format)) {
+            if (!sameText(format, QStringLiteral("Default")) && !format.isEmpty() && !advanced().EncodeOption_GIFAlpha
+                && isNameToken(format)) {
                 m_piece += QLatin1String(" -pix_fmt ") + format.toLower();
                 m_item.StatusVideoText += QLatin1String("  ") + format.toLower();
             }
@@ -566,11 +575,20 @@ private:
         if (contains(m_item.EncodeContainer, QStringLiteral("OGG")))
             m_piece += QLatin1String(" -f ogg");
         switch (m_video.VideoRotation) {
-        case 1: m_piece += QLatin1String(" -metadata:s:v:0 rotate=0"); break;
-        case 2: m_piece += QLatin1String(" -metadata:s:v:0 rotate=90"); break;
-        case 3: m_piece += QLatin1String(" -metadata:s:v:0 rotate=180"); break;
-        case 4: m_piece += QLatin1String(" -metadata:s:v:0 rotate=270"); break;
-        default: break;
+        case 1:
+            m_piece += QLatin1String(" -metadata:s:v:0 rotate=0");
+            break;
+        case 2:
+            m_piece += QLatin1String(" -metadata:s:v:0 rotate=90");
+            break;
+        case 3:
+            m_piece += QLatin1String(" -metadata:s:v:0 rotate=180");
+            break;
+        case 4:
+            m_piece += QLatin1String(" -metadata:s:v:0 rotate=270");
+            break;
+        default:
+            break;
         }
     }
 

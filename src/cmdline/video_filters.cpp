@@ -2,12 +2,12 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "engine/markers.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/filter_kinds.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/video_filter_kinds.h"
+#include "engine/markers.h"
 
 namespace kestrova {
 

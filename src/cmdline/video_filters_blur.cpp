@@ -33,17 +33,18 @@ void unsharp(VideoFilterContext& c, const FilterObject& f)
     using filtertext::checkedRange;
     QString text = QLatin1String("unsharp=luma_msize_x=")
         + checkedRange(f.Unsharpenlumamsizex, 3, 23, kind, "Unsharpenlumamsizex", true)
-        + QLatin1String(":luma_msize_y=") + checkedRange(f.Unsharpenlumamsizey, 3, 23, kind, "Unsharpenlumamsizey", true)
-        + QLatin1String(":luma_amount=")
+        + QLatin1String(":luma_msize_y=")
+        + checkedRange(f.Unsharpenlumamsizey, 3, 23, kind, "Unsharpenlumamsizey", true) + QLatin1String(":luma_amount=")
         + divided(number(checkedRange(f.UnsharpenLumaAmount, 30, 100, kind, "UnsharpenLumaAmount")) - 50, 10);
     // ffmpeg takes a matrix whose two sides add up to 26 at most.
     const auto sides = [kind](qint64 x, qint64 y, const char* xField, const char* yField) {
         if (x + y > 26)
-            filtertext::refuse(kind, QStringLiteral("its %1 and %2 (%3 and %4) make a matrix larger than ffmpeg "
-                                                    "takes: the two sizes may add up to 26 at most.")
-                                         .arg(QLatin1String(xField), QLatin1String(yField))
-                                         .arg(x)
-                                         .arg(y));
+            filtertext::refuse(kind,
+                               QStringLiteral("its %1 and %2 (%3 and %4) make a matrix larger than ffmpeg "
+                                              "takes: the two sizes may add up to 26 at most.")
+                                   .arg(QLatin1String(xField), QLatin1String(yField))
+                                   .arg(x)
+                                   .arg(y));
     };
     sides(f.Unsharpenlumamsizex, f.Unsharpenlumamsizey, "Unsharpenlumamsizex", "Unsharpenlumamsizey");
     if (f.UnsharpenChromaAmount != 15) {
@@ -71,8 +72,8 @@ void backgroundBlur(VideoFilterContext& c, const FilterObject& f)
 {
     // The blur's radius is the picture's shorter side over the strength:
     // from 2 on it stays within the half of it that boxblur takes.
-    const QString strength
-        = filtertext::checkedRange(f.BlurBackgroundBlurStrength, 2, 100, "Background Blur", "BlurBackgroundBlurStrength");
+    const QString strength =
+        filtertext::checkedRange(f.BlurBackgroundBlurStrength, 2, 100, "Background Blur", "BlurBackgroundBlurStrength");
     const QString bg = c.label("bg");
     // The picture the filters before leave, split in two: the blurred
     // background and the sharp picture on it. Without filters before, both
@@ -86,8 +87,8 @@ void backgroundBlur(VideoFilterContext& c, const FilterObject& f)
     }
     const QString graph = f.BlurBackgroundOrientation == 0
         ? back + QLatin1String("scale=256/81*iw:256/81*ih,boxblur=luma_radius=min(h\\,w)/") + strength
-            + QLatin1String(":luma_power=3:chroma_radius=min(cw\\,ch)/40:chroma_power=1") + bg + QLatin1Char(';') + bg + front
-            + QLatin1String("overlay=(W-w)/2:(H-h)/2,setsar=1,crop=w=iw*81/256")
+            + QLatin1String(":luma_power=3:chroma_radius=min(cw\\,ch)/40:chroma_power=1") + bg + QLatin1Char(';') + bg
+            + front + QLatin1String("overlay=(W-w)/2:(H-h)/2,setsar=1,crop=w=iw*81/256")
         : back + QLatin1String("scale=ih*16/9:-1,boxblur=luma_radius=min(h\\,w)/") + strength
             + QLatin1String(":luma_power=1:chroma_radius=min(cw\\,ch)/20:chroma_power=1") + bg + QLatin1Char(';') + bg
             + front + QLatin1String("overlay=(W-w)/2:(H-h)/2,crop=h=iw*9/16");

@@ -9,9 +9,9 @@ using filtertext::row;
 
 void colorMatrix(VideoFilterContext& c, const FilterObject& f)
 {
-    static const char* const source[] = {"colormatrix=bt709",     "colormatrix=bt601",     "colormatrix=bt470",
-                                         "colormatrix=bt470bg",   "colormatrix=smpte240m", "colormatrix=smpte170m",
-                                         "colormatrix=bt2020",    "colormatrix=fcc"};
+    static const char* const source[] = {"colormatrix=bt709",   "colormatrix=bt601",     "colormatrix=bt470",
+                                         "colormatrix=bt470bg", "colormatrix=smpte240m", "colormatrix=smpte170m",
+                                         "colormatrix=bt2020",  "colormatrix=fcc"};
     static const char* const destination[] = {":bt709",     ":bt601",     ":bt470",  ":bt470bg",
                                               ":smpte240m", ":smpte170m", ":bt2020", ":fcc"};
     // Names of one matrix: BT.601, BT.470, BT.470BG and SMPTE-170M.
@@ -35,41 +35,27 @@ void lut3d(VideoFilterContext& c, const FilterObject& f)
 
 void colorSpace(VideoFilterContext& c, const FilterObject& f)
 {
-    static const char* const inPreset[] = {"",
-                                           "iall=bt470m",
-                                           "iall=bt470bg",
-                                           "iall=bt601-6-525",
-                                           "iall=bt601-6-625",
-                                           "iall=bt709",
-                                           "iall=smpte170m",
-                                           "iall=smpte240m",
-                                           "iall=bt2020"};
-    static const char* const outPreset[] = {"",
-                                            "all=bt470m",
-                                            "all=bt470bg",
-                                            "all=bt601-6-525",
-                                            "all=bt601-6-625",
-                                            "all=bt709",
-                                            "all=smpte170m",
-                                            "all=smpte240m",
-                                            "all=bt2020"};
+    static const char* const inPreset[] = {
+        "",           "iall=bt470m",    "iall=bt470bg",   "iall=bt601-6-525", "iall=bt601-6-625",
+        "iall=bt709", "iall=smpte170m", "iall=smpte240m", "iall=bt2020"};
+    static const char* const outPreset[] = {
+        "",          "all=bt470m",    "all=bt470bg",   "all=bt601-6-525", "all=bt601-6-625",
+        "all=bt709", "all=smpte170m", "all=smpte240m", "all=bt2020"};
     static const char* const inSpace[] = {"ispace=bt709",     "ispace=fcc",   "ispace=bt470bg",  "ispace=smpte170m",
                                           "ispace=smpte240m", "ispace=ycgco", "ispace=bt2020ncl"};
     static const char* const outSpace[] = {":space=bt709",     ":space=fcc",   ":space=bt470bg",  ":space=smpte170m",
                                            ":space=smpte240m", ":space=ycgco", ":space=bt2020ncl"};
-    static const char* const inTransfer[] = {":itrc=bt709",     ":itrc=bt470m",       ":itrc=bt470bg",
-                                             ":itrc=gamma22",   ":itrc=gamma28",      ":itrc=smpte170m",
-                                             ":itrc=smpte240m", ":itrc=srgb",         ":itrc=iec61966-2-1",
-                                             ":itrc=iec61966-2-4", ":itrc=xvycc",     ":itrc=bt2020-10",
-                                             ":itrc=bt2020-12"};
-    static const char* const outTransfer[] = {":trc=bt709",        ":trc=bt470m",   ":trc=bt470bg",
-                                              ":trc=gamma22",      ":trc=gamma28",  ":trc=smpte170m",
-                                              ":trc=smpte240m",    ":trc=srgb",     ":trc=iec61966-2-1",
-                                              ":trc=iec61966-2-4", ":trc=xvycc",    ":trc=bt2020-10",
-                                              ":trc=bt2020-12"};
-    static const char* const inPrimaries[] = {":iprimaries=bt709",     ":iprimaries=bt470m",   ":iprimaries=bt470bg",
+    static const char* const inTransfer[] = {
+        ":itrc=bt709",     ":itrc=bt470m",    ":itrc=bt470bg",  ":itrc=gamma22",      ":itrc=gamma28",
+        ":itrc=smpte170m", ":itrc=smpte240m", ":itrc=srgb",     ":itrc=iec61966-2-1", ":itrc=iec61966-2-4",
+        ":itrc=xvycc",     ":itrc=bt2020-10", ":itrc=bt2020-12"};
+    static const char* const outTransfer[] = {
+        ":trc=bt709",     ":trc=bt470m",    ":trc=bt470bg",  ":trc=gamma22",      ":trc=gamma28",
+        ":trc=smpte170m", ":trc=smpte240m", ":trc=srgb",     ":trc=iec61966-2-1", ":trc=iec61966-2-4",
+        ":trc=xvycc",     ":trc=bt2020-10", ":trc=bt2020-12"};
+    static const char* const inPrimaries[] = {":iprimaries=bt709",     ":iprimaries=bt470m",    ":iprimaries=bt470bg",
                                               ":iprimaries=smpte170m", ":iprimaries=smpte240m", ":iprimaries=film",
-                                              ":iprimaries=smpte431",  ":iprimaries=smpte432", ":iprimaries=bt2020"};
+                                              ":iprimaries=smpte431",  ":iprimaries=smpte432",  ":iprimaries=bt2020"};
     static const char* const outPrimaries[] = {":primaries=bt709",     ":primaries=bt470m",    ":primaries=bt470bg",
                                                ":primaries=smpte170m", ":primaries=smpte240m", ":primaries=film",
                                                ":primaries=smpte431",  ":primaries=smpte432",  ":primaries=bt2020"};

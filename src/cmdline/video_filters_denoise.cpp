@@ -43,10 +43,11 @@ void atadenoise(VideoFilterContext& c, const FilterObject& f)
     const char* kind = "Ad.Temp.Averaging Denoiser";
     const double frames = OutputSecondsForFades(c.item) * number(c.item.VideoFPS);
     if (frames > 0 && double(f.atadenoiseS) > 2 * frames)
-        filtertext::refuse(kind, QStringLiteral("its atadenoiseS value %1 averages more frames than this output of "
-                                                "%2 frames allows (twice its frames at most).")
-                                     .arg(f.atadenoiseS)
-                                     .arg(qint64(frames)));
+        filtertext::refuse(kind,
+                           QStringLiteral("its atadenoiseS value %1 averages more frames than this output of "
+                                          "%2 frames allows (twice its frames at most).")
+                               .arg(f.atadenoiseS)
+                               .arg(qint64(frames)));
     const auto a = [kind](qint64 value, const char* field) {
         return hundredths(number(filtertext::checkedRange(value, 0, 30, kind, field)));
     };
@@ -106,8 +107,8 @@ void bm3d(VideoFilterContext& c, const FilterObject& f)
 void removegrain(VideoFilterContext& c, const FilterObject& f)
 {
     c.append(QLatin1String("removegrain=m0=") + intText(f.removegrainMode1) + QLatin1String(":m1=")
-             + intText(f.removegrainMode2) + QLatin1String(":m2=") + intText(f.removegrainMode3)
-             + QLatin1String(":m3=") + intText(f.removegrainMode4));
+             + intText(f.removegrainMode2) + QLatin1String(":m2=") + intText(f.removegrainMode3) + QLatin1String(":m3=")
+             + intText(f.removegrainMode4));
 }
 
 } // namespace kestrova::videokinds

@@ -18,10 +18,10 @@ void scale(VideoFilterContext& c, const FilterObject& f)
                                            ":in_color_matrix=bt601", ":in_color_matrix=smpte240m"};
     static const char* const outMatrix[] = {"", ":out_color_matrix=bt709", ":out_color_matrix=fcc",
                                             ":out_color_matrix=bt601", ":out_color_matrix=smpte240m"};
-    static const char* const inRange[] = {"", ":in_range=full", ":in_range=mpeg", ":in_range=jpeg", ":in_range=tv",
-                                          ":in_range=pc"};
-    static const char* const outRange[] = {"", ":out_range=full", ":out_range=mpeg", ":out_range=jpeg",
-                                           ":out_range=tv", ":out_range=pc"};
+    static const char* const inRange[] = {
+        "", ":in_range=full", ":in_range=mpeg", ":in_range=jpeg", ":in_range=tv", ":in_range=pc"};
+    static const char* const outRange[] = {
+        "", ":out_range=full", ":out_range=mpeg", ":out_range=jpeg", ":out_range=tv", ":out_range=pc"};
     static const char* const aspect[] = {"", ":force_original_aspect_ratio=decrease",
                                          ":force_original_aspect_ratio=increase"};
     const qint64 width = f.ScaleWidth == 0 ? c.sourceWidth() : f.ScaleWidth;
@@ -38,10 +38,11 @@ void scale(VideoFilterContext& c, const FilterObject& f)
             continue;
         filtertext::checkedRange(value, 2, 16384, "Scale", field);
         if (subsampled && value % 2 != 0)
-            filtertext::refuse("Scale", QStringLiteral("its %1 value %2 is odd; the 4:2:0 pictures of this output "
-                                                       "need even sizes.")
-                                            .arg(QLatin1String(field))
-                                            .arg(value));
+            filtertext::refuse("Scale",
+                               QStringLiteral("its %1 value %2 is odd; the 4:2:0 pictures of this output "
+                                              "need even sizes.")
+                                   .arg(QLatin1String(field))
+                                   .arg(value));
     }
     c.append(QLatin1String("scale=w=") + intText(width) + QLatin1String(":h=") + intText(height)
              + row(interlacing, f.ScaleInterlacingMode) + row(inMatrix, f.ScaleInColorMatrix)

@@ -38,8 +38,8 @@ void kerndeint(VideoFilterContext& c, const FilterObject& f)
 
 void mcdeint(VideoFilterContext& c, const FilterObject& f)
 {
-    static const char* const modes[] = {"mcdeint=mode=fast:", "mcdeint=mode=medium:", "mcdeint=mode=slow:",
-                                        "mcdeint=mode=extra_slow:"};
+    static const char* const modes[] = {
+        "mcdeint=mode=fast:", "mcdeint=mode=medium:", "mcdeint=mode=slow:", "mcdeint=mode=extra_slow:"};
     static const char* const parity[] = {"parity=tff:", "parity=bff:"};
     c.append(row(modes, f.MCDeintMode) + row(parity, f.MCDeintParity) + QLatin1String("qp=") + intText(f.MCDeintQP));
 }
@@ -106,13 +106,13 @@ void detelecine(VideoFilterContext& c, const FilterObject& f)
     for (const QChar digit : pattern)
         fields += digit.digitValue();
     if (f.DeTelecineStartFrame >= fields)
-        filtertext::refuse("Detelecine", QStringLiteral("its DeTelecineStartFrame value %1 lies beyond the %2 fields of "
-                                                        "the pattern %3 (DeTelecinePatern).")
-                                             .arg(f.DeTelecineStartFrame)
-                                             .arg(fields)
-                                             .arg(pattern));
-    c.append(row(firstField, f.DeTelecineFirstField) + QLatin1String(":pattern=")
-             + pattern
+        filtertext::refuse("Detelecine",
+                           QStringLiteral("its DeTelecineStartFrame value %1 lies beyond the %2 fields of "
+                                          "the pattern %3 (DeTelecinePatern).")
+                               .arg(f.DeTelecineStartFrame)
+                               .arg(fields)
+                               .arg(pattern));
+    c.append(row(firstField, f.DeTelecineFirstField) + QLatin1String(":pattern=") + pattern
              + QLatin1String(":start_frame=")
              + filtertext::checkedRange(f.DeTelecineStartFrame, 0, 13, "Detelecine", "DeTelecineStartFrame"));
     c.rateTakeOver();

@@ -21,7 +21,9 @@ void overlay(VideoFilterContext& c, const FilterObject& f)
     const QString label = QLatin1String("[i") + intText(c.position) + QLatin1Char(']');
     QString placement;
     switch (f.WatermarkPosition) {
-    case 2: placement = QStringLiteral("x=main_w/2-overlay_w/2:y=main_h/2-overlay_h/2"); break;
+    case 2:
+        placement = QStringLiteral("x=main_w/2-overlay_w/2:y=main_h/2-overlay_h/2");
+        break;
     case 0:
     case 1:
     case 3:
@@ -34,7 +36,8 @@ void overlay(VideoFilterContext& c, const FilterObject& f)
             + (top ? QLatin1String(":y=") : QLatin1String(":y=main_h-overlay_h-")) + yo;
         break;
     }
-    default: return; // no placement, no overlay
+    default:
+        return; // no placement, no overlay
     }
     QString sourceSteps;
     if (f.WatermarkRescale)
@@ -64,17 +67,19 @@ void delogo(VideoFilterContext& c, const FilterObject& f)
     const QString h = checkedNumber(f.DelogoHeight, kind, "DelogoHeight");
     // The area and the band of one pixel round it lie inside the picture.
     if (number(x) < 1 || number(y) < 1 || number(w) < 1 || number(h) < 1)
-        filtertext::refuse(kind, QStringLiteral("its area (DelogoLeft, DelogoTop, DelogoWidth, DelogoHeight) must start "
-                                                "at 1 or more and have a size of 1 or more."));
+        filtertext::refuse(kind,
+                           QStringLiteral("its area (DelogoLeft, DelogoTop, DelogoWidth, DelogoHeight) must start "
+                                          "at 1 or more and have a size of 1 or more."));
     if (c.sourceSize && c.sourceWidth() > 0 && c.sourceHeight() > 0
-        && (number(x) + number(w) > double(c.sourceWidth() - 1) || number(y) + number(h) > double(c.sourceHeight() - 1)))
-        filtertext::refuse(kind, QStringLiteral("its area (DelogoLeft, DelogoTop, DelogoWidth, DelogoHeight) reaches "
-                                                "past the %1x%2 picture.")
-                                     .arg(c.sourceWidth())
-                                     .arg(c.sourceHeight()));
+        && (number(x) + number(w) > double(c.sourceWidth() - 1)
+            || number(y) + number(h) > double(c.sourceHeight() - 1)))
+        filtertext::refuse(kind,
+                           QStringLiteral("its area (DelogoLeft, DelogoTop, DelogoWidth, DelogoHeight) reaches "
+                                          "past the %1x%2 picture.")
+                               .arg(c.sourceWidth())
+                               .arg(c.sourceHeight()));
     c.append(QLatin1String("delogo=x=") + x + QLatin1String(":y=") + y + QLatin1String(":w=") + w + QLatin1String(":h=")
-             + h
-             + (f.DelogoShow ? QStringLiteral(":show=1") : QString()));
+             + h + (f.DelogoShow ? QStringLiteral(":show=1") : QString()));
 }
 
 void fade(VideoFilterContext& c, const FilterObject& f)

@@ -1,8 +1,8 @@
 // 360-degree projections, stereo 3D layouts and frame packing.
 
 #include "cmdline/command_line_pieces.h"
-#include "cmdline/output_naming.h"
 #include "cmdline/filter_values.h"
+#include "cmdline/output_naming.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/video_filter_kinds.h"
 #include "engine/markers.h"
@@ -25,10 +25,10 @@ QString angle(qint64 degrees)
 void v360(VideoFilterContext& c, const FilterObject& f)
 {
     static const char* const projections[] = {
-        "equirect", "c3x2",       "c6x1",   "c1x6",     "eac",         "flat",        "gnomonic",
-        "rectilinear", "fisheye", "dfisheye", "barrel", "barrelsplit", "sg",          "mercator",
-        "ball",     "hammer",     "sinusoidal", "pannini", "cylindrical", "perspective", "tetrahedron",
-        "tsp",      "hequirect",  "equisolid", "og",    "octahedron"};
+        "equirect",    "c3x2",      "c6x1",       "c1x6",    "eac",         "flat",        "gnomonic",
+        "rectilinear", "fisheye",   "dfisheye",   "barrel",  "barrelsplit", "sg",          "mercator",
+        "ball",        "hammer",    "sinusoidal", "pannini", "cylindrical", "perspective", "tetrahedron",
+        "tsp",         "hequirect", "equisolid",  "og",      "octahedron"};
     // The rows of the window's interpolation list.
     static const char* const interpolations[] = {"near", "line", "line",  "lagrange9", "cube",
                                                  "lanc", "sp16", "gauss", "mitchell"};
@@ -49,8 +49,8 @@ void v360(VideoFilterContext& c, const FilterObject& f)
     if (f.v360Roll >= 1)
         text += QLatin1String(":roll=") + angle(f.v360Roll);
     text += QLatin1String(":rorder=") + row(orders, f.v360RoOrder);
-    const std::pair<bool, const char*> flags[] = {{f.v360FlipH, ":h_flip=1"},    {f.v360FlipV, ":v_flip=1"},
-                                                  {f.v360FlipD, ":d_flip=1"},    {f.v360Intrans, ":in_trans=1"},
+    const std::pair<bool, const char*> flags[] = {{f.v360FlipH, ":h_flip=1"},       {f.v360FlipV, ":v_flip=1"},
+                                                  {f.v360FlipD, ":d_flip=1"},       {f.v360Intrans, ":in_trans=1"},
                                                   {f.v360Outtrans, ":out_trans=1"}, {f.v360Alphamask, ":alpha_mask=1"}};
     for (const auto& [on, option] : flags)
         if (on)
@@ -108,10 +108,9 @@ void framePack(VideoFilterContext& c, const FilterObject& f)
     const QString view = row(views, f.FramePackFormat);
     if (!view.isEmpty())
         steps += (steps.isEmpty() ? QString() : QStringLiteral(",")) + view;
-    const QString graph = steps.isEmpty()
-        ? packing
-        : QLatin1String("[0:v]") + steps + QLatin1String("[left];[1:v]") + steps + QLatin1String("[right];[left][right]")
-            + packing;
+    const QString graph = steps.isEmpty() ? packing
+                                          : QLatin1String("[0:v]") + steps + QLatin1String("[left];[1:v]") + steps
+            + QLatin1String("[right];[left][right]") + packing;
     c.chain = graph;
     c.graph = true;
     c.graphKind = c.kind;

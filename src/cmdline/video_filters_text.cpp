@@ -57,9 +57,8 @@ QString outputRate(const batchObject& item)
 
 void renderTimecode(VideoFilterContext& c, const FilterObject& f)
 {
-    const QString size
-        = filtertext::checkedNumber(f.RenderTimecodeFontSize, "Render Timecode", "RenderTimecodeFontSize",
-                                    filtertext::Sign::NotNegative);
+    const QString size = filtertext::checkedNumber(f.RenderTimecodeFontSize, "Render Timecode",
+                                                   "RenderTimecodeFontSize", filtertext::Sign::NotNegative);
     const double s = number(size);
     const QString below = numText(s + 10);
     const QString firstLine[] = {QStringLiteral("x=20: y=20"),
@@ -71,10 +70,10 @@ void renderTimecode(VideoFilterContext& c, const FilterObject& f)
                                  QLatin1String("x=main_w-20-text_w: y=main_h-") + below};
     const qint64 at = f.RenderTimecodePos;
     QString position = at >= 0 && at < 7 ? firstLine[at] : QString();
-    const QString head = QLatin1String("drawtext=") + joined({QLatin1String("fontsize=") + size,
-                                                              fontFileOption(QStringLiteral("Arial"))});
-    const QString tail
-        = QLatin1String(": fontcolor=white@1: box=1: boxcolor=0x00000000@") + hundredths(f.RenderTimecodeOpacity);
+    const QString head = QLatin1String("drawtext=")
+        + joined({QLatin1String("fontsize=") + size, fontFileOption(QStringLiteral("Arial"))});
+    const QString tail =
+        QLatin1String(": fontcolor=white@1: box=1: boxcolor=0x00000000@") + hundredths(f.RenderTimecodeOpacity);
 
     QString text;
     if (f.RenderTimecodeFrameNumber)
@@ -123,13 +122,15 @@ void renderTimecode(VideoFilterContext& c, const FilterObject& f)
 void drawText(VideoFilterContext& c, const FilterObject& f)
 {
     const QString alpha = hundredths(f.DrawTextAlpha);
-    const QString size
-        = filtertext::checkedNumber(f.DrawTextSize, "Draw Text", "DrawTextSize", filtertext::Sign::NotNegative);
+    const QString size =
+        filtertext::checkedNumber(f.DrawTextSize, "Draw Text", "DrawTextSize", filtertext::Sign::NotNegative);
     QString text = QLatin1String("drawtext=")
         + joined({fontFileOption(f.DrawTextFont), QLatin1String("fontsize=") + size,
                   QLatin1String("fontcolor=0x") + filtertext::hexColour(f.DrawTextColor) + QLatin1Char('@') + alpha});
     switch (f.DrawTextsetText) {
-    case 0: text += QLatin1String(":text=") + filtertext::drawtextValue(f.DrawTextText); break;
+    case 0:
+        text += QLatin1String(":text=") + filtertext::drawtextValue(f.DrawTextText);
+        break;
     case 1:
         text += QLatin1String(":text=")
             + filtertext::drawtextValue(requireObject(c.item.outputFile, "no output file").name());
@@ -138,36 +139,37 @@ void drawText(VideoFilterContext& c, const FilterObject& f)
         text += QLatin1String(":text=")
             + filtertext::drawtextValue(QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat));
         break;
-    case 3: text += QLatin1String(":text=%{n}"); break;
+    case 3:
+        text += QLatin1String(":text=%{n}");
+        break;
     // The times are the source's, also on a trimmed item (source_time.h).
-    case 4: text += QLatin1String(":text='%{pts") + QString::fromUtf16(QuotedPtsOffsetToken) + QLatin1String("}'"); break;
+    case 4:
+        text += QLatin1String(":text='%{pts") + QString::fromUtf16(QuotedPtsOffsetToken) + QLatin1String("}'");
+        break;
     case 5:
         text += QLatin1String(":text=%{pts \\\\: hms") + QString::fromUtf16(PtsOffsetToken) + QLatin1Char('}');
         break;
-    default: break;
+    default:
+        break;
     }
     if (f.DrawTextScrolling) {
         text += QLatin1String(":x=w-t*w/") + filtertext::divided(f.DrawTextScrollSpeed, 10);
     } else {
         static const char* const xs[] = {"", ":x=20", ":x=main_w/2-tw/2", ":x=main_w-30"};
-        text += f.DrawTextPosXSet == 0
-                    ? QLatin1String(":x=")
-                          + filtertext::graphValue(
-                                filtertext::checkedExpression(f.DrawTextPosX, "Draw Text", "DrawTextPosX"))
-                    : row(xs, f.DrawTextPosXSet);
+        text += f.DrawTextPosXSet == 0 ? QLatin1String(":x=")
+                + filtertext::graphValue(filtertext::checkedExpression(f.DrawTextPosX, "Draw Text", "DrawTextPosX"))
+                                       : row(xs, f.DrawTextPosXSet);
     }
     static const char* const ys[] = {"", ":y=20", ":y=main_h/2", ":y=main_h-30"};
-    text += f.DrawTextPosYSet == 0
-                ? QLatin1String(":y=")
-                      + filtertext::graphValue(
-                            filtertext::checkedExpression(f.DrawTextPosY, "Draw Text", "DrawTextPosY"))
-                : row(ys, f.DrawTextPosYSet);
+    text += f.DrawTextPosYSet == 0 ? QLatin1String(":y=")
+            + filtertext::graphValue(filtertext::checkedExpression(f.DrawTextPosY, "Draw Text", "DrawTextPosY"))
+                                   : row(ys, f.DrawTextPosYSet);
     text += QLatin1String(":shadowx=") + intText(f.DrawTextShadowX) + QLatin1String(":shadowy=")
         + intText(f.DrawTextShadowY) + QLatin1String(":shadowcolor=") + filtertext::hexColour(f.DrawTextShadowColor)
         + QLatin1Char('@') + alpha;
     if (f.DrawTextBox)
-        text += QLatin1String(":box=1:boxcolor=") + filtertext::hexColour(f.DrawTextBoxColor) + QLatin1Char('@')
-            + alpha + QLatin1String(":borderw=") + intText(f.DrawTextBoxBorderW);
+        text += QLatin1String(":box=1:boxcolor=") + filtertext::hexColour(f.DrawTextBoxColor) + QLatin1Char('@') + alpha
+            + QLatin1String(":borderw=") + intText(f.DrawTextBoxBorderW);
     c.append(text);
 }
 

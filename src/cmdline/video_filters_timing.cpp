@@ -54,22 +54,22 @@ void minterpolate(VideoFilterContext& c, const FilterObject& f)
     static const char* const algorithms[] = {":me=esa", ":me=tss",   ":me=tdls", ":me=ntss", ":me=fss",
                                              ":me=ds",  ":me=hexbs", ":me=epzs", ":me=umh"};
     static const char* const blocks[] = {":mb_size=4", ":mb_size=8", ":mb_size=16"};
-    static const char* const searches[] = {":search_param=4",  ":search_param=8",   ":search_param=16",
-                                           ":search_param=32", ":search_param=64",  ":search_param=128",
+    static const char* const searches[] = {":search_param=4",   ":search_param=8",  ":search_param=16",
+                                           ":search_param=32",  ":search_param=64", ":search_param=128",
                                            ":search_param=256", ":search_param=512"};
     static const char* const sceneDetection[] = {":scd=none", ":scd=fdiff"};
     if (!(number(f.minterpolateFPS) > 0))
-        filtertext::refuse("Frame Rate Motion Interpolation",
-                           QStringLiteral("its minterpolateFPS value \"%1\" is not a frame rate.").arg(f.minterpolateFPS));
+        filtertext::refuse(
+            "Frame Rate Motion Interpolation",
+            QStringLiteral("its minterpolateFPS value \"%1\" is not a frame rate.").arg(f.minterpolateFPS));
     QString text = QLatin1String("minterpolate=fps=") + numText(number(f.minterpolateFPS))
         + row(interpolation, f.minterpolatemimode);
     if (f.minterpolatemimode == 2)
         text += row(compensation, f.minterpolatemcmode) + row(estimation, f.minterpolatememode)
             + row(algorithms, f.minterpolatememe) + row(blocks, f.minterpolatembsize)
-            + row(searches, f.minterpolatesearchparam)
-            + (f.minterpolatevsmbc ? QStringLiteral(":vsbmc=1") : QString());
-    text += row(sceneDetection, f.minterpolatescd) + QLatin1String(":scd_threshold=")
-        + intText(f.minterpolatescdthreshold);
+            + row(searches, f.minterpolatesearchparam) + (f.minterpolatevsmbc ? QStringLiteral(":vsbmc=1") : QString());
+    text +=
+        row(sceneDetection, f.minterpolatescd) + QLatin1String(":scd_threshold=") + intText(f.minterpolatescdthreshold);
     c.append(text);
     c.rateTakeOver();
 }
@@ -85,9 +85,10 @@ void framestep(VideoFilterContext& c, const FilterObject& f)
         step = step > 0 && source > 0 ? std::max(1.0, std::round(source / step)) : 0;
     }
     if (!(step >= 1) || step != std::trunc(step) || step > 100000)
-        filtertext::refuse("Framestep", QStringLiteral("its FramestepStep value \"%1\" is not a whole step of 1 or "
-                                                       "more (one frame kept in every N).")
-                                            .arg(f.FramestepStep));
+        filtertext::refuse("Framestep",
+                           QStringLiteral("its FramestepStep value \"%1\" is not a whole step of 1 or "
+                                          "more (one frame kept in every N).")
+                               .arg(f.FramestepStep));
     c.append(QLatin1String("framestep=") + intText(qint64(step)));
     c.rateTakeOver();
 }

@@ -18,10 +18,9 @@ void zscale(VideoFilterContext& c, const FilterObject& f)
     static const char* const range[] = {"range=input", "range=limited", "range=full"};
     static const char* const primaries[] = {"primaries=input", "primaries=709", "primaries=170m", "primaries=240m",
                                             "primaries=2020"};
-    static const char* const transfer[] = {"transfer=input",        "transfer=709",      "transfer=601",
-                                           "transfer=linear",       "transfer=2020_10",  "transfer=2020_12",
-                                           "transfer=smpte2084",    "transfer=iec61966-2-1",
-                                           "transfer=arib-std-b67"};
+    static const char* const transfer[] = {"transfer=input",     "transfer=709",          "transfer=601",
+                                           "transfer=linear",    "transfer=2020_10",      "transfer=2020_12",
+                                           "transfer=smpte2084", "transfer=iec61966-2-1", "transfer=arib-std-b67"};
     static const char* const matrix[] = {"matrix=input", "matrix=709",      "matrix=470bg",
                                          "matrix=170m",  "matrix=2020_ncl", "matrix=2020_cl"};
     static const char* const rangeIn[] = {"rangein=input", "rangein=limited", "rangein=full"};
@@ -33,19 +32,18 @@ void zscale(VideoFilterContext& c, const FilterObject& f)
                                            "matrixin=170m",  "matrixin=2020_ncl", "matrixin=2020_cl"};
     static const char* const chromal[] = {"chromal=input", "chromal=left",       "chromal=center", "chromal=topleft",
                                           "chromal=top",   "chromal=bottomleft", "chromal=bottom"};
-    static const char* const chromalin[] = {"chromalin=input",   "chromalin=left",       "chromalin=center",
-                                            "chromalin=topleft", "chromalin=top",        "chromalin=bottomleft",
+    static const char* const chromalin[] = {"chromalin=input",   "chromalin=left", "chromalin=center",
+                                            "chromalin=topleft", "chromalin=top",  "chromalin=bottomleft",
                                             "chromalin=bottom"};
 
     QString options;
     if (f.ZscaleWidth >= 1 && f.ZscaleHeight >= 1)
         options = QLatin1String("size=") + intText(f.ZscaleWidth) + QLatin1Char('x') + intText(f.ZscaleHeight);
-    const QString parts[] = {row(dither, f.ZscaleDither),       row(filter, f.ZscaleFilter),
-                             row(range, f.ZscaleRange),         row(primaries, f.ZscalePrimaries),
-                             row(transfer, f.ZscaleTransfer),   row(matrix, f.ZscaleMatrix),
-                             row(rangeIn, f.ZscaleRangeIn),     row(primariesIn, f.ZscalePrimariesIn),
-                             row(transferIn, f.ZscaleTransferIn), row(matrixIn, f.ZscaleMatrixIn),
-                             row(chromal, f.ZscaleChromal),     row(chromalin, f.ZscaleChromalin)};
+    const QString parts[] = {
+        row(dither, f.ZscaleDither),       row(filter, f.ZscaleFilter),           row(range, f.ZscaleRange),
+        row(primaries, f.ZscalePrimaries), row(transfer, f.ZscaleTransfer),       row(matrix, f.ZscaleMatrix),
+        row(rangeIn, f.ZscaleRangeIn),     row(primariesIn, f.ZscalePrimariesIn), row(transferIn, f.ZscaleTransferIn),
+        row(matrixIn, f.ZscaleMatrixIn),   row(chromal, f.ZscaleChromal),         row(chromalin, f.ZscaleChromalin)};
     // Each option is followed by ":" when something stands before it; the
     // last one by nothing.
     for (const QString& part : parts) {
@@ -73,7 +71,8 @@ void tonemap(VideoFilterContext& c, const FilterObject& f)
     QString text = QLatin1String("zscale=transfer=linear,") + curve;
     if (f.TonemapTune != 100)
         text += QLatin1String(":param=")
-            + filtertext::hundredths(number(filtertext::checkedRange(f.TonemapTune, 1, 1000, "Tonemap", "TonemapTune")));
+            + filtertext::hundredths(
+                    number(filtertext::checkedRange(f.TonemapTune, 1, 1000, "Tonemap", "TonemapTune")));
     if (f.TonemapDesaturation != 200)
         text += QLatin1String(":desat=") + filtertext::hundredths(f.TonemapDesaturation);
     if (f.TonemapPeak >= 1)

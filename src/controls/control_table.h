@@ -51,15 +51,15 @@ namespace form {
 
 // Design flags of a table row.
 enum Flag : unsigned {
-    Right = 1u << 0,       // label text right-aligned
-    Centre = 1u << 1,      // text centred (the option text fields)
-    On = 1u << 2,          // check box ticked, radio button selected
-    Disabled = 1u << 3,    // made disabled
-    NoFocus = 1u << 4,     // not in the keyboard focus chain
-    SmallFont = 1u << 5,   // the design's smaller system face
-    PlainFont = 1u << 6,   // the toolkit's own font (push button, file name field)
-    ReadOnly = 1u << 7,    // a text field the user cannot type into
-    Heading = 1u << 8,     // a left-aligned section heading
+    Right = 1u << 0,     // label text right-aligned
+    Centre = 1u << 1,    // text centred (the option text fields)
+    On = 1u << 2,        // check box ticked, radio button selected
+    Disabled = 1u << 3,  // made disabled
+    NoFocus = 1u << 4,   // not in the keyboard focus chain
+    SmallFont = 1u << 5, // the design's smaller system face
+    PlainFont = 1u << 6, // the toolkit's own font (push button, file name field)
+    ReadOnly = 1u << 7,  // a text field the user cannot type into
+    Heading = 1u << 8,   // a left-aligned section heading
 };
 
 // How a slider's value stands for its field.
@@ -79,29 +79,29 @@ template <class W, class R, class... Kinds>
 struct ControlRow {
     using Owner = W;
     using Record = R;
-    using Member = std::variant<Kinds* W::*...>;
+    using Member = std::variant<Kinds * W::*...>;
 
     const char* name;
     Member member;
-    int page = -1;     // page of the owner's page panel; -1 on the owner itself
-    QRect place;       // left, top, width, height in the owner's coordinates
-    const char* text = nullptr;             // caption, label text or first text
-    std::span<const char* const> rows = {}; // popup and combo rows
-    int selected = 0;                       // first selected row (popups with rows)
+    int page = -1;                           // page of the owner's page panel; -1 on the owner itself
+    QRect place;                             // left, top, width, height in the owner's coordinates
+    const char* text = nullptr;              // caption, label text or first text
+    std::span<const char* const> rows = {};  // popup and combo rows
+    int selected = 0;                        // first selected row (popups with rows)
     int minimum = 0, maximum = 0, value = 0; // sliders and scroll bars
     int divisor = 1;                         // a centred slider's display divisor
     unsigned flags = 0;
-    int tab = -1;                            // place in its page's focus order (-1: creation order)
+    int tab = -1; // place in its page's focus order (-1: creation order)
     const char* tooltip = nullptr;
-    int digits = 0;                          // a text field takes at most this many digits (0: any text)
-    int decimals = 0;                        // ... and a "." with at most this many after it
+    int digits = 0;   // a text field takes at most this many digits (0: any text)
+    int decimals = 0; // ... and a "." with at most this many after it
     int pixelSize = form::kDefaultPixelSize;
-    void (W::*handler)() = nullptr;          // logic of the change; null: store into the field
-    int offset = 0;                          // slider: shown value - stored value
+    void (W::*handler)() = nullptr; // logic of the change; null: store into the field
+    int offset = 0;                 // slider: shown value - stored value
     form::Scale scale = form::Scale::Plain;
-    int showDivisor = 0;                     // slider: display divisor set at every change (0: left alone)
-    bool offAtMinimum = false;               // slider: named "Off" while at its minimum
-    FieldOf<R> field = {};                   // the record field the control shows
+    int showDivisor = 0;       // slider: display divisor set at every change (0: left alone)
+    bool offAtMinimum = false; // slider: named "Off" while at its minimum
+    FieldOf<R> field = {};     // the record field the control shows
 };
 
 namespace table_detail {
@@ -275,7 +275,7 @@ void storeControl(const W& owner, const ControlRow<W, R, Kinds...>& row, R& reco
                         target = clampedSub(slider->value(), row.offset);
                     else if constexpr (std::is_same_v<V, Double>)
                         target = row.scale == form::Scale::Hundredths ? double(slider->value()) / 100.0
-                                                                       : double(slider->value());
+                                                                      : double(slider->value());
                 }
             }
         },
@@ -301,7 +301,8 @@ void loadControl(const W& owner, const ControlRow<W, R, Kinds...>& row, const R&
                         adv->setString(source);
                 } else if (auto* popup = qobject_cast<PopupMenu*>(control)) {
                     if constexpr (std::is_same_v<V, Integer>)
-                        popup->setSelectedRowIndex(int(std::clamp<Integer>(source, -1, std::numeric_limits<int>::max())));
+                        popup->setSelectedRowIndex(
+                            int(std::clamp<Integer>(source, -1, std::numeric_limits<int>::max())));
                 } else if (auto* check = qobject_cast<CheckBox*>(control)) {
                     if constexpr (std::is_same_v<V, Boolean>)
                         check->setValue(source);

@@ -117,8 +117,8 @@ void ListBox::paintCell(QPainter& painter, const QRect& rect, int row, int colum
     bool backgroundDone = false;
     if (onCellBackgroundPaint)
         backgroundDone = onCellBackgroundPaint(painter, row, column);
-    if (!backgroundDone && row >= 0 && row < rowCount() && selectionModel() &&
-        selectionModel()->isRowSelected(row, QModelIndex()))
+    if (!backgroundDone && row >= 0 && row < rowCount() && selectionModel()
+        && selectionModel()->isRowSelected(row, QModelIndex()))
         painter.fillRect(QRect(QPoint(0, 0), rect.size()), palette().highlight());
     painter.restore();
     if (row < rowCount() && onCellTextPaint) {

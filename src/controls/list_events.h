@@ -82,10 +82,8 @@ class ListEventsView : public View, public ListEventHandlers {
 public:
     // The arguments of View's constructor.
     template <class... Args>
-        requires std::is_constructible_v<View, Args...>
-    explicit ListEventsView(Args&&... args) : View(std::forward<Args>(args)...), ListEventHandlers(this)
-    {
-    }
+    requires std::is_constructible_v<View, Args...>
+    explicit ListEventsView(Args&&... args) : View(std::forward<Args>(args)...), ListEventHandlers(this) {}
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override

@@ -65,24 +65,42 @@ void perform(Edit edit)
         return;
     if (auto* line = qobject_cast<QLineEdit*>(w)) {
         switch (edit) {
-        case Edit::Undo: line->undo(); break;
-        case Edit::Cut: line->cut(); break;
-        case Edit::Copy: line->copy(); break;
-        case Edit::Paste: line->paste(); break;
+        case Edit::Undo:
+            line->undo();
+            break;
+        case Edit::Cut:
+            line->cut();
+            break;
+        case Edit::Copy:
+            line->copy();
+            break;
+        case Edit::Paste:
+            line->paste();
+            break;
         case Edit::Clear:
             if (line->hasSelectedText() && !line->isReadOnly())
                 line->del();
             break;
-        case Edit::SelectAll: line->selectAll(); break;
+        case Edit::SelectAll:
+            line->selectAll();
+            break;
         }
         return;
     }
     const auto onText = [edit](auto* text) {
         switch (edit) {
-        case Edit::Undo: text->undo(); break;
-        case Edit::Cut: text->cut(); break;
-        case Edit::Copy: text->copy(); break;
-        case Edit::Paste: text->paste(); break;
+        case Edit::Undo:
+            text->undo();
+            break;
+        case Edit::Cut:
+            text->cut();
+            break;
+        case Edit::Copy:
+            text->copy();
+            break;
+        case Edit::Paste:
+            text->paste();
+            break;
         case Edit::Clear:
             if (!text->isReadOnly()) {
                 QTextCursor cursor = text->textCursor();
@@ -90,7 +108,9 @@ void perform(Edit edit)
                 text->setTextCursor(cursor);
             }
             break;
-        case Edit::SelectAll: text->selectAll(); break;
+        case Edit::SelectAll:
+            text->selectAll();
+            break;
         }
     };
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
@@ -109,9 +129,7 @@ QMenu* buildMenu()
         action->setShortcut(QKeySequence(shortcut));
         QObject::connect(action, &QAction::triggered, action, [edit] { perform(edit); });
     };
-    const auto separator = [menu](const char* name) {
-        menu->addSeparator()->setObjectName(QString::fromLatin1(name));
-    };
+    const auto separator = [menu](const char* name) { menu->addSeparator()->setObjectName(QString::fromLatin1(name)); };
     add("EditUndo", QStringLiteral("&Undo"), QStringLiteral("Ctrl+Z"), Edit::Undo);
     separator("EditSeparator1");
     add("EditCut", QStringLiteral("Cu&t"), QStringLiteral("Ctrl+X"), Edit::Cut);

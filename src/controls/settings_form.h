@@ -12,10 +12,10 @@
 // connected by the window itself.
 
 #include "controls/control_layer.h"
+#include "controls/list_box.h"
 #include "controls/popup_menu_adv.h"
 #include "controls/slider_hud.h"
 #include "controls/tab_order.h"
-#include "controls/list_box.h"
 
 #include <QColor>
 #include <QFrame>
@@ -53,13 +53,13 @@ using Separator = QFrame;
 
 // Design flags of a table row.
 enum FormFlag : unsigned {
-    AlignRight = 1u << 0,   // label text, right-aligned
-    AlignCentre = 1u << 1,  // text centred
-    ReadOnly = 1u << 2,     // text field the user cannot type into
-    Bold = 1u << 3,         // section header
-    InitiallyOn = 1u << 4,  // check box ticked, radio button selected
-    NoFocus = 1u << 5,      // not in the keyboard focus chain
-    Transparent = 1u << 6,  // no background of its own
+    AlignRight = 1u << 0,  // label text, right-aligned
+    AlignCentre = 1u << 1, // text centred
+    ReadOnly = 1u << 2,    // text field the user cannot type into
+    Bold = 1u << 3,        // section header
+    InitiallyOn = 1u << 4, // check box ticked, radio button selected
+    NoFocus = 1u << 5,     // not in the keyboard focus chain
+    Transparent = 1u << 6, // no background of its own
 };
 
 // Sizes of the table's fonts: the design's system font at 14, smaller
@@ -68,23 +68,23 @@ inline constexpr int kFormFontSize = 14;
 inline constexpr int kDefaultFontSize = 0;
 
 template <class W>
-using FormMember = std::variant<Label* W::*, CheckBox* W::*, RadioButton* W::*, PopupMenu* W::*, PopupMenuAdv* W::*,
-                                ComboBox* W::*, TextField* W::*, PushButton* W::*, ColorSwatch* W::*, ListBox* W::*,
-                                SliderHUD* W::*, Separator* W::*>;
+using FormMember = std::variant<Label * W::*, CheckBox * W::*, RadioButton * W::*, PopupMenu * W::*,
+                                PopupMenuAdv * W::*, ComboBox * W::*, TextField * W::*, PushButton * W::*,
+                                ColorSwatch * W::*, ListBox * W::*, SliderHUD * W::*, Separator * W::*>;
 
 template <class W>
 struct FormControl {
     const char* name;
     FormMember<W> member;
-    int page;            // page of the window's page panel; -1 on the window itself
-    QRect place;         // left, top, width, height from the window's top left
+    int page;                               // page of the window's page panel; -1 on the window itself
+    QRect place;                            // left, top, width, height from the window's top left
     const char* text = nullptr;             // caption, or a field's first text
     std::span<const char* const> rows = {}; // popup and combo rows
     int selected = -1;                      // first selected row
     const char* tooltip = nullptr;
     unsigned flags = 0;
     int fontSize = kFormFontSize;
-    void (W::*handler)() = nullptr;         // Change, Action, TextChange, valueChanged or MouseUp
+    void (W::*handler)() = nullptr;          // Change, Action, TextChange, valueChanged or MouseUp
     int minimum = 0, maximum = 0, value = 0; // sliders; a list's row height in `value`
     const char* columns = nullptr;           // a list's column widths ("20,*,100")
     int tab = -1;                            // place in its page's focus order (-1: none given)
@@ -152,11 +152,14 @@ void connectForm(W& window, std::span<const FormControl<W>> table)
                 auto* widget = window.*member;
                 using T = std::remove_pointer_t<decltype(widget)>;
                 if constexpr (std::is_same_v<T, PushButton>)
-                    QObject::connect(widget, &QPushButton::clicked, &window, [&window, handler] { (window.*handler)(); });
+                    QObject::connect(widget, &QPushButton::clicked, &window,
+                                     [&window, handler] { (window.*handler)(); });
                 else if constexpr (std::is_same_v<T, SliderHUD>)
-                    QObject::connect(widget, &SliderHUD::valueChanged, &window, [&window, handler] { (window.*handler)(); });
+                    QObject::connect(widget, &SliderHUD::valueChanged, &window,
+                                     [&window, handler] { (window.*handler)(); });
                 else if constexpr (std::is_same_v<T, ColorSwatch>)
-                    QObject::connect(widget, &ColorSwatch::mouseUp, &window, [&window, handler] { (window.*handler)(); });
+                    QObject::connect(widget, &ColorSwatch::mouseUp, &window,
+                                     [&window, handler] { (window.*handler)(); });
                 else if constexpr (requires { &T::changed; })
                     QObject::connect(widget, &T::changed, &window, [&window, handler] { (window.*handler)(); });
             },

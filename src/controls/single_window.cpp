@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>

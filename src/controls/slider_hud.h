@@ -47,7 +47,7 @@ public:
     // The number the slider shows at its right ("" when it shows none).
     virtual QString valueText() const = 0;
 
-    float Knobx = 0;       // knob position in pixels, the end of the bar
+    float Knobx = 0; // knob position in pixels, the end of the bar
     bool isDragged = false;
 
 signals:

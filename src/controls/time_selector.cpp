@@ -1,7 +1,7 @@
 #include "controls/time_selector.h"
 
-#include "batch/time_helpers.h"
 #include "app/fonts.h"
+#include "batch/time_helpers.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -151,11 +151,16 @@ void TimeSelector::open()
 QLineEdit* TimeSelector::field(Integer box) const
 {
     switch (box) {
-    case HoursBox: return m_hours;
-    case MinutesBox: return m_minutes;
-    case SecondsBox: return m_seconds;
-    case FramesBox: return m_frames;
-    default: return nullptr;
+    case HoursBox:
+        return m_hours;
+    case MinutesBox:
+        return m_minutes;
+    case SecondsBox:
+        return m_seconds;
+    case FramesBox:
+        return m_frames;
+    default:
+        return nullptr;
     }
 }
 

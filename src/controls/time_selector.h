@@ -97,8 +97,8 @@ public:
 
     void NotchUp();
     void NotchDown();
-    void updateData();    // recolours the fields, writes the normalised time back
-    void delayedUpdate(); // updateData, then Changed()
+    void updateData();               // recolours the fields, writes the normalised time back
+    void delayedUpdate();            // updateData, then Changed()
     bool checkMaxDateLimits() const; // the time of the fields is before maxDate
     bool checkMinDateLimits() const; // the time of the fields is after minDate
 

@@ -19,8 +19,7 @@ QPointer<WindowWait> openWindow;
 }
 
 WindowWait::WindowWait()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // Shown over the others, it leaves the focus where it is.

@@ -71,8 +71,8 @@ QString watchFolderLogEntry(const batchObject& item, const QString& message)
     const QDateTime now = QDateTime::currentDateTime();
     const QString source = item.sourcePath ? item.sourcePath->nativePath() : QString();
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::ShortFormat) + QStringLiteral("  -  ") + source + EOL() + message
-        + EOL() + EOL();
+        + locale.toString(now.time(), QLocale::ShortFormat) + QStringLiteral("  -  ") + source + EOL() + message + EOL()
+        + EOL();
 }
 
 void logToWatchFolders(const batchObject& item, const QString& message)
@@ -127,7 +127,8 @@ void runSuccessActions(const batchObject& item)
 {
     copySourceDate(item);
     notifyFinished(item);
-    logToWatchFolders(item, QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString()));
+    logToWatchFolders(item,
+                      QStringLiteral("Encoded to ") + (item.outputFile ? item.outputFile->nativePath() : QString()));
     moveSourceToTrash(item);
     runAfterFinishedAction(item);
 }

@@ -89,8 +89,7 @@ bool isOneOf(const QString& arg, std::initializer_list<const char*> names)
 
 } // namespace
 
-std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, MeasuredStream stream,
-                                                 QStringView marker,
+std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, MeasuredStream stream, QStringView marker,
                                                  const std::function<QString(const QString& filter)>& measure,
                                                  const QStringList& leadingInputOptions)
 {
@@ -119,7 +118,8 @@ std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, Me
     bool found = false;
     for (qsizetype i = lastInput + 2; i + 1 < lineArgs.size(); ++i) {
         const QString& arg = lineArgs.at(i);
-        if (isOneOf(arg, {"-ss", "-t", "-to"}) || (arg == QLatin1String("-map") && !lineArgs.at(i + 1).startsWith(u'['))) {
+        if (isOneOf(arg, {"-ss", "-t", "-to"})
+            || (arg == QLatin1String("-map") && !lineArgs.at(i + 1).startsWith(u'['))) {
             args << arg << lineArgs.at(i + 1);
             ++i;
         } else if (arg == chainOption && !found) {
@@ -153,9 +153,11 @@ Integer framesPerMinute(const QString& videoFps)
 
 QStringList blackStartArguments(const QString& source, const QString& videoFps)
 {
-    return {QStringLiteral("-i"), source, QStringLiteral("-vframes"), number(framesPerMinute(videoFps)),
-            QStringLiteral("-vf"), QStringLiteral("blackdetect=d=0:pix_th=0.00"), QStringLiteral("-f"),
-            QStringLiteral("null"), QStringLiteral("-")};
+    return {QStringLiteral("-i"),       source,
+            QStringLiteral("-vframes"), number(framesPerMinute(videoFps)),
+            QStringLiteral("-vf"),      QStringLiteral("blackdetect=d=0:pix_th=0.00"),
+            QStringLiteral("-f"),       QStringLiteral("null"),
+            QStringLiteral("-")};
 }
 
 Integer blackEndSeek(const QString& playTime)
@@ -165,8 +167,10 @@ Integer blackEndSeek(const QString& playTime)
 
 QStringList blackEndArguments(const QString& source, Integer seek)
 {
-    return {QStringLiteral("-ss"), number(seek), QStringLiteral("-i"), source, QStringLiteral("-vf"),
-            QStringLiteral("blackdetect=d=0:pix_th=0.00"), QStringLiteral("-f"), QStringLiteral("null"),
+    return {QStringLiteral("-ss"), number(seek),
+            QStringLiteral("-i"),  source,
+            QStringLiteral("-vf"), QStringLiteral("blackdetect=d=0:pix_th=0.00"),
+            QStringLiteral("-f"),  QStringLiteral("null"),
             QStringLiteral("-")};
 }
 
@@ -216,8 +220,9 @@ BlackFrameOptions blackFrameOptions(Integer mode, double start, double end)
 
 QStringList ebur128Arguments(const QString& source)
 {
-    return {QStringLiteral("-nostats"), QStringLiteral("-i"), source, QStringLiteral("-af"), QStringLiteral("ebur128"),
-            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-vn"), QStringLiteral("-sn"),
+    return {QStringLiteral("-nostats"), QStringLiteral("-i"),      source,
+            QStringLiteral("-af"),      QStringLiteral("ebur128"), QStringLiteral("-f"),
+            QStringLiteral("null"),     QStringLiteral("-vn"),     QStringLiteral("-sn"),
             QStringLiteral("-")};
 }
 
@@ -266,10 +271,15 @@ QString ebur128VolumeFilter(Integer row, double measured)
 
 QStringList loudnormArguments(const QString& source, const QString& i, const QString& tp, const QString& lra)
 {
-    return {QStringLiteral("-i"), source, QStringLiteral("-af"),
+    return {QStringLiteral("-i"),
+            source,
+            QStringLiteral("-af"),
             QStringLiteral("loudnorm=I=-") + i + QStringLiteral(":TP=-") + tp + QStringLiteral(":LRA=") + lra
                 + QStringLiteral(":print_format=summary"),
-            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-vn"), QStringLiteral("-sn"),
+            QStringLiteral("-f"),
+            QStringLiteral("null"),
+            QStringLiteral("-vn"),
+            QStringLiteral("-sn"),
             QStringLiteral("-")};
 }
 
@@ -280,10 +290,10 @@ QString tenthsText(Integer tenths)
 
 namespace {
 
-const QStringView kLoudnormLabels[5] = {u"Input Integrated:", u"Input LRA:", u"Input True Peak:",
-                                        u"Input Threshold:", u"Target Offset:"};
-const char* const kLoudnormOptions[5] = {":measured_I=", ":measured_LRA=", ":measured_TP=", ":measured_thresh=",
-                                         ":offset="};
+const QStringView kLoudnormLabels[5] = {u"Input Integrated:", u"Input LRA:", u"Input True Peak:", u"Input Threshold:",
+                                        u"Target Offset:"};
+const char* const kLoudnormOptions[5] = {
+    ":measured_I=", ":measured_LRA=", ":measured_TP=", ":measured_thresh=", ":offset="};
 
 } // namespace
 
@@ -320,9 +330,16 @@ QStringList cropDetectArguments(const QString& source, const batchObject& item)
 {
     const QString filter = squarePixelPrefix(item) + QStringLiteral("cropdetect=") + number(item.checkCropThreshold)
         + QStringLiteral(":2:") + number(item.checkCropReset);
-    return {QStringLiteral("-i"), source, QStringLiteral("-an"), QStringLiteral("-vf"), filter,
-            QStringLiteral("-vframes"), number(framesPerMinute(item.VideoFPS)), QStringLiteral("-f"),
-            QStringLiteral("null"), QStringLiteral("-")};
+    return {QStringLiteral("-i"),
+            source,
+            QStringLiteral("-an"),
+            QStringLiteral("-vf"),
+            filter,
+            QStringLiteral("-vframes"),
+            number(framesPerMinute(item.VideoFPS)),
+            QStringLiteral("-f"),
+            QStringLiteral("null"),
+            QStringLiteral("-")};
 }
 
 QString readDetectedCrop(const QString& output)
@@ -338,9 +355,9 @@ QString readDetectedCrop(const QString& output)
 
 double RoundDetectedAspectRatio(double ratio)
 {
-    static const double ratios[23] = {4.0 / 3.0, 1.375, 1.5,  1.55, 14.0 / 9.0, 5.0 / 3.0, 16.0 / 9.0, 1.8,
-                                      1.85,      1.875, 17.0 / 9.0, 1.9, 2.0, 2.1, 2.2, 7.0 / 3.0,
-                                      2.35,      2.4,   2.5,  2.76, 3.5, 3.6, 4.0};
+    static const double ratios[23] = {4.0 / 3.0, 1.375, 1.5,        1.55, 14.0 / 9.0, 5.0 / 3.0, 16.0 / 9.0, 1.8,
+                                      1.85,      1.875, 17.0 / 9.0, 1.9,  2.0,        2.1,       2.2,        7.0 / 3.0,
+                                      2.35,      2.4,   2.5,        2.76, 3.5,        3.6,       4.0};
     double best = ratios[0];
     for (const double entry : ratios) {
         if (std::fabs(ratio - best) > std::fabs(ratio - entry))
@@ -384,8 +401,7 @@ QString buildCropFilter(const QString& detected, const batchObject& item)
     // An unknown aspect ("0:1", or no second number) counts as square pixels.
     if (!std::isfinite(sar) || sar <= 0)
         sar = 1.0;
-    const Integer effectiveWidth =
-        item.checkSquareType != 0 ? sourceWidth : truncToInteger(double(sourceWidth) * sar);
+    const Integer effectiveWidth = item.checkSquareType != 0 ? sourceWidth : truncToInteger(double(sourceWidth) * sar);
 
     const QStringList fields = detected.split(QLatin1Char(':'));
     QString firstField = fields.value(0);
@@ -433,8 +449,11 @@ QString buildCropFilter(const QString& detected, const batchObject& item)
 
 QStringList volumeDetectArguments(const QString& source)
 {
-    return {QStringLiteral("-i"), source, QStringLiteral("-af"), QStringLiteral("volumedetect"), QStringLiteral("-f"),
-            QStringLiteral("null"), QStringLiteral("-vn"), QStringLiteral("-sn"), QStringLiteral("-")};
+    return {QStringLiteral("-i"),  source,
+            QStringLiteral("-af"), QStringLiteral("volumedetect"),
+            QStringLiteral("-f"),  QStringLiteral("null"),
+            QStringLiteral("-vn"), QStringLiteral("-sn"),
+            QStringLiteral("-")};
 }
 
 std::optional<double> readMaxVolume(const QString& chunk)
@@ -485,8 +504,8 @@ QString vidStabOptions(const FilterObject& filter)
     if (filter.VidStabStepsize != 6)
         options += QStringLiteral("stepsize=") + number(filter.VidStabStepsize) + QLatin1Char(':');
     if (filter.VidStabMincontrast != 30)
-        options += QStringLiteral("mincontrast=") + decimalText(double(filter.VidStabMincontrast) / 100.0)
-            + QLatin1Char(':');
+        options +=
+            QStringLiteral("mincontrast=") + decimalText(double(filter.VidStabMincontrast) / 100.0) + QLatin1Char(':');
     if (filter.VidStabTripod > 0)
         options += QStringLiteral("tripod=") + number(filter.VidStabTripod) + QLatin1Char(':');
     return options;
@@ -494,10 +513,15 @@ QString vidStabOptions(const FilterObject& filter)
 
 QStringList vidStabDetectArguments(const QString& source, const FilterObject& filter, const QString& dataFile)
 {
-    return {QStringLiteral("-i"), source, QStringLiteral("-vf"),
+    return {QStringLiteral("-i"),
+            source,
+            QStringLiteral("-vf"),
             QStringLiteral("vidstabdetect") + vidStabOptions(filter) + QStringLiteral("result=")
                 + escapeFilterValue(dataFile),
-            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-sn"), QStringLiteral("-")};
+            QStringLiteral("-f"),
+            QStringLiteral("null"),
+            QStringLiteral("-sn"),
+            QStringLiteral("-")};
 }
 
 } // namespace kestrova::engine

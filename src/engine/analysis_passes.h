@@ -36,8 +36,7 @@ enum class MeasuredStream { Audio, Video };
 // trim). None when the line holds no such chain with the marker, or when the
 // chain before the marker still holds another marker (a value not measured
 // yet): the caller then measures the source.
-std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, MeasuredStream stream,
-                                                 QStringView marker,
+std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, MeasuredStream stream, QStringView marker,
                                                  const std::function<QString(const QString& filter)>& measure,
                                                  const QStringList& leadingInputOptions = {});
 
@@ -83,8 +82,7 @@ QStringList loudnormArguments(const QString& source, const QString& i, const QSt
 QString tenthsText(Integer tenths);
 
 // The five measured values, read chunk by chunk.
-class LoudnormReader
-{
+class LoudnormReader {
 public:
     // Takes one chunk: a label it holds replaces that value's raw text.
     void feed(const QString& chunk);

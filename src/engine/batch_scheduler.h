@@ -29,8 +29,7 @@ namespace kestrova {
 
 class MainEngine;
 
-class BatchScheduler
-{
+class BatchScheduler {
 public:
     // Milliseconds from the end of one pass to the next.
     static constexpr int PeriodMs = 1000;

@@ -32,8 +32,8 @@ Integer integerOf(const QString& text)
 
 double RoundAspectRatio(double ratio)
 {
-    static const double ratios[16] = {1.2,        1.25, 4.0 / 3.0, 1.5,  5.0 / 3.0, 16.0 / 9.0, 1.85, 2.0,
-                                      2.1,        7.0 / 3.0, 2.35, 2.4,  2.76,      3.5,        3.6,  4.0};
+    static const double ratios[16] = {1.2, 1.25,      4.0 / 3.0, 1.5, 5.0 / 3.0, 16.0 / 9.0, 1.85, 2.0,
+                                      2.1, 7.0 / 3.0, 2.35,      2.4, 2.76,      3.5,        3.6,  4.0};
     if (ratio > 1.26 && ratio < 4.0 / 3.0)
         return 4.0 / 3.0;
     double best = ratios[0];
@@ -89,13 +89,17 @@ QStringList detectionArguments(const QString& source, bool squarePixels, Integer
                                const QString& videoFps)
 {
     const double frames = leadingNumber(videoFps) * 10.0;
-    const QString filter = (squarePixels ? QStringLiteral("scale=iw*sar:ih,") : QString()) + QStringLiteral("cropdetect=")
-        + number(threshold) + QStringLiteral(":2:") + number(reset);
-    return {QStringLiteral("-i"),       source,
-            QStringLiteral("-an"),      QStringLiteral("-vf"),
-            filter,                     QStringLiteral("-vframes"),
+    const QString filter = (squarePixels ? QStringLiteral("scale=iw*sar:ih,") : QString())
+        + QStringLiteral("cropdetect=") + number(threshold) + QStringLiteral(":2:") + number(reset);
+    return {QStringLiteral("-i"),
+            source,
+            QStringLiteral("-an"),
+            QStringLiteral("-vf"),
+            filter,
+            QStringLiteral("-vframes"),
             number(std::isfinite(frames) ? clampedInteger(std::round(frames)) : 0),
-            QStringLiteral("-f"),       QStringLiteral("null"),
+            QStringLiteral("-f"),
+            QStringLiteral("null"),
             QStringLiteral("-")};
 }
 
@@ -190,22 +194,34 @@ QString previewFilter(const PreviewChoices& c, const CropRect& d, const SourceFr
 
 QStringList previewArguments(const QString& source, const QString& filter, const QString& picture)
 {
-    return {QStringLiteral("-ss"), QStringLiteral("00:00:01.00"), QStringLiteral("-i"), source,
-            QStringLiteral("-vf"), filter, QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-an"),
-            QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"),
-            QStringLiteral("-update"), QStringLiteral("1"), QStringLiteral("-y"), picture};
+    return {QStringLiteral("-ss"),
+            QStringLiteral("00:00:01.00"),
+            QStringLiteral("-i"),
+            source,
+            QStringLiteral("-vf"),
+            filter,
+            QStringLiteral("-r"),
+            QStringLiteral("1"),
+            QStringLiteral("-an"),
+            QStringLiteral("-vframes"),
+            QStringLiteral("1"),
+            QStringLiteral("-f"),
+            QStringLiteral("image2"),
+            QStringLiteral("-update"),
+            QStringLiteral("1"),
+            QStringLiteral("-y"),
+            picture};
 }
 
 // ---------------------------------------------------------------- runs
 
 DetectionRun::DetectionRun(const QString& ffmpeg, const QStringList& arguments, Done done)
     : m_run(std::make_unique<platform::AsyncRun>(
-          ffmpeg, arguments, kRunLimitMs, [done = std::move(done)](const platform::RunResult& result) {
-              const bool ran = result.started && !result.crashed && !result.timedOut && result.exitCode == 0;
-              done(ran ? readCropRect(result.output) : CropRect());
-          }))
-{
-}
+        ffmpeg, arguments, kRunLimitMs, [done = std::move(done)](const platform::RunResult& result) {
+            const bool ran = result.started && !result.crashed && !result.timedOut && result.exitCode == 0;
+            done(ran ? readCropRect(result.output) : CropRect());
+        }))
+{}
 
 DetectionRun::~DetectionRun() = default;
 
@@ -218,9 +234,8 @@ PreviewJob::PreviewJob(Input input, Done done) : m_input(std::move(input)), m_do
     const QStringList arguments = detectionArguments(m_input.source, m_input.choices.squareRow == 0, m_input.threshold,
                                                      m_input.reset, m_input.videoFps);
     m_runs << arguments;
-    m_detection = std::make_unique<DetectionRun>(m_input.ffmpeg, arguments, [this](const CropRect& detected) {
-        render(detected);
-    });
+    m_detection = std::make_unique<DetectionRun>(m_input.ffmpeg, arguments,
+                                                 [this](const CropRect& detected) { render(detected); });
 }
 
 PreviewJob::~PreviewJob() = default;
@@ -229,9 +244,11 @@ void PreviewJob::render(const CropRect& detected)
 {
     // A folder of its own for every run, readable by the user alone.
     platform::ensureUserDataFolder();
-    m_folder = std::make_unique<QTemporaryDir>(QDir(platform::userDataFolder()).filePath(QStringLiteral("crop-XXXXXX")));
+    m_folder =
+        std::make_unique<QTemporaryDir>(QDir(platform::userDataFolder()).filePath(QStringLiteral("crop-XXXXXX")));
     if (!m_folder->isValid()) {
-        QMetaObject::invokeMethod(this, [this] { finish({}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish({}); }, Qt::QueuedConnection);
         return;
     }
     const QString picture = m_folder->filePath(QStringLiteral("croppreview.png"));
@@ -243,8 +260,7 @@ void PreviewJob::render(const CropRect& detected)
             // ffmpeg ends with 0 also when it wrote nothing (a source of a
             // second or less): the picture must be there as well.
             QImage image;
-            if (result.started && !result.crashed && !result.timedOut && result.exitCode == 0
-                && QFile::exists(picture))
+            if (result.started && !result.crashed && !result.timedOut && result.exitCode == 0 && QFile::exists(picture))
                 image.load(picture);
             finish(image);
         });

@@ -77,8 +77,8 @@ CropEdges edgesForMode(const CropRect& detected, Integer frameWidth, Integer fra
 
 // What the Cropping page shows when a preview is asked for.
 struct PreviewChoices {
-    int squareRow = 0;  // 0 "Auto": scaled to square pixels first
-    int cropRow = 0;    // the crop type's row, -1 none
+    int squareRow = 0; // 0 "Auto": scaled to square pixels first
+    int cropRow = 0;   // the crop type's row, -1 none
     QString left, right, top, bottom;
     friend bool operator==(const PreviewChoices&, const PreviewChoices&) = default;
 };

@@ -59,7 +59,7 @@ QStringList dashPackagingArguments(const batchObject& item, const QStringList& f
     args << QStringLiteral("-f") << (webm ? QStringLiteral("webm_dash_manifest") : QStringLiteral("dash"));
     args << QStringLiteral("-adaptation_sets")
          << QStringLiteral("id=0,streams=") + videoStreams.join(QLatin1Char(',')) + QStringLiteral(" id=1,streams=")
-                + QString::number(n - 1);
+            + QString::number(n - 1);
     // The WebM manifest takes its segments from the files' cues; the DASH
     // muxer cuts segments of the duration given (in seconds; ffmpeg 5.1
     // has no minimum duration any more) and writes one file per stream.

@@ -52,16 +52,16 @@ void XorrisoBurner::burn(const QString& image, const QString& drive,
     // The burn takes minutes: no time limit beyond a generous bound. The
     // run releases itself once it has reported.
     auto holder = std::make_shared<platform::AsyncRun*>(nullptr);
-    *holder = new platform::AsyncRun(
-        program,
-        {QStringLiteral("-as"), QStringLiteral("cdrecord"), QStringLiteral("-v"), QStringLiteral("dev=") + drive,
-         QStringLiteral("-eject"), image},
-        4 * 3600 * 1000, [holder, done](const platform::RunResult& result) {
-            if (done)
-                done(result.started && !result.timedOut && result.exitCode == 0, result.output);
-            if (*holder)
-                (*holder)->deleteLater();
-        });
+    *holder =
+        new platform::AsyncRun(program,
+                               {QStringLiteral("-as"), QStringLiteral("cdrecord"), QStringLiteral("-v"),
+                                QStringLiteral("dev=") + drive, QStringLiteral("-eject"), image},
+                               4 * 3600 * 1000, [holder, done](const platform::RunResult& result) {
+                                   if (done)
+                                       done(result.started && !result.timedOut && result.exitCode == 0, result.output);
+                                   if (*holder)
+                                       (*holder)->deleteLater();
+                               });
 }
 
 DiscBurner& discBurner()

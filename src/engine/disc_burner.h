@@ -13,8 +13,7 @@
 
 namespace kestrova::engine {
 
-class DiscBurner
-{
+class DiscBurner {
 public:
     virtual ~DiscBurner() = default;
     // The drives a disc can be burned in (device paths), first one first.
@@ -27,8 +26,7 @@ public:
 
 // `xorriso -devices` for the drives, `xorriso -as cdrecord -v dev=<drive>
 // -eject <image>` for the burn (argument lists, no shell).
-class XorrisoBurner : public DiscBurner
-{
+class XorrisoBurner : public DiscBurner {
 public:
     QStringList drives() override;
     void burn(const QString& image, const QString& drive,
@@ -37,8 +35,7 @@ public:
     static QStringList parseDevices(const QString& output);
 };
 
-class FakeDiscBurner : public DiscBurner
-{
+class FakeDiscBurner : public DiscBurner {
 public:
     QStringList drives() override { return driveList; }
     void burn(const QString& image, const QString& drive,

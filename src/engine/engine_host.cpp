@@ -24,7 +24,7 @@ void EngineHost::showNotification(const File& outputFile)
     if (!outputFile)
         return;
     platform::notificationService().notify(QStringLiteral("Finished Processing"), outputFile->name(),
-                                         platform::programResourcesFolder() + QStringLiteral("/AboutIcon.png"));
+                                           platform::programResourcesFolder() + QStringLiteral("/AboutIcon.png"));
 }
 
 void EngineHost::revealFile(const File& file)

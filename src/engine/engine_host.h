@@ -17,8 +17,7 @@
 
 namespace kestrova {
 
-class EngineHost
-{
+class EngineHost {
 public:
     virtual ~EngineHost() = default;
 
@@ -53,16 +52,14 @@ public:
     // ---- Merge window ----
     virtual void updateMergeProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
                                      const QString& size)
-    {
-    }
+    {}
     // Hides the merge window and sets its progress bar to 0.
     virtual void resetMergeWindow() {}
 
     // ---- DVD window ----
     virtual void updateMakeISOProgress(Integer maximum, double value, const QString& elapsed, const QString& left,
                                        const QString& size)
-    {
-    }
+    {}
     // Hides the DVD window on its first page, its progress bar at 0, and
     // frees the action pane.
     virtual void resetMakeISOWindow() {}

@@ -1,7 +1,7 @@
 #include "engine/ffmpeg_engine.h"
 
-#include "batch/time_helpers.h"
 #include "batch/module_state.h"
+#include "batch/time_helpers.h"
 #include "engine/analysis_passes.h"
 #include "engine/dash_manifest.h"
 #include "engine/engine_text.h"
@@ -74,7 +74,8 @@ void FFmpegEngine::start()
 
 void FFmpegEngine::advance(Step step)
 {
-    QMetaObject::invokeMethod(this, [this, step] { runStep(step); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, step] { runStep(step); }, Qt::QueuedConnection);
 }
 
 template <class F>
@@ -522,8 +523,7 @@ void FFmpegEngine::blackFramesPass()
             const double b = readBlackStart(output, &found);
             if (found)
                 qCDebug(engineLog).noquote()
-                    << "blackstart temp = "
-                           + output.mid(findText(output, u"black_start:") + 12);
+                    << "blackstart temp = " + output.mid(findText(output, u"black_start:") + 12);
             const double end = found ? b + double(seek) : 0.0;
             const BlackFrameOptions options = blackFrameOptions(mode, start, end);
             blackSS_ = options.ss;
@@ -567,12 +567,15 @@ void FFmpegEngine::lufsPass()
         true, MarkerLUFS, [](const QString&) { return QStringLiteral("ebur128"); }, ebur128Arguments(sourceOf(item)));
     if (!run.arguments.contains(QLatin1String("-nostats")))
         run.arguments.prepend(QStringLiteral("-nostats"));
-    measure(run.arguments, [this, row](const QString& output) {
-        const double measured = readIntegratedLoudness(output);
-        replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLUFS, QString());
-        replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLUFS, ebur128VolumeFilter(row, measured));
-        advance(Step::Loudnorm);
-    }, run.env);
+    measure(
+        run.arguments,
+        [this, row](const QString& output) {
+            const double measured = readIntegratedLoudness(output);
+            replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLUFS, QString());
+            replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLUFS, ebur128VolumeFilter(row, measured));
+            advance(Step::Loudnorm);
+        },
+        run.env);
 }
 
 void FFmpegEngine::loudnormPass()
@@ -601,7 +604,8 @@ void FFmpegEngine::loudnormPass()
         run.arguments, run.env,
         [this, reader, shown](const QString& chunk) {
             readConsole(chunk, [&](const QString& status) {
-                showPassProgress(status, *shown, ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')'));
+                showPassProgress(status, *shown,
+                                 ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')'));
             });
             reader->feed(chunk);
         },
@@ -622,22 +626,25 @@ void FFmpegEngine::cropPass()
     item.StatusText = QStringLiteral("Detecting cropsize..");
     const QStringList fallback = cropDetectArguments(sourceOf(item), item);
     Measurement run = chainMeasurement(
-        false, MarkerDetectedCropSize, [&fallback](const QString&) { return fallback.at(fallback.indexOf(u"-vf") + 1); },
-        fallback);
+        false, MarkerDetectedCropSize,
+        [&fallback](const QString&) { return fallback.at(fallback.indexOf(u"-vf") + 1); }, fallback);
     if (!run.arguments.contains(QLatin1String("-vframes"))) {
         // The first minute of what the chain gives, as on the source.
         run.arguments.insert(run.arguments.size() - 3, QStringLiteral("-vframes"));
         run.arguments.insert(run.arguments.size() - 3, QString::number(framesPerMinute(item.VideoFPS)));
     }
-    measure(run.arguments, [this](const QString& output) {
-        batchObject& item = *item_;
-        const QString filter = buildCropFilter(readDetectedCrop(output), item);
-        item.StatusText = QStringLiteral("Processing .. ");
-        replaceFirstMarker(item.encode_FFmpegCommandLinePass1, MarkerDetectedCropSize, filter);
-        replaceFirstMarker(item.encode_FFmpegCommandLinePass3, MarkerDetectedCropSize, filter);
-        replaceFirstMarker(item.encode_FFmpegCommandLine, MarkerDetectedCropSize, filter);
-        advance(Step::AudioNormalisation);
-    }, run.env);
+    measure(
+        run.arguments,
+        [this](const QString& output) {
+            batchObject& item = *item_;
+            const QString filter = buildCropFilter(readDetectedCrop(output), item);
+            item.StatusText = QStringLiteral("Processing .. ");
+            replaceFirstMarker(item.encode_FFmpegCommandLinePass1, MarkerDetectedCropSize, filter);
+            replaceFirstMarker(item.encode_FFmpegCommandLinePass3, MarkerDetectedCropSize, filter);
+            replaceFirstMarker(item.encode_FFmpegCommandLine, MarkerDetectedCropSize, filter);
+            advance(Step::AudioNormalisation);
+        },
+        run.env);
 }
 
 void FFmpegEngine::audioNormalisationPass()
@@ -778,8 +785,8 @@ void FFmpegEngine::preliminaryPass(int n)
     if (n == 1) {
         // The black-frame options trim every pass alike, so that the
         // statistics of the first pass fit the final one.
-        for (QString* line :
-             {&item.encode_FFmpegCommandLinePass1, &item.encode_FFmpegCommandLinePass3, &item.encode_FFmpegCommandLine}) {
+        for (QString* line : {&item.encode_FFmpegCommandLinePass1, &item.encode_FFmpegCommandLinePass3,
+                              &item.encode_FFmpegCommandLine}) {
             if (line->isEmpty())
                 continue;
             prependOptions(*line, blackSS_);
@@ -799,7 +806,13 @@ void FFmpegEngine::preliminaryPass(int n)
     progressvalue = 0;
     if (n > 2) {
         QMetaObject::invokeMethod(
-            this, [this, n] { guarded([&] { if (state_ == State::Running) preliminaryPass(n + 1); }); },
+            this,
+            [this, n] {
+                guarded([&] {
+                    if (state_ == State::Running)
+                        preliminaryPass(n + 1);
+                });
+            },
             Qt::QueuedConnection);
         return;
     }
@@ -886,8 +899,7 @@ void FFmpegEngine::dashStep()
     const bool existedBefore = before.exists();
     const QDateTime modifiedBefore = existedBefore ? before.lastModified() : QDateTime();
     runFFmpeg(
-        dashPackagingArguments(item, files, manifest), QProcessEnvironment::systemEnvironment(),
-        [](const QString&) {},
+        dashPackagingArguments(item, files, manifest), QProcessEnvironment::systemEnvironment(), [](const QString&) {},
         [this, files, manifest, existedBefore, modifiedBefore](const RunOutcome& outcome) {
             QTimer::singleShot(dashSettleMs_, this, [=, this] {
                 if (state_ != State::Running)
@@ -895,8 +907,7 @@ void FFmpegEngine::dashStep()
                 guarded([&] {
                     // The separate files go only when this run wrote the manifest.
                     const QFileInfo after(manifest);
-                    const bool written =
-                        after.exists() && (!existedBefore || after.lastModified() != modifiedBefore);
+                    const bool written = after.exists() && (!existedBefore || after.lastModified() != modifiedBefore);
                     if (written && !outcome.failed() && !outcome.stopped) {
                         dashManifest_ = manifest;
                         if (dashRemovesFiles(*item_)) {
@@ -911,8 +922,8 @@ void FFmpegEngine::dashStep()
                     if (!outcome.stopped && (outcome.failed() || !written)) {
                         failJob(QStringLiteral("The DASH manifest %1 could not be written (ffmpeg's packaging "
                                                "run ended with %2).")
-                                    .arg(QDir::toNativeSeparators(manifest), outcome.failedToStart ? outcome.failure
-                                                                             : QString::number(outcome.exitCode)));
+                                    .arg(QDir::toNativeSeparators(manifest),
+                                         outcome.failedToStart ? outcome.failure : QString::number(outcome.exitCode)));
                         return;
                     }
                     advance(Step::Preview);

@@ -37,8 +37,7 @@ namespace platform {
 class ProcessRunner;
 }
 
-class FFmpegEngine : public QObject
-{
+class FFmpegEngine : public QObject {
     Q_OBJECT
 public:
     explicit FFmpegEngine(BatchItemPtr item, QObject* parent = nullptr);
@@ -131,8 +130,8 @@ protected:
         int exitCode = 0;
         bool crashed = false;
         bool failedToStart = false;
-        QString failure;   // why the process could not be started
-        QString heldBack;  // output that arrived while a stop was requested
+        QString failure;  // why the process could not be started
+        QString heldBack; // output that arrived while a stop was requested
         bool stopped = false;
         bool failed() const { return failedToStart || crashed || exitCode != 0; }
     };

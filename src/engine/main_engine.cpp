@@ -35,7 +35,7 @@ QString terminalHints(const QString& log, int which)
         return QStringLiteral("'Too many packets buffered for output' error detected!") + eol + eol
             + QStringLiteral("This is a known FFmpeg issue.") + eol
             + QStringLiteral(
-                  "Adding '-max_muxing_queue_size 4000' to the General/Custom encoding option may resolve the issue.");
+                   "Adding '-max_muxing_queue_size 4000' to the General/Custom encoding option may resolve the issue.");
     }
     return QStringLiteral("'FFmpeg found invalid data in SRT file.") + eol + eol
         + QStringLiteral("Make sure the first line starts with '1'.") + eol + eol + QStringLiteral("Example:") + eol
@@ -151,7 +151,8 @@ void MainEngine::onJobTick()
     else
         TimerAction();
     if (self && ended_)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self] {}, Qt::QueuedConnection);
 }
 
 void MainEngine::TimerActionITM()

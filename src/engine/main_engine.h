@@ -31,8 +31,7 @@ class QTimer;
 
 namespace kestrova {
 
-class MainEngine : public QObject, public std::enable_shared_from_this<MainEngine>
-{
+class MainEngine : public QObject, public std::enable_shared_from_this<MainEngine> {
     Q_OBJECT
 public:
     explicit MainEngine(BatchItemPtr item, QObject* parent = nullptr);
@@ -43,7 +42,7 @@ public:
     bool Merging = false;
     bool makeISO = false;
     bool ITM = false;
-    QString previewPlayer;  // "WM" or "VLC"
+    QString previewPlayer; // "WM" or "VLC"
     QString DVDChapters;
     QString DVDPALNTSC;
     QString DVDSARForce;
@@ -135,7 +134,6 @@ void markMergeJob(const BatchItemPtr& item);
 // The usual start of a job on an item: a new controller stored in the
 // item's Engine, `setUp` applied (kind and parameters), then Initialize.
 // The batch scheduler counts the job before it calls this.
-std::shared_ptr<MainEngine> startJob(const BatchItemPtr& item,
-                                     const std::function<void(MainEngine&)>& setUp = {});
+std::shared_ptr<MainEngine> startJob(const BatchItemPtr& item, const std::function<void(MainEngine&)>& setUp = {});
 
 } // namespace kestrova

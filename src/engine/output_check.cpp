@@ -13,9 +13,9 @@ namespace {
 // Muxers that write nothing, or many files of their own naming.
 bool writesNoSingleFile(const QString& format)
 {
-    static const QStringList formats{QStringLiteral("null"), QStringLiteral("tee"), QStringLiteral("segment"),
-                                     QStringLiteral("stream_segment"), QStringLiteral("ssegment"),
-                                     QStringLiteral("fifo")};
+    static const QStringList formats{QStringLiteral("null"),     QStringLiteral("tee"),
+                                     QStringLiteral("segment"),  QStringLiteral("stream_segment"),
+                                     QStringLiteral("ssegment"), QStringLiteral("fifo")};
     return formats.contains(format);
 }
 

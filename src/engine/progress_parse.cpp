@@ -91,7 +91,8 @@ void parseOnePassStatus(const QString& statusLine, batchObject& item, ProgressCo
     if (!fields.hasTime)
         return;
     if (fields.elapsed >= 1) {
-        item.EncodedFileSize = sizeWithEstimate(fields.sizeKB, fields.elapsed, counters.progressmax, QStringLiteral(" "));
+        item.EncodedFileSize =
+            sizeWithEstimate(fields.sizeKB, fields.elapsed, counters.progressmax, QStringLiteral(" "));
         if (fields.elapsed >= counters.progressvalue) {
             counters.progressvalue = fields.elapsed;
             if (counters.progressmax > 0)
@@ -102,8 +103,7 @@ void parseOnePassStatus(const QString& statusLine, batchObject& item, ProgressCo
     item.qValue = fields.quantiser;
 }
 
-void parseMultiPassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters,
-                          bool readQuantiser)
+void parseMultiPassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters, bool readQuantiser)
 {
     const ProgressFields fields = readProgressFields(statusLine);
     if (!fields.hasTime || fields.sizeKB < 1)

@@ -21,11 +21,11 @@ struct ProgressCounters {
 
 // The pieces of a status line, under the engine's rules.
 struct ProgressFields {
-    bool hasTime = false;   // a status line (it always holds "time=")
-    Integer elapsed = 0;    // the time value, whole seconds
-    Integer sizeKB = 0;     // the size value (ffmpeg's kilobytes)
-    Integer quantiser = 0;  // the "q=" value, whole
-    QString fps;            // the four characters after "fps="
+    bool hasTime = false;  // a status line (it always holds "time=")
+    Integer elapsed = 0;   // the time value, whole seconds
+    Integer sizeKB = 0;    // the size value (ffmpeg's kilobytes)
+    Integer quantiser = 0; // the "q=" value, whole
+    QString fps;           // the four characters after "fps="
 };
 ProgressFields readProgressFields(const QString& statusLine);
 
@@ -43,8 +43,7 @@ void parseOnePassStatus(const QString& statusLine, batchObject& item, ProgressCo
 
 // A multi-pass run's status line: the size gates everything; the quantiser
 // is read when `readQuantiser` is set.
-void parseMultiPassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters,
-                          bool readQuantiser);
+void parseMultiPassStatus(const QString& statusLine, batchObject& item, ProgressCounters& counters, bool readQuantiser);
 
 // A chunk that holds both of ffmpeg's timestamp warnings is left out of the
 // one-pass run's terminal log.

@@ -13,8 +13,7 @@
 
 namespace kestrova {
 
-class SchedulerHost
-{
+class SchedulerHost {
 public:
     virtual ~SchedulerHost() = default;
 

@@ -51,11 +51,16 @@ QString ChosenChecksumAlgorithm()
 QString ChecksumAlgorithmForRow(qint64 row)
 {
     switch (row) {
-    case 0: return QStringLiteral("SHA1");
-    case 1: return QStringLiteral("SHA256");
-    case 2: return QStringLiteral("SHA512");
-    case 3: return QStringLiteral("MD5");
-    default: return {};
+    case 0:
+        return QStringLiteral("SHA1");
+    case 1:
+        return QStringLiteral("SHA256");
+    case 2:
+        return QStringLiteral("SHA512");
+    case 3:
+        return QStringLiteral("MD5");
+    default:
+        return {};
     }
 }
 

@@ -55,8 +55,7 @@ bool isStatusLine(QStringView line);
 
 // Tells the kinds of whole lines, given one after the other in the order
 // ffmpeg printed them.
-class ConsoleLineKinds
-{
+class ConsoleLineKinds {
 public:
     ConsoleLine next(const QString& line);
     void reset() { *this = ConsoleLineKinds(); }
@@ -65,14 +64,13 @@ private:
     enum class Section { None, Banner, Report, StreamMapping };
     Section section_ = Section::None;
     bool inputReport_ = false;
-    bool nameOpen_ = false;  // the report head's name goes on past a line break
+    bool nameOpen_ = false;   // the report head's name goes on past a line break
     int metadataIndent_ = -1; // indentation of the open "Metadata:" line, -1 when none
 };
 
 // Console output as it arrives in chunks: the lines each chunk completes
 // (a line ends with LF, CR LF or a lone CR) with their kinds.
-class ConsoleReader
-{
+class ConsoleReader {
 public:
     template <class F>
     void feed(const QString& chunk, F&& onLine)

@@ -1,8 +1,8 @@
 #include "ffmpeg/diagnosis.h"
 
 #include "ffmpeg/ffmpeg_args.h"
-#include "platform/null_device.h"
 #include "platform/line_reader.h"
+#include "platform/null_device.h"
 #include "platform/user_folders.h"
 
 #include <QFileInfo>
@@ -80,7 +80,8 @@ DiagnosisVerdict JudgeDiagnosisRun(const platform::RunResult& run)
     if (has(out, QLatin1StringView("No such file or directory")))
         return DiagnosisVerdict::CouldNotTest;
     if (has(out, QLatin1StringView("Unknown encoder ")) || has(out, QLatin1StringView("auto-selecting format"))
-        || has(out, QLatin1StringView("Cannot load nvcuda.dll")) || has(out, QLatin1StringView("Cannot load libcuda.so"))
+        || has(out, QLatin1StringView("Cannot load nvcuda.dll"))
+        || has(out, QLatin1StringView("Cannot load libcuda.so"))
         || has(out, QLatin1StringView(" DLL amfrt64.dll failed")) || has(out, QLatin1StringView("libamfrt64.so")))
         return DiagnosisVerdict::NotSupported;
     if (!run.started || run.timedOut || run.crashed || run.exitCode != 0)
@@ -115,7 +116,7 @@ std::optional<QString> RunFFmpegDiagnosis(const QString& executable, const QStri
     const QStringList input = inputArguments(testPicture);
 
     QString report = QStringLiteral("Diagnostic results for the selected FFmpeg file (") + exe.fileName()
-                     + QStringLiteral(")\r\n\r\n");
+        + QStringLiteral(")\r\n\r\n");
 
     const platform::RunResult codecRun =
         platform::runToEnd(program, {QStringLiteral("-codecs")}, ffmpeg::DiagnosisRunTimeoutMs);
@@ -137,7 +138,8 @@ std::optional<QString> RunFFmpegDiagnosis(const QString& executable, const QStri
             args << QStringLiteral("-pix_fmt") << pixelFormat;
         args << QStringLiteral("-an") << QStringLiteral("-sn") << QStringLiteral("-y") << QStringLiteral("-f")
              << QStringLiteral("rawvideo") << platform::nullDevice();
-        report += DiagnosisRow(label, JudgeDiagnosisRun(platform::runToEnd(program, args, ffmpeg::DiagnosisRunTimeoutMs)));
+        report +=
+            DiagnosisRow(label, JudgeDiagnosisRun(platform::runToEnd(program, args, ffmpeg::DiagnosisRunTimeoutMs)));
     };
 
     const bool x264 = codecs.hasEncoder(QStringLiteral("libx264"));
@@ -176,7 +178,7 @@ std::optional<QString> RunFFmpegDiagnosis(const QString& executable, const QStri
     encoderRow(QStringLiteral("CAVS Encoding"), QStringLiteral("libxavs"));
     optionRow(QStringLiteral("Xvid Encoding"), QStringLiteral("enable-libxvid"));
     const bool fontconfig = codecs.hasOption(QStringLiteral("enable-fontconfig"))
-                            || codecs.hasOption(QStringLiteral("enable-libfontconfig"));
+        || codecs.hasOption(QStringLiteral("enable-libfontconfig"));
     report += DiagnosisRow(QStringLiteral("Hardburn Subtitles"),
                            verdictOf(codecs.hasOption(QStringLiteral("enable-libass")) && fontconfig
                                      && codecs.hasOption(QStringLiteral("enable-libfreetype"))));

@@ -17,8 +17,8 @@ QString DiagnosisWaitText(); // "Please wait.. diagnosis is now in progress."
 // What a "-codecs" run tells: the names of every encoder of the build and
 // the options of its build configuration.
 struct CodecListFacts {
-    QSet<QString> encoders;        // lower case, e.g. "libx264", "prores_ks", "mpeg4"
-    QSet<QString> configuration;   // lower case options, e.g. "--enable-libaom"
+    QSet<QString> encoders;      // lower case, e.g. "libx264", "prores_ks", "mpeg4"
+    QSet<QString> configuration; // lower case options, e.g. "--enable-libaom"
 
     static CodecListFacts parse(const QString& codecListText);
     bool hasEncoder(const QString& name) const;

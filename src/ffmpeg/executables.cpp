@@ -189,7 +189,7 @@ std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm)
     if (!cached.isEmpty())
         return cached;
     const QString text = QStringLiteral("HASH ") + algorithm + GetFileChecksum(algorithm, CurrentFFmpegExecutable)
-                         + QStringLiteral("\r\n\r\n") + CheckFFmpegExecutable(true);
+        + QStringLiteral("\r\n\r\n") + CheckFFmpegExecutable(true);
     cached = text;
     return text;
 }

@@ -30,8 +30,7 @@ void SelectExecutableRow(qint64 row);
 // While an import runs, the executable in use must not change under it:
 // the import holds this lock, and every routine below that would change the
 // executable refuses (returns without a change) while it is held.
-class ExecutableChangeLock
-{
+class ExecutableChangeLock {
 public:
     ExecutableChangeLock();
     ~ExecutableChangeLock();
@@ -82,14 +81,14 @@ std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm);
 void ClearExecutableInfoCache();
 
 enum class ExecutableRemoval {
-    FromManager,   // the row only
-    DeleteFile,    // the row, and the file itself when it is a copy in the per-user folder
+    FromManager, // the row only
+    DeleteFile,  // the row, and the file itself when it is a copy in the per-user folder
 };
 
 struct RemovalResult {
     bool removed = false;
     bool fileDeleted = false;
-    QString infoText;      // the information of the row now in use (row 0), or empty
+    QString infoText; // the information of the row now in use (row 0), or empty
 };
 
 // Removes the selected row (nothing when no row is selected): the executable

@@ -15,9 +15,9 @@ QString pathArgument(const QString& path);
 
 // Upper bounds of the short runs (milliseconds). A run that takes longer is
 // killed (only that process) and judged by what it printed so far.
-inline constexpr int CheckTimeoutMs = 30000;      // -version, -codecs
+inline constexpr int CheckTimeoutMs = 30000; // -version, -codecs
 inline constexpr int DiagnosisRunTimeoutMs = 30000;
-inline constexpr int ProbeTimeoutMs = 120000;     // the probe of one media file
+inline constexpr int ProbeTimeoutMs = 120000; // the probe of one media file
 inline constexpr int ThumbnailTimeoutMs = 60000;
 inline constexpr int MediaInfoTimeoutMs = 60000;
 

@@ -11,13 +11,13 @@
 namespace kestrova {
 
 // The fixed texts that replace an output that cannot serve.
-QString NoPermissionToRunText();     // two sentences with an empty line between
-QString NotAnFFmpegFileText();       // "The found file is not an ffmpeg executable"
+QString NoPermissionToRunText(); // two sentences with an empty line between
+QString NotAnFFmpegFileText();   // "The found file is not an ffmpeg executable"
 QString FFmpegTooOldText();
-QString NoOptionalFFmpegText();      // "No optional ffmpeg executable found."
+QString NoOptionalFFmpegText(); // "No optional ffmpeg executable found."
 
 struct CheckJudgement {
-    QString text;              // the output, or the message that replaced it
+    QString text; // the output, or the message that replaced it
     bool hasLibvidstab = false;
     bool hasLibvorbis = false;
     bool hasLibxvid = false;

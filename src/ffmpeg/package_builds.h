@@ -10,16 +10,16 @@
 namespace kestrova {
 
 enum class PackageBuild {
-    Distribution,   // the distribution's package (apt install ffmpeg): /usr/bin/ffmpeg
-    OnPath,         // the first "ffmpeg" on the PATH
-    Local,          // chosen by the user, starting in ~/.local/bin or /opt
+    Distribution, // the distribution's package (apt install ffmpeg): /usr/bin/ffmpeg
+    OnPath,       // the first "ffmpeg" on the PATH
+    Local,        // chosen by the user, starting in ~/.local/bin or /opt
 };
 
 struct PackageBuildTexts {
-    QString caption;         // the install window's button
-    QString notFound;        // also shown for any failure
+    QString caption;  // the install window's button
+    QString notFound; // also shown for any failure
     QString success;
-    QString helpUrl;         // opened by the button's "?"
+    QString helpUrl; // opened by the button's "?"
 };
 
 PackageBuildTexts PackageBuildTextsFor(PackageBuild build);
@@ -28,7 +28,7 @@ PackageBuildTexts PackageBuildTextsFor(PackageBuild build);
 // shown when the chosen file is no ffmpeg.
 QString LocalBuildChooserTitle();
 QString LocalBuildStartFolder();
-QString NotAnFFmpegBuildText();   // "This does not seems to be a FFmpeg file."
+QString NotAnFFmpegBuildText(); // "This does not seems to be a FFmpeg file."
 
 // Where the fixed-path builds lie: the distribution's path, or the ffmpeg
 // on the PATH; empty when there is none.
@@ -38,8 +38,8 @@ QString DistributionFFmpegPath();
 
 struct PackageBuildResult {
     bool added = false;
-    QString message;      // the success, not-found or rejection message to show
-    QString checkText;    // the version check's text, for the manager's information pane
+    QString message;   // the success, not-found or rejection message to show
+    QString checkText; // the version check's text, for the manager's information pane
 };
 
 // Adds the build at `path` (the fixed path of the build, or the file the

@@ -19,26 +19,40 @@ qint64 wholeNumberAtStart(const QString& text)
 double baseFactor(qint64 level)
 {
     switch (level) {
-    case 2: return 0.04;
-    case 3: return 0.08;
-    case 4: return 0.16;
-    case 5: return 0.32;
-    case 6: return 0.48;
-    case 7: return 1.0;
-    default: return 0.0;
+    case 2:
+        return 0.04;
+    case 3:
+        return 0.08;
+    case 4:
+        return 0.16;
+    case 5:
+        return 0.32;
+    case 6:
+        return 0.48;
+    case 7:
+        return 1.0;
+    default:
+        return 0.0;
     }
 }
 
 double codecTable(qint64 level, double current)
 {
     switch (level) {
-    case 2: return 0.08;
-    case 3: return 0.14;
-    case 4: return 0.26;
-    case 5: return 0.32;
-    case 6: return 0.42;
-    case 7: return 1.0;
-    default: return current;
+    case 2:
+        return 0.08;
+    case 3:
+        return 0.14;
+    case 4:
+        return 0.26;
+    case 5:
+        return 0.32;
+    case 6:
+        return 0.42;
+    case 7:
+        return 1.0;
+    default:
+        return current;
     }
 }
 

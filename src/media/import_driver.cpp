@@ -79,8 +79,7 @@ bool isMediaFile(const File& file)
 // The runs of one media file: the probe, then the frame grab and the
 // MediaInfo report side by side. Each step goes on from the end of its run;
 // nothing waits. Destroying the gathering kills its running processes.
-class FileGathering
-{
+class FileGathering {
 public:
     FileGathering(GatherInput in, std::function<void()> ready) : in_(std::move(in)), onReady_(std::move(ready))
     {
@@ -158,8 +157,7 @@ private:
 // The gathering of one import's media files: a few files run at once, a
 // few ahead of the one whose item is made next; results are taken in file
 // order.
-class Gatherer
-{
+class Gatherer {
 public:
     Gatherer(const std::vector<File>& files, const QString& executable, std::function<void()> ready)
         : files_(files), onReady_(std::move(ready))
@@ -223,8 +221,7 @@ private:
 // the executable and the runs of the files go on from their processes'
 // ends, and each item is made, in file order, as soon as its file's runs
 // have ended. The window and the running jobs go on meanwhile.
-class ImportRun : public QObject
-{
+class ImportRun : public QObject {
 public:
     explicit ImportRun(ImportRequest request) : request_(std::move(request)) {}
 
@@ -296,9 +293,9 @@ void ImportRun::start()
     // The check of the executable (its capability flags count for the new
     // items) and the first files' runs start together.
     const QString path = executable_->path();
-    check_ = std::make_unique<platform::AsyncRun>(ffmpeg::pathArgument(path), CheckArguments(false),
-                                                  ffmpeg::CheckTimeoutMs,
-                                                  [this, path](const platform::RunResult& run) { versionChecked(path, run); });
+    check_ = std::make_unique<platform::AsyncRun>(
+        ffmpeg::pathArgument(path), CheckArguments(false), ffmpeg::CheckTimeoutMs,
+        [this, path](const platform::RunResult& run) { versionChecked(path, run); });
     gatherer_ = std::make_unique<Gatherer>(request_.files, path, [this] { scheduleAdvance(); });
     gatherer_->isReady(0);
 }
@@ -459,7 +456,8 @@ void ImportRun::finish()
     finishBatch();
     // The next request starts on the next turn of the event loop, once this
     // one has fully ended (also after a dialog of its ending).
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { startNextImport(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { startNextImport(); }, Qt::QueuedConnection);
 }
 
 void ImportRun::finishBatch()
@@ -494,9 +492,8 @@ void ImportRun::finishBatch()
     // A watch folder's file is encoded as soon as it is in, whatever the
     // preference; only what the folder sent starts.
     if (request_.fromWatchFolder || prefs().PrefStartEncodingAfterAddingFiles) {
-        const std::vector<BatchItemPtr> items = request_.fromWatchFolder
-                                                    ? made_
-                                                    : std::vector<BatchItemPtr>(BatchItems.begin(), BatchItems.end());
+        const std::vector<BatchItemPtr> items =
+            request_.fromWatchFolder ? made_ : std::vector<BatchItemPtr>(BatchItems.begin(), BatchItems.end());
         for (const BatchItemPtr& item : items) {
             if (!BatchItems.contains(item))
                 continue;
@@ -533,7 +530,7 @@ void startNextImport()
 
 bool IsSkippedSideFile(const QString& fileName)
 {
-    static const char* const endings[] = {".ass", ".srt", ".sup", ".rar", ".zip", ".sub",
+    static const char* const endings[] = {".ass", ".srt", ".sup", ".rar",  ".zip", ".sub",
                                           ".bup", ".ifo", ".idx", ".json", ".txt", ".db"};
     for (const char* ending : endings) {
         if (fileName.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
@@ -573,8 +570,8 @@ bool TakePresetFile(const File& file, QString* error)
         return failed(QStringLiteral("it could not be read (") + in.errorString() + QLatin1Char(')'));
     platform::CheckedSave out(target);
     if (!out.open())
-        return failed(QDir::toNativeSeparators(target) + QStringLiteral(" could not be written (")
-                      + out.errorString() + QLatin1Char(')'));
+        return failed(QDir::toNativeSeparators(target) + QStringLiteral(" could not be written (") + out.errorString()
+                      + QLatin1Char(')'));
     char buffer[65536];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
@@ -586,8 +583,8 @@ bool TakePresetFile(const File& file, QString* error)
             break;
     }
     if (!out.commit())
-        return failed(QDir::toNativeSeparators(target) + QStringLiteral(" could not be written (")
-                      + out.errorString() + QLatin1Char(')'));
+        return failed(QDir::toNativeSeparators(target) + QStringLiteral(" could not be written (") + out.errorString()
+                      + QLatin1Char(')'));
     return true;
 }
 
@@ -602,7 +599,7 @@ QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied)
 {
     QString text = QStringLiteral("Found Kestrova .prf files, but these could not be copied to the Kestrova folder "
                                   "and are not in the preset menu:\r\n\r\n")
-                   + failures.join(QStringLiteral("\r\n"));
+        + failures.join(QStringLiteral("\r\n"));
     if (othersCopied)
         text += QStringLiteral("\r\n\r\nThe other preset files are copied and are now available in the preset menu.");
     return text;
@@ -647,6 +644,5 @@ void setImportParallelismForTesting(int workers)
 {
     g_parallelismOverride = workers;
 }
-
 
 } // namespace kestrova

@@ -12,8 +12,7 @@
 
 namespace kestrova {
 
-class ImportHost
-{
+class ImportHost {
 public:
     virtual ~ImportHost() = default;
 

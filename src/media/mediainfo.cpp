@@ -83,7 +83,7 @@ ColourFacts ReadColourFacts(const QStringList& lines)
         // A section header is a line of its own without " :".
         if (!trimmed.isEmpty() && !line.contains(QStringLiteral(" :"))) {
             inVideo = sameText(trimmed, QStringLiteral("Video"))
-                      || trimmed.startsWith(QLatin1String("Video #"), Qt::CaseInsensitive);
+                || trimmed.startsWith(QLatin1String("Video #"), Qt::CaseInsensitive);
             continue;
         }
         if (!inVideo)
@@ -216,9 +216,8 @@ Picture MediaInfoThumbnail(const QString& path)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const QByteArray uri = QUrl::fromLocalFile(absolute).toEncoded();
     const QString cached = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                           + QStringLiteral("/thumbnails/normal/")
-                           + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex())
-                           + QStringLiteral(".png");
+        + QStringLiteral("/thumbnails/normal/")
+        + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) + QStringLiteral(".png");
     const QImage shell(cached);
     if (!shell.isNull()) {
         try {

@@ -64,8 +64,7 @@ struct MediaInfoFacts {
 
 // Takes the report lines apart (key before the first " :", sections by the
 // headers "Video", "Audio" and "Audio #1") into the facts.
-class MediaInfoReportParser
-{
+class MediaInfoReportParser {
 public:
     void addLine(const QString& line);
     const MediaInfoFacts& facts() const { return m_facts; }

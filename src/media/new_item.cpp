@@ -43,19 +43,19 @@ void NewItemChoice::makeCurrent() const
 QString AudioSummary(const batchObject& item)
 {
     QString text = item.AudioCodec + QLatin1Char(' ') + withoutBlanks(item.AudioSampleRate) + QLatin1Char(' ')
-                   + item.AudioChannels + QLatin1Char(' ') + withoutBlanks(item.AudioBitrate);
+        + item.AudioChannels + QLatin1Char(' ') + withoutBlanks(item.AudioBitrate);
     // A source without audio has nothing to add (no negative count).
     if (item.AudioChannelCount > 1)
         text += QStringLiteral(" (Additional ") + QString::number(item.AudioChannelCount - 1)
-                + QStringLiteral(" Audio Streams)");
+            + QStringLiteral(" Audio Streams)");
     return text;
 }
 
 QString VideoSummary(const batchObject& item)
 {
     return item.VideoCodec + QLatin1Char(' ') + item.VideoPixelFormat + QLatin1Char(' ') + item.VideoResolution
-           + QLatin1Char(' ') + item.VideoSARDAR + QLatin1Char(' ') + withoutBlanks(item.VideoBitrate)
-           + QLatin1Char(' ') + withoutBlanks(item.VideoFPS);
+        + QLatin1Char(' ') + item.VideoSARDAR + QLatin1Char(' ') + withoutBlanks(item.VideoBitrate) + QLatin1Char(' ')
+        + withoutBlanks(item.VideoFPS);
 }
 
 void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice)
@@ -122,15 +122,15 @@ void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, con
 QString RotationNoticeText(const QString& fileName, const QString& rotate)
 {
     return fileName + QStringLiteral(" has Metadata to rotate the movie at") + rotate + QStringLiteral("°\r\n\r\n")
-           + QStringLiteral("'Automatically rotating video based on file metadata' option is now enabled by default.");
+        + QStringLiteral("'Automatically rotating video based on file metadata' option is now enabled by default.");
 }
 
 QString ChapterMetadataFilePath(const batchObject& item)
 {
     if (!item.sourcePath)
         return {};
-    return platform::userDataFolder() + QLatin1Char('/') + item.sourcePath->nameWithoutExtension()
-           + QLatin1Char('_') + QString::number(item.serial.value()) + QStringLiteral("_chaptermetadata.txt");
+    return platform::userDataFolder() + QLatin1Char('/') + item.sourcePath->nameWithoutExtension() + QLatin1Char('_')
+        + QString::number(item.serial.value()) + QStringLiteral("_chaptermetadata.txt");
 }
 
 void DeleteChapterMetadataFile(const batchObject& item)
@@ -232,8 +232,9 @@ void RemoveSoftAndHardSubtitles(batchObject& item)
     auto& records = item.EncodeSubtitleObjects;
     records.erase(std::remove_if(records.begin(), records.end(),
                                  [](const std::shared_ptr<SubtitleObject>& s) {
-                                     return s && (sameText(s->Type, QStringLiteral("Hard"))
-                                                  || sameText(s->Type, QStringLiteral("Soft")));
+                                     return s
+                                         && (sameText(s->Type, QStringLiteral("Hard"))
+                                             || sameText(s->Type, QStringLiteral("Soft")));
                                  }),
                   records.end());
 }

@@ -22,16 +22,16 @@ struct ProbeFacts {
     QString sarDar;
     QString videoBitrate;
     QString frameRate;
-    QString rotate;             // as after the colon of a "rotate" line: " 90"
+    QString rotate; // as after the colon of a "rotate" line: " 90"
     QString audioStreamList;
     QString audioCodec;
     QString sampleRate;
     QString audioChannels;
     QString audioBitrate;
     QString subtitleStreamList;
-    QString subtitleLanguages;  // "N/A" when there is none
+    QString subtitleLanguages; // "N/A" when there is none
     QString dataStreamList;
-    QString chapterList;        // "No Chapters" when there is none
+    QString chapterList; // "No Chapters" when there is none
     bool videoFound = false;
     bool audioFound = false;
 

@@ -165,7 +165,8 @@ QString GetPixelFormat(const QString& line)
         if (close >= 0)
             field = line.mid(blank, close + 1 - blank);
     }
-    if (field.contains(QLatin1Char('x'), Qt::CaseInsensitive) && !field.contains(QStringLiteral("xy"), Qt::CaseInsensitive))
+    if (field.contains(QLatin1Char('x'), Qt::CaseInsensitive)
+        && !field.contains(QStringLiteral("xy"), Qt::CaseInsensitive))
         return QString::fromLatin1(NoPixelFormatText);
     return field;
 }

@@ -40,7 +40,10 @@ QString GetLanguageTag(const QString& line);     // "(eng)", the first group, or
 // the first ": ", with every pair of blanks removed): "0:2(eng)"; empty
 // when the text holds no "Stream #". Also known as ParseStreamNumber.
 QString GetStreamIndexText(const QString& text);
-inline QString ParseStreamNumber(const QString& text) { return GetStreamIndexText(text); }
+inline QString ParseStreamNumber(const QString& text)
+{
+    return GetStreamIndexText(text);
+}
 
 // A chapter line trimmed, or "No Chapters" when it is none.
 QString TrimChapterLine(const QString& line);

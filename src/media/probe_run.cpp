@@ -29,7 +29,8 @@ void stripInputName(QString& text, const QString& name)
     if (name.isEmpty())
         return;
     const QString placeholder = QStringLiteral("<input>");
-    text.replace(QStringLiteral("from '") + name + QLatin1Char('\''), QStringLiteral("from '") + placeholder + QLatin1Char('\''));
+    text.replace(QStringLiteral("from '") + name + QLatin1Char('\''),
+                 QStringLiteral("from '") + placeholder + QLatin1Char('\''));
     const QString prefix = name + QLatin1Char(':');
     qsizetype at = text.indexOf(prefix);
     while (at >= 0) {
@@ -45,8 +46,7 @@ void stripInputName(QString& text, const QString& name)
 
 } // namespace
 
-QStringList ProbeArguments(const QString& probeSizeText, const QString& analyzeDurationText,
-                           const QString& filePath)
+QStringList ProbeArguments(const QString& probeSizeText, const QString& analyzeDurationText, const QString& filePath)
 {
     QStringList args;
     const qint64 probeSize = wholeNumber(probeSizeText);
@@ -86,18 +86,18 @@ ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath)
 
 QString WrongFileNameMessage(const QString& fileName)
 {
-    const QString file = fileName.isEmpty() ? QStringLiteral("this file")
-                                            : QStringLiteral("the file \"") + fileName + QLatin1Char('"');
+    const QString file =
+        fileName.isEmpty() ? QStringLiteral("this file") : QStringLiteral("the file \"") + fileName + QLatin1Char('"');
     return QStringLiteral("The installed ffmpeg cannot open ") + file
-           + QStringLiteral(" by its name.\r\n"
-                            "\r\n"
-                            "Possible causes are:\r\n"
-                            "- The name holds characters that are not valid in the system's character set.\r\n"
-                            "- The file lies on a share or a file system that this ffmpeg cannot read.\r\n"
-                            "\r\n"
-                            "Solutions:\r\n"
-                            "- Rename the file without special characters.\r\n"
-                            "- Copy the file to a local folder.");
+        + QStringLiteral(" by its name.\r\n"
+                         "\r\n"
+                         "Possible causes are:\r\n"
+                         "- The name holds characters that are not valid in the system's character set.\r\n"
+                         "- The file lies on a share or a file system that this ffmpeg cannot read.\r\n"
+                         "\r\n"
+                         "Solutions:\r\n"
+                         "- Rename the file without special characters.\r\n"
+                         "- Copy the file to a local folder.");
 }
 
 QString ProbeMediaFile(const File& file)

@@ -40,14 +40,15 @@ QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, co
     // only costs its start-up and the frames it decodes ahead (a third of
     // the grab's processor time on short clips), and imports run several
     // grabs side by side anyway.
-    return {QStringLiteral("-threads"), QStringLiteral("1"),
-            QStringLiteral("-ss"), QString::number(seekSeconds),
-            QStringLiteral("-i"), ffmpeg::pathArgument(sourcePath),
-            QStringLiteral("-vf"), QStringLiteral("scale='if(gt(iw,ih),240,-1)':'if(gt(ih,iw),80,-1)'"),
+    return {QStringLiteral("-threads"),  QStringLiteral("1"),
+            QStringLiteral("-ss"),       QString::number(seekSeconds),
+            QStringLiteral("-i"),        ffmpeg::pathArgument(sourcePath),
+            QStringLiteral("-vf"),       QStringLiteral("scale='if(gt(iw,ih),240,-1)':'if(gt(ih,iw),80,-1)'"),
             QStringLiteral("-frames:v"), QStringLiteral("1"),
-            QStringLiteral("-update"), QStringLiteral("1"),
-            QStringLiteral("-f"), QStringLiteral("image2"), QStringLiteral("-c:v"), QStringLiteral("bmp"),
-            QStringLiteral("-y"), ffmpeg::pathArgument(outputPath)};
+            QStringLiteral("-update"),   QStringLiteral("1"),
+            QStringLiteral("-f"),        QStringLiteral("image2"),
+            QStringLiteral("-c:v"),      QStringLiteral("bmp"),
+            QStringLiteral("-y"),        ffmpeg::pathArgument(outputPath)};
 }
 
 std::unique_ptr<QTemporaryFile> NewThumbnailWorkFile(const QString& workFolder)
@@ -90,8 +91,8 @@ Picture MakeThumbnail(const File& source, qint64 durationSeconds)
 {
     const FileItem& exe = requireObject(CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
     platform::ensureUserDataFolder();
-    Picture picture = GrabThumbnail(exe.path(), requireObject(source, "source").path(), durationSeconds,
-                                    platform::userDataFolder());
+    Picture picture =
+        GrabThumbnail(exe.path(), requireObject(source, "source").path(), durationSeconds, platform::userDataFolder());
     if (picture.isNull())
         picture = AboutIconPicture();
     return picture;

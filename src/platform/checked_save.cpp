@@ -98,8 +98,7 @@ bool CheckedSave::commit()
         return fail(QStringLiteral("Only %1 of %2 bytes could be written").arg(onDisk).arg(expected));
     done_ = true;
     if (!file_.commit()) {
-        error_ = file_.errorString().isEmpty() ? QStringLiteral("The file could not be replaced")
-                                               : file_.errorString();
+        error_ = file_.errorString().isEmpty() ? QStringLiteral("The file could not be replaced") : file_.errorString();
         return false;
     }
     return true;

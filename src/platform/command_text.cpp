@@ -145,8 +145,8 @@ CommandWithEnv parseCommandWithEnv(const QString& text, const QProcessEnvironmen
             return result;
         }
         pos = eq + 1;
-        const QString value = (pos < text.size() && !isBlank(text[pos])) ? scanToken(text, pos, result.balanced)
-                                                                          : QString();
+        const QString value =
+            (pos < text.size() && !isBlank(text[pos])) ? scanToken(text, pos, result.balanced) : QString();
         skipBlanks(text, pos);
         if (!(QStringView(text).mid(pos, 2) == u"&&" && (pos + 2 == text.size() || isBlank(text[pos + 2])))) {
             result.ok = false;

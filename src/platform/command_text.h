@@ -25,7 +25,7 @@ QString quoteArg(const QString& value);
 
 struct SplitResult {
     QStringList args;
-    bool balanced = true;   // false when a double quote was left open
+    bool balanced = true; // false when a double quote was left open
 };
 
 // Splits a command text into arguments (see the rule above).
@@ -47,9 +47,9 @@ QString joinCommandLine(const QStringList& args);
 struct CommandWithEnv {
     QProcessEnvironment env;
     QStringList args;
-    bool ok = true;          // false when a set segment is malformed or no command follows
-    bool balanced = true;    // false when a double quote was left open
-    QString error;           // why ok is false
+    bool ok = true;       // false when a set segment is malformed or no command follows
+    bool balanced = true; // false when a double quote was left open
+    QString error;        // why ok is false
 };
 
 CommandWithEnv parseCommandWithEnv(const QString& text,

@@ -12,8 +12,7 @@
 
 namespace kestrova::platform {
 
-class NotificationService
-{
+class NotificationService {
 public:
     virtual ~NotificationService() = default;
     // Shows a desktop notification; reports nothing.
@@ -22,14 +21,12 @@ public:
 
 // org.freedesktop.Notifications.Notify on the session bus, without waiting
 // for the answer.
-class DesktopNotifications : public NotificationService
-{
+class DesktopNotifications : public NotificationService {
 public:
     void notify(const QString& title, const QString& body, const QString& iconPath) override;
 };
 
-class FakeNotifications : public NotificationService
-{
+class FakeNotifications : public NotificationService {
 public:
     struct Shown {
         QString title;
@@ -43,8 +40,7 @@ public:
     std::vector<Shown> shown;
 };
 
-class PowerService
-{
+class PowerService {
 public:
     virtual ~PowerService() = default;
     // Asks the system to power off; true when the request was sent.
@@ -53,14 +49,12 @@ public:
 
 // org.freedesktop.login1.Manager.PowerOff(interactive) on the system bus,
 // without waiting for the answer (an authorisation prompt may take long).
-class LogindPower : public PowerService
-{
+class LogindPower : public PowerService {
 public:
     bool powerOff() override;
 };
 
-class FakePower : public PowerService
-{
+class FakePower : public PowerService {
 public:
     bool powerOff() override
     {

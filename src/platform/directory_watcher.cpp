@@ -132,13 +132,10 @@ std::vector<DirectoryChange> TreeChanges(const TreeSnapshot& before, const TreeS
 
 // ---------------------------------------------------------------- the watcher
 
-PollingDirectoryWatcher::PollingDirectoryWatcher(std::shared_ptr<DirectoryLister> lister, bool automatic,
-                                                 int periodMs)
-    : m_lister(lister ? std::move(lister) : std::make_shared<FileSystemLister>()),
-      m_automatic(automatic),
+PollingDirectoryWatcher::PollingDirectoryWatcher(std::shared_ptr<DirectoryLister> lister, bool automatic, int periodMs)
+    : m_lister(lister ? std::move(lister) : std::make_shared<FileSystemLister>()), m_automatic(automatic),
       m_periodMs(periodMs)
-{
-}
+{}
 
 PollingDirectoryWatcher::~PollingDirectoryWatcher() = default;
 
@@ -217,7 +214,8 @@ void PollingDirectoryWatcher::startRescan()
     // The worker gets copies: it touches nothing of the watcher, which may
     // be gone before it ends. Nothing changes the snapshot meanwhile (one
     // rescan at a time), so the worker compares with it too.
-    m_scan->setFuture(QtConcurrent::run([previous = m_snapshot, lister = m_lister]() { return scan(previous, *lister); }));
+    m_scan->setFuture(
+        QtConcurrent::run([previous = m_snapshot, lister = m_lister]() { return scan(previous, *lister); }));
 }
 
 PollingDirectoryWatcher::TreeScan PollingDirectoryWatcher::scan(const TreeSnapshot& previous, DirectoryLister& lister)

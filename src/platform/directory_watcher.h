@@ -48,12 +48,11 @@ inline constexpr int WatchFileNameChanges = 1;
 inline constexpr int WatchLastWriteChanges = 16;
 
 struct DirectoryChange {
-    QString path; // the file's full path
+    QString path;   // the file's full path
     int action = 0; // DirectoryChangeAdded or DirectoryChangeRemoved
 };
 
-class DirectoryWatcher
-{
+class DirectoryWatcher {
 public:
     virtual ~DirectoryWatcher() = default;
     // Starts watching `folder` (and its whole subtree when `recursive`) for
@@ -78,8 +77,7 @@ struct DirectoryEntry {
 };
 
 // Lists the entries of one folder.
-class DirectoryLister
-{
+class DirectoryLister {
 public:
     virtual ~DirectoryLister() = default;
     // Every entry of the folder except "." and "..", hidden ones included;
@@ -88,8 +86,7 @@ public:
 };
 
 // The file system's own listing.
-class FileSystemLister : public DirectoryLister
-{
+class FileSystemLister : public DirectoryLister {
 public:
     std::optional<std::vector<DirectoryEntry>> list(const QString& folder) override;
 };
@@ -112,8 +109,7 @@ TreeSnapshot ScanTree(const TreeSnapshot& previous, DirectoryLister& lister);
 // The changes from one snapshot to the next, in path order.
 std::vector<DirectoryChange> TreeChanges(const TreeSnapshot& before, const TreeSnapshot& after);
 
-class PollingDirectoryWatcher : public QObject, public DirectoryWatcher
-{
+class PollingDirectoryWatcher : public QObject, public DirectoryWatcher {
     Q_OBJECT
 public:
     // `automatic`: rescans every `periodMs` on a worker thread once a folder

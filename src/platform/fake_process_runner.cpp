@@ -6,11 +6,10 @@ namespace kestrova::platform {
 
 FakeProcessRunner::FakeProcessRunner(FakeScript script, QObject* parent)
     : ProcessRunner(parent), script_(std::move(script))
-{
-}
+{}
 
-void FakeProcessRunner::doStart(const QString& program, const QStringList& arguments,
-                                const QProcessEnvironment& env, const QString& workingDirectory)
+void FakeProcessRunner::doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                                const QString& workingDirectory)
 {
     log_->starts.append({program, arguments, env, workingDirectory});
     if (running_) {

@@ -18,17 +18,17 @@ namespace kestrova::platform {
 
 struct FakeScript {
     enum class Playback {
-        Immediate,   // start() plays every chunk and finishes at once
-        Manual,      // the test calls step() / finish() / finishWith()
+        Immediate, // start() plays every chunk and finishes at once
+        Manual,    // the test calls step() / finish() / finishWith()
     };
-    QList<QByteArray> chunks;          // raw output bytes, decoded like real output
+    QList<QByteArray> chunks; // raw output bytes, decoded like real output
     int exitCode = 0;
     bool crashed = false;
     bool failToStart = false;
     QString startFailureMessage = QStringLiteral("The program could not be started.");
     Playback playback = Playback::Immediate;
-    bool finishOnQuit = false;         // a "q" on the input ends the run (plays the rest, then exitCode)
-    bool hangs = false;                // waitForFinished() gives up instead of running to the end
+    bool finishOnQuit = false; // a "q" on the input ends the run (plays the rest, then exitCode)
+    bool hangs = false;        // waitForFinished() gives up instead of running to the end
 };
 
 struct FakeStartCall {
@@ -47,8 +47,7 @@ struct FakeRunLog {
     QByteArray stdinData() const { return stdinWrites.join(); }
 };
 
-class FakeProcessRunner : public ProcessRunner
-{
+class FakeProcessRunner : public ProcessRunner {
     Q_OBJECT
 public:
     explicit FakeProcessRunner(FakeScript script = {}, QObject* parent = nullptr);
@@ -59,9 +58,9 @@ public:
     std::shared_ptr<const FakeRunLog> sharedLog() const { return log_; }
 
     // Manual playback.
-    bool step();                 // plays the next chunk; false when none is left or not running
-    void playAll();              // plays every remaining chunk
-    void finish();               // plays the rest, then ends with the script's exit code
+    bool step();    // plays the next chunk; false when none is left or not running
+    void playAll(); // plays every remaining chunk
+    void finish();  // plays the rest, then ends with the script's exit code
     void finishWith(int exitCode, bool crashed);
     qsizetype remainingChunks() const { return script_.chunks.size() - nextChunk_; }
 
@@ -75,8 +74,8 @@ public:
     bool waitForFinished(int msecs) override;
 
 protected:
-    void doStart(const QString& program, const QStringList& arguments,
-                 const QProcessEnvironment& env, const QString& workingDirectory) override;
+    void doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                 const QString& workingDirectory) override;
 
 private:
     FakeScript script_;
@@ -90,8 +89,7 @@ private:
 // FakeProcessRunner, for as long as it lives; the previous factory comes back
 // when it is destroyed. Runners take queued scripts in order, then the
 // default script.
-class FakeRunnerFactory
-{
+class FakeRunnerFactory {
 public:
     explicit FakeRunnerFactory(FakeScript defaultScript = {});
     ~FakeRunnerFactory();

@@ -7,8 +7,7 @@
 
 namespace kestrova::platform {
 
-class FileManagerService
-{
+class FileManagerService {
 public:
     virtual ~FileManagerService() = default;
     // Opens the folder holding `path` with `path` selected. Does nothing for
@@ -19,8 +18,7 @@ public:
 // The desktop's file manager: org.freedesktop.FileManager1.ShowItems over the
 // session bus; when that is not available, the containing folder is opened
 // with the desktop's default handler. No program is started by this code.
-class DesktopFileManager : public FileManagerService
-{
+class DesktopFileManager : public FileManagerService {
 public:
     void reveal(const QString& path) override;
 
@@ -32,8 +30,7 @@ public:
 };
 
 // Records the paths it was asked to show; opens nothing.
-class FakeFileManager : public FileManagerService
-{
+class FakeFileManager : public FileManagerService {
 public:
     void reveal(const QString& path) override { revealed << path; }
     QStringList revealed;

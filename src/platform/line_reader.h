@@ -10,8 +10,7 @@
 namespace kestrova::platform {
 
 // Assembles lines from decoded output chunks as they arrive.
-class LineAssembler
-{
+class LineAssembler {
 public:
     // Returns the lines completed by this chunk. A line ending in CR is given
     // at once; an LF at the start of the next chunk then counts as part of

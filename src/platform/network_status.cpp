@@ -11,7 +11,8 @@ NetworkStatus* g_statusForTesting = nullptr;
 
 bool DesktopNetworkStatus::isConnected()
 {
-    if (QNetworkInformation::instance() || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+    if (QNetworkInformation::instance()
+        || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         if (QNetworkInformation* info = QNetworkInformation::instance()) {
             switch (info->reachability()) {
             case QNetworkInformation::Reachability::Online:
@@ -27,8 +28,8 @@ bool DesktopNetworkStatus::isConnected()
     }
     for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
         const auto flags = iface.flags();
-        if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning) &&
-            !(flags & QNetworkInterface::IsLoopBack) && !iface.addressEntries().isEmpty())
+        if ((flags & QNetworkInterface::IsUp) && (flags & QNetworkInterface::IsRunning)
+            && !(flags & QNetworkInterface::IsLoopBack) && !iface.addressEntries().isEmpty())
             return true;
     }
     return false;

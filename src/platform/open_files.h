@@ -23,8 +23,7 @@ struct FileStamp {
 // nullopt when the file cannot be opened. Never waits on a named pipe.
 std::optional<FileStamp> ReadFileStamp(const QString& path);
 
-class OpenFileCheck
-{
+class OpenFileCheck {
 public:
     virtual ~OpenFileCheck() = default;
     // True when a process this program can see holds the file open for
@@ -36,15 +35,13 @@ public:
 // the access mode in /proc/<pid>/fdinfo). Processes of other users are
 // seen only with the rights to see them, and writers on other machines (a
 // share written from elsewhere) not at all.
-class ProcOpenFileCheck : public OpenFileCheck
-{
+class ProcOpenFileCheck : public OpenFileCheck {
 public:
     bool isOpenForWriting(const QString& path) override;
 };
 
 // Answers from a set of paths a test fills.
-class FakeOpenFileCheck : public OpenFileCheck
-{
+class FakeOpenFileCheck : public OpenFileCheck {
 public:
     bool isOpenForWriting(const QString& path) override { return openForWriting.contains(path); }
     QSet<QString> openForWriting;

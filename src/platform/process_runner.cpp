@@ -2,11 +2,11 @@
 
 #include "platform/quit_signals.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QProcess>
-#include <QCoreApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 #include <deque>
@@ -78,8 +78,8 @@ QProcessRunner::~QProcessRunner()
     }
 }
 
-void QProcessRunner::doStart(const QString& program, const QStringList& arguments,
-                             const QProcessEnvironment& env, const QString& workingDirectory)
+void QProcessRunner::doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                             const QString& workingDirectory)
 {
     if (process_->state() != QProcess::NotRunning) {
         emit startFailed(QStringLiteral("A process is already running."));
@@ -239,17 +239,16 @@ void AsyncRun::deliver()
         Qt::QueuedConnection);
 }
 
-RunResult runToEnd(const QString& program, const QStringList& arguments, int timeoutMs,
-                   const QProcessEnvironment& env)
+RunResult runToEnd(const QString& program, const QStringList& arguments, int timeoutMs, const QProcessEnvironment& env)
 {
     RunResult result;
     std::unique_ptr<ProcessRunner> runner = ProcessRunner::create();
     bool ended = false;
     QObject::connect(runner.get(), &ProcessRunner::started, [&] { result.started = true; });
-    QObject::connect(runner.get(), &ProcessRunner::outputReceived, [&](const QString& chunk) { result.output += chunk; });
-    QObject::connect(runner.get(), &ProcessRunner::startFailed, [&](const QString& message) {
-        result.errorMessage = message;
-    });
+    QObject::connect(runner.get(), &ProcessRunner::outputReceived,
+                     [&](const QString& chunk) { result.output += chunk; });
+    QObject::connect(runner.get(), &ProcessRunner::startFailed,
+                     [&](const QString& message) { result.errorMessage = message; });
     QObject::connect(runner.get(), &ProcessRunner::finished, [&](int exitCode, bool crashed) {
         ended = true;
         result.exitCode = exitCode;

@@ -19,8 +19,7 @@ namespace kestrova::platform {
 
 // Decodes a byte stream of UTF-8 in pieces; a character split across two
 // pieces comes out whole with the second piece.
-class Utf8StreamDecoder
-{
+class Utf8StreamDecoder {
 public:
     QString decode(QByteArrayView bytes) { return decoder_(bytes); }
     void reset() { decoder_.resetState(); }
@@ -37,8 +36,7 @@ private:
 //
 // To stop a job: requestQuit() on its own runner, then kill() that runner if
 // it does not end. Processes are never stopped by program name.
-class ProcessRunner : public QObject
-{
+class ProcessRunner : public QObject {
     Q_OBJECT
 public:
     using Factory = std::function<std::unique_ptr<ProcessRunner>()>;
@@ -83,13 +81,12 @@ signals:
     void startFailed(const QString& message);
 
 protected:
-    virtual void doStart(const QString& program, const QStringList& arguments,
-                         const QProcessEnvironment& env, const QString& workingDirectory) = 0;
+    virtual void doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                         const QString& workingDirectory) = 0;
 };
 
 // The real runner on QProcess: merged channels, input pipe open for writing.
-class QProcessRunner : public ProcessRunner
-{
+class QProcessRunner : public ProcessRunner {
     Q_OBJECT
 public:
     explicit QProcessRunner(QObject* parent = nullptr);
@@ -102,8 +99,8 @@ public:
     bool waitForFinished(int msecs) override;
 
 protected:
-    void doStart(const QString& program, const QStringList& arguments,
-                 const QProcessEnvironment& env, const QString& workingDirectory) override;
+    void doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
+                 const QString& workingDirectory) override;
 
 private:
     void readOutput();
@@ -117,8 +114,8 @@ struct RunResult {
     bool timedOut = false;
     int exitCode = -1;
     bool crashed = false;
-    QString output;          // merged standard output and error
-    QString errorMessage;    // set when the program could not be started
+    QString output;       // merged standard output and error
+    QString errorMessage; // set when the program could not be started
 };
 
 // Runs a program to its end through ProcessRunner::create(), with its input
@@ -133,8 +130,7 @@ RunResult runToEnd(const QString& program, const QStringList& arguments, int tim
 // been killed after timeoutMs (counted from its start). Destroying the run before that kills its
 // process (only that one) and drops `done`; `done` itself may let its owner
 // release the run only through deleteLater() or a later event.
-class AsyncRun : public QObject
-{
+class AsyncRun : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(const RunResult& result)>;

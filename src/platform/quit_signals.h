@@ -12,8 +12,7 @@ class QSocketNotifier;
 
 namespace kestrova::platform {
 
-class QuitSignals : public QObject
-{
+class QuitSignals : public QObject {
     Q_OBJECT
 public:
     // Installs the handlers once and returns the one instance (main thread,

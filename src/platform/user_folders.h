@@ -11,8 +11,8 @@ QString userDataFolder();
 bool ensureUserDataFolder();
 
 // Folders installed beside the program.
-QString programResourcesFolder();   // "Kestrova Resources"
-QString programPresetsFolder();     // "Presets"
+QString programResourcesFolder(); // "Kestrova Resources"
+QString programPresetsFolder();   // "Presets"
 
 // Moves a file or folder to the desktop's trash; true on success.
 bool moveToTrash(const QString& path);

@@ -89,8 +89,7 @@ QString crValueEntry(const QString& name, const QString& value);
 // The text is cut into its entries once, when the reader is made, and
 // every lookup goes straight to the entries of its name: reading a file is
 // linear in its size, however many lookups miss.
-class KeyTextReader
-{
+class KeyTextReader {
 public:
     explicit KeyTextReader(QString text);
 

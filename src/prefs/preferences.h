@@ -26,8 +26,8 @@ namespace kestrova {
 // settings were read stays listed, marked missing, until the user removes
 // it; it is never the one in use.
 struct FFmpegExecutableEntry {
-    QString name;  // display name
-    QString path;  // full native path of the executable
+    QString name; // display name
+    QString path; // full native path of the executable
     bool isDefault = false;
     bool missing = false; // not stored: the file was not found
 };
@@ -64,7 +64,7 @@ bool OutputFolderSameAsSource(const batchObject& item);
 bool EditCommandLineFor(const batchObject& item);
 
 // ---- Rows of the pop-up menus and combo boxes, in order ----
-const QStringList& PrefMaxBatchThreadsRows();     // "1" .. "8"
+const QStringList& PrefMaxBatchThreadsRows(); // "1" .. "8"
 const QStringList& PrefAfterFinishedRows();
 const QStringList& PrefSubsAutoAddingRows();
 const QStringList& PrefSubsCharsetEncodingRows(); // 98 encoding names
@@ -83,8 +83,8 @@ void setMachineRowsForTesting(int processorCount, bool vlcFound);
 
 // Rows of PrefAfterFinished.
 inline constexpr Integer AfterFinishedDoNothing = 0;
-inline constexpr Integer AfterFinishedShowFile = 1;     // each converted file, after its job
-inline constexpr Integer AfterFinishedShowAll = 2;      // when nothing converts or waits
+inline constexpr Integer AfterFinishedShowFile = 1; // each converted file, after its job
+inline constexpr Integer AfterFinishedShowAll = 2;  // when nothing converts or waits
 inline constexpr Integer AfterFinishedQuit = 3;
 inline constexpr Integer AfterFinishedShutdown = 4;
 inline constexpr Integer AfterFinishedShutdownOnce = 5; // set back to row 0 before it runs

@@ -113,7 +113,9 @@ void appendWindowPlaces(QString& text)
 {
     const WindowFrame main = mainWindowFrame();
     const WindowFrame preview = previewWindowFrame();
-    const auto value = [&text](const char* key, Integer v) { text += twoLineValueEntry(QLatin1String(key), number(v)); };
+    const auto value = [&text](const char* key, Integer v) {
+        text += twoLineValueEntry(QLatin1String(key), number(v));
+    };
     value("Window_Height", main.height);
     value("Window_Width", main.width);
     value("Window_Pos_Top", main.top);
@@ -151,7 +153,8 @@ void appendExecutables(QString& text)
         if (executables[size_t(i)].isDefault)
             inUse = i;
     }
-    text += twoLineValueEntry(QStringLiteral("FFmpegBinaryCount"), number(Integer(executables.size())) + QLatin1Char(' '));
+    text +=
+        twoLineValueEntry(QStringLiteral("FFmpegBinaryCount"), number(Integer(executables.size())) + QLatin1Char(' '));
     for (qsizetype i = 0; i < qsizetype(executables.size()); ++i) {
         const FFmpegExecutableEntry& entry = executables[size_t(i)];
         const QString index = QString::number(i);
@@ -229,10 +232,10 @@ std::optional<QString> SavePreferences(SaveFailureNotice notice)
 
 QStringList RemoveStaleSaveTemporaries()
 {
-    return platform::removeStaleSaveTemporaries(
-        platform::userDataFolder(),
-        {QFileInfo(settingsFilePath()).fileName(), QStringLiteral("*.prf"), QStringLiteral("*.sha256"),
-         QStringLiteral("*.dat"), QStringLiteral("*_chaptermetadata.txt")});
+    return platform::removeStaleSaveTemporaries(platform::userDataFolder(),
+                                                {QFileInfo(settingsFilePath()).fileName(), QStringLiteral("*.prf"),
+                                                 QStringLiteral("*.sha256"), QStringLiteral("*.dat"),
+                                                 QStringLiteral("*_chaptermetadata.txt")});
 }
 
 } // namespace kestrova

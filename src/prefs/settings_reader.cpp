@@ -110,8 +110,7 @@ bool anyEmpty(const QString& a, const QString& b, const QString& c)
 }
 
 // Tells the windows on every way out, after the loading flag is down.
-class WindowsToldAtEnd
-{
+class WindowsToldAtEnd {
 public:
     WindowsToldAtEnd() = default;
     ~WindowsToldAtEnd()
@@ -123,16 +122,14 @@ public:
     WindowsToldAtEnd& operator=(const WindowsToldAtEnd&) = delete;
 };
 
-class SettingsReader
-{
+class SettingsReader {
 public:
     SettingsReader(QString text, QSize screen)
         // A file that lacks its closing line was cut off: there, a key that is
         // not found keeps its value instead of taking the missing-key value.
         : m_reader(text), m_complete(text.contains(QLatin1String("</plist>"), Qt::CaseInsensitive)),
           m_screenHeight(screen.height()), m_screenWidth(screen.width())
-    {
-    }
+    {}
 
     void run();
 
@@ -374,7 +371,8 @@ void SettingsReader::tellAboutExecutables(int folded, const QString& missingInUs
                                "each file is now listed once.")
                     .arg(folded);
     if (!told.isEmpty())
-        prefsHost().showMessage(QStringLiteral("The list of FFmpeg files has changed."), told.join(QStringLiteral("\n\n")));
+        prefsHost().showMessage(QStringLiteral("The list of FFmpeg files has changed."),
+                                told.join(QStringLiteral("\n\n")));
 }
 
 void SettingsReader::readDestinationFolder()

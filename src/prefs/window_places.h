@@ -13,7 +13,6 @@
 
 #include <QSize>
 
-
 namespace kestrova {
 
 struct WindowFrame {

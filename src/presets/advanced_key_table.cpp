@@ -24,11 +24,26 @@ QString withoutPrefix(const char* field)
 
 // F: the key is the field's name without its prefix. P: a fixed prefix and
 // that name. N: the key is the field's whole name. K: a key of its own.
-#define F(field, ...) KeyRow<A>{withoutPrefix(#field), #field, &A::field __VA_OPT__(, ) __VA_ARGS__}
-#define P(prefix, field, ...) \
-    KeyRow<A>{QStringLiteral(prefix) + withoutPrefix(#field), #field, &A::field __VA_OPT__(, ) __VA_ARGS__}
-#define N(field, ...) KeyRow<A>{QStringLiteral(#field), #field, &A::field __VA_OPT__(, ) __VA_ARGS__}
-#define KEY(key, field, ...) KeyRow<A>{QStringLiteral(key), #field, &A::field __VA_OPT__(, ) __VA_ARGS__}
+#define F(field, ...)                                                                                                  \
+    KeyRow<A>                                                                                                          \
+    {                                                                                                                  \
+        withoutPrefix(#field), #field, &A::field __VA_OPT__(, ) __VA_ARGS__                                            \
+    }
+#define P(prefix, field, ...)                                                                                          \
+    KeyRow<A>                                                                                                          \
+    {                                                                                                                  \
+        QStringLiteral(prefix) + withoutPrefix(#field), #field, &A::field __VA_OPT__(, ) __VA_ARGS__                   \
+    }
+#define N(field, ...)                                                                                                  \
+    KeyRow<A>                                                                                                          \
+    {                                                                                                                  \
+        QStringLiteral(#field), #field, &A::field __VA_OPT__(, ) __VA_ARGS__                                           \
+    }
+#define KEY(key, field, ...)                                                                                           \
+    KeyRow<A>                                                                                                          \
+    {                                                                                                                  \
+        QStringLiteral(key), #field, &A::field __VA_OPT__(, ) __VA_ARGS__                                              \
+    }
 
 const std::vector<KeyRow<A>>& advancedKeyRows()
 {

@@ -46,8 +46,8 @@ QString WritePresetAdvancedKeys(const batchObject& item)
         switch (row.kind) {
         case KeyKind::Partitions: {
             const QString& value = rowField<String>(a, row);
-            text += valueEntry(row.key, value.isEmpty() || sameText(value, kPartitionsDefault) ? kPartitionsDefault
-                                                                                               : value);
+            text += valueEntry(row.key,
+                               value.isEmpty() || sameText(value, kPartitionsDefault) ? kPartitionsDefault : value);
             break;
         }
         case KeyKind::ToneMappingFile: {

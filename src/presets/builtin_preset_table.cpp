@@ -130,13 +130,34 @@ private:
 };
 
 // The advanced options some rows set.
-void baseline(AdvancedObject& a) { a.EncodeOption_264Profile = 1; }
-void mainProfile(AdvancedObject& a) { a.EncodeOption_264Profile = 2; }
-void highProfile(AdvancedObject& a) { a.EncodeOption_264Profile = 3; }
-void high422(AdvancedObject& a) { a.EncodeOption_264Profile = 5; }
-void high444(AdvancedObject& a) { a.EncodeOption_264Profile = 6; }
-void hevcMain(AdvancedObject& a) { a.EncodeOption_265Profile = 1; }
-void hevcMain10(AdvancedObject& a) { a.EncodeOption_265Profile = 7; }
+void baseline(AdvancedObject& a)
+{
+    a.EncodeOption_264Profile = 1;
+}
+void mainProfile(AdvancedObject& a)
+{
+    a.EncodeOption_264Profile = 2;
+}
+void highProfile(AdvancedObject& a)
+{
+    a.EncodeOption_264Profile = 3;
+}
+void high422(AdvancedObject& a)
+{
+    a.EncodeOption_264Profile = 5;
+}
+void high444(AdvancedObject& a)
+{
+    a.EncodeOption_264Profile = 6;
+}
+void hevcMain(AdvancedObject& a)
+{
+    a.EncodeOption_265Profile = 1;
+}
+void hevcMain10(AdvancedObject& a)
+{
+    a.EncodeOption_265Profile = 7;
+}
 void hevcMain10Hdr(AdvancedObject& a)
 {
     hevcMain10(a);
@@ -146,16 +167,43 @@ void hevcMain10Hdr(AdvancedObject& a)
     a.EncodeOption_265MasterDisplay = true;
     a.EncodeOption_265MaxCLL = true;
 }
-void proresProxy(AdvancedObject& a) { a.EncodeOption_ProresProfile = 1; }
-void proresLight(AdvancedObject& a) { a.EncodeOption_ProresProfile = 2; }
-void proresStandard(AdvancedObject& a) { a.EncodeOption_ProresProfile = 3; }
-void proresHigh(AdvancedObject& a) { a.EncodeOption_ProresProfile = 4; }
-void prores4444(AdvancedObject& a) { a.EncodeOption_ProresProfile = 5; }
+void proresProxy(AdvancedObject& a)
+{
+    a.EncodeOption_ProresProfile = 1;
+}
+void proresLight(AdvancedObject& a)
+{
+    a.EncodeOption_ProresProfile = 2;
+}
+void proresStandard(AdvancedObject& a)
+{
+    a.EncodeOption_ProresProfile = 3;
+}
+void proresHigh(AdvancedObject& a)
+{
+    a.EncodeOption_ProresProfile = 4;
+}
+void prores4444(AdvancedObject& a)
+{
+    a.EncodeOption_ProresProfile = 5;
+}
 // libvpx takes quantisers up to 63.
-void vpxLimits(AdvancedObject& a) { a.EncodeOption_Qmax = 63; }
-void dnxhrStandard(AdvancedObject& a) { a.EncodeOption_DNXHRProfile = 1; }
-void dnxhrHigh(AdvancedObject& a) { a.EncodeOption_DNXHRProfile = 2; }
-void dnxhr444(AdvancedObject& a) { a.EncodeOption_DNXHRProfile = 4; }
+void vpxLimits(AdvancedObject& a)
+{
+    a.EncodeOption_Qmax = 63;
+}
+void dnxhrStandard(AdvancedObject& a)
+{
+    a.EncodeOption_DNXHRProfile = 1;
+}
+void dnxhrHigh(AdvancedObject& a)
+{
+    a.EncodeOption_DNXHRProfile = 2;
+}
+void dnxhr444(AdvancedObject& a)
+{
+    a.EncodeOption_DNXHRProfile = 4;
+}
 
 BuiltinPreset row(const char* entry, const char* format, Variant variant, BuiltinPresetContent content)
 {
@@ -211,15 +259,24 @@ BuiltinPreset named(BuiltinPreset p, const char* presetName)
 }
 
 // The frequent shapes.
-Content mp4() { return Content(".mp4"); }
+Content mp4()
+{
+    return Content(".mp4");
+}
 Content device(const char* label, int width, int height, void (*profile)(AdvancedObject&), Integer crf = 21)
 {
     Content c(".mp4");
     c.crf(crf).fit(label, width, height).audio("AAC", "160kbit/s").advanced(profile);
     return c;
 }
-Content hd720(void (*profile)(AdvancedObject&) = mainProfile) { return device("1280x720 (HD720)", 1280, 720, profile); }
-Content hd1080(void (*profile)(AdvancedObject&) = highProfile) { return device("1920x1080 (HD1080)", 1920, 1080, profile); }
+Content hd720(void (*profile)(AdvancedObject&) = mainProfile)
+{
+    return device("1280x720 (HD720)", 1280, 720, profile);
+}
+Content hd1080(void (*profile)(AdvancedObject&) = highProfile)
+{
+    return device("1920x1080 (HD1080)", 1920, 1080, profile);
+}
 Content prores(void (*profile)(AdvancedObject&), const char* pixels = "YUV422p10le")
 {
     Content c(".mov");
@@ -246,7 +303,8 @@ std::vector<BuiltinPreset> makeRows()
         withWizard(rules("MP4 Container [.mp4]", "MP4", mp4())),
         withWizard(rules("MOV Container [.mov]", "MOV", Content(".mov"))),
         withWizard(named(rules("MATROSKA Container [.mkv]", "MKV", Content(".mkv")), "Matroska Container [.mkv]")),
-        withWizard(rules("AVI Container [.avi]", "AVI", Content(".avi").video("MPEG4").quality(3).audio("MP3", "192kbit/s"))),
+        withWizard(
+            rules("AVI Container [.avi]", "AVI", Content(".avi").video("MPEG4").quality(3).audio("MP3", "192kbit/s"))),
         withWizard(rules("MPEG Container [.mpg]", "MPEG",
                          Content(".mpg").video("MPEG2VIDEO").quality(3).audio("MP2", "192kbit/s"))),
         withWizard(rules("MPEG TS Container [.ts]", "MPEG TS", Content(".ts"))),
@@ -262,10 +320,12 @@ std::vector<BuiltinPreset> makeRows()
                              .aspect(11)
                              .audio("AC3", "192kbit/s")
                              .rate("48000Hz"))),
-        withWizard(rules("MXF Container [.mxf]", "MXF",
-                         Content(".mxf").video("MPEG2VIDEO").quality(3).fps("25fps PAL").audio("PCM_S16LE").rate("48000Hz"))),
-        withWizard(rules("WEBM Container [.webm]", "WEBM",
-                         Content(".webm").video("VP9").crf(31).audio("OPUS", "128kbit/s").rate("48000Hz").advanced(vpxLimits))),
+        withWizard(
+            rules("MXF Container [.mxf]", "MXF",
+                  Content(".mxf").video("MPEG2VIDEO").quality(3).fps("25fps PAL").audio("PCM_S16LE").rate("48000Hz"))),
+        withWizard(rules(
+            "WEBM Container [.webm]", "WEBM",
+            Content(".webm").video("VP9").crf(31).audio("OPUS", "128kbit/s").rate("48000Hz").advanced(vpxLimits))),
         withWizard(rules("GXF Container [.gxf]", "GXF",
                          Content(".gxf")
                              .video("MPEG2VIDEO")
@@ -292,7 +352,8 @@ std::vector<BuiltinPreset> makeRows()
         rules("Apple TV2 [.mp4]", "MP4", hd720()),
         notOffered(rules("Apple TV3 [.mp4]", "MP4", hd1080())),
         rules("Apple TV4 [.mp4]", "MP4", hd1080()),
-        loadFirst("iPhone3G iPod Touch [.m4v]", "MP4", Content(".m4v").crf(23).fit("480x320", 480, 320).audio("AAC", "128kbit/s").advanced(baseline)),
+        loadFirst("iPhone3G iPod Touch [.m4v]", "MP4",
+                  Content(".m4v").crf(23).fit("480x320", 480, 320).audio("AAC", "128kbit/s").advanced(baseline)),
         rules("iPhone4 [.mp4]", "MP4", hd720()),
         notOffered(rules("iPhone4s [.mp4]", "MP4", hd1080())),
         rules("iPhone5 [.mp4]", "MP4", hd1080()),
@@ -318,17 +379,34 @@ std::vector<BuiltinPreset> makeRows()
         rules("SONY PS5 [.mp4]", "MP4", hd1080()),
         notOffered(rules("SONY PSP [.mp4]", "MP4", device("480x272", 480, 272, mainProfile, 23))),
         rules("SONY VITA [.mp4]", "MP4", device("960x544", 960, 544, mainProfile)),
-        notOffered(rules("MS X360 [.mov]", "MOV", Content(".mov").crf(21).fit("1280x720 (HD720)", 1280, 720).audio("AAC", "160kbit/s").advanced(mainProfile))),
-        rules("MS XBOX ONE [.mov]", "MOV", Content(".mov").crf(21).fit("1920x1080 (HD1080)", 1920, 1080).audio("AAC", "160kbit/s").advanced(highProfile)),
+        notOffered(rules("MS X360 [.mov]", "MOV",
+                         Content(".mov")
+                             .crf(21)
+                             .fit("1280x720 (HD720)", 1280, 720)
+                             .audio("AAC", "160kbit/s")
+                             .advanced(mainProfile))),
+        rules("MS XBOX ONE [.mov]", "MOV",
+              Content(".mov")
+                  .crf(21)
+                  .fit("1920x1080 (HD1080)", 1920, 1080)
+                  .audio("AAC", "160kbit/s")
+                  .advanced(highProfile)),
         notOffered(rules("Nintendo Wii [.avi]", "AVI",
-                         Content(".avi").video("MJPEG").bitrate("5000").pixels("Default").fit("640x480", 640, 480).audio("PCM_S16LE"))),
+                         Content(".avi")
+                             .video("MJPEG")
+                             .bitrate("5000")
+                             .pixels("Default")
+                             .fit("640x480", 640, 480)
+                             .audio("PCM_S16LE"))),
         rules("Nintendo WiiU [.mp4]", "MP4", hd720()),
         rules("Nintendo Switch [.mp4]", "MP4", hd720(highProfile)),
 
         // Web sites.
         rules("Facebook [.mp4]", "MP4", device("1280x720 (HD720)", 1280, 720, highProfile)),
-        rules("Vimeo [.mp4]", "MP4", device("1920x1080 (HD1080)", 1920, 1080, highProfile, 18).audio("AAC", "320kbit/s")),
-        rules("YouTube [.mp4]", "MP4", device("1920x1080 (HD1080)", 1920, 1080, highProfile, 18).audio("AAC", "256kbit/s")),
+        rules("Vimeo [.mp4]", "MP4",
+              device("1920x1080 (HD1080)", 1920, 1080, highProfile, 18).audio("AAC", "320kbit/s")),
+        rules("YouTube [.mp4]", "MP4",
+              device("1920x1080 (HD1080)", 1920, 1080, highProfile, 18).audio("AAC", "256kbit/s")),
         rules("Flickr [.mp4]", "MP4", device("1280x720 (HD720)", 1280, 720, mainProfile, 20)),
         rules("TikTok [.mp4]", "MP4", device("1080x1920", 1080, 1920, highProfile, 20)),
         rules("Whatsapp [.mp4]", "MP4", device("640x480", 640, 480, mainProfile, 26).audio("AAC", "96kbit/s")),
@@ -435,22 +513,46 @@ const std::vector<BuiltinPresetSubmenu>& BuiltinPresetMenu()
                 "GXF Container [.gxf]", "FLV Container [.flv]", "OGG Container [.ogg]", "3GP Container [.3gp]",
                 "ASF Container [.asf]", "RealMedia Container [.rm]", "AVS Container [.cavs]"})},
         {QStringLiteral("Common Presets"),
-         texts({"H264 Baseline Profile [.mp4]", "H264 Main Profile [.mp4]", "H264 High Profile [.mp4]",
-                "H265 Main Profile [.mp4]", "H265 Main Profile 10bit [.mp4]", "H265 Main Profile 10bit HDR [.mov]",
-                "PRORES Proxy Profile [.mov]", "PRORES Light Profile [.mov]", "PRORES Standard Profile [.mov]",
-                "PRORES High Profile [.mov]", "PRORES 4444 Profile [.mov]", "DNxHD [.mov]", "DNxHR Standard [.mov]",
-                "DNxHR High [.mov]", "DNxHR 444 [.mov]", "DV PAL [.dv]", "DV NTSC [.dv]",
-                "Production AVC Standard [.mov]", "Production AVC Lossless [.mov]", "WMV2 [.wmv]", "RealMedia [.rm]",
-                "AVS [.cavs]", "Animated GIF [.gif]", "Facebook [.mp4]", "Vimeo [.mp4]", "YouTube [.mp4]",
-                "Flickr [.mp4]", "TikTok [.mp4]", "Whatsapp [.mp4]"})},
+         texts({"H264 Baseline Profile [.mp4]",
+                "H264 Main Profile [.mp4]",
+                "H264 High Profile [.mp4]",
+                "H265 Main Profile [.mp4]",
+                "H265 Main Profile 10bit [.mp4]",
+                "H265 Main Profile 10bit HDR [.mov]",
+                "PRORES Proxy Profile [.mov]",
+                "PRORES Light Profile [.mov]",
+                "PRORES Standard Profile [.mov]",
+                "PRORES High Profile [.mov]",
+                "PRORES 4444 Profile [.mov]",
+                "DNxHD [.mov]",
+                "DNxHR Standard [.mov]",
+                "DNxHR High [.mov]",
+                "DNxHR 444 [.mov]",
+                "DV PAL [.dv]",
+                "DV NTSC [.dv]",
+                "Production AVC Standard [.mov]",
+                "Production AVC Lossless [.mov]",
+                "WMV2 [.wmv]",
+                "RealMedia [.rm]",
+                "AVS [.cavs]",
+                "Animated GIF [.gif]",
+                "Facebook [.mp4]",
+                "Vimeo [.mp4]",
+                "YouTube [.mp4]",
+                "Flickr [.mp4]",
+                "TikTok [.mp4]",
+                "Whatsapp [.mp4]"})},
         {QStringLiteral("Devices"),
-         texts({"Android Phones [.mp4]", "Android Tablets [.mp4]", "Apple TV [.mp4]", "Apple TV2 [.mp4]",
-                "Apple TV4 [.mp4]", "iPhone3G iPod Touch [.m4v]", "iPhone4 [.mp4]", "iPhone5 [.mp4]",
-                "iPhone7 [.mp4]", "iPhone7Plus [.mp4]", "iPhone8 [.mp4]", "iPhone8Plus [.mp4]", "iPhoneX [.mp4]",
-                "iPhoneXS [.mp4]", "iPhoneXS Max [.mp4]", "iPhoneXR [.mp4]", "iPhone11 [.mp4]", "iPhone12 [.mp4]",
-                "iPhone13 [.mp4]", "iPad Pro [.mp4]", "iPad [.mp4]", "iPad Retina [.mp4]", "iPad Mini [.mp4]",
-                "SONY PS3 [.mp4]", "SONY PS4 [.mp4]", "SONY PS5 [.mp4]", "SONY VITA [.mp4]", "MS XBOX ONE [.mov]",
-                "Nintendo WiiU [.mp4]", "Nintendo Switch [.mp4]"})},
+         texts({"Android Phones [.mp4]", "Android Tablets [.mp4]", "Apple TV [.mp4]",
+                "Apple TV2 [.mp4]",      "Apple TV4 [.mp4]",       "iPhone3G iPod Touch [.m4v]",
+                "iPhone4 [.mp4]",        "iPhone5 [.mp4]",         "iPhone7 [.mp4]",
+                "iPhone7Plus [.mp4]",    "iPhone8 [.mp4]",         "iPhone8Plus [.mp4]",
+                "iPhoneX [.mp4]",        "iPhoneXS [.mp4]",        "iPhoneXS Max [.mp4]",
+                "iPhoneXR [.mp4]",       "iPhone11 [.mp4]",        "iPhone12 [.mp4]",
+                "iPhone13 [.mp4]",       "iPad Pro [.mp4]",        "iPad [.mp4]",
+                "iPad Retina [.mp4]",    "iPad Mini [.mp4]",       "SONY PS3 [.mp4]",
+                "SONY PS4 [.mp4]",       "SONY PS5 [.mp4]",        "SONY VITA [.mp4]",
+                "MS XBOX ONE [.mov]",    "Nintendo WiiU [.mp4]",   "Nintendo Switch [.mp4]"})},
         {QStringLiteral("Audio Only"),
          texts({"MP3 [.mp3]", "OGG [.ogg]", "AAC [.m4a]", "WAV [.wav]", "FLAC [.flac]", "ALAC [.m4a]", "AC3 [.ac3]",
                 "WMA2 [.wma]", "CAF [.caf]"})},

@@ -441,8 +441,9 @@ std::optional<QString> MissingEncoderRefusal(const batchObject& item)
 
 QString defaultPresetFallbackMessage(const QString& refusal)
 {
-    return refusal + QStringLiteral("\n\nNew files take the built-in preset \"%1\" instead.")
-                         .arg(QLatin1String(DefaultEncodePreset));
+    return refusal
+        + QStringLiteral("\n\nNew files take the built-in preset \"%1\" instead.")
+              .arg(QLatin1String(DefaultEncodePreset));
 }
 
 bool ApplyDefaultPresetFallback(batchObject& item, const QString& refusal)

@@ -17,8 +17,8 @@
 
 #include <QString>
 
-#include <optional>
 #include <QStringList>
+#include <optional>
 
 #include <vector>
 
@@ -47,21 +47,21 @@ enum class BuiltinPresetVariant {
 
 // The settings a built-in preset file gives an item.
 struct BuiltinVideoContent {
-    QString codec;                        // empty: the preset has no video stream
+    QString codec; // empty: the preset has no video stream
     QString resolution = QStringLiteral("Original");
-    QString width;                        // ResolutionX / ResolutionY; empty with "Original"
+    QString width; // ResolutionX / ResolutionY; empty with "Original"
     QString height;
-    bool noUpscale = false;               // a smaller source keeps its size
+    bool noUpscale = false; // a smaller source keeps its size
     QString fps = QStringLiteral("Original");
     QString pixelFormat = QStringLiteral("YUV420p");
     Integer crf = -1;
-    Integer quality = -1;                 // QVideo
-    QString bitrate;                      // kbit/s, for the codecs without a quality mode
-    Integer aspect = 0;                   // row of the aspect list, 0 "Auto"
+    Integer quality = -1; // QVideo
+    QString bitrate;      // kbit/s, for the codecs without a quality mode
+    Integer aspect = 0;   // row of the aspect list, 0 "Auto"
 };
 
 struct BuiltinAudioContent {
-    QString codec;                        // empty: the preset has no audio stream
+    QString codec; // empty: the preset has no audio stream
     QString sampleRate = QStringLiteral("Original");
     QString bitrate = QStringLiteral("Original");
     QString channels = QStringLiteral("Original");
@@ -77,14 +77,14 @@ struct BuiltinPresetContent {
 };
 
 struct BuiltinPreset {
-    QString entry;      // compared with the chosen text, letter case ignored
-    QString format;     // the container for the rules (video rows) or the audio-only format; the file's container
+    QString entry;  // compared with the chosen text, letter case ignored
+    QString format; // the container for the rules (video rows) or the audio-only format; the file's container
     BuiltinPresetVariant variant = BuiltinPresetVariant::RulesFirst;
-    bool wizard = false; // ends with the passthru wizard step
-    QString movCodec;   // the codec given to the MOV rules (MovCodecRules rows)
+    bool wizard = false;                // ends with the passthru wizard step
+    QString movCodec;                   // the codec given to the MOV rules (MovCodecRules rows)
     void (*audioOnlyRules)() = nullptr; // the audio-only format's rules (AudioOnly rows)
-    QString presetName; // the file's name without ".prf"
-    bool offered = true; // listed by the menu; the others are reached through a user preset of that name
+    QString presetName;                 // the file's name without ".prf"
+    bool offered = true;                // listed by the menu; the others are reached through a user preset of that name
     BuiltinPresetContent content;
 };
 

@@ -32,7 +32,8 @@ QString noFileEntry(const QString& key, const QString& index)
 
 QString WritePresetFilterKeys(const batchObject& item)
 {
-    QString text = valueEntry(QStringLiteral("FilterStreamsCount"), integerText(Integer(item.EncodeFilterObjects.size())));
+    QString text =
+        valueEntry(QStringLiteral("FilterStreamsCount"), integerText(Integer(item.EncodeFilterObjects.size())));
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& f = requireObject(item.EncodeFilterObjects[i], "missing filter record");
         const QString index = QString::number(i);
@@ -135,8 +136,7 @@ bool ReadPresetFilterKeys(QStringView text, batchObject& item)
             case KeyKind::ColourRed:
             case KeyKind::ColourGreen:
             case KeyKind::ColourBlue: {
-                const int component =
-                    int(std::clamp<Integer>(valueInteger(GetKeyValue(text, keyText)), 0, 255));
+                const int component = int(std::clamp<Integer>(valueInteger(GetKeyValue(text, keyText)), 0, 255));
                 if (row.kind == KeyKind::ColourRed)
                     red = component;
                 else if (row.kind == KeyKind::ColourGreen)

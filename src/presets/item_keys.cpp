@@ -5,8 +5,8 @@
 #include "presets/preset_sections.h"
 
 #include "batch/module_state.h"
-#include "presets/preset_format.h"
 #include "prefs/key_lines.h"
+#include "presets/preset_format.h"
 
 namespace kestrova {
 
@@ -278,9 +278,12 @@ void ReadPresetSubtitleKeys(QStringView text, batchObject& item)
     for (size_t i = 0; i < item.EncodeSubtitleObjects.size(); ++i) {
         SubtitleObject& s = requireObject(item.EncodeSubtitleObjects[i], "missing subtitle record");
         const QString index = QString::number(i);
-        s.CharsetEncoding = GetKeyValue(text, QString(QStringLiteral("SubtitleCharsetEncoding") + index + QLatin1Char(' ')));
-        s.StreamLangauge = GetKeyValue(text, QString(QStringLiteral("SubtitleStreamLangauge") + index + QLatin1Char(' ')));
-        s.HardburningScaler = TextHasKey(text, QString(QStringLiteral("SubtitleHardburningScaler") + index + QStringLiteral(" 1")));
+        s.CharsetEncoding =
+            GetKeyValue(text, QString(QStringLiteral("SubtitleCharsetEncoding") + index + QLatin1Char(' ')));
+        s.StreamLangauge =
+            GetKeyValue(text, QString(QStringLiteral("SubtitleStreamLangauge") + index + QLatin1Char(' ')));
+        s.HardburningScaler =
+            TextHasKey(text, QString(QStringLiteral("SubtitleHardburningScaler") + index + QStringLiteral(" 1")));
     }
 }
 

@@ -128,7 +128,7 @@ namespace {
 bool isOptionsKey(QStringView key)
 {
     return key.compare(QLatin1String("VideoUserDecodeOptions"), Qt::CaseInsensitive) == 0
-           || key.compare(QLatin1String("VideoUserEncodeOptions"), Qt::CaseInsensitive) == 0;
+        || key.compare(QLatin1String("VideoUserEncodeOptions"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -252,7 +252,8 @@ bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing,
 
 bool LoadPresetFile(const QString& fileName, Integer source)
 {
-    const QString presetName = fileName.endsWith(QStringLiteral(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+    const QString presetName =
+        fileName.endsWith(QStringLiteral(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
     return loadPresetAt(presetFolderFilePath(fileName, source), presetName, source, true);
 }
 

@@ -11,8 +11,7 @@
 
 namespace kestrova {
 
-class PresetsHost
-{
+class PresetsHost {
 public:
     virtual ~PresetsHost() = default;
     // A message dialog with one button; the default writes to the log.

@@ -3,9 +3,9 @@
 // Writing and reading the plain rows of the key tables: an integer, real or
 // text as a value entry, a flag as the line of MakeBooleanKeyLine.
 
+#include "prefs/key_lines.h"
 #include "presets/preset_format.h"
 #include "presets/preset_tables.h"
-#include "prefs/key_lines.h"
 
 #include <stdexcept>
 #include <type_traits>
@@ -61,8 +61,7 @@ void readPlainRow(QStringView text, R& record, const KeyRow<R>& row, const QStri
             T& field = record.*member;
             if constexpr (std::is_same_v<T, Boolean>) {
                 field = TextHasKey(text, QString(row.key + index + QStringLiteral(" 1")));
-            } else if constexpr (std::is_same_v<T, Integer> || std::is_same_v<T, Double>
-                                 || std::is_same_v<T, String>) {
+            } else if constexpr (std::is_same_v<T, Integer> || std::is_same_v<T, Double> || std::is_same_v<T, String>) {
                 const QString value = GetKeyValue(text, QString(row.key + index + QLatin1Char(' ')));
                 if constexpr (std::is_same_v<T, Integer>)
                     field = valueInteger(value);
@@ -82,7 +81,7 @@ void readPlainRow(QStringView text, R& record, const KeyRow<R>& row, const QStri
 inline bool pathFitsPreset(const QString& path)
 {
     return !path.isEmpty() && !path.contains(QLatin1Char('<')) && !path.contains(QChar(10))
-           && !path.contains(QChar(13));
+        && !path.contains(QChar(13));
 }
 
 // Most records a count entry of a preset can create: a damaged count must

@@ -64,8 +64,8 @@ bool SavePreset(const QString& name, Integer itemIndex)
     }
     const QString target = folder + QLatin1Char('/') + fileName;
     const QFileInfo targetInfo(target);
-    const bool writable = targetInfo.exists() ? targetInfo.isWritable() && targetInfo.isFile()
-                                              : QFileInfo(folder).isWritable();
+    const bool writable =
+        targetInfo.exists() ? targetInfo.isWritable() && targetInfo.isFile() : QFileInfo(folder).isWritable();
     if (!writable) {
         // A read-only preset stays as it is.
         showPresetMessage(QString::fromLatin1(PresetNoPermissionMessage));

@@ -24,44 +24,44 @@ using MemberPtr = std::variant<Integer R::*, Double R::*, String R::*, Boolean R
 // How an entry is written and read. Plain kinds follow the field's type;
 // the others carry a rule of their own (see the table files).
 enum class KeyKind {
-    Plain,            // integer, real, text or flag by the field's type
+    Plain, // integer, real, text or flag by the field's type
     // advanced section
-    Partitions,       // "Default" for an empty text; read up to "<", "Default" when missing or empty
-    GopMultiplier,    // read only when the key occurs
-    GopSize,          // read up to "<" only when the key occurs, "Auto" for an empty value
-    TimeCodeStart,    // read up to "<" only when the key occurs; empty: the timecode type's default
-    MasterGuarded,    // read only when "265MasterRX " has a value
-    ColourGuarded,    // read only when "ColorUseSource 1" is absent
-    ColourTransfer,   // ColourGuarded, then 0 becomes 16 for an HLG source
-    ToneMappingFile,  // file path after "265ToneMappingFileX " or the key alone
+    Partitions,      // "Default" for an empty text; read up to "<", "Default" when missing or empty
+    GopMultiplier,   // read only when the key occurs
+    GopSize,         // read up to "<" only when the key occurs, "Auto" for an empty value
+    TimeCodeStart,   // read up to "<" only when the key occurs; empty: the timecode type's default
+    MasterGuarded,   // read only when "265MasterRX " has a value
+    ColourGuarded,   // read only when "ColorUseSource 1" is absent
+    ColourTransfer,  // ColourGuarded, then 0 becomes 16 for an HLG source
+    ToneMappingFile, // file path after "265ToneMappingFileX " or the key alone
     // video and audio stream sections
-    OriginalText,     // written "Original" for "original"; read up to "<" when present, normalised
-    DirectInteger,    // read up to "<" only when the key occurs
-    QVideo,           // -1 when the key is missing
-    ZeroIsOriginal,   // written "0" for empty or "Original"; read up to "<" when present, "0" -> "Original"
-    DirectText,       // read up to "<" only when the key occurs
-    Language,         // DirectText, an empty value stores "Default"
-    ExternalFile,     // shell path, or the key alone without blank when there is no file
+    OriginalText,   // written "Original" for "original"; read up to "<" when present, normalised
+    DirectInteger,  // read up to "<" only when the key occurs
+    QVideo,         // -1 when the key is missing
+    ZeroIsOriginal, // written "0" for empty or "Original"; read up to "<" when present, "0" -> "Original"
+    DirectText,     // read up to "<" only when the key occurs
+    Language,       // DirectText, an empty value stores "Default"
+    ExternalFile,   // shell path, or the key alone without blank when there is no file
     // filter section
-    FlagOff,          // false exactly when "<key><index> 0" occurs
-    FixedOnCrop196,   // read only: on -> CropMode 3, CropSquareType 1
-    FixedOnCrop43,    // read only: on -> CropMode 2, CropSquareType 1
-    FixedOnCropCustom,// written as the flag CropCustom; on -> CropMode 4, CropModulus 1
-    ColourRed,        // one component of a colour, 0..255
+    FlagOff,           // false exactly when "<key><index> 0" occurs
+    FixedOnCrop196,    // read only: on -> CropMode 3, CropSquareType 1
+    FixedOnCrop43,     // read only: on -> CropMode 2, CropSquareType 1
+    FixedOnCropCustom, // written as the flag CropCustom; on -> CropMode 4, CropModulus 1
+    ColourRed,         // one component of a colour, 0..255
     ColourGreen,
     ColourBlue,
-    WatermarkFile,    // shell path, or the key and index alone when there is no file
-    CurvesFile,       // path, written only when there is a file
-    LutFile,          // path, written only when there is a file, with LUT3DMode after it
-    LutMode,          // written with LutFile; read only when the LUT3DFile value is not empty
-    NnediFile,        // path, written only when there is a file, with the seven Nnedi rows after it
-    NnediSetting,     // written only with a weights file; always read
+    WatermarkFile, // shell path, or the key and index alone when there is no file
+    CurvesFile,    // path, written only when there is a file
+    LutFile,       // path, written only when there is a file, with LUT3DMode after it
+    LutMode,       // written with LutFile; read only when the LUT3DFile value is not empty
+    NnediFile,     // path, written only when there is a file, with the seven Nnedi rows after it
+    NnediSetting,  // written only with a weights file; always read
 };
 
 template <class R>
 struct KeyRow {
-    QString key;          // the key name as written
-    const char* field;    // the field's name in the record's field table
+    QString key;       // the key name as written
+    const char* field; // the field's name in the record's field table
     MemberPtr<R> member;
     KeyKind kind = KeyKind::Plain;
     bool readOnly = false; // read from presets but never written

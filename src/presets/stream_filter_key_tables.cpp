@@ -10,10 +10,21 @@ using K = KeyKind;
 
 // S: the key is the field's own name. FP: a fixed prefix and the field's
 // name. KEY: a key of its own.
-#define S(R, field, ...) KeyRow<R>{QStringLiteral(#field), #field, &R::field __VA_OPT__(, ) __VA_ARGS__}
-#define FP(R, prefix, field, ...) \
-    KeyRow<R>{QStringLiteral(prefix #field), #field, &R::field __VA_OPT__(, ) __VA_ARGS__}
-#define KEY(R, key, field, ...) KeyRow<R>{QStringLiteral(key), #field, &R::field __VA_OPT__(, ) __VA_ARGS__}
+#define S(R, field, ...)                                                                                               \
+    KeyRow<R>                                                                                                          \
+    {                                                                                                                  \
+        QStringLiteral(#field), #field, &R::field __VA_OPT__(, ) __VA_ARGS__                                           \
+    }
+#define FP(R, prefix, field, ...)                                                                                      \
+    KeyRow<R>                                                                                                          \
+    {                                                                                                                  \
+        QStringLiteral(prefix #field), #field, &R::field __VA_OPT__(, ) __VA_ARGS__                                    \
+    }
+#define KEY(R, key, field, ...)                                                                                        \
+    KeyRow<R>                                                                                                          \
+    {                                                                                                                  \
+        QStringLiteral(key), #field, &R::field __VA_OPT__(, ) __VA_ARGS__                                              \
+    }
 
 const std::vector<KeyRow<VideoObject>>& videoKeyRows()
 {

@@ -7,8 +7,7 @@ namespace kestrova {
 
 FileItem::FileItem(const QString& path)
     : m_path(QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())))
-{
-}
+{}
 
 QString FileItem::nativePath() const
 {

@@ -86,14 +86,14 @@ class FileItem {
 public:
     explicit FileItem(const QString& path);
 
-    QString path() const { return m_path; }           // absolute, "/" separators
+    QString path() const { return m_path; } // absolute, "/" separators
     QString nativePath() const;
-    QString name() const;                               // last path element
-    QString nameWithoutExtension() const;               // only the last dot removed
-    QString extension() const;                          // after the last dot, without it
-    std::shared_ptr<const FileItem> parent() const;     // null for the root
+    QString name() const;                           // last path element
+    QString nameWithoutExtension() const;           // only the last dot removed
+    QString extension() const;                      // after the last dot, without it
+    std::shared_ptr<const FileItem> parent() const; // null for the root
     std::shared_ptr<const FileItem> child(const QString& name) const;
-    bool exists() const;                                // also true for a dangling link
+    bool exists() const; // also true for a dangling link
     bool isFolder() const;
     bool isSymLink() const;
 

@@ -34,18 +34,18 @@ class TerminalWindow;
 // Declares the fields of a record class with their initial values, the field
 // count, and visitFields(visitor), which calls visitor(name, field) for each
 // field in declaration order.
-#define KESTROVA_RECORD_BODY(FIELDS)                                 \
-    FIELDS(KESTROVA_FIELD_DECLARE)                                   \
-    static constexpr int fieldCount = 0 FIELDS(KESTROVA_FIELD_COUNT); \
-    template <class Visitor>                                         \
-    void visitFields(Visitor&& visitor)                              \
-    {                                                                \
-        FIELDS(KESTROVA_FIELD_VISIT)                                 \
-    }                                                                \
-    template <class Visitor>                                         \
-    void visitFields(Visitor&& visitor) const                        \
-    {                                                                \
-        FIELDS(KESTROVA_FIELD_VISIT)                                 \
+#define KESTROVA_RECORD_BODY(FIELDS)                                                                                   \
+    FIELDS(KESTROVA_FIELD_DECLARE)                                                                                     \
+    static constexpr int fieldCount = 0 FIELDS(KESTROVA_FIELD_COUNT);                                                  \
+    template <class Visitor>                                                                                           \
+    void visitFields(Visitor&& visitor)                                                                                \
+    {                                                                                                                  \
+        FIELDS(KESTROVA_FIELD_VISIT)                                                                                   \
+    }                                                                                                                  \
+    template <class Visitor>                                                                                           \
+    void visitFields(Visitor&& visitor) const                                                                          \
+    {                                                                                                                  \
+        FIELDS(KESTROVA_FIELD_VISIT)                                                                                   \
     }
 
 // Settings of the output's video stream.

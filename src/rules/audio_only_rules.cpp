@@ -14,9 +14,8 @@ using T = std::string_view;
 // The sync row, then the codec list on its fixed default row and the rate,
 // bitrate and channel lists with theirs. WAV also clears the loop filter
 // before its lists.
-constexpr StepList<6> audioOnly(RowList codecs, int codecRow, RowList sampleRates, int sampleRateRow,
-                                RowList bitrates, RowList channels = rows::Channels, int channelRow = 0,
-                                bool loopOff = false)
+constexpr StepList<6> audioOnly(RowList codecs, int codecRow, RowList sampleRates, int sampleRateRow, RowList bitrates,
+                                RowList channels = rows::Channels, int channelRow = 0, bool loopOff = false)
 {
     StepList<6> s;
     s.add(select(Convert_AudioSync, 1));
@@ -43,8 +42,7 @@ constexpr auto AC3 = audioOnly(AC3Codecs, 1, rows::SampleRates, 0, rows::AudioBi
 
 constexpr T WAVExtensions[] = {".wav", ".aiff", ".mka"};
 constexpr T WAVCodecs[] = {"PassThru", "PCM_U8", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
-constexpr auto WAV =
-    audioOnly(WAVCodecs, 2, rows::SampleRatesHigh, 0, rows::AudioBitrates, rows::Channels, 0, true);
+constexpr auto WAV = audioOnly(WAVCodecs, 2, rows::SampleRatesHigh, 0, rows::AudioBitrates, rows::Channels, 0, true);
 
 constexpr T OGGExtensions[] = {".ogg", ".oga", ".opus", ".mka"};
 constexpr T OGGCodecs[] = {"PassThru", "OGG", "OPUS"};
@@ -64,8 +62,7 @@ constexpr auto CAF = audioOnly(CAFCodecs, 1, rows::SampleRates, 0, rows::AudioBi
 
 constexpr T WMA2Extensions[] = {".wma", ".mka"};
 constexpr T WMA2Codecs[] = {"PassThru", "WMA2"};
-constexpr auto WMA2 =
-    audioOnly(WMA2Codecs, 1, rows::SampleRates, 3, rows::AudioBitrates, rows::ChannelsToStereo, 2);
+constexpr auto WMA2 = audioOnly(WMA2Codecs, 1, rows::SampleRates, 3, rows::AudioBitrates, rows::ChannelsToStereo, 2);
 
 } // namespace
 

@@ -64,8 +64,7 @@ constexpr RuleStep AudioH264[] = {
     fill(Convert_AudioChannels, rows::Channels, 0),
 };
 
-constexpr CodecBranch AudioBranches[] = {
-    {"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"H264", AudioH264}};
+constexpr CodecBranch AudioBranches[] = {{"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"H264", AudioH264}};
 
 } // namespace
 

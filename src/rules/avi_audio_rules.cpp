@@ -11,12 +11,10 @@ namespace {
 using namespace ctl;
 using T = std::string_view;
 
-constexpr T H264Codecs[] = {"PassThru",  "AAC",       "AC3",       "EAC3",     "PCM_S16LE",
+constexpr T H264Codecs[] = {"PassThru",  "AAC",       "AC3",       "EAC3", "PCM_S16LE",
                             "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "DTS"};
-constexpr T MPEG4Codecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",      "PCM_S16LE",
-                             "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
-constexpr T XvidCodecs[] = {"PassThru",  "MP3",       "AC3",      "PCM_S16LE",
-                            "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T MPEG4Codecs[] = {"PassThru", "AAC", "MP3", "AC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T XvidCodecs[] = {"PassThru", "MP3", "AC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T DVCodecs[] = {"PassThru", "AAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T HuffyuvCodecs[] = {"PassThru", "AC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T PCMCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
@@ -67,10 +65,10 @@ constexpr auto aAMV = audio(AMVCodecs, 1, Advanced::None, AMVRates, false, AMVCh
 constexpr auto aHap = audio(HapCodecs, 1);
 
 constexpr CodecBranch AudioBranches[] = {
-    {"PassThru", aH264}, {"H264", aH264},       {"H264RGB", aH264}, {"H265", aH265},       {"MSMPEG4", aMSMPEG4},
-    {"MPEG4", aMPEG4},   {"XVID", aXvid},       {"DX50", aXvid},    {"DVVIDEO", aDV},      {"MJPEG", aMJPEG},
-    {"HUFFYUV", aHuffyuv}, {"UTVIDEO", aPCM},   {"RAWVIDEO", aRaw}, {"AMV", aAMV},         {"FFV1", aRaw},
-    {"HAP", aHap},       {"AV1", aHap},         {"CINEFORM HD", aPCM},
+    {"PassThru", aH264},   {"H264", aH264},   {"H264RGB", aH264},    {"H265", aH265},  {"MSMPEG4", aMSMPEG4},
+    {"MPEG4", aMPEG4},     {"XVID", aXvid},   {"DX50", aXvid},       {"DVVIDEO", aDV}, {"MJPEG", aMJPEG},
+    {"HUFFYUV", aHuffyuv}, {"UTVIDEO", aPCM}, {"RAWVIDEO", aRaw},    {"AMV", aAMV},    {"FFV1", aRaw},
+    {"HAP", aHap},         {"AV1", aHap},     {"CINEFORM HD", aPCM},
 };
 
 } // namespace

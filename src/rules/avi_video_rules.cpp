@@ -20,11 +20,10 @@ using namespace ctl;
 using T = std::string_view;
 
 constexpr T Extensions[] = {".avi", ".amv", ".mtv"};
-constexpr T VideoCodecs[] = {"PassThru", "MSMPEG4", "MPEG4",   "H264",     "H264RGB", "H265",
-                             "XVID",     "DX50",    "MJPEG",   "HUFFYUV",  "UTVIDEO", "DVVIDEO",
-                             "RAWVIDEO", "AMV",     "FFV1",    "HAP",      "AV1",     "CINEFORM HD"};
-constexpr T MSMPEG4FrameRates[] = {"Original",      "23.976fps NTSC", "25fps PAL",
-                                   "29.97fps NTSC", "50fps",          "59.94fps"};
+constexpr T VideoCodecs[] = {"PassThru", "MSMPEG4", "MPEG4", "H264",    "H264RGB", "H265",
+                             "XVID",     "DX50",    "MJPEG", "HUFFYUV", "UTVIDEO", "DVVIDEO",
+                             "RAWVIDEO", "AMV",     "FFV1",  "HAP",     "AV1",     "CINEFORM HD"};
+constexpr T MSMPEG4FrameRates[] = {"Original", "23.976fps NTSC", "25fps PAL", "29.97fps NTSC", "50fps", "59.94fps"};
 constexpr T MPEG4FrameRates[] = {"Original",      "20fps", "23.976fps NTSC", "25fps PAL",
                                  "29.97fps NTSC", "50fps", "59.94fps"};
 
@@ -211,11 +210,24 @@ constexpr RuleStep CINEFORM[] = {
 };
 
 constexpr CodecBranch VideoBranches[] = {
-    {"PassThru", steps::NoTagSteps}, {"HAP", HAP},
-    {"H264", H264},         {"H264RGB", H264RGB}, {"H265", H265},         {"MSMPEG4", MSMPEG4},
-    {"MPEG4", MPEG4},       {"XVID", XVID},       {"DX50", DX50},         {"DVVIDEO", DVVIDEO},
-    {"MJPEG", MJPEG},       {"HUFFYUV", HUFFYUV},   {"UTVIDEO", UTVIDEO},   {"RAWVIDEO", RAWVIDEO},
-    {"AMV", AMV},      {"FFV1", steps::KeepPixelFormatSteps},       {"AV1", AV1},           {"CINEFORM HD", CINEFORM},
+    {"PassThru", steps::NoTagSteps},
+    {"HAP", HAP},
+    {"H264", H264},
+    {"H264RGB", H264RGB},
+    {"H265", H265},
+    {"MSMPEG4", MSMPEG4},
+    {"MPEG4", MPEG4},
+    {"XVID", XVID},
+    {"DX50", DX50},
+    {"DVVIDEO", DVVIDEO},
+    {"MJPEG", MJPEG},
+    {"HUFFYUV", HUFFYUV},
+    {"UTVIDEO", UTVIDEO},
+    {"RAWVIDEO", RAWVIDEO},
+    {"AMV", AMV},
+    {"FFV1", steps::KeepPixelFormatSteps},
+    {"AV1", AV1},
+    {"CINEFORM HD", CINEFORM},
 };
 
 } // namespace

@@ -19,11 +19,11 @@ bool reloadSettingsWindows(RulesHost& host)
         return false;
     LoadingSettings = true;
     bool done = true;
-    for (ReloadStep step : {ReloadStep::LoadGeneralOptions, ReloadStep::LoadAdvancedSettings,
-                            ReloadStep::LoadMetadataSettings, ReloadStep::LoadVideoSettings,
-                            ReloadStep::LoadAudioSettings, ReloadStep::LoadSoftSubtitleSettings,
-                            ReloadStep::LoadHardburnSubtitleSettings, ReloadStep::LoadFilterSettings,
-                            ReloadStep::LoadChapterMetadataFile}) {
+    for (ReloadStep step :
+         {ReloadStep::LoadGeneralOptions, ReloadStep::LoadAdvancedSettings, ReloadStep::LoadMetadataSettings,
+          ReloadStep::LoadVideoSettings, ReloadStep::LoadAudioSettings, ReloadStep::LoadSoftSubtitleSettings,
+          ReloadStep::LoadHardburnSubtitleSettings, ReloadStep::LoadFilterSettings,
+          ReloadStep::LoadChapterMetadataFile}) {
         done = host.reload(step, index);
         if (!done)
             break;
@@ -72,7 +72,8 @@ bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
             return false;
         if (rules->audio) {
             const bool own = restoreStoredCodecs && !rules->defaultAudioCodecOnly;
-            if (applyAudioRules(*rules->audio, own ? stored : ruleText(rules->audio->defaultCodec)) == RuleOutcome::Failed)
+            if (applyAudioRules(*rules->audio, own ? stored : ruleText(rules->audio->defaultCodec))
+                == RuleOutcome::Failed)
                 return false;
         }
         applied = true;

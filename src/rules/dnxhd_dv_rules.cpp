@@ -38,12 +38,9 @@ constexpr T Hd1440[] = {"63000", "84000", "100000", "110000"};
 // "29.97fps NTSC", "50fps", "59.94fps" by "1280x720 (HD720)",
 // "1920x1080 (HD1080)", "1440x1080".
 constexpr DNxHDCell DNxHDCells[6][3] = {
-    {{Hd720At23976}, {Hd1080At24}, {Hd1440}},
-    {{Hd720At24}, {Hd1080At24}, {Hd1440}},
-    {{Hd720At25}, {Hd1080At25}, {Hd1440}},
-    {{Hd720At2997}, {Hd1080At2997, true}, {Hd1440, true}},
-    {{Hd720At50}, {Hd1080At50}, {Hd1440}},
-    {{Hd720At5994}, {Hd1080At2997}, {Hd1440}},
+    {{Hd720At23976}, {Hd1080At24}, {Hd1440}}, {{Hd720At24}, {Hd1080At24}, {Hd1440}},
+    {{Hd720At25}, {Hd1080At25}, {Hd1440}},    {{Hd720At2997}, {Hd1080At2997, true}, {Hd1440, true}},
+    {{Hd720At50}, {Hd1080At50}, {Hd1440}},    {{Hd720At5994}, {Hd1080At2997}, {Hd1440}},
 };
 
 constexpr RuleStep ManualRate[] = {value(VideoCRF, -1), value(VideoQVideo, -1), select(VideoBitRatePreset, 0)};
@@ -67,7 +64,8 @@ void ApplyDNxHDBitrateRules()
     if (size < 0 || size > 2 || rate < 0 || rate > 5)
         return;
     const DNxHDCell& cell = DNxHDCells[rate][size];
-    const RuleStep steps[] = {fill(VideoBitrateManual, cell.bitrates, 0), check(Convert_AdvancedILDCT, cell.interlacedDCT)};
+    const RuleStep steps[] = {fill(VideoBitrateManual, cell.bitrates, 0),
+                              check(Convert_AdvancedILDCT, cell.interlacedDCT)};
     runSteps(steps);
 }
 

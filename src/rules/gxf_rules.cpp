@@ -67,8 +67,7 @@ constexpr RuleStep AudioDNxHD[] = {
     fill(Convert_AudioChannels, Channels, 0),
 };
 
-constexpr CodecBranch AudioBranches[] = {
-    {"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"DNxHD", AudioDNxHD}};
+constexpr CodecBranch AudioBranches[] = {{"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"DNxHD", AudioDNxHD}};
 
 } // namespace
 

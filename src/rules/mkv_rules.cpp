@@ -15,9 +15,9 @@ using namespace ctl;
 using T = std::string_view;
 
 constexpr T Extensions[] = {".mkv", ".yuv", ".mka"};
-constexpr T VideoCodecs[] = {"PassThru", "H264",    "H264RGB", "H265",   "MPEG1VIDEO", "MPEG2VIDEO",    "MPEG4",
-                             "VP8",      "VP9",     "THEORA",  "XVID",   "HUFFYUV",    "PRORES",        "QUICKTIME RLE",
-                             "RAWVIDEO", "FFV1",    "AV1",     "HAP",    "JPEG-LS"};
+constexpr T VideoCodecs[] = {"PassThru", "H264", "H264RGB", "H265", "MPEG1VIDEO", "MPEG2VIDEO", "MPEG4",
+                             "VP8",      "VP9",  "THEORA",  "XVID", "HUFFYUV",    "PRORES",     "QUICKTIME RLE",
+                             "RAWVIDEO", "FFV1", "AV1",     "HAP",  "JPEG-LS"};
 constexpr T MPEG1FrameRates[] = {"Original",      "20fps", "23.976fps NTSC", "25fps PAL",
                                  "29.97fps NTSC", "50fps", "59.94fps",       "24fps"};
 
@@ -36,96 +36,108 @@ constexpr StepList<20> branch(std::initializer_list<RuleStep> own, int bitrateRo
     return s;
 }
 
-constexpr auto H264 = branch({value(VideoCRF, 20), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
-                              value(VideoKeyintMin, 0), value(Convert_AdvancedQcompress, 50),
-                              check(Convert_AdvancedGOPAutoSet, true), text(VideoRCLookAhead, "Auto"),
-                              select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 3),
-                              select(VideoBitRatePreset, 5), select(VideoBFrames, 5)});
-constexpr auto H264RGB = branch({value(VideoCRF, 20), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
-                                 value(VideoKeyintMin, 0), value(Convert_AdvancedQcompress, 50),
-                                 check(Convert_AdvancedGOPAutoSet, true), text(VideoRCLookAhead, "Auto"),
-                                 select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 10),
-                                 select(VideoBitRatePreset, 5), select(VideoBFrames, 5)});
-constexpr auto H265 = branch(
-    {value(VideoCRF, 25), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"), value(VideoKeyintMin, 0),
-     check(Convert_AdvancedGOPAutoSet, true), text(VideoRCLookAhead, "Auto"), value(Convert_AdvancedQcompress, 60),
-     select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 3), check(Convert_AdvancedLoop, false),
-     select(VideoBitRatePreset, 5), value(VideoX265EMRange, 57), select(VideoX265ME, 1), select(VideoX265SUBME, 2),
-     select(VideoBFrames, 6), select(Videox265Preset, 4)},
-    3, rows::FrameRates, "hvc1");
+constexpr auto H264 =
+    branch({value(VideoCRF, 20), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
+            value(VideoKeyintMin, 0), value(Convert_AdvancedQcompress, 50), check(Convert_AdvancedGOPAutoSet, true),
+            text(VideoRCLookAhead, "Auto"), select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 3),
+            select(VideoBitRatePreset, 5), select(VideoBFrames, 5)});
+constexpr auto H264RGB =
+    branch({value(VideoCRF, 20), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
+            value(VideoKeyintMin, 0), value(Convert_AdvancedQcompress, 50), check(Convert_AdvancedGOPAutoSet, true),
+            text(VideoRCLookAhead, "Auto"), select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 10),
+            select(VideoBitRatePreset, 5), select(VideoBFrames, 5)});
+constexpr auto H265 =
+    branch({value(VideoCRF, 25), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
+            value(VideoKeyintMin, 0), check(Convert_AdvancedGOPAutoSet, true), text(VideoRCLookAhead, "Auto"),
+            value(Convert_AdvancedQcompress, 60), select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 3),
+            check(Convert_AdvancedLoop, false), select(VideoBitRatePreset, 5), value(VideoX265EMRange, 57),
+            select(VideoX265ME, 1), select(VideoX265SUBME, 2), select(VideoBFrames, 6), select(Videox265Preset, 4)},
+           3, rows::FrameRates, "hvc1");
 constexpr auto MPEG2VIDEO = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
                                     select(Convert_AdvancedTrellis, 0), check(Convert_AdvancedCopyTimestamp, true),
                                     select(VideoBFrames, 0), select(VideoBitRatePreset, 5)},
                                    4, rows::BroadcastFrameRates);
-constexpr auto MPEG1VIDEO = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
-                                    select(Convert_AdvancedTrellis, 0), check(Convert_AdvancedCopyTimestamp, true),
-                                    select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
-                                    select(VideoBitRatePreset, 5)},
-                                   3, MPEG1FrameRates);
+constexpr auto MPEG1VIDEO =
+    branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
+            select(Convert_AdvancedTrellis, 0), check(Convert_AdvancedCopyTimestamp, true),
+            select(VideoMotionEstimation, 0), select(VideoBFrames, 0), select(VideoBitRatePreset, 5)},
+           3, MPEG1FrameRates);
 constexpr auto MPEG4 = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
                                select(Convert_AdvancedTrellis, 0), select(VideoBFrames, 0),
                                select(VideoBitRatePreset, 5), select(VideoDirectPrediction, 0)});
-constexpr auto THEORA = branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
-                                select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
-                                select(VideoBitRatePreset, 5)});
+constexpr auto THEORA =
+    branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
+            select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
 constexpr auto XVID = branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
                               select(VideoMBD, 2), select(VideoBFrames, 0), text(VideoGOPSize, "200"),
                               select(VideoMotionEstimation, 0), select(VideoBitRatePreset, 5)});
-constexpr auto VP8 = branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
-                             text(VideoRCLookAhead, "Auto"), select(VideoMotionEstimation, 0),
-                             select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
-constexpr auto VP9 = branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
-                             select(VideoMotionEstimation, 0), text(VideoRCLookAhead, "Auto"),
-                             select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
-constexpr auto HUFFYUV = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
-                                 select(Convert_AdvancedTrellis, 0), select(Convert_VideoPixFormat, 5),
-                                 select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
-                                 select(VideoBitRatePreset, 5)});
-constexpr auto QuickTimeRLE = branch({value(VideoCRF, -1), value(VideoQVideo, -1), select(Convert_VideoPixFormat, 10),
-                                      check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
-                                      select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
-                                      select(VideoBitRatePreset, 5)});
+constexpr auto VP8 =
+    branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0), text(VideoRCLookAhead, "Auto"),
+            select(VideoMotionEstimation, 0), select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
+constexpr auto VP9 =
+    branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
+            text(VideoRCLookAhead, "Auto"), select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
+constexpr auto HUFFYUV =
+    branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
+            select(Convert_AdvancedTrellis, 0), select(Convert_VideoPixFormat, 5), select(VideoMotionEstimation, 0),
+            select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
+constexpr auto QuickTimeRLE =
+    branch({value(VideoCRF, -1), value(VideoQVideo, -1), select(Convert_VideoPixFormat, 10),
+            check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
+            select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
 // Also FFV1's.
 constexpr auto RAWVIDEO = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
                                   select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
                                   select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
 constexpr auto AV1 = branch({value(VideoCRF, 50), select(Convert_AdvancedGOPAutoMultiplier, 2),
                              check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
-                             select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
-                             select(VideoBitRatePreset, 5)});
+                             select(VideoMotionEstimation, 0), select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
 // HAP takes RGBA only; JPEG-LS no YUV (no format written: its own).
 constexpr RuleStep HAP[] = {select(Convert_VideoPixFormat, 23), text(VideoFOURCC, "")};
-constexpr auto JPEGLS = branch({value(VideoCRF, 20), select(Convert_VideoPixFormat, 0), check(Convert_AdvancedLoop, false),
-                                select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
-                                select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
+constexpr auto JPEGLS =
+    branch({value(VideoCRF, 20), select(Convert_VideoPixFormat, 0), check(Convert_AdvancedLoop, false),
+            select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
+            select(VideoBitRatePreset, 5)});
 
 constexpr CodecBranch VideoBranches[] = {
-    {"PassThru", steps::NoTagSteps}, {"HAP", HAP},
-    {"H264", H264},         {"H264RGB", H264RGB},       {"H265", H265},         {"MPEG2VIDEO", MPEG2VIDEO},
-    {"MPEG1VIDEO", MPEG1VIDEO}, {"MPEG4", MPEG4},       {"THEORA", THEORA},     {"XVID", XVID},
-    {"VP8", VP8},           {"VP9", VP9},               {"HUFFYUV", HUFFYUV},   {"PRORES", steps::ProresSteps},
-    {"QUICKTIME RLE", QuickTimeRLE}, {"RAWVIDEO", RAWVIDEO}, {"FFV1", RAWVIDEO}, {"AV1", AV1},
+    {"PassThru", steps::NoTagSteps},
+    {"HAP", HAP},
+    {"H264", H264},
+    {"H264RGB", H264RGB},
+    {"H265", H265},
+    {"MPEG2VIDEO", MPEG2VIDEO},
+    {"MPEG1VIDEO", MPEG1VIDEO},
+    {"MPEG4", MPEG4},
+    {"THEORA", THEORA},
+    {"XVID", XVID},
+    {"VP8", VP8},
+    {"VP9", VP9},
+    {"HUFFYUV", HUFFYUV},
+    {"PRORES", steps::ProresSteps},
+    {"QUICKTIME RLE", QuickTimeRLE},
+    {"RAWVIDEO", RAWVIDEO},
+    {"FFV1", RAWVIDEO},
+    {"AV1", AV1},
     {"JPEG-LS", JPEGLS},
 };
 
 // Audio.
-constexpr T H264Codecs[] = {"PassThru", "AAC", "AC3",  "EAC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE",
-                            "DTS",      "MP2", "MP3",  "OGG",  "OPUS",      "FLAC",      "TRUEHD"};
+constexpr T H264Codecs[] = {"PassThru", "AAC", "AC3", "EAC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE",
+                            "DTS",      "MP2", "MP3", "OGG",  "OPUS",      "FLAC",      "TRUEHD"};
 constexpr T MPEG2Codecs[] = {"PassThru", "AAC", "MP3", "MP2", "AC3", "PCM_S16LE", "DTS"};
 constexpr T MPEG1Codecs[] = {"PassThru", "AAC", "MP3", "MP2"};
 constexpr T TheoraCodecs[] = {"PassThru", "OGG", "OPUS"};
 constexpr T XvidCodecs[] = {"PassThru", "MP3", "AC3", "PCM_S16LE"};
-constexpr T HuffyuvCodecs[] = {"PassThru",  "AC3",       "PCM_S16LE", "PCM_S24LE",
-                               "PCM_S32LE", "PCM_S64LE", "FLAC",      "TRUEHD"};
+constexpr T HuffyuvCodecs[] = {"PassThru", "AC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "FLAC", "TRUEHD"};
 constexpr T ProresCodecs[] = {"PassThru", "ALAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE",
                               "TRUEHD",   "FLAC", "MP3",       "VORBIS",    "OPUS"};
 constexpr T RLECodecs[] = {"PassThru", "AAC"};
-constexpr T RawCodecs[] = {"PassThru",  "AAC",       "MP3",       "AC3",  "PCM_S16LE", "PCM_S24LE",
-                           "PCM_S32LE", "PCM_S64LE", "OPUS",      "FLAC", "TRUEHD"};
+constexpr T RawCodecs[] = {"PassThru",  "AAC",       "MP3",  "AC3",  "PCM_S16LE", "PCM_S24LE",
+                           "PCM_S32LE", "PCM_S64LE", "OPUS", "FLAC", "TRUEHD"};
 constexpr T FFV1Codecs[] = {"PassThru",  "AAC",       "MP3",    "AC3",  "PCM_S16LE", "PCM_S24LE",
                             "PCM_S32LE", "PCM_S64LE", "TRUEHD", "OPUS", "FLAC"};
-constexpr T HapCodecs[] = {"PassThru",  "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE",
-                           "AAC",       "TRUEHD",    "ALAC",      "FLAC"};
+constexpr T HapCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE",
+                           "AAC",      "TRUEHD",    "ALAC",      "FLAC"};
 constexpr T TheoraBitrates[] = {"Original",  "96kbit/s",  "128kbit/s", "160kbit/s",
                                 "192kbit/s", "256kbit/s", "320kbit/s", "512kbit/s"};
 constexpr T MonoStereo[] = {"Mono", "Stereo"};
@@ -162,11 +174,10 @@ constexpr auto aFFV1 = audio(FFV1Codecs, 4);
 constexpr auto aHap = audio(HapCodecs, 1);
 
 constexpr CodecBranch AudioBranches[] = {
-    {"PassThru", aH264}, {"H264", aH264},     {"H264RGB", aH264},        {"H265", aH265},
-    {"MPEG2VIDEO", aMPEG2}, {"MPEG1VIDEO", aMPEG1}, {"MPEG4", aMPEG4},    {"THEORA", aTheora},
-    {"XVID", aXvid},     {"VP8", aTheora},    {"VP9", aTheora},          {"HUFFYUV", aHuffyuv},
-    {"PRORES", aProres}, {"QUICKTIME RLE", aRLE}, {"RAWVIDEO", aRaw},     {"FFV1", aFFV1},
-    {"HAP", aHap},       {"AV1", aHap},
+    {"PassThru", aH264},    {"H264", aH264},       {"H264RGB", aH264},  {"H265", aH265},         {"MPEG2VIDEO", aMPEG2},
+    {"MPEG1VIDEO", aMPEG1}, {"MPEG4", aMPEG4},     {"THEORA", aTheora}, {"XVID", aXvid},         {"VP8", aTheora},
+    {"VP9", aTheora},       {"HUFFYUV", aHuffyuv}, {"PRORES", aProres}, {"QUICKTIME RLE", aRLE}, {"RAWVIDEO", aRaw},
+    {"FFV1", aFFV1},        {"HAP", aHap},         {"AV1", aHap},
 };
 
 } // namespace

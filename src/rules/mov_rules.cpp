@@ -16,10 +16,10 @@ using T = std::string_view;
 
 constexpr T Extensions[] = {".mov", ".dv", ".yuv"};
 constexpr T VideoCodecs[] = {
-    "PassThru", "H264",     "H264RGB",  "H265",          "MPEG1VIDEO", "MPEG2VIDEO", "MPEG4",   "DVVIDEO",
-    "PRORES",   "DNxHD",    "DNxHR",    "AVRP",          "R10K",       "V210",       "V308",    "V408",
-    "V410",     "Y41P",     "AYUV",     "YUV4",          "HUFFYUV",    "MJPEG",      "JPEG2000", "QUICKTIME RLE",
-    "SVQ1",     "FFV1",     "UTVIDEO",  "RAWVIDEO",      "AVUI",       "HAP",        "JPEG-LS", "CINEFORM HD",
+    "PassThru", "H264",  "H264RGB", "H265",     "MPEG1VIDEO", "MPEG2VIDEO", "MPEG4",    "DVVIDEO",
+    "PRORES",   "DNxHD", "DNxHR",   "AVRP",     "R10K",       "V210",       "V308",     "V408",
+    "V410",     "Y41P",  "AYUV",    "YUV4",     "HUFFYUV",    "MJPEG",      "JPEG2000", "QUICKTIME RLE",
+    "SVQ1",     "FFV1",  "UTVIDEO", "RAWVIDEO", "AVUI",       "HAP",        "JPEG-LS",  "CINEFORM HD",
 };
 constexpr T SVQ1Bitrate[] = {"2700"};
 
@@ -254,11 +254,10 @@ constexpr CodecBranch VideoBranches[] = {
 };
 
 // Audio.
-constexpr T FullCodecs[] = {"PassThru",  "AAC",       "AC3",       "EAC3", "PCM_S8", "PCM_S16LE", "PCM_S24LE",
-                            "PCM_S32LE", "PCM_S64LE", "ALAC",      "DTS",  "MP2",    "MP3"};
+constexpr T FullCodecs[] = {"PassThru",  "AAC",       "AC3",  "EAC3", "PCM_S8", "PCM_S16LE", "PCM_S24LE",
+                            "PCM_S32LE", "PCM_S64LE", "ALAC", "DTS",  "MP2",    "MP3"};
 constexpr T IntermediateCodecs[] = {"PassThru", "AC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
-constexpr T UncompressedCodecs[] = {"PassThru",  "AC3",       "ALAC",     "PCM_S16LE",
-                                    "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
+constexpr T UncompressedCodecs[] = {"PassThru", "AC3", "ALAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T PCMCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T MPEG2Codecs[] = {"PassThru", "AAC", "MP3", "MP2", "AC3", "PCM_S16LE"};
 constexpr T MPEGCodecs[] = {"PassThru", "AAC", "MP3", "MP2"};
@@ -322,36 +321,16 @@ constexpr auto aPCM = audio(PCMCodecs, 1, R7);
 constexpr auto aHAP = audio(HAPCodecs, 1, R7);
 
 constexpr CodecBranch AudioBranches[] = {
-    {"PassThru", aPassThru},
-    {"H264", aH264},
-    {"H264RGB", aH264},
-    {"H265", aH265},
-    {"MPEG2VIDEO", aMPEG2},
-    {"MPEG1VIDEO", aMPEG1},
-    {"QUICKTIME RLE", aRLE},
-    {"MPEG4", aMPEG4},
-    {"SVQ1", aSVQ1},
-    {"FFV1", aFFV1},
-    {"PRORES", aPRORES},
-    {"DNxHD", aIntermediate},
-    {"DNxHR", aIntermediate},
-    {"V210", aUncompressed},
-    {"V308", aV308},
-    {"V410", aUncompressed},
-    {"DVVIDEO", aDV},
-    {"AVRP", aIntermediate},
-    {"R10K", aIntermediate},
-    {"MJPEG", aJPEG},
-    {"JPEG2000", aJPEG},
-    {"Y41P", aUncompressed},
-    {"YUV4", aUncompressed},
-    {"RAWVIDEO", aRAW},
-    {"HUFFYUV", aHUFFYUV},
-    {"V408", aUncompressed},
-    {"UTVIDEO", aPCM},
-    {"AVUI", aIntermediate},
-    {"HAP", aHAP},
-    {"CINEFORM HD", aPCM},
+    {"PassThru", aPassThru},  {"H264", aH264},         {"H264RGB", aH264},
+    {"H265", aH265},          {"MPEG2VIDEO", aMPEG2},  {"MPEG1VIDEO", aMPEG1},
+    {"QUICKTIME RLE", aRLE},  {"MPEG4", aMPEG4},       {"SVQ1", aSVQ1},
+    {"FFV1", aFFV1},          {"PRORES", aPRORES},     {"DNxHD", aIntermediate},
+    {"DNxHR", aIntermediate}, {"V210", aUncompressed}, {"V308", aV308},
+    {"V410", aUncompressed},  {"DVVIDEO", aDV},        {"AVRP", aIntermediate},
+    {"R10K", aIntermediate},  {"MJPEG", aJPEG},        {"JPEG2000", aJPEG},
+    {"Y41P", aUncompressed},  {"YUV4", aUncompressed}, {"RAWVIDEO", aRAW},
+    {"HUFFYUV", aHUFFYUV},    {"V408", aUncompressed}, {"UTVIDEO", aPCM},
+    {"AVUI", aIntermediate},  {"HAP", aHAP},           {"CINEFORM HD", aPCM},
 };
 
 } // namespace

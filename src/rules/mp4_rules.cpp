@@ -81,8 +81,13 @@ constexpr RuleStep MJPEG[] = {
 };
 
 constexpr CodecBranch VideoBranches[] = {
-    {"H264", H264},     {"H264RGB", H264RGB}, {"H265", H265}, {"MPEG2VIDEO", steps::Mpeg2VideoSteps},
-    {"MPEG4", steps::Mpeg4Steps},   {"MJPEG", MJPEG},     {"AV1", steps::Av1Steps},
+    {"H264", H264},
+    {"H264RGB", H264RGB},
+    {"H265", H265},
+    {"MPEG2VIDEO", steps::Mpeg2VideoSteps},
+    {"MPEG4", steps::Mpeg4Steps},
+    {"MJPEG", MJPEG},
+    {"AV1", steps::Av1Steps},
 };
 
 // Audio.
@@ -133,8 +138,8 @@ constexpr RuleStep AudioMJPEG[] = {
 };
 
 constexpr CodecBranch AudioBranches[] = {
-    {"PassThru", AudioPassThru}, {"H264", AudioH264},  {"H264RGB", AudioH264}, {"H265", AudioH265},
-    {"MPEG2VIDEO", AudioMPEG2VIDEO}, {"MPEG4", AudioH265}, {"MJPEG", AudioMJPEG}, {"AV1", AudioMJPEG},
+    {"PassThru", AudioPassThru},     {"H264", AudioH264},  {"H264RGB", AudioH264}, {"H265", AudioH265},
+    {"MPEG2VIDEO", AudioMPEG2VIDEO}, {"MPEG4", AudioH265}, {"MJPEG", AudioMJPEG},  {"AV1", AudioMJPEG},
 };
 
 } // namespace

@@ -74,8 +74,9 @@ constexpr RuleStep H265[] = {
 };
 
 constexpr CodecBranch AudioBranches[] = {
-    {"PassThru", PassThru}, {"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO}, {"H264", H264},
-    {"H264RGB", H264},      {"MPEG4", MPEG4},           {"H265", H265},
+    {"PassThru", PassThru}, {"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO},
+    {"H264", H264},         {"H264RGB", H264},          {"MPEG4", MPEG4},
+    {"H265", H265},
 };
 
 } // namespace

@@ -84,8 +84,10 @@ constexpr RuleStep H264RGB[] = {
 };
 
 constexpr CodecBranch VideoBranches[] = {
-    {"Passthru", PassThru}, {"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO}, {"H264", H264},
-    {"H264RGB", H264RGB},   {"MPEG4", steps::KeepPixelFormatSteps},           {"H265", steps::H265Steps},
+    {"Passthru", PassThru},     {"MPEG2VIDEO", MPEG2VIDEO},
+    {"MPEG1VIDEO", MPEG1VIDEO}, {"H264", H264},
+    {"H264RGB", H264RGB},       {"MPEG4", steps::KeepPixelFormatSteps},
+    {"H265", steps::H265Steps},
 };
 
 } // namespace

@@ -90,8 +90,7 @@ constexpr RuleStep AudioMPEG2[] = {
     fill(Convert_AudioChannels, rows::Channels, 0),
 };
 
-constexpr CodecBranch AudioBranches[] = {
-    {"PassThru", AudioDNxHD}, {"MPEG2VIDEO", AudioMPEG2}, {"DNxHD", AudioDNxHD}};
+constexpr CodecBranch AudioBranches[] = {{"PassThru", AudioDNxHD}, {"MPEG2VIDEO", AudioMPEG2}, {"DNxHD", AudioDNxHD}};
 
 } // namespace
 

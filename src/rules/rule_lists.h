@@ -67,21 +67,21 @@ inline constexpr auto ResolutionsNo8K = [] {
     return sizes;
 }();
 inline constexpr T ResolutionsSD[] = {
-    "Ignore", "Original", "Custom", "352x240 (QNTSC)", "352x288 (QPAL)", "720x480 (NTSC)", "720x576 (PAL)",
-    "768x576 (SPAL)",
+    "Ignore",         "Original",       "Custom",        "352x240 (QNTSC)",
+    "352x288 (QPAL)", "720x480 (NTSC)", "720x576 (PAL)", "768x576 (SPAL)",
 };
 inline constexpr T DNxHDResolutions[] = {"1280x720 (HD720)", "1920x1080 (HD1080)", "1440x1080"};
 inline constexpr T DVResolutions[] = {"720x480 (NTSC)", "720x576 (PAL)"};
 
 // Manual video bitrates in kbit/s.
 inline constexpr T VideoBitrates[] = {"256", "512", "1024", "2048", "4096", "9128", "15000", "24000", "29400", "40000"};
-inline constexpr T VideoBitrates7500[] = {"256",   "512",   "1024",  "2048",  "4096",
-                                          "7500",  "15000", "24000", "29400", "40000"};
+inline constexpr T VideoBitrates7500[] = {"256",  "512",   "1024",  "2048",  "4096",
+                                          "7500", "15000", "24000", "29400", "40000"};
 inline constexpr T DNxHDBitrates[] = {"36000", "60000", "90000", "120000", "185000"};
 
 // Frame rates.
 inline constexpr T FrameRates[] = {
-    "Original", "12fps", "15fps",    "20fps", "23.976fps NTSC", "25fps PAL", "29.97fps NTSC", "50fps",
+    "Original", "12fps", "15fps", "20fps", "23.976fps NTSC", "25fps PAL", "29.97fps NTSC", "50fps",
     "59.94fps", "24fps", "60fps", "72fps", "75fps",          "90fps",     "100fps",        "120fps",
 };
 inline constexpr T BroadcastFrameRates[] = {"Original",      "23.976fps NTSC", "25fps PAL",
@@ -110,8 +110,8 @@ inline constexpr T AudioBitratesTo512k[] = {"Original",  "64kbit/s",  "96kbit/s"
                                             "384kbit/s", "448kbit/s", "512kbit/s"};
 
 // Channel layouts.
-inline constexpr T Channels[] = {"Original", "Mono", "Stereo", "Dolby Surround", "Dolby Pro Logic II",
-                                 "4.0",      "5.0",  "5.1",    "7",              "7.1"};
+inline constexpr T Channels[] = {"Original", "Mono", "Stereo", "Dolby Surround", "Dolby Pro Logic II", "4.0", "5.0",
+                                 "5.1",      "7",    "7.1"};
 inline constexpr T ChannelsToStereo[] = {"Original", "Mono", "Stereo"};
 
 } // namespace kestrova::rows

@@ -21,12 +21,10 @@ struct RowList {
     constexpr RowList() = default;
     template <std::size_t N>
     constexpr RowList(const std::string_view (&rows)[N]) : texts(rows), count(int(N))
-    {
-    }
+    {}
     template <std::size_t N>
     constexpr RowList(const std::array<std::string_view, N>& rows) : texts(rows.data()), count(int(N))
-    {
-    }
+    {}
 
     QStringList toStringList() const;
     // The first row equal to text, letter case ignored; -1 when none.

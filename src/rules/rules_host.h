@@ -61,8 +61,7 @@ enum class ReloadStep : std::uint8_t {
 };
 QString reloadStepName(ReloadStep step);
 
-class RulesHost
-{
+class RulesHost {
 public:
     virtual ~RulesHost() = default;
 
@@ -134,11 +133,11 @@ struct RuleTraceEntry {
         Reload,
     };
     Kind kind = Kind::Call;
-    QString name;      // the rule or reload step; or "Window.Control"
-    QStringList rows;  // AddRows: the rows; Call: the arguments
+    QString name;       // the rule or reload step; or "Window.Control"
+    QStringList rows;   // AddRows: the rows; Call: the arguments
     Integer number = 0; // row, value, check/enabled (0 or 1), item index
     Integer other = 0;  // StoredCodecRow: the default row; Target, LoadAudioSettings...: the second index
-    QString text;      // SetText
+    QString text;       // SetText
 
     // One line: "WindowVideoSettings.VideoCRF = 20",
     // "ApplyMP4VideoRules(H264, true)", "LoadAudioSettings(0, 0)".
@@ -148,8 +147,7 @@ struct RuleTraceEntry {
 // Records every step and forwards it to `inner` when one is given. Reads
 // come from the inner host, or, without one, from the rows and selections
 // recorded so far.
-class RecordingRulesHost : public RulesHost
-{
+class RecordingRulesHost : public RulesHost {
 public:
     explicit RecordingRulesHost(RulesHost* inner = nullptr) : m_inner(inner) {}
 

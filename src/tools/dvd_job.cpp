@@ -1,8 +1,8 @@
 #include "tools/dvd_job.h"
 
 #include "batch/module_state.h"
-#include "batch/time_helpers.h"
 #include "batch/output_reservations.h"
+#include "batch/time_helpers.h"
 #include "cmdline/cmdline_host.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/text_rules.h"
@@ -45,7 +45,9 @@ QString chapterList(int stepMinutes)
 
 QString VideoStandard(int formatRow)
 {
-    return formatRow == 0 ? QStringLiteral("pal") : formatRow == 1 || formatRow == 2 ? QStringLiteral("ntsc") : QString();
+    return formatRow == 0                  ? QStringLiteral("pal")
+        : formatRow == 1 || formatRow == 2 ? QStringLiteral("ntsc")
+                                           : QString();
 }
 
 QString AspectSetting(int aspectRow)
@@ -115,8 +117,8 @@ bool ReadProgress(const QString& chunk, Integer progressmax, Integer baseline, d
     if (elapsed >= 1) {
         const double bytes = kilobytes * 1000;
         const double estimate = std::trunc(100.0 / ((elapsed / double(progressmax)) * 100.0) * bytes);
-        *sizeText = ConvertToMB(quint64(bytes)) + QStringLiteral("   (") + ConvertToMB(quint64(estimate))
-            + QLatin1Char(')');
+        *sizeText =
+            ConvertToMB(quint64(bytes)) + QStringLiteral("   (") + ConvertToMB(quint64(estimate)) + QLatin1Char(')');
     }
     *progress = elapsed * 100.0 / double(progressmax) + double(baseline);
     return true;
@@ -128,8 +130,7 @@ bool ReadProgress(const QString& chunk, Integer progressmax, Integer baseline, d
 
 DVDFFmpegEngine::DVDFFmpegEngine(BatchItemPtr item, bool removeVOBs)
     : FFmpegEngine(std::move(item)), removeVOBs_(removeVOBs)
-{
-}
+{}
 
 DVDFFmpegEngine::~DVDFFmpegEngine()
 {
@@ -336,8 +337,7 @@ void DVDFFmpegEngine::removeJobFolder()
 // ---- The controller -----------------------------------------------------------------
 
 DVDMainEngine::DVDMainEngine(BatchItemPtr item, bool removeVOBs) : MainEngine(std::move(item)), removeVOBs_(removeVOBs)
-{
-}
+{}
 
 std::unique_ptr<FFmpegEngine> DVDMainEngine::createWorker()
 {
@@ -380,12 +380,14 @@ void DVDMainEngine::runEndActions(const BatchItemPtr& item)
         return;
     }
     // The after-finish actions (a power-off among them) wait for the burn.
-    discBurner().burn(image->path(), drives.front(), [image, drive = drives.front(), actions](bool ok, const QString& output) {
-        engineHost().showMessage(ok ? QStringLiteral("The image %1 was burned in %2.").arg(image->nativePath(), drive)
-                                    : QStringLiteral("Burning the image %1 in %2 failed.").arg(image->nativePath(), drive)
-                                          + EOL() + EOL() + output);
-        actions();
-    });
+    discBurner().burn(image->path(), drives.front(),
+                      [image, drive = drives.front(), actions](bool ok, const QString& output) {
+                          engineHost().showMessage(
+                              ok ? QStringLiteral("The image %1 was burned in %2.").arg(image->nativePath(), drive)
+                                 : QStringLiteral("Burning the image %1 in %2 failed.").arg(image->nativePath(), drive)
+                                      + EOL() + EOL() + output);
+                          actions();
+                      });
 }
 
 void ClearBurnFolder() {}
@@ -401,8 +403,9 @@ StartOutcome StartMakeISO(qint64 index, const dvd::Choices& choices)
     const QStringList missing = dvd::MissingAuthoringTools();
     if (!missing.isEmpty()) {
         cmdlineHost().showMessage(
-            QStringLiteral("%1 not installed.").arg(missing.join(QStringLiteral(" and "))
-                                                    + (missing.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))),
+            QStringLiteral("%1 not installed.")
+                .arg(missing.join(QStringLiteral(" and "))
+                     + (missing.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))),
             QStringLiteral("\n\nMaking a DVD needs dvdauthor and genisoimage. Install them (for example: sudo apt "
                            "install dvdauthor genisoimage) and try again."));
         return StartOutcome::Refused;

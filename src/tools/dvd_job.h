@@ -34,8 +34,8 @@ struct Choices {
     File isoFile;
 };
 
-QString VideoStandard(int formatRow);   // "pal" or "ntsc"
-QString AspectSetting(int aspectRow);   // "16:9", "4:3", "Full Resolution", "2.35:1"
+QString VideoStandard(int formatRow);     // "pal" or "ntsc"
+QString AspectSetting(int aspectRow);     // "16:9", "4:3", "Full Resolution", "2.35:1"
 QString ChaptersSetting(int chaptersRow); // "", "1", "2", "3"
 
 // dvdauthor's arguments for the chapters of each file: {"-c", list} or none.
@@ -59,8 +59,7 @@ bool ReadProgress(const QString& chunk, Integer progressmax, Integer baseline, d
 } // namespace dvd
 
 // The worker of a DVD job.
-class DVDFFmpegEngine : public FFmpegEngine
-{
+class DVDFFmpegEngine : public FFmpegEngine {
     Q_OBJECT
 public:
     DVDFFmpegEngine(BatchItemPtr item, bool removeVOBs);
@@ -97,8 +96,7 @@ private:
 
 // The controller of a DVD job: mirrors the progress into the DVD window,
 // ends the job and burns the image on request.
-class DVDMainEngine : public MainEngine
-{
+class DVDMainEngine : public MainEngine {
     Q_OBJECT
 public:
     DVDMainEngine(BatchItemPtr item, bool removeVOBs);

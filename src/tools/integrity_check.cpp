@@ -16,8 +16,10 @@ QString LevelWord(int row)
 
 QStringList Arguments(const QString& level, const QString& source)
 {
-    return {QStringLiteral("-v"), QStringLiteral("level+") + level, QStringLiteral("-i"), source,
-            QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+    return {QStringLiteral("-v"),           QStringLiteral("level+") + level,
+            QStringLiteral("-i"),           source,
+            QStringLiteral("-hide_banner"), QStringLiteral("-f"),
+            QStringLiteral("null"),         QStringLiteral("-")};
 }
 
 int ErrorCount(const QString& log)
@@ -47,8 +49,8 @@ QString Summary(const QString& source, int errors, bool stopped)
     if (stopped)
         return QStringLiteral("Checking of %1 cancelled by user.").arg(source);
     const QString found = errors == 0 ? QStringLiteral("No errors found.")
-                          : errors == 1 ? QStringLiteral("1 error found.")
-                                        : QStringLiteral("%1 errors found.").arg(errors);
+        : errors == 1                 ? QStringLiteral("1 error found.")
+                                      : QStringLiteral("%1 errors found.").arg(errors);
     return QStringLiteral("Finished checking %1. %2").arg(source, found);
 }
 

@@ -29,8 +29,7 @@ int ErrorCount(const QString& log);
 QString Summary(const QString& source, int errors, bool stopped);
 } // namespace integrity
 
-class IntegrityCheck : public QObject
-{
+class IntegrityCheck : public QObject {
     Q_OBJECT
 public:
     explicit IntegrityCheck(QObject* parent = nullptr);

@@ -57,7 +57,8 @@ Sequence ReadSequence(const File& first, const File& last)
 
 Integer FrameCount(const QString& chunk)
 {
-    static const QRegularExpression frame(QStringLiteral("frame=\\s*(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression frame(QStringLiteral("frame=\\s*(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = frame.match(chunk);
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }

@@ -33,8 +33,7 @@ QString SuggestedName(const QString& sourceName);
 
 } // namespace itm
 
-class ITMFFmpegEngine : public FFmpegEngine
-{
+class ITMFFmpegEngine : public FFmpegEngine {
     Q_OBJECT
 public:
     using FFmpegEngine::FFmpegEngine;
@@ -43,8 +42,7 @@ protected:
     void ITMCode() override;
 };
 
-class ITMMainEngine : public MainEngine
-{
+class ITMMainEngine : public MainEngine {
     Q_OBJECT
 public:
     using MainEngine::MainEngine;

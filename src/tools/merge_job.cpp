@@ -144,9 +144,8 @@ namespace {
 StartOutcome startMerge(qint64 index, const char* mode, bool withList)
 {
     const BatchItemPtr item = BatchItems.at(index);
-    const StartOutcome outcome = StartItemInMode(index, QLatin1String(mode), [withList](QString* error) {
-        return !withList || WriteConcatListFile(error);
-    });
+    const StartOutcome outcome = StartItemInMode(
+        index, QLatin1String(mode), [withList](QString* error) { return !withList || WriteConcatListFile(error); });
     if (outcome == StartOutcome::Queued)
         markMergeJob(item);
     return outcome;

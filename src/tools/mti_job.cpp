@@ -156,12 +156,12 @@ void MTIFFmpegEngine::start()
     item.status = StatusEncoding;
     item.Encoding_Progress = 0;
     const QString ffmpeg = CurrentFFmpegExecutable ? CurrentFFmpegExecutable->path() : QString();
-    item.EncodeTerminalOutput = platform::quoteArg(ffmpeg) + QLatin1Char(' ') + item.encode_FFmpegCommandLine
-        + engine::EOL() + engine::EOL();
+    item.EncodeTerminalOutput =
+        platform::quoteArg(ffmpeg) + QLatin1Char(' ') + item.encode_FFmpegCommandLine + engine::EOL() + engine::EOL();
     running_ = true;
     if (ffmpeg.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { finish(false, QStringLiteral("No ffmpeg executable is set up.")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(false, QStringLiteral("No ffmpeg executable is set up.")); }, Qt::QueuedConnection);
         return;
     }
     runner_ = platform::ProcessRunner::create();
@@ -181,7 +181,8 @@ void MTIFFmpegEngine::start()
     });
     connect(runner_.get(), &platform::ProcessRunner::finished, this, [this](int exitCode, bool crashed) {
         finish(!crashed && exitCode == 0,
-               crashed ? QStringLiteral("ffmpeg crashed.") : QStringLiteral("ffmpeg ended with exit code %1.").arg(exitCode));
+               crashed ? QStringLiteral("ffmpeg crashed.")
+                       : QStringLiteral("ffmpeg ended with exit code %1.").arg(exitCode));
     });
     connect(runner_.get(), &platform::ProcessRunner::startFailed, this,
             [this](const QString& message) { finish(false, message); });

@@ -24,13 +24,13 @@ namespace mti {
 
 // The window's choices.
 struct Choices {
-    int formatRow = 0;       // "PNG" ... "TGA Alpha Channel  (without RLE encoding)"
+    int formatRow = 0; // "PNG" ... "TGA Alpha Channel  (without RLE encoding)"
     QString formatText = QStringLiteral("PNG");
-    int resolutionRow = 0;   // 0 "Original"
+    int resolutionRow = 0; // 0 "Original"
     QString width;
     QString height;
-    int framesRow = 0;       // "Every Frame", "x Frames", "Every x Seconds"
-    QString count;           // N of the frame rule
+    int framesRow = 0; // "Every Frame", "x Frames", "Every x Seconds"
+    QString count;     // N of the frame rule
 };
 
 // The rows of the image-format popup, in order.
@@ -58,8 +58,7 @@ extern Integer MTITotalSeconds;
 // The worker: runs ffmpeg on the main thread's event loop, reads its
 // progress, passes a stop on as "q" (then kills the process after the
 // grace period) and reports how the run ended.
-class MTIFFmpegEngine : public QObject
-{
+class MTIFFmpegEngine : public QObject {
     Q_OBJECT
 public:
     explicit MTIFFmpegEngine(BatchItemPtr item, QObject* parent = nullptr);
@@ -90,8 +89,7 @@ private:
 };
 
 // The controller of one movie-to-images job.
-class MTIMainEngine : public QObject, public std::enable_shared_from_this<MTIMainEngine>
-{
+class MTIMainEngine : public QObject, public std::enable_shared_from_this<MTIMainEngine> {
     Q_OBJECT
 public:
     explicit MTIMainEngine(BatchItemPtr item, QObject* parent = nullptr);

@@ -17,8 +17,7 @@ namespace kestrova {
 
 namespace {
 
-class SystemPlayers : public PreviewPlayers
-{
+class SystemPlayers : public PreviewPlayers {
 public:
     QString program(const QString& player) override
     {
@@ -51,15 +50,19 @@ QStringList PlayerArguments(const QString& player, const QString& clip)
     // Without --no-one-instance a running VLC would take the clip and this
     // process would end at once.
     if (player == QLatin1String("VLC"))
-        return {QStringLiteral("--repeat"), QStringLiteral("--video-on-top"), QStringLiteral("--no-one-instance"), clip};
+        return {QStringLiteral("--repeat"), QStringLiteral("--video-on-top"), QStringLiteral("--no-one-instance"),
+                clip};
     return {QStringLiteral("-autoexit"), QStringLiteral("-loglevel"), QStringLiteral("error"), clip};
 }
 
 QStringList ConversionArguments(const QString& clip, const QString& converted)
 {
-    return {QStringLiteral("-i"),     clip,           QStringLiteral("-acodec"), QStringLiteral("ac3"),
-            QStringLiteral("-ac"),    QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
-            QStringLiteral("-qscale:v"), QStringLiteral("1"), QStringLiteral("-y"),  converted};
+    return {QStringLiteral("-i"),        clip,
+            QStringLiteral("-acodec"),   QStringLiteral("ac3"),
+            QStringLiteral("-ac"),       QStringLiteral("2"),
+            QStringLiteral("-c:v"),      QStringLiteral("mpeg4"),
+            QStringLiteral("-qscale:v"), QStringLiteral("1"),
+            QStringLiteral("-y"),        converted};
 }
 
 } // namespace preview
@@ -94,20 +97,21 @@ void PreviewFFmpegEngine::PreviewCode()
         failJob(QStringLiteral("No work file could be made for the preview."));
         return;
     }
-    runFFmpeg(preview::ConversionArguments(clip, converted_), QProcessEnvironment::systemEnvironment(),
-              [this](const QString& chunk) { item()->EncodeTerminalOutput += chunk; },
-              [this](const RunOutcome& outcome) {
-                  if (outcome.stopped || stopRequested()) {
-                      endPlayback();
-                      return;
-                  }
-                  if (encodeRunFailed(outcome)) {
-                      hasError = true;
-                      endPlayback();
-                      return;
-                  }
-                  play(converted_);
-              });
+    runFFmpeg(
+        preview::ConversionArguments(clip, converted_), QProcessEnvironment::systemEnvironment(),
+        [this](const QString& chunk) { item()->EncodeTerminalOutput += chunk; },
+        [this](const RunOutcome& outcome) {
+            if (outcome.stopped || stopRequested()) {
+                endPlayback();
+                return;
+            }
+            if (encodeRunFailed(outcome)) {
+                hasError = true;
+                endPlayback();
+                return;
+            }
+            play(converted_);
+        });
 }
 
 void PreviewFFmpegEngine::play(const QString& file)

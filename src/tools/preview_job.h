@@ -21,8 +21,7 @@ class ProcessRunner;
 }
 
 // The players a preview hands its clip to; tests install a fake.
-class PreviewPlayers
-{
+class PreviewPlayers {
 public:
     virtual ~PreviewPlayers() = default;
     // The program of the player ("VLC" or "WM"), empty when missing.
@@ -38,8 +37,7 @@ QStringList PlayerArguments(const QString& player, const QString& clip);
 QStringList ConversionArguments(const QString& clip, const QString& converted);
 } // namespace preview
 
-class PreviewFFmpegEngine : public FFmpegEngine
-{
+class PreviewFFmpegEngine : public FFmpegEngine {
     Q_OBJECT
 public:
     using FFmpegEngine::FFmpegEngine;
@@ -60,8 +58,7 @@ private:
     QString converted_;
 };
 
-class PreviewMainEngine : public MainEngine
-{
+class PreviewMainEngine : public MainEngine {
     Q_OBJECT
 public:
     using MainEngine::MainEngine;

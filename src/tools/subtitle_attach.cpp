@@ -89,8 +89,8 @@ DroppedSubtitleKind DroppedSubtitleKindOf(const QString& fileName)
 QString DroppedSubtitleQuestion(const QString& sourceName, DroppedSubtitleKind kind)
 {
     const QString question = kind == DroppedSubtitleKind::SoftOnly
-                                 ? QStringLiteral("Do you want to use this as Soft Subtitles?")
-                                 : QStringLiteral("Do you want to use this as Hardburning subtitles or Soft Subtitles?");
+        ? QStringLiteral("Do you want to use this as Soft Subtitles?")
+        : QStringLiteral("Do you want to use this as Hardburning subtitles or Soft Subtitles?");
     return QStringLiteral("Subtitles file dropped on ") + sourceName + QStringLiteral("\r\n") + question;
 }
 

@@ -15,11 +15,16 @@ namespace {
 QStringList codecArguments(int formatRow)
 {
     switch (formatRow) {
-    case 0: return {QStringLiteral("-c:s"), QStringLiteral("ass")};
-    case 1: return {QStringLiteral("-c:s"), QStringLiteral("srt")};
-    case 2: return {QStringLiteral("-c:s"), QStringLiteral("text")};
-    case 3: return {QStringLiteral("-c:s"), QStringLiteral("dvd_subtitle"), QStringLiteral("-f"), QStringLiteral("vob")};
-    default: return {};
+    case 0:
+        return {QStringLiteral("-c:s"), QStringLiteral("ass")};
+    case 1:
+        return {QStringLiteral("-c:s"), QStringLiteral("srt")};
+    case 2:
+        return {QStringLiteral("-c:s"), QStringLiteral("text")};
+    case 3:
+        return {QStringLiteral("-c:s"), QStringLiteral("dvd_subtitle"), QStringLiteral("-f"), QStringLiteral("vob")};
+    default:
+        return {};
     }
 }
 
@@ -36,11 +41,15 @@ QStringList outputArguments(const QStringList& map, int formatRow, const QString
 QString ExtractFormatExtension(int formatRow)
 {
     switch (formatRow) {
-    case 0: return QStringLiteral("ass");
+    case 0:
+        return QStringLiteral("ass");
     case 1:
-    case 2: return QStringLiteral("srt");
-    case 3: return QStringLiteral("sub");
-    default: return {};
+    case 2:
+        return QStringLiteral("srt");
+    case 3:
+        return QStringLiteral("sub");
+    default:
+        return {};
     }
 }
 
@@ -66,9 +75,9 @@ QStringList CaptionExtractionArguments(const QString& source, int formatRow, con
 {
     if (formatRow < 0 || formatRow > 2)
         return {};
-    const QString graph
-        = QStringLiteral("movie=filename=") + engine::escapeFilterValue(source) + QStringLiteral("[out+subcc]");
-    const QStringList map{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), graph,
+    const QString graph =
+        QStringLiteral("movie=filename=") + engine::escapeFilterValue(source) + QStringLiteral("[out+subcc]");
+    const QStringList map{QStringLiteral("-f"),   QStringLiteral("lavfi"), QStringLiteral("-i"), graph,
                           QStringLiteral("-map"), QStringLiteral("0:1")};
     return outputArguments(map, formatRow, output);
 }

@@ -45,7 +45,7 @@ double PlayTimeSeconds(const QString& playTime)
     if (pieces.size() < 3)
         return double(timeTextWholeSeconds(playTime));
     return leadingNumber(pieces.at(0)) * 3600 + leadingNumber(pieces.at(1)) * 60
-           + leadingNumber(playTime.section(QLatin1Char(':'), 2));
+        + leadingNumber(playTime.section(QLatin1Char(':'), 2));
 }
 
 Integer MaxFramesForRate(const QString& videoFps)
@@ -91,10 +91,21 @@ QString TrimEndSeek(const QString& start, const QString& length, const QString& 
 
 QStringList TrimFrameArguments(const QString& seek, const QString& source, const QString& target)
 {
-    return {QStringLiteral("-ss"), seek, QStringLiteral("-i"), source, QStringLiteral("-r"), QStringLiteral("1"),
-            QStringLiteral("-vf"), QStringLiteral("scale=iw*sar:ih,scale=-2:") + QString::number(TrimFrameHeight),
-            QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"),
-            QStringLiteral("-an"), QStringLiteral("-y"), target};
+    return {QStringLiteral("-ss"),
+            seek,
+            QStringLiteral("-i"),
+            source,
+            QStringLiteral("-r"),
+            QStringLiteral("1"),
+            QStringLiteral("-vf"),
+            QStringLiteral("scale=iw*sar:ih,scale=-2:") + QString::number(TrimFrameHeight),
+            QStringLiteral("-vframes"),
+            QStringLiteral("1"),
+            QStringLiteral("-f"),
+            QStringLiteral("image2"),
+            QStringLiteral("-an"),
+            QStringLiteral("-y"),
+            target};
 }
 
 Integer StripStep(const QString& playTime)
@@ -104,17 +115,38 @@ Integer StripStep(const QString& playTime)
 
 QStringList StripFrameArguments(Integer seconds, const QString& source, const QString& target)
 {
-    return {QStringLiteral("-ss"), QString::number(seconds), QStringLiteral("-i"), source, QStringLiteral("-vf"),
-            QStringLiteral("scale=120:80"), QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-f"),
-            QStringLiteral("image2"), QStringLiteral("-an"), QStringLiteral("-y"), target};
+    return {QStringLiteral("-ss"),
+            QString::number(seconds),
+            QStringLiteral("-i"),
+            source,
+            QStringLiteral("-vf"),
+            QStringLiteral("scale=120:80"),
+            QStringLiteral("-vframes"),
+            QStringLiteral("1"),
+            QStringLiteral("-f"),
+            QStringLiteral("image2"),
+            QStringLiteral("-an"),
+            QStringLiteral("-y"),
+            target};
 }
 
 QStringList PreviewThumbnailArguments(const QString& startHMS, const QString& source, const QString& target)
 {
-    return {QStringLiteral("-ss"), startHMS, QStringLiteral("-i"), source, QStringLiteral("-s"),
-            QStringLiteral("100x60"), QStringLiteral("-r"), QStringLiteral("1"), QStringLiteral("-an"),
-            QStringLiteral("-vframes"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"),
-            QStringLiteral("-y"), target};
+    return {QStringLiteral("-ss"),
+            startHMS,
+            QStringLiteral("-i"),
+            source,
+            QStringLiteral("-s"),
+            QStringLiteral("100x60"),
+            QStringLiteral("-r"),
+            QStringLiteral("1"),
+            QStringLiteral("-an"),
+            QStringLiteral("-vframes"),
+            QStringLiteral("1"),
+            QStringLiteral("-f"),
+            QStringLiteral("image2"),
+            QStringLiteral("-y"),
+            target};
 }
 
 } // namespace kestrova

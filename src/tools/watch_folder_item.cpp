@@ -22,7 +22,7 @@ const char* const ExtensionText =
 QString refusedSetupMessage(const QString& folder)
 {
     return QStringLiteral("Could not set watchfolder ") + folder
-           + QStringLiteral("\n\nMake sure you have read permissions.");
+        + QStringLiteral("\n\nMake sure you have read permissions.");
 }
 
 } // namespace
@@ -79,8 +79,7 @@ bool WatchFolderItem::startWatch()
 {
     m_timer.reset();
     w = m_owner.services().makeWatcher();
-    if (!w || !w->addDirectory(volumetoWatch, true,
-                               platform::WatchFileNameChanges | platform::WatchLastWriteChanges)) {
+    if (!w || !w->addDirectory(volumetoWatch, true, platform::WatchFileNameChanges | platform::WatchLastWriteChanges)) {
         w.reset();
         return false;
     }

@@ -126,19 +126,33 @@ const std::vector<WatchPresetSubmenu>& WatchFolderPresetMenu()
             built.push_back(own);
         }
         if (built.size() > 1) {
-            built[1].entries = QStringList{
-                QStringLiteral("H264 Baseline Profile [.mp4]"), QStringLiteral("H264 Main Profile [.mp4]"),
-                QStringLiteral("H264 High Profile [.mp4]"), QStringLiteral("H265 Main Profile [.mp4]"),
-                QStringLiteral("H265 Main Profile 10bit [.mp4]"), QStringLiteral("H265 Main Profile 12bit [.mp4]"),
-                QStringLiteral("PRORES Proxy Profile [.mov]"), QStringLiteral("PRORES Light Profile [.mov]"),
-                QStringLiteral("PRORES Standard Profile [.mov]"), QStringLiteral("PRORES High Profile [.mov]"),
-                QStringLiteral("PRORES 4444 Profile [.mov]"), QStringLiteral("DNxHD [.mov]"),
-                QStringLiteral("DNxHR Standard [.mov]"), QStringLiteral("DNxHR High [.mov]"),
-                QStringLiteral("DNxHR 444 [.mov]"), QStringLiteral("DV PAL [.dv]"), QStringLiteral("DV NTSC [.dv]"),
-                QStringLiteral("Production AVC Standard [.mov]"), QStringLiteral("Production AVC Lossless [.mov]"),
-                QStringLiteral("WMV2 [.wmv]"), QStringLiteral("RealMedia [.rm]"), QStringLiteral("AVS [.cavs]"),
-                QStringLiteral("Animated GIF [.gif]"), QStringLiteral("Facebook [.mp4]"),
-                QStringLiteral("Vimeo [.mp4]"), QStringLiteral("YouTube [.mp4]"), QStringLiteral("Flickr [.mp4]")};
+            built[1].entries = QStringList{QStringLiteral("H264 Baseline Profile [.mp4]"),
+                                           QStringLiteral("H264 Main Profile [.mp4]"),
+                                           QStringLiteral("H264 High Profile [.mp4]"),
+                                           QStringLiteral("H265 Main Profile [.mp4]"),
+                                           QStringLiteral("H265 Main Profile 10bit [.mp4]"),
+                                           QStringLiteral("H265 Main Profile 12bit [.mp4]"),
+                                           QStringLiteral("PRORES Proxy Profile [.mov]"),
+                                           QStringLiteral("PRORES Light Profile [.mov]"),
+                                           QStringLiteral("PRORES Standard Profile [.mov]"),
+                                           QStringLiteral("PRORES High Profile [.mov]"),
+                                           QStringLiteral("PRORES 4444 Profile [.mov]"),
+                                           QStringLiteral("DNxHD [.mov]"),
+                                           QStringLiteral("DNxHR Standard [.mov]"),
+                                           QStringLiteral("DNxHR High [.mov]"),
+                                           QStringLiteral("DNxHR 444 [.mov]"),
+                                           QStringLiteral("DV PAL [.dv]"),
+                                           QStringLiteral("DV NTSC [.dv]"),
+                                           QStringLiteral("Production AVC Standard [.mov]"),
+                                           QStringLiteral("Production AVC Lossless [.mov]"),
+                                           QStringLiteral("WMV2 [.wmv]"),
+                                           QStringLiteral("RealMedia [.rm]"),
+                                           QStringLiteral("AVS [.cavs]"),
+                                           QStringLiteral("Animated GIF [.gif]"),
+                                           QStringLiteral("Facebook [.mp4]"),
+                                           QStringLiteral("Vimeo [.mp4]"),
+                                           QStringLiteral("YouTube [.mp4]"),
+                                           QStringLiteral("Flickr [.mp4]")};
         }
         return built;
     }();

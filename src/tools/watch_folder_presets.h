@@ -20,9 +20,9 @@ namespace kestrova {
 
 // A preset as the batch's choice for new items holds it.
 struct WatchPresetChoice {
-    QString container;  // container key, such as "MP4"
-    QString preset;     // preset display text
-    QString presetName; // a built-in row text or a user preset's name
+    QString container;       // container key, such as "MP4"
+    QString preset;          // preset display text
+    QString presetName;      // a built-in row text or a user preset's name
     Integer loadMethode = 1; // 1 built-in, 0 user preset
 
     friend bool operator==(const WatchPresetChoice&, const WatchPresetChoice&) = default;

@@ -1,10 +1,10 @@
 #include "tools/watch_folders.h"
 
 #include "batch/module_state.h"
+#include "batch/output_reservations.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"
 #include "platform/command_text.h"
-#include "batch/output_reservations.h"
 #include "tools/tools_host.h"
 #include "tools/watch_folder_presets.h"
 
@@ -33,13 +33,13 @@ bool isInside(const QString& path, const QString& folder)
 QString writeFailure(const QString& path, const QString& error)
 {
     return QStringLiteral("The watch folder file ") + QDir::toNativeSeparators(path)
-           + QStringLiteral(" could not be written.\n\n") + error;
+        + QStringLiteral(" could not be written.\n\n") + error;
 }
 
 QString readFailure(const QString& path, const QString& error)
 {
     return QStringLiteral("The watch folder file ") + QDir::toNativeSeparators(path)
-           + QStringLiteral(" could not be read.\n\n") + error;
+        + QStringLiteral(" could not be read.\n\n") + error;
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -112,8 +112,8 @@ WatchFolderServices WatchFolderServices::program()
 WatchFolderController::WatchFolderController(WatchFolderServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
-    m_sendTimer = std::make_unique<WatchTimer>(SendPeriodMs, m_services.timersRun,
-                                               [this] { TimerCheckFilesToSend_Action(); });
+    m_sendTimer =
+        std::make_unique<WatchTimer>(SendPeriodMs, m_services.timersRun, [this] { TimerCheckFilesToSend_Action(); });
 }
 
 WatchFolderController::~WatchFolderController()
@@ -129,7 +129,7 @@ QString WatchFolderController::logTime() const
     const QDateTime now = m_services.now ? m_services.now() : QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(now.time(), QLocale::ShortFormat);
+        + locale.toString(now.time(), QLocale::ShortFormat);
 }
 
 void WatchFolderController::appendRow(PendingFile row)
@@ -465,7 +465,7 @@ void WatchFolderController::measureAdded(PendingFile& row)
     const qint64 last = row.size.toLongLong(&isNumber);
     // Open-file check only for a row that has settled (it walks /proc).
     const bool settled = isNumber && stamp->size == last && stamp->size > 0 && row.modified
-                         && *row.modified == stamp->modified && !m_services.openForWriting(row.path);
+        && *row.modified == stamp->modified && !m_services.openForWriting(row.path);
     row.size = QString::number(stamp->size);
     row.modified = stamp->modified;
     if (settled)
@@ -508,11 +508,10 @@ bool WatchFolderController::handOver(size_t index)
         if (m_services.dropEarlierItems && !m_services.dropEarlierItems(path, &outputs))
             return false;
         m_rows[index].retake = false;
-        appendLog(logTime() + QStringLiteral("  -  ") + path
-                  + QStringLiteral("\nChanged after it was sent: sent again")
-                  + (outputs.isEmpty() ? QString()
-                                       : QStringLiteral(", replacing ") + outputs.join(QStringLiteral(", ")))
-                  + QStringLiteral("\n\n"));
+        appendLog(
+            logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nChanged after it was sent: sent again")
+            + (outputs.isEmpty() ? QString() : QStringLiteral(", replacing ") + outputs.join(QStringLiteral(", ")))
+            + QStringLiteral("\n\n"));
     }
     try {
         if (!sendFileToBatch(path, preset))
@@ -623,7 +622,8 @@ bool WatchFolderController::loadWatchFolder()
         std::vector<size_t> fileRows;
         for (size_t k = 0; k < stored.size(); ++k) {
             // A row this list wrote itself is there already.
-            if (k < m_fileRows.size() && m_fileRows[k] < m_rows.size() && m_rows[m_fileRows[k]].path == stored[k].path) {
+            if (k < m_fileRows.size() && m_fileRows[k] < m_rows.size()
+                && m_rows[m_fileRows[k]].path == stored[k].path) {
                 fileRows.push_back(m_fileRows[k]);
                 continue;
             }

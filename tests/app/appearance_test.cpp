@@ -51,8 +51,9 @@ public:
         file.close();
         // The bus ends with the test program, however it ends.
         process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        process.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1")});
+        process.start(daemon,
+                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
         if (process.waitForReadyRead(10000))
             address = QString::fromUtf8(process.readLine()).trimmed();
     }
@@ -162,8 +163,9 @@ protected:
     // Returns once every answer the portal has sent has reached the client.
     void pingPortal()
     {
-        const QDBusMessage ping = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                                 QStringLiteral("test.Probe"), QStringLiteral("Ping"));
+        const QDBusMessage ping =
+            QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                           QStringLiteral("test.Probe"), QStringLiteral("Ping"));
         ASSERT_EQ(client->call(ping, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
     }
     // Runs the event loop until `changed` has been emitted `count` times in

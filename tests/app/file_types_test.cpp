@@ -216,8 +216,9 @@ TEST_F(FileTypesTest, FoldersBelongToTheMediaSetOnly)
 TEST_F(FileTypesTest, DialogFiltersOfferLowerAndUpperCaseExtensions)
 {
     const QStringList lut = dialogNameFilters(LutFileTypes());
-    EXPECT_EQ(lut, (QStringList{"Video/Cube (*.cube *.CUBE)", "Video/dat (*.dat *.DAT)", "Video/3dl (*.3dl *.3DL)",
-                                "Video/m3d (*.m3d *.M3D)"}));
+    EXPECT_EQ(lut,
+              (QStringList{"Video/Cube (*.cube *.CUBE)", "Video/dat (*.dat *.DAT)", "Video/3dl (*.3dl *.3DL)",
+                           "Video/m3d (*.m3d *.M3D)"}));
     EXPECT_EQ(dialogNameFilters(QStringLiteral("Untitled")), QStringList{"Untitled (*)"});
     const QStringList media = dialogNameFilters(MediaFileTypes());
     EXPECT_EQ(media.size(), 72); // special/folder is not a file type to pick

@@ -100,8 +100,9 @@ TEST_F(ImageAssetsTest, ManifestHas97DistinctAssetsOf93ScaledAnd4Plain)
     EXPECT_EQ(names.size(), 97);
     EXPECT_EQ(scaled, 93);
     for (const char* plain : {"AboutIcon", "time_play_44", "time_stop_22", "time_cue_22"}) {
-        const auto it = std::find_if(list.begin(), list.end(),
-                                     [&](const IA::AssetInfo& i) { return QLatin1String(i.name) == QLatin1String(plain); });
+        const auto it = std::find_if(list.begin(), list.end(), [&](const IA::AssetInfo& i) {
+            return QLatin1String(i.name) == QLatin1String(plain);
+        });
         ASSERT_NE(it, list.end()) << plain;
         EXPECT_FALSE(it->scaled) << plain;
     }
@@ -136,9 +137,9 @@ TEST_F(ImageAssetsTest, SizesTheDrawingCodeFixes)
         QSize size;
     };
     const Row rows[] = {
-        {&IA::help_32, {32, 32}},          {&IA::config_32white, {32, 32}},
-        {&IA::FFmpeglogo32, {32, 32}},     {&IA::watchFolderIconx1white, {32, 32}},
-        {&IA::EditBatchx1, {240, 110}},    {&IA::logo_ffmpeg, {120, 120}},
+        {&IA::help_32, {32, 32}},        {&IA::config_32white, {32, 32}},
+        {&IA::FFmpeglogo32, {32, 32}},   {&IA::watchFolderIconx1white, {32, 32}},
+        {&IA::EditBatchx1, {240, 110}},  {&IA::logo_ffmpeg, {120, 120}},
         {&IA::FFmpegExeIcon, {120, 90}},
     };
     for (const Row& row : rows)
@@ -150,11 +151,11 @@ TEST_F(ImageAssetsTest, SizesTheDrawingCodeFixes)
 TEST_F(ImageAssetsTest, PairMembersAreInkedForTheirBackground)
 {
     const std::pair<PictureRef (*)(), PictureRef (*)()> pairs[] = {
-        {&IA::add_21, &IA::add_21white},          {&IA::help_32, &IA::help_32white},
-        {&IA::info16, &IA::info16white},          {&IA::updownarrowx1, &IA::updownarrowx1_white},
-        {&IA::SaveAs16, &IA::SaveAs16_white},     {&IA::edit26x1, &IA::edit_26_wt},
-        {&IA::volume26x11, &IA::volume26x1_wt},   {&IA::volume_22_bl, &IA::volume_221},
-        {&IA::dasg26_bl, &IA::dasg26},            {&IA::watchFolderIconx1, &IA::watchFolderIconx1white},
+        {&IA::add_21, &IA::add_21white},        {&IA::help_32, &IA::help_32white},
+        {&IA::info16, &IA::info16white},        {&IA::updownarrowx1, &IA::updownarrowx1_white},
+        {&IA::SaveAs16, &IA::SaveAs16_white},   {&IA::edit26x1, &IA::edit_26_wt},
+        {&IA::volume26x11, &IA::volume26x1_wt}, {&IA::volume_22_bl, &IA::volume_221},
+        {&IA::dasg26_bl, &IA::dasg26},          {&IA::watchFolderIconx1, &IA::watchFolderIconx1white},
     };
     for (const auto& [light, dark] : pairs) {
         EXPECT_LT(inkLightness(light()->image()), 110);

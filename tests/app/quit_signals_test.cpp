@@ -160,10 +160,7 @@ protected:
     }
 
     QString out() const { return dir.filePath(QStringLiteral("out")); }
-    QString settingsFile() const
-    {
-        return dir.filePath(QStringLiteral("home/.local/share/Kestrova/kestrova5.ini"));
-    }
+    QString settingsFile() const { return dir.filePath(QStringLiteral("home/.local/share/Kestrova/kestrova5.ini")); }
 
     QTemporaryDir dir;
     QProcess program;

@@ -1,27 +1,27 @@
+#include "app/appearance.h"
 #include "app/application.h"
 #include "app/fake_dialogs.h"
-#include "engine/batch_scheduler.h"
-#include "ui/main/main_window_startup.h"
-#include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
-#include "platform/network_status.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
+#include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
+#include "platform/network_status.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
 #include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
 #include "ui/main/mode_timer.h"
-#include "controls/page_panel.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QStandardPaths>
 
 #include <stdexcept>

@@ -47,13 +47,13 @@ protected:
 
 std::vector<PictureRef*> allThemePictures()
 {
-    return {&IconGeneral26,   &IconAdvanced26,  &IconVideo26,     &IconAudio26,     &IconTrim26,
-            &IconSubtitles26, &IconFilters26,   &IconMetadata26,  &IconChapters26,  &IconAddAudio22,
-            &IconAddVideo22,  &IconAddSubs22,   &IconAddFilter22, &IconTrim22,      &IconMeta22,
-            &IconChapters22,  &IconAddFiles,    &IconRemoveAll,   &IconStop,        &IconStartAll,
-            &IconMerge,       &IconMakeDVD,     &IconToImages,    &IconToMovie,     &IconExtractSubs,
-            &IconHelp,        &IconPreferences, &IconFFmpegManager, &IconRowInfo,   &IconRowSearch,
-            &IconRowEdit,     &IconRowPreview,  &IconRowWizard,   &IconRowTerminal, &IconRowStart,
+    return {&IconGeneral26,   &IconAdvanced26,  &IconVideo26,        &IconAudio26,       &IconTrim26,
+            &IconSubtitles26, &IconFilters26,   &IconMetadata26,     &IconChapters26,    &IconAddAudio22,
+            &IconAddVideo22,  &IconAddSubs22,   &IconAddFilter22,    &IconTrim22,        &IconMeta22,
+            &IconChapters22,  &IconAddFiles,    &IconRemoveAll,      &IconStop,          &IconStartAll,
+            &IconMerge,       &IconMakeDVD,     &IconToImages,       &IconToMovie,       &IconExtractSubs,
+            &IconHelp,        &IconPreferences, &IconFFmpegManager,  &IconRowInfo,       &IconRowSearch,
+            &IconRowEdit,     &IconRowPreview,  &IconRowWizard,      &IconRowTerminal,   &IconRowStart,
             &IconRowStop,     &IconRowQueued,   &IconPresetSelector, &IconSaveUserPreset};
 }
 
@@ -176,9 +176,12 @@ TEST(DesktopAppearanceTest, PortalSchemeDecidesAndThePaletteOtherwise)
         bool expected;
     };
     const Row rows[] = {
-        {DesktopAppearance::PreferDark, &light, true},   {DesktopAppearance::PreferLight, &dark, false},
-        {DesktopAppearance::NoPreference, &dark, true},  {DesktopAppearance::NoPreference, &light, false},
-        {7, &dark, true},                                {7, &light, false},
+        {DesktopAppearance::PreferDark, &light, true},
+        {DesktopAppearance::PreferLight, &dark, false},
+        {DesktopAppearance::NoPreference, &dark, true},
+        {DesktopAppearance::NoPreference, &light, false},
+        {7, &dark, true},
+        {7, &light, false},
     };
     for (const Row& row : rows)
         EXPECT_EQ(DesktopAppearance::decide(row.scheme, *row.palette), row.expected) << row.scheme;

@@ -38,11 +38,11 @@ protected:
 TEST_F(FileHelpers, OutputFileProposal)
 {
     struct Case {
-        const char* source;     // relative to the temporary folder
+        const char* source; // relative to the temporary folder
         const char* extension;
         std::vector<const char*> files, folders, danglingLinks; // in out/
         bool sameAsSource;
-        const char* want;       // relative to the temporary folder
+        const char* want; // relative to the temporary folder
     };
     const Case cases[] = {
         {"src/clip.mp4", ".mkv", {}, {}, {}, false, "out/clip.mkv"},
@@ -66,7 +66,9 @@ TEST_F(FileHelpers, OutputFileProposal)
         for (const char* d : c.folders)
             QDir().mkpath(path(QStringLiteral("out/") + QString::fromUtf8(d)));
         for (const char* l : c.danglingLinks)
-            ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(path(QStringLiteral("out/") + QString::fromUtf8(l))).constData()), 0);
+            ASSERT_EQ(::symlink("/nonexistent/target",
+                                QFile::encodeName(path(QStringLiteral("out/") + QString::fromUtf8(l))).constData()),
+                      0);
 
         InitialiseModuleState();
         auto item = makeItem();
@@ -118,9 +120,11 @@ TEST_F(FileHelpers, DeleteFolderTree)
     touch(QStringLiteral("tree/.hidden"));
     touch(QStringLiteral("tree/sub/.deeper/b.txt"));
     ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("keep/target.txt"))).constData(),
-                        QFile::encodeName(path(QStringLiteral("tree/link.txt"))).constData()), 0);
+                        QFile::encodeName(path(QStringLiteral("tree/link.txt"))).constData()),
+              0);
     ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("keep/dir"))).constData(),
-                        QFile::encodeName(path(QStringLiteral("tree/sub/dirlink"))).constData()), 0);
+                        QFile::encodeName(path(QStringLiteral("tree/sub/dirlink"))).constData()),
+              0);
     ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(path(QStringLiteral("tree/dangling"))).constData()), 0);
     EXPECT_EQ(DeleteFolderTree(makeFile(path(QStringLiteral("tree"))), false), 0);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("tree"))));
@@ -129,7 +133,8 @@ TEST_F(FileHelpers, DeleteFolderTree)
 
     // A link to a folder given as the folder itself: only the link goes.
     ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("keep"))).constData(),
-                        QFile::encodeName(path(QStringLiteral("keeplink"))).constData()), 0);
+                        QFile::encodeName(path(QStringLiteral("keeplink"))).constData()),
+              0);
     EXPECT_EQ(DeleteFolderTree(makeFile(path(QStringLiteral("keeplink"))), true), 0);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("keep/target.txt"))));
 }

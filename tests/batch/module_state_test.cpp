@@ -37,7 +37,10 @@ TEST_F(ModuleState, FirstValues)
 
 TEST_F(ModuleState, BatchPredicates)
 {
-    struct Case { std::vector<std::pair<Integer, bool>> items; bool queued, converting, convertingOrQueued; };
+    struct Case {
+        std::vector<std::pair<Integer, bool>> items;
+        bool queued, converting, convertingOrQueued;
+    };
     const Case cases[] = {
         {{}, false, false, false},
         {{{StatusQueued, false}}, true, false, true},

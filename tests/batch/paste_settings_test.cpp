@@ -25,8 +25,8 @@ TEST_F(PasteSettings, RecordCountsFollowTheRules)
         {2, 2, 2, 2, 2, 2, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "audio " << c.srcAudio << "->" << c.dstAudio << " filters "
-                                        << c.srcFilters << "->" << c.dstFilters);
+        SCOPED_TRACE(testing::Message() << "audio " << c.srcAudio << "->" << c.dstAudio << " filters " << c.srcFilters
+                                        << "->" << c.dstFilters);
         InitialiseModuleState();
         auto src = makeItem(1, c.srcAudio, c.srcFilters, c.srcSubs);
         auto dst = makeItem(1, c.dstAudio, c.dstFilters, c.dstSubs);

@@ -19,12 +19,20 @@ int fillDistinct(Record& r, std::vector<File>& files, int salt = 1)
     r.visitFields([&](const char* name, auto& v) {
         using T = std::remove_cvref_t<decltype(v)>;
         ++n;
-        if constexpr (std::is_same_v<T, Integer>) v = 1000 * salt + n;
-        else if constexpr (std::is_same_v<T, Boolean>) v = !v;
-        else if constexpr (std::is_same_v<T, Double>) v = 0.5 + n + 1000.0 * salt;
-        else if constexpr (std::is_same_v<T, String>) v = QStringLiteral("text %1/%2 of %3").arg(salt).arg(n).arg(QLatin1String(name));
-        else if constexpr (std::is_same_v<T, Color>) v = Color(quint32(100000 * salt + 7 * n));
-        else if constexpr (std::is_same_v<T, File>) { v = makeFile(QStringLiteral("/tmp/file-%1-%2").arg(salt).arg(n)); files.push_back(v); }
+        if constexpr (std::is_same_v<T, Integer>)
+            v = 1000 * salt + n;
+        else if constexpr (std::is_same_v<T, Boolean>)
+            v = !v;
+        else if constexpr (std::is_same_v<T, Double>)
+            v = 0.5 + n + 1000.0 * salt;
+        else if constexpr (std::is_same_v<T, String>)
+            v = QStringLiteral("text %1/%2 of %3").arg(salt).arg(n).arg(QLatin1String(name));
+        else if constexpr (std::is_same_v<T, Color>)
+            v = Color(quint32(100000 * salt + 7 * n));
+        else if constexpr (std::is_same_v<T, File>) {
+            v = makeFile(QStringLiteral("/tmp/file-%1-%2").arg(salt).arg(n));
+            files.push_back(v);
+        }
     });
     return n;
 }

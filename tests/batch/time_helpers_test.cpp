@@ -12,12 +12,22 @@ using namespace kestrova;
 TEST(TimeHelpers, TextsToSeconds)
 {
     const std::pair<const char*, double> texts[] = {
-        {"01:02:03.45", 3723.45}, {"1:02:03.45", 3723.45}, {"00:01:30.50", 90.5}, {"100:00:00.00", 360000},
-        {"00:00:10.99", 10.99}, {"N/A", 0}, {"", 0}, {"00:00", 0},
+        {"01:02:03.45", 3723.45},
+        {"1:02:03.45", 3723.45},
+        {"00:01:30.50", 90.5},
+        {"100:00:00.00", 360000},
+        {"00:00:10.99", 10.99},
+        {"N/A", 0},
+        {"", 0},
+        {"00:00", 0},
         // Without decimals, and with blanks around it.
-        {"1:02:03", 3723}, {"01:00:00", 3600}, {"  01:02:03 ", 3723}, {"  00:00:10.00 ", 10},
+        {"1:02:03", 3723},
+        {"01:00:00", 3600},
+        {"  01:02:03 ", 3723},
+        {"  00:00:10.00 ", 10},
         // A text without a colon is a number of seconds.
-        {"90", 90}, {"2", 2},
+        {"90", 90},
+        {"2", 2},
     };
     for (const auto& [text, want] : texts) {
         EXPECT_DOUBLE_EQ(timeTextSeconds(QString::fromUtf8(text)), want) << text;
@@ -33,10 +43,15 @@ TEST(TimeHelpers, TextsToSeconds)
 TEST(TimeHelpers, SecondsToText)
 {
     const std::pair<double, const char*> cases[] = {
-        {0, "00:00:00"}, {3723.9, "01:02:03"}, {59.99, "00:00:59"}, {360000, "100:00:00"},
-        {3600, "01:00:00"}, {-5, "00:00:00"},
+        {0, "00:00:00"},
+        {3723.9, "01:02:03"},
+        {59.99, "00:00:59"},
+        {360000, "100:00:00"},
+        {3600, "01:00:00"},
+        {-5, "00:00:00"},
         // Lengths no source has are held at 1e15 seconds.
-        {1e300, "277777777777:46:40"}, {std::numeric_limits<double>::infinity(), "277777777777:46:40"},
+        {1e300, "277777777777:46:40"},
+        {std::numeric_limits<double>::infinity(), "277777777777:46:40"},
     };
     for (const auto& [seconds, want] : cases)
         EXPECT_EQ(SecondsToHMS(seconds), QString::fromUtf8(want)) << seconds;
@@ -55,8 +70,13 @@ TEST(TimeHelpers, RoundingAndLeadingNumbers)
 
 TEST(TimeHelpers, ScalePictureToFit)
 {
-    const struct { int w, h; int wantW, wantH; } cases[] = {
-        {128, 72, 140, 78}, {1920, 1080, 140, 78}, {100, 400, 22, 90},
+    const struct {
+        int w, h;
+        int wantW, wantH;
+    } cases[] = {
+        {128, 72, 140, 78},
+        {1920, 1080, 140, 78},
+        {100, 400, 22, 90},
     };
     for (const auto& c : cases) {
         QImage source(c.w, c.h, QImage::Format_RGB32);

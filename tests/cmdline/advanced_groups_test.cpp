@@ -54,7 +54,8 @@ TEST_F(AdvancedGroupsTest, InputSideOptions)
         {"a full selection, with the names ffmpeg 5.1 knows", AppendDecoderOptions, "H264",
          [](batchObject& i, AdvancedObject& a) {
              i.video()->fps = QStringLiteral("25");
-             a.EncodeOption_HWDecodingDXVA2 = a.EncodeOption_DecodeSeekToAny = a.EncodeOption_DecodeForceDecodeFPS = true;
+             a.EncodeOption_HWDecodingDXVA2 = a.EncodeOption_DecodeSeekToAny = a.EncodeOption_DecodeForceDecodeFPS =
+                 true;
              a.EncodeOption_DecodeErrorDetectionAgressivity = 1;
              a.EncodeOption_DecodeErrorConcealment = 1;
              a.EncodeOption_DecodeSkipLoopFilter = 5;
@@ -77,8 +78,7 @@ TEST_F(AdvancedGroupsTest, InputSideOptions)
              a.EncodeOption_DecodeRequestAudioChannels = 5;
          },
          "", " -r 29.97 -err_detect aggressive -request_channel_layout 4c"},
-        {"external references only for QuickTime-family sources; the scale is one value", AppendDecoderOptions,
-         "H264",
+        {"external references only for QuickTime-family sources; the scale is one value", AppendDecoderOptions, "H264",
          [](batchObject& i, AdvancedObject& a) {
              i.sourcePath = makeFile(QStringLiteral("/media/in.mkv"));
              a.EncodeOption_DecodeExternalTracks = a.EncodeOption_DecodeAbsolutePath = true;
@@ -155,13 +155,15 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
          },
          " -profile:v 3 -quant_mat default -mbs_per_slice 8 -bits_per_mb 1028 -vendor \"ab -y x\" -alpha_bits 16"},
         {"DNxHR's first row is a profile", AppendProfessionalCodecOptions, "DNXHR", nothing, " -profile:v dnxhr_lb"},
-        {"HAP from a new record, CineForm's last quality", AppendProfessionalCodecOptions, "HAP", nothing, " -format hap"},
+        {"HAP from a new record, CineForm's last quality", AppendProfessionalCodecOptions, "HAP", nothing,
+         " -format hap"},
         {"CineForm film scan 3+", AppendProfessionalCodecOptions, "Cineform HD",
          [](batchObject&, AdvancedObject& a) { a.EncodeOption_CineformQuality = 6; }, " -quality film3+"},
         {"GIF from a new record", AppendGifOptions, "GIF", nothing, " -gifflags  -offsetting-transdiff"},
         {"GIF flags, palette graph, loops and delay", AppendGifOptions, "GIF",
          [](batchObject&, AdvancedObject& a) {
-             a.EncodeOption_GIFpictureOffsetting = a.EncodeOption_GIFtransparencyDetection = a.EncodeOption_GIFAlpha = true;
+             a.EncodeOption_GIFpictureOffsetting = a.EncodeOption_GIFtransparencyDetection = a.EncodeOption_GIFAlpha =
+                 true;
              a.EncodeOption_GIFLoops = QStringLiteral("3");
              a.EncodeOption_GIFLoopDelay = QStringLiteral("200ms");
          },
@@ -188,7 +190,8 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
              a.EncodeOption_VP8LagFrames = 25;
              a.EncodeOption_VP8strength = 3;
          },
-         " -profile 1 -profile 2 -max-intra-rate 300 -undershoot-pct 0 -auto-alt-ref 0 -vp8flags +error_resilient+altref"
+         " -profile 1 -profile 2 -max-intra-rate 300 -undershoot-pct 0 -auto-alt-ref 0 -vp8flags "
+         "+error_resilient+altref"
          " -lag-in-frames 25"},
         {"FFV1 from a new record", AppendFfv1AndThreading, "FFV1", nothing, " -coder 0 -context 0 -level 1"},
         {"thread type and slices for any codec", AppendFfv1AndThreading, "H264",
@@ -216,8 +219,8 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
 TEST_F(AdvancedGroupsTest, X265Entries)
 {
     const Case cases[] = {
-        {"block sizes, the motion search that is always written, the curve of a new record held to x265's 0.5 to 1", AppendX265BlockEntries,
-         "H265",
+        {"block sizes, the motion search that is always written, the curve of a new record held to x265's 0.5 to 1",
+         AppendX265BlockEntries, "H265",
          [](batchObject&, AdvancedObject& a) {
              a.EncodeOption_265CUSize = 2;
              a.EncodeOption_265MinCUSize = 4;
@@ -283,7 +286,8 @@ TEST_F(AdvancedGroupsTest, X265Entries)
     item->video()->codec = QStringLiteral("H265");
     item->advanced()->EncodeOption_265ForceHDR = item->advanced()->EncodeOption_265lossless = true;
     const QString piece = BuildAdvancedOptions(addItem(item));
-    EXPECT_TRUE(piece.contains(QStringLiteral(" -x265-params me=hex:qcomp=0.5:hdr=1:lossless=1 "))) << piece.toStdString();
+    EXPECT_TRUE(piece.contains(QStringLiteral(" -x265-params me=hex:qcomp=0.5:hdr=1:lossless=1 ")))
+        << piece.toStdString();
 }
 
 TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
@@ -333,8 +337,8 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
          " -colorspace smpte2085"},
         {"matrix rows 9 and 10", AppendColourTags, "H264",
          [](batchObject&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 10; }, " -colorspace fcc"},
-        {"a new record: quantiser squish and I-frame factor, whose skip values are not its zeros",
-         AppendQuantiserCurve, "MPEG4", nothing, " -qsquish 0 -i_qfactor 0"},
+        {"a new record: quantiser squish and I-frame factor, whose skip values are not its zeros", AppendQuantiserCurve,
+         "MPEG4", nothing, " -qsquish 0 -i_qfactor 0"},
         {"an x264 profile skips the group", AppendQuantiserCurve, "MPEG4",
          [](batchObject&, AdvancedObject& a) {
              a.EncodeOption_264Profile = 1;
@@ -366,7 +370,8 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
         {"every -flags switch asks for its feature; moved switches go where ffmpeg 5.1 keeps them",
          AppendCodecFlagLists, "MPEG4",
          [](batchObject&, AdvancedObject& a) {
-             a.EncodeOption_4Vector = a.EncodeOption_PelMotion = a.EncodeOption_Loop = a.EncodeOption_Globalheader = true;
+             a.EncodeOption_4Vector = a.EncodeOption_PelMotion = a.EncodeOption_Loop = a.EncodeOption_Globalheader =
+                 true;
              a.EncodeOption_GlobalMotionCompensation = a.EncodeOption_ILDCT = a.EncodeOption_BitExact = true;
              a.EncodeOption_IntraCoding = a.EncodeOption_UnlVector = a.EncodeOption_InterlacedMotion = true;
              a.EncodeOption_RateCBP = a.EncodeOption_RateQP = a.EncodeOption_ClosedGOP = true;
@@ -501,7 +506,8 @@ TEST_F(AdvancedGroupsTest, MuxerAndTimingOptions)
          "  -f segment"},
         {"cut times, list file in a folder with a blank, list flags", AppendSegmenting, "H264",
          [](batchObject&, AdvancedObject& a) {
-             a.EncodeOption_SegmentsUse = a.EncodeOption_SegmentResetTS = a.EncodeOption_SegmentBreakNonKeyframes = true;
+             a.EncodeOption_SegmentsUse = a.EncodeOption_SegmentResetTS = a.EncodeOption_SegmentBreakNonKeyframes =
+                 true;
              a.EncodeOption_SegmentTimes = QStringLiteral("10, 20,30");
              a.EncodeOption_SegmentGenerateListFile = true;
              a.EncodeOption_SegmentListFileFormat = 3;

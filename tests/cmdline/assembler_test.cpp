@@ -56,13 +56,12 @@ TEST_F(AssemblerTest, StreamCopyLineRunsAndARebuildNumbersTheOutput)
 {
     SKIP_WITHOUT_FFMPEG();
     const QString source = src(QStringLiteral("clip one.mov"));
-    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=320x240:rate=25:duration=1"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-c:v"),
-                                     QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                                     source}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=1"),
+                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source}),
               0);
     BatchItemPtr item = makeItem(source, m_dir.filePath(QStringLiteral("out")), QStringLiteral("320X240"));
     item->video()->codec = QStringLiteral("Passthru");
@@ -73,7 +72,8 @@ TEST_F(AssemblerTest, StreamCopyLineRunsAndARebuildNumbersTheOutput)
     const QString output = out(QStringLiteral("clip one.mov"));
     EXPECT_EQ(item->encode_FFmpegCommandLine,
               QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + quoteArg(source)
-                  + QStringLiteral(" -map 0:0 -map 0:1 -c:a copy -c:v copy -aspect 320:240 -sn -y ") + quoteArg(output));
+                  + QStringLiteral(" -map 0:0 -map 0:1 -c:a copy -c:v copy -aspect 320:240 -sn -y ")
+                  + quoteArg(output));
     EXPECT_TRUE(item->encode_FFmpegCommandLinePass1.isEmpty());
     EXPECT_EQ(item->outputFile->path(), output);
     EXPECT_EQ(item->StatusOutputText, output);
@@ -116,8 +116,12 @@ TEST_F(AssemblerTest, HostileNamesAndTagsStayOneArgument)
         ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
         const QJsonObject description = probe(item->outputFile->path());
         EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
-        EXPECT_EQ(description.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject()
-                      .value(QStringLiteral("title")).toString(),
+        EXPECT_EQ(description.value(QStringLiteral("format"))
+                      .toObject()
+                      .value(QStringLiteral("tags"))
+                      .toObject()
+                      .value(QStringLiteral("title"))
+                      .toString(),
                   title);
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("pwned")));
@@ -137,7 +141,8 @@ TEST_F(AssemblerTest, TwoPassLinesShareOnePrefixAndRun)
 
     const QString prefix = quoteArg(engine::passLogPrefix(item->outputFile));
     const QString& pass1 = item->encode_FFmpegCommandLinePass1;
-    EXPECT_TRUE(pass1.contains(QStringLiteral(" -pass 1 -passlogfile ") + prefix + QStringLiteral(" -fastfirstpass 1 -an")))
+    EXPECT_TRUE(
+        pass1.contains(QStringLiteral(" -pass 1 -passlogfile ") + prefix + QStringLiteral(" -fastfirstpass 1 -an")))
         << pass1.toStdString();
     EXPECT_TRUE(pass1.endsWith(QStringLiteral(" -f rawvideo -y ") + quoteArg(platform::nullDevice())));
     EXPECT_FALSE(pass1.contains(QStringLiteral("-c:a"))) << "the analysis pass has no audio options";
@@ -222,13 +227,13 @@ TEST_F(AssemblerTest, ChannelSplitOutputsAreEncodedAndRun)
 {
     SKIP_WITHOUT_FFMPEG();
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
-    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("sine=duration=1,aformat=channel_layouts=stereo"),
-                                     QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
-                                     QStringLiteral("ac3"), src(QStringLiteral("clip.mov"))}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
+                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=duration=1,aformat=channel_layouts=stereo"), QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("ac3"),
+                       src(QStringLiteral("clip.mov"))}),
               0);
     item->AudioStreams = QStringLiteral("Stream #0:1[0x2](und): Audio: ac3 (ac-3 / 0x332D6361), 44100 Hz, stereo, "
                                         "fltp, 192 kb/s (default)\r\n");
@@ -308,8 +313,8 @@ TEST_F(AssemblerTest, EveryChannelOfAnyLayoutIsSplit)
             &report);
     const qsizetype stream = report.indexOf(QStringLiteral("Stream #0:0"));
     ASSERT_GE(stream, 0) << report.toStdString();
-    item->AudioStreams = report.mid(stream, report.indexOf(QLatin1Char('\n'), stream) - stream).trimmed()
-        + QStringLiteral("\r\n");
+    item->AudioStreams =
+        report.mid(stream, report.indexOf(QLatin1Char('\n'), stream) - stream).trimmed() + QStringLiteral("\r\n");
     ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
     QString log;
     ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
@@ -330,8 +335,8 @@ TEST_F(AssemblerTest, ModeLines)
     const QString b = quoteArg(src(QStringLiteral("b.mp4")));
 
     ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeComplexFilterMerge)));
-    EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(
-        QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b + QStringLiteral(" -c:a aac -ab 69k -strict -2")))
+    EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b
+                                                         + QStringLiteral(" -c:a aac -ab 69k -strict -2")))
         << first->encode_FFmpegCommandLine.toStdString();
     EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(
         QStringLiteral(" -filter_complex \"[0:0] [0:1] [1:0] [1:1]  concat=n=2:v=1:a=1:unsafe=1 [v] [a]\" -map [v] "
@@ -401,8 +406,9 @@ TEST_F(AssemblerTest, DashLinesAndFileList)
     EXPECT_TRUE(line.contains(QStringLiteral(" -s 1024x700 -b:v 512k -dash 1")));
     EXPECT_TRUE(line.contains(QStringLiteral(" -c:a aac -ab 69k -strict -2 -map_metadata -1 -vn  -dash 1 -y ")));
     const QStringList files = item->advanced()->EncodeOption_DashOutputFiles.split(QStringLiteral("***"));
-    EXPECT_EQ(files, (QStringList{out(QStringLiteral("clip640x360.mov")), out(QStringLiteral("clip1024x700.mov")),
-                                  out(QStringLiteral("clipaudio.mov"))}));
+    EXPECT_EQ(files,
+              (QStringList{out(QStringLiteral("clip640x360.mov")), out(QStringLiteral("clip1024x700.mov")),
+                           out(QStringLiteral("clipaudio.mov"))}));
     EXPECT_EQ(item->StatusOutputText, out(QStringLiteral("clipaudio.mov")));
 }
 

@@ -89,7 +89,8 @@ TEST_F(AudioCodecTest, Pieces)
              i.EncodeAudioSyncType = 3;
              i.EncodeAudioNormalisation = true;
          },
-         " -c:a libmp3lame -ab 69k -ar 44100 -ac 2 -matrix_encoding dplii -reservoir 0 -async 44100 ***detectedaudionormalisation***"},
+         " -c:a libmp3lame -ab 69k -ar 44100 -ac 2 -matrix_encoding dplii -reservoir 0 -async 44100 "
+         "***detectedaudionormalisation***"},
         {"a layout the table does not know writes no channel option",
          [](batchObject& i) { audio(i).channels = QStringLiteral("quad"); }, " -c:a aac -ab 69k"},
         {"aac downmix of a 7.1 source", [](batchObject& i) { i.AudioChannels = QStringLiteral("7.1"); },
@@ -161,10 +162,28 @@ TEST_F(AudioCodecTest, ExternalInputsSeparateOutputsAndStatus)
     EXPECT_EQ(piece, QStringLiteral(" -an -strict -2"));
     EXPECT_EQ(platform::splitCommandLine(ExtraInputsPiece),
               (QStringList{"-itsoffset", "1.5", "-i", "/media/Bob's \"take\".flac"}));
-    EXPECT_EQ(platform::splitCommandLine(SeparateAudioOutputsPiece),
-              (QStringList{"-map", "0:1", "-c:a", "aac", "-ab", "69k", "-vn", "-y", "/media/out/in0.m4a",
-                           "-c:a", "opus", "-strict", "-2", "-ab", "96k", "-ac", "2", "-strict",
-                           "-2", "-vn", "-y", "/media/out/in1.opus"}));
+    EXPECT_EQ(platform::splitCommandLine(SeparateAudioOutputsPiece), (QStringList{"-map",
+                                                                                  "0:1",
+                                                                                  "-c:a",
+                                                                                  "aac",
+                                                                                  "-ab",
+                                                                                  "69k",
+                                                                                  "-vn",
+                                                                                  "-y",
+                                                                                  "/media/out/in0.m4a",
+                                                                                  "-c:a",
+                                                                                  "opus",
+                                                                                  "-strict",
+                                                                                  "-2",
+                                                                                  "-ab",
+                                                                                  "96k",
+                                                                                  "-ac",
+                                                                                  "2",
+                                                                                  "-strict",
+                                                                                  "-2",
+                                                                                  "-vn",
+                                                                                  "-y",
+                                                                                  "/media/out/in1.opus"}));
     EXPECT_EQ(m_item->StatusAudioText,
               QStringLiteral("Audio : AAC  69kbs   5.1\r\nAudio : OPUS  96kbs  Stereo (External source file)"));
 }
@@ -178,10 +197,10 @@ TEST_F(AudioCodecTest, TwoStreamsKeepTheirOwnBitrateAndChannels)
     const QString clip = dir.filePath(QStringLiteral("clip.mov"));
     const QString extra = dir.filePath(QStringLiteral("extra.mp3"));
     ASSERT_TRUE(makeTestClip(clip, 1.0));
-    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("sine=frequency=660:sample_rate=44100:duration=1"),
-                                     QStringLiteral("-ac"), QStringLiteral("2"), extra}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("sine=frequency=660:sample_rate=44100:duration=1"),
+                       QStringLiteral("-ac"), QStringLiteral("2"), extra}),
               0);
     BatchItemPtr item = makeItem(clip, dir.path());
     item->EncodeVideoStreamsObjects.clear();
@@ -196,9 +215,10 @@ TEST_F(AudioCodecTest, TwoStreamsKeepTheirOwnBitrateAndChannels)
     const qint64 index = addItem(item);
     ASSERT_TRUE(BuildFFmpegCommandLine(index));
     const QString& line = item->encode_FFmpegCommandLine;
-    EXPECT_TRUE(line.contains(QStringLiteral(" -map 0:1 -map 1:0 -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default "
-                                             "-c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1 -disposition:a:1 0 "
-                                             "-reservoir 0 -vn")))
+    EXPECT_TRUE(
+        line.contains(QStringLiteral(" -map 0:1 -map 1:0 -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default "
+                                     "-c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1 -disposition:a:1 0 "
+                                     "-reservoir 0 -vn")))
         << line.toStdString();
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();

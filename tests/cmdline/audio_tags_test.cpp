@@ -63,7 +63,8 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
         a.EncodeOption_AudioMP3BitReservoir = true;
     };
     const auto twoRecords = [](batchObject& i) {
-        i.EncodeAudioStreamsObjects.push_back(record(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
+        i.EncodeAudioStreamsObjects.push_back(
+            record(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
     };
     const Case cases[] = {
         {"every field at the preset's value writes nothing", [](batchObject&) {}, " -c:a aac -ab 69k"},
@@ -116,8 +117,8 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
              i.advanced()->EncodeOption_AudioAACProfile = 2;
          },
          " -c:a aac -ab 69k -profile:a aac_low"},
-        {"every tuning row goes to its own encoder only: AAC",
-         [&](batchObject& i) { everyTuningRow(*i.advanced()); }, " -c:a aac -ab 69k -aac_is 1"},
+        {"every tuning row goes to its own encoder only: AAC", [&](batchObject& i) { everyTuningRow(*i.advanced()); },
+         " -c:a aac -ab 69k -aac_is 1"},
         {"AC-3",
          [&](batchObject& i) {
              everyTuningRow(*i.advanced());
@@ -193,15 +194,17 @@ TEST_F(AudioTagsTest, TagsAndTuningPieces)
 TEST_F(AudioTagsTest, SeparateRecordTagsItsOwnStream)
 {
     pieceFor([](batchObject& i) {
-        i.EncodeAudioStreamsObjects.push_back(record(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
+        i.EncodeAudioStreamsObjects.push_back(
+            record(QStringLiteral("mp3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
         AudioObject& separate = audio(i, 1);
         separate.EncodeAudioSaveSeperate = true;
         separate.EncodeAudioSaveSeperateMapping = QStringLiteral(" -map 0:1");
         separate.language = QStringLiteral("French [fre]");
         i.advanced()->EncodeOption_AudioAACProfile = 2;
     });
-    EXPECT_EQ(SeparateAudioOutputsPiece, QStringLiteral(" -map 0:1 -c:a libmp3lame -ab 96k -ac 1 -metadata:s:a:0 language=fre"
-                                                        " -vn -y \"/media/out/in1.mp3\""));
+    EXPECT_EQ(SeparateAudioOutputsPiece,
+              QStringLiteral(" -map 0:1 -c:a libmp3lame -ab 96k -ac 1 -metadata:s:a:0 language=fre"
+                             " -vn -y \"/media/out/in1.mp3\""));
 }
 
 // MKV with two AAC records (the second saved separately), an MP3 record from
@@ -213,9 +216,9 @@ TEST_F(AudioTagsTest, RecordsReachTheirStreamsAndFiles)
     const QString clip = m_dir.filePath(QStringLiteral("clip.mkv"));
     const QString wav = m_dir.filePath(QStringLiteral("voice over.wav"));
     ASSERT_TRUE(makeTestClip(clip, 1.0));
-    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("sine=frequency=660:sample_rate=44100:duration=1"), wav}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("sine=frequency=660:sample_rate=44100:duration=1"), wav}),
               0);
     QDir(m_dir.path()).mkpath(QStringLiteral("out"));
     BatchItemPtr item = makeItem(clip, m_dir.filePath(QStringLiteral("out")));
@@ -233,8 +236,8 @@ TEST_F(AudioTagsTest, RecordsReachTheirStreamsAndFiles)
     item->EncodeAudioStreamsObjects.push_back(separate);
     auto external = record(QStringLiteral("MP3"), QStringLiteral("96kbit/s"), QStringLiteral("mono"));
     external->ExternalFile = makeFile(wav);
-    external->ExternalaudioStreams
-        = QStringLiteral("Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 44100 Hz, mono, s16, 705 kb/s\r\n");
+    external->ExternalaudioStreams =
+        QStringLiteral("Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 44100 Hz, mono, s16, 705 kb/s\r\n");
     external->AudioItOffset = QStringLiteral("1500");
     item->EncodeAudioStreamsObjects.push_back(external);
     auto smpte = record(QStringLiteral("SMPTE 302M"), QString(), QStringLiteral("Stereo"));
@@ -246,14 +249,15 @@ TEST_F(AudioTagsTest, RecordsReachTheirStreamsAndFiles)
     const QString& line = item->encode_FFmpegCommandLine;
     const QString output = item->outputFile->path();
     const QString stem = output.left(output.size() - 4);
-    for (const QString& part : {QStringLiteral(" -itsoffset 1.5 -i ") + platform::quoteArg(wav),
-                                QStringLiteral(" -c:a:0 aac"), QStringLiteral(" -c:a:1 libmp3lame"),
-                                platform::quoteArg(stem + QStringLiteral("1.m4a")),
-                                platform::quoteArg(stem + QStringLiteral("3.ts"))})
+    for (const QString& part :
+         {QStringLiteral(" -itsoffset 1.5 -i ") + platform::quoteArg(wav), QStringLiteral(" -c:a:0 aac"),
+          QStringLiteral(" -c:a:1 libmp3lame"), platform::quoteArg(stem + QStringLiteral("1.m4a")),
+          platform::quoteArg(stem + QStringLiteral("3.ts"))})
         EXPECT_TRUE(line.contains(part)) << part.toStdString() << "\n" << line.toStdString();
-    EXPECT_EQ(item->StatusAudioText, QStringLiteral("Audio : AAC  192kbs  Stereo\r\nAudio : AAC  128kbs  Stereo\r\n"
-                                                    "Audio : MP3  96kbs  mono (External source file)\r\n"
-                                                    "Audio : SMPTE 302M  69kbs  48000 HZ  Stereo"));
+    EXPECT_EQ(item->StatusAudioText,
+              QStringLiteral("Audio : AAC  192kbs  Stereo\r\nAudio : AAC  128kbs  Stereo\r\n"
+                             "Audio : MP3  96kbs  mono (External source file)\r\n"
+                             "Audio : SMPTE 302M  69kbs  48000 HZ  Stereo"));
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(2000).toStdString() << "\n" << line.toStdString();
 
@@ -287,7 +291,8 @@ TEST_F(AudioTagsTest, ProfilesAndFilterRunWhereTheyBelong)
         const char* absent;
     };
     const auto mp3Beside = [](batchObject& i) {
-        i.EncodeAudioStreamsObjects.push_back(record(QStringLiteral("MP3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
+        i.EncodeAudioStreamsObjects.push_back(
+            record(QStringLiteral("MP3"), QStringLiteral("96kbit/s"), QStringLiteral("mono")));
     };
     const Case cases[] = {
         {"AAC profile 2 beside MP3, MKV",

@@ -4,12 +4,12 @@
 // runs of built lines with ffmpeg.
 
 #include "batch/module_state.h"
-#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/command_line_builder.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "engine/batch_scheduler.h"
+#include "platform/command_text.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
-#include "platform/command_text.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
@@ -160,7 +160,11 @@ inline void setExampleMasteringDisplay(AdvancedObject& a)
 
 inline double durationOf(const QJsonObject& description)
 {
-    return description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    return description.value(QStringLiteral("format"))
+        .toObject()
+        .value(QStringLiteral("duration"))
+        .toString()
+        .toDouble();
 }
 
 // Builds on a fresh program state with the builder's messages kept quiet,
@@ -183,11 +187,11 @@ protected:
 };
 using QuietBuildTest = QuietBuild<>;
 
-#define SKIP_WITHOUT_FFMPEG()                                                     \
-    do {                                                                          \
-        if (::kestrova::test::ffmpegPath().isEmpty()                              \
-            || ::kestrova::test::findTool(QStringLiteral("ffprobe")).isEmpty())   \
-            GTEST_SKIP() << "ffmpeg or ffprobe is not installed";                 \
+#define SKIP_WITHOUT_FFMPEG()                                                                                          \
+    do {                                                                                                               \
+        if (::kestrova::test::ffmpegPath().isEmpty()                                                                   \
+            || ::kestrova::test::findTool(QStringLiteral("ffprobe")).isEmpty())                                        \
+            GTEST_SKIP() << "ffmpeg or ffprobe is not installed";                                                      \
     } while (0)
 
 } // namespace kestrova::test

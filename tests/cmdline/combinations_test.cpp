@@ -6,13 +6,13 @@
 
 #include "filter_fixture.h"
 
-#include "engine/batch_scheduler.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "cmdline/source_time.h"
 #include "cmdline/video_codec_options.h"
-#include "engine/work_files.h"
+#include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
+#include "engine/work_files.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 
@@ -71,15 +71,28 @@ protected:
 bool makeLoudThenQuietClip(const QString& path)
 {
     return runTool(ffmpegPath(),
-                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                    QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("testsrc=size=160x120:rate=25:duration=4"), QStringLiteral("-f"),
-                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   {QStringLiteral("-v"),
+                    QStringLiteral("error"),
+                    QStringLiteral("-y"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("lavfi"),
+                    QStringLiteral("-i"),
+                    QStringLiteral("testsrc=size=160x120:rate=25:duration=4"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("lavfi"),
+                    QStringLiteral("-i"),
                     QStringLiteral("sine=frequency=440:sample_rate=48000:duration=4,"
                                    "volume='if(lt(t,1),1,0.05)':eval=frame"),
-                    QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                    QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"),
-                    QStringLiteral("aac"), QStringLiteral("-shortest"), path})
+                    QStringLiteral("-ac"),
+                    QStringLiteral("2"),
+                    QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"),
+                    QStringLiteral("-preset"),
+                    QStringLiteral("ultrafast"),
+                    QStringLiteral("-c:a"),
+                    QStringLiteral("aac"),
+                    QStringLiteral("-shortest"),
+                    path})
         == 0;
 }
 
@@ -93,7 +106,8 @@ double integratedLoudness(const QString& file)
              QStringLiteral("null"), QStringLiteral("-")},
             &log);
     const qsizetype summary = log.lastIndexOf(QStringLiteral("Summary:"));
-    const auto match = QRegularExpression(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS")).match(log, summary < 0 ? 0 : summary);
+    const auto match =
+        QRegularExpression(QStringLiteral("I:\\s+(-?[0-9.]+) LUFS")).match(log, summary < 0 ? 0 : summary);
     return summary >= 0 && match.hasMatch() ? match.captured(1).toDouble() : std::nan("");
 }
 
@@ -169,20 +183,32 @@ TEST_F(CombinationRun, LoudnessPassesReachTheirTargetBehindFiltersAndTrims)
     }
 }
 
-
 // A 5 s clip of one grey picture: its frames differ only by what a filter
 // draws on them.
 bool makeStillClip(const QString& path)
 {
     return runTool(ffmpegPath(),
-                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                    QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("color=c=gray:size=160x120:rate=25:duration=5"), QStringLiteral("-f"),
-                    QStringLiteral("lavfi"), QStringLiteral("-i"),
-                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=5"), QStringLiteral("-ac"),
-                    QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                    QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                    QStringLiteral("-shortest"), path})
+                   {QStringLiteral("-v"),
+                    QStringLiteral("error"),
+                    QStringLiteral("-y"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("lavfi"),
+                    QStringLiteral("-i"),
+                    QStringLiteral("color=c=gray:size=160x120:rate=25:duration=5"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("lavfi"),
+                    QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=440:sample_rate=48000:duration=5"),
+                    QStringLiteral("-ac"),
+                    QStringLiteral("2"),
+                    QStringLiteral("-c:v"),
+                    QStringLiteral("libx264"),
+                    QStringLiteral("-preset"),
+                    QStringLiteral("ultrafast"),
+                    QStringLiteral("-c:a"),
+                    QStringLiteral("aac"),
+                    QStringLiteral("-shortest"),
+                    path})
         == 0;
 }
 
@@ -190,10 +216,11 @@ bool makeStillClip(const QString& path)
 QByteArray greyFrame(const QString& file, int n, const QString& scratch)
 {
     QFile::remove(scratch);
-    runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
-                           file, QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n),
-                           QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
-                           QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"), scratch});
+    runTool(ffmpegPath(),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), file,
+             QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n), QStringLiteral("-frames:v"),
+             QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+             QStringLiteral("gray"), scratch});
     QFile f(scratch);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -222,9 +249,10 @@ TEST_F(CombinationRun, TimeOverlaysKeepSourceTimeOnATrimmedItem)
     const QString clip = path(QStringLiteral("still.mp4"));
     ASSERT_TRUE(makeStillClip(clip));
     const QString srt = path(QStringLiteral("cues.srt"));
-    ASSERT_TRUE(writeFile(srt, "1\n00:00:00,000 --> 00:00:00,800\n{\\an8}AAAA\n\n"
-                               "2\n00:00:01,000 --> 00:00:02,500\n{\\an2}BBBB\n\n"
-                               "3\n00:00:03,000 --> 00:00:04,500\n{\\an8}CCCC\n\n"));
+    ASSERT_TRUE(writeFile(srt,
+                          "1\n00:00:00,000 --> 00:00:00,800\n{\\an8}AAAA\n\n"
+                          "2\n00:00:01,000 --> 00:00:02,500\n{\\an2}BBBB\n\n"
+                          "3\n00:00:03,000 --> 00:00:04,500\n{\\an8}CCCC\n\n"));
     const auto drawText = [](int kind) {
         return filterRecord(QStringLiteral("Draw Text"), [kind](FilterObject& f) {
             f.DrawTextFont = QStringLiteral("Arial");
@@ -342,7 +370,8 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     const QStringList before = passLogsInWorkFolder();
     QStringList seen;
     ASSERT_TRUE(StartItemEncoding(0));
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -b:v "))) << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -b:v ")))
+        << item->encode_FFmpegCommandLine.toStdString();
     ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(2000).toStdString();
     EXPECT_FALSE(seen.isEmpty()) << "the first pass wrote its statistics into the work folder";
@@ -393,8 +422,8 @@ TEST_F(CombinationRun, OutputNamesFollowTheOverwriteChoiceAndAreNumberedPerRun)
     item->EncodeContainer = QStringLiteral("MKV");
     item->EncodeFileExtension = QStringLiteral(".mkv");
     ASSERT_TRUE(startAndRun(item));
-    EXPECT_EQ(files(), (QStringList{QStringLiteral("clipA-0.mov"), QStringLiteral("clipA.mkv"),
-                                    QStringLiteral("clipA.mov")}));
+    EXPECT_EQ(files(),
+              (QStringList{QStringLiteral("clipA-0.mov"), QStringLiteral("clipA.mkv"), QStringLiteral("clipA.mov")}));
     EXPECT_EQ(streamTypes(out.filePath(QStringLiteral("clipA.mkv"))), (QStringList{"video", "audio"}));
 }
 
@@ -422,12 +451,13 @@ TEST_F(CombinationRun, DoNotScaleUpFitsTheSourceIntoTheBox)
         const QString source = QString::fromLatin1(c.source);
         const QString clip = path(source + QStringLiteral(".mp4"));
         if (!QFileInfo::exists(clip))
-            ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                             QStringLiteral("testsrc=size=%1:rate=25:duration=0.4").arg(source),
-                                             QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                                             QStringLiteral("ultrafast"), clip}),
-                      0);
+            ASSERT_EQ(
+                runTool(ffmpegPath(),
+                        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                         QStringLiteral("lavfi"), QStringLiteral("-i"),
+                         QStringLiteral("testsrc=size=%1:rate=25:duration=0.4").arg(source), QStringLiteral("-c:v"),
+                         QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), clip}),
+                0);
         const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 0.4, {});
         item->VideoResolution = source;
         item->VideoSARDAR = QStringLiteral("SAR 1:1 DAR %1").arg(source).replace(QLatin1Char('x'), QLatin1Char(':'));
@@ -500,14 +530,10 @@ TEST(SourceTime, TimecodesMoveOnByTheSeek)
         double seconds;
         const char* shifted;
     } cases[] = {
-        {"00:00:00:00", 25, 1.0, "00:00:01:00"},
-        {"09:57:00:00", 25, 0, "09:57:00:00"},
-        {"23:59:59:24", 25, 0.04, "00:00:00:00"},
-        {"00:00:10:12", 24, 2.5, "00:00:13:00"},
-        {"00:00:59;29", 29.97, 1 / 29.97, "00:01:00;02"},
-        {"00:09:59;29", 29.97, 1 / 29.97, "00:10:00;00"},
-        {"00:00:59:29", 30, 1 / 30.0, "00:01:00:00"},
-        {"not a timecode", 25, 1.0, "not a timecode"},
+        {"00:00:00:00", 25, 1.0, "00:00:01:00"},          {"09:57:00:00", 25, 0, "09:57:00:00"},
+        {"23:59:59:24", 25, 0.04, "00:00:00:00"},         {"00:00:10:12", 24, 2.5, "00:00:13:00"},
+        {"00:00:59;29", 29.97, 1 / 29.97, "00:01:00;02"}, {"00:09:59;29", 29.97, 1 / 29.97, "00:10:00;00"},
+        {"00:00:59:29", 30, 1 / 30.0, "00:01:00:00"},     {"not a timecode", 25, 1.0, "not a timecode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);

@@ -52,13 +52,16 @@ TEST_F(PieceTest, PaddingCroppingAndPadFrames)
         {"padding without an option", {filter("Padding", [](FilterObject&) {})}, "", ""},
         {"16:9 padding, black",
          {filter("Padding", [](FilterObject& f) { f.PadAutoto196 = true; })},
-         " -vf scale=iw*sar:ih,pad=max(iw\\,ih*(16/9))+1:ow/(16/9):(ow-iw)/2:(oh-ih)/2", " -aspect 16:9"},
+         " -vf scale=iw*sar:ih,pad=max(iw\\,ih*(16/9))+1:ow/(16/9):(ow-iw)/2:(oh-ih)/2",
+         " -aspect 16:9"},
         {"4:3 padding in a colour",
-         {filter("padding", [](FilterObject& f) {
-             f.PadAutoto43 = true;
-             f.PadBorderColor = Color::fromRgb(10, 11, 12);
-         })},
-         " -vf scale=iw*sar:ih,pad=max(iw\\,ih*(4/3))+1:ow/(4/3):(ow-iw)/2:(oh-ih)/2:color=0x0A0B0C", " -aspect 4:3"},
+         {filter("padding",
+                 [](FilterObject& f) {
+                     f.PadAutoto43 = true;
+                     f.PadBorderColor = Color::fromRgb(10, 11, 12);
+                 })},
+         " -vf scale=iw*sar:ih,pad=max(iw\\,ih*(4/3))+1:ow/(4/3):(ow-iw)/2:(oh-ih)/2:color=0x0A0B0C",
+         " -aspect 4:3"},
         {"custom padding rescaled to the source size, then pad frames",
          {filter("Padding",
                  [](FilterObject& f) {
@@ -73,24 +76,29 @@ TEST_F(PieceTest, PaddingCroppingAndPadFrames)
                      f.tPadEndFrames = 5;
                      f.tPadKindFramesEnd = 1;
                  })},
-         " -vf pad=in_w+40:in_h+60:10:20,scale=160:120,tpad=start=0:start_mode=add:stop=5:stop_mode=clone", ""},
+         " -vf pad=in_w+40:in_h+60:10:20,scale=160:120,tpad=start=0:start_mode=add:stop=5:stop_mode=clone",
+         ""},
         {"manual crop without square pixels",
-         {filter("Cropping", [](FilterObject& f) {
-             f.CropMode = 4;
-             f.CropSquareType = 1;
-             f.CropTop = 10;
-             f.CropBottom = 20;
-             f.CropLeft = 30;
-             f.CropRight = 40;
-         })},
-         " -vf crop=in_w-70:in_h-30:30:10", ""},
+         {filter("Cropping",
+                 [](FilterObject& f) {
+                     f.CropMode = 4;
+                     f.CropSquareType = 1;
+                     f.CropTop = 10;
+                     f.CropBottom = 20;
+                     f.CropLeft = 30;
+                     f.CropRight = 40;
+                 })},
+         " -vf crop=in_w-70:in_h-30:30:10",
+         ""},
         {"automatic crop after an audio filter record",
          {filter("Audio Tempo", [](FilterObject&) {}),
-          filter("Cropping", [](FilterObject& f) {
-              f.CropModeThreshold = 36;
-              f.CropRescaleResolution = true;
-          })},
-         " -vf ***detectedcropsize***,scale=160:120", ""},
+          filter("Cropping",
+                 [](FilterObject& f) {
+                     f.CropModeThreshold = 36;
+                     f.CropRescaleResolution = true;
+                 })},
+         " -vf ***detectedcropsize***,scale=160:120",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,13 +144,17 @@ TEST_F(PieceTest, SoftSubtitlesFromTheSource)
         const char* piece;
     };
     const Case cases[] = {
-        {"MKV", "Stream #0:2(eng): Subtitle: subrip", " -map_metadata 0 -c:s copy -disposition:s:0 0 -map_metadata 0 -c:s:1 srt -disposition:s:1 0"},
-        {"MP4", "Stream #0:2(eng): Subtitle: subrip", " -map_metadata 0 -c:s mov_text -disposition:s:0 0 -map_metadata 0 -c:s:1 mov_text"
-                                                   " -disposition:s:1 0"},
-        {"MPEG TS", "Stream #0:2: Subtitle: dvd_subtitle", " -map_metadata 0 -c:s dvb_subtitle -disposition:s:0 0 -map_metadata 0"
-                                                  " -c:s:1 dvb_subtitle -disposition:s:1 0"},
-        {"MPEG TS", "Stream #0:2: Subtitle: hdmv_pgs_subtitle", " -map_metadata 0 -c:s dvd_subtitle -disposition:s:0 0 -map_metadata 0"
-                                                       " -c:s:1 dvd_subtitle -disposition:s:1 0"},
+        {"MKV", "Stream #0:2(eng): Subtitle: subrip",
+         " -map_metadata 0 -c:s copy -disposition:s:0 0 -map_metadata 0 -c:s:1 srt -disposition:s:1 0"},
+        {"MP4", "Stream #0:2(eng): Subtitle: subrip",
+         " -map_metadata 0 -c:s mov_text -disposition:s:0 0 -map_metadata 0 -c:s:1 mov_text"
+         " -disposition:s:1 0"},
+        {"MPEG TS", "Stream #0:2: Subtitle: dvd_subtitle",
+         " -map_metadata 0 -c:s dvb_subtitle -disposition:s:0 0 -map_metadata 0"
+         " -c:s:1 dvb_subtitle -disposition:s:1 0"},
+        {"MPEG TS", "Stream #0:2: Subtitle: hdmv_pgs_subtitle",
+         " -map_metadata 0 -c:s dvd_subtitle -disposition:s:0 0 -map_metadata 0"
+         " -c:s:1 dvd_subtitle -disposition:s:1 0"},
         {"MKV", "Stream #0:2: Subtitle: hdmv_pgs_subtitle",
          " -map_metadata 0 -c:s copy -disposition:s:0 0 -map_metadata 0 -c:s:1 copy -disposition:s:1 0"},
         {"AVI", "Stream #0:2: Subtitle: ass",
@@ -180,7 +192,8 @@ TEST_F(PieceTest, AdvancedGroups)
         const char* piece;
     };
     const Case cases[] = {
-        {"neutral h264", [](batchObject&) {}, false, true, " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
+        {"neutral h264", [](batchObject&) {}, false, true,
+         " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
         {"x264 options",
          [](batchObject& i) {
              AdvancedObject& a = *i.advanced();
@@ -200,9 +213,8 @@ TEST_F(PieceTest, AdvancedGroups)
          " -profile:v high -preset medium -tune film -level 41 -aq-strength 1.5 -deblock 0:2 -weightb 1 -8x8dct 1"
          " -fast-pskip 1 -psy-rd 0.5:0 -rc-lookahead 60 -x264-params interlaced=1:force-cfr=1:chroma_qp_offset=-2"
          " -trellis 1 -qmin 1 -qmax 69"},
-        {"a new item's record writes the neutral line",
-         [](batchObject& i) { *i.advanced() = *NewAdvancedObject(); }, false, true,
-         " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
+        {"a new item's record writes the neutral line", [](batchObject& i) { *i.advanced() = *NewAdvancedObject(); },
+         false, true, " -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69"},
         {"deblock numbers at the ends of the range are written held there, not wrapped",
          [](batchObject& i) {
              i.advanced()->EncodeOption_264DeblockAlpha = std::numeric_limits<Integer>::min();
@@ -228,7 +240,8 @@ TEST_F(PieceTest, AdvancedGroups)
              prefs().PrefCoreSelecting = 2;
          },
          false, false,
-         " -profile main10 -preset medium -x265-params \"pools=none:level=51:dhdr10-info=/media/grade\\\\: \\\\'a\\\\'.json:me=hex:qcomp=0.5\""
+         " -profile main10 -preset medium -x265-params \"pools=none:level=51:dhdr10-info=/media/grade\\\\: "
+         "\\\\'a\\\\'.json:me=hex:qcomp=0.5\""
          " -qmin 1 -qmax 69 -threads 1"},
         {"quality-mode fine tuning and the vob quantiser",
          [](batchObject& i) {
@@ -253,7 +266,8 @@ TEST_F(PieceTest, AdvancedGroups)
          true, false, " -threads 4"},
         {"rawvideo writes nothing", [](batchObject& i) { i.video()->codec = QStringLiteral("RAWVIDEO"); }, false, false,
          ""},
-        {"no thread option for wmv", [](batchObject& i) {
+        {"no thread option for wmv",
+         [](batchObject& i) {
              i.video()->codec = QStringLiteral("WMV2");
              prefs().PrefCoreSelecting = 1;
          },

@@ -27,11 +27,13 @@ TEST(EncoderTables, PixelFormatsAreTheInstalledFfmpegs)
 {
     SKIP_WITHOUT_FFMPEG();
     const char* const encoders[] = {
-        "libx264", "libx264rgb", "libx265", "libvpx", "libvpx-vp9", "libaom-av1", "libsvtav1", "mpeg1video",
-        "mpeg2video", "mpeg4", "libxvid", "msmpeg4", "wmv1", "wmv2", "flv", "rv10", "rv20", "h263", "h263p",
-        "mjpeg", "amv", "libtheora", "dnxhd", "prores", "prores_ks", "prores_aw", "dvvideo", "avrp", "r10k",
-        "v210", "v308", "v408", "v410", "y41p", "ayuv", "yuv4", "huffyuv", "jpeg2000", "qtrle", "svq1", "ffv1",
-        "utvideo", "avui", "hap", "jpegls", "cfhd", "flashsv", "flashsv2", "gif", "libwebp",
+        "libx264",    "libx264rgb", "libx265", "libvpx",  "libvpx-vp9", "libaom-av1", "libsvtav1", "mpeg1video",
+        "mpeg2video", "mpeg4",      "libxvid", "msmpeg4", "wmv1",       "wmv2",       "flv",       "rv10",
+        "rv20",       "h263",       "h263p",   "mjpeg",   "amv",        "libtheora",  "dnxhd",     "prores",
+        "prores_ks",  "prores_aw",  "dvvideo", "avrp",    "r10k",       "v210",       "v308",      "v408",
+        "v410",       "y41p",       "ayuv",    "yuv4",    "huffyuv",    "jpeg2000",   "qtrle",     "svq1",
+        "ffv1",       "utvideo",    "avui",    "hap",     "jpegls",     "cfhd",       "flashsv",   "flashsv2",
+        "gif",        "libwebp",
     };
     int compared = 0;
     for (const char* name : encoders) {
@@ -55,10 +57,10 @@ TEST(EncoderTables, CodecNamesGoToTheirEncoders)
         qint64 proresEncoder;
         const char* encoder;
     };
-    for (const Case& c : {Case{"H264", 0, 0, "libx264"}, Case{"VP9", 0, 0, "libvpx-vp9"}, Case{"AV1", 0, 0, "libaom-av1"},
-                          Case{"AV1", 1, 0, "libsvtav1"}, Case{"Prores", 0, 1, "prores_ks"},
-                          Case{"QUICKTIME RLE", 0, 0, "qtrle"}, Case{"MPEG2VIDEO", 0, 0, "mpeg2video"},
-                          Case{"HUFFYUV", 0, 0, "huffyuv"}, Case{"PassThru", 0, 0, ""}}) {
+    for (const Case& c :
+         {Case{"H264", 0, 0, "libx264"}, Case{"VP9", 0, 0, "libvpx-vp9"}, Case{"AV1", 0, 0, "libaom-av1"},
+          Case{"AV1", 1, 0, "libsvtav1"}, Case{"Prores", 0, 1, "prores_ks"}, Case{"QUICKTIME RLE", 0, 0, "qtrle"},
+          Case{"MPEG2VIDEO", 0, 0, "mpeg2video"}, Case{"HUFFYUV", 0, 0, "huffyuv"}, Case{"PassThru", 0, 0, ""}}) {
         VideoObject video;
         video.codec = QLatin1String(c.codec);
         AdvancedObject a;

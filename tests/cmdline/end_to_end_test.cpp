@@ -4,10 +4,10 @@
 #include "cmdline/audio_codec_options.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
-#include "platform/desktop_services.h"
 #include "engine/engine_host.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
+#include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 
 #include <QElapsedTimer>
@@ -18,7 +18,6 @@
 
 namespace kestrova::test {
 namespace {
-
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -44,8 +43,9 @@ protected:
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
         const QString source = m_dir.filePath(name);
-        if (!makeTestClip(source, 1.0, true,
-                          {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")})) {
+        if (!makeTestClip(
+                source, 1.0, true,
+                {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")})) {
             ADD_FAILURE() << "could not generate " << source.toStdString();
             return nullptr;
         }
@@ -90,13 +90,14 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
     EXPECT_EQ(item->status, StatusQueued);
     const QString audioBitrate = GetSourceAudioStreamBitrate(0, 0);
     ASSERT_GT(audioBitrate.toInt(), 0);
-    EXPECT_EQ(item->encode_FFmpegCommandLine,
-              QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + platform::quoteArg(source)
-                  + QStringLiteral(" -map 0:0 -map 0:1 -c:a aac -ab ") + audioBitrate
-                  + QStringLiteral("k -strict -2 -c:v libx264 -crf 20 -r 25 -s 160x120 -aspect 160:120"
-                                   " -pix_fmt yuv420p -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69 -sn"
-                                   " -y ")
-                  + platform::quoteArg(output));
+    EXPECT_EQ(
+        item->encode_FFmpegCommandLine,
+        QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + platform::quoteArg(source)
+            + QStringLiteral(" -map 0:0 -map 0:1 -c:a aac -ab ") + audioBitrate
+            + QStringLiteral("k -strict -2 -c:v libx264 -crf 20 -r 25 -s 160x120 -aspect 160:120"
+                             " -pix_fmt yuv420p -weightb 1 -8x8dct 1 -fast-pskip 1 -trellis 1 -qmin 1 -qmax 69 -sn"
+                             " -y ")
+            + platform::quoteArg(output));
 
     ASSERT_TRUE(runQueuedItem(item));
     EXPECT_EQ(item->status, StatusIdle);

@@ -82,9 +82,9 @@ inline double averageLuma(const QString& path)
 inline QString frameHashes(const QString& path)
 {
     QString log;
-    runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
-                           QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-f"),
-                           QStringLiteral("framemd5"), QStringLiteral("-")},
+    runTool(ffmpegPath(),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+             QStringLiteral("0:v:0"), QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")},
             &log);
     QStringList hashes;
     for (const QString& line : log.split(QLatin1Char('\n')))
@@ -115,20 +115,20 @@ inline bool writeStraightCurves(const QString& path)
 // A small still picture made with ffmpeg.
 inline bool makePicture(const QString& path)
 {
-    return runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                  QStringLiteral("color=c=red:size=32x24"), QStringLiteral("-frames:v"),
-                                  QStringLiteral("1"), path})
+    return runTool(ffmpegPath(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=red:size=32x24"),
+                    QStringLiteral("-frames:v"), QStringLiteral("1"), path})
         == 0;
 }
 
 // A short sine tone made with ffmpeg.
 inline bool makeTone(const QString& path, int frequency)
 {
-    return runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                  QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=1").arg(frequency),
-                                  path})
+    return runTool(ffmpegPath(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=1").arg(frequency), path})
         == 0;
 }
 

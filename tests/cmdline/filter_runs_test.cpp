@@ -12,9 +12,9 @@
 #include "cmdline/filter_values.h"
 #include "cmdline/font_table.h"
 #include "cmdline/output_naming.h"
-#include "platform/desktop_services.h"
 #include "engine/main_engine.h"
 #include "engine/work_files.h"
+#include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
@@ -64,10 +64,7 @@ protected:
         }
     }
     // Runs the item's main line; its exit code, the log in *log.
-    int run(const BatchItemPtr& item, QString* log = nullptr)
-    {
-        return runLine(item->encode_FFmpegCommandLine, log);
-    }
+    int run(const BatchItemPtr& item, QString* log = nullptr) { return runLine(item->encode_FFmpegCommandLine, log); }
 
     QTemporaryDir m_dir;
 };
@@ -186,7 +183,8 @@ TEST_F(FilterRun, MendedTextsRun)
         BatchItems.clear();
         const BatchItemPtr item = itemFor(QStringLiteral("clip.mp4"), {filterRecord(QLatin1String(c.kind), c.setUp)});
         ASSERT_TRUE(build(item));
-        EXPECT_TRUE(optionValue(item->encode_FFmpegCommandLine, QLatin1String(c.option)).contains(QLatin1String(c.text)))
+        EXPECT_TRUE(
+            optionValue(item->encode_FFmpegCommandLine, QLatin1String(c.option)).contains(QLatin1String(c.text)))
             << item->encode_FFmpegCommandLine.toStdString();
         QString log;
         EXPECT_EQ(run(item, &log), 0) << item->encode_FFmpegCommandLine.toStdString() << "\n"
@@ -223,7 +221,8 @@ TEST_F(FilterRun, RefusedBuildsStartNoJob)
     for (const auto& filters : cases) {
         SCOPED_TRACE(filters[0]->filterType.toStdString());
         BatchItems.clear();
-        const BatchItemPtr item = addFilterItem(path(QStringLiteral("clip.mp4")), path(QStringLiteral("out")), 2.0, filters);
+        const BatchItemPtr item =
+            addFilterItem(path(QStringLiteral("clip.mp4")), path(QStringLiteral("out")), 2.0, filters);
         m_host.messages.clear();
         EXPECT_FALSE(StartItemEncoding(0));
         ASSERT_EQ(m_host.messages.size(), 1);
@@ -264,7 +263,8 @@ TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
         {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseS = 129; }, "atadenoiseS"},
         {"Block-Matching Denoiser", [](FilterObject& f) { f.bm3dSigma = 1, f.bm3dBlock = 4, f.bm3dRef = true; },
          "bm3dRef"},
-        {"Detelecine", [](FilterObject& f) {
+        {"Detelecine",
+         [](FilterObject& f) {
              f.DeTelecinePatern = QStringLiteral("23");
              f.DeTelecineStartFrame = 5;
          },
@@ -277,7 +277,8 @@ TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
          "bm3dEstim"},
         {"Denoise NL Means", [](FilterObject& f) { f.NLMeansPatchsize = 100; }, "NLMeansPatchsize"},
         {"Denoise NL Means", [](FilterObject& f) { f.NLMeansResearchsize = 512; }, "NLMeansResearchsize"},
-        {"Detelecine", [](FilterObject& f) {
+        {"Detelecine",
+         [](FilterObject& f) {
              f.DeTelecinePatern = QStringLiteral("23");
              f.DeTelecineStartFrame = 14;
          },
@@ -300,13 +301,15 @@ TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
         {"Scale", [](FilterObject& f) { f.ScaleWidth = 1, f.ScaleHeight = 120; }, "ScaleWidth"},
         {"Scale", [](FilterObject& f) { f.ScaleWidth = 160, f.ScaleHeight = 99999; }, "ScaleHeight"},
         {"Scale", [](FilterObject& f) { f.ScaleWidth = 160, f.ScaleHeight = 121; }, "ScaleHeight"},
-        {"Delogo", [](FilterObject& f) {
+        {"Delogo",
+         [](FilterObject& f) {
              f.DelogoLeft = QStringLiteral("0");
              f.DelogoTop = QStringLiteral("1");
              f.DelogoWidth = f.DelogoHeight = QStringLiteral("10");
          },
          "DelogoLeft"},
-        {"Delogo", [](FilterObject& f) {
+        {"Delogo",
+         [](FilterObject& f) {
              f.DelogoLeft = f.DelogoTop = QStringLiteral("100");
              f.DelogoWidth = f.DelogoHeight = QStringLiteral("60");
          },
@@ -433,9 +436,10 @@ TEST_F(FilterRun, HostileDrawTextIsDrawnAsTyped)
         + QLatin1String(":expansion=none:x=4:y=4:shadowx=0:shadowy=0:shadowcolor=000000@1");
     const auto framesWith = [&](const QString& filter) {
         const QString file = path(QStringLiteral("drawn.nut"));
-        EXPECT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                         QStringLiteral("-i"), path(QStringLiteral("clip.mp4")), QStringLiteral("-vf"),
-                                         filter, QStringLiteral("-c:v"), QStringLiteral("rawvideo"), file}),
+        EXPECT_EQ(runTool(ffmpegPath(),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                           path(QStringLiteral("clip.mp4")), QStringLiteral("-vf"), filter, QStringLiteral("-c:v"),
+                           QStringLiteral("rawvideo"), file}),
                   0)
             << filter.toStdString();
         return frameHashes(file);
@@ -537,20 +541,19 @@ TEST_F(FilterRun, FontsComeFromFontconfig)
     EXPECT_EQ(FontNameToFontFile(QStringLiteral("Arial")), engine::escapeFilterValue(FontFileForName(QString())));
 
     SKIP_WITHOUT_FFMPEG();
-    const BatchItemPtr item = itemFor(
-        QStringLiteral("clip.mp4"),
-        {filterRecord(QStringLiteral("Render Timecode"),
-                      [](FilterObject& f) {
-                          f.RenderTimecodeFrameNumber = true;
-                          f.RenderTimecodeFontSize = QStringLiteral("20");
-                          f.RenderTimecodeOpacity = 100;
-                      }),
-         filterRecord(QStringLiteral("Draw Text"), [](FilterObject& f) {
-             f.DrawTextFont = QStringLiteral("Times New Roman Italic");
-             f.DrawTextSize = QStringLiteral("22");
-             f.DrawTextText = QStringLiteral("Type here your text");
-             f.DrawTextPosX = f.DrawTextPosY = QStringLiteral("0");
-         })});
+    const BatchItemPtr item = itemFor(QStringLiteral("clip.mp4"),
+                                      {filterRecord(QStringLiteral("Render Timecode"),
+                                                    [](FilterObject& f) {
+                                                        f.RenderTimecodeFrameNumber = true;
+                                                        f.RenderTimecodeFontSize = QStringLiteral("20");
+                                                        f.RenderTimecodeOpacity = 100;
+                                                    }),
+                                       filterRecord(QStringLiteral("Draw Text"), [](FilterObject& f) {
+                                           f.DrawTextFont = QStringLiteral("Times New Roman Italic");
+                                           f.DrawTextSize = QStringLiteral("22");
+                                           f.DrawTextText = QStringLiteral("Type here your text");
+                                           f.DrawTextPosX = f.DrawTextPosY = QStringLiteral("0");
+                                       })});
     item->video()->fps = QStringLiteral("25fps PAL");
     ASSERT_TRUE(build(item));
     const QString chain = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-vf"));
@@ -560,8 +563,7 @@ TEST_F(FilterRun, FontsComeFromFontconfig)
         << chain.toStdString();
     EXPECT_TRUE(chain.contains(QStringLiteral("LiberationSerif-Italic.ttf"))) << chain.toStdString();
     QString log;
-    EXPECT_EQ(run(item, &log), 0)
-        << log.right(1200).toStdString();
+    EXPECT_EQ(run(item, &log), 0) << log.right(1200).toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Using \""))) << log.right(1200).toStdString();
 }
 
@@ -572,18 +574,32 @@ TEST_F(FilterRun, GraphsGiveTheirStreams)
     SKIP_WITHOUT_FFMPEG();
     // A 640x360 clip: a 640x1136 picture and the audio, one stream each.
     const QString wide = path(QStringLiteral("wide.mp4"));
-    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=640x360:rate=25:duration=1"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("sine=duration=1"), QStringLiteral("-ac"), QStringLiteral("2"),
-                                     QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                                     QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
-                                     QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), wide}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=640x360:rate=25:duration=1"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=duration=1"),
+                       QStringLiteral("-ac"),
+                       QStringLiteral("2"),
+                       QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"),
+                       QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"),
+                       QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p"),
+                       QStringLiteral("-c:a"),
+                       QStringLiteral("aac"),
+                       wide}),
               0);
-    BatchItemPtr item = addFilterItem(wide, path(QStringLiteral("out")), 1.0,
-                                      {filterRecord(QStringLiteral("Background Blur"),
-                                                    [](FilterObject& f) { f.BlurBackgroundBlurStrength = 40; })});
+    BatchItemPtr item = addFilterItem(
+        wide, path(QStringLiteral("out")), 1.0,
+        {filterRecord(QStringLiteral("Background Blur"), [](FilterObject& f) { f.BlurBackgroundBlurStrength = 40; })});
     item->VideoResolution = QStringLiteral("640x360");
     item->VideoStreams.replace(QStringLiteral("160x120"), QStringLiteral("640x360"));
     item->video()->resolution = QStringLiteral("Ignore");
@@ -602,16 +618,17 @@ TEST_F(FilterRun, GraphsGiveTheirStreams)
         SCOPED_TRACE(format);
         BatchItems.clear();
         item = itemFor(QStringLiteral("clip.mp4"),
-                       {filterRecord(QStringLiteral("FramePack (3D)"), [&, format = format](FilterObject& f) {
-                           f.FramePackExternalFile = path(QStringLiteral("Right View.mp4"));
-                           f.FramePackFormat = format;
-                       })},
+                       {filterRecord(QStringLiteral("FramePack (3D)"),
+                                     [&, format = format](FilterObject& f) {
+                                         f.FramePackExternalFile = path(QStringLiteral("Right View.mp4"));
+                                         f.FramePackFormat = format;
+                                     })},
                        1.0);
         item->video()->resolution = QStringLiteral("Ignore");
         item->video()->aspectratio = -1; // no aspect option
         ASSERT_TRUE(build(item));
-        EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -i ")
-                                                            + platform::quoteArg(path(QStringLiteral("Right View.mp4")))))
+        EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(
+            QLatin1String(" -i ") + platform::quoteArg(path(QStringLiteral("Right View.mp4")))))
             << item->encode_FFmpegCommandLine.toStdString();
         ASSERT_EQ(run(item, &log), 0) << item->encode_FFmpegCommandLine.toStdString() << log.right(1200).toStdString();
         const QJsonObject stream = videoStream(item->outputFile->path());
@@ -623,16 +640,34 @@ TEST_F(FilterRun, GraphsGiveTheirStreams)
 
     // An MKV source with two mono audio streams merged into one stereo one.
     const QString twoAudio = path(QStringLiteral("two audio.mkv"));
-    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=160x120:rate=25:duration=1"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=440:d=1"),
-                                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("sine=f=660:d=1"), QStringLiteral("-map"), QStringLiteral("0"),
-                                     QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-map"),
-                                     QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                     QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
-                                     QStringLiteral("aac"), twoAudio}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"),
+                       QStringLiteral("error"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=f=440:d=1"),
+                       QStringLiteral("-f"),
+                       QStringLiteral("lavfi"),
+                       QStringLiteral("-i"),
+                       QStringLiteral("sine=f=660:d=1"),
+                       QStringLiteral("-map"),
+                       QStringLiteral("0"),
+                       QStringLiteral("-map"),
+                       QStringLiteral("1"),
+                       QStringLiteral("-map"),
+                       QStringLiteral("2"),
+                       QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"),
+                       QStringLiteral("-pix_fmt"),
+                       QStringLiteral("yuv420p"),
+                       QStringLiteral("-c:a"),
+                       QStringLiteral("aac"),
+                       twoAudio}),
               0);
     BatchItems.clear();
     item = addFilterItem(twoAudio, path(QStringLiteral("out")), 1.0,
@@ -692,18 +727,19 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
 
     CurrentFFmpegExecutable = makeFile(ffmpegPath());
     const BatchItemPtr item = itemFor(QStringLiteral("shaky.mp4"),
-                                      {filterRecord(QStringLiteral("Video Stabilization"), [](FilterObject& f) {
-                                          f.VidStabSmoothing = 10;
-                                          f.VidStabMaxshift = f.VidStabMaxangle = -1;
-                                          f.VidStabZoom = 100;
-                                          f.VidStabZoomspeed = 25;
-                                          f.VidStabOptZoom = 1;
-                                          f.VidStabInterpol = 2;
-                                          f.VidStabShakiness = 5;
-                                          f.VidStabAccuracy = 15;
-                                          f.VidStabStepsize = 6;
-                                          f.VidStabMincontrast = 30;
-                                      })},
+                                      {filterRecord(QStringLiteral("Video Stabilization"),
+                                                    [](FilterObject& f) {
+                                                        f.VidStabSmoothing = 10;
+                                                        f.VidStabMaxshift = f.VidStabMaxangle = -1;
+                                                        f.VidStabZoom = 100;
+                                                        f.VidStabZoomspeed = 25;
+                                                        f.VidStabOptZoom = 1;
+                                                        f.VidStabInterpol = 2;
+                                                        f.VidStabShakiness = 5;
+                                                        f.VidStabAccuracy = 15;
+                                                        f.VidStabStepsize = 6;
+                                                        f.VidStabMincontrast = 30;
+                                                    })},
                                       1.0);
     ASSERT_TRUE(StartItemEncoding(0));
     const QString& line = item->encode_FFmpegCommandLine;

@@ -98,9 +98,7 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
     const Case cases[] = {
         {"all streams", [](batchObject&) {}, " -map 0:0 -map 0:1 -map 0:2 -map 0:3"},
         {"chosen audio stream only",
-         [](batchObject& item) {
-             item.EncodeAudioStreamsObjects.erase(item.EncodeAudioStreamsObjects.begin());
-         },
+         [](batchObject& item) { item.EncodeAudioStreamsObjects.erase(item.EncodeAudioStreamsObjects.begin()); },
          " -map 0:0 -map 0:2 -map 0:3"},
         {"audio swapped",
          [](batchObject& item) {
@@ -391,7 +389,8 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
              i.EncodeChaptersObjects.push_back(chapters);
          },
          " -ss 00:01:23", " -t 00:02:00"},
-        {"chapter past the last", [](batchObject& i) {
+        {"chapter past the last",
+         [](batchObject& i) {
              auto chapters = std::make_shared<ChaptersObject>();
              chapters->ChaptersEncodeSelectedChapter = true;
              chapters->ChaptersSelected = 5;

@@ -82,8 +82,9 @@ TEST_F(OutputChecksTest, TheTargetGoesAheadOfTheAudioOptions)
 {
     SKIP_WITHOUT_FFMPEG();
     const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                                 QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    ASSERT_TRUE(makeTestClip(
+        source, 1.0, true,
+        {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
     const QString folder = m_dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(folder));
     BatchItemPtr item = makeItem(source, folder);

@@ -75,8 +75,8 @@ TEST_F(OutputNamingTest, PreferenceCases)
     };
     const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).replace(u'/', u'-');
     const Case cases[] = {
-        {"beside the source", "v/clip.mkv", ".mp4", [](Preferences& p, batchObject&) { p.PrefOutputFolderSameAsSource = true; },
-         "v/clip.mp4"},
+        {"beside the source", "v/clip.mkv", ".mp4",
+         [](Preferences& p, batchObject&) { p.PrefOutputFolderSameAsSource = true; }, "v/clip.mp4"},
         {"beside the source, same extension", "v/clip.mkv", ".mkv",
          [](Preferences& p, batchObject&) { p.PrefOutputFolderSameAsSource = true; }, "v/clip-0.mkv"},
         {"sub folder", "v/clip.mkv", ".mp4",
@@ -174,13 +174,16 @@ TEST_F(OutputNamingTest, FailuresAreReportedNotThrownAsCrashes)
 TEST_F(OutputNamingTest, SideFiles)
 {
     const qint64 index = item();
-    EXPECT_EQ(QDir(m_dir.path()).relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
+    EXPECT_EQ(QDir(m_dir.path())
+                  .relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
               QStringLiteral("out/clipaudio.mp4"));
     m_item->outputFile = makeFile(path(QStringLiteral("out/clip_H264.mp4")));
-    EXPECT_EQ(QDir(m_dir.path()).relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
+    EXPECT_EQ(QDir(m_dir.path())
+                  .relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
               QStringLiteral("out/clip_H264audio.mp4"));
     prefs().PrefOutputFolderSameAsSource = true;
-    EXPECT_EQ(QDir(m_dir.path()).relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
+    EXPECT_EQ(QDir(m_dir.path())
+                  .relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
               QStringLiteral("v/clip_H264audio.mp4"));
     EXPECT_FALSE(exists(QStringLiteral("v/clip_H264audio.mp4")));
 }

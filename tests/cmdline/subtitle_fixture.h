@@ -48,9 +48,9 @@ inline bool writeVobSubPair(const QString& stem)
     const auto word = [](int v) { return QByteArray(1, char(v >> 8)) + QByteArray(1, char(v & 0xFF)); };
     const Rect r = kVobSubRect;
     QByteArray control = word(0) + word(stopAt);
-    control += QByteArray("\x01", 1);                 // start display
-    control += QByteArray("\x03\x00\x10", 3);         // colour 1 is palette entry 1 (white)
-    control += QByteArray("\x04\x00\xF0", 3);         // colour 1 opaque, colour 0 clear
+    control += QByteArray("\x01", 1);         // start display
+    control += QByteArray("\x03\x00\x10", 3); // colour 1 is palette entry 1 (white)
+    control += QByteArray("\x04\x00\xF0", 3); // colour 1 opaque, colour 0 clear
     control += char(0x05);
     control += char(r.left >> 4);
     control += char(((r.left & 0xF) << 4) | (r.right >> 8));
@@ -84,11 +84,19 @@ inline bool makeSubtitledClip(const QString& path, bool withPicture)
     const QString vob = dir + QStringLiteral("/source");
     if (!writeBytes(srt, kSrtText) || (withPicture && !writeVobSubPair(vob)))
         return false;
-    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                     QStringLiteral("smptebars=size=160x120:rate=25:duration=1"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1:sample_rate=48000"),
-                     QStringLiteral("-i"), srt};
+    QStringList args{QStringLiteral("-v"),
+                     QStringLiteral("error"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     QStringLiteral("smptebars=size=160x120:rate=25:duration=1"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     QStringLiteral("sine=duration=1:sample_rate=48000"),
+                     QStringLiteral("-i"),
+                     srt};
     if (withPicture)
         args << QStringLiteral("-i") << vob + QStringLiteral(".idx");
     args << QStringLiteral("-map") << QStringLiteral("0") << QStringLiteral("-map") << QStringLiteral("1")
@@ -118,10 +126,11 @@ inline QByteArray greyFrame(const QString& path, int n)
 {
     QTemporaryDir dir;
     const QString raw = dir.filePath(QStringLiteral("frame.raw"));
-    if (runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
-                               path, QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n),
-                               QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"),
-                               QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("gray"), raw})
+    if (runTool(ffmpegPath(),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), path,
+                 QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n), QStringLiteral("-frames:v"),
+                 QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                 QStringLiteral("gray"), raw})
         != 0)
         return {};
     QFile file(raw);

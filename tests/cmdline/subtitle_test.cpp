@@ -1,8 +1,8 @@
 #include "subtitle_fixture.h"
 
-#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/command_line_pieces.h"
 #include "cmdline/encode_starter.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/fontconfig_file.h"
 #include "cmdline/output_naming.h"
 #include "cmdline/subtitle_options.h"
@@ -192,8 +192,9 @@ TEST_F(SubtitleTest, SoftSubtitlePieces)
         EXPECT_EQ(ExtraInputsPiece, QLatin1String(c.inputs));
     }
     EXPECT_EQ(m_item->StatusSubtitlesText, QStringLiteral("Soft Subtitles a.srt"));
-    EXPECT_EQ(m_messages, QStringList{QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\n"
-                                                     "Try using a MP4 container instead\r\nSubtitles are now ignored.")});
+    EXPECT_EQ(m_messages,
+              QStringList{QStringLiteral("The selected subtitle file cannot be used in MOV containers.\r\n\r\n"
+                                         "Try using a MP4 container instead\r\nSubtitles are now ignored.")});
     pieceFor([](batchObject& i) { i.EncodeSubtitleObjects.push_back(softFromFile(QString())); });
     EXPECT_EQ(m_messages, QStringList{QStringLiteral("No Subtitle file selected.")});
 }
@@ -215,8 +216,7 @@ TEST_F(SubtitleTest, BurnFilterText)
         return *s;
     };
     const Case cases[] = {
-        {"the path is escaped for both levels of the graph",
-         [&](batchObject& i) { hard(i); },
+        {"the path is escaped for both levels of the graph", [&](batchObject& i) { hard(i); },
          "subtitles=filename=/s/Bob\\\\\\'s\\\\: subs \\[1\\]\\, x\\;y.srt", "Hardburn External Subtitles"},
         {"the character set in lower case; Auto and empty give none",
          [&](batchObject& i) {
@@ -263,8 +263,9 @@ TEST_F(SubtitleTest, BurnFilterText)
         EXPECT_TRUE(m_item->EncodeNeedsFONTCONFIGPATH);
         EXPECT_TRUE(QFileInfo::exists(engine::fontconfigFilePath()));
     }
-    EXPECT_EQ(m_messages, QStringList{QStringLiteral("No external subtitle file selected.\r\n\r\nHardburning subitles will "
-                                                     "be skipped.")});
+    EXPECT_EQ(m_messages,
+              QStringList{QStringLiteral("No external subtitle file selected.\r\n\r\nHardburning subitles will "
+                                         "be skipped.")});
     EXPECT_EQ(m_item->EncodeSubtitleObjects.front()->HardburnForceFont, QString());
 }
 
@@ -381,9 +382,9 @@ TEST_F(SubtitleTest, ExternalFileBurnsWithForcedStyle)
         << line.toStdString();
     EXPECT_EQ(hard->HardburnForceFont, QStringLiteral("Arial"));
     QString log;
-    const platform::RunResult run = platform::runToEnd(
-        ffmpegPath(), platform::splitCommandLine(line), 120000,
-        engine::withFontconfig(QProcessEnvironment::systemEnvironment()));
+    const platform::RunResult run =
+        platform::runToEnd(ffmpegPath(), platform::splitCommandLine(line), 120000,
+                           engine::withFontconfig(QProcessEnvironment::systemEnvironment()));
     ASSERT_EQ(run.exitCode, 0) << run.output.right(1500).toStdString() << "\n" << line.toStdString();
     const QByteArray burned = greyFrame(item->outputFile->path(), 12);
     ASSERT_EQ(burned.size(), 160 * 120);
@@ -518,7 +519,8 @@ TEST_F(SubtitleTest, PictureStreamIsLaidOverTheVideo)
     ASSERT_TRUE(BuildFFmpegCommandLine(addItem(item)));
 
     const QString& line = item->encode_FFmpegCommandLine;
-    EXPECT_TRUE(line.contains(QStringLiteral(" -filter_complex \"[0:v][0:s:1]overlay[out]\" -map [out]  -map 0:a:0 -sn")))
+    EXPECT_TRUE(
+        line.contains(QStringLiteral(" -filter_complex \"[0:v][0:s:1]overlay[out]\" -map [out]  -map 0:a:0 -sn")))
         << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("-map 0:0"))) << line.toStdString();
     EXPECT_EQ(item->StatusSubtitlesText, QStringLiteral("Hardburn Embedded Subtitles"));

@@ -10,8 +10,8 @@ using namespace cmdtext;
 TEST(TextRules, NumbersAreWrittenPlainAndLocaleFree)
 {
     const std::pair<double, const char*> numbers[] = {
-        {25, "25"}, {29.97, "29.97"}, {-0.25, "-0.25"}, {0.501, "0.501"}, {250.25, "250.25"},
-        {1e-7, "0.0000001"}, {3e15, "3000000000000000"}, {0, "0"},
+        {25, "25"},         {29.97, "29.97"},    {-0.25, "-0.25"},           {0.501, "0.501"},
+        {250.25, "250.25"}, {1e-7, "0.0000001"}, {3e15, "3000000000000000"}, {0, "0"},
     };
     for (const auto& [value, text] : numbers)
         EXPECT_EQ(numText(value), QLatin1String(text)) << value;
@@ -20,8 +20,8 @@ TEST(TextRules, NumbersAreWrittenPlainAndLocaleFree)
 TEST(TextRules, RatesAreOneTokenWithTheirUnit)
 {
     const std::pair<const char*, const char*> rates[] = {
-        {"8000", "8000k"}, {"8000k", "8000k"}, {"8M", "8M"}, {" 1.5m", "1.5M"}, {"1500k -y x", "1500k"},
-        {"Auto", ""}, {"", ""}, {"-5", "-5k"},
+        {"8000", "8000k"},       {"8000k", "8000k"}, {"8M", "8M"}, {" 1.5m", "1.5M"},
+        {"1500k -y x", "1500k"}, {"Auto", ""},       {"", ""},     {"-5", "-5k"},
     };
     for (const auto& [text, token] : rates)
         EXPECT_EQ(rateToken(QLatin1String(text)), QLatin1String(token)) << text;

@@ -105,10 +105,10 @@ TEST_F(VideoCodecTest, AutoAspectKeepsTheDisplayAspectOfAnAnamorphicSource)
     SKIP_WITHOUT_FFMPEG();
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("pal.mov"));
-    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                     QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=720x576:rate=25:duration=0.4,setsar=64/45"),
-                                     QStringLiteral("-c:v"), QStringLiteral("libx264"), clip}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       QStringLiteral("-i"), QStringLiteral("testsrc=size=720x576:rate=25:duration=0.4,setsar=64/45"),
+                       QStringLiteral("-c:v"), QStringLiteral("libx264"), clip}),
               0);
     const VideoCase c{"anamorphic",
                       [](batchObject& item, VideoObject& v, AdvancedObject&) {
@@ -237,7 +237,8 @@ TEST_F(VideoCodecTest, PassthruAndModuleFlags)
 {
     VideoQualityMode = true;
     BatchItemPtr item;
-    const VideoCase copy{"copy", [](batchObject&, VideoObject& v, AdvancedObject&) { v.codec = QStringLiteral("PassThru"); },
+    const VideoCase copy{"copy",
+                         [](batchObject&, VideoObject& v, AdvancedObject&) { v.codec = QStringLiteral("PassThru"); },
                          " -c:v copy -aspect 160:120"};
     VideoPassthru = false;
     EXPECT_EQ(pieceFor(copy, &item), QLatin1String(copy.piece));

@@ -51,8 +51,8 @@ struct Rule {
     const char* what;
     std::function<void(Controls&)> arrange; // before the handlers are connected
     std::function<void(Controls&)> act;
-    int calls;           // handler runs caused by act
-    const char* seen;    // value seen in the (last) handler run, when it ran
+    int calls;                               // handler runs caused by act
+    const char* seen;                        // value seen in the (last) handler run, when it ran
     std::function<QString(Controls&)> after; // value after act
     const char* expected;
 };
@@ -67,8 +67,10 @@ void connectAll(Controls& c)
     c.watch(c.popup, &PopupMenu::changed, popupState);
     c.watch(c.combo, &ComboBox::changed, [](ComboBox* b) { return b->text(); });
     c.watch(c.check, &CheckBox::changed, [](CheckBox* b) { return QString::number(b->value()); });
-    c.watch(c.radioA, &RadioButton::changed, [](RadioButton* b) { return QStringLiteral("A") + QString::number(b->value()); });
-    c.watch(c.radioB, &RadioButton::changed, [](RadioButton* b) { return QStringLiteral("B") + QString::number(b->value()); });
+    c.watch(c.radioA, &RadioButton::changed,
+            [](RadioButton* b) { return QStringLiteral("A") + QString::number(b->value()); });
+    c.watch(c.radioB, &RadioButton::changed,
+            [](RadioButton* b) { return QStringLiteral("B") + QString::number(b->value()); });
     c.watch(c.field, &TextField::changed, [](TextField* f) { return f->text(); });
     c.watch(c.area, &TextArea::changed, [](TextArea* a) { return a->text(); });
     c.watch(c.slider, &SliderHUD::valueChanged, [](SliderHUD* s) { return QString::number(s->value()); });
@@ -82,7 +84,9 @@ auto fillSelect1 = [](Controls& c) {
     c.popup->setSelectedRowIndex(1);
 };
 auto popup = [](Controls& c) { return popupState(c.popup); };
-auto combo = [](Controls& c) { return c.combo->text() + QLatin1Char('/') + QString::number(c.combo->selectedRowIndex()); };
+auto combo = [](Controls& c) {
+    return c.combo->text() + QLatin1Char('/') + QString::number(c.combo->selectedRowIndex());
+};
 auto check = [](Controls& c) { return QString::number(c.check->value()); };
 auto radios = [](Controls& c) { return QString::number(c.radioA->value()) + QString::number(c.radioB->value()); };
 auto field = [](Controls& c) { return c.field->text(); };
@@ -96,19 +100,32 @@ TEST(ControlLayer, EventRules)
 {
     const Rule table[] = {
         // Popup rows come and go silently and leave no row selected.
-        {"first row added to an empty popup", noop, [](Controls& c) { c.popup->addRow(QStringLiteral("AAC")); }, 0, "", popup, "-1:"},
+        {"first row added to an empty popup", noop, [](Controls& c) { c.popup->addRow(QStringLiteral("AAC")); }, 0, "",
+         popup, "-1:"},
         {"rows added to an empty popup", noop, fill, 0, "", popup, "-1:"},
-        {"refill after deleteAllRows", fillSelect1, [](Controls& c) { c.popup->deleteAllRows(); c.popup->addRows(rows); }, 0, "", popup, "-1:"},
-        {"row inserted before the selected one", fillSelect1, [](Controls& c) { c.popup->insertRow(0, QStringLiteral("PCM")); }, 0, "", popup, "2:MP3"},
-        {"row removed before the selected one", fillSelect1, [](Controls& c) { c.popup->removeRow(0); }, 0, "", popup, "0:MP3"},
+        {"refill after deleteAllRows", fillSelect1,
+         [](Controls& c) {
+             c.popup->deleteAllRows();
+             c.popup->addRows(rows);
+         },
+         0, "", popup, "-1:"},
+        {"row inserted before the selected one", fillSelect1,
+         [](Controls& c) { c.popup->insertRow(0, QStringLiteral("PCM")); }, 0, "", popup, "2:MP3"},
+        {"row removed before the selected one", fillSelect1, [](Controls& c) { c.popup->removeRow(0); }, 0, "", popup,
+         "0:MP3"},
         {"selected row removed", fillSelect1, [](Controls& c) { c.popup->removeRow(1); }, 0, "", popup, "-1:"},
-        {"row removed after the selected one", fillSelect1, [](Controls& c) { c.popup->removeRow(2); }, 0, "", popup, "1:MP3"},
+        {"row removed after the selected one", fillSelect1, [](Controls& c) { c.popup->removeRow(2); }, 0, "", popup,
+         "1:MP3"},
         // A row selected from code runs the handler once, changed or not.
         {"row selected", fill, [](Controls& c) { c.popup->setSelectedRowIndex(2); }, 1, "2:FLAC", popup, "2:FLAC"},
-        {"same row selected again", fillSelect1, [](Controls& c) { c.popup->setSelectedRowIndex(1); }, 1, "1:MP3", popup, "1:MP3"},
-        {"selection cleared", fillSelect1, [](Controls& c) { c.popup->setSelectedRowIndex(-1); }, 1, "-1:", popup, "-1:"},
-        {"row past the end selected", fillSelect1, [](Controls& c) { c.popup->setSelectedRowIndex(3); }, 1, "-1:", popup, "-1:"},
-        {"user steps to the next row", fillSelect1, [](Controls& c) { typeKey(c.popup, Qt::Key_Down); }, 1, "2:FLAC", popup, "2:FLAC"},
+        {"same row selected again", fillSelect1, [](Controls& c) { c.popup->setSelectedRowIndex(1); }, 1, "1:MP3",
+         popup, "1:MP3"},
+        {"selection cleared", fillSelect1, [](Controls& c) { c.popup->setSelectedRowIndex(-1); }, 1, "-1:", popup,
+         "-1:"},
+        {"row past the end selected", fillSelect1, [](Controls& c) { c.popup->setSelectedRowIndex(3); }, 1,
+         "-1:", popup, "-1:"},
+        {"user steps to the next row", fillSelect1, [](Controls& c) { typeKey(c.popup, Qt::Key_Down); }, 1, "2:FLAC",
+         popup, "2:FLAC"},
         // Combo boxes: rows silent, the text is the value.
         {"rows added to a combo box keep its text", [](Controls& c) { c.combo->setText(QStringLiteral("128")); },
          [](Controls& c) { c.combo->addRows(rows); }, 0, "", combo, "128/-1"},
@@ -116,11 +133,14 @@ TEST(ControlLayer, EventRules)
          [](Controls& c) { c.combo->setText(QStringLiteral("128")); }, 1, "128", combo, "128/-1"},
         {"combo box row selected", [](Controls& c) { c.combo->addRows(rows); },
          [](Controls& c) { c.combo->setSelectedRowIndex(1); }, 1, "MP3", combo, "MP3/1"},
-        {"user types into a combo box", noop, [](Controls& c) { typeKey(c.combo->lineEdit(), Qt::Key_9, QStringLiteral("9")); }, 1, "9", combo, "9/-1"},
+        {"user types into a combo box", noop,
+         [](Controls& c) { typeKey(c.combo->lineEdit(), Qt::Key_9, QStringLiteral("9")); }, 1, "9", combo, "9/-1"},
         // Check boxes and radio buttons.
         {"check box set", noop, [](Controls& c) { c.check->setValue(true); }, 1, "1", check, "1"},
-        {"check box set to its value", [](Controls& c) { c.check->setValue(true); }, [](Controls& c) { c.check->setValue(true); }, 1, "1", check, "1"},
-        {"check box cleared", [](Controls& c) { c.check->setValue(true); }, [](Controls& c) { c.check->setValue(false); }, 1, "0", check, "0"},
+        {"check box set to its value", [](Controls& c) { c.check->setValue(true); },
+         [](Controls& c) { c.check->setValue(true); }, 1, "1", check, "1"},
+        {"check box cleared", [](Controls& c) { c.check->setValue(true); },
+         [](Controls& c) { c.check->setValue(false); }, 1, "0", check, "0"},
         {"user clicks the check box", noop, [](Controls& c) { c.check->click(); }, 1, "1", check, "1"},
         {"radio button selected clears its sibling silently", [](Controls& c) { c.radioA->setValue(true); },
          [](Controls& c) { c.radioB->setValue(true); }, 1, "B1", radios, "01"},
@@ -128,13 +148,19 @@ TEST(ControlLayer, EventRules)
          [](Controls& c) { c.radioB->click(); }, 1, "B1", radios, "01"},
         {"selected radio button cleared leaves both off", [](Controls& c) { c.radioA->setValue(true); },
          [](Controls& c) { c.radioA->setValue(false); }, 1, "A0", radios, "00"},
-        {"radio button selected after both were cleared", [](Controls& c) { c.radioA->setValue(true); c.radioA->setValue(false); },
+        {"radio button selected after both were cleared",
+         [](Controls& c) {
+             c.radioA->setValue(true);
+             c.radioA->setValue(false);
+         },
          [](Controls& c) { c.radioB->setValue(true); }, 1, "B1", radios, "01"},
         // Text fields and areas.
         {"text set", noop, [](Controls& c) { c.field->setText(QStringLiteral("x")); }, 1, "x", field, "x"},
         // Writing the text a field already holds changes nothing and runs nothing.
-        {"same text set", [](Controls& c) { c.field->setText(QStringLiteral("x")); }, [](Controls& c) { c.field->setText(QStringLiteral("x")); }, 0, "", field, "x"},
-        {"user types a character", noop, [](Controls& c) { typeKey(c.field, Qt::Key_A, QStringLiteral("a")); }, 1, "a", field, "a"},
+        {"same text set", [](Controls& c) { c.field->setText(QStringLiteral("x")); },
+         [](Controls& c) { c.field->setText(QStringLiteral("x")); }, 0, "", field, "x"},
+        {"user types a character", noop, [](Controls& c) { typeKey(c.field, Qt::Key_A, QStringLiteral("a")); }, 1, "a",
+         field, "a"},
         {"text area set, unchanged", [](Controls& c) { c.area->setText(QStringLiteral("-i in")); },
          [](Controls& c) { c.area->setText(QStringLiteral("-i in")); }, 0, "", area, "-i in"},
         {"text area set, changed", [](Controls& c) { c.area->setText(QStringLiteral("-i in")); },

@@ -65,12 +65,17 @@ TEST(MiniMenuBar, OneEditMenuForEveryWindow)
     EXPECT_EQ(menu->objectName(), QStringLiteral("EditMenu"));
     EXPECT_EQ(menu->title(), QStringLiteral("&Edit"));
 
-    struct Item { const char* name; const char* text; const char* shortcut; bool separator; };
+    struct Item {
+        const char* name;
+        const char* text;
+        const char* shortcut;
+        bool separator;
+    };
     const Item items[] = {
-        {"EditUndo", "&Undo", "Ctrl+Z", false},        {"EditSeparator1", "", "", true},
-        {"EditCut", "Cu&t", "Ctrl+X", false},          {"EditCopy", "&Copy", "Ctrl+C", false},
-        {"EditPaste", "&Paste", "Ctrl+V", false},      {"EditClear", "&Delete", "", false},
-        {"EditSeparator2", "", "", true},              {"EditSelectAll", "Select &All", "Ctrl+A", false},
+        {"EditUndo", "&Undo", "Ctrl+Z", false},   {"EditSeparator1", "", "", true},
+        {"EditCut", "Cu&t", "Ctrl+X", false},     {"EditCopy", "&Copy", "Ctrl+C", false},
+        {"EditPaste", "&Paste", "Ctrl+V", false}, {"EditClear", "&Delete", "", false},
+        {"EditSeparator2", "", "", true},         {"EditSelectAll", "Select &All", "Ctrl+A", false},
     };
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 8);
@@ -127,11 +132,14 @@ TEST(MiniMenuBar, ItemsActOnTheFocusedText)
 
 TEST(WindowWait, Placement)
 {
-    struct Case { QRect main; QPoint expected; };
+    struct Case {
+        QRect main;
+        QPoint expected;
+    };
     const Case cases[] = {
         {QRect(100, 100, 1000, 700), QPoint(400, 370)},
-        {QRect(100, 100, 1001, 701), QPoint(400, 370)},   // 400.5 and 370.5 truncated
-        {QRect(-500, 0, 301, 100), QPoint(-549, -30)},    // toward zero, not down
+        {QRect(100, 100, 1001, 701), QPoint(400, 370)}, // 400.5 and 370.5 truncated
+        {QRect(-500, 0, 301, 100), QPoint(-549, -30)},  // toward zero, not down
         {QRect(0, 0, 1000, 580), QPoint(300, 210)},
     };
     for (const Case& c : cases)

@@ -65,15 +65,16 @@ class HudSliderCenter : public HudSlider {};
 
 TEST_F(HudSlider, KnobAndValueMapping)
 {
-    struct Case { Integer min, max, value; int width; int dragTo; Integer expected; };
+    struct Case {
+        Integer min, max, value;
+        int width;
+        int dragTo;
+        Integer expected;
+    };
     const Case cases[] = {
-        {0, 100, 50, 245, 122, 49},  // 49.8 truncated
-        {0, 100, 50, 245, 245, 100},
-        {0, 100, 50, 245, 400, 100},
-        {0, 100, 50, 245, 0, 0},
-        {0, 100, 50, 245, -30, 0},
-        {-1, 64, 30, 200, 0, -1},
-        {-1, 64, 30, 200, 1, 0},    // -0.675 truncates toward zero
+        {0, 100, 50, 245, 122, 49}, // 49.8 truncated
+        {0, 100, 50, 245, 245, 100}, {0, 100, 50, 245, 400, 100}, {0, 100, 50, 245, 0, 0}, {0, 100, 50, 245, -30, 0},
+        {-1, 64, 30, 200, 0, -1},    {-1, 64, 30, 200, 1, 0}, // -0.675 truncates toward zero
         {-1, 64, 30, 200, 200, 64},
     };
     for (const Case& c : cases) {
@@ -214,18 +215,15 @@ TEST_F(HudSlider, DelayedDragStart)
 
 TEST_F(HudSlider, ShownText)
 {
-    struct Case { Integer value; Integer deler; const char* name; const char* text; };
+    struct Case {
+        Integer value;
+        Integer deler;
+        const char* name;
+        const char* text;
+    };
     const Case cases[] = {
-        {35, 100, "", "0.35"},
-        {160, -10, "", "-16"},
-        {98, 1000, "", "0.098"},
-        {50, 1, "", "50"},
-        {0, -10, "", "0"},
-        {0, 0, "", "0"},
-        {7, 1, "Off", ""},
-        {7, 1, "off", ""},
-        {7, 1, "OFF", ""},
-        {7, 1, "Offset", "7"},
+        {35, 100, "", "0.35"}, {160, -10, "", "-16"}, {98, 1000, "", "0.098"}, {50, 1, "", "50"}, {0, -10, "", "0"},
+        {0, 0, "", "0"},       {7, 1, "Off", ""},     {7, 1, "off", ""},       {7, 1, "OFF", ""}, {7, 1, "Offset", "7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -243,7 +241,12 @@ TEST_F(HudSlider, ShownText)
 
 TEST_F(HudSlider, Colours)
 {
-    struct Case { bool enabled; bool dark; QColor bar; QColor text; };
+    struct Case {
+        bool enabled;
+        bool dark;
+        QColor bar;
+        QColor text;
+    };
     const Case cases[] = {
         {true, false, QColor(0xDD, 0xDD, 0xDD), QColor(0, 0, 0)},
         {true, true, QColor(0xCC, 0xCC, 0xCC), QColor(195, 195, 195)},
@@ -273,14 +276,13 @@ TEST_F(HudSlider, Colours)
 
 TEST_F(HudSliderCenter, MiddleReadsZero)
 {
-    struct Case { Integer min, max, value, deler; const char* text; };
+    struct Case {
+        Integer min, max, value, deler;
+        const char* text;
+    };
     const Case cases[] = {
-        {0, 200, 100, 1, "0"},
-        {0, 200, 0, 1, "-100"},
-        {0, 200, 200, 1, "100"},
-        {0, 400, 250, 100, "0.5"},
-        {1, 32, 1, 1, "-15"},
-        {1, 32, 32, 1, "16"},
+        {0, 200, 100, 1, "0"},     {0, 200, 0, 1, "-100"}, {0, 200, 200, 1, "100"},
+        {0, 400, 250, 100, "0.5"}, {1, 32, 1, 1, "-15"},   {1, 32, 32, 1, "16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -300,12 +302,14 @@ TEST_F(HudSliderCenter, BarGrowsFromTheMiddle)
     EXPECT_FLOAT_EQ(s->Knobx, 109.5f); // opening centres the knob whatever the value
     const QColor bar(0xDD, 0xDD, 0xDD);
     const QColor none(Qt::white);
-    struct Case { float knob; int x; QColor expected; };
+    struct Case {
+        float knob;
+        int x;
+        QColor expected;
+    };
     const Case cases[] = {
-        {100, 100, bar}, {100, 105, bar}, {100, 99, none},
-        {108, 104, none}, {108, 107, none},
-        {150, 120, bar}, {150, 149, bar}, {150, 151, none}, {150, 105, none},
-        {0, 1, bar}, {0, 60, bar},
+        {100, 100, bar}, {100, 105, bar},  {100, 99, none},  {108, 104, none}, {108, 107, none}, {150, 120, bar},
+        {150, 149, bar}, {150, 151, none}, {150, 105, none}, {0, 1, bar},      {0, 60, bar},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "knob " << c.knob << " x " << c.x);
@@ -318,7 +322,8 @@ TEST_F(HudSliderCenter, BarGrowsFromTheMiddle)
     const QImage image = render(s.get());
     EXPECT_EQ(pixel(image, 130, 10), QColor(0x44, 0x44, 0x44));
     EXPECT_TRUE(isLineOver(pixel(image, 100, 0), QColor(0xAA, 0xAA, 0xAA), Qt::white));
-    const QColor middle = pixel(image, 109, 10) == QColor(0x88, 0x88, 0x88) ? pixel(image, 109, 10) : pixel(image, 110, 10);
+    const QColor middle =
+        pixel(image, 109, 10) == QColor(0x88, 0x88, 0x88) ? pixel(image, 109, 10) : pixel(image, 110, 10);
     EXPECT_EQ(middle, QColor(0x88, 0x88, 0x88));
 }
 
@@ -385,7 +390,7 @@ TEST_F(HudSlider, KeysAndTheWheelMoveItOnceItHasTheFocus)
         int key;
         Integer value;
     };
-    const Key keys[] = {{Qt::Key_Right, 51}, {Qt::Key_Up, 52},      {Qt::Key_Left, 51}, {Qt::Key_Down, 50},
+    const Key keys[] = {{Qt::Key_Right, 51},  {Qt::Key_Up, 52},       {Qt::Key_Left, 51}, {Qt::Key_Down, 50},
                         {Qt::Key_PageUp, 60}, {Qt::Key_PageDown, 50}, {Qt::Key_End, 100}, {Qt::Key_Right, 100},
                         {Qt::Key_Home, 0},    {Qt::Key_Left, 0}};
     for (const Key& k : keys) {
@@ -398,8 +403,8 @@ TEST_F(HudSlider, KeysAndTheWheelMoveItOnceItHasTheFocus)
 
     // The wheel: a notch a step, half notches added up.
     const auto wheel = [&](int angle) {
-        QWheelEvent event(QPointF(100, 10), s->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, angle),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(100, 10), s->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(s, &event);
     };
     wheel(120);

@@ -72,7 +72,8 @@ TEST_F(TimeSelectorTest, StepsAndWraps)
             c.steps > 0 ? s.NotchUp() : s.NotchDown();
         const auto text = [&s] {
             return (s.Hours()->text() + ':' + s.Minutes()->text() + ':' + s.Seconds()->text() + '.'
-                    + s.Frames()->text()).toStdString();
+                    + s.Frames()->text())
+                .toStdString();
         };
         EXPECT_EQ(text(), c.atOnce);
         EXPECT_EQ(s.curDate(), c.start); // until the deferred update
@@ -212,11 +213,14 @@ TEST_F(TimeSelectorTest, FocusKeysAndArrows)
 TEST_F(TimeSelectorTest, Form)
 {
     EXPECT_EQ(selector.size(), QSize(146, 32));
-    struct Child { QWidget* w; QRect geometry; };
+    struct Child {
+        QWidget* w;
+        QRect geometry;
+    };
     const Child children[] = {
-        {selector.Hours(), QRect(0, 0, 32, 32)},    {selector.Label1(), QRect(29, -5, 8, 38)},
-        {selector.Minutes(), QRect(35, 0, 32, 32)}, {selector.Label2(), QRect(64, -5, 8, 38)},
-        {selector.Seconds(), QRect(69, 0, 32, 32)}, {selector.Frames(), QRect(100, 4, 28, 28)},
+        {selector.Hours(), QRect(0, 0, 32, 32)},           {selector.Label1(), QRect(29, -5, 8, 38)},
+        {selector.Minutes(), QRect(35, 0, 32, 32)},        {selector.Label2(), QRect(64, -5, 8, 38)},
+        {selector.Seconds(), QRect(69, 0, 32, 32)},        {selector.Frames(), QRect(100, 4, 28, 28)},
         {selector.UpDownArrows1(), QRect(133, 4, 13, 23)},
     };
     for (const Child& c : children)

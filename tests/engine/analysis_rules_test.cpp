@@ -78,8 +78,7 @@ TEST(CropRules, FilterTexts)
          "crop=\"min(iw\\,ih*(dar)):ow/(dar)\""},
         {cropItem("640x480", "SAR 1:1 DAR 4:3", 0, 1, 1), "crop=640:360:0:60", "crop=640:360:0:60"},
         // 704 wide at SAR 40:33 is 853 square pixels wide (truncated).
-        {cropItem("704x576", "SAR 40:33 DAR 16:9", 1, 0, 1), "crop=850:576:1:0",
-         "scale=iw*sar:ih,crop=849:576:2:0"},
+        {cropItem("704x576", "SAR 40:33 DAR 16:9", 1, 0, 1), "crop=850:576:1:0", "scale=iw*sar:ih,crop=849:576:2:0"},
         // No sample aspect between SAR and DAR, or an unknown one: square pixels.
         {cropItem("720x576", "DAR 4:3", 1, 0, 1), "crop=700:576:10:0", "scale=iw*sar:ih,crop=700:576:10:0"},
         {cropItem("720x576", "SAR 0:1 DAR 0:1", 1, 0, 1), "crop=700:576:10:0", "scale=iw*sar:ih,crop=700:576:10:0"},
@@ -115,9 +114,9 @@ TEST(CropRules, DetectionCommandAndOutput)
 
 TEST(BlackFrameRules, MeasurementsAndOptions)
 {
-    EXPECT_EQ(blackStartArguments(QStringLiteral("/in.mp4"), QStringLiteral("25")),
-              (QStringList{"-i", "/in.mp4", "-vframes", "1500", "-vf", "blackdetect=d=0:pix_th=0.00", "-f", "null",
-                           "-"}));
+    EXPECT_EQ(
+        blackStartArguments(QStringLiteral("/in.mp4"), QStringLiteral("25")),
+        (QStringList{"-i", "/in.mp4", "-vframes", "1500", "-vf", "blackdetect=d=0:pix_th=0.00", "-f", "null", "-"}));
     EXPECT_EQ(blackEndSeek(QStringLiteral("00:10:00.00")), 595);
     EXPECT_EQ(blackEndSeek(QString()), -5);
     EXPECT_EQ(blackEndArguments(QStringLiteral("/in.mp4"), -5).mid(0, 2), (QStringList{"-ss", "-5"}));
@@ -137,7 +136,7 @@ TEST(BlackFrameRules, MeasurementsAndOptions)
         const char* ss;
         const char* t;
     } cases[] = {
-        {0, 2.5, 598.5, " -ss 2.5", " -t 596"}, {0, 0, 598.5, "", " -t 598.5"}, {0, 2.5, 0, " -ss 2.5", ""},
+        {0, 2.5, 598.5, " -ss 2.5", " -t 596"}, {0, 0, 598.5, "", " -t 598.5"},   {0, 2.5, 0, " -ss 2.5", ""},
         {1, 2.5, 598.5, " -ss 2.5", ""},        {2, 2.5, 598.5, "", " -t 598.5"}, {3, 2.5, 598.5, "", ""},
         {0, 4, 3, " -ss 4", " -t -1"},
     };
@@ -161,8 +160,8 @@ TEST(LoudnessRules, IntegratedLoudnessComesFromTheSummary)
     EXPECT_DOUBLE_EQ(readIntegratedLoudness(output), -30.5);
     EXPECT_EQ(ebur128VolumeFilter(3, readIntegratedLoudness(output)), QStringLiteral("volume=7.5dB"));
     // Without a summary: the last running value.
-    EXPECT_DOUBLE_EQ(readIntegratedLoudness(output.left(output.indexOf(QStringLiteral("[Parsed_ebur128_0 @ 0x1] Summary")))),
-                     -21.9);
+    EXPECT_DOUBLE_EQ(
+        readIntegratedLoudness(output.left(output.indexOf(QStringLiteral("[Parsed_ebur128_0 @ 0x1] Summary")))), -21.9);
     EXPECT_DOUBLE_EQ(readIntegratedLoudness(QStringLiteral("no audio")), 0.0);
 
     EXPECT_EQ(ebur128VolumeFilter(0, -9.0), QStringLiteral("volume=-5dB"));
@@ -178,9 +177,10 @@ TEST(LoudnessRules, LoudnormValues)
               QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=11:print_format=summary"));
 
     LoudnormReader reader;
-    reader.feed(QStringLiteral("[Parsed_loudnorm_0 @ 0x1] \nInput Integrated:    -27.0 LUFS\nInput True Peak:     -18.1 dBTP\n"
-                               "Input LRA:             0.0 LU\nInput Threshold:     -37.2 LUFS\n\n"
-                               "Output Integrated:   -16.0 LUFS\n"));
+    reader.feed(
+        QStringLiteral("[Parsed_loudnorm_0 @ 0x1] \nInput Integrated:    -27.0 LUFS\nInput True Peak:     -18.1 dBTP\n"
+                       "Input LRA:             0.0 LU\nInput Threshold:     -37.2 LUFS\n\n"
+                       "Output Integrated:   -16.0 LUFS\n"));
     reader.feed(QStringLiteral("Normalization Type:   Dynamic\nTarget Offset:        +0.6 LU\n"));
     EXPECT_EQ(reader.result(),
               QStringLiteral(":measured_I=-27.0:measured_LRA=0.0:measured_TP=-18.1:measured_thresh=-37.2:offset=+0.6"));
@@ -209,8 +209,8 @@ TEST(AudioNormalisationRules, GainAndLines)
         Integer target;
         const char* filter;
     } gains[] = {
-        {3.5, 1, " -af volume=2.5dB"},  {0.5, 2, " -af volume=-1.5dB"}, {0.0, 3, " -af volume=-3dB"},
-        {0.0, 0, ""},                   {-1.2, 2, " -af volume=-0.8dB"}, {18.1, 1, " -af volume=17.1dB"},
+        {3.5, 1, " -af volume=2.5dB"},   {0.5, 2, " -af volume=-1.5dB"},  {0.0, 3, " -af volume=-3dB"}, {0.0, 0, ""},
+        {-1.2, 2, " -af volume=-0.8dB"}, {18.1, 1, " -af volume=17.1dB"},
     };
     for (const auto& g : gains)
         EXPECT_EQ(audioNormalisationFilter(g.headroom, g.target), QString::fromLatin1(g.filter)) << g.headroom;
@@ -312,7 +312,8 @@ TEST(PassLogRules, PrefixStaysShortAndUnique)
     // outputs of one name in two folders never share one.
     EXPECT_EQ(passLogPrefix(makeFile(QStringLiteral("/out/a.mp4"))),
               privateWorkFolder() + QStringLiteral("/kestrova_2F6F75742F612E6D7034"));
-    EXPECT_NE(passLogPrefix(makeFile(QStringLiteral("/out/a.mp4"))), passLogPrefix(makeFile(QStringLiteral("/in/a.mp4"))));
+    EXPECT_NE(passLogPrefix(makeFile(QStringLiteral("/out/a.mp4"))),
+              passLogPrefix(makeFile(QStringLiteral("/in/a.mp4"))));
 
     EXPECT_TRUE(isPassLogFileName(QStringLiteral("kestrova_61-0.log"), QStringLiteral("kestrova_61")));
     EXPECT_TRUE(isPassLogFileName(QStringLiteral("kestrova_61-0.log.mbtree"), QStringLiteral("kestrova_61")));
@@ -359,17 +360,35 @@ TEST(DashRules, PackagingCommand)
     const QString manifest = dashManifestPath(item);
     EXPECT_EQ(manifest, QStringLiteral("/out/clip.one_manifest.mpd"));
     EXPECT_EQ(dashPackagingArguments(item, files, manifest),
-              (QStringList{"-i", "/out/A.mp4", "-i", "/out/B.mp4", "-i", "/out/C.m4a", "-c", "copy", "-map", "0",
-                           "-map", "1", "-map", "2", "-f", "dash", "-adaptation_sets",
-                           "id=0,streams=0,1 id=1,streams=2", "-single_file", "1", manifest}));
+              (QStringList{"-i",
+                           "/out/A.mp4",
+                           "-i",
+                           "/out/B.mp4",
+                           "-i",
+                           "/out/C.m4a",
+                           "-c",
+                           "copy",
+                           "-map",
+                           "0",
+                           "-map",
+                           "1",
+                           "-map",
+                           "2",
+                           "-f",
+                           "dash",
+                           "-adaptation_sets",
+                           "id=0,streams=0,1 id=1,streams=2",
+                           "-single_file",
+                           "1",
+                           manifest}));
     EXPECT_TRUE(dashRemovesFiles(item));
 
     item.advanced()->EncodeOption_DashMinTime = QStringLiteral("DEFAULT");
     item.advanced()->EncodeOption_DashOneFile = true;
     const QStringList two{"/out/A.mp4", "/out/C.m4a"};
     EXPECT_EQ(dashPackagingArguments(item, two, manifest),
-              (QStringList{"-i", "/out/A.mp4", "-i", "/out/C.m4a", "-c", "copy", "-map", "0", "-map", "1", "-f",
-                           "dash", "-adaptation_sets", "id=0,streams=0 id=1,streams=1", manifest}));
+              (QStringList{"-i", "/out/A.mp4", "-i", "/out/C.m4a", "-c", "copy", "-map", "0", "-map", "1", "-f", "dash",
+                           "-adaptation_sets", "id=0,streams=0 id=1,streams=1", manifest}));
     EXPECT_FALSE(dashRemovesFiles(item));
 
     // A segment duration in seconds (ffmpeg 5.1 has no minimum duration);
@@ -377,9 +396,9 @@ TEST(DashRules, PackagingCommand)
     item.advanced()->EncodeOption_DashOneFile = false;
     item.advanced()->EncodeOption_DashMinTime = QStringLiteral("4");
     EXPECT_EQ(dashPackagingArguments(item, two, manifest),
-              (QStringList{"-i", "/out/A.mp4", "-i", "/out/C.m4a", "-c", "copy", "-map", "0", "-map", "1", "-f",
-                           "dash", "-adaptation_sets", "id=0,streams=0 id=1,streams=1", "-seg_duration", "4",
-                           "-single_file", "1", manifest}));
+              (QStringList{"-i", "/out/A.mp4", "-i", "/out/C.m4a", "-c", "copy", "-map", "0", "-map", "1", "-f", "dash",
+                           "-adaptation_sets", "id=0,streams=0 id=1,streams=1", "-seg_duration", "4", "-single_file",
+                           "1", manifest}));
     item.advanced()->EncodeOption_DashMinTime = QStringLiteral("4 -y");
     EXPECT_FALSE(dashPackagingArguments(item, two, manifest).contains(QStringLiteral("-seg_duration")));
 

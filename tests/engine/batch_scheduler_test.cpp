@@ -22,8 +22,7 @@ FakeScript heldOpen()
     return script;
 }
 
-class BatchSchedulerTest : public EngineTest
-{
+class BatchSchedulerTest : public EngineTest {
 protected:
     void SetUp() override
     {
@@ -137,7 +136,12 @@ TEST_F(BatchSchedulerTest, WhichItemsAPassStarts)
     };
     const Case cases[] = {
         {"the queued items in list order", {0, 0, 1, 0, 1, 1}, {}, 1, 0, {2, 4}, true},
-        {"eight allowed, eight queued: all in one pass", {1, 1, 1, 1, 1, 1, 1, 1}, {}, 7, 0, {0, 1, 2, 3, 4, 5, 6, 7},
+        {"eight allowed, eight queued: all in one pass",
+         {1, 1, 1, 1, 1, 1, 1, 1},
+         {},
+         7,
+         0,
+         {0, 1, 2, 3, 4, 5, 6, 7},
          true},
         {"places left after jobs started elsewhere", {2, 1, 1, 1}, {true}, 2, 1, {1, 2}, true},
         {"nothing queued", {0, 2, 3}, {false, true, true}, 7, 1, {}, true},

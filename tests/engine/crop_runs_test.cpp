@@ -17,10 +17,22 @@ TEST(CropTools, RoundAspectRatioSnapsToTheNearestStandard)
         double ratio;
         double rounded;
     } cases[] = {
-        {1.26, 1.25},         {1.2600001, 4.0 / 3.0}, {1.3, 4.0 / 3.0},  {4.0 / 3.0, 4.0 / 3.0}, {1.41, 4.0 / 3.0},
-        {1.42, 1.5},          {1.8, 16.0 / 9.0},      {1920.0 / 800, 2.4}, {2.375, 2.35},        {1.925, 1.85},
-        {3.0, 2.76},          {5.0, 4.0},             {0.5, 1.2},        {-3.0, 1.2},
-        {std::numeric_limits<double>::quiet_NaN(), 1.2}, {std::numeric_limits<double>::infinity(), 1.2},
+        {1.26, 1.25},
+        {1.2600001, 4.0 / 3.0},
+        {1.3, 4.0 / 3.0},
+        {4.0 / 3.0, 4.0 / 3.0},
+        {1.41, 4.0 / 3.0},
+        {1.42, 1.5},
+        {1.8, 16.0 / 9.0},
+        {1920.0 / 800, 2.4},
+        {2.375, 2.35},
+        {1.925, 1.85},
+        {3.0, 2.76},
+        {5.0, 4.0},
+        {0.5, 1.2},
+        {-3.0, 1.2},
+        {std::numeric_limits<double>::quiet_NaN(), 1.2},
+        {std::numeric_limits<double>::infinity(), 1.2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundAspectRatio(c.ratio), c.rounded) << c.ratio;
@@ -67,9 +79,8 @@ TEST(CropTools, EdgesOfEachCropMode)
         Integer mode, modulus;
         CropEdges edges;
     } cases[] = {
-        {0, 16, {0, 64, 30, 66}}, {0, 4, {0, 0, 30, 30}}, {0, 1, {0, 0, 30, 30}},
-        {1, 16, {0, 0, 30, 30}},  {2, 16, {0, 0, 30, 30}}, {4, 16, {0, 0, 30, 30}},
-        {9, 16, {0, 0, 30, 30}},
+        {0, 16, {0, 64, 30, 66}}, {0, 4, {0, 0, 30, 30}},  {0, 1, {0, 0, 30, 30}},  {1, 16, {0, 0, 30, 30}},
+        {2, 16, {0, 0, 30, 30}},  {4, 16, {0, 0, 30, 30}}, {9, 16, {0, 0, 30, 30}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(edgesForMode(detected, 320, 240, c.mode, c.modulus), c.edges) << c.mode << " " << c.modulus;
@@ -102,10 +113,12 @@ TEST(CropTools, PreviewFilterChains)
         CropRect detected;
         const char* filter;
     } cases[] = {
-        {{0, 0}, detected,
+        {{0, 0},
+         detected,
          "scale=iw*sar:ih,crop=in_w-0:in_h-60:0:30,crop=min(iw\\,ih*(1.7777777777777777)):ow/(1.7777777777777777),"
          "scale=400:-1"},
-        {{1, 0}, detected,
+        {{1, 0},
+         detected,
          "crop=in_w-0:in_h-60:0:30,crop=min(iw\\,ih*(1.7777777777777777)):ow/(1.7777777777777777),scale=400:-1"},
         {{1, 2}, {}, "crop=min(iw\\,ih*(4/3)):ow/(4/3),scale=400:-1"},
         {{1, 3}, {}, "crop=min(iw\\,ih*(16/9)):ow/(16/9),scale=400:-1"},

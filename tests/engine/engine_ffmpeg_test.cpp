@@ -4,8 +4,8 @@
 
 #include "engine_fixture.h"
 
-#include "engine/batch_scheduler.h"
 #include "batch/output_reservations.h"
+#include "engine/batch_scheduler.h"
 #include "engine/pass_log.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
@@ -37,8 +37,7 @@ struct Probe {
     bool audio = false;
 };
 
-class FfmpegJob : public EngineTest
-{
+class FfmpegJob : public EngineTest {
 protected:
     void SetUp() override
     {
@@ -57,8 +56,8 @@ protected:
     void generate(const QString& name, const QStringList& args) const
     {
         QString output;
-        const int code = runTool(ffmpeg_, QStringList{"-hide_banner", "-nostdin", "-y"} + args + QStringList{path(name)},
-                                 &output);
+        const int code =
+            runTool(ffmpeg_, QStringList{"-hide_banner", "-nostdin", "-y"} + args + QStringList{path(name)}, &output);
         ASSERT_EQ(code, 0) << output.toStdString();
     }
 
@@ -90,8 +89,7 @@ protected:
         return p;
     }
 
-    BatchItemPtr encodeItem(const QString& line, const QString& source, const QString& output,
-                            const QString& playTime)
+    BatchItemPtr encodeItem(const QString& line, const QString& source, const QString& output, const QString& playTime)
     {
         auto item = makeJobItem(line, playTime);
         item->sourcePath = makeFile(source);
@@ -152,10 +150,10 @@ TEST_F(FfmpegJob, ErrorsEndAsErrors)
 {
     ASSERT_TRUE(makeTestClip(path("src.mp4"), 1.0));
     const QString in = " -i " + quoteArg(path("src.mp4"));
-    auto unknown = encodeItem(in + " -c:v nosuchenc -y " + quoteArg(path("a.mp4")), path("src.mp4"), path("a.mp4"),
-                              "00:00:01.00");
-    auto badDuration = encodeItem(in + " -t xyz -y " + quoteArg(path("b.mp4")), path("src.mp4"), path("b.mp4"),
-                                  "00:00:01.00");
+    auto unknown =
+        encodeItem(in + " -c:v nosuchenc -y " + quoteArg(path("a.mp4")), path("src.mp4"), path("a.mp4"), "00:00:01.00");
+    auto badDuration =
+        encodeItem(in + " -t xyz -y " + quoteArg(path("b.mp4")), path("src.mp4"), path("b.mp4"), "00:00:01.00");
     BatchItems.append(unknown);
     BatchItems.append(badDuration);
     schedule(unknown);
@@ -241,12 +239,14 @@ TEST_F(FfmpegJob, TwoPassEncodeRemovesOnlyItsPassLogs)
 TEST_F(FfmpegJob, AnalysisPassesMeasureGeneratedMedia)
 {
     generate("sine.wav", {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=5"});
-    generate("crop.mp4", {"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=2,pad=640:480:0:60:black",
-                          "-pix_fmt", "yuv420p"});
-    generate("black.mp4", {"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
-                           "testsrc=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
-                           "color=c=black:size=160x120:rate=25:duration=2", "-filter_complex",
-                           "[0][1][2]concat=n=3:v=1:a=0,format=yuv420p"});
+    generate("crop.mp4",
+             {"-f", "lavfi", "-i", "color=c=gray:size=640x360:rate=25:duration=2,pad=640:480:0:60:black", "-pix_fmt",
+              "yuv420p"});
+    generate("black.mp4",
+             {"-f", "lavfi", "-i", "color=c=black:size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+              "testsrc=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
+              "color=c=black:size=160x120:rate=25:duration=2", "-filter_complex",
+              "[0][1][2]concat=n=3:v=1:a=0,format=yuv420p"});
     ASSERT_TRUE(makeTestClip(path("shaky.mp4"), 2.0, false));
     const QString wav = quoteArg(path("sine.wav"));
     auto filterOf = [](const char* type) {
@@ -255,8 +255,9 @@ TEST_F(FfmpegJob, AnalysisPassesMeasureGeneratedMedia)
         return f;
     };
 
-    auto normalise = encodeItem(" -i " + wav + " -c:a aac ***detectedaudionormalisation*** -y " + quoteArg(path("n.m4a")),
-                                path("sine.wav"), path("n.m4a"), "00:00:05.00");
+    auto normalise =
+        encodeItem(" -i " + wav + " -c:a aac ***detectedaudionormalisation*** -y " + quoteArg(path("n.m4a")),
+                   path("sine.wav"), path("n.m4a"), "00:00:05.00");
     normalise->EncodeAudioNormalisation = true;
     normalise->EncodeAudioNormalisationTreshold = 1;
 
@@ -271,8 +272,9 @@ TEST_F(FfmpegJob, AnalysisPassesMeasureGeneratedMedia)
     loudnorm->EncodeFilterObjects.push_back(filterOf("Loudness Normalization"));
     loudnorm->EncodeFilterObjects[0]->LoudNormMode = 1;
 
-    auto crop = encodeItem(" -i " + quoteArg(path("crop.mp4")) + " -vf ***detectedcropsize*** -c:v libx264 -preset "
-                                                                 "ultrafast -y "
+    auto crop = encodeItem(" -i " + quoteArg(path("crop.mp4"))
+                               + " -vf ***detectedcropsize*** -c:v libx264 -preset "
+                                 "ultrafast -y "
                                + quoteArg(path("c.mp4")),
                            path("crop.mp4"), path("c.mp4"), "00:00:02.00");
     crop->VideoResolution = QStringLiteral("640x480");
@@ -306,17 +308,19 @@ TEST_F(FfmpegJob, AnalysisPassesMeasureGeneratedMedia)
     }
     QString stabFile;
     bool stabFileWritten = false;
-    ASSERT_TRUE(runUntil([&] {
-        if (stab->Engine && stab->Engine->worker() && !stab->Engine->worker()->vidStabDataFile().isEmpty()) {
-            stabFile = stab->Engine->worker()->vidStabDataFile();
-            if (stab->StatusText.startsWith(QStringLiteral("Processing to")))
-                stabFileWritten |= QFileInfo(stabFile).size() > 0;
-        }
-        for (const auto& item : items)
-            if (!ended(item))
-                return false;
-        return true;
-    }, 60000));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (stab->Engine && stab->Engine->worker() && !stab->Engine->worker()->vidStabDataFile().isEmpty()) {
+                stabFile = stab->Engine->worker()->vidStabDataFile();
+                if (stab->StatusText.startsWith(QStringLiteral("Processing to")))
+                    stabFileWritten |= QFileInfo(stabFile).size() > 0;
+            }
+            for (const auto& item : items)
+                if (!ended(item))
+                    return false;
+            return true;
+        },
+        60000));
     for (const auto& item : items)
         EXPECT_TRUE(item->IsConverted) << host.terminalTexts[item.get()].toStdString();
 
@@ -355,8 +359,7 @@ TEST_F(FfmpegJob, DashManifestReplacesTheRenditionsOnlyWhenWritten)
         bool written;
         bool renditionMissing = false; // the packaging run fails on it
     };
-    const std::vector<Case> cases{
-        {"ok", "Default", true}, {"seconds", "1", true}, {"failed", "Default", false, true}};
+    const std::vector<Case> cases{{"ok", "Default", true}, {"seconds", "1", true}, {"failed", "Default", false, true}};
     std::vector<BatchItemPtr> items;
     for (const Case& c : cases) {
         ASSERT_TRUE(QDir(dir_.path()).mkdir(c.folder));
@@ -364,8 +367,8 @@ TEST_F(FfmpegJob, DashManifestReplacesTheRenditionsOnlyWhenWritten)
         const QStringList files{folder + "/A.mp4", folder + "/B.mp4", folder + "/C.m4a"};
         const QString video = " -c:v libx264 -preset ultrafast -g 25 -keyint_min 25 -sc_threshold 0";
         const QString line = " -i " + quoteArg(path("clip.mp4")) + " -map 0:v" + video + " -s 160x120 -y "
-            + quoteArg(files[0]) + " -map 0:v" + video + " -s 80x60 -y " + quoteArg(files[1])
-            + " -map 0:a -c:a aac -y " + quoteArg(files[2]);
+            + quoteArg(files[0]) + " -map 0:v" + video + " -s 80x60 -y " + quoteArg(files[1]) + " -map 0:a -c:a aac -y "
+            + quoteArg(files[2]);
         auto item = encodeItem(line, path("clip.mp4"), files[0], "00:00:02.00");
         item->destinationPath = makeFile(folder);
         item->advanced()->EncodeOption_CreateDash = true;
@@ -447,7 +450,6 @@ TEST_F(FfmpegJob, FourJobsAtOnceWhileRowsChange)
     EXPECT_FALSE(newcomer->IsConverted);
 }
 
-
 // ffmpeg echoes our command line, the names of its input and output and
 // every tag of the file; none of that is one of its messages or its status
 // line. The exit status still tells a failure first.
@@ -463,8 +465,9 @@ TEST_F(FfmpegJob, OutsideTextsNeitherFailARunNorMoveItsProgress)
         {"Conversion failed - take 2.mp4", {}, "Conversion failed - take 2 out.mp4"},
         {"titled.mp4", {"-metadata", "title=Unable to find my way"}, "Unable to find - out.mp4"},
         {"timed.mp4",
-         {"-metadata", "title=x time=99:00:00.00", "-metadata", "comment=frame= 1 size= 1kB time=99999999999999999999 speed=1x",
-          "-metadata:s:v:0", "handler_name=Invalid value for option"},
+         {"-metadata", "title=x time=99:00:00.00", "-metadata",
+          "comment=frame= 1 size= 1kB time=99999999999999999999 speed=1x", "-metadata:s:v:0",
+          "handler_name=Invalid value for option"},
          "timed out.mkv"},
     };
     std::vector<BatchItemPtr> items;
@@ -492,7 +495,8 @@ TEST_F(FfmpegJob, OutsideTextsNeitherFailARunNorMoveItsProgress)
     EXPECT_GE(lowest, 0.0);
     EXPECT_LE(highest, 100.0);
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_TRUE(items[i]->IsConverted) << cases[i].source << "\n" << host.terminalTexts[items[i].get()].toStdString();
+        EXPECT_TRUE(items[i]->IsConverted) << cases[i].source << "\n"
+                                           << host.terminalTexts[items[i].get()].toStdString();
         const Probe p = probe(path(cases[i].output));
         EXPECT_TRUE(p.ok && p.video && p.audio) << cases[i].output;
     }
@@ -507,8 +511,8 @@ TEST_F(FfmpegJob, RealFailuresStayFailures)
     // A full disk: ffmpeg says "No space left on device".
     auto full = encodeItem(in + " -c:v libx264 -preset ultrafast -f mp4 -y /dev/full", path("src.mp4"),
                            path("full.mp4"), "00:00:01.00");
-    auto unknown = encodeItem(in + " -c:v nosuchenc -y " + quoteArg(path("u.mp4")), path("src.mp4"), path("u.mp4"),
-                              "00:00:01.00");
+    auto unknown =
+        encodeItem(in + " -c:v nosuchenc -y " + quoteArg(path("u.mp4")), path("src.mp4"), path("u.mp4"), "00:00:01.00");
     // Its output was reserved for the run (created empty); the run never
     // wrote it, so it goes even where a failed run's output is kept.
     prefs().PrefDeleteTargetFileafterError = false;
@@ -519,9 +523,10 @@ TEST_F(FfmpegJob, RealFailuresStayFailures)
     noteOutputReservation(path("u.mp4"));
     // Killed from outside while it writes.
     const QString killedOut = path("killed.mp4");
-    auto killed = encodeItem(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=30 -c:v libx264 -preset ultrafast -y "
-                                 + quoteArg(killedOut),
-                             path("none.mp4"), killedOut, "00:00:30.00");
+    auto killed =
+        encodeItem(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=30 -c:v libx264 -preset ultrafast -y "
+                       + quoteArg(killedOut),
+                   path("none.mp4"), killedOut, "00:00:30.00");
     for (const auto& item : {full, unknown})
         BatchItems.append(item);
     schedule(full);
@@ -538,8 +543,8 @@ TEST_F(FfmpegJob, RealFailuresStayFailures)
     for (const auto& item : {full, unknown, killed})
         EXPECT_FALSE(item->IsConverted);
     ASSERT_EQ(host.errorLogs.size(), 3u);
-    EXPECT_TRUE(host.errorLogs[0].contains(QStringLiteral("No space left on device")) ||
-                host.errorLogs[1].contains(QStringLiteral("No space left on device")));
+    EXPECT_TRUE(host.errorLogs[0].contains(QStringLiteral("No space left on device"))
+                || host.errorLogs[1].contains(QStringLiteral("No space left on device")));
     EXPECT_TRUE(host.errorLogs[2].contains(QStringLiteral("ffmpeg ended abnormally.")));
     EXPECT_FALSE(QFileInfo::exists(path("u.mp4")));
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
@@ -554,9 +559,9 @@ TEST_F(FfmpegJob, SuccessNeedsEveryOutputWholeBeforeTheSourceGoes)
     prefs().PrefSendtoTrash = true;
     struct Case {
         const char* name;
-        QString options;      // before the output
-        bool removeFolder;    // the output's folder removed during the run
-        bool otherName;       // the line writes a name other than the item's output
+        QString options;   // before the output
+        bool removeFolder; // the output's folder removed during the run
+        bool otherName;    // the line writes a name other than the item's output
         bool success;
     };
     const std::vector<Case> cases{

@@ -4,10 +4,10 @@
 
 #include "batch/module_state.h"
 #include "engine/batch_scheduler.h"
-#include "platform/desktop_services.h"
 #include "engine/engine_host.h"
 #include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
+#include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "prefs/preferences.h"
 #include "qstring_printer.h"
@@ -39,8 +39,7 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 // Every engine test starts from the module's first values, the design-time
 // preferences and a recording host; no real notification or power-off can
 // be reached.
-class EngineTest : public ::testing::Test
-{
+class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -80,10 +79,7 @@ protected:
     }
 
     // What the batch scheduler does for a queued item.
-    static std::shared_ptr<MainEngine> schedule(const BatchItemPtr& item)
-    {
-        return batchScheduler().start(item);
-    }
+    static std::shared_ptr<MainEngine> schedule(const BatchItemPtr& item) { return batchScheduler().start(item); }
 
     static bool ended(const BatchItemPtr& item) { return !item->Engine && !item->IsConverting; }
 

@@ -49,8 +49,7 @@ std::optional<qint64> machineStallMs()
 // against the program unless the system was the one holding it up (the
 // thread waited for a processor, or the machine was saturated for most of
 // the gap: other helpers' builds share it).
-class TickWatch
-{
+class TickWatch {
 public:
     TickWatch()
     {
@@ -114,9 +113,10 @@ TEST_F(EngineTest, TheEventLoopAndARunningEncodeGoOnDuringAnImport)
 
     // An encode at its source's own pace.
     const QString out = dir.filePath(QStringLiteral("running.mp4"));
-    auto job = makeJobItem(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=120 -c:v libx264 -preset ultrafast -y "
-                               + platform::quoteArg(out),
-                           QStringLiteral("00:02:00.00"));
+    auto job =
+        makeJobItem(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=120 -c:v libx264 -preset ultrafast -y "
+                        + platform::quoteArg(out),
+                    QStringLiteral("00:02:00.00"));
     job->outputFile = makeFile(out);
     BatchItems.append(job);
     schedule(job);

@@ -28,7 +28,8 @@ namespace {
 
 QByteArray progress(int seconds, int kb = 512, int q = 28)
 {
-    return QStringLiteral("frame=  %1 fps= 25 q=%2.0 size=    %3kB time=00:00:%4.00 bitrate= 419.4kbits/s speed=2x    \r")
+    return QStringLiteral(
+               "frame=  %1 fps= 25 q=%2.0 size=    %3kB time=00:00:%4.00 bitrate= 419.4kbits/s speed=2x    \r")
         .arg(seconds * 25)
         .arg(q)
         .arg(kb)
@@ -67,8 +68,7 @@ void touch(const QString& path)
     f.write("x");
 }
 
-class EngineJob : public EngineTest
-{
+class EngineJob : public EngineTest {
 protected:
     void SetUp() override
     {
@@ -99,8 +99,7 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
     const auto& start = factory.log(0)->starts.at(0);
     EXPECT_EQ(start.program, QStringLiteral("/opt/ffmpeg build/ffmpeg"));
-    EXPECT_EQ(start.arguments,
-              (QStringList{"-i", "/in/a b.mp4", "-c:v", "libx264", "-f", "mp4", "-y", out}));
+    EXPECT_EQ(start.arguments, (QStringList{"-i", "/in/a b.mp4", "-c:v", "libx264", "-f", "mp4", "-y", out}));
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_FILE")), engine::fontconfigFilePath());
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_PATH")), engine::fontconfigFolder());
     EXPECT_EQ(item->status, StatusEncoding);
@@ -149,11 +148,13 @@ TEST_F(EngineJob, EndingsFollowTheProcessWithoutATimerTick)
     } cases[] = {
         {"success", immediate({progress(10)}), false, true, "notification"},
         {"error", immediate({"Conversion failed!\n"}, 1), false, false, "errorLog"},
-        {"stop", [] {
+        {"stop",
+         [] {
              FakeScript s = manual({progress(1)});
              s.finishOnQuit = true;
              return s;
-         }(), true, false, "repaintBatchRows"},
+         }(),
+         true, false, "repaintBatchRows"},
     };
     FakeSchedulerHost passes;
     passes.onPass = [this](bool) { host.events.push_back("batchPass"); };
@@ -278,8 +279,10 @@ TEST_F(EngineJob, OutputDeletionFollowsTheEndingsOwnPreference)
         bool deleteAfterError;
         bool deleted;
     } cases[] = {
-        {false, true, true, true},  {false, true, false, false},
-        {true, false, true, false}, {true, true, false, true},
+        {false, true, true, true},
+        {false, true, false, false},
+        {true, false, true, false},
+        {true, true, false, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -499,8 +502,10 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
         const char* start;
         const char* length;
         Integer expected;
-    } cases[] = {{true, "00:00:10.00", "00:00:20.00", 20}, {true, "00:00:10.00", "00:00:00.00", 50},
-                 {true, "00:00:00.00", "00:00:00.00", 60}, {false, "00:00:10.00", "00:00:20.00", 60}};
+    } cases[] = {{true, "00:00:10.00", "00:00:20.00", 20},
+                 {true, "00:00:10.00", "00:00:00.00", 50},
+                 {true, "00:00:00.00", "00:00:00.00", 60},
+                 {false, "00:00:10.00", "00:00:20.00", 60}};
     for (const auto& c : cases) {
         FakeRunnerFactory factory(manual());
         auto item = makeJobItem(QStringLiteral("-i in.mp4 out.mp4"), QStringLiteral("00:01:00.00"));
@@ -610,10 +615,10 @@ TEST_F(EngineJob, AfterFinishedRowsActOnceAfterTheLastItem)
         bool lastFails;
         int reveals, quits, powerOffs;
     } cases[] = {
-        {AfterFinishedDoNothing, false, 0, 0, 0}, {AfterFinishedShowFile, false, 2, 0, 0},
-        {AfterFinishedShowAll, false, 1, 0, 0},   {AfterFinishedQuit, false, 0, 1, 0},
-        {AfterFinishedShutdown, false, 0, 0, 1},  {AfterFinishedShutdownOnce, false, 0, 0, 1},
-        {AfterFinishedQuit, true, 0, 0, 0},       {AfterFinishedShutdown, true, 0, 0, 0},
+        {AfterFinishedDoNothing, false, 0, 0, 0},   {AfterFinishedShowFile, false, 2, 0, 0},
+        {AfterFinishedShowAll, false, 1, 0, 0},     {AfterFinishedQuit, false, 0, 1, 0},
+        {AfterFinishedShutdown, false, 0, 0, 1},    {AfterFinishedShutdownOnce, false, 0, 0, 1},
+        {AfterFinishedQuit, true, 0, 0, 0},         {AfterFinishedShutdown, true, 0, 0, 0},
         {AfterFinishedShutdownOnce, true, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -692,13 +697,15 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
     FakeRunnerFactory factory(immediate());
     factory.enqueueScript(immediate({"[blackdetect @ 0x1] black_start:0 black_end:2 black_duration:2\n"}));
     factory.enqueueScript(immediate({"[blackdetect @ 0x1] black_start:3 black_end:4.96 black_duration:1.96\n"}));
-    factory.enqueueScript(immediate({"[Parsed_ebur128_0 @ 0x1] Summary:\n\n  Integrated loudness:\n",
-                                     "    I:         -30.5 LUFS\n"}));
+    factory.enqueueScript(
+        immediate({"[Parsed_ebur128_0 @ 0x1] Summary:\n\n  Integrated loudness:\n", "    I:         -30.5 LUFS\n"}));
     factory.enqueueScript(immediate({"Input Integrated:    -27.0 LUFS\nInput True Peak:     -18.1 dBTP\n"
                                      "Input LRA:             0.0 LU\nInput Threshold:     -37.2 LUFS\n"
                                      "Target Offset:        +0.6 LU\n"}));
-    factory.enqueueScript(immediate({"x1:0 x2:639 y1:60 y2:419 w:640 h:360 x:0 y:60 pts:1 crop=640:360:0:60\nframe=1"}));
-    factory.enqueueScript(immediate({"size=N/A time=00:00:04.00 ", "[Parsed_volumedetect_0 @ 0x1] max_volume: -3.5 dB\n"}));
+    factory.enqueueScript(
+        immediate({"x1:0 x2:639 y1:60 y2:419 w:640 h:360 x:0 y:60 pts:1 crop=640:360:0:60\nframe=1"}));
+    factory.enqueueScript(
+        immediate({"size=N/A time=00:00:04.00 ", "[Parsed_volumedetect_0 @ 0x1] max_volume: -3.5 dB\n"}));
     factory.enqueueScript(immediate({"frame= 100 time=00:00:04.00 "}));
     factory.enqueueScript(immediate({progress(4)}));
 
@@ -732,8 +739,8 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
     const QStringList firstArgs{"-vframes", "-ss", "-af", "-af", "-an", "-af", "-vf"};
     // The loudnorm measurement runs through the line's chain: the gain the
     // EBU R128 pass put before it, and the line's own loudnorm options.
-    const QStringList firstValues{"1500", "3", "ebur128", "volume=7.5dB,loudnorm=I=-16:print_format=summary",
-                                  "-vf", "volumedetect", QString()};
+    const QStringList firstValues{
+        "1500", "3", "ebur128", "volume=7.5dB,loudnorm=I=-16:print_format=summary", "-vf", "volumedetect", QString()};
     for (int i = 0; i < 7; ++i) {
         const QStringList args = factory.log(i)->starts.at(0).arguments;
         const qsizetype at = args.indexOf(firstArgs[i]);
@@ -747,8 +754,9 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
     EXPECT_TRUE(vidStabFile.startsWith(engine::privateWorkFolder() + "/vidstab-"));
     EXPECT_EQ(encode.at(7), "vidstabtransform=input=" + vidStabFile + ",crop=640:360:0:60");
     EXPECT_EQ(encode.at(8), QStringLiteral("-af"));
-    EXPECT_EQ(encode.at(9), QStringLiteral("volume=2.5dB,volume=7.5dB,loudnorm=I=-16:measured_I=-27.0:measured_LRA=0.0:"
-                                           "measured_TP=-18.1:measured_thresh=-37.2:offset=+0.6"));
+    EXPECT_EQ(encode.at(9),
+              QStringLiteral("volume=2.5dB,volume=7.5dB,loudnorm=I=-16:measured_I=-27.0:measured_LRA=0.0:"
+                             "measured_TP=-18.1:measured_thresh=-37.2:offset=+0.6"));
     EXPECT_FALSE(QFileInfo::exists(vidStabFile)); // removed by the ending
     EXPECT_TRUE(item->IsConverted);
 }

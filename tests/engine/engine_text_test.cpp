@@ -13,9 +13,8 @@ TEST(EngineText, SizeTexts)
         quint64 bytes;
         const char* text;
     } cases[] = {
-        {0, "0 Bytes"},           {1023, "1023.00 Bytes"},  {1024, "1.00 KB"},
-        {1536, "1.50 KB"},        {1048575, "1024.00 KB"},  {5242880, "5.00 MB"},
-        {1073741824, "1.00 GB"},  {1099511627776ULL, "1.00 TB"},
+        {0, "0 Bytes"},          {1023, "1023.00 Bytes"}, {1024, "1.00 KB"},       {1536, "1.50 KB"},
+        {1048575, "1024.00 KB"}, {5242880, "5.00 MB"},    {1073741824, "1.00 GB"}, {1099511627776ULL, "1.00 TB"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConvertToMB(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
@@ -86,8 +85,8 @@ TEST(EngineText, ErrorCheck)
 TEST(EngineText, ErrorCheckIsBlindToTheRunsOwnTexts)
 {
     const QString out = QStringLiteral("/tmp/Conversion failed - take 2.mp4");
-    const QStringList arguments{"-i", "/in/Unable to find my way.mp4", "-c:a", "aac", "-metadata",
-                                "title=Invalid value for option", "-y", out};
+    const QStringList arguments{"-i",        "/in/Unable to find my way.mp4",  "-c:a", "aac",
+                                "-metadata", "title=Invalid value for option", "-y",   out};
     const QStringList outside = OutsideTexts(arguments, {QStringLiteral("/in/Unable to find my way.mp4"), out});
     for (const char* text : {"/in/Unable to find my way.mp4", "Unable to find my way", "Invalid value for option",
                              "Conversion failed - take 2.mp4", "Conversion failed - take 2"})

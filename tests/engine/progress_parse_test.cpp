@@ -46,14 +46,15 @@ TEST(OnePassParsing, ChunksThatChangeLittleOrNothing)
         Parsed p;
         p.item.qValue = 7;
         parseOnePassStatus(QStringLiteral("Stream mapping:\n  Stream #0:0 -> #0:0 (h264 -> libx264)\n"), p.item,
-                          p.counters);
+                           p.counters);
         EXPECT_EQ(p.item.EncodedFileSize, QString());
         EXPECT_EQ(p.item.qValue, 7);
         EXPECT_EQ(p.item.Encoding_Progress, 0.0);
     }
     for (const QString& time : {QStringLiteral("N/A"), QStringLiteral("-00:00:00.04")}) {
         Parsed p;
-        parseOnePassStatus(progressLine(QStringLiteral("       0kB"), time, QStringLiteral("12.0")), p.item, p.counters);
+        parseOnePassStatus(progressLine(QStringLiteral("       0kB"), time, QStringLiteral("12.0")), p.item,
+                           p.counters);
         EXPECT_EQ(p.item.qValue, 12) << time.toStdString();
         EXPECT_EQ(p.item.EncodedFileSize, QString()) << time.toStdString();
         EXPECT_EQ(p.item.Encoding_FPS, QString()) << time.toStdString();
@@ -68,8 +69,9 @@ TEST(OnePassParsing, ProgressNeverGoesBack)
     parseOnePassStatus(progressLine(QStringLiteral("    1024kB"), QStringLiteral("00:00:20.00")), p.item, p.counters);
     EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 50.0);
 
-    parseOnePassStatus(progressLine(QStringLiteral("     256kB"), QStringLiteral("00:00:05.00"), QStringLiteral("31.0")),
-                       p.item, p.counters);
+    parseOnePassStatus(
+        progressLine(QStringLiteral("     256kB"), QStringLiteral("00:00:05.00"), QStringLiteral("31.0")), p.item,
+        p.counters);
     EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 50.0);
     EXPECT_EQ(p.counters.progressvalue, 20);
     EXPECT_EQ(p.item.qValue, 31);
@@ -130,8 +132,8 @@ TEST(OnePassParsing, UnknownLengthGivesNoInfiniteProgress)
 TEST(OnePassParsing, AudioOnlyLineWithoutFpsOrQuantiser)
 {
     Parsed p;
-    parseOnePassStatus(QStringLiteral("size=     160kB time=00:00:10.00 bitrate= 131.1kbits/s speed= 250x    \r"), p.item,
-                      p.counters);
+    parseOnePassStatus(QStringLiteral("size=     160kB time=00:00:10.00 bitrate= 131.1kbits/s speed= 250x    \r"),
+                       p.item, p.counters);
     EXPECT_DOUBLE_EQ(p.item.Encoding_Progress, 25.0);
     EXPECT_EQ(p.item.qValue, 0);
     EXPECT_EQ(p.item.EncodedFileSize, QStringLiteral("156.25 KB (625.00 KB)"));
@@ -157,15 +159,16 @@ TEST(MultiPassParsing, WorkedExampleAndGates)
     Parsed zero;
     zero.item.qValue = 3;
     parseMultiPassStatus(progressLine(QStringLiteral("       0kB"), QStringLiteral("00:00:00.00")), zero.item,
-                        zero.counters, true);
+                         zero.counters, true);
     EXPECT_EQ(zero.item.qValue, 3);
     EXPECT_EQ(zero.item.EncodedFileSize, QString());
 
     // A size with a time under a second: progress 0, quantiser read, no size text.
     Parsed early;
     early.item.Encoding_Progress = 55;
-    parseMultiPassStatus(progressLine(QStringLiteral("      10kB"), QStringLiteral("00:00:00.50"), QStringLiteral("20.0")),
-                        early.item, early.counters, true);
+    parseMultiPassStatus(
+        progressLine(QStringLiteral("      10kB"), QStringLiteral("00:00:00.50"), QStringLiteral("20.0")), early.item,
+        early.counters, true);
     EXPECT_EQ(early.item.Encoding_Progress, 0.0);
     EXPECT_EQ(early.item.qValue, 20);
     EXPECT_EQ(early.item.EncodedFileSize, QString());

@@ -10,11 +10,10 @@ using namespace kestrova::test;
 
 namespace {
 
-
 struct JudgeCase {
     const char* name;
     QString output;
-    QString expectedText;     // empty: the output unchanged
+    QString expectedText; // empty: the output unchanged
     bool vidstab, vorbis, xvid;
     bool xavs = false;
 };
@@ -27,17 +26,23 @@ TEST(CheckJudgement, OutputsAndMessagesInTheirOrder)
     const JudgeCase cases[] = {
         {"real build without libvorbis", real, {}, true, false, true},
         {"name only in capitals", QStringLiteral("FFMPEG VERSION 9 --ENABLE-LIBVORBIS"), {}, false, true, false},
-        {"another program", QStringLiteral("GNU coreutils 9.1 --enable-libxvid"), NotAnFFmpegFileText(), false, false, false},
-        {"old option names", QStringLiteral("ffmpeg version 0.5 --enable-mp3lame --enable-libvorbis"), FFmpegTooOldText(),
-         false, false, false},
+        {"another program", QStringLiteral("GNU coreutils 9.1 --enable-libxvid"), NotAnFFmpegFileText(), false, false,
+         false},
+        {"old option names", QStringLiteral("ffmpeg version 0.5 --enable-mp3lame --enable-libvorbis"),
+         FFmpegTooOldText(), false, false, false},
         {"old x264 option", QStringLiteral("ffmpeg --enable-x264"), FFmpegTooOldText(), false, false, false},
         {"blocked by policy", QStringLiteral("This program is blocked by group policy. --enable-libxvid"),
          NoPermissionToRunText(), false, false, false},
-        {"no such file after the flags", QStringLiteral("ffmpeg: No such file --enable-libxvid"), NoOptionalFFmpegText(),
-         false, false, true},
+        {"no such file after the flags", QStringLiteral("ffmpeg: No such file --enable-libxvid"),
+         NoOptionalFFmpegText(), false, false, true},
         {"empty output", QString(), NotAnFFmpegFileText(), false, false, false},
-        {"a build with the AVS encoder", QStringLiteral("ffmpeg version 4.4 --enable-gpl --enable-libxavs"), {}, false,
-         false, false, true},
+        {"a build with the AVS encoder",
+         QStringLiteral("ffmpeg version 4.4 --enable-gpl --enable-libxavs"),
+         {},
+         false,
+         false,
+         false,
+         true},
     };
     for (const JudgeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,10 +53,12 @@ TEST(CheckJudgement, OutputsAndMessagesInTheirOrder)
         EXPECT_EQ(j.hasLibxvid, c.xvid);
         EXPECT_EQ(j.hasLibxavs, c.xavs);
     }
-    EXPECT_EQ(NoPermissionToRunText(), QStringLiteral("The ffmpeg executable does not have permissions to run.\r\n\r\n"
-                                                      "For more information, contact your system administrator."));
+    EXPECT_EQ(NoPermissionToRunText(),
+              QStringLiteral("The ffmpeg executable does not have permissions to run.\r\n\r\n"
+                             "For more information, contact your system administrator."));
     // No message passes as a version text.
-    for (const QString& message : {NoPermissionToRunText(), NotAnFFmpegFileText(), FFmpegTooOldText(), NoOptionalFFmpegText()})
+    for (const QString& message :
+         {NoPermissionToRunText(), NotAnFFmpegFileText(), FFmpegTooOldText(), NoOptionalFFmpegText()})
         EXPECT_FALSE(IsFFmpegVersionText(message)) << message.toStdString();
 }
 
@@ -137,7 +144,8 @@ TEST_F(FFmpegTest, ProgramsThatAreNoFFmpegAreRefused)
          NotAnFFmpegFileText()},
         {"a text file without the right to run", writeFile(path(QStringLiteral("notes.txt")), "ffmpeg notes\n", false),
          NoPermissionToRunText()},
-        {"a runnable text file", writeFile(path(QStringLiteral("ffmpeg-notes")), "just text\n", true), NotAnFFmpegFileText()},
+        {"a runnable text file", writeFile(path(QStringLiteral("ffmpeg-notes")), "just text\n", true),
+         NotAnFFmpegFileText()},
         {"a missing file named ffmpeg", path(QStringLiteral("ffmpeg")), NotAnFFmpegFileText()},
         {"a folder", dir.path(), NotAnFFmpegFileText()},
     };
@@ -163,7 +171,8 @@ TEST(PathArgument, NamesThatLookLikeOptionsOrProtocolsBecomeAbsolute)
 TEST_F(FFmpegTest, ChecksumsOfAKnownText)
 {
     const File file = makeFile(writeFile(path(QStringLiteral("abc")), "abc", false));
-    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA1"), file), QStringLiteral("\na9993e364706816aba3e25717850c26c9cd0d89d"));
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA1"), file),
+              QStringLiteral("\na9993e364706816aba3e25717850c26c9cd0d89d"));
     EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), file),
               QStringLiteral("\nba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA512"), file),
@@ -179,7 +188,8 @@ TEST_F(FFmpegTest, ChecksumsOfAKnownText)
 TEST_F(FFmpegTest, ChecksumFailures)
 {
     EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), nullptr), QString());
-    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), makeFile(path(QStringLiteral("missing")))), QStringLiteral("Error"));
+    EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), makeFile(path(QStringLiteral("missing")))),
+              QStringLiteral("Error"));
     EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA256"), makeFile(dir.path())), QStringLiteral("Error"));
     const File file = makeFile(writeFile(path(QStringLiteral("x")), "x", false));
     EXPECT_EQ(GetFileChecksum(QStringLiteral("SHA3-512"), file), QStringLiteral("Error"));

@@ -56,12 +56,30 @@ TEST(ConsoleLines, NamesAndTagsOfAFileAreNeverMessagesReportLinesOrStatus)
                 "  Stream #0:8: Audio: aac\n");
     }
     ASSERT_TRUE(makeTestClip(source, 1.0, true,
-                             {"-i", chapters, "-map", "0", "-map", "1", "-map_metadata", "2", "-map_chapters", "2",
-                              "-metadata", "title=" + all, "-metadata", "comment=x time=99:00:00.00 speed=1x",
-                              "-metadata:s:v:0", "handler_name=" + all, "-c:v", "libx264", "-preset", "ultrafast"}));
+                             {"-i",
+                              chapters,
+                              "-map",
+                              "0",
+                              "-map",
+                              "1",
+                              "-map_metadata",
+                              "2",
+                              "-map_chapters",
+                              "2",
+                              "-metadata",
+                              "title=" + all,
+                              "-metadata",
+                              "comment=x time=99:00:00.00 speed=1x",
+                              "-metadata:s:v:0",
+                              "handler_name=" + all,
+                              "-c:v",
+                              "libx264",
+                              "-preset",
+                              "ultrafast"}));
     QString output;
-    ASSERT_EQ(runTool(ffmpeg, {"-nostdin", "-stats_period", "0.05", "-i", source, "-c:v", "libx264", "-preset",
-                               "ultrafast", "-c:a", "aac", "-y", dir.filePath("out\n" + all + "\n.mkv")},
+    ASSERT_EQ(runTool(ffmpeg,
+                      {"-nostdin", "-stats_period", "0.05", "-i", source, "-c:v", "libx264", "-preset", "ultrafast",
+                       "-c:a", "aac", "-y", dir.filePath("out\n" + all + "\n.mkv")},
                       &output),
               0)
         << output.toStdString();
@@ -91,7 +109,7 @@ TEST(ConsoleLines, NamesAndTagsOfAFileAreNeverMessagesReportLinesOrStatus)
     EXPECT_GE(count[ConsoleLineKind::Banner], 2);
     EXPECT_GE(count[ConsoleLineKind::Metadata], 6);
     EXPECT_GE(count[ConsoleLineKind::StreamMapping], 3);
-    EXPECT_GE(count[ConsoleLineKind::Message], 3); // the encoder's own lines
+    EXPECT_GE(count[ConsoleLineKind::Message], 3);        // the encoder's own lines
     EXPECT_EQ(count[ConsoleLineKind::ReportHead], 2 * 7); // two names of seven lines each
 }
 
@@ -120,7 +138,8 @@ TEST(ConsoleLines, ErrorsOfFFmpegItselfAreMessages)
 
 TEST(ConsoleLines, StatusLines)
 {
-    EXPECT_TRUE(isStatusLine(u"frame=  240 fps= 60 q=28.0 size=     512kB time=00:00:10.00 bitrate= 1kbits/s speed=2.5x"));
+    EXPECT_TRUE(
+        isStatusLine(u"frame=  240 fps= 60 q=28.0 size=     512kB time=00:00:10.00 bitrate= 1kbits/s speed=2.5x"));
     EXPECT_TRUE(isStatusLine(u"size=N/A time=00:00:02.02 bitrate=N/A speed=33.3x"));
     EXPECT_TRUE(isStatusLine(u"Lsize=      18kB time=00:00:02.02 bitrate=  74.4kbits/s speed=20.1x"));
     EXPECT_FALSE(isStatusLine(u"    title           : frame= time=99:00:00.00 speed=1x"));

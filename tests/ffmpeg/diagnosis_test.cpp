@@ -44,16 +44,22 @@ TEST(DiagnosisVerdicts, TestEncodesAreJudgedByWhatReallyHappened)
         {"unknown encoder", run(QStringLiteral("Unknown encoder 'h264_amf'\n"), 1), DiagnosisVerdict::NotSupported},
         {"no NVIDIA driver on Linux", run(QStringLiteral("[h264_nvenc @ 0x1] Cannot load libcuda.so.1\n"), 1),
          DiagnosisVerdict::NotSupported},
-        {"no NVIDIA driver on Windows", run(QStringLiteral("Cannot load nvcuda.dll\n"), 1), DiagnosisVerdict::NotSupported},
+        {"no NVIDIA driver on Windows", run(QStringLiteral("Cannot load nvcuda.dll\n"), 1),
+         DiagnosisVerdict::NotSupported},
         {"no AMD runtime on Linux", run(QStringLiteral("DLL libamfrt64.so.1 failed to open\n"), 1),
          DiagnosisVerdict::NotSupported},
-        {"no Intel device", run(QStringLiteral("[h264_qsv @ 0x1] Error initializing an internal MFX session: unsupported (-3)\n"
-                                               "Conversion failed!\n"), 1),
+        {"no Intel device",
+         run(QStringLiteral("[h264_qsv @ 0x1] Error initializing an internal MFX session: unsupported (-3)\n"
+                            "Conversion failed!\n"),
+             1),
          DiagnosisVerdict::NotSupported},
-        {"8-bit-only encoder", run(QStringLiteral("Incompatible pixel format 'yuv420p10le' for codec 'libx264', "
-                                                  "auto-selecting format 'yuv420p'\nvideo:1kB"), 0),
+        {"8-bit-only encoder",
+         run(QStringLiteral("Incompatible pixel format 'yuv420p10le' for codec 'libx264', "
+                            "auto-selecting format 'yuv420p'\nvideo:1kB"),
+             0),
          DiagnosisVerdict::NotSupported},
-        {"missing input", run(QStringLiteral("AboutIcon.png: No such file or directory\n"), 1), DiagnosisVerdict::CouldNotTest},
+        {"missing input", run(QStringLiteral("AboutIcon.png: No such file or directory\n"), 1),
+         DiagnosisVerdict::CouldNotTest},
         {"did not start", notStarted, DiagnosisVerdict::NotSupported},
         {"never ended", timedOut, DiagnosisVerdict::NotSupported},
     };
@@ -65,8 +71,11 @@ TEST(DiagnosisVerdicts, TestEncodesAreJudgedByWhatReallyHappened)
 
 TEST(DiagnosisVerdicts, RowsLineUpTheirVerdicts)
 {
-    EXPECT_EQ(DiagnosisRow(QStringLiteral("H264 NVEnc"), DiagnosisVerdict::Supported).indexOf(QStringLiteral("Supported")), 46);
-    EXPECT_EQ(DiagnosisRow(QStringLiteral("H264 NVEnc"), DiagnosisVerdict::NotSupported).indexOf(QStringLiteral("Not")), 46);
+    EXPECT_EQ(
+        DiagnosisRow(QStringLiteral("H264 NVEnc"), DiagnosisVerdict::Supported).indexOf(QStringLiteral("Supported")),
+        46);
+    EXPECT_EQ(DiagnosisRow(QStringLiteral("H264 NVEnc"), DiagnosisVerdict::NotSupported).indexOf(QStringLiteral("Not")),
+              46);
     EXPECT_EQ(DiagnosisRow(QStringLiteral("H264 AVC 10bit"), DiagnosisVerdict::CouldNotTest),
               QStringLiteral("H264 AVC 10bit").leftJustified(49) + QStringLiteral("Could not test\r\n"));
 }
@@ -110,8 +119,9 @@ TEST_F(FFmpegTest, TestEncodesGoToTheNullDevice)
         EXPECT_EQ(args.last(), QStringLiteral("/dev/null"));
         EXPECT_FALSE(args.contains(QStringLiteral("nul")));
         // The missing picture is replaced by a generated one.
-        EXPECT_EQ(args.mid(0, 4), (QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                               QStringLiteral("color=size=64x64:duration=0.04")}));
+        EXPECT_EQ(args.mid(0, 4),
+                  (QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                               QStringLiteral("color=size=64x64:duration=0.04")}));
     }
     // Without libx264 and libx265 in the codec list: 30 rows, no 10/12-bit runs.
     EXPECT_EQ(platform::splitLines(*report).size(), 2 + 30);
@@ -125,21 +135,24 @@ TEST_F(FFmpegTest, DiagnosisOfDebianFFmpegOnThisMachine)
     ASSERT_TRUE(report.has_value());
     const QStringList lines = platform::splitLines(*report);
     ASSERT_EQ(lines.size(), 2 + 33);
-    EXPECT_EQ(lines[0], QStringLiteral("Diagnostic results for the selected FFmpeg file (") + QFileInfo(systemFFmpeg()).fileName()
-                            + QLatin1Char(')'));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("Diagnostic results for the selected FFmpeg file (") + QFileInfo(systemFFmpeg()).fileName()
+                  + QLatin1Char(')'));
     EXPECT_EQ(lines[1], QString());
     EXPECT_TRUE(report->endsWith(QStringLiteral("\r\n")));
     for (const QString& row : lines.mid(2)) {
         const bool couldNot = row.endsWith(QStringLiteral("Could not test"));
         EXPECT_FALSE(couldNot) << row.toStdString();
-        EXPECT_EQ(row.at(couldNot ? 49 : 46) != QLatin1Char(' ') && row.at((couldNot ? 49 : 46) - 1) == QLatin1Char(' '), true)
+        EXPECT_EQ(row.at(couldNot ? 49 : 46) != QLatin1Char(' ')
+                      && row.at((couldNot ? 49 : 46) - 1) == QLatin1Char(' '),
+                  true)
             << row.toStdString();
     }
     // Debian's build: the software encoders and libraries it is made with.
-    for (const char* label : {"H264 AVC  Encoding", "H264 AVC 10bit", "H265 HEVC  Encoding", "H265 HEVC 10bit",
-                              "H265 HEVC 12bit", "MPEG4 Encoding", "ProRes Encoding", "VC3/DNxHD Encoding",
-                              "Motion JPEG Encoding", "VP9 Encoding", "Xvid Encoding", "Hardburn Subtitles",
-                              "Video Stabilisation", "ZScale Filter", "MP3 Lame Encoding"})
+    for (const char* label :
+         {"H264 AVC  Encoding", "H264 AVC 10bit", "H265 HEVC  Encoding", "H265 HEVC 10bit", "H265 HEVC 12bit",
+          "MPEG4 Encoding", "ProRes Encoding", "VC3/DNxHD Encoding", "Motion JPEG Encoding", "VP9 Encoding",
+          "Xvid Encoding", "Hardburn Subtitles", "Video Stabilisation", "ZScale Filter", "MP3 Lame Encoding"})
         EXPECT_EQ(verdictOf(*report, QLatin1String(label)), QStringLiteral("Supported")) << label;
     // Not in Debian's build at all.
     for (const char* label : {"H264 AMF", "H265 HEVC AMF", "AV1 QuickIntel", "CAVS Encoding"})
@@ -147,9 +160,10 @@ TEST_F(FFmpegTest, DiagnosisOfDebianFFmpegOnThisMachine)
     // Hardware encoders are judged by a real test encode: only a machine
     // with the device and its driver reads "Supported".
     QString cuda;
-    runTool(systemFFmpeg(), {QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                             QStringLiteral("color=size=64x64:duration=0.04"), QStringLiteral("-c:v"), QStringLiteral("h264_nvenc"),
-                             QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
+    runTool(systemFFmpeg(),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("color=size=64x64:duration=0.04"), QStringLiteral("-c:v"), QStringLiteral("h264_nvenc"),
+             QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")},
             &cuda);
     if (cuda.contains(QStringLiteral("Cannot load libcuda"))) {
         EXPECT_EQ(verdictOf(*report, QStringLiteral("H264 NVEnc")), QStringLiteral("Not Supported"));

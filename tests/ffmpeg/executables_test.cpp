@@ -121,14 +121,15 @@ TEST_F(FFmpegTest, RowInformationIsGatheredOnceAndKeptUntilTheChecksumChoiceIsPr
 
     const std::optional<QString> info = LoadFFmpegInfo(0, QStringLiteral("SHA256"));
     ASSERT_TRUE(info.has_value());
-    EXPECT_EQ(*info, QStringLiteral("HASH SHA256") + GetFileChecksum(QStringLiteral("SHA256"), makeFile(exe))
-                         + QStringLiteral("\r\n\r\n") + QString::fromLatin1(codecs.chunks[0]));
+    EXPECT_EQ(*info,
+              QStringLiteral("HASH SHA256") + GetFileChecksum(QStringLiteral("SHA256"), makeFile(exe))
+                  + QStringLiteral("\r\n\r\n") + QString::fromLatin1(codecs.chunks[0]));
     EXPECT_TRUE(info->startsWith(QStringLiteral("HASH SHA256\n")));
     EXPECT_EQ(fakes.log(0)->starts.at(0).arguments, QStringList{QStringLiteral("-codecs")});
     EXPECT_TRUE(FFmpegHasLibxvid);
 
     FFmpegHasLibxvid = false;
-    EXPECT_EQ(LoadFFmpegInfo(0, QStringLiteral("MD5")), info);   // kept: nothing runs
+    EXPECT_EQ(LoadFFmpegInfo(0, QStringLiteral("MD5")), info); // kept: nothing runs
     EXPECT_EQ(fakes.createdCount(), 1);
     EXPECT_FALSE(FFmpegHasLibxvid);
 
@@ -149,7 +150,8 @@ TEST_F(FFmpegTest, AnEmptyListShowsNothingAndChangesNothing)
 
 TEST_F(FFmpegTest, RemovingDeletesOnlyCopiesInTheUserFolder)
 {
-    const QString outside = writeFile(path(QStringLiteral("ffmpeg-outside")), "#!/bin/sh\necho 'ffmpeg version 1'\n", true);
+    const QString outside =
+        writeFile(path(QStringLiteral("ffmpeg-outside")), "#!/bin/sh\necho 'ffmpeg version 1'\n", true);
     const std::optional<QString> copy = CopyExecutableToUserFolder(outside);
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(*copy, platform::userDataFolder() + QStringLiteral("/ffmpeg-outside"));
@@ -228,7 +230,8 @@ TEST_F(FFmpegTest, PackageBuildsOfThisSystem)
 
     if (!QFileInfo::exists(DistributionFFmpegPath()))
         GTEST_SKIP() << "no distribution ffmpeg";
-    const PackageBuildResult debian = AddPackageBuild(PackageBuild::Distribution, PackageBuildPath(PackageBuild::Distribution));
+    const PackageBuildResult debian =
+        AddPackageBuild(PackageBuild::Distribution, PackageBuildPath(PackageBuild::Distribution));
     EXPECT_TRUE(debian.added);
     EXPECT_EQ(debian.message, QStringLiteral("Succesfully added a Debian build FFmpeg file."));
     ASSERT_EQ(FFmpegExecutableList().size(), 1u);

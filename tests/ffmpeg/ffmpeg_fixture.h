@@ -39,7 +39,8 @@ inline QString writeFile(const QString& path, const QByteArray& content, bool ex
 
 inline QString systemFFmpeg()
 {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/ffmpeg")) ? QStringLiteral("/usr/bin/ffmpeg") : findTool(QStringLiteral("ffmpeg"));
+    return QFileInfo::exists(QStringLiteral("/usr/bin/ffmpeg")) ? QStringLiteral("/usr/bin/ffmpeg")
+                                                                : findTool(QStringLiteral("ffmpeg"));
 }
 
 class FFmpegTest : public ::testing::Test {
@@ -65,10 +66,10 @@ protected:
     QTemporaryDir dir;
 };
 
-#define REQUIRE_FFMPEG()                                                   \
-    do {                                                                   \
-        if (systemFFmpeg().isEmpty())                                      \
-            GTEST_SKIP() << "ffmpeg is not installed";                     \
+#define REQUIRE_FFMPEG()                                                                                               \
+    do {                                                                                                               \
+        if (systemFFmpeg().isEmpty())                                                                                  \
+            GTEST_SKIP() << "ffmpeg is not installed";                                                                 \
     } while (0)
 
 } // namespace kestrova::test

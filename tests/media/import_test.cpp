@@ -9,9 +9,9 @@
 #include "media/probe_facts.h"
 #include "media/probe_parsers.h"
 #include "media/probe_run.h"
+#include "platform/fake_process_runner.h"
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
-#include "platform/fake_process_runner.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -20,7 +20,6 @@ using namespace kestrova;
 using namespace kestrova::test;
 
 namespace {
-
 
 QStringList thumbnailFilesLeft()
 {
@@ -37,7 +36,8 @@ TEST_F(ImportTest, TheProbeArgumentsAreExactlyTheFourOptionsAndTheAbsolutePath)
     EXPECT_EQ(ProbeArguments(QStringLiteral("0"), QString(), QStringLiteral("/m.mkv")),
               (QStringList{QStringLiteral("-i"), QStringLiteral("/m.mkv")}));
     EXPECT_EQ(ProbeArguments(QStringLiteral("abc"), QStringLiteral("7x"), QStringLiteral("/m.mkv")),
-              (QStringList{QStringLiteral("-analyzeduration"), QStringLiteral("7M"), QStringLiteral("-i"), QStringLiteral("/m.mkv")}));
+              (QStringList{QStringLiteral("-analyzeduration"), QStringLiteral("7M"), QStringLiteral("-i"),
+                           QStringLiteral("/m.mkv")}));
 
     // The run itself, with the preference defaults.
     platform::FakeRunnerFactory fakes;
@@ -107,9 +107,10 @@ TEST_F(ImportTest, ColourFactsComeFromMediaInfo)
     REQUIRE_TOOL("ffmpeg");
     REQUIRE_TOOL("mediainfo");
     const QString clip = path(QStringLiteral("colour.mp4"));
-    ASSERT_TRUE(makeMp4(clip, {QStringLiteral("-color_range"), QStringLiteral("tv"), QStringLiteral("-color_primaries"),
-                               QStringLiteral("bt709"), QStringLiteral("-color_trc"), QStringLiteral("bt709"),
-                               QStringLiteral("-colorspace"), QStringLiteral("bt709")}));
+    ASSERT_TRUE(makeMp4(clip,
+                        {QStringLiteral("-color_range"), QStringLiteral("tv"), QStringLiteral("-color_primaries"),
+                         QStringLiteral("bt709"), QStringLiteral("-color_trc"), QStringLiteral("bt709"),
+                         QStringLiteral("-colorspace"), QStringLiteral("bt709")}));
     importFiles({clip});
     ASSERT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(lastItem()->VideoColorRange, QStringLiteral("Limited"));
@@ -127,10 +128,12 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     ASSERT_TRUE(makeMp4(plain));
     const QString rotated = path(QStringLiteral("phone.mp4"));
     ASSERT_TRUE(makeClip(rotated, {QStringLiteral("-i"), plain},
-                         {QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90")}));
+                         {QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+                          QStringLiteral("rotate=90")}));
     const QString film = path(QStringLiteral("film.mkv"));
-    ASSERT_TRUE(makeClip(film, videoInput() + audioInput(), {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
-                                                            QStringLiteral("mp2")}));
+    ASSERT_TRUE(
+        makeClip(film, videoInput() + audioInput(),
+                 {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2")}));
     writeText(path(QStringLiteral("film.srt")), "1\n00:00:00,000 --> 00:00:01,000\nHello\n");
     prefs().PrefSubsAutoAdding = SubsAutoAddingSoft;
     prefs().PrefSubsCharsetEncoding = 0; // "Auto"
@@ -162,8 +165,9 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     EXPECT_EQ(soft.StreamLangauge, QStringLiteral("English [eng]"));
     EXPECT_TRUE(phone->EncodeSubtitleObjects.empty());
 
-    EXPECT_EQ(host.progress, (QStringList{QStringLiteral("Importing 1/3"), QStringLiteral("Importing 2/3"),
-                                          QStringLiteral("Importing 3/3")}));
+    EXPECT_EQ(host.progress,
+              (QStringList{QStringLiteral("Importing 1/3"), QStringLiteral("Importing 2/3"),
+                           QStringLiteral("Importing 3/3")}));
     // Only the last item gets the format rules at the end.
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MOV:restore")});
 
@@ -185,8 +189,9 @@ TEST_F(ImportTest, RefusedFilesGiveTheirMessagesAndNoItem)
     EXPECT_TRUE(BatchItems.isEmpty());
     ASSERT_EQ(host.messages.size(), 2);
     // Each names its file.
-    EXPECT_EQ(host.messages[0], QStringLiteral("FFmpeg could not read the file \"bad.mkv\".\r\n\r\n"
-                                               "This is not a media file or the file maybe damaged."));
+    EXPECT_EQ(host.messages[0],
+              QStringLiteral("FFmpeg could not read the file \"bad.mkv\".\r\n\r\n"
+                             "This is not a media file or the file maybe damaged."));
     EXPECT_EQ(host.messages[1], WrongFileNameMessage(QStringLiteral("gone: No such file or directory.mkv")));
     EXPECT_TRUE(host.messages[1].contains(QStringLiteral("\"gone: No such file or directory.mkv\"")));
     EXPECT_TRUE(host.progress.isEmpty());
@@ -206,9 +211,11 @@ TEST_F(ImportTest, TitlesThatImitateProbeLinesDoNotChangeTheFacts)
     REQUIRE_TOOL("ffmpeg");
     const QString clip = path(QStringLiteral("titled.mkv"));
     ASSERT_TRUE(makeClip(clip, videoInput() + audioInput(),
-                         {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("mp2"),
-                          QStringLiteral("-metadata"), QStringLiteral("title=Stream #0:7: Video: evil, 9x9, 1 fps"),
-                          QStringLiteral("-metadata"), QStringLiteral("comment=x\n    rotate          : 90\n  Duration: 99:00:00.00, bitrate: 1 kb/s\n  Stream #0:9: Audio: evil, 1 Hz, mono"),
+                         {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"),
+                          QStringLiteral("mp2"), QStringLiteral("-metadata"),
+                          QStringLiteral("title=Stream #0:7: Video: evil, 9x9, 1 fps"), QStringLiteral("-metadata"),
+                          QStringLiteral("comment=x\n    rotate          : 90\n  Duration: 99:00:00.00, bitrate: 1 "
+                                         "kb/s\n  Stream #0:9: Audio: evil, 1 Hz, mono"),
                           QStringLiteral("-metadata:s:v:0"), QStringLiteral("title=Chapter #0:0: start 0, end 1")}));
     importFiles({clip});
     ASSERT_EQ(BatchItems.count(), 1);
@@ -248,8 +255,8 @@ TEST_F(ImportTest, TagNamesFileNamesAndTitlesThatPoseAsTheReport)
     QStringList paths;
     for (const Case& c : cases) {
         paths << path(QLatin1String(c.name));
-        ASSERT_TRUE(makeClip(paths.last(), videoInput() + audioInput(),
-                             QStringList{"-c:v", "mpeg4", "-c:a", "mp2"} + c.tags))
+        ASSERT_TRUE(
+            makeClip(paths.last(), videoInput() + audioInput(), QStringList{"-c:v", "mpeg4", "-c:a", "mp2"} + c.tags))
             << c.name;
     }
     importFiles(paths);
@@ -307,9 +314,10 @@ TEST_F(ImportTest, EveryNewItemsAdvancedRecordStartsNeutral)
 TEST_F(ImportTest, FileNamesThatAShellWouldRead)
 {
     REQUIRE_TOOL("ffmpeg");
-    const QStringList names = {QStringLiteral("with spaces.mp4"), QStringLiteral("quote \"x\".mp4"), QStringLiteral("$HOME $(id).mp4"),
-                               QStringLiteral("a;b&c|d.mp4"), QStringLiteral("-i.mp4"), QStringLiteral("Žluťoučký kůň ünd.mp4"),
-                               QStringLiteral("pipe:1"), QStringLiteral("concat:a|b.mp4"), QStringLiteral("50%d.mp4")};
+    const QStringList names = {
+        QStringLiteral("with spaces.mp4"), QStringLiteral("quote \"x\".mp4"), QStringLiteral("$HOME $(id).mp4"),
+        QStringLiteral("a;b&c|d.mp4"),     QStringLiteral("-i.mp4"),          QStringLiteral("Žluťoučký kůň ünd.mp4"),
+        QStringLiteral("pipe:1"),          QStringLiteral("concat:a|b.mp4"),  QStringLiteral("50%d.mp4")};
     const QString clip = path(QStringLiteral("source.mp4"));
     ASSERT_TRUE(makeMp4(clip));
     QStringList paths;
@@ -368,11 +376,11 @@ TEST_F(ImportTest, SideFilesAreSkippedAndPresetsTakenIn)
 TEST_F(ImportTest, EachItemIsMadeOnATurnOfItsOwn)
 {
     platform::FakeScript report;
-    report.chunks = {QByteArrayLiteral(
-        "ffmpeg version 5.1\n"
-        "Input #0, wav, from 'tone.wav':\n"
-        "  Duration: 00:00:01.00, bitrate: 768 kb/s\n"
-        "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s\n")};
+    report.chunks = {
+        QByteArrayLiteral("ffmpeg version 5.1\n"
+                          "Input #0, wav, from 'tone.wav':\n"
+                          "  Duration: 00:00:01.00, bitrate: 768 kb/s\n"
+                          "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s\n")};
     platform::FakeRunnerFactory fakes(report);
     CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
     setImportParallelismForTesting(4);
@@ -443,9 +451,9 @@ TEST_F(ImportTest, PresetsThatFailToCopyAreNamedWithTheirReason)
     ASSERT_EQ(host.messages.size(), 1) << host.messages.join(QLatin1Char('|')).toStdString();
     const QString message = host.messages[0];
     EXPECT_NE(message, PresetsFoundMessage());
-    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(full) + QStringLiteral(": ")
-                                 + QDir::toNativeSeparators(kept) + QStringLiteral(" could not be written (No space "
-                                                                                   "left on device)")))
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(full) + QStringLiteral(": ") + QDir::toNativeSeparators(kept)
+                                 + QStringLiteral(" could not be written (No space "
+                                                  "left on device)")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(broken) + QStringLiteral(": it could not be read")))
         << message.toStdString();
@@ -478,11 +486,13 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
         QString text;
         const char* reason;
     } cases[] = {
-        {"outside", header + QStringLiteral("<key>EncodeContainer MP4</key><false/>\r<key>FileExtension ../x</key><false/>\r"),
+        {"outside",
+         header + QStringLiteral("<key>EncodeContainer MP4</key><false/>\r<key>FileExtension ../x</key><false/>\r"),
          "is not a plain name"},
         {"empty", QString(), "holds no settings"},
-        {"huge", header + QStringLiteral("<key>MetadataTitle ") + QString(1024 * 1024, QLatin1Char('t'))
-                     + QStringLiteral("</key><false/>\r"),
+        {"huge",
+         header + QStringLiteral("<key>MetadataTitle ") + QString(1024 * 1024, QLatin1Char('t'))
+             + QStringLiteral("</key><false/>\r"),
          "MetadataTitle"},
     };
     for (const Case& c : cases) {
@@ -690,8 +700,9 @@ TEST_F(ImportTest, SubtitleFilesBesideTheSource)
             EXPECT_EQ(prefs().PrefSubsAutoAdding, SubsAutoAddingIgnore);
         }
     }
-    EXPECT_EQ(SubtitlesWizardDescription(), QStringLiteral("Associated subtitle file found.\r\n"
-                                                           "Do you want to use this as Hardburning subtitles or Soft Subtitles?"));
+    EXPECT_EQ(SubtitlesWizardDescription(),
+              QStringLiteral("Associated subtitle file found.\r\n"
+                             "Do you want to use this as Hardburning subtitles or Soft Subtitles?"));
 
     // The .srt wins over the .ass; other names are not taken.
     writeText(path(QStringLiteral("film.srt")), "1\n");

@@ -2,12 +2,12 @@
 
 #include "batch/module_state.h"
 #include "ffmpeg/executables.h"
-#include "media/import_driver.h"
 #include "media/fake_import_host.h"
+#include "media/import_driver.h"
 #include "media/import_host.h"
 #include "platform/user_folders.h"
-#include "rules/rules_host.h"
 #include "prefs/preferences.h"
+#include "rules/rules_host.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -43,7 +43,7 @@ struct RuleCalls : RecordingRulesHost {
         const QString name = arguments.value(0);
         if (rule == QLatin1String("ApplyContainerRules"))
             calls << QStringLiteral("container:") + name
-                         + (arguments.value(1) == QLatin1String("true") ? QStringLiteral(":restore") : QString());
+                    + (arguments.value(1) == QLatin1String("true") ? QStringLiteral(":restore") : QString());
         else if (rule == QLatin1String("ApplyAudioOnlyFormatRules"))
             calls << QStringLiteral("audio-only:") + name;
     }
@@ -63,7 +63,8 @@ inline bool makeClip(const QString& path, const QStringList& inputs, const QStri
     return runTool(ffmpegTool(), all) == 0 && QFileInfo(path).size() > 0;
 }
 
-inline QStringList videoInput(const QString& size = QStringLiteral("320x240"), const QString& seconds = QStringLiteral("1"))
+inline QStringList videoInput(const QString& size = QStringLiteral("320x240"),
+                              const QString& seconds = QStringLiteral("1"))
 {
     return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size, seconds)};
@@ -77,8 +78,8 @@ inline QStringList audioInput(const QString& seconds = QStringLiteral("1"))
 
 inline bool makeMp4(const QString& path, const QStringList& extra = {})
 {
-    QStringList args{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                     QStringLiteral("-c:a"), QStringLiteral("aac")};
+    QStringList args{QStringLiteral("-c:v"),    QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                     QStringLiteral("yuv420p"), QStringLiteral("-c:a"),    QStringLiteral("aac")};
     args << extra;
     return makeClip(path, videoInput() + audioInput(), args);
 }
@@ -144,10 +145,10 @@ protected:
     RecordingHost host;
 };
 
-#define REQUIRE_TOOL(name)                                                 \
-    do {                                                                   \
-        if (findTool(QStringLiteral(name)).isEmpty())                      \
-            GTEST_SKIP() << name " is not installed";                      \
+#define REQUIRE_TOOL(name)                                                                                             \
+    do {                                                                                                               \
+        if (findTool(QStringLiteral(name)).isEmpty())                                                                  \
+            GTEST_SKIP() << name " is not installed";                                                                  \
     } while (0)
 
 } // namespace kestrova::test

@@ -84,10 +84,9 @@ TEST(MediaInfoReport, TheUsualReport)
 TEST(MediaInfoReport, SectionsAndWholeKeys)
 {
     // No video section.
-    const MediaInfoFacts audioOnly = ParseMediaInfoReport({QStringLiteral("General"), line("Duration", "3 s"),
-                                                           QStringLiteral("Audio #1  "), line("Format", "FLAC"),
-                                                           QStringLiteral("Audio #2"), line("Format", "Opus"),
-                                                           QStringLiteral("Text"), line("Format", "UTF-8")});
+    const MediaInfoFacts audioOnly = ParseMediaInfoReport(
+        {QStringLiteral("General"), line("Duration", "3 s"), QStringLiteral("Audio #1  "), line("Format", "FLAC"),
+         QStringLiteral("Audio #2"), line("Format", "Opus"), QStringLiteral("Text"), line("Format", "UTF-8")});
     EXPECT_TRUE(audioOnly.videoFrameRate.isEmpty());
     EXPECT_EQ(audioOnly.audioFormat, QStringLiteral("UTF-8")); // the audio section stays open to the end
     batchObject item;
@@ -96,10 +95,9 @@ TEST(MediaInfoReport, SectionsAndWholeKeys)
     EXPECT_EQ(item.VideoDisplayInfo, QStringLiteral("  X   "));
 
     // Keys are whole names; a closed video section is the general part again.
-    const MediaInfoFacts f = ParseMediaInfoReport({QStringLiteral("Video"), line("Frame rate mode", "Constant"),
-                                                   line("Bit rate mode", "Variable"), line("Format", "HEVC"),
-                                                   line("Chroma subsampling", "4:2:0"), line("Duration", "9 s"),
-                                                   line("Format", "AVC")});
+    const MediaInfoFacts f = ParseMediaInfoReport(
+        {QStringLiteral("Video"), line("Frame rate mode", "Constant"), line("Bit rate mode", "Variable"),
+         line("Format", "HEVC"), line("Chroma subsampling", "4:2:0"), line("Duration", "9 s"), line("Format", "AVC")});
     EXPECT_TRUE(f.videoFrameRate.isEmpty());
     EXPECT_TRUE(f.videoBitRate.isEmpty());
     EXPECT_EQ(f.videoFormat, QStringLiteral("HEVC"));

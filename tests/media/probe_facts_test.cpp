@@ -33,7 +33,8 @@ const QStringList fullReport = {
     QStringLiteral("    Metadata:"),
     QStringLiteral("      rotate          : 90"),
     QStringLiteral("      creation_time   : 2022-01-01T00:00:00.000000Z"),
-    QStringLiteral("  Stream #0:1[0x2](eng): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, 128 kb/s (default)"),
+    QStringLiteral(
+        "  Stream #0:1[0x2](eng): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, 128 kb/s (default)"),
     QStringLiteral("  Stream #0:2[0x3](ger): Audio: ac3 (ac-3 / 0x332D6361), 48000 Hz, 5.1(side), fltp, 384 kb/s"),
     QStringLiteral("  Stream #0:3[0x4](fre): Subtitle: mov_text (tx3g / 0x67337874), 0 kb/s"),
     QStringLiteral("  Stream #0:4[0x5](eng): Data: bin_data (text / 0x74786574)"),
@@ -60,8 +61,8 @@ TEST(ProbeFacts, AFullReport)
         EXPECT_EQ(f.videoBitrate, QStringLiteral("4000 kb/s"));
         EXPECT_EQ(f.frameRate, QStringLiteral("25 fps"));
         EXPECT_EQ(f.rotate, QStringLiteral(" 90"));
-        EXPECT_EQ(f.audioStreamList, fullReport[9].trimmed() + QStringLiteral("\r\n") + fullReport[10].trimmed()
-                                         + QStringLiteral("\r\n"));
+        EXPECT_EQ(f.audioStreamList,
+                  fullReport[9].trimmed() + QStringLiteral("\r\n") + fullReport[10].trimmed() + QStringLiteral("\r\n"));
         EXPECT_EQ(f.audioCodec, QStringLiteral("aac (LC) (mp4a)"));
         EXPECT_EQ(f.sampleRate, QStringLiteral("48000 HZ"));
         EXPECT_EQ(f.audioChannels, QStringLiteral("stereo"));
@@ -80,7 +81,8 @@ TEST(ProbeFacts, AFullReportAsANewItem)
     InitialiseModuleState();
     const ProbeFacts f = ReadProbeFacts(report(fullReport), 1536);
     batchObject item;
-    NewItemChoice choice{QStringLiteral("MOV"), QStringLiteral("MOV Container [.mov]"), QStringLiteral("MOV Container [.mov]"), 1};
+    NewItemChoice choice{QStringLiteral("MOV"), QStringLiteral("MOV Container [.mov]"),
+                         QStringLiteral("MOV Container [.mov]"), 1};
     FillNewItem(item, f, makeFile(QStringLiteral("/tmp/clip.mp4")), {}, {}, choice);
     EXPECT_EQ(item.VideoCodec, QStringLiteral("H264 (HIGH) (AVC1)"));
     EXPECT_EQ(item.VideoPixelFormat, QStringLiteral(" YUV420P(TV, BT709, PROGRESSIVE)"));
@@ -94,9 +96,11 @@ TEST(ProbeFacts, AFullReportAsANewItem)
     EXPECT_EQ(item.AudioSampleRate, QStringLiteral("48000 HZ"));
     EXPECT_EQ(item.AudioChannels, QStringLiteral("STEREO"));
     EXPECT_EQ(item.AudioBitrate, QStringLiteral("128 KB/S (DEFAULT)"));
-    EXPECT_EQ(item.AudioDisplayInfo, QStringLiteral("AAC (LC) (MP4A) 48000HZ STEREO 128KB/S(DEFAULT) (Additional 1 Audio Streams)"));
+    EXPECT_EQ(item.AudioDisplayInfo,
+              QStringLiteral("AAC (LC) (MP4A) 48000HZ STEREO 128KB/S(DEFAULT) (Additional 1 Audio Streams)"));
     EXPECT_EQ(item.VideoDisplayInfo,
-              QStringLiteral("H264 (HIGH) (AVC1)  YUV420P(TV, BT709, PROGRESSIVE) 1920X1080 SAR 1:1 DAR 16:9 4000KB/S 25FPS"));
+              QStringLiteral(
+                  "H264 (HIGH) (AVC1)  YUV420P(TV, BT709, PROGRESSIVE) 1920X1080 SAR 1:1 DAR 16:9 4000KB/S 25FPS"));
     EXPECT_EQ(item.EncodeTrimmingStart, QStringLiteral("00:00:00"));
     EXPECT_EQ(item.EncodePresetSubCheckedNumber1, -1);
     EXPECT_EQ(item.EncodePresetSubCheckedNumber2, 20);
@@ -125,7 +129,8 @@ TEST(ProbeFacts, OutsideTextCannotPoseAsFacts)
         QStringLiteral("    STREAM #0:6: AUDIO: mp3, 8000 Hz, 5.1, fltp, 1 kb/s"),
         QStringLiteral("    my_creation_time: 1998"),
         QStringLiteral("  Duration: 00:00:01.00, start: 0.000000, bitrate: 147 kb/s"),
-        QStringLiteral("  Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240 [SAR 1:1 DAR 4:3], 25 fps, 25 tbr, 1k tbn"),
+        QStringLiteral("  Stream #0:0: Video: h264 (High), yuv420p(progressive), 320x240 [SAR 1:1 DAR 4:3], 25 fps, 25 "
+                       "tbr, 1k tbn"),
         QStringLiteral("    Metadata:"),
         QStringLiteral("      title           : rotate : 180"),
         QStringLiteral("      handler_name    : displaymatrix: rotation of -90.00 degrees"),
@@ -188,8 +193,9 @@ TEST(ProbeFacts, LineEndsAndTheLastLine)
 {
     const QString stream = QStringLiteral("  Stream #0:0: Audio: flac, 44100 Hz, stereo, s16");
     // A report without a final line end, one with lone CRs, one with CR LF.
-    for (const QString& text : {kHead + QStringLiteral("\n") + stream, kHead + QStringLiteral("\r") + stream + QStringLiteral("\r"),
-                                kHead + QStringLiteral("\r\n") + stream + QStringLiteral("\r\n")}) {
+    for (const QString& text :
+         {kHead + QStringLiteral("\n") + stream, kHead + QStringLiteral("\r") + stream + QStringLiteral("\r"),
+          kHead + QStringLiteral("\r\n") + stream + QStringLiteral("\r\n")}) {
         const ProbeFacts f = ReadProbeFacts(text, 0);
         EXPECT_TRUE(f.audioFound);
         EXPECT_EQ(f.audioCodec, QStringLiteral("flac"));
@@ -199,14 +205,17 @@ TEST(ProbeFacts, LineEndsAndTheLastLine)
     }
     const ProbeFacts empty = ReadProbeFacts(QString(), 0);
     EXPECT_FALSE(empty.accepted());
-    EXPECT_EQ(NotAMediaFileMessage(QStringLiteral("bad.mkv")),
-              QStringLiteral("FFmpeg could not read the file \"bad.mkv\".\r\n\r\nThis is not a media file or the file maybe damaged."));
+    EXPECT_EQ(
+        NotAMediaFileMessage(QStringLiteral("bad.mkv")),
+        QStringLiteral(
+            "FFmpeg could not read the file \"bad.mkv\".\r\n\r\nThis is not a media file or the file maybe damaged."));
 }
 
 TEST(ProbeFacts, SeveralStreams)
 {
     const QStringList lines = {
-        QStringLiteral("  Stream #0:0: Video: mjpeg (Baseline), yuvj420p(pc, bt470bg/unknown/unknown), 600x600, 90k tbr, 90k tbn (attached pic)"),
+        QStringLiteral("  Stream #0:0: Video: mjpeg (Baseline), yuvj420p(pc, bt470bg/unknown/unknown), 600x600, 90k "
+                       "tbr, 90k tbn (attached pic)"),
         QStringLiteral("  Stream #0:1: Video: h264, yuv420p, 1280x720, 30 fps, 30 tbr"),
         QStringLiteral("  Stream #0:2(eng): Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16"),
         QStringLiteral("  Stream #0:3(ger): Audio: mp3, 44100 Hz, stereo, fltp, 192 kb/s"),
@@ -229,7 +238,10 @@ TEST(ProbeFacts, SeveralStreams)
 TEST(ProbeFacts, AnAudioOnlySourceAsANewItem)
 {
     InitialiseModuleState();
-    const ProbeFacts f = ReadProbeFacts(inputReport({QStringLiteral("  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s")}), 1);
+    const ProbeFacts f = ReadProbeFacts(
+        inputReport(
+            {QStringLiteral("  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s")}),
+        1);
     batchObject item;
     FillNewItem(item, f, makeFile(QStringLiteral("/tmp/a.wav")), {}, {}, {});
     EXPECT_TRUE(item.VideoStreams.isEmpty());
@@ -239,7 +251,8 @@ TEST(ProbeFacts, AnAudioOnlySourceAsANewItem)
     EXPECT_EQ(item.ChaptersStreams, QStringLiteral("No Chapters"));
     EXPECT_EQ(item.SubtitlesStreamsLanguages, QStringLiteral("N/A"));
 
-    const ProbeFacts silent = ReadProbeFacts(inputReport({QStringLiteral("  Stream #0:0: Video: h264, yuv420p, 64x64, 25 fps, 25 tbr")}), 1);
+    const ProbeFacts silent =
+        ReadProbeFacts(inputReport({QStringLiteral("  Stream #0:0: Video: h264, yuv420p, 64x64, 25 fps, 25 tbr")}), 1);
     FillNewItem(item, silent, makeFile(QStringLiteral("/tmp/v.mp4")), {}, {}, {});
     EXPECT_EQ(item.AudioChannelCount, 0);
     EXPECT_FALSE(item.AudioDisplayInfo.contains(QStringLiteral("Additional")));

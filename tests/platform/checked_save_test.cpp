@@ -154,13 +154,17 @@ TEST(CheckedSave, StaleTemporariesAreRemovedAndNothingElse)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QStringList kept = {QStringLiteral("kestrova5.ini"), QStringLiteral("kestrova5.ini.bak"),
-                              QStringLiteral("kestrova5.ini.1234567"), QStringLiteral("kestrova5.ini.ab-def"),
-                              QStringLiteral("mine.prf"), QStringLiteral("clip.mp4.Ab12Cd")};
+    const QStringList kept = {QStringLiteral("kestrova5.ini"),
+                              QStringLiteral("kestrova5.ini.bak"),
+                              QStringLiteral("kestrova5.ini.1234567"),
+                              QStringLiteral("kestrova5.ini.ab-def"),
+                              QStringLiteral("mine.prf"),
+                              QStringLiteral("clip.mp4.Ab12Cd")};
     const QStringList stale = {QStringLiteral("kestrova5.ini.Xa9bQz"), QStringLiteral("mine.prf.000000")};
     for (const QString& name : kept + stale)
         writeBytes(dir.filePath(name), "x");
-    QStringList removed = removeStaleSaveTemporaries(dir.path(), {QStringLiteral("kestrova5.ini"), QStringLiteral("*.prf")});
+    QStringList removed =
+        removeStaleSaveTemporaries(dir.path(), {QStringLiteral("kestrova5.ini"), QStringLiteral("*.prf")});
     removed.sort();
     EXPECT_EQ(removed, (QStringList{dir.filePath(stale[0]), dir.filePath(stale[1])}));
     QStringList left = kept;

@@ -5,12 +5,12 @@
 #include "platform/open_files.h"
 #include "support/test_support.h"
 
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -110,9 +110,12 @@ TEST_F(WatcherTest, NewAndRemovedFilesOfTheWholeTreeComeInPathOrder)
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("before.mp4"))));
     watcher.rescanNow();
     const std::vector<DirectoryChange> expected = {
-        {path(QStringLiteral(".hidden.mp4")), Added},      {path(QStringLiteral("a.MOV")), Added},
-        {path(QStringLiteral("before.mp4")), Removed},     {path(QStringLiteral("m.txt")), Added},
-        {path(QStringLiteral("sub/deeper/y.mkv")), Added}, {path(QStringLiteral("sub/x.mp")), Added},
+        {path(QStringLiteral(".hidden.mp4")), Added},
+        {path(QStringLiteral("a.MOV")), Added},
+        {path(QStringLiteral("before.mp4")), Removed},
+        {path(QStringLiteral("m.txt")), Added},
+        {path(QStringLiteral("sub/deeper/y.mkv")), Added},
+        {path(QStringLiteral("sub/x.mp")), Added},
         {path(QStringLiteral("z.mp4")), Added},
     };
     EXPECT_EQ(drain(watcher), expected);
@@ -139,8 +142,9 @@ TEST_F(WatcherTest, ARenameIsTheOldNameRemovedAndTheNewOneAdded)
     EXPECT_EQ(drain(watcher), (std::vector<DirectoryChange>{{path(QStringLiteral("clip.mp4.part")), Added}}));
     ASSERT_TRUE(QFile::rename(path(QStringLiteral("clip.mp4.part")), path(QStringLiteral("clip.mp4"))));
     watcher.rescanNow();
-    EXPECT_EQ(drain(watcher), (std::vector<DirectoryChange>{{path(QStringLiteral("clip.mp4")), Added},
-                                                            {path(QStringLiteral("clip.mp4.part")), Removed}}));
+    EXPECT_EQ(drain(watcher),
+              (std::vector<DirectoryChange>{{path(QStringLiteral("clip.mp4")), Added},
+                                            {path(QStringLiteral("clip.mp4.part")), Removed}}));
 }
 
 TEST_F(WatcherTest, AFolderThatCannotBeReadKeepsItsFiles)
@@ -188,8 +192,9 @@ TEST_F(WatcherTest, LinksAreNotFollowedAndOneLevelIsOneLevel)
     recursive.rescanNow();
     flat.rescanNow();
     // The link is a name in the folder, not a way into another tree.
-    EXPECT_EQ(drain(recursive), (std::vector<DirectoryChange>{{path(QStringLiteral("linked")), Added},
-                                                              {path(QStringLiteral("sub/inner.mp4")), Added}}));
+    EXPECT_EQ(drain(recursive),
+              (std::vector<DirectoryChange>{{path(QStringLiteral("linked")), Added},
+                                            {path(QStringLiteral("sub/inner.mp4")), Added}}));
     EXPECT_EQ(drain(flat), (std::vector<DirectoryChange>{{path(QStringLiteral("linked")), Added}}));
 }
 

@@ -14,8 +14,7 @@ namespace {
 // A command text as the builders write it, with an outside file name quoted
 // into it, goes through the splitter to a real ffmpeg; the file that appears
 // must be exactly the named one.
-class FfmpegCommandText : public ::testing::TestWithParam<const char*>
-{
+class FfmpegCommandText : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
@@ -58,14 +57,13 @@ TEST_P(FfmpegCommandText, HostileOutputNameIsOneArgument)
     ASSERT_FALSE(crashed);
     ASSERT_EQ(exitCode, 0) << output.toStdString();
 
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{name});
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{name});
 
-    const RunResult probe = runToEnd(ffprobe_,
-                                     {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                      "stream=width,height:format=duration", "-of", "default=noprint_wrappers=1",
-                                      target},
-                                     60000);
+    const RunResult probe =
+        runToEnd(ffprobe_,
+                 {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height:format=duration",
+                  "-of", "default=noprint_wrappers=1", target},
+                 60000);
     ASSERT_TRUE(probe.started);
     ASSERT_EQ(probe.exitCode, 0) << probe.output.toStdString();
     EXPECT_TRUE(probe.output.contains(QStringLiteral("width=160"))) << probe.output.toStdString();
@@ -77,6 +75,5 @@ TEST_P(FfmpegCommandText, HostileOutputNameIsOneArgument)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FfmpegCommandText,
-                         ::testing::Values("a\" -y \"b $(id) ;x.mkv",
-                                           "-leading dash\nnew line `id` & | \\ end\\.mkv",
+                         ::testing::Values("a\" -y \"b $(id) ;x.mkv", "-leading dash\nnew line `id` & | \\ end\\.mkv",
                                            "caf\xC3\xA9 \t'single' ~ *.mkv"));

@@ -32,7 +32,8 @@ TEST(KeyLines, EntryFormsAreExact)
               QStringLiteral("<key>PrefProbeSize 50</key><false/>\r\n"));
     EXPECT_EQ(crValueEntry(QStringLiteral("PrefPrefixText"), QStringLiteral("<video codec>")),
               QStringLiteral("<key>PrefPrefixText <video codec></key><false/>\r"));
-    EXPECT_TRUE(keyFileHeaderLine().startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE plist")));
+    EXPECT_TRUE(
+        keyFileHeaderLine().startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE plist")));
     EXPECT_TRUE(keyFileHeaderLine().endsWith(QStringLiteral("<plist version=\"1.0\"><dict>")));
     EXPECT_EQ(keyFileTrailer(), QStringLiteral(" <false/>\r\n</dict>\r\n</plist>\r\n"));
 }
@@ -53,8 +54,8 @@ TEST(KeyLines, LookupTable)
         {"boolean found", prefixEntry, "PrefPrefix 1", true, QString()},
         {"other state not found", prefixEntry, "PrefPrefix 0", false, std::nullopt},
         {"case ignored", entry("Settings_Pos_Top", "12"), "settings_pos_top ", true, QStringLiteral("12")},
-        {"empty value", oneLineValueEntry(QStringLiteral("PrefSubFolderName"), QString()), "PrefSubFolderName ",
-         true, QString()},
+        {"empty value", oneLineValueEntry(QStringLiteral("PrefSubFolderName"), QString()), "PrefSubFolderName ", true,
+         QString()},
         {"blanks kept", oneLineValueEntry(QStringLiteral("PrefSubFolderName"), QStringLiteral("  a b  ")),
          "PrefSubFolderName ", true, QStringLiteral("  a b  ")},
         {"value cut before </", crValueEntry(QStringLiteral("PrefPrefixText"), QStringLiteral("a</b")),
@@ -72,11 +73,12 @@ TEST(KeyLines, LookupTable)
          std::nullopt},
         {"<key> inside a value", entry("PrefPrefixText", "a <key>PrefSuffixText x"), "PrefSuffixText ", false,
          std::nullopt},
-        {"flag text inside a value", crValueEntry(QStringLiteral("MetadataTitle"), QStringLiteral("AudioSplitChannels 1")),
-         "AudioSplitChannels 1", false, std::nullopt},
-        {"entry after a value that closes early", entry("PrefPrefixText", "a</key>b <key>PrefKeepDate 1")
-                                                      + entry("PrefSuffixText", "s"),
-         "PrefSuffixText ", true, QStringLiteral("s")},
+        {"flag text inside a value",
+         crValueEntry(QStringLiteral("MetadataTitle"), QStringLiteral("AudioSplitChannels 1")), "AudioSplitChannels 1",
+         false, std::nullopt},
+        {"entry after a value that closes early",
+         entry("PrefPrefixText", "a</key>b <key>PrefKeepDate 1") + entry("PrefSuffixText", "s"), "PrefSuffixText ",
+         true, QStringLiteral("s")},
         {"a value holding </key ends its entry there", entry("PrefPrefixText", "a</key>b <key>PrefKeepDate 1"),
          "PrefKeepDate 1", true, QString()},
     };
@@ -92,8 +94,8 @@ TEST(KeyLines, LookupTable)
 TEST(KeyLines, TwiceWrittenEntryReadsFirstAndAnyFlag)
 {
     const QString text = entry("PrefProbeSize", "10") + entry("PrefProbeSize", "20")
-                         + twoLineBooleanEntry(QStringLiteral("PrefKeepDate"), false)
-                         + twoLineBooleanEntry(QStringLiteral("PrefKeepDate"), true);
+        + twoLineBooleanEntry(QStringLiteral("PrefKeepDate"), false)
+        + twoLineBooleanEntry(QStringLiteral("PrefKeepDate"), true);
     EXPECT_EQ(GetKeyValue(text, u"PrefProbeSize "), QStringLiteral("10"));
     EXPECT_TRUE(TextHasKey(text, u"PrefKeepDate 1"));
     EXPECT_TRUE(TextHasKey(text, u"PrefKeepDate 0"));
@@ -102,7 +104,7 @@ TEST(KeyLines, TwiceWrittenEntryReadsFirstAndAnyFlag)
 TEST(KeyTextReaderTest, ValueLookupsCutTheUnreadRest)
 {
     const QString text = entry("currentEncodepreset", "MP4 [.mp4]") + entry("currentEncodepresetName", "My")
-                         + entry("FFmpegBinaryCount", "2 ") + twoLineBooleanEntry(QStringLiteral("PrefKeepDate"), true);
+        + entry("FFmpegBinaryCount", "2 ") + twoLineBooleanEntry(QStringLiteral("PrefKeepDate"), true);
     KeyTextReader reader(text);
     EXPECT_EQ(reader.takeValue(u"currentEncodepreset"), QStringLiteral("MP4 [.mp4]"));
     EXPECT_EQ(reader.takeValue(u"currentEncodepresetName"), QStringLiteral("My"));

@@ -154,15 +154,16 @@ TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
     SavePreferences();
     const QString text = settingsText();
     EXPECT_TRUE(text.startsWith(keyFileHeaderLine() + QStringLiteral("\r\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("<key>PrefSubFolderName </key><false/>\r\n<key>UpdateVersionFileAddress ")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<key>PrefSubFolderName </key><false/>\r\n<key>UpdateVersionFileAddress ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("<key>DownloadPageAddress ") + DefaultDownloadPageAddress()
                               + QStringLiteral("</key>\r\n <false/>\r\n <false/>\r\n</dict>\r\n</plist>\r\n")));
     // the prefix and suffix lines end in CR alone, their neighbours in CR LF
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        "<key>PrefHideVideoThumbnail 0</key>\r\n <false/>\r\n"
-        "<key>PrefPrefix 0</key><false/>\r<key>PrefPrefixText <video codec></key><false/>\r"
-        "<key>PrefSuffix 0</key><false/>\r<key>PrefSuffixText <video codec></key><false/>\r"
-        "<key>PrefAskForFileName 0</key>\r\n")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("<key>PrefHideVideoThumbnail 0</key>\r\n <false/>\r\n"
+                       "<key>PrefPrefix 0</key><false/>\r<key>PrefPrefixText <video codec></key><false/>\r"
+                       "<key>PrefSuffix 0</key><false/>\r<key>PrefSuffixText <video codec></key><false/>\r"
+                       "<key>PrefAskForFileName 0</key>\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("<key>FFmpegBinaryCount 0 </key>\r\n <false/>\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("<key>PrefShowNortification 0</key>")));
     EXPECT_FALSE(settingsBytes().startsWith("\xEF\xBB\xBF"));
@@ -459,8 +460,9 @@ TEST_F(SettingsTest, AFullDiskAtQuitKeepsTheOldFile)
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->contains(QDir::toNativeSeparators(settingsFilePath()))) << failure->toStdString();
     EXPECT_TRUE(failure->contains(QStringLiteral("No space left on device"))) << failure->toStdString();
-    EXPECT_FALSE(QDir(userFolder()).entryList(QDir::Files | QDir::Hidden).contains(QRegularExpression(
-        QStringLiteral("^kestrova5\\.ini\\."))));
+    EXPECT_FALSE(QDir(userFolder())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .contains(QRegularExpression(QStringLiteral("^kestrova5\\.ini\\."))));
     // The next start reads what the last good save wrote.
     startFresh();
     LoadPreferences();
@@ -719,7 +721,8 @@ TEST_F(SettingsTest, OptionValuesAreChecked)
          [] { EXPECT_FALSE(prefs().PrefSCloseSettingsWindowWhenConverting); }},
         {"command-line editing missing", withoutEntry(good, QStringLiteral("PrefEditCommandLine")),
          [] { EXPECT_FALSE(prefs().PrefEditCommandLine); }},
-        {"notification under its stored key", withValue(good, QStringLiteral("PrefShowNortification"), QStringLiteral("1")),
+        {"notification under its stored key",
+         withValue(good, QStringLiteral("PrefShowNortification"), QStringLiteral("1")),
          [] { EXPECT_TRUE(prefs().PrefShowNotification); }},
         {"prefix text missing", withoutEntry(good, QStringLiteral("PrefPrefixText")),
          [] { EXPECT_EQ(prefs().PrefPrefixText, QString()); }},
@@ -729,11 +732,14 @@ TEST_F(SettingsTest, OptionValuesAreChecked)
          [] { EXPECT_EQ(prefs().PrefSubFolderName, QString()); }},
         {"sub-folder name", withValue(good, QStringLiteral("PrefSubFolderName"), QStringLiteral(" done ")),
          [] { EXPECT_EQ(prefs().PrefSubFolderName, QStringLiteral(" done ")); }},
-        {"stored rows select their rows", withValue(withValue(good, QStringLiteral("PrefSubsAutoAdding"), QStringLiteral("2")),
-                                                    QStringLiteral("PrefAfterFinished"), QStringLiteral("5")),
+        {"stored rows select their rows",
+         withValue(withValue(good, QStringLiteral("PrefSubsAutoAdding"), QStringLiteral("2")),
+                   QStringLiteral("PrefAfterFinished"), QStringLiteral("5")),
          [] {
-             EXPECT_EQ(rowText(PrefSubsAutoAddingRows(), prefs().PrefSubsAutoAdding), QStringLiteral("Add as Soft Subtitles"));
-             EXPECT_EQ(rowText(PrefAfterFinishedRows(), prefs().PrefAfterFinished), QStringLiteral("Shutdown System Ones"));
+             EXPECT_EQ(rowText(PrefSubsAutoAddingRows(), prefs().PrefSubsAutoAdding),
+                       QStringLiteral("Add as Soft Subtitles"));
+             EXPECT_EQ(rowText(PrefAfterFinishedRows(), prefs().PrefAfterFinished),
+                       QStringLiteral("Shutdown System Ones"));
          }},
         {"a row that is not a number", withValue(good, QStringLiteral("PrefAfterFinished"), QStringLiteral("x")),
          [&] { EXPECT_EQ(prefs().PrefAfterFinished, defaults.PrefAfterFinished); }},
@@ -847,7 +853,7 @@ TEST_F(SettingsTest, ExecutableListSurvivesAStartAndAQuit)
         paths << home() + QStringLiteral("/gone/ffmpeg%1").arg(i);
     paths << script;
     QString text = keyFileHeaderLine() + QStringLiteral("\r\n")
-                   + twoLineValueEntry(QStringLiteral("FFmpegBinaryCount"), QStringLiteral("12 "));
+        + twoLineValueEntry(QStringLiteral("FFmpegBinaryCount"), QStringLiteral("12 "));
     for (int i = 0; i < 12; ++i) {
         const QString index = QString::number(i);
         text += twoLineValueEntry(QStringLiteral("FFmpegBinaryName") + index, QStringLiteral("build ") + index);

@@ -156,13 +156,14 @@ TEST(BuiltinPreset, TableHoldsEveryMenuEntryOnce)
     menuEntries.sort();
     offered.sort();
     EXPECT_EQ(menuEntries, offered);
-    EXPECT_EQ(hidden, (QStringList{"Apple TV3 [.mp4]", "iPhone4s [.mp4]", "iPod [.mp4]", "iPad 3 [.mp4]",
-                                   "SONY PSP [.mp4]", "MS X360 [.mov]", "Nintendo Wii [.avi]"}));
+    EXPECT_EQ(hidden,
+              (QStringList{"Apple TV3 [.mp4]", "iPhone4s [.mp4]", "iPod [.mp4]", "iPad 3 [.mp4]", "SONY PSP [.mp4]",
+                           "MS X360 [.mov]", "Nintendo Wii [.avi]"}));
     EXPECT_EQ(wizard, menu[0].entries.mid(0, 12));
     const std::map<QString, int> expectedCounts = {
-        {"MP4", 46}, {"MOV", 17},    {"AVI", 2},   {"RealMedia", 2}, {"AVS", 2},   {"ASF", 2},  {"MKV", 1},
-        {"MPEG", 1}, {"MPEG TS", 1}, {"MPEG PS", 1}, {"AVCHD", 1},   {"VOB", 1},   {"MXF", 1},  {"WEBM", 1},
-        {"GXF", 1},  {"FLV", 1},     {"OGG", 1},   {"3GP", 1},       {"GIF", 1},   {"audio only", 9}};
+        {"MP4", 46}, {"MOV", 17},    {"AVI", 2},     {"RealMedia", 2}, {"AVS", 2}, {"ASF", 2},       {"MKV", 1},
+        {"MPEG", 1}, {"MPEG TS", 1}, {"MPEG PS", 1}, {"AVCHD", 1},     {"VOB", 1}, {"MXF", 1},       {"WEBM", 1},
+        {"GXF", 1},  {"FLV", 1},     {"OGG", 1},     {"3GP", 1},       {"GIF", 1}, {"audio only", 9}};
     EXPECT_EQ(perFormat, expectedCounts);
     EXPECT_EQ(FindBuiltinPreset(QStringLiteral("matroska container [.MKV]"))->presetName,
               QStringLiteral("Matroska Container [.mkv]"));

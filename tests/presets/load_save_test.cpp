@@ -42,7 +42,8 @@ TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndBecomesTheCurrentC
     ASSERT_TRUE(SavePreset(name, 0));
     // The preset manager and the presets menu list the ".prf" files of the
     // per-user folder.
-    EXPECT_TRUE(QDir(platform::userDataFolder()).entryList({QStringLiteral("*.prf")}).contains(name + QStringLiteral(".prf")));
+    EXPECT_TRUE(
+        QDir(platform::userDataFolder()).entryList({QStringLiteral("*.prf")}).contains(name + QStringLiteral(".prf")));
     EXPECT_TRUE(readBytes(userPresetPath(name)).endsWith("</dict>\r</plist>\r\n"));
 
     setCurrentChoice("MOV", "x", "y", 1);
@@ -69,8 +70,8 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
 
     setCurrentChoice("MKV", "a", "b", 0);
     EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("missing")), 0));
-    EXPECT_EQ(currentChoice(), (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"),
-                                             QStringLiteral("0")}));
+    EXPECT_EQ(currentChoice(),
+              (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("0")}));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
 
     // A missing built-in preset changes neither the current choice nor the
@@ -78,8 +79,8 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
     const QString missing = presetName(QStringLiteral("missing built-in"));
     messages.clear();
     EXPECT_FALSE(LoadPreset(missing, 1));
-    EXPECT_EQ(currentChoice(), (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"),
-                                             QStringLiteral("0")}));
+    EXPECT_EQ(currentChoice(),
+              (QStringList{QStringLiteral("MKV"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("0")}));
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], MissingPresetMessage(missing, 1));
@@ -121,7 +122,8 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
     item->EncodeContainer = QStringLiteral("AVI");
     select(item);
     CurrentEncodeContainer = QStringLiteral("AVI");
-    const QByteArray header = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>\r<key>EncodeContainer MKV</key><false/>\r";
+    const QByteArray header =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>\r<key>EncodeContainer MKV</key><false/>\r";
     const auto entry = [](const char* key, qsizetype length) {
         return QByteArray("<key>") + key + ' ' + QByteArray(length, 'v') + "</key><false/>\r";
     };
@@ -331,7 +333,8 @@ TEST_F(LoadSaveTest, DamagedPresetsLoadWhatTheyCan)
              EXPECT_TRUE(loaded);
              EXPECT_TRUE(i.EncodeMetadataObjects.empty());
          }},
-        {"bytes that are no UTF-8", [&] {
+        {"bytes that are no UTF-8",
+         [&] {
              QByteArray b = good;
              b.replace("<key>EncodeContainer MKV", "<key>EncodeContainer M\xff\xfeKV");
              b.insert(10, "\xc3\x28\xa0\xa1");
@@ -343,7 +346,8 @@ TEST_F(LoadSaveTest, DamagedPresetsLoadWhatTheyCan)
              EXPECT_TRUE(i.EncodeContainer.startsWith(u'M') && i.EncodeContainer.endsWith(QLatin1String("KV")));
              EXPECT_EQ(i.EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AAC"));
          }},
-        {"entries in reverse order", [&] {
+        {"entries in reverse order",
+         [&] {
              QList<QByteArray> lines = good.split('\r');
              std::reverse(lines.begin(), lines.end());
              return lines.join('\r');
@@ -357,7 +361,8 @@ TEST_F(LoadSaveTest, DamagedPresetsLoadWhatTheyCan)
              ASSERT_EQ(i.EncodeFilterObjects.size(), 1u);
              EXPECT_EQ(i.EncodeFilterObjects[0]->filterType, QStringLiteral("Scale"));
          }},
-        {"counts far larger than the records that follow", [&] {
+        {"counts far larger than the records that follow",
+         [&] {
              QByteArray b = good;
              b.replace("<key>FilterStreamsCount 1<", "<key>FilterStreamsCount 4000000000<");
              b.replace("<key>AudioStreamsCount 1<", "<key>AudioStreamsCount 1e12<");
@@ -370,7 +375,8 @@ TEST_F(LoadSaveTest, DamagedPresetsLoadWhatTheyCan)
              EXPECT_EQ(i.EncodeFilterObjects[1]->filterType, QString());
              EXPECT_EQ(i.EncodeAudioStreamsObjects.size(), size_t(presets::MaxPresetRecords));
          }},
-        {"random bytes", [] {
+        {"random bytes",
+         [] {
              QByteArray b(20000, '\0');
              QRandomGenerator gen(7);
              for (char& c : b)

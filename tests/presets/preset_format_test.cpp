@@ -3,10 +3,10 @@
 
 #include "preset_test_support.h"
 
-#include "presets/preset_format.h"
-#include "presets/preset_sections.h"
 #include "platform/user_folders.h"
+#include "presets/preset_format.h"
 #include "presets/preset_loader.h"
+#include "presets/preset_sections.h"
 
 #include <cmath>
 #include <limits>
@@ -87,16 +87,27 @@ TEST(PresetFormat, FileHasHeaderSectionsInOrderAndFooter)
     EXPECT_FALSE(text.contains(QChar(10))) << "the format itself writes no line feed";
 
     // Section by section, in the order of the file.
-    const char* marks[] = {"<key>EncodePreset ", "<key>AudioSplitChannels 0", "<key>MetadataCount 1</key>",
-                           "<key>AllwaySetEncodeandTagDate 0</key>", "<key>MetadataTitle Holiday 2024</key>",
-                           "<key>CopyMOVtags 1</key>", "<key>encodeTrimming 1</key>\r <false/>\r",
-                           "<key>EncodeTrimmingStopFrame </key>", "<key>AdvancedCoderType 0</key>",
-                           "<key>HAPChunks 1</key>", "<key>VideoStreamsCount 0</key>", "<key>FPS0 Original</key>",
-                           "<key>AudioStreamsCount 0</key>", "<key>SampleRate0 0</key>",
+    const char* marks[] = {"<key>EncodePreset ",
+                           "<key>AudioSplitChannels 0",
+                           "<key>MetadataCount 1</key>",
+                           "<key>AllwaySetEncodeandTagDate 0</key>",
+                           "<key>MetadataTitle Holiday 2024</key>",
+                           "<key>CopyMOVtags 1</key>",
+                           "<key>encodeTrimming 1</key>\r <false/>\r",
+                           "<key>EncodeTrimmingStopFrame </key>",
+                           "<key>AdvancedCoderType 0</key>",
+                           "<key>HAPChunks 1</key>",
+                           "<key>VideoStreamsCount 0</key>",
+                           "<key>FPS0 Original</key>",
+                           "<key>AudioStreamsCount 0</key>",
+                           "<key>SampleRate0 0</key>",
                            "<key>AudioExternalFile0 /media/music/track 1.wav</key>",
-                           "<key>SubtitleCharsetEncoding0 UTF-8</key>", "<key>SubtitleHardburningScaler0 1</key>",
-                           "<key>FilterStreamsCount 1</key>", "<key>Filter_filterKind0 Video</key>",
-                           "<key>FilterWatermarkFile0</key><false/>", "<key>ZscaleChromalin0 0</key>",
+                           "<key>SubtitleCharsetEncoding0 UTF-8</key>",
+                           "<key>SubtitleHardburningScaler0 1</key>",
+                           "<key>FilterStreamsCount 1</key>",
+                           "<key>Filter_filterKind0 Video</key>",
+                           "<key>FilterWatermarkFile0</key><false/>",
+                           "<key>ZscaleChromalin0 0</key>",
                            "</dict>"};
     qsizetype last = -1;
     for (const char* mark : marks) {
@@ -128,8 +139,9 @@ TEST(PresetFormat, OptionalSectionsFollowTheirRecords)
 {
     auto item = importedItem(0, 0, 0);
     const QString text = BuildPresetText(*item);
-    EXPECT_TRUE(text.contains(QStringLiteral("<key>MetadataCount 0</key><false/>\r<key>AllwaySetEncodeandTagDate 0"
-                                             "</key><false/>\r<key>encodeTrimming 0</key><false/>\r<key>AdvancedCoderType ")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<key>MetadataCount 0</key><false/>\r<key>AllwaySetEncodeandTagDate 0"
+                                     "</key><false/>\r<key>encodeTrimming 0</key><false/>\r<key>AdvancedCoderType ")));
     EXPECT_TRUE(text.contains(QStringLiteral("<key>VideoStreamsCount -1</key><false/>\r"
                                              "<key>AudioStreamsCount -1</key><false/>\r"
                                              "<key>FilterStreamsCount 0</key><false/>\r</dict>")));
@@ -204,7 +216,8 @@ TEST(PresetFormat, PresetNamesBecomePlainFileNames)
     const QString folder = platform::programPresetsFolder();
     EXPECT_EQ(presetFilePath(QStringLiteral("MATROSKA Container [.mkv]"), 1),
               folder + QStringLiteral("/Matroska Container [.mkv].prf"));
-    EXPECT_EQ(presetFilePath(QStringLiteral("MOV Container [.mov]"), 1), folder + QStringLiteral("/MOV Container [.mov].prf"));
+    EXPECT_EQ(presetFilePath(QStringLiteral("MOV Container [.mov]"), 1),
+              folder + QStringLiteral("/MOV Container [.mov].prf"));
     EXPECT_EQ(presetFilePath(QStringLiteral("No Such Preset"), 1), folder + QStringLiteral("/No Such Preset.prf"));
 }
 

@@ -3,13 +3,13 @@
 #include "support/test_support.h"
 
 // Shared pieces of the preset tests: a fixture that starts from the module's
-// first values in a home folder of the test's own, and helpers that set and compare every field of a record through its field
-// table.
+// first values in a home folder of the test's own, and helpers that set and compare every field of a record through its
+// field table.
 
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
-#include "presets/preset_loader.h"
 #include "presets/fake_presets_host.h"
+#include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 #include "presets/preset_trust.h"
 
@@ -102,10 +102,7 @@ protected:
     }
 
     // A preset name used by this test alone.
-    QString presetName(const QString& base = QStringLiteral("preset")) const
-    {
-        return base + QLatin1Char('-') + m_tag;
-    }
+    QString presetName(const QString& base = QStringLiteral("preset")) const { return base + QLatin1Char('-') + m_tag; }
 
     QString userPresetPath(const QString& name) const
     {

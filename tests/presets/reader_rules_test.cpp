@@ -20,8 +20,8 @@ QString e(const QString& key, const QString& value)
 
 QString flag(const QString& key, bool on)
 {
-    return QStringLiteral("<key>") + key + (on ? QStringLiteral(" 1") : QStringLiteral(" 0")) +
-           QStringLiteral("</key><false/>\r");
+    return QStringLiteral("<key>") + key + (on ? QStringLiteral(" 1") : QStringLiteral(" 0"))
+        + QStringLiteral("</key><false/>\r");
 }
 
 struct ReaderCase {
@@ -56,15 +56,17 @@ TEST(PresetReaderRules, SharedRules)
          }},
         {"a flag written 0 and a missing flag are off; letter case is ignored",
          flag("AddRTP", false) + QStringLiteral("<key>writemoovatom 1</key><false/>\r"),
-         [](batchObject& i) { i.general()->EncodeOption_AddRTP = i.general()->EncodeOption_FinishShortestStream = true; },
+         [](batchObject& i) {
+             i.general()->EncodeOption_AddRTP = i.general()->EncodeOption_FinishShortestStream = true;
+         },
          [](const batchObject& i) {
              EXPECT_FALSE(i.general()->EncodeOption_AddRTP);
              EXPECT_FALSE(i.general()->EncodeOption_FinishShortestStream);
              EXPECT_TRUE(i.general()->EncodeOption_WriteMoovAtom);
          }},
         {"a value keeps its blanks and line breaks and ends at the first \"</\"",
-         e("EncodePreset", " two  blanks ") + e("MetadataCount", "1") + e("MetadataTitle", "line\rbreak") +
-             e("GeneralVideoBrand", "cut</here"),
+         e("EncodePreset", " two  blanks ") + e("MetadataCount", "1") + e("MetadataTitle", "line\rbreak")
+             + e("GeneralVideoBrand", "cut</here"),
          nullptr,
          [](const batchObject& i) {
              EXPECT_EQ(i.EncodePreset, QStringLiteral(" two  blanks "));
@@ -171,9 +173,13 @@ TEST(PresetReaderRules, AdvancedKeys)
          }},
         {"an empty timecode start takes the default of a drop-frame type",
          e("TimecodeType", "1") + e("TimeCodeStart", ""), nullptr,
-         [](const batchObject& i) { EXPECT_EQ(i.advanced()->EncodeOption_TimeCodeStart, QStringLiteral("09:57:00;00")); }},
+         [](const batchObject& i) {
+             EXPECT_EQ(i.advanced()->EncodeOption_TimeCodeStart, QStringLiteral("09:57:00;00"));
+         }},
         {"an empty timecode start without a type takes the non-drop default", e("TimeCodeStart", ""), nullptr,
-         [](const batchObject& i) { EXPECT_EQ(i.advanced()->EncodeOption_TimeCodeStart, QStringLiteral("09:57:00:00")); }},
+         [](const batchObject& i) {
+             EXPECT_EQ(i.advanced()->EncodeOption_TimeCodeStart, QStringLiteral("09:57:00:00"));
+         }},
         {"colours taken from the source: the colour keys are not read",
          flag("ColorUseSource", true) + e("VideoColorPrimaries", "7") + e("VideoColorTransfert", "14"),
          [](batchObject& i) {
@@ -277,8 +283,8 @@ TEST(PresetReaderRules, VideoAndAudioCounts)
         {"audio count -1 removes every record", e("AudioStreamsCount", "-1"), nullptr,
          [](const batchObject& i) { EXPECT_TRUE(i.EncodeAudioStreamsObjects.empty()); }},
         {"audio count 1.9 gives two new records; 0 means Original; empty language means Default",
-         e("AudioStreamsCount", "1.9") + e("SampleRate0", "0") + e("AudioChannels0", "") + e("AudioLanguage0", "") +
-             e("SampleRate1", "48000") + e("AudioLanguage1", "English [eng]"),
+         e("AudioStreamsCount", "1.9") + e("SampleRate0", "0") + e("AudioChannels0", "") + e("AudioLanguage0", "")
+             + e("SampleRate1", "48000") + e("AudioLanguage1", "English [eng]"),
          [](batchObject& i) { i.EncodeAudioStreamsObjects[0]->ChannelMapping = 4; },
          [](const batchObject& i) {
              ASSERT_EQ(i.EncodeAudioStreamsObjects.size(), 2u);
@@ -337,8 +343,8 @@ TEST(PresetReaderRules, MetadataTrimmingAndSubtitles)
              EXPECT_EQ(i.EncodeTrimmingStop, QStringLiteral("00:00:09"));
          }},
         {"subtitle entries apply by index to the item's own records",
-         e("SubtitleCharsetEncoding0", "UTF-8") + flag("SubtitleHardburningScaler1", true) +
-             e("SubtitleCharsetEncoding5", "ignored"),
+         e("SubtitleCharsetEncoding0", "UTF-8") + flag("SubtitleHardburningScaler1", true)
+             + e("SubtitleCharsetEncoding5", "ignored"),
          [](batchObject& i) {
              for (int n = 0; n < 3; ++n) {
                  auto s = std::make_shared<SubtitleObject>();
@@ -383,8 +389,8 @@ TEST(PresetReaderRules, FilterKeys)
          [](batchObject& i) { i.EncodeFilterObjects.push_back(std::make_shared<FilterObject>()); },
          [](const batchObject& i) { EXPECT_TRUE(i.EncodeFilterObjects.empty()); }},
         {"older crop entries fix the crop mode",
-         e("FilterStreamsCount", "2") + e("Filter_CropMode0", "4") + flag("Filter_CropAutoto430", true) +
-             e("Filter_CropModulus1", "16") + flag("Filter_CropCustom1", true) + flag("Filter_CropCustom11", true),
+         e("FilterStreamsCount", "2") + e("Filter_CropMode0", "4") + flag("Filter_CropAutoto430", true)
+             + e("Filter_CropModulus1", "16") + flag("Filter_CropCustom1", true) + flag("Filter_CropCustom11", true),
          nullptr,
          [](const batchObject& i) {
              EXPECT_EQ(i.EncodeFilterObjects[0]->CropMode, 2);
@@ -394,8 +400,8 @@ TEST(PresetReaderRules, FilterKeys)
              EXPECT_FALSE(i.EncodeFilterObjects[1]->CropCustom);
          }},
         {"a flag read as off is false only for the value 0 (not \"00\"), in any letter case",
-         e("FilterStreamsCount", "1") + QStringLiteral("<key>FILTERKERNDEINTMAP0 0</key><false/>\r") +
-             e("FilterVignetteDither0", "00") + flag("FilterDelogoShow0", true),
+         e("FilterStreamsCount", "1") + QStringLiteral("<key>FILTERKERNDEINTMAP0 0</key><false/>\r")
+             + e("FilterVignetteDither0", "00") + flag("FilterDelogoShow0", true),
          nullptr,
          [](const batchObject& i) {
              EXPECT_FALSE(i.EncodeFilterObjects[0]->Kerndeintmap);
@@ -403,9 +409,9 @@ TEST(PresetReaderRules, FilterKeys)
              EXPECT_TRUE(i.EncodeFilterObjects[0]->DelogoShow);
          }},
         {"the LUT mode is read only with a LUT file; colours come whole",
-         e("FilterStreamsCount", "2") + e("LUT3DMode0", "3") + e("LUT3DFile1", "/luts/film.cube") +
-             e("LUT3DMode1", "2") + e("filterdrawTextShadowcolorRed1", "10") +
-             e("filterdrawTextShadowcolorGreen1", "20") + e("filterdrawTextShadowcolorBlue1", "300"),
+         e("FilterStreamsCount", "2") + e("LUT3DMode0", "3") + e("LUT3DFile1", "/luts/film.cube") + e("LUT3DMode1", "2")
+             + e("filterdrawTextShadowcolorRed1", "10") + e("filterdrawTextShadowcolorGreen1", "20")
+             + e("filterdrawTextShadowcolorBlue1", "300"),
          nullptr,
          [](const batchObject& i) {
              EXPECT_EQ(i.EncodeFilterObjects[0]->LUT3DMode, 0);
@@ -416,8 +422,8 @@ TEST(PresetReaderRules, FilterKeys)
              EXPECT_EQ(i.EncodeFilterObjects[1]->DrawTextShadowColor, Color::fromRgb(10, 20, 255));
          }},
         {"watermark, curves and weights paths become files, up to \"<\"",
-         e("FilterStreamsCount", "1") + e("FilterWatermarkFile0", "/logos/logo.png") +
-             e("FilterCurvesASVFile0", "/curves/warm.acv") + e("NnediWeightsFile0", "/w/nnedi3_weights.bin"),
+         e("FilterStreamsCount", "1") + e("FilterWatermarkFile0", "/logos/logo.png")
+             + e("FilterCurvesASVFile0", "/curves/warm.acv") + e("NnediWeightsFile0", "/w/nnedi3_weights.bin"),
          nullptr,
          [](const batchObject& i) {
              const auto& f = *i.EncodeFilterObjects[0];

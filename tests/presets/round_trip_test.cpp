@@ -167,10 +167,10 @@ TEST_F(PresetRoundTrip, NormalisedValuesComeBackInTheirFixedForms)
     source->video()->PixelFormat = QStringLiteral("ORIGINAL");
     source->video()->QVideo = -1;
     auto& audio = *source->EncodeAudioStreamsObjects[0];
-    audio.sampelrate = QString();     // empty and "Original" travel as "0"
+    audio.sampelrate = QString(); // empty and "Original" travel as "0"
     audio.channels = QStringLiteral("original");
-    audio.language = QString();        // an empty language reads as "Default"
-    audio.ExternalFile = nullptr;      // the key alone, read as no file
+    audio.language = QString();   // an empty language reads as "Default"
+    audio.ExternalFile = nullptr; // the key alone, read as no file
     auto& a = *source->advanced();
     a.EncodeOption_264Partitions = QString(); // "Default"
     a.EncodeOption_GOPSize = QString();       // "Auto"

@@ -28,17 +28,28 @@ TEST_F(SharedPresetTest, AFileExtensionThatIsNoPlainNamePartIsRefusedAndChangesN
         bool loads;
     };
     const Case cases[] = {
-        {".mov", true},       {"mkv", true},           {".m2ts", true},       {".a_b-c+d", true},
-        {"", true},           {".mov/../x.mov", false}, {".mov/../../x/out.mov", false},
-        {"/tmp/x", false},    {".m p4", false},        {"..", false},         {".", false},
-        {".mov\\x", false},   {".mov.mp4", false},     {".mov\tx", false},
+        {".mov", true},
+        {"mkv", true},
+        {".m2ts", true},
+        {".a_b-c+d", true},
+        {"", true},
+        {".mov/../x.mov", false},
+        {".mov/../../x/out.mov", false},
+        {"/tmp/x", false},
+        {".m p4", false},
+        {"..", false},
+        {".", false},
+        {".mov\\x", false},
+        {".mov.mp4", false},
+        {".mov\tx", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
         const QString name = presetName(QStringLiteral("ext"));
-        ASSERT_TRUE(writeBytes(userPresetPath(name), presetWith(entry("EncodeContainer", QStringLiteral("MKV"))
-                                                                + entry("EncodePreset", QStringLiteral("Shared"))
-                                                                + entry("FileExtension", QString::fromUtf8(c.extension)))));
+        ASSERT_TRUE(writeBytes(userPresetPath(name),
+                               presetWith(entry("EncodeContainer", QStringLiteral("MKV"))
+                                          + entry("EncodePreset", QStringLiteral("Shared"))
+                                          + entry("FileExtension", QString::fromUtf8(c.extension)))));
         auto item = importedItem();
         item->EncodeContainer = QStringLiteral("AVI");
         item->EncodeFileExtension = QStringLiteral(".avi");
@@ -66,9 +77,10 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
     const QString decode = QStringLiteral("-f lavfi -i \"color=red\"");
     const QString encode = QStringLiteral("-y /home/user/.profile");
     const QString name = presetName(QStringLiteral("shared"));
-    ASSERT_TRUE(writeBytes(userPresetPath(name), presetWith(entry("EncodeContainer", QStringLiteral("MKV"))
-                                                            + entry("VideoUserDecodeOptions", decode)
-                                                            + entry("VideoUserEncodeOptions", encode))));
+    ASSERT_TRUE(
+        writeBytes(userPresetPath(name),
+                   presetWith(entry("EncodeContainer", QStringLiteral("MKV")) + entry("VideoUserDecodeOptions", decode)
+                              + entry("VideoUserEncodeOptions", encode))));
     auto item = importedItem();
     item->general()->EncodeOption_CustomEncodeoptions = QStringLiteral("-old");
     select(item);

@@ -21,8 +21,8 @@ QImage pattern(int width, int height, QImage::Format format)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const quint32 grain = (quint32(x) * 2654435761u) ^ (quint32(y) * 40503u);
-            image.setPixel(x, y, qRgba((x * 255) / width, (y * 255) / height, int((grain >> 13) & 0xFF),
-                                       int((x + 3 * y) & 0xFF)));
+            image.setPixel(
+                x, y, qRgba((x * 255) / width, (y * 255) / height, int((grain >> 13) & 0xFF), int((x + 3 * y) & 0xFF)));
         }
     }
     return image.convertToFormat(format);
@@ -43,9 +43,9 @@ bool samePixels(const QImage& a, const QImage& b)
 
 TEST(CompactPicture, EveryPixelComesBackInItsOwnFormat)
 {
-    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32,
-                                        QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888,
-                                        QImage::Format_Grayscale8}) {
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888,
+          QImage::Format_Grayscale8}) {
         SCOPED_TRACE(int(format));
         const QImage original = pattern(240, 180, format);
         const CompactPicture picture(original);

@@ -28,13 +28,20 @@ TypeCounts countTypes()
     Record r;
     r.visitFields([&c](const char*, const auto& value) {
         using T = std::remove_cvref_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, Integer>) ++c.integers;
-        else if constexpr (std::is_same_v<T, Boolean>) ++c.booleans;
-        else if constexpr (std::is_same_v<T, Double>) ++c.doubles;
-        else if constexpr (std::is_same_v<T, String>) ++c.strings;
-        else if constexpr (std::is_same_v<T, Color>) ++c.colors;
-        else if constexpr (std::is_same_v<T, File>) ++c.files;
-        else ++c.other;
+        if constexpr (std::is_same_v<T, Integer>)
+            ++c.integers;
+        else if constexpr (std::is_same_v<T, Boolean>)
+            ++c.booleans;
+        else if constexpr (std::is_same_v<T, Double>)
+            ++c.doubles;
+        else if constexpr (std::is_same_v<T, String>)
+            ++c.strings;
+        else if constexpr (std::is_same_v<T, Color>)
+            ++c.colors;
+        else if constexpr (std::is_same_v<T, File>)
+            ++c.files;
+        else
+            ++c.other;
     });
     return c;
 }
@@ -79,7 +86,10 @@ void expectInitialValues(const std::map<std::string, Expected>& listed)
         EXPECT_TRUE(seen.count(name)) << name << " is not a field";
 }
 
-QString s(const char* t) { return QString::fromUtf8(t); }
+QString s(const char* t)
+{
+    return QString::fromUtf8(t);
+}
 
 } // namespace
 
@@ -95,7 +105,11 @@ TEST(RecordDefaults, FieldCountsAndKinds)
     EXPECT_EQ(FilterObject::fieldCount, 447);
     EXPECT_EQ(AdvancedObject::fieldCount, 342);
 
-    struct Row { const char* cls; TypeCounts got; int str, integer, boolean, color, file, dbl; };
+    struct Row {
+        const char* cls;
+        TypeCounts got;
+        int str, integer, boolean, color, file, dbl;
+    };
     const Row rows[] = {
         {"VideoObject", countTypes<VideoObject>(), 10, 8, 3, 0, 0, 0},
         {"AudioObject", countTypes<AudioObject>(), 11, 2, 2, 0, 1, 0},
@@ -160,25 +174,25 @@ TEST(RecordDefaults, BatchItem)
 TEST(RecordDefaults, FilterRecord)
 {
     expectInitialValues<FilterObject>({
-        {"watermarkXOffset", s("10")}, {"watermarkYOffset", s("10")},
-        {"CropModulus", qint64(16)}, {"NLMeansDenoising", qint64(1)},
-        {"NLMeansPatchsize", qint64(7)}, {"NLMeansResearchsize", qint64(15)},
-        {"NormalizeRatio", qint64(100)}, {"NormalizeStrength", qint64(100)},
-        {"LoudNormTP", qint64(15)}, {"LoudNormI", qint64(160)},
-        {"LoudNormLinear", true}, {"LoudNormLRA", qint64(110)},
-        {"ADeclickWindow", qint64(55)}, {"ADeclickArorder", qint64(2)},
-        {"ADeclickBurst", qint64(2)}, {"ADeclickOverlap", qint64(75)},
+        {"watermarkXOffset", s("10")},    {"watermarkYOffset", s("10")},
+        {"CropModulus", qint64(16)},      {"NLMeansDenoising", qint64(1)},
+        {"NLMeansPatchsize", qint64(7)},  {"NLMeansResearchsize", qint64(15)},
+        {"NormalizeRatio", qint64(100)},  {"NormalizeStrength", qint64(100)},
+        {"LoudNormTP", qint64(15)},       {"LoudNormI", qint64(160)},
+        {"LoudNormLinear", true},         {"LoudNormLRA", qint64(110)},
+        {"ADeclickWindow", qint64(55)},   {"ADeclickArorder", qint64(2)},
+        {"ADeclickBurst", qint64(2)},     {"ADeclickOverlap", qint64(75)},
         {"ADeclickThreshold", qint64(2)}, {"aExciterAmount", qint64(1)},
-        {"aExciterBlend", qint64(10)}, {"aExciterCeil", qint64(1000)},
-        {"aExciterDrive", qint64(85)}, {"aExciterFreq", qint64(750)},
-        {"aExciterLevelin", qint64(1)}, {"aExciterLevelOut", qint64(1)},
-        {"mpdecimateFrac", qint64(33)}, {"mpdecimateHi", qint64(768)},
-        {"mpdecimateLo", qint64(320)}, {"mpdecimatePTS", true},
-        {"bm3dBlock", qint64(4)}, {"bm3dBstep", qint64(4)},
-        {"bm3dGroup", qint64(1)}, {"bm3dHdthr", qint64(1)},
-        {"bm3dMstep", qint64(1)}, {"bm3dRange", qint64(9)},
-        {"bm3dSigma", qint64(1)}, {"bm3dThmse", qint64(1)},
-        {"v360Interp", qint64(1)}, {"DrawTextScrollSpeed", qint64(50)},
+        {"aExciterBlend", qint64(10)},    {"aExciterCeil", qint64(1000)},
+        {"aExciterDrive", qint64(85)},    {"aExciterFreq", qint64(750)},
+        {"aExciterLevelin", qint64(1)},   {"aExciterLevelOut", qint64(1)},
+        {"mpdecimateFrac", qint64(33)},   {"mpdecimateHi", qint64(768)},
+        {"mpdecimateLo", qint64(320)},    {"mpdecimatePTS", true},
+        {"bm3dBlock", qint64(4)},         {"bm3dBstep", qint64(4)},
+        {"bm3dGroup", qint64(1)},         {"bm3dHdthr", qint64(1)},
+        {"bm3dMstep", qint64(1)},         {"bm3dRange", qint64(9)},
+        {"bm3dSigma", qint64(1)},         {"bm3dThmse", qint64(1)},
+        {"v360Interp", qint64(1)},        {"DrawTextScrollSpeed", qint64(50)},
     });
 }
 
@@ -235,7 +249,8 @@ TEST(RecordDefaults, DeclarationOrderEnds)
         return std::make_pair(names.front(), names.back());
     };
     EXPECT_EQ(firstAndLast(FilterObject{}), std::make_pair(std::string("Atempo"), std::string("DrawTextScrolling")));
-    EXPECT_EQ(firstAndLast(batchObject{}), std::make_pair(std::string("AudioBitrate"), std::string("VideoRotateMetadata")));
+    EXPECT_EQ(firstAndLast(batchObject{}),
+              std::make_pair(std::string("AudioBitrate"), std::string("VideoRotateMetadata")));
     EXPECT_EQ(firstAndLast(AdvancedObject{}).second, "EncodeOption_InputTSScale");
     [[maybe_unused]] AudioObject a;
     a.sampelrate = QStringLiteral("48000Hz");

@@ -90,7 +90,8 @@ TEST_F(DispatcherTest, AudioOnlyFormatsReloadTwiceAndNeedAnAudioStream)
     selectNew(0, 1);
     ApplyContainerRules(QStringLiteral("FLAC"), true);
     QStringList expected{QStringLiteral("ApplyContainerRules(FLAC, true)"),
-                         QStringLiteral("ApplyAudioOnlyFormatRules(FLAC)"), QStringLiteral("ApplyFLACAudioOnlyRules()")};
+                         QStringLiteral("ApplyAudioOnlyFormatRules(FLAC)"),
+                         QStringLiteral("ApplyFLACAudioOnlyRules()")};
     expected << reload << reload;
     EXPECT_EQ(callsAndReloads(), expected);
 
@@ -106,8 +107,10 @@ TEST_F(DispatcherTest, AudioOnlyFormatsReloadTwiceAndNeedAnAudioStream)
     ruleRecorder().clear();
     selectNew(0, 1);
     ApplyContainerRules(QStringLiteral("ogg"), false);
-    EXPECT_EQ(callsAndReloads(), QStringList({"ApplyContainerRules(ogg, false)", "ApplyAudioOnlyFormatRules(ogg)",
-                                              "ApplyOGGAudioOnlyRules()"}) + reload + reload);
+    EXPECT_EQ(
+        callsAndReloads(),
+        QStringList({"ApplyContainerRules(ogg, false)", "ApplyAudioOnlyFormatRules(ogg)", "ApplyOGGAudioOnlyRules()"})
+            + reload + reload);
 
     // The format dispatcher: whole names, any letter case; unknown names
     // only reload.

@@ -16,23 +16,25 @@ TEST_F(RuleFrameTest, VideoRulesWithoutAVideoRecordTouchNothing)
     selectNew(0, 1);
     EXPECT_FALSE(ApplyMOVVideoRules(QStringLiteral("H264"), true));
     EXPECT_FALSE(ApplyMP4VideoRules(QStringLiteral("H264"), true));
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("ApplyMOVVideoRules(H264, true)"),
-                                    QStringLiteral("ApplyMP4VideoRules(H264, true)")}));
+    EXPECT_EQ(lines(),
+              (QStringList{QStringLiteral("ApplyMOVVideoRules(H264, true)"),
+                           QStringLiteral("ApplyMP4VideoRules(H264, true)")}));
 }
 
 TEST_F(RuleFrameTest, RefillPutsTheListsInAndSelectsNoRow)
 {
     selectNew();
     EXPECT_TRUE(ApplyMP4VideoRules(QStringLiteral("PassThru"), true));
-    EXPECT_EQ(lines(), (QStringList{
-                           QStringLiteral("ApplyMP4VideoRules(PassThru, true)"),
-                           QStringLiteral("target(0, 0)"),
-                           QStringLiteral("WindowSettings.Convert_FileExtension delete all rows"),
-                           QStringLiteral("WindowSettings.Convert_FileExtension add .mp4 | .m4v | .h264 | .hevc"),
-                           QStringLiteral("WindowVideoSettings.Convert_VideoCodec delete all rows"),
-                           QStringLiteral("WindowVideoSettings.Convert_VideoCodec add PassThru | H264 | H264RGB | H265 "
-                                          "| MPEG2VIDEO | MPEG4 | MJPEG | AV1"),
-                       }));
+    EXPECT_EQ(lines(),
+              (QStringList{
+                  QStringLiteral("ApplyMP4VideoRules(PassThru, true)"),
+                  QStringLiteral("target(0, 0)"),
+                  QStringLiteral("WindowSettings.Convert_FileExtension delete all rows"),
+                  QStringLiteral("WindowSettings.Convert_FileExtension add .mp4 | .m4v | .h264 | .hevc"),
+                  QStringLiteral("WindowVideoSettings.Convert_VideoCodec delete all rows"),
+                  QStringLiteral("WindowVideoSettings.Convert_VideoCodec add PassThru | H264 | H264RGB | H265 "
+                                 "| MPEG2VIDEO | MPEG4 | MJPEG | AV1"),
+              }));
     ruleRecorder().clear();
     // Without the refill a codec without branch sets nothing at all.
     EXPECT_TRUE(ApplyMOVVideoRules(QStringLiteral("NOSUCHCODEC"), false));
@@ -71,7 +73,8 @@ TEST_F(RuleFrameTest, AudioRulesForAnItemWithoutAudioFitTheListsUnderTheFlag)
         ruleRecorder().clear();
         ApplyMOVAudioRules(QStringLiteral("H264"));
         // The default row: no stream to keep a codec of.
-        EXPECT_TRUE(lines().contains(QStringLiteral("WindowAudioSettings.Convert_AudioCodec stored codec row 1 (default 1)")));
+        EXPECT_TRUE(
+            lines().contains(QStringLiteral("WindowAudioSettings.Convert_AudioCodec stored codec row 1 (default 1)")));
         EXPECT_FALSE(LoadingSettings) << "set False, not put back";
     }
     // With audio the flag stays as the caller has it.
@@ -91,7 +94,8 @@ TEST_F(RuleFrameTest, TheAudioRulesTargetTheSelectedStream)
     EXPECT_EQ(lines().mid(0, 3),
               (QStringList{QStringLiteral("ApplyMP4AudioRules(H264)"), QStringLiteral("target(0, 2)"),
                            QStringLiteral("WindowAudioSettings.Convert_AudioSync row 1")}));
-    EXPECT_TRUE(lines().contains(QStringLiteral("WindowAudioSettings.Convert_AudioCodec stored codec row 5 (default 1)")));
+    EXPECT_TRUE(
+        lines().contains(QStringLiteral("WindowAudioSettings.Convert_AudioCodec stored codec row 5 (default 1)")));
 }
 
 TEST_F(RuleFrameTest, AnOfferedCodecWithoutAudioBranchTakesTheDefaultCodecs)
@@ -112,7 +116,6 @@ TEST_F(RuleFrameTest, AnOfferedCodecWithoutAudioBranchTakesTheDefaultCodecs)
     ApplyMOVAudioRules(QStringLiteral("VP9"));
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("ApplyMOVAudioRules(VP9)"), QStringLiteral("target(0, 0)")}));
 }
-
 
 // A host that fails every step on one control, after recording it.
 class FailingHost : public RecordingRulesHost {
@@ -150,14 +153,21 @@ TEST_F(RuleFrameTest, AFailedStepEndsTheRuleAndTheDispatcher)
         bool loadingAfter;
     };
     const Case cases[] = {
-        {"VideoCRF", 1, {"ApplyContainerRules(MP4, false)", "ApplyMP4VideoRules(H264, true)"},
-         "WindowVideoSettings.VideoCRF = 20", true},
-        {"Convert_AudioCodec", 1,
+        {"VideoCRF",
+         1,
+         {"ApplyContainerRules(MP4, false)", "ApplyMP4VideoRules(H264, true)"},
+         "WindowVideoSettings.VideoCRF = 20",
+         true},
+        {"Convert_AudioCodec",
+         1,
          {"ApplyContainerRules(MP4, false)", "ApplyMP4VideoRules(H264, true)", "ApplyMP4AudioRules(H264)"},
-         "WindowAudioSettings.Convert_AudioCodec stored codec row 1 (default 1)", true},
-        {"Convert_AudioCodec", 0,
+         "WindowAudioSettings.Convert_AudioCodec stored codec row 1 (default 1)",
+         true},
+        {"Convert_AudioCodec",
+         0,
          {"ApplyContainerRules(MP4, false)", "ApplyMP4VideoRules(H264, true)", "ApplyMP4AudioRules(H264)"},
-         "WindowAudioSettings.Convert_AudioCodec stored codec row 1 (default 1)", false},
+         "WindowAudioSettings.Convert_AudioCodec stored codec row 1 (default 1)",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " audio " + std::to_string(c.audio));

@@ -19,8 +19,8 @@ TEST_F(StoredCodecTest, TheStreamAtTheIndexOrTheDefault)
     struct Case {
         Integer item, stream, expected;
     };
-    for (const Case c : {Case{0, 0, 1}, Case{0, 1, 2}, Case{0, 2, 7}, Case{0, -1, 7}, Case{1, 0, 7}, Case{5, 0, 7},
-                         Case{-1, 0, 7}}) {
+    for (const Case c :
+         {Case{0, 0, 1}, Case{0, 1, 2}, Case{0, 2, 7}, Case{0, -1, 7}, Case{1, 0, 7}, Case{5, 0, 7}, Case{-1, 0, 7}}) {
         EXPECT_EQ(FindStoredAudioCodecRow(rows, c.item, c.stream, 7), c.expected) << c.item << "/" << c.stream;
     }
     // The first of equal rows; case ignored; whole texts only.
@@ -39,11 +39,8 @@ TEST_F(StoredCodecTest, MP4RowsKeepTheStoredCodec)
         int rows[4]; // MPEG2VIDEO, MPEG4, MJPEG, AV1
     };
     const Case cases[] = {
-        {"MP3", {2, 4, 2, 2}},
-        {"MP2", {3, 5, 5, 5}},
-        {"FLAC", {9, 8, 8, 8}},
-        {"PCM_S16LE", {6, 1, 1, 1}},
-        {"PassThru", {0, 0, 0, 0}},
+        {"MP3", {2, 4, 2, 2}},       {"MP2", {3, 5, 5, 5}},      {"FLAC", {9, 8, 8, 8}},
+        {"PCM_S16LE", {6, 1, 1, 1}}, {"PassThru", {0, 0, 0, 0}},
     };
     const char* videos[] = {"MPEG2VIDEO", "MPEG4", "MJPEG", "AV1"};
     BatchItemPtr item = selectNew(1, 1);
@@ -52,9 +49,9 @@ TEST_F(StoredCodecTest, MP4RowsKeepTheStoredCodec)
         for (int v = 0; v < 4; ++v) {
             ruleRecorder().clear();
             ApplyMP4AudioRules(QLatin1String(videos[v]));
-            EXPECT_EQ(stepsOn(QStringLiteral("WindowAudioSettings.Convert_AudioCodec")).last(),
-                      QStringLiteral("WindowAudioSettings.Convert_AudioCodec stored codec row %1 (default 1)")
-                          .arg(c.rows[v]))
+            EXPECT_EQ(
+                stepsOn(QStringLiteral("WindowAudioSettings.Convert_AudioCodec")).last(),
+                QStringLiteral("WindowAudioSettings.Convert_AudioCodec stored codec row %1 (default 1)").arg(c.rows[v]))
                 << c.stored << " under " << videos[v];
         }
     }
@@ -67,7 +64,8 @@ TEST_F(StoredCodecTest, TheSecondStreamShownGivesItsOwnRow)
     item->EncodeAudioStreamsObjects[1]->codec = QStringLiteral("AC3");
     SelectedAudioStreamIndex = 1;
     ApplyMP4AudioRules(QStringLiteral("H264"));
-    EXPECT_TRUE(lines().contains(QStringLiteral("WindowAudioSettings.Convert_AudioCodec stored codec row 2 (default 1)")));
+    EXPECT_TRUE(
+        lines().contains(QStringLiteral("WindowAudioSettings.Convert_AudioCodec stored codec row 2 (default 1)")));
 }
 
 TEST_F(StoredCodecTest, AnItemWithoutAudioEndsUnchangedWithTheFlagDown)

@@ -113,8 +113,8 @@ private:
         }
         if (!modal || ++m_ticks < kLimitTicks)
             return;
-        ADD_FAILURE() << "a modal window was left open with no answer: " << modal->metaObject()->className()
-                      << " \"" << modal->windowTitle().toStdString() << "\"";
+        ADD_FAILURE() << "a modal window was left open with no answer: " << modal->metaObject()->className() << " \""
+                      << modal->windowTitle().toStdString() << "\"";
         // The base class's done(): a window may refuse its own reject().
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->QDialog::done(QDialog::Rejected);

@@ -17,8 +17,7 @@ QString findTool(const QString& name);
 // Runs a program to its end (no shell) and returns its exit code; the merged
 // console output goes to *output when given. -1 when it could not start or
 // did not end within timeoutMs.
-int runTool(const QString& program, const QStringList& args, QString* output = nullptr,
-            int timeoutMs = 60000);
+int runTool(const QString& program, const QStringList& args, QString* output = nullptr, int timeoutMs = 60000);
 
 // ffprobe's description of a media file: {"streams": [...], "format":
 // {...}}; empty when ffprobe failed.
@@ -28,8 +27,7 @@ QStringList codecNames(const QJsonObject& description);
 
 // Makes a tiny test clip with ffmpeg's lavfi sources (testsrc 160x120 and a
 // sine tone) and returns true when the file was written.
-bool makeTestClip(const QString& path, double seconds = 1.0, bool withAudio = true,
-                  const QStringList& extraArgs = {});
+bool makeTestClip(const QString& path, double seconds = 1.0, bool withAudio = true, const QStringList& extraArgs = {});
 
 // The processes of the system as /proc shows them now (ps would show the
 // same): id, parent's id, name and command line (its arguments joined by

@@ -4,10 +4,10 @@
 
 #include "tools_fixture.h"
 
-#include "platform/desktop_services.h"
 #include "engine/disc_burner.h"
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
+#include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
@@ -44,7 +44,8 @@ TEST(DVDOptions, ChaptersVideoOptionAndNames)
     };
     for (const Row& r : {Row{0, 0, 0, "pal+16:9", ""}, Row{1, 1, 1, "ntsc+4:3", "1"}, Row{2, 2, 2, "ntsc", "2"},
                          Row{0, 3, 3, "pal+16:9", "3"}}) {
-        EXPECT_EQ(dvd::VideoOption(dvd::VideoStandard(r.format), dvd::AspectSetting(r.aspect)), QLatin1String(r.option));
+        EXPECT_EQ(dvd::VideoOption(dvd::VideoStandard(r.format), dvd::AspectSetting(r.aspect)),
+                  QLatin1String(r.option));
         EXPECT_EQ(dvd::ChaptersSetting(r.chapters), QLatin1String(r.chapterSetting));
     }
     EXPECT_EQ(dvd::SuggestedName(QStringLiteral("movie.final.mkv")), QStringLiteral("movie.final-DVD"));
@@ -62,15 +63,14 @@ TEST(DVDOptions, ProgressOfAVobEncode)
         double progress;
         const char* size;
     };
-    for (const Case& c :
-         {Case{"frame=  250 fps=0.0 q=2.0 size=    2048kB time=00:00:10.00 bitrate=1677.7kbits/s", 100, 0, true, 10,
-               "1.95 MB   (19.53 MB)"},
-          Case{"frame=  250 fps=0.0 q=2.0 Lsize=    2048kB time=00:00:10.00 bitrate=1677.7kbits/s", 100, 40, true, 50,
-               "1.95 MB   (19.53 MB)"},
-          Case{"size=     256kB time=00:00:00.50 bitrate=", 100, 30, true, 30, "old"},
-          Case{"size=       0kB time=00:00:03.00 bitrate=", 100, 0, false, 0, "old"},
-          Case{"size=    2048kB time=00:00:10.00 bitrate=", 0, 0, false, 0, "old"},
-          Case{"frame=  250 fps=0.0", 100, 0, false, 0, "old"}}) {
+    for (const Case& c : {Case{"frame=  250 fps=0.0 q=2.0 size=    2048kB time=00:00:10.00 bitrate=1677.7kbits/s", 100,
+                               0, true, 10, "1.95 MB   (19.53 MB)"},
+                          Case{"frame=  250 fps=0.0 q=2.0 Lsize=    2048kB time=00:00:10.00 bitrate=1677.7kbits/s", 100,
+                               40, true, 50, "1.95 MB   (19.53 MB)"},
+                          Case{"size=     256kB time=00:00:00.50 bitrate=", 100, 30, true, 30, "old"},
+                          Case{"size=       0kB time=00:00:03.00 bitrate=", 100, 0, false, 0, "old"},
+                          Case{"size=    2048kB time=00:00:10.00 bitrate=", 0, 0, false, 0, "old"},
+                          Case{"frame=  250 fps=0.0", 100, 0, false, 0, "old"}}) {
         SCOPED_TRACE(c.chunk);
         double progress = 0;
         QString size = QStringLiteral("old");
@@ -84,7 +84,8 @@ TEST(DVDOptions, ProgressOfAVobEncode)
 class LoggingRunner : public platform::QProcessRunner {
 public:
     explicit LoggingRunner(QList<QStringList>* log, std::function<void(const QStringList&)> onStart)
-        : m_log(log), m_onStart(std::move(onStart)) {}
+        : m_log(log), m_onStart(std::move(onStart))
+    {}
 
 protected:
     void doStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
@@ -118,9 +119,8 @@ protected:
         platform::setPowerServiceForTesting(&power);
         platform::setNotificationServiceForTesting(&notifications);
         platform::setFileManagerForTesting(&fileManager);
-        previous = platform::ProcessRunner::setFactory([this] {
-            return std::unique_ptr<platform::ProcessRunner>(new LoggingRunner(&runs, onStart));
-        });
+        previous = platform::ProcessRunner::setFactory(
+            [this] { return std::unique_ptr<platform::ProcessRunner>(new LoggingRunner(&runs, onStart)); });
     }
     void TearDown() override
     {
@@ -206,17 +206,21 @@ TEST_F(DVDJobTest, TwoHostileNamesBecomeOneBurnedImage)
     ASSERT_GT(at, 0) << title.toStdString();
     const QString job = title.mid(8, at - 8); // after "-t -c 0 "
     EXPECT_TRUE(job.startsWith(dir.path() + QStringLiteral("/kestrova-dvd-"))) << job.toStdString();
-    EXPECT_EQ(title, QStringLiteral("-t -c 0 %1/makeisotemp0.vob -c 0 %1/makeisotemp1.vob -o %1/dvdfolder -v pal+16:9")
-                         .arg(job));
+    EXPECT_EQ(
+        title,
+        QStringLiteral("-t -c 0 %1/makeisotemp0.vob -c 0 %1/makeisotemp1.vob -o %1/dvdfolder -v pal+16:9").arg(job));
     EXPECT_EQ(authoring[1], QStringLiteral("-T -o %1/dvdfolder VIDEO_FORMAT=pal").arg(job));
     EXPECT_EQ(toolRuns("genisoimage"),
               QStringList{QStringLiteral("-dvd-video -o %1 -V video %2/dvdfolder").arg(choices.isoFile->path(), job)});
 
     QString info;
-    ASSERT_EQ(runTool(findTool(QStringLiteral("isoinfo")), {QStringLiteral("-d"), QStringLiteral("-i"), choices.isoFile->path()}, &info), 0);
+    ASSERT_EQ(runTool(findTool(QStringLiteral("isoinfo")),
+                      {QStringLiteral("-d"), QStringLiteral("-i"), choices.isoFile->path()}, &info),
+              0);
     EXPECT_TRUE(info.contains(QLatin1String("Volume id: video"))) << info.toStdString();
     QString listing;
-    runTool(findTool(QStringLiteral("isoinfo")), {QStringLiteral("-f"), QStringLiteral("-i"), choices.isoFile->path()}, &listing);
+    runTool(findTool(QStringLiteral("isoinfo")), {QStringLiteral("-f"), QStringLiteral("-i"), choices.isoFile->path()},
+            &listing);
     EXPECT_TRUE(listing.contains(QLatin1String("/VIDEO_TS/VTS_01_1.VOB;1"))) << listing.toStdString();
 
     EXPECT_TRUE(jobFolders().isEmpty()) << "the job folder goes";
@@ -303,7 +307,9 @@ TEST_F(DVDJobTest, TheToolsAreCheckedFirstAndTheWorkFolderIsInTheOutputFolder)
     ASSERT_FALSE(workFolders.isEmpty());
     for (const QString& folder : workFolders)
         EXPECT_TRUE(folder.startsWith(dir.filePath(QStringLiteral("out/kestrova-dvd-")))) << folder.toStdString();
-    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("sources"))).entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs).isEmpty());
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("sources")))
+                    .entryList({QStringLiteral("kestrova-dvd-*")}, QDir::Dirs)
+                    .isEmpty());
     EXPECT_GT(QFileInfo(choices.isoFile->path()).size(), 0);
 }
 

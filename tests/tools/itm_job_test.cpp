@@ -29,10 +29,11 @@ TEST(ImagesToMovieSequence, NamesGiveNumbersWidthAndPattern)
         int width;
         const char* pattern;
     };
-    for (const Case& c : {Case{"/shots/frame-00001.PNG", "/shots/frame-00120.PNG", "1", "120", 5, "/shots/frame-%05d.PNG"},
-                          Case{"/s/a9.png", "/s/a10.png", "9", "10", 2, "/s/a%02d.png"},
-                          Case{"/s/title.png", "/s/title2.png", "0", "2", 1, "/s/title%01d.png"},
-                          Case{"/50%/x%1.png", "/50%/x%9.png", "1", "9", 1, "/50%%/x%%%01d.png"}}) {
+    for (const Case& c :
+         {Case{"/shots/frame-00001.PNG", "/shots/frame-00120.PNG", "1", "120", 5, "/shots/frame-%05d.PNG"},
+          Case{"/s/a9.png", "/s/a10.png", "9", "10", 2, "/s/a%02d.png"},
+          Case{"/s/title.png", "/s/title2.png", "0", "2", 1, "/s/title%01d.png"},
+          Case{"/50%/x%1.png", "/50%/x%9.png", "1", "9", 1, "/50%%/x%%%01d.png"}}) {
         SCOPED_TRACE(c.first);
         const itm::Sequence s = itm::ReadSequence(makeFile(QLatin1String(c.first)), makeFile(QLatin1String(c.last)));
         EXPECT_EQ(s.start, QLatin1String(c.start));
@@ -108,7 +109,8 @@ TEST_F(ImagesToMovieTest, TheSequenceItsEndAndALoop)
 
     QJsonObject video = run(QStringLiteral("all"));
     const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
-    EXPECT_TRUE(line.contains(QLatin1String(" -framerate 25 -start_number 1 -start_number_range 9"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QLatin1String(" -framerate 25 -start_number 1 -start_number_range 9")))
+        << line.toStdString();
     EXPECT_EQ(line.count(QLatin1String(" -vf ")), 1) << line.toStdString();
     EXPECT_EQ(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("10"));
 

@@ -70,25 +70,55 @@ const char* const h264 = "h264 (High) (avc1 / 0x31637661)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeScanTest,
-    ::testing::Values(
-        ScanCase{"AllAgree",
-                 {{"160x120", "1:1", "25", h264, "aac (LC)", 1}, {"160x120", "1:1", "25", "H264 (Main)", "AAC", 1}},
-                 "160x120 (1:1)", "25", "h264", "aac", 0, 1},
-        ScanCase{"OnlyTheAspectDiffers",
-                 {{"160x120", "1:1", "25", h264, "aac", 1}, {"160x120", "4:3", "25", h264, "aac", 1}},
-                 "160x120 (Different Aspect Ratios)", "25", "h264", "aac", 1, 1},
-        ScanCase{"ResolutionAndRate",
-                 {{"160x120", "1:1", "25", h264, "aac", 1}, {"320x240", "4:3", "30", h264, "aac", 1}},
-                 "Different Resolutions Found.", "Different Framerates Found.", "h264", "aac", 1, 1},
-        ScanCase{"ASilentSecondFileCostsTheFirstItsAudio",
-                 {{"160x120", "1:1", "25", h264, "aac", 2}, {"160x120", "1:1", "25", h264, "", 0}},
-                 "160x120 (1:1)", "25", "h264", "Different Audio Codecs Found.", 1, 1},
-        ScanCase{"ASilentFirstFileIsNotCompared",
-                 {{"160x120", "1:1", "25", h264, "", 0}, {"160x120", "1:1", "25", h264, "mp3", 1}},
-                 "160x120 (1:1)", "25", "h264", "mp3", 0, 0},
-        ScanCase{"NoVideoTextsAtAll",
-                 {{"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}},
-                 " ()", "", "", "aac", 0, 1}),
+    ::testing::Values(ScanCase{"AllAgree",
+                               {{"160x120", "1:1", "25", h264, "aac (LC)", 1},
+                                {"160x120", "1:1", "25", "H264 (Main)", "AAC", 1}},
+                               "160x120 (1:1)",
+                               "25",
+                               "h264",
+                               "aac",
+                               0,
+                               1},
+                      ScanCase{"OnlyTheAspectDiffers",
+                               {{"160x120", "1:1", "25", h264, "aac", 1}, {"160x120", "4:3", "25", h264, "aac", 1}},
+                               "160x120 (Different Aspect Ratios)",
+                               "25",
+                               "h264",
+                               "aac",
+                               1,
+                               1},
+                      ScanCase{"ResolutionAndRate",
+                               {{"160x120", "1:1", "25", h264, "aac", 1}, {"320x240", "4:3", "30", h264, "aac", 1}},
+                               "Different Resolutions Found.",
+                               "Different Framerates Found.",
+                               "h264",
+                               "aac",
+                               1,
+                               1},
+                      ScanCase{"ASilentSecondFileCostsTheFirstItsAudio",
+                               {{"160x120", "1:1", "25", h264, "aac", 2}, {"160x120", "1:1", "25", h264, "", 0}},
+                               "160x120 (1:1)",
+                               "25",
+                               "h264",
+                               "Different Audio Codecs Found.",
+                               1,
+                               1},
+                      ScanCase{"ASilentFirstFileIsNotCompared",
+                               {{"160x120", "1:1", "25", h264, "", 0}, {"160x120", "1:1", "25", h264, "mp3", 1}},
+                               "160x120 (1:1)",
+                               "25",
+                               "h264",
+                               "mp3",
+                               0,
+                               0},
+                      ScanCase{"NoVideoTextsAtAll",
+                               {{"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}, {"", "", "", "", "aac", 1}},
+                               " ()",
+                               "",
+                               "",
+                               "aac",
+                               0,
+                               1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeNames, SourceFormatsAndSuggestedNames)
@@ -99,12 +129,10 @@ TEST(MergeNames, SourceFormatsAndSuggestedNames)
         const char* preset;
         const char* fileExtension;
     };
-    for (const Row& row : {Row{"MP4", "MP4", "MP4 Container [.mp4]", nullptr},
-                           Row{"m4v", "MP4", "MP4 Container [.mp4]", nullptr},
-                           Row{"mkv", "MKV", "Matroska Container [.mkv]", nullptr},
-                           Row{"ASF", "ASF", "ASF Container [.asf]", ".asf"},
-                           Row{"wmv", "ASF", "ASF Container [.asf]", ".wmv"},
-                           Row{"dvr-ms", "ASF", "ASF Container [.asf]", ".dvr-ms"}}) {
+    for (const Row& row :
+         {Row{"MP4", "MP4", "MP4 Container [.mp4]", nullptr}, Row{"m4v", "MP4", "MP4 Container [.mp4]", nullptr},
+          Row{"mkv", "MKV", "Matroska Container [.mkv]", nullptr}, Row{"ASF", "ASF", "ASF Container [.asf]", ".asf"},
+          Row{"wmv", "ASF", "ASF Container [.asf]", ".wmv"}, Row{"dvr-ms", "ASF", "ASF Container [.asf]", ".dvr-ms"}}) {
         SCOPED_TRACE(row.extension);
         const merge::SourceFormat* found = merge::SourceFormatFor(QLatin1String(row.extension));
         ASSERT_TRUE(found);
@@ -122,7 +150,6 @@ TEST(MergeNames, SourceFormatsAndSuggestedNames)
 
 class MergeJobTest : public ToolJobTest {
 protected:
-
     // Generates a clip (H.264, AAC unless silent) and imports it.
     BatchItemPtr importClip(const QString& relative, QStringList extra = {}, bool audio = true, double seconds = 1.0)
     {
@@ -169,13 +196,16 @@ protected:
     }
     static double duration(const QJsonObject& description)
     {
-        return description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+        return description.value(QStringLiteral("format"))
+            .toObject()
+            .value(QStringLiteral("duration"))
+            .toString()
+            .toDouble();
     }
     static int streamCount(const QJsonObject& description)
     {
         return int(description.value(QStringLiteral("streams")).toArray().size());
     }
-
 };
 
 TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
@@ -184,8 +214,8 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         const char* first;
         const char* second;
     };
-    for (const Case& c : {Case{"dir with space/a.mp4", "it's a:b.mp4"},
-                          Case{"x.tsdir/a\" $(touch p);.mp4", "x.tsdir/-x.mp4"}}) {
+    for (const Case& c :
+         {Case{"dir with space/a.mp4", "it's a:b.mp4"}, Case{"x.tsdir/a\" $(touch p);.mp4", "x.tsdir/-x.mp4"}}) {
         SCOPED_TRACE(c.first);
         BatchItems.clear();
         ASSERT_TRUE(importClip(QLatin1String(c.first)));

@@ -61,7 +61,6 @@ TEST(MovieToImagesOptions, TheChoicesGiveTheOptions)
 
 class MovieToImagesTest : public ToolJobTest {
 protected:
-
     BatchItemPtr importClip(const QString& relative, double seconds)
     {
         const QString path = dir.filePath(relative);
@@ -154,16 +153,16 @@ TEST_F(MovieToImagesTest, AFailedRunShowsTheLogAndAStopEndsThatProcess)
     ASSERT_TRUE(item);
     // A size ffmpeg refuses.
     QString error;
-    ASSERT_TRUE(StartMTI(BatchItems.indexOf(item), choicesFor(0, 0, {}, 4, QStringLiteral("0"), QStringLiteral("480")), &error));
+    ASSERT_TRUE(StartMTI(BatchItems.indexOf(item), choicesFor(0, 0, {}, 4, QStringLiteral("0"), QStringLiteral("480")),
+                         &error));
     ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
     ASSERT_EQ(host.errorLogs.size(), 1);
     EXPECT_EQ(item->status, StatusIdle);
 
     bool stopped = false;
     ASSERT_TRUE(StartMTI(BatchItems.indexOf(item), choicesFor(0), &error));
-    QObject::connect(item->MTIEngine.get(), &MTIMainEngine::finished, [&](bool ok, bool wasStopped) {
-        stopped = wasStopped && !ok;
-    });
+    QObject::connect(item->MTIEngine.get(), &MTIMainEngine::finished,
+                     [&](bool ok, bool wasStopped) { stopped = wasStopped && !ok; });
     item->MTIEngine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
     EXPECT_TRUE(stopped);

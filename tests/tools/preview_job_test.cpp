@@ -38,7 +38,9 @@ protected:
         setPreviewPlayersForTesting(&players);
         PreviewSettings = PreviewModeSettings{};
         argsFile = dir.filePath(QStringLiteral("player-args.txt"));
-        players.path = writeText(QStringLiteral("player"), QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1\"\nexec sleep 60\n").arg(argsFile));
+        players.path =
+            writeText(QStringLiteral("player"),
+                      QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1\"\nexec sleep 60\n").arg(argsFile));
         QFile(players.path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void TearDown() override
@@ -51,8 +53,9 @@ protected:
     BatchItemPtr importClip(const QString& name)
     {
         const QString path = dir.filePath(name);
-        if (!makeTestClip(path, 2, true, {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
-                                           QStringLiteral("aac")}))
+        if (!makeTestClip(
+                path, 2, true,
+                {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")}))
             return nullptr;
         const BatchItemPtr item = importFile(path);
         if (item)
@@ -95,8 +98,9 @@ TEST_F(PreviewJobTest, VlcPlaysTheClipUntilStopped)
     ASSERT_TRUE(StartPreviewJob(0, &error)) << error.toStdString();
     ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty(); }, 60000));
     const QString clip = item->outputPreviewFile->path();
-    EXPECT_EQ(playerArguments(), (QStringList{QStringLiteral("--repeat"), QStringLiteral("--video-on-top"),
-                                              QStringLiteral("--no-one-instance"), clip}));
+    EXPECT_EQ(playerArguments(),
+              (QStringList{QStringLiteral("--repeat"), QStringLiteral("--video-on-top"),
+                           QStringLiteral("--no-one-instance"), clip}));
     EXPECT_TRUE(QFile::exists(clip));
     item->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));

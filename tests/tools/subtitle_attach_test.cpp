@@ -50,8 +50,8 @@ TEST(SubtitlesMenuRules, RefusalsInTheirOrder)
         {{"Hard", "Soft"}, "H264", {M1}, {M3}},
         {{"Soft"}, "H264", {}, {M4}},
         {{"hard", "Hard"}, "H264", {M1}, {M3}}, // once, however many
-        {{"", "Other"}, "H264", {}, {}},         // other types count as neither
-        {{}, nullptr, {}, {}},                   // no video record is no passthru
+        {{"", "Other"}, "H264", {}, {}},        // other types count as neither
+        {{}, nullptr, {}, {}},                  // no video record is no passthru
     };
     for (const Case& c : cases) {
         const batchObject item = itemWith(c.types, c.video);

@@ -29,13 +29,16 @@ protected:
 
 TEST(ExtractionArguments, StreamAndCaptionLines)
 {
-    EXPECT_EQ(StreamExtractionArguments(QStringLiteral("/d/movie.mkv"), QStringLiteral("Stream #0:2(eng): Subtitle: subrip"),
-                                        1, QStringLiteral("/d/movie.srt")),
+    EXPECT_EQ(StreamExtractionArguments(QStringLiteral("/d/movie.mkv"),
+                                        QStringLiteral("Stream #0:2(eng): Subtitle: subrip"), 1,
+                                        QStringLiteral("/d/movie.srt")),
               QStringList({"-i", "/d/movie.mkv", "-map", "0:2", "-vn", "-an", "-c:s", "srt", "-y", "/d/movie.srt"}));
-    EXPECT_EQ(StreamExtractionArguments(QStringLiteral("s"), QStringLiteral("Stream #0:12: Subtitle: dvd_subtitle"), 3,
-                                        QStringLiteral("o.sub")),
-              QStringList({"-i", "s", "-map", "0:12", "-vn", "-an", "-c:s", "dvd_subtitle", "-f", "vob", "-y", "o.sub"}));
-    EXPECT_TRUE(StreamExtractionArguments(QStringLiteral("s"), QStringLiteral("Stream #0:2"), -1, QStringLiteral("o")).isEmpty());
+    EXPECT_EQ(
+        StreamExtractionArguments(QStringLiteral("s"), QStringLiteral("Stream #0:12: Subtitle: dvd_subtitle"), 3,
+                                  QStringLiteral("o.sub")),
+        QStringList({"-i", "s", "-map", "0:12", "-vn", "-an", "-c:s", "dvd_subtitle", "-f", "vob", "-y", "o.sub"}));
+    EXPECT_TRUE(StreamExtractionArguments(QStringLiteral("s"), QStringLiteral("Stream #0:2"), -1, QStringLiteral("o"))
+                    .isEmpty());
     EXPECT_EQ(CaptionExtractionArguments(QStringLiteral("/a,b/h=q.mkv"), 2, QStringLiteral("/o.srt")),
               QStringList({"-f", "lavfi", "-i", "movie=filename=/a\\,b/h=q.mkv[out+subcc]", "-map", "0:1", "-vn", "-an",
                            "-c:s", "text", "-y", "/o.srt"}));
@@ -45,9 +48,12 @@ TEST(ExtractionArguments, StreamAndCaptionLines)
         const char* row;
         Integer n;
     };
-    const Number numbers[] = {{"Stream #0:12(eng): Subtitle", 12}, {"Stream #0:123: Subtitle", 12},
-                              {"Stream #0:3", 3},                  {"x42 no label", 42},
-                              {"xx no label", 0},                  {"", 0}};
+    const Number numbers[] = {{"Stream #0:12(eng): Subtitle", 12},
+                              {"Stream #0:123: Subtitle", 12},
+                              {"Stream #0:3", 3},
+                              {"x42 no label", 42},
+                              {"xx no label", 0},
+                              {"", 0}};
     for (const Number& n : numbers)
         EXPECT_EQ(ExtractStreamNumber(QLatin1String(n.row)), n.n) << n.row;
 

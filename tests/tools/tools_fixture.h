@@ -5,11 +5,11 @@
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
-#include "platform/user_folders.h"
 #include "media/import_driver.h"
+#include "platform/user_folders.h"
+#include "prefs/preferences.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
-#include "prefs/preferences.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -50,13 +50,14 @@ protected:
     // Inputs of a generated clip: 160x120 test picture / a sine tone.
     static QStringList videoSource(double seconds, const QString& size = QStringLiteral("160x120"))
     {
-        return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                QStringLiteral("-i"),
-                QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
+        return {QStringLiteral("-v"), QStringLiteral("error"),
+                QStringLiteral("-f"), QStringLiteral("lavfi"),
+                QStringLiteral("-i"), QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
     }
     static QStringList audioSource(double seconds)
     {
-        return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+        return {QStringLiteral("-v"), QStringLiteral("error"),
+                QStringLiteral("-f"), QStringLiteral("lavfi"),
                 QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds)};
     }
 
@@ -113,8 +114,8 @@ protected:
         for (const char* map : {"0:v", "1:a", "2:s", "3:s"})
             args << QStringLiteral("-map") << QLatin1String(map);
         args << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-c:a") << QStringLiteral("mp2")
-             << QStringLiteral("-c:s:0") << QStringLiteral("subrip") << QStringLiteral("-c:s:1") << QStringLiteral("ass")
-             << QStringLiteral("-y") << path;
+             << QStringLiteral("-c:s:0") << QStringLiteral("subrip") << QStringLiteral("-c:s:1")
+             << QStringLiteral("ass") << QStringLiteral("-y") << path;
         EXPECT_EQ(runTool(ffmpeg(), args), 0);
         return path;
     }

@@ -44,8 +44,8 @@ TEST(SliderArithmetic, FrameLimitOfARate)
         const char* fps;
         Integer max;
     };
-    const Case cases[] = {{"29.97", 29}, {"25", 24}, {"25 FPS", 24}, {"23.976", 23}, {"59.94", 59}, {"60", 59},
-                          {"", -1},      {"N/A", -1}};
+    const Case cases[] = {{"29.97", 29}, {"25", 24}, {"25 FPS", 24}, {"23.976", 23},
+                          {"59.94", 59}, {"60", 59}, {"", -1},       {"N/A", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(MaxFramesForRate(QLatin1String(c.fps)), c.max) << c.fps;
 }
@@ -57,8 +57,8 @@ TEST(TrimFrames, SeeksOfTheEndFrames)
         const char* fps;
         const char* fraction;
     };
-    const Fraction fractions[] = {{"12", "25", ".48"},   {"1", "29.97", ".033"}, {"5", "", ".005"},
-                                  {"00", "25", ".00"},   {"", "25", ".00"},      {"-3", "25", ".00"},
+    const Fraction fractions[] = {{"12", "25", ".48"},     {"1", "29.97", ".033"}, {"5", "", ".005"},
+                                  {"00", "25", ".00"},     {"", "25", ".00"},      {"-3", "25", ".00"},
                                   {"12", "25 FPS", ".48"}, {"25", "25", ".00"}};
     for (const Fraction& f : fractions)
         EXPECT_EQ(FrameFraction(QLatin1String(f.frame), QLatin1String(f.fps)), QLatin1String(f.fraction))
@@ -104,7 +104,8 @@ TEST_F(ToolsTest, TrimFramesFillTheCanvasHeight)
         const QString source = dir.filePath(QStringLiteral("src.mkv"));
         ASSERT_EQ(runTool(ffmpeg(), QStringList(s.make) << QStringLiteral("-y") << source), 0);
         const QString target = dir.filePath(QStringLiteral("frame.bmp"));
-        const auto r = platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("00:00:00.48"), source, target), 30000);
+        const auto r =
+            platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("00:00:00.48"), source, target), 30000);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(QImage(target).size(), s.frame);
     }

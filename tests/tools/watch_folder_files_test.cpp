@@ -283,8 +283,8 @@ TEST_F(WatchFoldersTest, FailedSavesKeepEachFileWholeAndNameItOnce)
 // other such fields are kept out.
 TEST_F(WatchFoldersTest, AFolderEndingInPlusComesBackExactly)
 {
-    const QByteArray text = WatchFoldersText({{QStringLiteral("/x/C++"), QStringLiteral("++preset")},
-                                              {QStringLiteral("/y/+"), QStringLiteral("Night")}});
+    const QByteArray text = WatchFoldersText(
+        {{QStringLiteral("/x/C++"), QStringLiteral("++preset")}, {QStringLiteral("/y/+"), QStringLiteral("Night")}});
     EXPECT_EQ(text, QByteArray("/x/C++/+++++preset+++/y/+/+++Night+++\r\n"));
     const std::vector<StoredWatchFolder> read = ReadWatchFoldersText(text);
     ASSERT_EQ(read.size(), 2u);
@@ -309,7 +309,7 @@ TEST_F(WatchFoldersTest, AFolderEndingInPlusComesBackExactly)
         bool breaksField;
         bool breaksFolder;
     } cases[] = {{"C++", true, false}, {"+lead", false, false}, {"a++b", false, false}, {"a+++b", true, true},
-                 {"a\nb", true, true},  {"plain", false, false}, {"+", true, false}};
+                 {"a\nb", true, true}, {"plain", false, false}, {"+", true, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(BreaksWatchField(QLatin1String(c.text)), c.breaksField) << c.text;
         EXPECT_EQ(BreaksWatchFolderPath(QLatin1String(c.text)), c.breaksFolder) << c.text;

@@ -133,8 +133,8 @@ TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)
     EXPECT_EQ(a.path, in + QStringLiteral("/a.MOV"));
     EXPECT_EQ(a.size, QStringLiteral("0"));
     EXPECT_EQ(a.preset, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(controller->log(), logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + in
-                                     + QStringLiteral("/a.MOV\"\n\n"));
+    EXPECT_EQ(controller->log(),
+              logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + in + QStringLiteral("/a.MOV\"\n\n"));
 
     // The changes behind the text file wait for the next check.
     checkFolders();
@@ -152,8 +152,8 @@ TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)
     EXPECT_EQ(removed.path, in + QStringLiteral("/a.MOV"));
     EXPECT_EQ(removed.size, QStringLiteral("-1"));
     EXPECT_EQ(removed.preset, QString());
-    EXPECT_TRUE(controller->log().endsWith(logTime() + QStringLiteral(" - Removed from the Watch Folder.\nFile: \"") + in
-                                           + QStringLiteral("/a.MOV\"\n\n")));
+    EXPECT_TRUE(controller->log().endsWith(logTime() + QStringLiteral(" - Removed from the Watch Folder.\nFile: \"")
+                                           + in + QStringLiteral("/a.MOV\"\n\n")));
     EXPECT_EQ(controller->pendingFiles()[0].status, QStringLiteral("Added")) << "the earlier row stays";
 
     // Back again: listed again.
@@ -170,9 +170,10 @@ TEST_F(WatchFoldersTest, TheExtensionIsAnyPieceOfTheListLetterCaseIgnored)
         bool listed;
     };
     const Case cases[] = {
-        {"CLIP.MOV", true},  {"clip.mp", true},   {"pic.tif", true},  {"x.m", true},       {"preset.prf", true},
-        {"subs.ass", true},  {"a.b.mkv", true},   {".prf", true},     {"notes.txt", false}, {"subs.srt", false},
-        {"archive.zip", false}, {"noextension", false}, {"dot.", false}, {"clip.mp4.part", false},
+        {"CLIP.MOV", true},   {"clip.mp", true},        {"pic.tif", true},      {"x.m", true},
+        {"preset.prf", true}, {"subs.ass", true},       {"a.b.mkv", true},      {".prf", true},
+        {"notes.txt", false}, {"subs.srt", false},      {"archive.zip", false}, {"noextension", false},
+        {"dot.", false},      {"clip.mp4.part", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HasWatchedExtension(QLatin1String(c.name)), c.listed) << c.name;
@@ -204,8 +205,7 @@ TEST_F(WatchFoldersTest, ABatchItemsOutputInAWatchedFolderIsNotListed)
     // A second output its line names (a separate audio track).
     item->sourcePath = makeFile(in + QStringLiteral("/clip.mov"));
     item->encode_FFmpegCommandLine = QStringLiteral("-i \"") + in + QStringLiteral("/clip.mov\" -y \"") + in
-                                     + QStringLiteral("/clip_converted.mov\" -map 0:a \"") + in
-                                     + QStringLiteral("/clip_track1.wav\"");
+        + QStringLiteral("/clip_converted.mov\" -map 0:a \"") + in + QStringLiteral("/clip_track1.wav\"");
     write(in + QStringLiteral("/clip_converted.mov"), "out");
     write(in + QStringLiteral("/clip_track1.wav"), "out");
     write(in + QStringLiteral("/next.mov"), "in");
@@ -246,8 +246,9 @@ TEST_F(WatchFoldersTest, AFolderTheWatcherRefusesIsShownOffAndItsEyeTriesAgain)
     write(place, "not a folder");
     WatchFolderItem& item = *controller->WatchFolder.emplace_back(std::make_unique<WatchFolderItem>(*controller));
     EXPECT_TRUE(item.watchFolderSetup(place, QStringLiteral("MP4 Container [.mp4]")));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Could not set watchfolder ") + place
-                                    + QStringLiteral("\n\nMake sure you have read permissions.")});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Could not set watchfolder ") + place
+                          + QStringLiteral("\n\nMake sure you have read permissions.")});
     EXPECT_FALSE(item.WatchFolderisEnable);
     EXPECT_FALSE(item.WFTimer());
     EXPECT_EQ(item.volumetoWatch, place);

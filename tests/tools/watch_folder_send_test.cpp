@@ -237,7 +237,8 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
         imports.clear();
         EXPECT_TRUE(controller->sendFileToBatch(QStringLiteral("/w/clip.mov"), QLatin1String(c.preset)));
         ASSERT_EQ(imports.size(), 1u) << c.preset;
-        const WatchPresetChoice expected{QLatin1String(c.container), QLatin1String(c.stored), QLatin1String(c.stored), 1};
+        const WatchPresetChoice expected{QLatin1String(c.container), QLatin1String(c.stored), QLatin1String(c.stored),
+                                         1};
         EXPECT_EQ((WatchPresetChoice{imports[0].choice.container, imports[0].choice.preset,
                                      imports[0].choice.presetName, imports[0].choice.loadMethode}),
                   expected)
@@ -306,8 +307,9 @@ TEST_F(WatchFoldersTest, TheTableHoldsTheNinetyRowsEachWithItsBuiltinPresetFile)
         if (!menuRows.contains(text))
             notOffered << text;
     }
-    EXPECT_EQ(notOffered, (QStringList{"Apple TV3 [.mp4]", "iPhone4s [.mp4]", "iPhone6Plus [.mp4]", "SONY PSP [.mp4]",
-                                       "MS X360 [.mov]", "Nintendo Wii [.avi]"}));
+    EXPECT_EQ(notOffered,
+              (QStringList{"Apple TV3 [.mp4]", "iPhone4s [.mp4]", "iPhone6Plus [.mp4]", "SONY PSP [.mp4]",
+                           "MS X360 [.mov]", "Nintendo Wii [.avi]"}));
 }
 
 // ---------------------------------------------------------------- a real import
@@ -350,7 +352,11 @@ TEST_F(WatchFoldersImportTest, AClipWrittenByAnotherProgramIsImportedOnlyOnceItI
     // What the half would be imported as.
     write(dir.filePath(QStringLiteral("half.ts")), firstHalf);
     EXPECT_NEAR(probe(dir.filePath(QStringLiteral("half.ts")))
-                    .value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
+                    .value(QStringLiteral("format"))
+                    .toObject()
+                    .value(QStringLiteral("duration"))
+                    .toString()
+                    .toDouble(),
                 2.0, 0.1);
 
     scanFolders();

@@ -161,7 +161,7 @@ protected:
     {
         const QLocale locale = QLocale::system();
         return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-               + locale.toString(now.time(), QLocale::ShortFormat);
+            + locale.toString(now.time(), QLocale::ShortFormat);
     }
 
     QDateTime now{QDate(2024, 5, 6), QTime(7, 8, 9)};

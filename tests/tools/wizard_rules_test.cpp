@@ -53,8 +53,8 @@ TEST(PassthruTable, DecidesByContainerAndCodecs)
     };
     for (const PassthruCase& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.video + " " + c.audio);
-        const PassthruCheck check = CheckPassthru(QLatin1String(c.container), QLatin1String(c.video),
-                                                  QLatin1String(c.audio));
+        const PassthruCheck check =
+            CheckPassthru(QLatin1String(c.container), QLatin1String(c.video), QLatin1String(c.audio));
         EXPECT_EQ(check.videoPossible, c.videoPossible);
         EXPECT_EQ(check.audioPossible, c.audioPossible);
         EXPECT_EQ(check.defaultVideo, QLatin1String(c.defaultVideo));
@@ -89,12 +89,13 @@ TEST_F(ToolsTest, PassthruTableAgreesWithFFmpegsCopy)
         make << c.encode << QStringLiteral("-y") << source;
         ASSERT_EQ(runTool(ffmpeg(), make), 0);
         const QString copy = dir.filePath(QStringLiteral("copy.") + QLatin1String(c.extension));
-        const bool copied = runTool(ffmpeg(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), source,
-                                               QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-y"), copy})
-                            == 0;
-        const PassthruCheck check = CheckPassthru(QLatin1String(c.container),
-                                                  c.video ? QLatin1String(c.codecName) : QLatin1String(""),
-                                                  c.video ? QLatin1String("") : QLatin1String(c.codecName));
+        const bool copied = runTool(ffmpeg(),
+                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), source,
+                                     QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-y"), copy})
+            == 0;
+        const PassthruCheck check =
+            CheckPassthru(QLatin1String(c.container), c.video ? QLatin1String(c.codecName) : QLatin1String(""),
+                          c.video ? QLatin1String("") : QLatin1String(c.codecName));
         EXPECT_EQ(c.video ? check.videoPossible : check.audioPossible, copied);
     }
 }
@@ -163,13 +164,26 @@ TEST(SoftSubtitleCompatibility, ByContainerAndCodecToken)
         bool fits;
     };
     const Case cases[] = {
-        {"MP4", subrip, true},   {"MP4", ass, true},      {"MP4", pgs, false},    {"MP4", dvb, false},
-        {"MP4", dvd, false},     {"MP4", movText, false}, {"MOV", subrip, true},  {"MOV", pgs, false},
-        {"mkv", pgs, true},      {"MKV", dvd, true},      {"MKV", movText, false}, {"VOB", dvd, true},
-        {"VOB", subrip, false},  {"MPEG TS", dvb, true},  {"MPEG TS", pgs, false}, {"AVI", subrip, false},
+        {"MP4", subrip, true},
+        {"MP4", ass, true},
+        {"MP4", pgs, false},
+        {"MP4", dvb, false},
+        {"MP4", dvd, false},
+        {"MP4", movText, false},
+        {"MOV", subrip, true},
+        {"MOV", pgs, false},
+        {"mkv", pgs, true},
+        {"MKV", dvd, true},
+        {"MKV", movText, false},
+        {"VOB", dvd, true},
+        {"VOB", subrip, false},
+        {"MPEG TS", dvb, true},
+        {"MPEG TS", pgs, false},
+        {"AVI", subrip, false},
         {"MXF", dvd, false},
         // WebM takes no subtitle stream soft (its muxer accepts WebVTT only).
-        {"WEBM", ass, false},    {"WEBM", dvd, false},
+        {"WEBM", ass, false},
+        {"WEBM", dvd, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.stream.toStdString());
@@ -244,7 +258,7 @@ TEST(SubtitleStreamRows, OneRowPerClosedLine)
 {
     EXPECT_EQ(SubtitleStreamRows(QStringLiteral("  Stream #0:2: Subtitle: subrip\r\n\tStream #0:3: Subtitle: ass\r\n"
                                                 "\r\nlate")),
-              QStringList({QStringLiteral("Stream #0:2: Subtitle: subrip"), QStringLiteral("Stream #0:3: Subtitle: ass"),
-                           QString()}));
+              QStringList({QStringLiteral("Stream #0:2: Subtitle: subrip"),
+                           QStringLiteral("Stream #0:3: Subtitle: ass"), QString()}));
     EXPECT_TRUE(SubtitleStreamRows(QString()).isEmpty());
 }

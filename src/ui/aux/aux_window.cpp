@@ -2,9 +2,9 @@
 
 #include "app/appearance.h"
 #include "app/fonts.h"
-#include "controls/mini_menu_bar.h"
-#include "controls/anchors.h"
 #include "app/main_window_host.h"
+#include "controls/anchors.h"
+#include "controls/mini_menu_bar.h"
 
 #include <QApplication>
 #include <QCloseEvent>

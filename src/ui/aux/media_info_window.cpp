@@ -2,11 +2,11 @@
 
 #include "app/ui_services.h"
 #include "batch/module_state.h"
+#include "controls/anchors.h"
 #include "media/mediainfo.h"
 #include "media/probe_run.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/media_info_report.h"
-#include "controls/anchors.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -65,8 +65,9 @@ QList<MediaInfoRow> FFmpegReportRows(const QString& path)
 } // namespace
 
 WindowMediaInfo::WindowMediaInfo(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                         | Qt::WindowMinMaxButtonsHint)
+    : QWidget(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::WindowMinMaxButtonsHint)
 {
     aux::setUpWindow(this, QStringLiteral("WindowMediaInfo"), QStringLiteral("Info"), false);
     m_content = aux::contentBelowMenuBar(this, QSize(DesignWidth, DesignHeight), QSize(400, 200));

@@ -72,8 +72,7 @@ void forEachBlock(const LaidOutText& text, Visit visit)
     do {
         double height = 0;
         size_t end = first;
-        while (end < text.lines.size()
-               && (end == first || height + text.lines[end].height <= PrintBlockHeightPoints)) {
+        while (end < text.lines.size() && (end == first || height + text.lines[end].height <= PrintBlockHeightPoints)) {
             height += text.lines[end].height;
             ++end;
         }

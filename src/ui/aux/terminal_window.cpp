@@ -2,11 +2,11 @@
 
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "controls/anchors.h"
+#include "platform/checked_save.h"
 #include "ui/aux/aux_services.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/terminal_print.h"
-#include "controls/anchors.h"
-#include "platform/checked_save.h"
 
 #include <QCoreApplication>
 #include <QHash>

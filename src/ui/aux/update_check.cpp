@@ -68,7 +68,8 @@ UpdateAnswer ReadVersionFile(int httpStatus, const QString& body)
     }
     const QString open = QStringLiteral("<version>");
     const qsizetype start = body.indexOf(open, 0, Qt::CaseInsensitive);
-    const qsizetype end = start < 0 ? -1 : body.indexOf(QStringLiteral("</>"), start + open.size(), Qt::CaseInsensitive);
+    const qsizetype end =
+        start < 0 ? -1 : body.indexOf(QStringLiteral("</>"), start + open.size(), Qt::CaseInsensitive);
     if (end < 0) {
         answer.reason = QStringLiteral("The answer holds no version number.");
         return answer;

@@ -12,10 +12,10 @@
 namespace kestrova {
 
 struct UpdateAnswer {
-    bool read = false;   // a version file with a version was received
-    QString reason;      // why not, when !read
-    QString version;     // the version text as received (not trimmed)
-    qint64 number = 0;   // its version number
+    bool read = false; // a version file with a version was received
+    QString reason;    // why not, when !read
+    QString version;   // the version text as received (not trimmed)
+    qint64 number = 0; // its version number
 };
 
 // The version number of a dotted version text; each step of the sum is held

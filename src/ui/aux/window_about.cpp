@@ -41,8 +41,8 @@ WindowAbout::WindowAbout()
     aux::setUpWindow(this, QStringLiteral("WindowAbout"), QStringLiteral("About"), true);
     setFixedSize(DesignWidth, DesignHeight);
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Kestrova"), designFont(QStringLiteral("Corbel Light"), points(26)),
-                       8, 0, 422, 54);
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Kestrova"),
+                       designFont(QStringLiteral("Corbel Light"), points(26)), 8, 0, 422, 54);
     Label2 = makeLabel(this, "Label2", QString(), aux::systemFont(qRound(points(12))), 8, 71, 422, 43);
     Label6 = makeLabel(Label2, "Label6", QStringLiteral("Written by Quillmar"), aux::systemFont(qRound(points(16))), 0,
                        0, 422, 30);
@@ -74,7 +74,8 @@ void WindowAbout::showOverOwner()
 
 void WindowAbout::Label3_Open()
 {
-    Label3->setText(QStringLiteral("Version ") + QString::fromLatin1(version::ShortVersion) + QStringLiteral(" (64bit)"));
+    Label3->setText(QStringLiteral("Version ") + QString::fromLatin1(version::ShortVersion)
+                    + QStringLiteral(" (64bit)"));
 }
 
 void WindowAbout::Label7_MouseUp()

@@ -1,8 +1,8 @@
 #include "ui/aux/window_discl.h"
 
 #include "app/ui_services.h"
-#include "ui/aux/aux_window.h"
 #include "controls/anchors.h"
+#include "ui/aux/aux_window.h"
 
 #include <QPlainTextEdit>
 

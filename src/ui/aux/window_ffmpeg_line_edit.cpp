@@ -1,9 +1,9 @@
 #include "ui/aux/window_ffmpeg_line_edit.h"
 
-#include "batch/module_state.h"
 #include "app/ui_services.h"
-#include "ui/aux/aux_window.h"
+#include "batch/module_state.h"
 #include "controls/anchors.h"
+#include "ui/aux/aux_window.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

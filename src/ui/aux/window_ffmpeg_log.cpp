@@ -5,8 +5,8 @@
 #include <QTextCursor>
 
 #include "app/ui_services.h"
-#include "ui/aux/aux_window.h"
 #include "controls/anchors.h"
+#include "ui/aux/aux_window.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -48,9 +48,9 @@ QString WindowFFmpegLog::shownText(const QString& log)
         const qsizetype lineStart = tail.indexOf(QLatin1Char('\n'));
         if (lineStart >= 0 && lineStart < MaxShownLineCharacters)
             tail = tail.mid(lineStart + 1);
-        tail = QStringLiteral("[... the first %1 characters of the log are left out ...]\n")
-                   .arg(log.size() - tail.size())
-               + tail;
+        tail =
+            QStringLiteral("[... the first %1 characters of the log are left out ...]\n").arg(log.size() - tail.size())
+            + tail;
     }
     QStringList lines = tail.split(QLatin1Char('\n'));
     for (QString& line : lines) {
@@ -58,7 +58,7 @@ QString WindowFFmpegLog::shownText(const QString& log)
             continue;
         const qsizetype half = MaxShownLineCharacters / 2;
         line = line.left(half) + QStringLiteral(" [... %1 characters left out ...] ").arg(line.size() - 2 * half)
-               + line.right(half);
+            + line.right(half);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -68,8 +68,8 @@ QString WindowFFmpegLog::failureLine(const QString& log)
     // ffmpeg names the failure last, after its banner and the reports of
     // the files: the last line that says what went wrong, else its last
     // line of all (a status line ends in a CR and counts as a line).
-    static const char* const marks[] = {"rror", "nvalid", "No such", "not found", "ould not", "annot", "failed",
-                                        "Unknown", "nsupported", "denied", "not supported"};
+    static const char* const marks[] = {"rror",   "nvalid",  "No such",    "not found", "ould not",     "annot",
+                                        "failed", "Unknown", "nsupported", "denied",    "not supported"};
     const QStringList lines = log.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const QString line = it->trimmed();

@@ -2,10 +2,10 @@
 
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "platform/http_socket.h"
 #include "prefs/preferences.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/update_check.h"
-#include "platform/http_socket.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -2,10 +2,10 @@
 
 #include "app/file_types.h"
 #include "app/messages.h"
+#include "app/ui_services.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
-#include "app/ui_services.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
 
@@ -70,8 +70,9 @@ WindowAddFFmpeg::WindowAddFFmpeg() : QDialog(nullptr, Qt::Sheet | Qt::FramelessW
 void WindowAddFFmpeg::SelectFFmpeg()
 {
     addFFmpegPath.clear();
-    const QStringList chosen = ChooseFiles(parentWidget(), desktopFolder(), QStringLiteral("Choose a working ffmpeg executable."),
-                                           QString::fromLatin1(ExecutableFileTypeName), false);
+    const QStringList chosen =
+        ChooseFiles(parentWidget(), desktopFolder(), QStringLiteral("Choose a working ffmpeg executable."),
+                    QString::fromLatin1(ExecutableFileTypeName), false);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
     prepareFor(chosen.first());

@@ -21,7 +21,7 @@ public:
     PushButton* PushButton2 = nullptr; // "Use"
     PushButton* PushButton3 = nullptr; // "Cancel"
 
-    QString addFFmpegPath;   // the chosen file, empty when none
+    QString addFFmpegPath; // the chosen file, empty when none
 
     // Asks for the file, shows its path and checksum and opens the window
     // modally; nothing when no file was chosen.

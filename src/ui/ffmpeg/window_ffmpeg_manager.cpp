@@ -1,11 +1,11 @@
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 
 #include "app/theme.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
-#include "app/ui_services.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
 
 #include <QCloseEvent>
@@ -62,7 +62,8 @@ WindowFFmpegManager* WindowFFmpegManager::existing()
     return g_instance;
 }
 
-WindowFFmpegManager::WindowFFmpegManager() : QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+WindowFFmpegManager::WindowFFmpegManager()
+    : QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("FFmpeg Manager"));
@@ -112,7 +113,8 @@ WindowFFmpegManager::WindowFFmpegManager() : QWidget(nullptr, Qt::Window | Qt::W
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     PopupMenuSHA = new PopupMenu(this);
     PopupMenuSHA->setGeometry(773, 676, 151, 20);
-    PopupMenuSHA->addRows({QStringLiteral("SHA1"), QStringLiteral("SHA256"), QStringLiteral("SHA512"), QStringLiteral("MD5")});
+    PopupMenuSHA->addRows(
+        {QStringLiteral("SHA1"), QStringLiteral("SHA256"), QStringLiteral("SHA512"), QStringLiteral("MD5")});
     PopupMenuSHA->setSelectedRowIndex(int(ChosenChecksumRow()));
     connect(PopupMenuSHA, &PopupMenu::changed, this, [this] { ChooseChecksumRow(PopupMenuSHA->selectedRowIndex()); });
     PopupMenuSHA->installEventFilter(this);
@@ -123,8 +125,9 @@ WindowFFmpegManager::WindowFFmpegManager() : QWidget(nullptr, Qt::Window | Qt::W
     setTabOrder(PushButton2, PushButton3);
     setTabOrder(PushButton3, PopupMenuSHA);
 
-    connect(FFmpegVersionList, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item, int) { FFmpegVersionList_CellClick(FFmpegVersionList->indexOfTopLevelItem(item)); });
+    connect(FFmpegVersionList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        FFmpegVersionList_CellClick(FFmpegVersionList->indexOfTopLevelItem(item));
+    });
     connect(PushButton1, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton2_Action);
     connect(PushButton3, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton3_Action);
@@ -138,8 +141,8 @@ void WindowFFmpegManager::reloadRows()
     FFmpegVersionList->clear();
     for (const FFmpegExecutableEntry& entry : FFmpegExecutableList()) {
         // A file that is gone stays listed, greyed and marked, until removed.
-        auto* item = new QTreeWidgetItem({entry.missing ? entry.name + QStringLiteral(" (missing)") : entry.name,
-                                          entry.path});
+        auto* item =
+            new QTreeWidgetItem({entry.missing ? entry.name + QStringLiteral(" (missing)") : entry.name, entry.path});
         if (entry.missing) {
             item->setForeground(0, palette().color(QPalette::Disabled, QPalette::Text));
             item->setForeground(1, palette().color(QPalette::Disabled, QPalette::Text));
@@ -233,16 +236,16 @@ void WindowFFmpegManager::PushButton2_Action()
             return;
         EmptyBatchForExecutableChange();
     }
-    const int answer = AskQuestion(this, QStringLiteral("Remove FFmpeg."), QString(),
-                                   {QStringLiteral("Remove from FFmpeg Manager"), QStringLiteral("Cancel"),
-                                    QStringLiteral("Remove FFmpeg file")},
-                                   0, 1);
+    const int answer = AskQuestion(
+        this, QStringLiteral("Remove FFmpeg."), QString(),
+        {QStringLiteral("Remove from FFmpeg Manager"), QStringLiteral("Cancel"), QStringLiteral("Remove FFmpeg file")},
+        0, 1);
     if (answer == 1 || answer < 0)
         return;
     // The row the list shows selected: the one in use, or a missing file's.
     QTreeWidgetItem* current = FFmpegVersionList->currentItem();
-    const qint64 row = current && current->isSelected() ? FFmpegVersionList->indexOfTopLevelItem(current)
-                                                        : SelectedExecutableRow();
+    const qint64 row =
+        current && current->isSelected() ? FFmpegVersionList->indexOfTopLevelItem(current) : SelectedExecutableRow();
     const RemovalResult result = RemoveFFmpegExecutable(
         row, answer == 2 ? ExecutableRemoval::DeleteFile : ExecutableRemoval::FromManager, selectedAlgorithm());
     if (!result.removed)

@@ -112,17 +112,22 @@ WindowInstallFFmpeg::WindowInstallFFmpeg(QWidget* parent) : QDialog(parent, Qt::
     GroupBox1->setGeometry(19, 113, 469, 269);
     GroupBox1->setFont(light13);
     const QPoint g1 = GroupBox1->pos();
-    auto inGroup1 = [&](QWidget* w, int x, int y, int width, int height) { w->setGeometry(x - g1.x(), y - g1.y(), width, height); };
-    Label2 = new Label(QStringLiteral("• To extend the functionality of Kestrova so that you can also edit/convert media files, "
-                                      "you need an FFmpeg file."),
-                       GroupBox1);
+    auto inGroup1 = [&](QWidget* w, int x, int y, int width, int height) {
+        w->setGeometry(x - g1.x(), y - g1.y(), width, height);
+    };
+    Label2 = new Label(
+        QStringLiteral("• To extend the functionality of Kestrova so that you can also edit/convert media files, "
+                       "you need an FFmpeg file."),
+        GroupBox1);
     inGroup1(Label2, 29, 129, 454, 50);
-    Label4 = new Label(QStringLiteral("• You can compile FFmpeg yourself. There are several tutorials or scripts available online."),
-                       GroupBox1);
+    Label4 = new Label(
+        QStringLiteral("• You can compile FFmpeg yourself. There are several tutorials or scripts available online."),
+        GroupBox1);
     inGroup1(Label4, 29, 235, 451, 53);
     Canvas2 = new AssetCanvas(GroupBox1, &ImageAssets::FFmpegExeIcon, QRectF(0, 0, 60, 45), QRectF(0, 0, 120, 90));
     inGroup1(Canvas2, 221, 174, 64, 60);
-    Label5 = new Label(QStringLiteral("• You can also download ready Static compiled versions from different places."), GroupBox1);
+    Label5 = new Label(QStringLiteral("• You can also download ready Static compiled versions from different places."),
+                       GroupBox1);
     inGroup1(Label5, 29, 306, 454, 51);
     for (Label* label : {Label2, Label4, Label5}) {
         label->setWordWrap(true);
@@ -140,27 +145,34 @@ WindowInstallFFmpeg::WindowInstallFFmpeg(QWidget* parent) : QDialog(parent, Qt::
     GroupBox2->setGeometry(19, 381, 469, 217);
     GroupBox2->setFont(light13);
     const QPoint g2 = GroupBox2->pos();
-    PushButton1 = makeButton(QStringLiteral("Add an ffmpeg executable\u2026 (Recommended)"), GroupBox2, 39 - g2.x(), 401 - g2.y(), 429, 35);
+    PushButton1 = makeButton(QStringLiteral("Add an ffmpeg executable\u2026 (Recommended)"), GroupBox2, 39 - g2.x(),
+                             401 - g2.y(), 429, 35);
     PushButton1->setFont(font());
     PushButton1->setDefault(true);
     PushButton1->setAutoDefault(true);
     PushButton4 = makeButton(QStringLiteral("Cancel"), GroupBox2, 39 - g2.x(), 555 - g2.y(), 429, 35);
-    PushButton10 = makeButton(PackageBuildTextsFor(PackageBuild::Distribution).caption, GroupBox2, 39 - g2.x(), 440 - g2.y(), 429, 35);
-    PushButton12 = makeButton(PackageBuildTextsFor(PackageBuild::OnPath).caption, GroupBox2, 39 - g2.x(), 479 - g2.y(), 429, 35);
-    PushButton14 = makeButton(PackageBuildTextsFor(PackageBuild::Local).caption, GroupBox2, 39 - g2.x(), 517 - g2.y(), 429, 35);
+    PushButton10 = makeButton(PackageBuildTextsFor(PackageBuild::Distribution).caption, GroupBox2, 39 - g2.x(),
+                              440 - g2.y(), 429, 35);
+    PushButton12 =
+        makeButton(PackageBuildTextsFor(PackageBuild::OnPath).caption, GroupBox2, 39 - g2.x(), 479 - g2.y(), 429, 35);
+    PushButton14 =
+        makeButton(PackageBuildTextsFor(PackageBuild::Local).caption, GroupBox2, 39 - g2.x(), 517 - g2.y(), 429, 35);
     // Each "?" lies over the right end of its button, 6 points below its top.
     PushButton11 = makeButton(QStringLiteral("?"), PushButton10, 425 - 39, 6, 28, 22);
     PushButton13 = makeButton(QStringLiteral("?"), PushButton12, 425 - 39, 6, 28, 22);
     PushButton15 = makeButton(QStringLiteral("?"), PushButton14, 425 - 39, 6, 28, 22);
 
     const QStringList pages = pageAddresses();
-    const QList<PushButton*> pageButtons = {PushButton7, PushButton8, PushButton9, PushButton16, PushButton5, PushButton6};
+    const QList<PushButton*> pageButtons = {PushButton7,  PushButton8, PushButton9,
+                                            PushButton16, PushButton5, PushButton6};
     for (int i = 0; i < pageButtons.size(); ++i)
         connect(pageButtons[i], &QPushButton::clicked, this, [address = pages[i]] { OpenWebPage(address); });
     connect(PushButton11, &QPushButton::clicked, this,
             [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::Distribution).helpUrl); });
-    connect(PushButton13, &QPushButton::clicked, this, [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::OnPath).helpUrl); });
-    connect(PushButton15, &QPushButton::clicked, this, [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::Local).helpUrl); });
+    connect(PushButton13, &QPushButton::clicked, this,
+            [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::OnPath).helpUrl); });
+    connect(PushButton15, &QPushButton::clicked, this,
+            [] { OpenWebPage(PackageBuildTextsFor(PackageBuild::Local).helpUrl); });
     connect(PushButton1, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton1_Action);
     connect(PushButton4, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton4_Action);
     connect(PushButton10, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton10_Action);

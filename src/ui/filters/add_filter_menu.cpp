@@ -2,11 +2,11 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "controls/menu_text.h"
-#include "app/ui_services.h"
 #include "prefs/preferences.h"
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_loader.h"
@@ -200,8 +200,7 @@ QMenu* ShowAddFilterMenu(qint64 x, qint64 y)
         action->setData(QLatin1String(entry.menuText));
         action->setEnabled(!FilterEntryUnavailable(entry));
     }
-    QObject::connect(menu, &QMenu::triggered, menu,
-                     [](QAction* action) { AddFilterEntry(action->data().toString()); });
+    QObject::connect(menu, &QMenu::triggered, menu, [](QAction* action) { AddFilterEntry(action->data().toString()); });
     menu->popup(mainWindowHost().topIconsToGlobal(QPoint(int(x) - 5, 2)));
     return menu;
 }

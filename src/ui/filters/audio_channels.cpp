@@ -34,16 +34,16 @@ const Labels kPositionLabels[] = {
     {"Front Left", "Front Center", "Front Right", "Front Center Left", _, "Front Center Right", "Side Left",
      "Side Right"},
     {"Front Left", "Front Center", "Front Right", "Side Left", "Sub Center", "Side Right", "Back Left", "Back Right"},
-    {"Front Left", "Front Center", "Front Right", "Front Left Center", "Sub Center", "Front Right Center",
-     "Back Left", "Back Right"},
-    {"Front Left", "Front Center", "Front Right", "Front Left Center", "Sub Center", "Front Right Center",
-     "Side Left", "Side Right"},
+    {"Front Left", "Front Center", "Front Right", "Front Left Center", "Sub Center", "Front Right Center", "Back Left",
+     "Back Right"},
+    {"Front Left", "Front Center", "Front Right", "Front Left Center", "Sub Center", "Front Right Center", "Side Left",
+     "Side Right"},
     {"Front Left", _, "Front Right", _, _, _, _, _},
 };
 
 struct SourceLayout {
-    const char* key;  // sought anywhere in the description, letter case ignored
-    bool keepList;    // appends to what earlier keys found
+    const char* key;   // sought anywhere in the description, letter case ignored
+    bool keepList;     // appends to what earlier keys found
     const char* names; // one per line
 };
 

@@ -31,10 +31,10 @@ namespace kestrova {
 class WindowAudioFilters;
 struct AudioControlRow;
 
-using AudioMember =
-    std::variant<Label* WindowAudioFilters::*, PopupMenuAdv* WindowAudioFilters::*, SliderHUD* WindowAudioFilters::*,
-                 SliderHUDCenter* WindowAudioFilters::*, TextField* WindowAudioFilters::*,
-                 CheckBox* WindowAudioFilters::*, ComboBox* WindowAudioFilters::*, PushButton* WindowAudioFilters::*>;
+using AudioMember = std::variant<Label * WindowAudioFilters::*, PopupMenuAdv * WindowAudioFilters::*,
+                                 SliderHUD * WindowAudioFilters::*, SliderHUDCenter * WindowAudioFilters::*,
+                                 TextField * WindowAudioFilters::*, CheckBox * WindowAudioFilters::*,
+                                 ComboBox * WindowAudioFilters::*, PushButton * WindowAudioFilters::*>;
 
 using AudioStep = void (WindowAudioFilters::*)(const AudioControlRow& row);
 
@@ -53,11 +53,11 @@ struct AudioControlRow {
     unsigned flags = 0;
     FilterTarget store = {};
     FilterTarget store2 = {};
-    int offset = 0;   // sliders: stored value = slider value - offset
-    int divisor = 0;  // sliders: display divisor set on every event (0: left alone)
+    int offset = 0;  // sliders: stored value = slider value - offset
+    int divisor = 0; // sliders: display divisor set on every event (0: left alone)
     AudioStep before = nullptr;
     AudioStep handler = nullptr;
-    int input = -1;   // merge rows: the input 0..7 the control belongs to
+    int input = -1; // merge rows: the input 0..7 the control belongs to
 
     // "<control>_<event>", "" for a control without events.
     QString mainEvent() const;

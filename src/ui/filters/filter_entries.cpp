@@ -81,13 +81,14 @@ std::vector<FilterEntry> makeEntries()
         video(Blur, "(Un)Sharpen", [](F& f, I) { SetUnsharpValues(f, 5, 60, 5, 60); }),
 
         // Color Adjustments
-        video(Colour, "Color Balance",
-              [](F& f, I) {
-                  f.ColorBalanceRS = f.ColorBalanceRM = f.ColorBalanceRH = 0;
-                  f.ColorBalanceBS = f.ColorBalanceBM = f.ColorBalanceBH = 0;
-                  f.ColorBalanceGS = f.ColorBalanceGM = f.ColorBalanceGH = 0;
-              },
-              Effect::Yuv420Switch),
+        video(
+            Colour, "Color Balance",
+            [](F& f, I) {
+                f.ColorBalanceRS = f.ColorBalanceRM = f.ColorBalanceRH = 0;
+                f.ColorBalanceBS = f.ColorBalanceBM = f.ColorBalanceBH = 0;
+                f.ColorBalanceGS = f.ColorBalanceGM = f.ColorBalanceGH = 0;
+            },
+            Effect::Yuv420Switch),
         video(Colour, "Color Curves", nullptr, Effect::Yuv420Switch),
         // Gamma 1: a gamma of 0 turns the picture black.
         video(Colour, "Color EQ Adjustment",
@@ -97,12 +98,13 @@ std::vector<FilterEntry> makeEntries()
                   f.EQSaturation = 0;
                   f.EQGamma = 100;
               }),
-        video(Colour, "Color Histogram EQ",
-              [](F& f, I) {
-                  f.HisteqStrength = 20;
-                  f.HisteqIntensity = 21;
-              },
-              Effect::Yuv420Switch),
+        video(
+            Colour, "Color Histogram EQ",
+            [](F& f, I) {
+                f.HisteqStrength = 20;
+                f.HisteqIntensity = 21;
+            },
+            Effect::Yuv420Switch),
         video(Colour, "Color Space",
               [](F& f, I) {
                   f.ColorSpaceInAll = 1;
@@ -208,7 +210,8 @@ std::vector<FilterEntry> makeEntries()
                    }),
 
         // Edit
-        video(Edit, "Cropping", [](F& f, I) { f.CropModeThreshold = 36; }, Effect::Cropping),
+        video(
+            Edit, "Cropping", [](F& f, I) { f.CropModeThreshold = 36; }, Effect::Cropping),
         video(Edit, "Deshake",
               [](F& f, I) {
                   f.DeShakeLeft = f.DeShakeTop = f.DeShakeWidth = f.DeShakeHeight = QStringLiteral("-1");
@@ -228,36 +231,38 @@ std::vector<FilterEntry> makeEntries()
              f.CutTimerStart = QStringLiteral("0");
              f.CutTimerEnd = QStringLiteral("60");
          }},
-        video(Edit, "Video Stabilization",
-              [](F& f, I) {
-                  f.VidStabShakiness = 5;
-                  f.VidStabAccuracy = 15;
-                  f.VidStabStepsize = 6;
-                  f.VidStabMincontrast = 30;
-                  f.VidStabTripod = 0;
-                  f.VidStabSmoothing = 10;
-                  f.VidStabOptalgo = 0;
-                  f.VidStabMaxshift = -1;
-                  f.VidStabMaxangle = -1;
-                  f.VidStabCrop = 0;
-                  f.VidStabInvert = false;
-                  f.VidStabRelative = false;
-                  f.VidStabZoom = 100;
-                  f.VidStabOptZoom = 1;
-                  f.VidStabZoomspeed = 25;
-                  f.VidStabInterpol = 2;
-                  f.VidStabVirtualTripod = false;
-              },
-              Effect::Stabilisation),
+        video(
+            Edit, "Video Stabilization",
+            [](F& f, I) {
+                f.VidStabShakiness = 5;
+                f.VidStabAccuracy = 15;
+                f.VidStabStepsize = 6;
+                f.VidStabMincontrast = 30;
+                f.VidStabTripod = 0;
+                f.VidStabSmoothing = 10;
+                f.VidStabOptalgo = 0;
+                f.VidStabMaxshift = -1;
+                f.VidStabMaxangle = -1;
+                f.VidStabCrop = 0;
+                f.VidStabInvert = false;
+                f.VidStabRelative = false;
+                f.VidStabZoom = 100;
+                f.VidStabOptZoom = 1;
+                f.VidStabZoomspeed = 25;
+                f.VidStabInterpol = 2;
+                f.VidStabVirtualTripod = false;
+            },
+            Effect::Stabilisation),
 
         // Effects
-        video(Effects, "Edge Detect",
-              [](F& f, I) {
-                  f.EdgeDetectLow = 7;
-                  f.EdgeDetectHigh = 19;
-                  f.EdgeDetectMode = 1;
-              },
-              Effect::Yuv420Switch),
+        video(
+            Effects, "Edge Detect",
+            [](F& f, I) {
+                f.EdgeDetectLow = 7;
+                f.EdgeDetectHigh = 19;
+                f.EdgeDetectMode = 1;
+            },
+            Effect::Yuv420Switch),
         anyItem(Effects, "Gradfun", "Gradfun", NoKind,
                 [](F& f, I) {
                     f.GradfunStrength = 120;
@@ -394,8 +399,8 @@ const std::vector<FilterEntry>& FilterEntries()
 
 const std::vector<const char*>& FilterCategories()
 {
-    static const std::vector<const char*> categories = {Blur,  Colour, Deinterlace, Denoise, Draw,
-                                                        Edit,  Effects, Frames,     Scale,   ThreeD};
+    static const std::vector<const char*> categories = {Blur, Colour,  Deinterlace, Denoise, Draw,
+                                                        Edit, Effects, Frames,      Scale,   ThreeD};
     return categories;
 }
 

@@ -7,7 +7,6 @@
 
 #include <QLineEdit>
 
-
 namespace kestrova {
 
 using namespace filter_form;
@@ -21,9 +20,9 @@ void designControl(QWidget* widget, const ControlDesign& d, const QFont& font)
         auto* label = static_cast<Label*>(widget);
         label->setText(text);
         label->setFont(fitFont(font, text, d.width));
-        const Qt::Alignment horizontal = (d.flags & Centred)    ? Qt::AlignHCenter
-                                         : (d.flags & LeftText) ? Qt::AlignLeft
-                                                                  : Qt::AlignRight;
+        const Qt::Alignment horizontal = (d.flags & Centred) ? Qt::AlignHCenter
+            : (d.flags & LeftText)                           ? Qt::AlignLeft
+                                                             : Qt::AlignRight;
         label->setAlignment(horizontal | Qt::AlignVCenter);
         setLabelColor(label, QColor(0, 0, 0));
         break;
@@ -81,8 +80,7 @@ void designControl(QWidget* widget, const ControlDesign& d, const QFont& font)
         break;
     }
     case ControlKind::Rectangle:
-        static_cast<Rectangle*>(widget)->setFillColor(d.fill < 0 ? QColor(Qt::white)
-                                                                    : QColor::fromRgb(QRgb(d.fill)));
+        static_cast<Rectangle*>(widget)->setFillColor(d.fill < 0 ? QColor(Qt::white) : QColor::fromRgb(QRgb(d.fill)));
         break;
     case ControlKind::Separator: {
         auto* line = static_cast<Separator*>(widget);

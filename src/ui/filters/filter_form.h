@@ -26,12 +26,12 @@
 // so that no design value reaches a handler. The filter loader sets each
 // control back from its `store` property through the inverse conversion.
 
+#include "controls/canvas.h"
 #include "controls/control_layer.h"
 #include "controls/popup_menu_adv.h"
+#include "controls/settings_form.h"
 #include "controls/slider_hud.h"
 #include "records/records.h"
-#include "controls/canvas.h"
-#include "controls/settings_form.h"
 
 #include <QWidget>
 
@@ -66,25 +66,25 @@ enum class ControlKind {
 // loader).
 enum class Stored {
     None,
-    RowIndex,       // popup: the selected row's index
-    RowText,        // popup: the selected row's text (loaded with setString)
-    RowNumber,      // popup: the number the selected row's text begins with
-    Checked,        // check box
-    WholeNumber,    // text: the number it begins with, cut toward zero (0 when none)
-    Number,         // text: the number it begins with (0 when none)
-    Text,           // text as typed
-    SliderValue,    // slider: its value
-    SliderLess100,  // slider: its value less 100 (centre-zero sliders of 0..200)
-    FillColour,     // colour swatch: its fill colour
-    FilePath,       // shown only (loaded): the file's full native path
-    FileName,       // shown only (loaded): the file's name without its folder
+    RowIndex,      // popup: the selected row's index
+    RowText,       // popup: the selected row's text (loaded with setString)
+    RowNumber,     // popup: the number the selected row's text begins with
+    Checked,       // check box
+    WholeNumber,   // text: the number it begins with, cut toward zero (0 when none)
+    Number,        // text: the number it begins with (0 when none)
+    Text,          // text as typed
+    SliderValue,   // slider: its value
+    SliderLess100, // slider: its value less 100 (centre-zero sliders of 0..200)
+    FillColour,    // colour swatch: its fill colour
+    FilePath,      // shown only (loaded): the file's full native path
+    FileName,      // shown only (loaded): the file's name without its folder
 };
 
 // A property of the filter record being edited, or (on the metadata page)
 // of the item's metadata record.
 using FilterField = std::variant<std::monostate, Integer FilterObject::*, Boolean FilterObject::*,
-                                 String FilterObject::*, Color FilterObject::*, Double FilterObject::*, File FilterObject::*,
-                                 String MetadataObject::*, Boolean MetadataObject::*>;
+                                 String FilterObject::*, Color FilterObject::*, Double FilterObject::*,
+                                 File FilterObject::*, String MetadataObject::*, Boolean MetadataObject::*>;
 
 struct FilterTarget {
     FilterField field;
@@ -99,10 +99,10 @@ constexpr FilterTarget to(T Record::*field, Stored conversion)
 }
 
 using FilterMember =
-    std::variant<Label* WindowFilters::*, PopupMenu* WindowFilters::*, PopupMenuAdv* WindowFilters::*,
-                 SliderHUD* WindowFilters::*, SliderHUDCenter* WindowFilters::*, TextField* WindowFilters::*,
-                 CheckBox* WindowFilters::*, ComboBox* WindowFilters::*, Separator* WindowFilters::*,
-                 PushButton* WindowFilters::*, Rectangle* WindowFilters::*, Canvas* WindowFilters::*>;
+    std::variant<Label * WindowFilters::*, PopupMenu * WindowFilters::*, PopupMenuAdv * WindowFilters::*,
+                 SliderHUD * WindowFilters::*, SliderHUDCenter * WindowFilters::*, TextField * WindowFilters::*,
+                 CheckBox * WindowFilters::*, ComboBox * WindowFilters::*, Separator * WindowFilters::*,
+                 PushButton * WindowFilters::*, Rectangle * WindowFilters::*, Canvas * WindowFilters::*>;
 
 using FilterStep = void (WindowFilters::*)();
 
@@ -136,10 +136,10 @@ struct FilterControlRow {
     const char* name;
     FilterMember member;
     Box box;
-    const char* text = nullptr;   // caption, label text or a field's first text
-    const char* rows = nullptr;   // popup and combo rows, one per line
-    int start = 0;                // first row (popups), ticked (check boxes), value (sliders)
-    int minimum = 0;              // sliders
+    const char* text = nullptr; // caption, label text or a field's first text
+    const char* rows = nullptr; // popup and combo rows, one per line
+    int start = 0;              // first row (popups), ticked (check boxes), value (sliders)
+    int minimum = 0;            // sliders
     int maximum = 0;
     unsigned flags = 0;
     const char* tooltip = nullptr;
@@ -147,9 +147,9 @@ struct FilterControlRow {
     FilterStep before = nullptr;
     FilterStep after = nullptr;
     FilterStep handler = nullptr;
-    FilterStep keyUp = nullptr;   // a key release handler of its own
-    int fill = -1;                // swatches: the first fill colour (0xRRGGBB), white when -1
-    int divisor = 1;              // sliders: the display divisor each change sets (1: left alone)
+    FilterStep keyUp = nullptr; // a key release handler of its own
+    int fill = -1;              // swatches: the first fill colour (0xRRGGBB), white when -1
+    int divisor = 1;            // sliders: the display divisor each change sets (1: left alone)
 
     // The name of the handler of the control's main event ("" when none).
     QString mainEvent() const;

@@ -46,11 +46,12 @@ enum class FilterWindowKind { Audio, Video };
 // target is `property` and whose conversion agrees with `kind`.
 struct FilterLoaderRow {
     const char* control;
-    AudioMember member;   // audio rows
-    FilterField property; // Integer, Boolean, String, Double, Color or File of FilterObject (audio FileName rows: `file`)
-    File FilterObject::* file = nullptr;
+    AudioMember member; // audio rows
+    FilterField
+        property; // Integer, Boolean, String, Double, Color or File of FilterObject (audio FileName rows: `file`)
+    File FilterObject::*file = nullptr;
     LoadKind kind = LoadKind::Row;
-    int offset = 0;       // sliders: shown value = stored value + offset
+    int offset = 0; // sliders: shown value = stored value + offset
     FilterWindowKind window = FilterWindowKind::Audio;
 };
 

@@ -3,9 +3,9 @@
 #include "app/messages.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "controls/page_panel.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "controls/page_panel.h"
 
 namespace kestrova {
 

@@ -25,9 +25,14 @@ namespace {
 using namespace audio_channels;
 using namespace filter_form;
 
-#define AC(page_, sub_, Kind, Name, left, top, width, height, ...)                                              \
-    {.page = page_, .subPage = sub_, .kind = ControlKind::Kind, .name = #Name,                                  \
-     .member = &WindowAudioFilters::Name, .box = {left, top, width, height}, __VA_ARGS__},
+#define AC(page_, sub_, Kind, Name, left, top, width, height, ...)                                                     \
+    {.page = page_,                                                                                                    \
+     .subPage = sub_,                                                                                                  \
+     .kind = ControlKind::Kind,                                                                                        \
+     .name = #Name,                                                                                                    \
+     .member = &WindowAudioFilters::Name,                                                                              \
+     .box = {left, top, width, height},                                                                                \
+     __VA_ARGS__},
 
 const AudioControlRow kRows[] = {
 #include "ui/filters/pages/all_audio_pages.inc"
@@ -44,7 +49,7 @@ QFont rowFont(unsigned flags)
 }
 
 // The merge input fields by input, in the order of the inputs.
-File FilterObject::* const kMergeFiles[] = {
+File FilterObject::*const kMergeFiles[] = {
     &FilterObject::AMergeExtFile0, &FilterObject::AMergeExtFile1, &FilterObject::AMergeExtFile2,
     &FilterObject::AMergeExtFile3, &FilterObject::AMergeExtFile4, &FilterObject::AMergeExtFile5,
     &FilterObject::AMergeExtFile6, &FilterObject::AMergeExtFile7,
@@ -72,7 +77,8 @@ QString AudioControlRow::mainEvent() const
     return hooked() && !event.isEmpty() ? QString::fromLatin1(name) + QLatin1Char('_') + event : QString();
 }
 
-WindowAudioFilters::WindowAudioFilters() : SingleWindow(settings_window_detail::editorFlags() | Qt::WindowStaysOnTopHint)
+WindowAudioFilters::WindowAudioFilters()
+    : SingleWindow(settings_window_detail::editorFlags() | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("WindowAudioFilters"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -123,8 +129,8 @@ void WindowAudioFilters::createControls()
         if (row.subPage >= 0)
             box.translate(-kMergePanelAt);
         widget->setGeometry(box);
-        designControl(widget, {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags,
-                               row.box.width},
+        designControl(widget,
+                      {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags, row.box.width},
                       rowFont(row.flags));
         // This window's own rules: texts shown as they stand, popups
         // without rows select none, typed texts add no rows, sliders take
@@ -172,8 +178,8 @@ bool WindowAudioFilters::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyRelease) {
         QObject* owner = qobject_cast<QLineEdit*>(watched) && qobject_cast<ComboBox*>(watched->parent())
-                             ? watched->parent()
-                             : watched;
+            ? watched->parent()
+            : watched;
         for (const AudioControlRow& row : kRows) {
             if ((row.flags & KeyUpStores) && control(row) == owner) {
                 controlChanged(row);
@@ -234,7 +240,7 @@ void WindowAudioFilters::storeValue(const AudioControlRow& row, const FilterTarg
     };
     const auto setInteger = [&](Integer value) {
         if (auto f = std::get_if<Integer FilterObject::*>(&target.field))
-            entry.**f = value;
+            entry.** f = value;
     };
     switch (target.conversion) {
     case Stored::RowIndex:
@@ -242,19 +248,19 @@ void WindowAudioFilters::storeValue(const AudioControlRow& row, const FilterTarg
         break;
     case Stored::RowText:
         if (auto f = std::get_if<String FilterObject::*>(&target.field))
-            entry.**f = memberWidget<PopupMenu>(*this, row.member)->selectedText();
+            entry.** f = memberWidget<PopupMenu>(*this, row.member)->selectedText();
         break;
     case Stored::Text:
         if (auto f = std::get_if<String FilterObject::*>(&target.field))
-            entry.**f = text();
+            entry.** f = text();
         break;
     case Stored::Number:
         if (auto f = std::get_if<Double FilterObject::*>(&target.field))
-            entry.**f = leadingNumber(text());
+            entry.** f = leadingNumber(text());
         break;
     case Stored::Checked:
         if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
-            entry.**f = memberWidget<CheckBox>(*this, row.member)->value();
+            entry.** f = memberWidget<CheckBox>(*this, row.member)->value();
         break;
     case Stored::SliderValue:
         setInteger(clampedSub(memberWidget<HudSliderBase>(*this, row.member)->value(), row.offset));
@@ -343,10 +349,10 @@ void WindowAudioFilters::Convert_FilterChannelMapLayout_Show(const AudioControlR
     setChannelMappingDropDownMenus();
     // The stored source channels again (outside a load they are the refill's
     // defaults now, which the position handlers have just stored).
-    Integer FilterObject::* const fields[] = {
-        &FilterObject::ChannelMappingFL, &FilterObject::ChannelMappingFC, &FilterObject::ChannelMappingFR,
-        &FilterObject::ChannelMappingML, &FilterObject::ChannelMappingMC, &FilterObject::ChannelMappingMR,
-        &FilterObject::ChannelMappingBL, &FilterObject::ChannelMappingBR};
+    Integer FilterObject::*const fields[] = {&FilterObject::ChannelMappingFL, &FilterObject::ChannelMappingFC,
+                                             &FilterObject::ChannelMappingFR, &FilterObject::ChannelMappingML,
+                                             &FilterObject::ChannelMappingMC, &FilterObject::ChannelMappingMR,
+                                             &FilterObject::ChannelMappingBL, &FilterObject::ChannelMappingBR};
     for (size_t i = 0; i < popups.size(); ++i) {
         const std::shared_ptr<FilterObject> entry = entryAtIndexes();
         if (!entry)

@@ -59,7 +59,10 @@ public:
 
     // The handler of every hooked event, "<control>_<event>", in the order
     // the events were connected.
-    const QStringList& hookedHandlers() const { return m_hooks; }
+    const QStringList& hookedHandlers() const
+    {
+        return m_hooks;
+    }
 
     // The window's own events.
     bool Event_KeyDown(int key);

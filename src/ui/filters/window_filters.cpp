@@ -1,12 +1,12 @@
 #include "ui/filters/window_filters.h"
 
 #include "app/fonts.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
-#include "app/ui_services.h"
-#include "ui/filters/pages/page_lists.h"
 #include "controls/page_panel.h"
 #include "controls/settings_window.h"
+#include "ui/filters/pages/page_lists.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,9 +21,13 @@ namespace {
 using namespace filter_lists;
 using namespace filter_form;
 
-#define FC(page_, Kind, Name, left, top, width, height, ...)                                                    \
-    {.page = page_, .row = {.kind = ControlKind::Kind, .name = #Name, .member = &WindowFilters::Name,          \
-                            .box = {left, top, width, height}, __VA_ARGS__}},
+#define FC(page_, Kind, Name, left, top, width, height, ...)                                                           \
+    {.page = page_,                                                                                                    \
+     .row = {.kind = ControlKind::Kind,                                                                                \
+             .name = #Name,                                                                                            \
+             .member = &WindowFilters::Name,                                                                           \
+             .box = {left, top, width, height},                                                                        \
+             __VA_ARGS__}},
 
 struct PagedRow {
     int page;
@@ -119,9 +123,10 @@ void WindowFilters::createControls()
                 widget->setToolTip(QString::fromUtf8(row.tooltip));
             if (row.flags & NoBackground)
                 widget->setAttribute(Qt::WA_TranslucentBackground);
-            designControl(widget, {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags,
-                                   row.box.width, row.fill},
-                          rowFont(row.flags));
+            designControl(
+                widget,
+                {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags, row.box.width, row.fill},
+                rowFont(row.flags));
             made.push_back(widget);
             tabs.push_back(int(made.size()));
         }
@@ -136,7 +141,9 @@ void WindowFilters::connectControls()
             const FilterControlRow* r = &row;
             const auto changed = [this, r] { controlChanged(*r); };
             if (row.kind == ControlKind::Canvas) {
-                CanvasCropPreview->onPaint = [this](QPainter& painter, const QRect&) { CanvasCropPreview_Paint(painter); };
+                CanvasCropPreview->onPaint = [this](QPainter& painter, const QRect&) {
+                    CanvasCropPreview_Paint(painter);
+                };
                 m_hooks << row.mainEvent();
                 continue;
             }
@@ -164,8 +171,8 @@ bool WindowFilters::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyRelease) {
         QObject* owner = qobject_cast<QLineEdit*>(watched) && qobject_cast<ComboBox*>(watched->parent())
-                             ? watched->parent()
-                             : watched;
+            ? watched->parent()
+            : watched;
         for (const FilterPageTable& table : FilterFormPages()) {
             for (const FilterControlRow& row : table.rows) {
                 if (control(row) != owner)
@@ -206,9 +213,9 @@ void WindowFilters::controlChanged(const FilterControlRow& row)
             return;
         MetadataObject& m = *item->EncodeMetadataObjects.front();
         if (auto f = std::get_if<String MetadataObject::*>(&row.store.field))
-            m.**f = memberWidget<TextField>(*this, row.member)->text();
+            m.** f = memberWidget<TextField>(*this, row.member)->text();
         else if (auto b = std::get_if<Boolean MetadataObject::*>(&row.store.field))
-            m.**b = memberWidget<CheckBox>(*this, row.member)->value();
+            m.** b = memberWidget<CheckBox>(*this, row.member)->value();
         return;
     }
     const std::shared_ptr<FilterObject> entry = currentEntry();
@@ -233,7 +240,7 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
     };
     const auto setInteger = [&](Integer value) {
         if (auto f = std::get_if<Integer FilterObject::*>(&target.field))
-            record.**f = value;
+            record.** f = value;
     };
     switch (target.conversion) {
     case Stored::None:
@@ -247,18 +254,18 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
     case Stored::RowText:
     case Stored::Text:
         if (auto f = std::get_if<String FilterObject::*>(&target.field))
-            record.**f = text();
+            record.** f = text();
         break;
     case Stored::WholeNumber:
         setInteger(wholeNumber(text()));
         break;
     case Stored::Number:
         if (auto f = std::get_if<Double FilterObject::*>(&target.field))
-            record.**f = leadingNumber(text());
+            record.** f = leadingNumber(text());
         break;
     case Stored::Checked:
         if (auto f = std::get_if<Boolean FilterObject::*>(&target.field))
-            record.**f = memberWidget<CheckBox>(*this, row.member)->value();
+            record.** f = memberWidget<CheckBox>(*this, row.member)->value();
         break;
     case Stored::SliderValue:
         setInteger(memberWidget<HudSliderBase>(*this, row.member)->value());
@@ -272,7 +279,7 @@ void WindowFilters::storeValue(const FilterControlRow& row, FilterObject& record
     case Stored::FillColour:
         if (auto f = std::get_if<Color FilterObject::*>(&target.field)) {
             const QColor c = memberWidget<Rectangle>(*this, row.member)->fillColor();
-            record.**f = Color::fromRgb(c.red(), c.green(), c.blue());
+            record.** f = Color::fromRgb(c.red(), c.green(), c.blue());
         }
         break;
     }
@@ -299,7 +306,8 @@ void WindowFilters::loadValue(const FilterControlRow& row, const FilterObject& r
     case Stored::None:
         break;
     case Stored::RowIndex:
-        memberWidget<PopupMenu>(*this, row.member)->setSelectedRowIndex(int(std::clamp<Integer>(integer(), -1, INT_MAX)));
+        memberWidget<PopupMenu>(*this, row.member)
+            ->setSelectedRowIndex(int(std::clamp<Integer>(integer(), -1, INT_MAX)));
         break;
     case Stored::RowNumber:
     case Stored::RowText: {

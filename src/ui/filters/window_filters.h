@@ -11,10 +11,10 @@
 // filter_form.h); the members below are made from the same tables. The
 // handlers written out here are those with more to do than storing a value.
 
+#include "batch/item_target.h"
 #include "controls/single_window.h"
 #include "engine/crop_runs.h"
 #include "ui/filters/filter_form.h"
-#include "batch/item_target.h"
 
 #include <QImage>
 #include <QStringList>
@@ -56,7 +56,10 @@ public:
 
     // The item whose metadata record the metadata page stores into (set by
     // the metadata loader or a format rule).
-    void setMetadataTarget(const BatchItemPtr& item) { m_metadata.set(item); }
+    void setMetadataTarget(const BatchItemPtr& item)
+    {
+        m_metadata.set(item);
+    }
 
     // Sets every control that stores into the record from the record,
     // dependent controls first (the loader raises LoadingSettings).
@@ -67,7 +70,10 @@ public:
 
     // The handler of every hooked event, "<control>_<event>", in the order
     // the events were connected.
-    const QStringList& hookedHandlers() const { return m_hooks; }
+    const QStringList& hookedHandlers() const
+    {
+        return m_hooks;
+    }
 
     // The window's own events.
     bool Event_KeyDown(int key);
@@ -80,11 +86,23 @@ public:
     void UpdateCustomCropsizeFields(const QString& sourcePath, Integer mode);
     // The running crop preview, null when none runs; the arguments of every
     // crop size detection started.
-    const crop::PreviewJob* cropPreviewJob() const { return m_cropJob.get(); }
-    const QList<QStringList>& cropSizeRuns() const { return m_sizeRuns; }
-    bool cropSizeRunning() const { return m_sizeRun != nullptr; }
+    const crop::PreviewJob* cropPreviewJob() const
+    {
+        return m_cropJob.get();
+    }
+    const QList<QStringList>& cropSizeRuns() const
+    {
+        return m_sizeRuns;
+    }
+    bool cropSizeRunning() const
+    {
+        return m_sizeRun != nullptr;
+    }
     // The arguments of the runs of the last preview that ended.
-    const QList<QStringList>& lastCropPreviewRuns() const { return m_lastPreviewRuns; }
+    const QList<QStringList>& lastCropPreviewRuns() const
+    {
+        return m_lastPreviewRuns;
+    }
 
     // Handlers with work of their own.
     void CanvasCropPreview_Paint(QPainter& painter);

@@ -13,9 +13,12 @@ namespace {
 
 crop::PreviewChoices choicesOf(const WindowFilters& w)
 {
-    return {w.Convert_FilterSquarePixelMode->selectedRowIndex(), w.Convert_FilterAutoCropTypes->selectedRowIndex(),
-            w.Convert_FilterCropLeft->text(),                     w.Convert_FilterCropRight->text(),
-            w.Convert_FilterCropTop->text(),                      w.Convert_FilterCropBottom->text()};
+    return {w.Convert_FilterSquarePixelMode->selectedRowIndex(),
+            w.Convert_FilterAutoCropTypes->selectedRowIndex(),
+            w.Convert_FilterCropLeft->text(),
+            w.Convert_FilterCropRight->text(),
+            w.Convert_FilterCropTop->text(),
+            w.Convert_FilterCropBottom->text()};
 }
 
 } // namespace
@@ -33,8 +36,8 @@ void WindowFilters::Convert_FilterAutoCropTypes_Edges()
     // The edge fields are typed into for "Manual" only; otherwise their
     // text takes the colour of their background, so that it does not show.
     const bool manual = Convert_FilterAutoCropTypes->selectedRowIndex() > 3;
-    for (TextField* field : {Convert_FilterCropTop, Convert_FilterCropBottom, Convert_FilterCropLeft,
-                             Convert_FilterCropRight}) {
+    for (TextField* field :
+         {Convert_FilterCropTop, Convert_FilterCropBottom, Convert_FilterCropLeft, Convert_FilterCropRight}) {
         QPalette palette = field->palette();
         palette.setColor(QPalette::Text, manual ? formTextColor() : palette.color(QPalette::Base));
         field->setPalette(palette);
@@ -74,17 +77,18 @@ void WindowFilters::UpdateCropPreview()
     const crop::PreviewChoices choices = input.choices;
     // One preview at a time: the newer one stops the older.
     m_cropJob.reset();
-    m_cropJob = std::make_unique<crop::PreviewJob>(std::move(input), [this, item, entry, choices](const QImage& picture) {
-        if (m_cropJob) {
-            m_lastPreviewRuns = m_cropJob->runs();
-            m_cropJob.release()->deleteLater();
-        }
-        // Dropped when the page shows another record or other choices by now.
-        if (currentEntry() != entry || choicesOf(*this) != choices)
-            return;
-        PreviewCropbeeld = picture;
-        CanvasCropPreview->update();
-    });
+    m_cropJob =
+        std::make_unique<crop::PreviewJob>(std::move(input), [this, item, entry, choices](const QImage& picture) {
+            if (m_cropJob) {
+                m_lastPreviewRuns = m_cropJob->runs();
+                m_cropJob.release()->deleteLater();
+            }
+            // Dropped when the page shows another record or other choices by now.
+            if (currentEntry() != entry || choicesOf(*this) != choices)
+                return;
+            PreviewCropbeeld = picture;
+            CanvasCropPreview->update();
+        });
 }
 
 void WindowFilters::UpdateCustomCropsizeFields(const QString& sourcePath, Integer mode)

@@ -4,8 +4,8 @@
 // nothing.
 
 #include "app/file_types.h"
-#include "batch/module_state.h"
 #include "app/ui_services.h"
+#include "batch/module_state.h"
 #include "ui/filters/window_filters.h"
 
 #include <QDir>
@@ -105,9 +105,10 @@ void WindowFilters::PushButton10_Action()
 
 void WindowFilters::PushButton11_Action()
 {
-    const QString path = chooseFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-                                    QStringLiteral("Select a Weights Binary File"),
-                                    fileTypeFilter(QStringLiteral("bin"), QStringLiteral("bin"), QStringLiteral("bin")));
+    const QString path =
+        chooseFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                   QStringLiteral("Select a Weights Binary File"),
+                   fileTypeFilter(QStringLiteral("bin"), QStringLiteral("bin"), QStringLiteral("bin")));
     if (path.isEmpty())
         return;
     const File file = makeFile(path);

@@ -103,9 +103,9 @@ void WindowFilters::Convert_FilterMInterpolateMiMode_Enable()
     // The motion search settings serve "Motion compensated interpolation"
     // alone; the variable-size block box is never offered.
     const bool compensated = Convert_FilterMInterpolateMiMode->selectedRowIndex() > 1;
-    for (QWidget* search : std::initializer_list<QWidget*>{Convert_FilterMInterpolatemcmode, Convert_FilterMInterpolatememode,
-                                                           Convert_FilterMInterpolateme, Convert_FilterMInterpolatembsize,
-                                                           Convert_FilterMInterpolatesearchparam})
+    for (QWidget* search : std::initializer_list<QWidget*>{
+             Convert_FilterMInterpolatemcmode, Convert_FilterMInterpolatememode, Convert_FilterMInterpolateme,
+             Convert_FilterMInterpolatembsize, Convert_FilterMInterpolatesearchparam})
         search->setEnabled(compensated);
     Convert_FilterMInterpolatevsmbc->setEnabled(false);
 }
@@ -116,9 +116,9 @@ void WindowFilters::Convert_FilterColorSpaceInAll_Enable()
 {
     // A standard chosen for all input properties locks the single ones.
     const bool manual = Convert_FilterColorSpaceInAll->selectedRowIndex() < 1;
-    for (QWidget* single : std::initializer_list<QWidget*>{Convert_FilterColorspaceInputColorSpace,
-                                                           Convert_FilterColorSpaceInputtransfer,
-                                                           Convert_FilterColorSpaceInPrimaries, Convert_FilterColorSpaceInRange})
+    for (QWidget* single :
+         std::initializer_list<QWidget*>{Convert_FilterColorspaceInputColorSpace, Convert_FilterColorSpaceInputtransfer,
+                                         Convert_FilterColorSpaceInPrimaries, Convert_FilterColorSpaceInRange})
         single->setEnabled(manual);
 }
 
@@ -127,7 +127,8 @@ void WindowFilters::Convert_FilterColorSpaceOutAll_Enable()
     const bool manual = Convert_FilterColorSpaceOutAll->selectedRowIndex() < 1;
     for (QWidget* single : std::initializer_list<QWidget*>{
              Convert_FilterColorspaceOuputColorSpace, Convert_FilterColorSpaceOutputtransfer,
-             Convert_FilterColorSpaceOutputPrimaries, Convert_FilterColorSpaceOutputRange, Convert_FilterColorSpaceOutputFormat})
+             Convert_FilterColorSpaceOutputPrimaries, Convert_FilterColorSpaceOutputRange,
+             Convert_FilterColorSpaceOutputFormat})
         single->setEnabled(manual);
 }
 

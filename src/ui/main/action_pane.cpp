@@ -6,27 +6,27 @@
 #include "app/fonts.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "app/ui_services.h"
 #include "batch/batch_state.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "cmdline/encode_starter.h"
-#include "app/ui_services.h"
-#include "ui/media/add_files_dialog.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
+#include "ui/main/main_window.h"
+#include "ui/main/paint_helpers.h"
+#include "ui/main/settings_list.h"
+#include "ui/media/add_files_dialog.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
 #include "ui/tools/window_extract_subtitles.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
-#include "controls/canvas.h"
-#include "controls/owner_draw_list.h"
-#include "ui/main/main_window.h"
-#include "controls/page_panel.h"
-#include "ui/main/paint_helpers.h"
-#include "ui/main/settings_list.h"
-#include "ui/settings/window_settings.h"
-#include "ui/settings/window_stream_settings.h"
 
 #include <QGuiApplication>
 
@@ -127,8 +127,7 @@ void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
             break;
         const PaneEntry& entry = kPaneEntries[i];
         const PictureRef& icon = icons[i];
-        const QString caption =
-            i == 2 && converting ? QStringLiteral("Stop") : QString::fromLatin1(entry.caption);
+        const QString caption = i == 2 && converting ? QStringLiteral("Stop") : QString::fromLatin1(entry.caption);
         g.setFont(font);
         if (this->*entry.flag) {
             QRect fill = entry.fill;
@@ -166,7 +165,7 @@ void MainWindow::CanvasLeftPane_MouseMove(int x, int y)
         const bool inside = y >= entry.bandFirst && y <= entry.bandLast;
         if (inside)
             tip = &entry == &kPaneEntries[2] && AnyItemConverting() ? QStringLiteral("Stop")
-                                                                     : QString::fromLatin1(entry.caption);
+                                                                    : QString::fromLatin1(entry.caption);
         if (this->*entry.flag != inside) {
             this->*entry.flag = inside;
             CanvasLeftPane->invalidate();
@@ -340,9 +339,9 @@ void MainWindow::actionMakeDVD()
     if (!CurrentFFmpegExecutable || BatchItems.isEmpty() || AnyItemConverting())
         return;
     if (BatchItems.at(0)->EncodeVideoStreamsObjects.empty()) {
-        ShowMessage(lines({"No video stream found in the batch files.", "",
-                           "Please add a file with video and audio streams."}),
-                    QString(), this);
+        ShowMessage(
+            lines({"No video stream found in the batch files.", "", "Please add a file with video and audio streams."}),
+            QString(), this);
         return;
     }
     LeftPaneBusy = true;
@@ -384,8 +383,8 @@ void MainWindow::actionMakeDVD()
     const int aspect = iso.VideoDVDSARForce->selectedRowIndex();
     if (borders == 1 || borders == 2) {
         const bool padding = borders == 1;
-        const auto filter = borderFilter(item, padding ? QStringLiteral("Padding") : QStringLiteral("Cropping"),
-                                         *SettingsListbox);
+        const auto filter =
+            borderFilter(item, padding ? QStringLiteral("Padding") : QStringLiteral("Cropping"), *SettingsListbox);
         if (filter && (aspect == 0 || aspect == 1)) {
             Boolean& wide = padding ? filter->PadAutoto196 : filter->CropAutoto196;
             Boolean& narrow = padding ? filter->PadAutoto43 : filter->CropAutoto43;

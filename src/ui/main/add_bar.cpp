@@ -8,16 +8,16 @@
 #include "app/theme.h"
 #include "batch/module_state.h"
 #include "batch/record_copies.h"
-#include "prefs/preferences.h"
-#include "rules/stream_rules.h"
-#include "ui/tools/subtitles_menu.h"
-#include "ui/tools/window_trimming.h"
-#include "ui/filters/add_filter_menu.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
+#include "prefs/preferences.h"
+#include "rules/stream_rules.h"
+#include "ui/filters/add_filter_menu.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/main/settings_list.h"
 #include "ui/settings/window_stream_settings.h"
+#include "ui/tools/subtitles_menu.h"
+#include "ui/tools/window_trimming.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,13 +50,20 @@ const AddButton kAddButtons[] = {
 PictureRef iconOf(int button)
 {
     switch (button) {
-    case 0: return IconAddVideo22;
-    case 1: return IconAddAudio22;
-    case 2: return IconAddSubs22;
-    case 3: return IconAddFilter22;
-    case 4: return IconTrim22;
-    case 5: return IconMeta22;
-    default: return IconChapters22;
+    case 0:
+        return IconAddVideo22;
+    case 1:
+        return IconAddAudio22;
+    case 2:
+        return IconAddSubs22;
+    case 3:
+        return IconAddFilter22;
+    case 4:
+        return IconTrim22;
+    case 5:
+        return IconMeta22;
+    default:
+        return IconChapters22;
     }
 }
 
@@ -94,8 +101,8 @@ void MainWindow::CanvasTopIcons_MouseMove(int x, int)
 {
     const int w = CanvasTopIcons->width();
     for (const AddButton& button : kAddButtons) {
-        const bool inside = button.hoverLast < 0 ? x >= button.hoverFirst && x < w
-                                                 : x >= button.hoverFirst && x <= button.hoverLast;
+        const bool inside =
+            button.hoverLast < 0 ? x >= button.hoverFirst && x < w : x >= button.hoverFirst && x <= button.hoverLast;
         this->*button.hit = inside;
     }
     CanvasTopIcons->invalidate();
@@ -212,9 +219,9 @@ void MainWindow::addChapters()
 {
     batchObject& item = *BatchItems.at(SelectedBatchIndex);
     const QString& container = item.EncodeContainer;
-    if (!container.contains(QLatin1String("MP4"), Qt::CaseInsensitive) &&
-        !container.contains(QLatin1String("MOV"), Qt::CaseInsensitive) &&
-        !container.contains(QLatin1String("MKV"), Qt::CaseInsensitive)) {
+    if (!container.contains(QLatin1String("MP4"), Qt::CaseInsensitive)
+        && !container.contains(QLatin1String("MOV"), Qt::CaseInsensitive)
+        && !container.contains(QLatin1String("MKV"), Qt::CaseInsensitive)) {
         ShowMessage(QStringLiteral("Adding/Editing Chapters is only supported for MP4, MOV and Matroska (MKV)"),
                     QString(), this);
         return;

@@ -12,29 +12,29 @@
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "batch/paste_settings.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "engine/main_engine.h"
-#include "ui/presets/preset_menu.h"
 #include "prefs/preferences.h"
 #include "rules/container_rules.h"
-#include "ui/tools/dropped_files.h"
-#include "ui/tools/window_check_integrity.h"
-#include "ui/tools/window_preview.h"
-#include "ui/tools/window_trimming.h"
-#include "ui/tools/window_passthru_wizard.h"
 #include "ui/aux/media_info_window.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "controls/canvas.h"
-#include "controls/owner_draw_list.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
-#include "controls/page_panel.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/main/settings_list.h"
+#include "ui/presets/preset_menu.h"
 #include "ui/settings/window_advanced_settings.h"
-#include "ui/settings/window_stream_settings.h"
 #include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
+#include "ui/tools/dropped_files.h"
+#include "ui/tools/window_check_integrity.h"
+#include "ui/tools/window_passthru_wizard.h"
+#include "ui/tools/window_preview.h"
+#include "ui/tools/window_trimming.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -63,8 +63,8 @@ std::weak_ptr<batchObject> g_copySource;
 
 const QString& removalRefusal()
 {
-    static const QString text = QStringLiteral(
-        "It is not possible to remove this batchfile.\n\nPlease wait until encoding is finished.");
+    static const QString text =
+        QStringLiteral("It is not possible to remove this batchfile.\n\nPlease wait until encoding is finished.");
     return text;
 }
 
@@ -252,10 +252,10 @@ void MainWindow::BatchListBox_MouseExit()
     HoverBatchRow = -1;
     // No button is under the pointer any more: no flag may act on the next
     // click before the pointer has moved over a button again.
-    for (Boolean* flag : {&StatusButtonHighlighted, &TerminalButtonHighlighted, &WizardButtonHighlighted,
-                          &PresetSelectorHighlighted, &DetailedInformationHighlighted,
-                          &DetailedInformationHighlightedOriginal, &RevealInFinderHighlighted,
-                          &RevealInFinderHighlightedOriginal, &CheckPreviewHighlighted, &CheckEditHighlighted})
+    for (Boolean* flag :
+         {&StatusButtonHighlighted, &TerminalButtonHighlighted, &WizardButtonHighlighted, &PresetSelectorHighlighted,
+          &DetailedInformationHighlighted, &DetailedInformationHighlightedOriginal, &RevealInFinderHighlighted,
+          &RevealInFinderHighlightedOriginal, &CheckPreviewHighlighted, &CheckEditHighlighted})
         *flag = false;
     BatchListBox->invalidateAll();
 }
@@ -557,7 +557,7 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
     const Integer menuRow = BatchListBox->rowFromY(y);
     const BatchItemPtr menuItem = BatchItems.isValidIndex(menuRow) ? BatchItems.at(menuRow)
         : BatchItems.isValidIndex(ClickedRow)                      ? BatchItems.at(ClickedRow)
-                                                                    : nullptr;
+                                                                   : nullptr;
 
     const QPoint origin = mapToGlobal(QPoint(0, 0));
     QAction* chosen = PopupListMenu(menu, QPoint(origin.x() + 30 + x, origin.y() + y));

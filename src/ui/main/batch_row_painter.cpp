@@ -9,8 +9,8 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/video_codec_options.h"
-#include "prefs/preferences.h"
 #include "controls/owner_draw_list.h"
+#include "prefs/preferences.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QDateTime>
@@ -139,8 +139,7 @@ qreal paintFailureReason(RowPainter& p, const batchObject& item, int W, qreal G)
     p.setColour(ThemeTextColor);
     const qreal right = G - 40;
     const qreal room = qMax<qreal>(0, qMin<qreal>(right * 0.5, right - 120));
-    const QString reason =
-        QFontMetricsF(p.g.font()).elidedText(item.failure.reason(), Qt::ElideRight, room);
+    const QString reason = QFontMetricsF(p.g.font()).elidedText(item.failure.reason(), Qt::ElideRight, room);
     const qreal width = p.textWidth(reason);
     p.text(right - width, 16, reason);
     return qMin(titleWidth, right - width - 16 - 8);
@@ -259,15 +258,14 @@ StatusLook compactStatusLook(const batchObject& item, bool highlighted)
     }
     if (item.status == StatusQueued)
         return highlighted ? StatusLook{QStringLiteral("Queued"), IconRowQueued, light, QColor(0, 0, 0xFF), false}
-                           : StatusLook{QStringLiteral("Queued"), IconRowQueued, ButtonFillColor, ThemeTextColor,
-                                        true};
-    return highlighted ? StatusLook{QStringLiteral("Stop"), IconRowStop, light, QColor(0xFF, 0, 0), false}
-                       : StatusLook{QStringLiteral("Stop"), IconRowStop, ButtonFillColor, QColor(0x33, 0x33, 0x33),
-                                    true};
+                           : StatusLook{QStringLiteral("Queued"), IconRowQueued, ButtonFillColor, ThemeTextColor, true};
+    return highlighted
+        ? StatusLook{QStringLiteral("Stop"), IconRowStop, light, QColor(0xFF, 0, 0), false}
+        : StatusLook{QStringLiteral("Stop"), IconRowStop, ButtonFillColor, QColor(0x33, 0x33, 0x33), true};
 }
 
-void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item, int row, int W, qreal G,
-                     bool selected, bool ffmpeg)
+void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item, int row, int W, qreal G, bool selected,
+                     bool ffmpeg)
 {
     const bool hovered = row == HoverBatchRow;
     const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, W, G) : W - 138;
@@ -290,8 +288,8 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
         p.setSize(12);
         const QString stage = item.StatusText.isEmpty() ? item.EncodedFileSize : item.StatusText;
         p.text(G - 120 - p.textWidth(stage), 16, stage);
-        const QString times = item.EncodeElapsedTime + QStringLiteral(" (") + item.EncodeRemainingTime
-            + QStringLiteral(")");
+        const QString times =
+            item.EncodeElapsedTime + QStringLiteral(" (") + item.EncodeRemainingTime + QStringLiteral(")");
         p.text(item.EncodeElapsedTime.size() > 5 ? G - 90 : G - 100, 16, times);
     } else if (ffmpeg) {
         if (selected)
@@ -432,8 +430,8 @@ void PaintOutputSummary(RowPainter& p, MainWindow& window, const batchObject& it
         {!item.EncodeSubtitleObjects.empty(), QString::number(item.EncodeSubtitleObjects.size()) + QStringLiteral("x"),
          IconAddSubs22, 14, 40},
         {!item.EncodeFilterObjects.empty(),
-         QStringLiteral("+ ") + QString::number(item.EncodeFilterObjects.size()) + QStringLiteral("x"),
-         IconAddFilter22, 27, 52},
+         QStringLiteral("+ ") + QString::number(item.EncodeFilterObjects.size()) + QStringLiteral("x"), IconAddFilter22,
+         27, 52},
         {!item.EncodeMetadataObjects.empty(), QStringLiteral("+ "), IconMeta22, 12, 40},
         {!item.EncodeChaptersObjects.empty(), QStringLiteral("+"), IconChapters22, 13, 40},
         {item.EncodeTrimming, QStringLiteral("+"), IconTrim22, 12, 0},
@@ -667,8 +665,9 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
                 ++it;
         }
     }
-    cache.insert(item.get(), NameEntry{item, source, item->EncodeFileExtension, destination, sameAsSource, stamp,
-                                       folderExists, name});
+    cache.insert(
+        item.get(),
+        NameEntry{item, source, item->EncodeFileExtension, destination, sameAsSource, stamp, folderExists, name});
     return name;
 }
 

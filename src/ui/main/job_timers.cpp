@@ -6,10 +6,10 @@
 #include "ui/main/main_window.h"
 
 #include "batch/module_state.h"
-#include "ui/main/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
+#include "ui/main/batch_list_view.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
 
@@ -102,8 +102,7 @@ void MainWindow::animationTimer_Action()
     if (!CanvasAnimation->isVisible() || isMinimized() || animpics.empty())
         return;
     const QSize frame = animpics.front().size();
-    CanvasAnimation->update(
-        QRectF(QPointF(40, CanvasAnimation->height() / 3.0), QSizeF(frame)).toAlignedRect());
+    CanvasAnimation->update(QRectF(QPointF(40, CanvasAnimation->height() / 3.0), QSizeF(frame)).toAlignedRect());
 }
 
 } // namespace kestrova

@@ -7,20 +7,20 @@
 #include "app/startup_marks.h"
 #include "app/theme.h"
 #include "batch/batch_state.h"
-#include "engine/main_engine.h"
-#include "platform/user_folders.h"
-#include "prefs/window_places.h"
 #include "controls/anchors.h"
 #include "controls/canvas.h"
-#include "platform/http_socket.h"
 #include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
+#include "engine/main_engine.h"
+#include "platform/http_socket.h"
+#include "platform/user_folders.h"
+#include "prefs/window_places.h"
+#include "ui/aux/window_update.h"
 #include "ui/main/main_window_hosts.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/notification_center.h"
-#include "controls/page_panel.h"
 #include "ui/main/search_field.h"
 #include "ui/tools/dropped_files.h"
-#include "ui/aux/window_update.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,8 +57,8 @@ Canvas* makeCanvas(const char* name, const QString& tooltip = {})
     return canvas;
 }
 
-QLabel* makeLabel(const char* name, const QString& text, const QFont& font, QRgb colour,
-                  Qt::Alignment alignment, bool multiline)
+QLabel* makeLabel(const char* name, const QString& text, const QFont& font, QRgb colour, Qt::Alignment alignment,
+                  bool multiline)
 {
     auto* label = new QLabel;
     label->setObjectName(QString::fromLatin1(name));
@@ -152,27 +152,42 @@ MainWindow::~MainWindow()
 QStringList MainWindow::controlNames()
 {
     return {QStringLiteral("ProgressUpdateTimer"),
-            QStringLiteral("StartEncodingTimer"), QStringLiteral("CanvasLeftPane"),
-            QStringLiteral("CanvasSettings"), QStringLiteral("Label1"),
-            QStringLiteral("Label2"), QStringLiteral("DataSocket"),
-            QStringLiteral("Updater"), QStringLiteral("CanvasSettings1"),
-            QStringLiteral("CanvasSettings2"), QStringLiteral("animationTimer"),
-            QStringLiteral("PagePanel1"), QStringLiteral("BatchListBox"),
-            QStringLiteral("Canvas1"), QStringLiteral("Canvas2"),
-            QStringLiteral("CanvasLeftPaneSize"), QStringLiteral("CanvasListboxHeight"),
-            QStringLiteral("filecountLabel"), QStringLiteral("CanvasSettings3"),
-            QStringLiteral("PagePanelRight"), QStringLiteral("SettingsListbox"),
-            QStringLiteral("CanvasTopIcons"), QStringLiteral("Canvas3"),
-            QStringLiteral("CanvasAnimation"), QStringLiteral("PushButton1"),
-            QStringLiteral("Label3"), QStringLiteral("PushButton2"),
-            QStringLiteral("CanvasPresetSelectorLeftPage"), QStringLiteral("Label4"),
-            QStringLiteral("CanvasSavePreset"), QStringLiteral("SearchField1")};
+            QStringLiteral("StartEncodingTimer"),
+            QStringLiteral("CanvasLeftPane"),
+            QStringLiteral("CanvasSettings"),
+            QStringLiteral("Label1"),
+            QStringLiteral("Label2"),
+            QStringLiteral("DataSocket"),
+            QStringLiteral("Updater"),
+            QStringLiteral("CanvasSettings1"),
+            QStringLiteral("CanvasSettings2"),
+            QStringLiteral("animationTimer"),
+            QStringLiteral("PagePanel1"),
+            QStringLiteral("BatchListBox"),
+            QStringLiteral("Canvas1"),
+            QStringLiteral("Canvas2"),
+            QStringLiteral("CanvasLeftPaneSize"),
+            QStringLiteral("CanvasListboxHeight"),
+            QStringLiteral("filecountLabel"),
+            QStringLiteral("CanvasSettings3"),
+            QStringLiteral("PagePanelRight"),
+            QStringLiteral("SettingsListbox"),
+            QStringLiteral("CanvasTopIcons"),
+            QStringLiteral("Canvas3"),
+            QStringLiteral("CanvasAnimation"),
+            QStringLiteral("PushButton1"),
+            QStringLiteral("Label3"),
+            QStringLiteral("PushButton2"),
+            QStringLiteral("CanvasPresetSelectorLeftPage"),
+            QStringLiteral("Label4"),
+            QStringLiteral("CanvasSavePreset"),
+            QStringLiteral("SearchField1")};
 }
 
 void MainWindow::Layout()
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(DesignWidth, DesignHeight);
     setMaximumSize(MaximumSize, MaximumSize);
     resize(DesignWidth, DesignHeight);
@@ -356,9 +371,7 @@ void MainWindow::createEditorPane()
     SettingsListbox->onCellTextPaint = [this](QPainter& g, int r, int c, int x, int y) {
         return SettingsListbox_CellTextPaint(g, r, c, x, y);
     };
-    SettingsListbox->onCellClick = [this](int r, int c, int x, int y) {
-        return SettingsListbox_CellClick(r, c, x, y);
-    };
+    SettingsListbox->onCellClick = [this](int r, int c, int x, int y) { return SettingsListbox_CellClick(r, c, x, y); };
     SettingsListbox->onMouseMove = [this](int x, int y) { SettingsListbox_MouseMove(x, y); };
     SettingsListbox->onMouseExit = [this] { SettingsListbox_MouseExit(); };
     SettingsListbox->onCellBackgroundPaint = [this](QPainter& g, int r, int c) {
@@ -408,8 +421,8 @@ void MainWindow::createEditorPane()
     CanvasPresetSelectorLeftPage->onMouseEnter = [this] { CanvasPresetSelectorLeftPage_MouseEnter(); };
     CanvasPresetSelectorLeftPage->onMouseExit = [this] { CanvasPresetSelectorLeftPage_MouseExit(); };
 
-    Label4 = makeLabel("Label4", QStringLiteral("Encoding Preset"), font(), 0x000000,
-                       Qt::AlignLeft | Qt::AlignVCenter, false);
+    Label4 = makeLabel("Label4", QStringLiteral("Encoding Preset"), font(), 0x000000, Qt::AlignLeft | Qt::AlignVCenter,
+                       false);
     place(Label4, editorPage, 749, 115, 95, 17, L | T);
 
     CanvasSavePreset = makeCanvas("CanvasSavePreset");
@@ -483,7 +496,8 @@ void MainWindow::fitFileCountLabel()
     }
     label->setFont(font);
     const QFontMetrics metrics(font);
-    const int height = qMax(19, metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, label->text()).height());
+    const int height =
+        qMax(19, metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, label->text()).height());
     label->setGeometry(4, bottom - height + 1, width, height);
 }
 

@@ -8,8 +8,8 @@
 #include "app/image_assets.h"
 #include "records/records.h"
 
-#include <QRectF>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -189,7 +189,7 @@ public:
 
     // Outside work the window starts through these. The window puts the
     // real ones in place; tests set their own.
-    std::function<void()> updateCheckStarter;                 // the Updater timer fired
+    std::function<void()> updateCheckStarter;                   // the Updater timer fired
     std::function<void(const std::vector<File>&)> filesDropped; // files dropped on the window or list
     // The save dialog of "Save User Preset": the chosen file, empty when
     // the dialog was cancelled.

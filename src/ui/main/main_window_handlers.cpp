@@ -10,28 +10,28 @@
 #include "app/messages.h"
 #include "app/startup_marks.h"
 #include "app/theme.h"
+#include "app/ui_services.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
-#include "app/ui_services.h"
-#include "ui/ffmpeg/window_ffmpeg_manager.h"
-#include "ui/ffmpeg/window_install_ffmpeg.h"
+#include "controls/anchors.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
+#include "platform/network_status.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
-#include "ui/prefs/window_preferences.h"
-#include "ui/tools/window_watch_folder.h"
-#include "controls/anchors.h"
-#include "platform/network_status.h"
 #include "ui/aux/update_check.h"
 #include "ui/aux/window_about.h"
 #include "ui/aux/window_update.h"
-#include "controls/canvas.h"
-#include "controls/owner_draw_list.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
+#include "ui/ffmpeg/window_install_ffmpeg.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/notification_center.h"
-#include "controls/page_panel.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/main/search_field.h"
+#include "ui/prefs/window_preferences.h"
 #include "ui/settings/window_advanced_settings.h"
+#include "ui/tools/window_watch_folder.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -187,8 +187,7 @@ Integer MainWindow::checkHoogte()
 
 void MainWindow::iniAnimBlocs()
 {
-    static const QPoint squares[8] = {{1, 1},     {53, 1},    {105, 1}, {105, 53},
-                                      {105, 105}, {53, 105},  {1, 105}, {1, 53}};
+    static const QPoint squares[8] = {{1, 1}, {53, 1}, {105, 1}, {105, 53}, {105, 105}, {53, 105}, {1, 105}, {1, 53}};
     animpics.clear();
     for (int k = 0; k < 8; ++k) {
         QImage frame(155, 155, QImage::Format_ARGB32_Premultiplied);

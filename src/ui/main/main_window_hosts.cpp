@@ -3,42 +3,42 @@
 #include "app/dialogs.h"
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "controls/window_wait.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "engine/scheduler_host.h"
 #include "ffmpeg/executables.h"
-#include "app/ui_services.h"
 #include "media/import_host.h"
 #include "prefs/prefs_host.h"
-#include "ui/prefs/window_preferences.h"
 #include "presets/preset_messages.h"
-#include "ui/tools/dropped_files.h"
-#include "ui/presets/preset_menu.h"
-#include "ui/tools/window_make_iso.h"
-#include "ui/tools/window_merge.h"
-#include "ui/tools/window_subtitles_wizard.h"
-#include "ui/tools/window_watch_folder.h"
-#include "ui/tools/window_passthru_wizard.h"
 #include "tools/tools_host.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
-#include "controls/canvas.h"
-#include "controls/owner_draw_list.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
-#include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
+#include "ui/prefs/window_preferences.h"
+#include "ui/presets/preset_menu.h"
 #include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
+#include "ui/tools/dropped_files.h"
+#include "ui/tools/window_make_iso.h"
+#include "ui/tools/window_merge.h"
+#include "ui/tools/window_passthru_wizard.h"
+#include "ui/tools/window_subtitles_wizard.h"
+#include "ui/tools/window_watch_folder.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -410,10 +410,9 @@ private:
 
 struct MainWindowHosts::Hosts {
     explicit Hosts(MainWindow& window)
-        : engine(window), scheduler(window), import(window), ffmpeg(window), prefs(window), cmdline(window), presets(window),
-          mainWindow(window), tools(window)
-    {
-    }
+        : engine(window), scheduler(window), import(window), ffmpeg(window), prefs(window), cmdline(window),
+          presets(window), mainWindow(window), tools(window)
+    {}
     EngineHostOfWindow engine;
     SchedulerHostOfWindow scheduler;
     ImportHostOfWindow import;

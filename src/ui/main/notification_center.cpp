@@ -1,9 +1,9 @@
 #include "ui/main/notification_center.h"
 
+#include "app/image_assets.h"
 #include "platform/checked_save.h"
 #include "platform/desktop_services.h"
 #include "platform/user_folders.h"
-#include "app/image_assets.h"
 #include "ui/main/main_window.h"
 
 #include <QDir>
@@ -15,8 +15,7 @@ namespace kestrova {
 
 NotificationCenter::NotificationCenter(const QString& applicationName, const QString& applicationId)
     : m_name(applicationName), m_id(applicationId)
-{
-}
+{}
 
 QString NotificationCenter::configureAUMI(const QString& company, const QString& product, const QString& subProduct,
                                           const QString& version)

@@ -13,7 +13,7 @@ namespace kestrova {
 
 // One notification: a picture and two text lines.
 struct FinishNotification {
-    QString Image;      // full path of the picture file; empty for none
+    QString Image; // full path of the picture file; empty for none
     QStringList Text{QString(), QString()};
 };
 

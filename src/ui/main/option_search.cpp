@@ -6,8 +6,8 @@
 #include "ui/main/main_window.h"
 
 #include "batch/module_state.h"
-#include "ui/main/option_table.h"
 #include "controls/page_panel.h"
+#include "ui/main/option_table.h"
 #include "ui/main/search_field.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"

@@ -94,7 +94,8 @@ const QStringList& OptionSearchRows()
         // 73-81
         QStringLiteral("-me_method    Set motion estimation method   [ADVANCED/ MOTION ESTIMATION OPTIONS]"),
         QStringLiteral("-cpm    Chroma motion estimation comparison [ADVANCED/ MOTION ESTIMATION OPTIONS]"),
-        QStringLiteral("-subcmp    Sub-pel motion estimation comparison function [ADVANCED/ MOTION ESTIMATION OPTIONS]"),
+        QStringLiteral(
+            "-subcmp    Sub-pel motion estimation comparison function [ADVANCED/ MOTION ESTIMATION OPTIONS]"),
         QStringLiteral("-precmp    Pre motion estimation comparison function [ADVANCED/ MOTION ESTIMATION OPTIONS]"),
         QStringLiteral("-mbcmp    Macroblock comparison function [ADVANCED/ MOTION ESTIMATION OPTIONS]"),
         QStringLiteral("-ildctcmp    Interlaced DCT comparison function [ADVANCED/ MOTION ESTIMATION OPTIONS]"),

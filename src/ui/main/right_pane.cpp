@@ -6,13 +6,13 @@
 #include "app/fonts.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
-#include "ui/ffmpeg/window_install_ffmpeg.h"
+#include "controls/canvas.h"
 #include "platform/user_folders.h"
 #include "presets/preset_saver.h"
-#include "ui/presets/preset_menu.h"
 #include "ui/aux/media_info_window.h"
-#include "controls/canvas.h"
+#include "ui/ffmpeg/window_install_ffmpeg.h"
 #include "ui/main/paint_helpers.h"
+#include "ui/presets/preset_menu.h"
 
 #include <QFontMetrics>
 
@@ -46,8 +46,8 @@ void MainWindow::CanvasPresetSelectorLeftPage_Paint(QPainter& g, const QRect&)
     const QFont font = designFont(QStringLiteral("System"), 12);
     g.setFont(font);
     g.setPen(ButtonTextColor);
-    const QString name = QFontMetrics(font).elidedText(BatchItems.at(SelectedBatchIndex)->EncodePresetName,
-                                                       Qt::ElideRight, 200);
+    const QString name =
+        QFontMetrics(font).elidedText(BatchItems.at(SelectedBatchIndex)->EncodePresetName, Qt::ElideRight, 200);
     drawTextAt(g, 10, 16, name);
 }
 

@@ -10,27 +10,27 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
+#include "controls/canvas.h"
+#include "controls/list_box.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "controls/popup_menu_adv.h"
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "platform/process_runner.h"
 #include "tools/trim_frames.h"
-#include "ui/tools/window_trimming.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/batch_list_view.h"
-#include "controls/canvas.h"
-#include "controls/list_box.h"
-#include "controls/owner_draw_list.h"
 #include "ui/main/main_window.h"
-#include "controls/page_panel.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
-#include "ui/settings/window_stream_settings.h"
 #include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
+#include "ui/tools/window_trimming.h"
 
 #include <QCursor>
 #include <QDir>
@@ -48,7 +48,6 @@ namespace kestrova {
 namespace {
 
 constexpr int kRowHeight = 56;
-
 
 bool holds(const QString& text, const char* word)
 {
@@ -99,8 +98,8 @@ void exportChapters(const batchObject& item, const QString& file)
     if (!CurrentFFmpegExecutable || !item.sourcePath)
         return;
     QDir().mkpath(QFileInfo(file).absolutePath());
-    const QStringList args{QStringLiteral("-i"), item.sourcePath->path(), QStringLiteral("-y"), QStringLiteral("-f"),
-                           QStringLiteral("ffmetadata"), file};
+    const QStringList args{QStringLiteral("-i"), item.sourcePath->path(),      QStringLiteral("-y"),
+                           QStringLiteral("-f"), QStringLiteral("ffmetadata"), file};
     platform::runToEnd(CurrentFFmpegExecutable->path(), args, 60000);
 }
 
@@ -226,8 +225,8 @@ QString fileCountText(const MainWindow& window)
     if (rows <= 0)
         return QStringLiteral("No Files");
     // Failed items are counted until they are started again.
-    const QString failures = failed > 0 ? QStringLiteral(" ") + QString::number(failed) + QStringLiteral(" Failed")
-                                        : QString();
+    const QString failures =
+        failed > 0 ? QStringLiteral(" ") + QString::number(failed) + QStringLiteral(" Failed") : QString();
     if (encoding > 0)
         return QString::number(queued) + QStringLiteral(" Queues ") + QString::number(encoding)
             + QStringLiteral(" Encoding") + failures;
@@ -334,8 +333,12 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     const QChar kind = tag.isEmpty() ? QChar() : tag.at(0).toUpper();
     PictureRef picture;
     switch (kind.unicode()) {
-    case 'G': picture = IconGeneral26; break;
-    case 'D': picture = IconAdvanced26; break;
+    case 'G':
+        picture = IconGeneral26;
+        break;
+    case 'D':
+        picture = IconAdvanced26;
+        break;
     case 'V':
         picture = IconVideo26;
         secondLine = true;
@@ -347,12 +350,23 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
         secondLine = true;
         codecText = SettingsListbox->cellText(row, 3);
         break;
-    case 'T': picture = IconTrim26; break;
-    case 'S': picture = IconSubtitles26; break;
-    case 'F': picture = IconFilters26; break;
-    case 'M': picture = IconMetadata26; break;
-    case 'C': picture = IconChapters26; break;
-    default: break;
+    case 'T':
+        picture = IconTrim26;
+        break;
+    case 'S':
+        picture = IconSubtitles26;
+        break;
+    case 'F':
+        picture = IconFilters26;
+        break;
+    case 'M':
+        picture = IconMetadata26;
+        break;
+    case 'C':
+        picture = IconChapters26;
+        break;
+    default:
+        break;
     }
     if (secondLine) {
         labelBaseline = 13;
@@ -463,8 +477,7 @@ bool removeSetting(MainWindow& window, int row)
 // stream window's codec popup.
 void codecQuickPick(MainWindow& window, int row)
 {
-    const QPoint at(window.x() + window.SettingsListbox->mapTo(&window, QPoint(0, 0)).x() + 40,
-                    QCursor::pos().y() - 8);
+    const QPoint at(window.x() + window.SettingsListbox->mapTo(&window, QPoint(0, 0)).x() + 40, QCursor::pos().y() - 8);
     const auto pick = [&](PopupMenuAdv& popup) -> int {
         QMenu menu;
         for (int i = 0; i < popup.rowCount(); ++i)
@@ -500,18 +513,16 @@ void advancedPage(MainWindow& window, int row)
     WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
     if (holds(window.SettingsListbox->cellText(row, 1), "Video")) {
         LoadAdvancedSettings(SelectedBatchIndex);
-        const QString codec = requireObject(elementAt(item.EncodeVideoStreamsObjects, 0, "no video record"),
-                                            "null video record")
-                                  .codec;
+        const QString codec =
+            requireObject(elementAt(item.EncodeVideoStreamsObjects, 0, "no video record"), "null video record").codec;
         struct Page {
             const char* codec;
             int row;
         };
         static const Page pages[] = {
-            {"H264", 6},   {"H264RGB", 6}, {"H265", 8},  {"MPEG1VIDEO", 2}, {"MPEG2VIDEO", 2},
-            {"MPEG4", 2},  {"PRORES", 14}, {"DNXHD", 14}, {"DNXHR", 14},    {"HAP", 14},
-            {"FFV1", 14},  {"Cineform HD", 14}, {"GIF", 17}, {"VP8", 12},    {"VP9", 12},
-            {"AV1", 15},
+            {"H264", 6},    {"H264RGB", 6}, {"H265", 8},   {"MPEG1VIDEO", 2}, {"MPEG2VIDEO", 2}, {"MPEG4", 2},
+            {"PRORES", 14}, {"DNXHD", 14},  {"DNXHR", 14}, {"HAP", 14},       {"FFV1", 14},      {"Cineform HD", 14},
+            {"GIF", 17},    {"VP8", 12},    {"VP9", 12},   {"AV1", 15},
         };
         int selectorRow = -1;
         for (const Page& page : pages) {
@@ -529,10 +540,10 @@ void advancedPage(MainWindow& window, int row)
     if (holds(window.SettingsListbox->cellText(row, 1), "Audio")) {
         SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
         LoadAudioSettings(SelectedBatchIndex, SelectedAudioStreamIndex);
-        const QString codec
-            = requireObject(elementAt(item.EncodeAudioStreamsObjects, SelectedAudioStreamIndex, "no such audio stream"),
-                            "null audio record")
-                  .codec;
+        const QString codec =
+            requireObject(elementAt(item.EncodeAudioStreamsObjects, SelectedAudioStreamIndex, "no such audio stream"),
+                          "null audio record")
+                .codec;
         bool known = false;
         for (const char* name : {"AAC", "OGG", "AC3", "FLAC", "VORBIS", "MP3", "DTS"})
             known = known || sameText(codec, QLatin1String(name));

@@ -36,5 +36,4 @@ void RefreshBatchList();
 // "<rows> Files <queued> Queues".
 void UpdateFileCountLabel();
 
-
 } // namespace kestrova

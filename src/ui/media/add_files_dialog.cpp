@@ -1,8 +1,8 @@
 #include "ui/media/add_files_dialog.h"
 
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
-#include "app/ui_services.h"
 #include "media/import_driver.h"
 
 #include <QCoreApplication>

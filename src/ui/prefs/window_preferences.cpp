@@ -1,19 +1,19 @@
 #include "ui/prefs/window_preferences.h"
 
 #include "app/appearance.h"
-#include "app/fonts.h"
 #include "app/dialogs.h"
+#include "app/fonts.h"
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
+#include "controls/list_box.h"
+#include "controls/page_panel.h"
 #include "platform/file_manager.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
-#include "controls/list_box.h"
-#include "controls/page_panel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -291,7 +291,8 @@ void WindowPreferences::createPagePanel()
     PrefAfterFinished = popupMenu(convert, PrefAfterFinishedRows(), 1, 250, 389, 260, 22);
     text11 = pageLabel(convert, QStringLiteral("When Finished"), 140, 390, 98, 21, 14);
     Separator4 = separator(convert, 11, 369, 527, 15);
-    PrefEditCommandLine = checkBox(convert, QStringLiteral("Enable FFmpeg commandline editing"), false, 20, 341, 262, 20);
+    PrefEditCommandLine =
+        checkBox(convert, QStringLiteral("Enable FFmpeg commandline editing"), false, 20, 341, 262, 20);
     Separator3 = separator(convert, 11, 323, 527, 15);
 }
 
@@ -306,8 +307,8 @@ void WindowPreferences::createPageControls()
     PrefSuffix = checkBox(convert, QStringLiteral("Suffix"), false, 279, 294, 69, 20);
     PrefPrefixText = comboBox(convert, PrefPrefixTextRows(), 100, 293, 150, 20);
     PrefPrefix = checkBox(convert, QStringLiteral("Prefix"), false, 20, 294, 68, 20);
-    PrefKeepDate =
-        checkBox(convert, QStringLiteral("Keep Original Creation/Modified Date from source file"), false, 20, 262, 375, 20);
+    PrefKeepDate = checkBox(convert, QStringLiteral("Keep Original Creation/Modified Date from source file"), false, 20,
+                            262, 375, 20);
     PrefDeleteTargetFileafterError =
         checkBox(convert, QStringLiteral("Delete target file after FFmpeg error"), true, 20, 230, 262, 20);
     PrefDeleteTargetFile =
@@ -492,16 +493,18 @@ void WindowPreferences::PushButton1_Action()
     if (folder.isEmpty())
         return;
     if (!isFolderWritable(folder)) {
-        showNotice(true, QDir::toNativeSeparators(folder) + QStringLiteral("\r\r")
-                             + QStringLiteral("you do not have writting permission for this directory"));
+        showNotice(true,
+                   QDir::toNativeSeparators(folder) + QStringLiteral("\r\r")
+                       + QStringLiteral("you do not have writting permission for this directory"));
         return;
     }
     OutputPath = makeFile(folder);
     PrefOutputFolder->setText(OutputPath->nativePath());
     prefs().PrefOutputFolder = OutputPath->nativePath();
     if (!BatchItems.isEmpty())
-        showNotice(false, QStringLiteral("The new destination directory will be used for newly added batch files.\n\n"
-                                         "The current batch file(s) will use the previous destination directory."));
+        showNotice(false,
+                   QStringLiteral("The new destination directory will be used for newly added batch files.\n\n"
+                                  "The current batch file(s) will use the previous destination directory."));
 }
 
 void WindowPreferences::PushButton5_Action()

@@ -10,12 +10,12 @@
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
 #include "rules/stream_rules.h"
-#include "ui/tools/window_passthru_wizard.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
+#include "ui/tools/window_passthru_wizard.h"
 
 namespace kestrova {
 

@@ -4,8 +4,8 @@
 #include "batch/module_state.h"
 #include "controls/menu_text.h"
 #include "presets/builtin_presets.h"
-#include "ui/presets/preset_apply.h"
 #include "presets/user_presets.h"
+#include "ui/presets/preset_apply.h"
 
 #include <QMenu>
 

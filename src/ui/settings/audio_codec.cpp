@@ -5,10 +5,10 @@
 
 #include "ui/settings/window_audio_settings.h"
 
-#include "batch/text_compare.h"
 #include "app/main_window_host.h"
-#include "ui/settings/passthru_check.h"
+#include "batch/text_compare.h"
 #include "rules/audio_codec_limits.h"
+#include "ui/settings/passthru_check.h"
 
 namespace kestrova {
 
@@ -17,10 +17,10 @@ void WindowAudioSettings::Convert_AudioCodec_Change()
     const int row = Convert_AudioCodec->selectedRowIndex();
     const bool reencode = row != 0;
     // The language stays open for stream copy (its label does not).
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             Convert_AudioSampleRate, Convert_AudioBitrate, Convert_AudioChannels, Convert_AudioSync,
-             Convert_AudioNormalisation, Convert_AudioSplitChannels, Convert_AudioMetaDataName, Label7, Label8, Label9,
-             Label10, Label11, Label287})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Convert_AudioSampleRate, Convert_AudioBitrate, Convert_AudioChannels,
+                                         Convert_AudioSync, Convert_AudioNormalisation, Convert_AudioSplitChannels,
+                                         Convert_AudioMetaDataName, Label7, Label8, Label9, Label10, Label11, Label287})
         control->setEnabled(reencode);
     Convert_AudioLanguage->setEnabled(true);
 
@@ -107,7 +107,8 @@ QStringList WindowAudioSettings::shownRows(QWidget* list) const
 
 void WindowAudioSettings::showRowsForCodec()
 {
-    for (PopupMenu* popup : {static_cast<PopupMenu*>(Convert_AudioSampleRate), static_cast<PopupMenu*>(Convert_AudioChannels)}) {
+    for (PopupMenu* popup :
+         {static_cast<PopupMenu*>(Convert_AudioSampleRate), static_cast<PopupMenu*>(Convert_AudioChannels)}) {
         const auto offer = m_offered.find(popup);
         if (offer == m_offered.end() || offer->second.isEmpty())
             continue;

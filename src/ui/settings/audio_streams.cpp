@@ -5,8 +5,8 @@
 
 #include "app/file_types.h"
 #include "app/messages.h"
-#include "batch/module_state.h"
 #include "app/ui_services.h"
+#include "batch/module_state.h"
 #include "media/probe_facts.h"
 #include "media/probe_run.h"
 #include "platform/line_reader.h"

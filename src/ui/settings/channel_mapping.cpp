@@ -13,7 +13,7 @@ struct Layout {
     const char* searched;
     const char* alsoSearched; // tried after `searched`
     const char* firstRow;
-    const char* speakers;     // ";"-separated, in ffmpeg's channel order
+    const char* speakers; // ";"-separated, in ffmpeg's channel order
     const char* name;
 };
 

@@ -44,8 +44,8 @@ bool CheckPassthruConflicts(const batchObject& item, const QString& kind)
         for (const auto& subtitle : item.EncodeSubtitleObjects) {
             if (subtitle && sameText(subtitle->Type, QStringLiteral("Hard"))) {
                 tell(QStringLiteral("You cannot set the video codec to 'Passthru' when hardburning subtitles are "
-                                           "present."),
-                            QStringLiteral("First remove the hardburning subtitles in the right pane."));
+                                    "present."),
+                     QStringLiteral("First remove the hardburning subtitles in the right pane."));
                 return true;
             }
         }
@@ -56,10 +56,10 @@ bool CheckPassthruConflicts(const batchObject& item, const QString& kind)
             continue;
         if (sameText(kind, QStringLiteral("Video")))
             tell(QStringLiteral("You cannot set the video codec to 'Passthru' when video filters are present."),
-                        QStringLiteral("First remove all video filters in the right pane."));
+                 QStringLiteral("First remove all video filters in the right pane."));
         else if (sameText(kind, QStringLiteral("Audio")))
             tell(QStringLiteral("You cannot set the audio codec to 'Passthru' when audio filters are present."),
-                        QStringLiteral("First remove all audio filters in the right pane."));
+                 QStringLiteral("First remove all audio filters in the right pane."));
         return true;
     }
     return false;

@@ -68,14 +68,17 @@ const char* const kPixelFormats[] = {
 
 // clang-format on
 
-std::span<const char* const> SubtitleLanguages() { return kSubtitleLanguages; }
+std::span<const char* const> SubtitleLanguages()
+{
+    return kSubtitleLanguages;
+}
 std::span<const char* const> AudioLanguages()
 {
     // The subtitle list with three codes of the audio window's own.
     static const std::vector<const char*> rows = [] {
-        const std::pair<const char*, const char*> own[] = {
-            {"Galician [glg]", "Galician [gig]"}, {"Northern Sami [sme]", "Northern Sami [smi]"},
-            {"Tongan [ton]", "Tongan [tog]"}};
+        const std::pair<const char*, const char*> own[] = {{"Galician [glg]", "Galician [gig]"},
+                                                           {"Northern Sami [sme]", "Northern Sami [smi]"},
+                                                           {"Tongan [ton]", "Tongan [tog]"}};
         std::vector<const char*> list(std::begin(kSubtitleLanguages), std::end(kSubtitleLanguages));
         for (const char*& row : list)
             for (const auto& [subtitle, audio] : own)
@@ -85,8 +88,17 @@ std::span<const char* const> AudioLanguages()
     }();
     return rows;
 }
-std::span<const char* const> CharacterSets() { return kCharacterSets; }
-std::span<const char* const> Fonts() { return kFonts; }
-std::span<const char* const> PixelFormats() { return kPixelFormats; }
+std::span<const char* const> CharacterSets()
+{
+    return kCharacterSets;
+}
+std::span<const char* const> Fonts()
+{
+    return kFonts;
+}
+std::span<const char* const> PixelFormats()
+{
+    return kPixelFormats;
+}
 
 } // namespace kestrova::settings_lists

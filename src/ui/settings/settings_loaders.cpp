@@ -1,10 +1,10 @@
 #include "ui/settings/settings_loaders.h"
 
 #include "batch/module_state.h"
+#include "controls/page_panel.h"
 #include "media/new_item.h"
 #include "platform/line_reader.h"
 #include "ui/filters/window_filters.h"
-#include "controls/page_panel.h"
 #include "ui/settings/channel_mapping.h"
 #include "ui/settings/chapter_metadata.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -76,8 +76,8 @@ bool LoadGeneralOptions(Integer itemIndex)
         advanced.setTarget(item);
 
         settings.Convert_FileExtension->setString(item->EncodeFileExtension);
-        const GeneralObject& g = requireObject(elementAt(item->EncodeGeneralObject, 0, "no general options"),
-                                               "null general options");
+        const GeneralObject& g =
+            requireObject(elementAt(item->EncodeGeneralObject, 0, "no general options"), "null general options");
         settings.Convert_XPassEncodig->setSelectedRowIndex(int(g.EncodeOption_XPassEncoding));
         settings.Convert_WriteMoovAtom->setValue(g.EncodeOption_WriteMoovAtom);
         settings.Convert_WriteSeparateMoov->setValue(g.EncodeOption_WriteSeparateMoov);
@@ -180,8 +180,8 @@ bool LoadAudioSettings(Integer itemIndex, Integer streamIndex)
     fillRaised([&] {
         WindowAudioSettings& w = WindowAudioSettings::instance();
         w.setTarget(item, streamIndex);
-        const AudioObject& a = requireObject(elementAt(item->EncodeAudioStreamsObjects, streamIndex, "no such audio stream"),
-                                             "null audio record");
+        const AudioObject& a = requireObject(
+            elementAt(item->EncodeAudioStreamsObjects, streamIndex, "no such audio stream"), "null audio record");
         w.Convert_AudioCodec->setString(a.codec);
         w.Convert_AudioChannels->setString(a.channels);
         w.Convert_AudioSampleRate->setString(a.sampelrate);
@@ -241,42 +241,43 @@ bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
 {
     return loadSubtitlePage(itemIndex, subtitleIndex, &WindowSettings::Convert_SubtitleStreams, QStringLiteral("None"),
                             [](WindowSettings& w, const SubtitleObject& s) {
-        w.Convert_SubtitleStreams->setSelectedRowIndex(int(s.StreamCopy));
-        w.Convert_SubtitleFixDuration->setValue(s.FixDuration);
-        w.Convert_SubtitleSetAsDefault->setValue(s.setasdefault);
-        w.Convert_SubtitleSetAsForced->setValue(s.setasforced);
-        w.Convert_SubtitleForcedOnly->setValue(s.ForcedSubsOnly);
-        w.Convert_SubtitleLanguage->setString(s.StreamLangauge);
-        w.Convert_SubtitleMetaDataName->setText(s.StreamName);
-        w.Convert_SubtitleExternalFile->setText(shownPath(s.ExternalSoftSubtitleFile));
-        // After the stream popup, whose handler selects the embedded stream's
-        // button for a stream row: the record's own flags have the last word.
-        w.Convert_SubtitleAddExternalSubtitleFile->setValue(s.SoftUseExternalFile);
-        w.Convert_SubtitleCopyEmbendedSubtitleFile->setValue(s.SoftCopyEmbededSubtitleStream);
-        w.Convert_SubtitleExternalCharsetEncoding->setString(s.ExternalSubtitleCharEncoding);
-        w.Convert_Subtitleitoffset->setText(s.SubtitleOffset);
-    });
+                                w.Convert_SubtitleStreams->setSelectedRowIndex(int(s.StreamCopy));
+                                w.Convert_SubtitleFixDuration->setValue(s.FixDuration);
+                                w.Convert_SubtitleSetAsDefault->setValue(s.setasdefault);
+                                w.Convert_SubtitleSetAsForced->setValue(s.setasforced);
+                                w.Convert_SubtitleForcedOnly->setValue(s.ForcedSubsOnly);
+                                w.Convert_SubtitleLanguage->setString(s.StreamLangauge);
+                                w.Convert_SubtitleMetaDataName->setText(s.StreamName);
+                                w.Convert_SubtitleExternalFile->setText(shownPath(s.ExternalSoftSubtitleFile));
+                                // After the stream popup, whose handler selects the embedded stream's
+                                // button for a stream row: the record's own flags have the last word.
+                                w.Convert_SubtitleAddExternalSubtitleFile->setValue(s.SoftUseExternalFile);
+                                w.Convert_SubtitleCopyEmbendedSubtitleFile->setValue(s.SoftCopyEmbededSubtitleStream);
+                                w.Convert_SubtitleExternalCharsetEncoding->setString(s.ExternalSubtitleCharEncoding);
+                                w.Convert_Subtitleitoffset->setText(s.SubtitleOffset);
+                            });
 }
 
 bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex)
 {
-    return loadSubtitlePage(itemIndex, subtitleIndex, &WindowSettings::Convert_HardburningSubtitleStream, QString(),
-                            [](WindowSettings& w, const SubtitleObject& s) {
-        w.Convert_HardburningSubtitleStream->setSelectedRowIndex(int(s.StreamHardBurnStreamID));
-        w.Convert_HardburningSubtitleExternalFile->setText(shownPath(s.ExternalHardburningSubtitleFile));
-        w.Convert_SubtitleCharsetEncoding->setString(s.CharsetEncoding);
-        w.Convert_HardburningUseExternalFile->setValue(s.HardburningUseExternalFile);
-        w.Convert_HardburningUseEmbedded->setValue(s.HardburningUseEmbededStream);
-        w.Convert_HardburningScaler->setValue(s.HardburningScaler);
-        w.Convert_HardburningForceStyle->setValue(s.HardburnForceStyle);
-        w.Convert_HardburningFont->setString(s.HardburnForceFont);
-        w.Convert_HardburningFontSize->setString(s.HardburnForceSize);
-        w.Convert_HardburningFontColor->setFillColor(swatchColor(s.HardburnForceColor));
-        w.Convert_HardburningOutlineColor->setFillColor(swatchColor(s.HardburnForceOutlineColor));
-        w.Convert_HardburningTransparency->setValue(s.HardburnForceTransparency);
-        w.Convert_HardburningForceBackground->setValue(s.HardburningForceBackground);
-        w.Convert_HardburningAlignment->setSelectedRowIndex(int(s.HardburnForceAlignment));
-    });
+    return loadSubtitlePage(
+        itemIndex, subtitleIndex, &WindowSettings::Convert_HardburningSubtitleStream, QString(),
+        [](WindowSettings& w, const SubtitleObject& s) {
+            w.Convert_HardburningSubtitleStream->setSelectedRowIndex(int(s.StreamHardBurnStreamID));
+            w.Convert_HardburningSubtitleExternalFile->setText(shownPath(s.ExternalHardburningSubtitleFile));
+            w.Convert_SubtitleCharsetEncoding->setString(s.CharsetEncoding);
+            w.Convert_HardburningUseExternalFile->setValue(s.HardburningUseExternalFile);
+            w.Convert_HardburningUseEmbedded->setValue(s.HardburningUseEmbededStream);
+            w.Convert_HardburningScaler->setValue(s.HardburningScaler);
+            w.Convert_HardburningForceStyle->setValue(s.HardburnForceStyle);
+            w.Convert_HardburningFont->setString(s.HardburnForceFont);
+            w.Convert_HardburningFontSize->setString(s.HardburnForceSize);
+            w.Convert_HardburningFontColor->setFillColor(swatchColor(s.HardburnForceColor));
+            w.Convert_HardburningOutlineColor->setFillColor(swatchColor(s.HardburnForceOutlineColor));
+            w.Convert_HardburningTransparency->setValue(s.HardburnForceTransparency);
+            w.Convert_HardburningForceBackground->setValue(s.HardburningForceBackground);
+            w.Convert_HardburningAlignment->setSelectedRowIndex(int(s.HardburnForceAlignment));
+        });
 }
 
 bool LoadChapterMetadataFile(Integer itemIndex)

@@ -1,14 +1,14 @@
 #include "ui/settings/settings_rules_host.h"
 
+#include "app/main_window_host.h"
 #include "batch/module_state.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_filters.h"
-#include "app/main_window_host.h"
-#include "ui/settings/passthru_check.h"
-#include "ui/settings/settings_loaders.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
 #include "ui/settings/panels/containerx265.h"
+#include "ui/settings/passthru_check.h"
+#include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -200,8 +200,8 @@ void AimSettingsWindowsAt(const BatchItemPtr& item, Integer audioStreamIndex)
 {
     WindowSettings& settings = WindowSettings::instance();
     settings.setTarget(item);
-    const bool subtitle = item && SelectedSubtitleIndex >= 0
-                          && SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size());
+    const bool subtitle =
+        item && SelectedSubtitleIndex >= 0 && SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size());
     settings.setSubtitleTarget(item, subtitle ? item->EncodeSubtitleObjects[size_t(SelectedSubtitleIndex)] : nullptr);
     WindowVideoSettings::instance().setTarget(item);
     WindowAudioSettings::instance().setTarget(item, audioStreamIndex);

@@ -4,10 +4,10 @@
 
 #include "ui/settings/window_video_settings.h"
 
+#include "app/main_window_host.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "rules/stream_rules.h"
-#include "app/main_window_host.h"
 #include "ui/settings/passthru_check.h"
 #include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_settings.h"

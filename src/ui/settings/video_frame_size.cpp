@@ -8,7 +8,6 @@
 #include "batch/time_helpers.h"
 #include "rules/stream_rules.h"
 
-
 namespace kestrova {
 
 namespace {
@@ -19,16 +18,35 @@ QString heightFor(double width, int aspectRow)
 {
     double value = 0;
     switch (aspectRow) {
-    case 3: value = width * 2 / 3; break;
-    case 4: value = width / 2.2; break;
-    case 5: value = width / 1.37; break;
-    case 6: value = width / 2.35; break;
-    case 7: value = width / 2.4; break;
-    case 8: value = width / 1.78; break; // not 16:9: 1920 gives 1078 here
-    case 9: value = width / 1.85; break;
-    case 10: value = width * 9 / 16; break;
-    case 11: value = width * 3 / 4; break;
-    default: return QString();
+    case 3:
+        value = width * 2 / 3;
+        break;
+    case 4:
+        value = width / 2.2;
+        break;
+    case 5:
+        value = width / 1.37;
+        break;
+    case 6:
+        value = width / 2.35;
+        break;
+    case 7:
+        value = width / 2.4;
+        break;
+    case 8:
+        value = width / 1.78;
+        break; // not 16:9: 1920 gives 1078 here
+    case 9:
+        value = width / 1.85;
+        break;
+    case 10:
+        value = width * 9 / 16;
+        break;
+    case 11:
+        value = width * 3 / 4;
+        break;
+    default:
+        return QString();
     }
     return QString::number(qRound64(value / 2) * 2);
 }

@@ -89,8 +89,8 @@ void WindowVideoSettings::updateVideoBitrateInWindowSettings()
     if (!item || !record)
         return;
     const QString size = VideoResolution->selectedRowIndex() < 2
-                             ? item->VideoResolution
-                             : VideoResolutionX->text() + QLatin1Char('x') + VideoResolutionY->text();
+        ? item->VideoResolution
+        : VideoResolutionX->text() + QLatin1Char('x') + VideoResolutionY->text();
     const QString rate = VideoFPS->selectedRowIndex() < 1 ? item->VideoFPS : VideoFPS->text();
     const int preset = VideoBitRatePreset->selectedRowIndex();
     if (preset > 1) {

@@ -5,8 +5,8 @@
 
 #include "app/appearance.h"
 #include "app/image_assets.h"
-#include "batch/module_state.h"
 #include "app/ui_services.h"
+#include "batch/module_state.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "ui/settings/dash_list.h"

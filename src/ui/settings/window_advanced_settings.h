@@ -48,8 +48,8 @@ public:
 #undef X
 
     using Row = ControlRow<WindowAdvancedSettings, AdvancedObject, Label, CheckBox, RadioButton, PopupMenu,
-                           PopupMenuAdv, TextField, ComboBox, Separator, SliderHUD, SliderHUDCenter, ScrollBar,
-                           Canvas, DashList, Containerx264, Containerx265, ContainerAV1>;
+                           PopupMenuAdv, TextField, ComboBox, Separator, SliderHUD, SliderHUDCenter, ScrollBar, Canvas,
+                           DashList, Containerx264, Containerx265, ContainerAV1>;
     static std::span<const Row> controlTable();
 
     // One row of the page selector: its text, the page it shows and the
@@ -65,8 +65,14 @@ public:
     void selectPage(int row);
 
     // The item (and its advanced record) the handlers store into.
-    void setTarget(const BatchItemPtr& item) { m_item.set(item); }
-    BatchItemPtr targetItem() const { return m_item.item(); }
+    void setTarget(const BatchItemPtr& item)
+    {
+        m_item.set(item);
+    }
+    BatchItemPtr targetItem() const
+    {
+        return m_item.item();
+    }
 
     // The controls of the window and of its three panels by where they are.
     enum class Place : std::uint8_t { Window, X264Panel, X265Panel, AV1Panel };
@@ -129,7 +135,10 @@ public:
     std::shared_ptr<AdvancedObject> panelRecord() const override;
     std::shared_ptr<VideoObject> panelVideoRecord() const override;
     void selectPixelFormatRow(int row) override;
-    QWidget* dialogParent() override { return this; }
+    QWidget* dialogParent() override
+    {
+        return this;
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

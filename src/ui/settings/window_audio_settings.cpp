@@ -69,8 +69,8 @@ WindowAudioSettings::WindowAudioSettings() : SettingsWindow(520, 580)
 
     // A sign or digit, then up to five digits, as typed; the loader's text
     // is shown as it is stored.
-    Convert_Audioitoffset->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+0-9]?[0-9]{0,5}")), Convert_Audioitoffset));
+    Convert_Audioitoffset->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[-+0-9]?[0-9]{0,5}")), Convert_Audioitoffset));
     Convert_AudioExternalFileDisplay->setFocusPolicy(Qt::ClickFocus);
     Convert_AudioBitrate->lineEdit()->installEventFilter(this);
 
@@ -137,7 +137,8 @@ void WindowAudioSettings::Convert_AudioNormalisation_Action()
 
 void WindowAudioSettings::Convert_AudioNormalisationTreshold_Change()
 {
-    storeField(m_audio.item(), &batchObject::EncodeAudioNormalisationTreshold, Integer(Convert_AudioNormalisationTreshold->selectedRowIndex()));
+    storeField(m_audio.item(), &batchObject::EncodeAudioNormalisationTreshold,
+               Integer(Convert_AudioNormalisationTreshold->selectedRowIndex()));
 }
 
 void WindowAudioSettings::Convert_AudioSplitChannels_Action()

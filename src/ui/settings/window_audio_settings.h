@@ -8,8 +8,8 @@
 // at once into the window's target item and audio record (set by the
 // loader, or a format rule, or the video codec change).
 
-#include "controls/settings_form.h"
 #include "batch/item_target.h"
+#include "controls/settings_form.h"
 #include "controls/settings_window.h"
 
 #include <map>
@@ -88,7 +88,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void aimAtSelectedItemIfNone() override;
-
 
 private:
     WindowAudioSettings();

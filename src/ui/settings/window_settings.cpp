@@ -3,9 +3,9 @@
 #include "app/dialogs.h"
 #include "app/messages.h"
 #include "batch/module_state.h"
-#include "media/new_item.h"
 #include "controls/list_events.h"
 #include "controls/page_panel.h"
+#include "media/new_item.h"
 #include "ui/settings/settings_lists.h"
 
 #include <QApplication>

@@ -9,12 +9,12 @@
 // remembers its position and, on the Chapters page, writes the chapter
 // list into the item's chapter metadata file.
 
+#include "batch/item_target.h"
 #include "controls/control_layer.h"
 #include "controls/popup_menu_adv.h"
-#include "ui/settings/chapter_metadata.h"
 #include "controls/settings_form.h"
-#include "batch/item_target.h"
 #include "controls/settings_window.h"
+#include "ui/settings/chapter_metadata.h"
 
 namespace kestrova {
 
@@ -222,7 +222,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void aimAtSelectedItemIfNone() override;
-
 
 private:
     WindowSettings();

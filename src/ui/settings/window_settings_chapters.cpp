@@ -58,7 +58,8 @@ void WindowSettings::appendChapterRow(const ChapterRow& row, bool timesEditable)
     list.setCellText(r, BaseColumn, row.timeBase);
     for (int column = 0; column < list.columnCount(); ++column) {
         QTableWidgetItem* cell = list.item(r, column);
-        const bool editable = column == TitleColumn || (timesEditable && (column == StartColumn || column == EndColumn));
+        const bool editable =
+            column == TitleColumn || (timesEditable && (column == StartColumn || column == EndColumn));
         Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         if (editable)
             flags |= Qt::ItemIsEditable;
@@ -118,7 +119,8 @@ void WindowSettings::Convert_NotCopyChapters_Action()
 
 void WindowSettings::Convert_ChaptersEncodeSelectedChapter_Action()
 {
-    storeField(chapters(), &ChaptersObject::ChaptersEncodeSelectedChapter, Convert_ChaptersEncodeSelectedChapter->value());
+    storeField(chapters(), &ChaptersObject::ChaptersEncodeSelectedChapter,
+               Convert_ChaptersEncodeSelectedChapter->value());
 }
 
 void WindowSettings::Convert_ChapterSelector_Change()

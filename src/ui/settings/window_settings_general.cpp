@@ -5,9 +5,9 @@
 #include "ui/settings/window_settings.h"
 
 #include "app/messages.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
-#include "app/ui_services.h"
 #include "ui/settings/window_stream_settings.h"
 
 #include <cmath>
@@ -24,8 +24,9 @@ double sizeInMegabytes(const QString& sizeText)
     const QString text = sizeText.trimmed();
     const double number = leadingNumber(text);
     qsizetype end = 0;
-    while (end < text.size() && (text[end].isDigit() || text[end] == QLatin1Char('.') || text[end] == QLatin1Char('-')
-                                 || text[end] == QLatin1Char('+')))
+    while (end < text.size()
+           && (text[end].isDigit() || text[end] == QLatin1Char('.') || text[end] == QLatin1Char('-')
+               || text[end] == QLatin1Char('+')))
         ++end;
     const QString unit = text.mid(end).trimmed().left(1).toUpper();
     if (unit == QLatin1String("B"))
@@ -54,8 +55,9 @@ bool askDisableCrf(QWidget* parent, Integer passes)
     const QString n = QString::number(passes);
     const QStringList buttons{QStringLiteral("Disable CRF and use ") + n + QStringLiteral(" pass encoding"),
                               QStringLiteral("Cancel")};
-    const int answer = AskQuestion(parent, n + QStringLiteral(" pass encoding does not work when Constant Rate Factor is enabled."),
-                                   QString(), buttons, 0, 1);
+    const int answer =
+        AskQuestion(parent, n + QStringLiteral(" pass encoding does not work when Constant Rate Factor is enabled."),
+                    QString(), buttons, 0, 1);
     return answer == 0;
 }
 
@@ -139,7 +141,8 @@ void WindowSettings::VideoTargetsType_Change()
 
 void WindowSettings::Convert_SetEncodeandTagedDate_Change()
 {
-    storeField(general(), &GeneralObject::EncodeOption_AlwaysSetEncodeandTagDate, Convert_SetEncodeandTagedDate->selectedRowIndex());
+    storeField(general(), &GeneralObject::EncodeOption_AlwaysSetEncodeandTagDate,
+               Convert_SetEncodeandTagedDate->selectedRowIndex());
 }
 
 void WindowSettings::Convert_FileExtension_Change()

@@ -6,8 +6,8 @@
 #include "app/dialogs.h"
 #include "app/file_types.h"
 #include "app/messages.h"
-#include "batch/module_state.h"
 #include "app/ui_services.h"
+#include "batch/module_state.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -34,9 +34,8 @@ QString subtitleFilter(const QString& extensions)
 // folder; empty when cancelled.
 QString chooseSubtitleFile(QWidget* parent, const QString& title, const QString& extensions)
 {
-    const QStringList chosen =
-        ChooseFiles(parent, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), title,
-                    subtitleFilter(extensions), false);
+    const QStringList chosen = ChooseFiles(parent, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                           title, subtitleFilter(extensions), false);
     return chosen.isEmpty() ? QString() : chosen.first();
 }
 
@@ -105,7 +104,8 @@ void WindowSettings::Convert_SubtitleFixDuration_Action()
 
 void WindowSettings::Convert_SubtitleExternalCharsetEncoding_Change()
 {
-    storeField(subtitle(), &SubtitleObject::ExternalSubtitleCharEncoding, Convert_SubtitleExternalCharsetEncoding->selectedText());
+    storeField(subtitle(), &SubtitleObject::ExternalSubtitleCharEncoding,
+               Convert_SubtitleExternalCharsetEncoding->selectedText());
 }
 
 void WindowSettings::Convert_Subtitleitoffset_TextChange()
@@ -178,7 +178,8 @@ void WindowSettings::Convert_SubtitleCharsetEncoding_Change()
 
 void WindowSettings::Convert_HardburningSubtitleStream_Change()
 {
-    storeField(subtitle(), &SubtitleObject::StreamHardBurnStreamID, Integer(Convert_HardburningSubtitleStream->selectedRowIndex()));
+    storeField(subtitle(), &SubtitleObject::StreamHardBurnStreamID,
+               Integer(Convert_HardburningSubtitleStream->selectedRowIndex()));
 }
 
 void WindowSettings::Convert_HardburningScaler_Action()
@@ -232,7 +233,8 @@ void WindowSettings::Convert_HardburningTransparency_valueChanged()
 
 void WindowSettings::Convert_HardburningAlignment_Change()
 {
-    storeField(subtitle(), &SubtitleObject::HardburnForceAlignment, Integer(Convert_HardburningAlignment->selectedRowIndex()));
+    storeField(subtitle(), &SubtitleObject::HardburnForceAlignment,
+               Integer(Convert_HardburningAlignment->selectedRowIndex()));
 }
 
 } // namespace kestrova

@@ -124,9 +124,9 @@ WindowVideoSettings::WindowVideoSettings() : SettingsWindow(520, 741)
     VideoResolutionX->setFocusPolicy(Qt::ClickFocus);
     VideoResolutionY->setFocusPolicy(Qt::ClickFocus);
     VideoMaxrate->setValidator(new MaxRateValidator(VideoMaxrate));
-    for (QObject* watched : {static_cast<QObject*>(VideoResolutionX), static_cast<QObject*>(VideoResolutionY),
-                             static_cast<QObject*>(VideoFPS->lineEdit()),
-                             static_cast<QObject*>(VideoBitrateManual->lineEdit())})
+    for (QObject* watched :
+         {static_cast<QObject*>(VideoResolutionX), static_cast<QObject*>(VideoResolutionY),
+          static_cast<QObject*>(VideoFPS->lineEdit()), static_cast<QObject*>(VideoBitrateManual->lineEdit())})
         watched->installEventFilter(this);
 
     connectForm<WindowVideoSettings>(*this, kForm);
@@ -135,8 +135,8 @@ WindowVideoSettings::WindowVideoSettings() : SettingsWindow(520, 741)
 
 void WindowVideoSettings::setTarget(const BatchItemPtr& item)
 {
-    m_video.set(item, item && !item->EncodeVideoStreamsObjects.empty() ? item->EncodeVideoStreamsObjects.back()
-                                                                        : nullptr);
+    m_video.set(item,
+                item && !item->EncodeVideoStreamsObjects.empty() ? item->EncodeVideoStreamsObjects.back() : nullptr);
 }
 
 bool WindowVideoSettings::eventFilter(QObject* watched, QEvent* event)

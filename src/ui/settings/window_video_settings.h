@@ -8,8 +8,8 @@
 // the loader or a format rule), its video record and, for the rotation
 // box, its general options.
 
-#include "controls/settings_form.h"
 #include "batch/item_target.h"
+#include "controls/settings_form.h"
 #include "controls/settings_window.h"
 
 namespace kestrova {
@@ -107,7 +107,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void aimAtSelectedItemIfNone() override;
-
 
 private:
     WindowVideoSettings();

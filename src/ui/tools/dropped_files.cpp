@@ -46,8 +46,9 @@ void walkFolder(const File& folder, std::vector<File>& taken)
                 taken.push_back(entry);
             continue;
         }
-        const QFileInfoList entries = QDir(entry->path()).entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        const QFileInfoList entries =
+            QDir(entry->path())
+                .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo& info : entries) {
             if (info.isSymLink()) // a link ends its folder's listing
                 break;

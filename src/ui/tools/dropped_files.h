@@ -34,7 +34,7 @@ std::vector<File> DroppedLocalFiles(const QMimeData* data);
 // a link ends the listing of its folder.
 struct DroppedWalk {
     std::vector<File> taken;
-    QStringList withoutExtension; // names of dropped files without extension
+    QStringList withoutExtension;  // names of dropped files without extension
     bool droppedFileTaken = false; // a file of the drop itself was taken
 };
 DroppedWalk WalkDroppedFiles(const std::vector<File>& files);

@@ -4,8 +4,8 @@
 // canvas with its drag events, the application-wide cursor over the
 // handles, and the conversions between seconds and the time fields' times.
 
-#include "controls/time_selector.h"
 #include "controls/canvas.h"
+#include "controls/time_selector.h"
 
 #include <functional>
 

@@ -55,7 +55,8 @@ ClockTime timeOfText(const QString& text)
 // has ended, kept by the item's handle.
 class StripBuild : public QObject {
 public:
-    explicit StripBuild(BatchItemPtr item) : m_item(std::move(item)), m_strip(StripWidth, StripHeight, QImage::Format_ARGB32)
+    explicit StripBuild(BatchItemPtr item)
+        : m_item(std::move(item)), m_strip(StripWidth, StripHeight, QImage::Format_ARGB32)
     {
         m_strip.fill(Qt::transparent);
         m_step = StripStep(m_item->PlayTime);
@@ -254,7 +255,8 @@ QString WindowTrimming::frameFile(bool end)
 {
     QString& file = end ? m_endFrameFile : m_startFrameFile;
     if (file.isEmpty())
-        file = engine::newWorkFile(end ? QStringLiteral("trim-end") : QStringLiteral("trim-start"), QStringLiteral(".bmp"));
+        file = engine::newWorkFile(end ? QStringLiteral("trim-end") : QStringLiteral("trim-start"),
+                                   QStringLiteral(".bmp"));
     return file;
 }
 

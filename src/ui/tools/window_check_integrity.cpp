@@ -1,10 +1,10 @@
 #include "ui/tools/window_check_integrity.h"
 
-#include "batch/module_state.h"
 #include "app/ui_services.h"
+#include "batch/module_state.h"
+#include "controls/anchors.h"
 #include "tools/integrity_check.h"
 #include "ui/tools/tool_window_controls.h"
-#include "controls/anchors.h"
 
 #include <QCloseEvent>
 #include <QProgressBar>

@@ -1,13 +1,13 @@
 #include "ui/tools/window_extract_subtitles.h"
 
+#include "app/dialogs.h"
 #include "app/messages.h"
+#include "app/ui_services.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
-#include "app/ui_services.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_extraction.h"
-#include "app/dialogs.h"
 #include "tools/wizard_rules.h"
 
 #include <QFile>
@@ -140,10 +140,11 @@ void WindowExtractSubtitles::PushButton1_Action()
     const QString name = item->sourcePath ? item->sourcePath->nameWithoutExtension() : QString();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QPointer<WindowExtractSubtitles> self(this);
-    dialogs().askSaveFileName(this, desktop, name, QStringLiteral("Extract Subtitles"), [self, item](const QString& path) {
-        if (self)
-            self->outputChosen(item, path);
-    });
+    dialogs().askSaveFileName(this, desktop, name, QStringLiteral("Extract Subtitles"),
+                              [self, item](const QString& path) {
+                                  if (self)
+                                      self->outputChosen(item, path);
+                              });
 }
 
 void WindowExtractSubtitles::outputChosen(const BatchItemPtr& item, const QString& chosenPath)
@@ -176,9 +177,8 @@ void WindowExtractSubtitles::run(const BatchItemPtr& item, const QString& output
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
     const int format = ExtractToFormat->selectedRowIndex();
     const QStringList arguments = captions
-                                      ? CaptionExtractionArguments(source, format, output)
-                                      : StreamExtractionArguments(source, ListSubtitlesStreams->selectedText(), format,
-                                                                  output);
+        ? CaptionExtractionArguments(source, format, output)
+        : StreamExtractionArguments(source, ListSubtitlesStreams->selectedText(), format, output);
     if (arguments.isEmpty() || !CurrentFFmpegExecutable) {
         runEnded(-1, false, output, captions);
         return;

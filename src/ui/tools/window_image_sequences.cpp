@@ -10,16 +10,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QStandardPaths>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "app/main_window_host.h"
 #include "batch/module_state.h"
 
 namespace kestrova {
-
 
 using toolwindow::label;
 using toolwindow::placed;
@@ -31,8 +30,8 @@ WindowMTI::WindowMTI() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     setFixedSize(582, 172);
     setAttribute(Qt::WA_DeleteOnClose);
     StaticText212 = label(this, "StaticText212", QStringLiteral("Image Format"), {27, 19, 174, 20}, Qt::AlignRight);
-    StaticText2121
-        = label(this, "StaticText2121", QStringLiteral("Image Resolution"), {27, 49, 174, 20}, Qt::AlignRight);
+    StaticText2121 =
+        label(this, "StaticText2121", QStringLiteral("Image Resolution"), {27, 49, 174, 20}, Qt::AlignRight);
     StaticText21211 = label(this, "StaticText21211", QStringLiteral("Time Frame"), {42, 81, 159, 20}, Qt::AlignRight);
     imageFormat = placed(new PopupMenu(this), "imageFormat", {213, 16, 134, 20});
     imageFormat->addRows(mti::FormatRows());
@@ -43,13 +42,12 @@ WindowMTI::WindowMTI() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
                               QStringLiteral("852x480"), QStringLiteral("1280x720"), QStringLiteral("1920x1080")});
     imageResolution->setSelectedRowIndex(0);
     imageFrames = placed(new PopupMenu(this), "imageFrames", {213, 80, 134, 20});
-    imageFrames->addRows({QStringLiteral("Every Frame"), QStringLiteral("x Frames"), QStringLiteral("Every x Seconds")});
+    imageFrames->addRows(
+        {QStringLiteral("Every Frame"), QStringLiteral("x Frames"), QStringLiteral("Every x Seconds")});
     imageFrames->setSelectedRowIndex(0);
-    imageStartButton
-        = placed(new PushButton(QStringLiteral("Extract"), this), "imageStartButton", {449, 126, 113, 26});
+    imageStartButton = placed(new PushButton(QStringLiteral("Extract"), this), "imageStartButton", {449, 126, 113, 26});
     imageStartButton->setDefault(true);
-    imageStartButton1
-        = placed(new PushButton(QStringLiteral("Close"), this), "imageStartButton1", {342, 126, 95, 26});
+    imageStartButton1 = placed(new PushButton(QStringLiteral("Close"), this), "imageStartButton1", {342, 126, 95, 26});
     imagesWidth = placed(new TextField(this), "imagesWidth", {367, 47, 64, 25});
     imagesHeight = placed(new TextField(this), "imagesHeight", {443, 46, 60, 25});
     imagesFramesSecs = placed(new TextField(this), "imagesFramesSecs", {367, 80, 64, 25});
@@ -199,8 +197,8 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     ImageSourceCounterFormat->setSelectedRowIndex(0);
     Label1 = label(this, "Label1", QStringLiteral("Count format"), {69, 13, 130, 20}, right);
     Label2 = label(this, "Label2", QStringLiteral("Image Time"), {69, 109, 130, 20}, right);
-    const QStringList seconds{QStringLiteral("0.5 seconds"), QStringLiteral("1 second"), QStringLiteral("2 seconds"),
-                              QStringLiteral("3 seconds"), QStringLiteral("4 seconds"), QStringLiteral("5 seconds")};
+    const QStringList seconds{QStringLiteral("0.5 seconds"), QStringLiteral("1 second"),  QStringLiteral("2 seconds"),
+                              QStringLiteral("3 seconds"),   QStringLiteral("4 seconds"), QStringLiteral("5 seconds")};
     ImageSourceFrameDuration = placed(new ComboBox(this), "ImageSourceFrameDuration", {211, 107, 130, 20});
     ImageSourceFrameDuration->addRows(QStringList{QStringLiteral("Disabled")} + seconds);
     ImageSourceFrameDuration->setSelectedRowIndex(0);
@@ -227,8 +225,8 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     connect(imageStartButton1, &PushButton::clicked, this, &WindowITM::imageStartButton1_Action);
 
     askFileName = [this](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
-        const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Images to Movie"),
-                                                            QDir(folder).filePath(suggestedName));
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Images to Movie"), QDir(folder).filePath(suggestedName));
         if (chosen.isEmpty())
             return std::nullopt;
         return chosen;

@@ -3,15 +3,15 @@
 #include "tools/save_names.h"
 #include "ui/tools/tool_window_controls.h"
 
+#include "app/main_window_host.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
+#include "controls/page_panel.h"
 #include "engine/disc_burner.h"
 #include "engine/main_engine.h"
-#include "app/ui_services.h"
+#include "rules/rules_host.h"
 #include "tools/dvd_job.h"
 #include "tools/merge_job.h"
-#include "app/main_window_host.h"
-#include "controls/page_panel.h"
-#include "rules/rules_host.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -41,12 +41,12 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
 
     mergeFPSLabel = label(check, "mergeFPSLabel", resolution, {198, 118, 336, 18}, left);
     StartText39111 = label(check, "StartText39111", QStringLiteral("FPS"), {53, 117, 133, 18}, right);
-    HUDButtonStartMakeISO112
-        = placed(new PushButton(QStringLiteral("Next"), check), "HUDButtonStartMakeISO112", {462, 198, 100, 26});
-    HUDButtonStartMakeISO11
-        = placed(new PushButton(QStringLiteral("Cancel"), check), "HUDButtonStartMakeISO11", {349, 198, 100, 26});
-    HUDButtonStartMakeISO1112 = placed(new PushButton(QStringLiteral("Cancel"), options), "HUDButtonStartMakeISO1112",
-                                       {349, 198, 100, 26});
+    HUDButtonStartMakeISO112 =
+        placed(new PushButton(QStringLiteral("Next"), check), "HUDButtonStartMakeISO112", {462, 198, 100, 26});
+    HUDButtonStartMakeISO11 =
+        placed(new PushButton(QStringLiteral("Cancel"), check), "HUDButtonStartMakeISO11", {349, 198, 100, 26});
+    HUDButtonStartMakeISO1112 =
+        placed(new PushButton(QStringLiteral("Cancel"), options), "HUDButtonStartMakeISO1112", {349, 198, 100, 26});
     LabelFileSize = placed(new Label(progress), "LabelFileSize", {104, 136, 366, 20}, false);
     LabelFileSize->setAlignment(Qt::AlignCenter);
     LabelTimeLeft = label(progress, "LabelTimeLeft", QString(), {482, 109, 66, 20}, left);
@@ -65,8 +65,8 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     mergerresolutionLabel = label(check, "mergerresolutionLabel", resolution, {198, 87, 339, 18}, left);
     StartText391 = label(options, "StartText391", QStringLiteral("Create Chapters"), {90, 78, 176, 18}, right);
     StartText391114 = label(options, "StartText391114", QStringLiteral("Aspect Ratio"), {90, 47, 176, 18}, right);
-    VideoDVDWriting = placed(new CheckBox(QStringLiteral("Burn .iso file to DVD"), options), "VideoDVDWriting",
-                             {278, 167, 293, 18});
+    VideoDVDWriting =
+        placed(new CheckBox(QStringLiteral("Burn .iso file to DVD"), options), "VideoDVDWriting", {278, 167, 293, 18});
     VideoDVDSARForce = placed(new PopupMenu(options), "VideoDVDSARForce", {278, 45, 186, 20});
     VideoDVDSARForce->addRows({QStringLiteral("16:9"), QStringLiteral("4:3"), QStringLiteral("Full Resolution"),
                                QStringLiteral("Panavision 2.35:1")});
@@ -83,10 +83,10 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
         {QStringLiteral("25fps PAL"), QStringLiteral("23.97fps NTSC"), QStringLiteral("29.97fps NTSC")});
     VideoDVDPALNTSC->setSelectedRowIndex(0);
     StartText3911141 = label(options, "StartText3911141", QStringLiteral("Format"), {90, 17, 176, 18}, right);
-    HUDButtonStartMakeISO1
-        = placed(new PushButton(QStringLiteral("Stop"), progress), "HUDButtonStartMakeISO1", {462, 198, 100, 26});
-    HUDButtonStartMakeISO
-        = placed(new PushButton(QStringLiteral("Start"), options), "HUDButtonStartMakeISO", {462, 198, 100, 26});
+    HUDButtonStartMakeISO1 =
+        placed(new PushButton(QStringLiteral("Stop"), progress), "HUDButtonStartMakeISO1", {462, 198, 100, 26});
+    HUDButtonStartMakeISO =
+        placed(new PushButton(QStringLiteral("Start"), options), "HUDButtonStartMakeISO", {462, 198, 100, 26});
     HUDButtonStartMakeISO->setDefault(true);
     VideoDVDBorders = placed(new PopupMenu(options), "VideoDVDBorders", {278, 107, 186, 20});
     VideoDVDBorders->addRows({QStringLiteral("None"), QStringLiteral("Auto Padding"), QStringLiteral("Auto Cropping")});
@@ -108,8 +108,9 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
         return chosen;
     };
     askReplace = [this](const QString& path) {
-        return QMessageBox::question(this, QStringLiteral("Create DVD ISO File"),
-                                     QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)))
+        return QMessageBox::question(
+                   this, QStringLiteral("Create DVD ISO File"),
+                   QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)))
             == QMessageBox::Yes;
     };
 
@@ -118,8 +119,8 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
 
 void WindowMakeISO::setStartControlsVisible(bool visible)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{HUDButtonStartMakeISO, MakeIsoProgressBar,
-                                                            LabelTimeElapsed, LabelTimeLeft, LabelFileSize})
+    for (QWidget* control : std::initializer_list<QWidget*>{HUDButtonStartMakeISO, MakeIsoProgressBar, LabelTimeElapsed,
+                                                            LabelTimeLeft, LabelFileSize})
         control->setVisible(visible);
 }
 
@@ -220,7 +221,8 @@ void WindowMakeISO::VideoDVDPALNTSC_Change()
     RulesHost& settings = rulesHost();
     const RuleControl target{RuleWindow::Settings, "VideoTargetsType"};
     const RuleControl resolution{RuleWindow::Video, "VideoResolution"};
-    if (!BatchItems.isEmpty() && BatchItems.at(0)->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
+    if (!BatchItems.isEmpty()
+        && BatchItems.at(0)->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
         if (text.contains(QLatin1String("PAL"))) {
             settings.selectRow(target, 1);
             settings.selectRow(resolution, 6);

@@ -70,11 +70,11 @@ public:
     // The disc drives decide whether "Burn .iso file to DVD" can be checked.
     void updateBurnBox();
 
-    void HUDButtonStartMakeISO112_Action(); // Next
-    void HUDButtonStartMakeISO11_Action();  // Cancel, page 0
+    void HUDButtonStartMakeISO112_Action();  // Next
+    void HUDButtonStartMakeISO11_Action();   // Cancel, page 0
     void HUDButtonStartMakeISO1112_Action(); // Cancel, page 1
-    void HUDButtonStartMakeISO_Action();    // Start
-    void HUDButtonStartMakeISO1_Action();   // Stop
+    void HUDButtonStartMakeISO_Action();     // Start
+    void HUDButtonStartMakeISO1_Action();    // Stop
     void VideoDVDPALNTSC_Change();
 
     // The end of the job: hidden on page 0, the progress bar at 0, the

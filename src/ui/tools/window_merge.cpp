@@ -3,15 +3,15 @@
 #include "tools/save_names.h"
 #include "ui/tools/tool_window_controls.h"
 
+#include "app/main_window_host.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
-#include "engine/main_engine.h"
-#include "app/ui_services.h"
-#include "prefs/preferences.h"
-#include "app/main_window_host.h"
-#include "tools/merge_job.h"
 #include "controls/page_panel.h"
+#include "engine/main_engine.h"
+#include "prefs/preferences.h"
+#include "tools/merge_job.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -46,17 +46,17 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
 
     mergeFPSLabel = label(scan, "mergeFPSLabel", resolutionText, {189, 113, 371, 18}, left);
     StartText39111 = label(scan, "StartText39111", QStringLiteral("FPS"), {43, 113, 133, 18}, right);
-    HUDButtonStartMakeISO112
-        = placed(new PushButton(QStringLiteral("Next"), scan), "HUDButtonStartMakeISO112", {461, 194, 100, 26});
-    HUDButtonStartMakeISO11
-        = placed(new PushButton(QStringLiteral("Cancel"), scan), "HUDButtonStartMakeISO11", {354, 194, 100, 26});
-    HUDButtonStartMakeISO1112
-        = placed(new PushButton(QStringLiteral("Cancel"), options), "HUDButtonStartMakeISO1112", {354, 194, 100, 26});
-    HUDButtonStartMakeISO
-        = placed(new PushButton(QStringLiteral("Start"), options), "HUDButtonStartMakeISO", {461, 194, 100, 26});
+    HUDButtonStartMakeISO112 =
+        placed(new PushButton(QStringLiteral("Next"), scan), "HUDButtonStartMakeISO112", {461, 194, 100, 26});
+    HUDButtonStartMakeISO11 =
+        placed(new PushButton(QStringLiteral("Cancel"), scan), "HUDButtonStartMakeISO11", {354, 194, 100, 26});
+    HUDButtonStartMakeISO1112 =
+        placed(new PushButton(QStringLiteral("Cancel"), options), "HUDButtonStartMakeISO1112", {354, 194, 100, 26});
+    HUDButtonStartMakeISO =
+        placed(new PushButton(QStringLiteral("Start"), options), "HUDButtonStartMakeISO", {461, 194, 100, 26});
     HUDButtonStartMakeISO->setDefault(true);
-    HUDButtonStartMakeISO1
-        = placed(new PushButton(QStringLiteral("Stop"), progress), "HUDButtonStartMakeISO1", {461, 194, 100, 26});
+    HUDButtonStartMakeISO1 =
+        placed(new PushButton(QStringLiteral("Stop"), progress), "HUDButtonStartMakeISO1", {461, 194, 100, 26});
     LabelFileSize = new Label(progress);
     LabelFileSize->setObjectName(QStringLiteral("LabelFileSize"));
     LabelFileSize->setGeometry(104, 136, 366, 20);
@@ -68,31 +68,29 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     MergeProgressBar->setValue(0);
     MergeProgressBar->setTextVisible(false);
     MergingSameFormatAsSource = placed(new CheckBox(QStringLiteral("Same Format as Source"), options),
-                                      "MergingSameFormatAsSource", {127, 66, 289, 20});
+                                       "MergingSameFormatAsSource", {127, 66, 289, 20});
     MergingSameFormatAsSource->setValue(true);
     HUDButtonStartMakeISO1111 = placed(new PushButton(QStringLiteral("Choose Format"), options),
-                                      "HUDButtonStartMakeISO1111", {127, 95, 153, 26});
+                                       "HUDButtonStartMakeISO1111", {127, 95, 153, 26});
     HUDButtonStartMakeISO1111->setEnabled(false);
     MergeModeOptions = placed(new PopupMenu(options), "MergeModeOptions", {127, 30, 289, 20});
     MergeModeOptions->addRows(
         {QStringLiteral("No re-encode (Concat passthru)"), QStringLiteral("Re-encode (Complex Filter)")});
     MergeModeOptions->setSelectedRowIndex(0);
     StartText391111 = label(options, "StartText391111", QStringLiteral("Merge Mode"), {20, 30, 95, 18}, right);
-    StartText391112
-        = label(scan, "StartText391112", QStringLiteral("Files to merge"), {43, 20, 134, 18}, right);
+    StartText391112 = label(scan, "StartText391112", QStringLiteral("Files to merge"), {43, 20, 134, 18}, right);
     mergeFilesLabel = label(scan, "mergeFilesLabel", QStringLiteral("FIles to merge :"), {189, 20, 361, 18}, left);
     mergeVideoCodecLabel = label(scan, "mergeVideoCodecLabel", resolutionText, {189, 51, 373, 18}, left);
     mergeAudioCodecLabel = label(scan, "mergeAudioCodecLabel", resolutionText, {189, 143, 370, 18}, left);
     StartText391113 = label(scan, "StartText391113", QStringLiteral("Video Codec"), {44, 51, 133, 18}, right);
-    StartText3911131
-        = label(scan, "StartText3911131", QStringLiteral("Audio Codec"), {43, 144, 133, 18}, right);
+    StartText3911131 = label(scan, "StartText3911131", QStringLiteral("Audio Codec"), {43, 144, 133, 18}, right);
     StartText3911 = label(scan, "StartText3911", QStringLiteral("Resolution"), {43, 82, 134, 18}, right);
     mergerresolutionLabel = label(scan, "mergerresolutionLabel", resolutionText, {189, 82, 365, 18}, left);
-    MergingCopySubtitles = placed(new CheckBox(QStringLiteral("Merge Subtitles"), options), "MergingCopySubtitles",
-                                 {127, 131, 251, 20});
+    MergingCopySubtitles =
+        placed(new CheckBox(QStringLiteral("Merge Subtitles"), options), "MergingCopySubtitles", {127, 131, 251, 20});
     MergingCopySubtitles->setValue(true);
     MergingCopyAllStreams = placed(new CheckBox(QStringLiteral("Include All Streams"), options),
-                                  "MergingCopyAllStreams", {127, 159, 251, 20});
+                                   "MergingCopyAllStreams", {127, 159, 251, 20});
 
     setTabOrder(HUDButtonStartMakeISO112, HUDButtonStartMakeISO11);
     setTabOrder(HUDButtonStartMakeISO1112, HUDButtonStartMakeISO);
@@ -111,8 +109,8 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     connect(HUDButtonStartMakeISO1111, &PushButton::clicked, this, &WindowMerge::HUDButtonStartMakeISO1111_Action);
 
     askFileName = [this](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
-        const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Merging"),
-                                                            QDir(folder).filePath(suggestedName));
+        const QString chosen =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Merging"), QDir(folder).filePath(suggestedName));
         if (chosen.isEmpty())
             return std::nullopt;
         return chosen;
@@ -174,8 +172,8 @@ void WindowMerge::HUDButtonStartMakeISO_Action()
     if (!source)
         return;
     const QString folder = toolfiles::SaveDialogFolder(*first);
-    const std::optional<QString> chosen = askFileName ? askFileName(folder, merge::SuggestedName(source->name()))
-                                                      : std::nullopt;
+    const std::optional<QString> chosen =
+        askFileName ? askFileName(folder, merge::SuggestedName(source->name())) : std::nullopt;
     // The dialog let other events run: the batch may have changed.
     if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;

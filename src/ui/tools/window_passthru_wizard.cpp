@@ -2,14 +2,14 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
-#include "app/ui_services.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
-#include "ui/tools/thumbnail_canvas.h"
 #include "tools/wizard_rules.h"
+#include "ui/tools/thumbnail_canvas.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -62,20 +62,20 @@ WindowWizzard::WindowWizzard() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWind
     RadioButtonSubSoft->setValue(true);
     RadioButtonSubHard = inGroup<RadioButton>(GroupBox1, "RadioButtonSubHard", QStringLiteral("Hardburn Subtitles"),
                                               QRect(336, 148, 144, 20));
-    PopupMenuSelectSubtitleStream
-        = inGroup<PopupMenu>(GroupBox1, "PopupMenuSelectSubtitleStream", QString(), QRect(200, 109, 494, 20));
+    PopupMenuSelectSubtitleStream =
+        inGroup<PopupMenu>(GroupBox1, "PopupMenuSelectSubtitleStream", QString(), QRect(200, 109, 494, 20));
 
     GroupBox2 = new QGroupBox(QStringLiteral("Audio/Video Passthru"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setGeometry(188, 13, 515, 60);
-    RadioButtonAudioPassthru = inGroup<RadioButton>(GroupBox2, "RadioButtonAudioPassthru", QStringLiteral("Audio Passthru"),
-                                                    QRect(278, 41, 118, 20));
-    RadioButtonVideoPassthru = inGroup<RadioButton>(GroupBox2, "RadioButtonVideoPassthru", QStringLiteral("Video Passthru"),
-                                                    QRect(406, 41, 116, 20));
+    RadioButtonAudioPassthru = inGroup<RadioButton>(GroupBox2, "RadioButtonAudioPassthru",
+                                                    QStringLiteral("Audio Passthru"), QRect(278, 41, 118, 20));
+    RadioButtonVideoPassthru = inGroup<RadioButton>(GroupBox2, "RadioButtonVideoPassthru",
+                                                    QStringLiteral("Video Passthru"), QRect(406, 41, 116, 20));
     RadioButtonAudioVideoPassthru = inGroup<RadioButton>(
         GroupBox2, "RadioButtonAudioVideoPassthru", QStringLiteral("Video + Audio Passthru"), QRect(530, 41, 170, 20));
-    RadioButtonAudioVideoIgnore = inGroup<RadioButton>(GroupBox2, "RadioButtonAudioVideoIgnore", QStringLiteral("Ignore"),
-                                                       QRect(199, 41, 70, 20));
+    RadioButtonAudioVideoIgnore = inGroup<RadioButton>(GroupBox2, "RadioButtonAudioVideoIgnore",
+                                                       QStringLiteral("Ignore"), QRect(199, 41, 70, 20));
     RadioButtonAudioVideoIgnore->setValue(true);
     for (RadioButton* answer : {RadioButtonAudioPassthru, RadioButtonVideoPassthru, RadioButtonAudioVideoPassthru})
         answer->setEnabled(false);

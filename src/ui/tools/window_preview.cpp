@@ -1,18 +1,18 @@
 #include "ui/tools/window_preview.h"
 
 #include "app/fonts.h"
+#include "app/messages.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
-#include "tools/trim_frames.h"
 #include "tools/preview_job.h"
+#include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
 #include "ui/tools/tool_window_controls.h"
-#include "app/messages.h"
-#include "app/ui_services.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -222,12 +222,12 @@ WindowPreview::WindowPreview()
     CheckBoxMuteAudio = toolwindow::placed(new QCheckBox(QStringLiteral("Mute Audio (Faster)"), this),
                                            "CheckBoxMuteAudio", {12, 118, 160, 20});
     CheckBoxMuteAudio->setChecked(true);
-    CheckBoxRealTime = toolwindow::placed(new QCheckBox(QStringLiteral("Scrub Mode"), this), "CheckBoxRealTime",
-                                          {184, 118, 129, 20});
+    CheckBoxRealTime =
+        toolwindow::placed(new QCheckBox(QStringLiteral("Scrub Mode"), this), "CheckBoxRealTime", {184, 118, 129, 20});
     PushButton2 = toolwindow::placed(new QPushButton(QStringLiteral("Stop"), this), "PushButton2", {510, 117, 80, 26});
     PushButton2->hide();
-    PushButton1
-        = toolwindow::placed(new QPushButton(QStringLiteral("Preview"), this), "PushButton1", {510, 118, 80, 26});
+    PushButton1 =
+        toolwindow::placed(new QPushButton(QStringLiteral("Preview"), this), "PushButton1", {510, 118, 80, 26});
     connect(PushButton1, &QPushButton::clicked, this, &WindowPreview::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &WindowPreview::PushButton2_Action);
     ApplySecondaryWindowBackground(this);

@@ -39,8 +39,8 @@ public:
     StripCanvas* SliderCanvas = nullptr; // 596 x 60
     QLineEdit* TextFieldBug = nullptr;   // holds the keyboard focus, out of sight
     UpDownArrows* UpDownArrows3 = nullptr;
-    QLabel* Label3 = nullptr;                      // "Preview Time"
-    TimeSelector* TextFieldStopTime = nullptr;     // out of sight
+    QLabel* Label3 = nullptr;                  // "Preview Time"
+    TimeSelector* TextFieldStopTime = nullptr; // out of sight
     TimeSelector* TextFieldStartTime = nullptr;
 
     bool isDraggingStart = false;

@@ -1,13 +1,13 @@
 #include "ui/tools/window_subtitles_wizard.h"
 
 #include "app/main_window_host.h"
-#include "batch/module_state.h"
 #include "app/ui_services.h"
+#include "batch/module_state.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
-#include "ui/tools/thumbnail_canvas.h"
 #include "tools/wizard_rules.h"
+#include "ui/tools/thumbnail_canvas.h"
 
 #include <QCloseEvent>
 
@@ -34,10 +34,10 @@ WindowSubtitlesWizard::WindowSubtitlesWizard()
     setFixedSize(676, 180);
     setModal(true);
 
-    PushButtonVideoPassthru
-        = makeButton(this, "PushButtonVideoPassthru", QStringLiteral("Soft Subtitles"), QRect(531, 139, 125, 20));
-    PushButtonAudioPassthru
-        = makeButton(this, "PushButtonAudioPassthru", QStringLiteral("Hardburn"), QRect(394, 139, 125, 20));
+    PushButtonVideoPassthru =
+        makeButton(this, "PushButtonVideoPassthru", QStringLiteral("Soft Subtitles"), QRect(531, 139, 125, 20));
+    PushButtonAudioPassthru =
+        makeButton(this, "PushButtonAudioPassthru", QStringLiteral("Hardburn"), QRect(394, 139, 125, 20));
     PushButtonIgnore = makeButton(this, "PushButtonIgnore", QStringLiteral("Ignore"), QRect(292, 139, 90, 20));
     // Enter answers "Ignore" (and Escape, through reject()).
     PushButtonIgnore->setDefault(true);
@@ -47,17 +47,20 @@ WindowSubtitlesWizard::WindowSubtitlesWizard()
     Canvas2 = new ThumbnailCanvas(ThumbnailCanvas::Placement::TopLeft, this);
     Canvas2->setObjectName(QStringLiteral("Canvas2"));
     Canvas2->setGeometry(20, 20, 164, 114);
-    LabelDescription = new Label(QStringLiteral("Associated subtitle file found.\r\n\r\n"
-                                                "Do you want to use this as Hardburning subtitles or Soft Subtitles?\r\n"),
-                                 this);
+    LabelDescription =
+        new Label(QStringLiteral("Associated subtitle file found.\r\n\r\n"
+                                 "Do you want to use this as Hardburning subtitles or Soft Subtitles?\r\n"),
+                  this);
     LabelDescription->setObjectName(QStringLiteral("LabelDescription"));
     LabelDescription->setGeometry(212, 20, 444, 107);
     LabelDescription->setWordWrap(true);
     LabelDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelDescription->setTextFormat(Qt::PlainText);
 
-    connect(PushButtonVideoPassthru, &QPushButton::clicked, this, &WindowSubtitlesWizard::PushButtonVideoPassthru_Action);
-    connect(PushButtonAudioPassthru, &QPushButton::clicked, this, &WindowSubtitlesWizard::PushButtonAudioPassthru_Action);
+    connect(PushButtonVideoPassthru, &QPushButton::clicked, this,
+            &WindowSubtitlesWizard::PushButtonVideoPassthru_Action);
+    connect(PushButtonAudioPassthru, &QPushButton::clicked, this,
+            &WindowSubtitlesWizard::PushButtonAudioPassthru_Action);
     connect(PushButtonIgnore, &QPushButton::clicked, this, &WindowSubtitlesWizard::PushButtonIgnore_Action);
     connect(CheckBox1, &CheckBox::changed, this, &WindowSubtitlesWizard::CheckBox1_Action);
 

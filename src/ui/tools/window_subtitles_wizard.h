@@ -25,8 +25,8 @@ public:
     PushButton* PushButtonVideoPassthru = nullptr; // "Soft Subtitles"
     PushButton* PushButtonAudioPassthru = nullptr; // "Hardburn"
     PushButton* PushButtonIgnore = nullptr;
-    CheckBox* CheckBox1 = nullptr;                 // "Don't show anymore"
-    QWidget* Canvas2 = nullptr;                    // the selected item's thumbnail
+    CheckBox* CheckBox1 = nullptr; // "Don't show anymore"
+    QWidget* Canvas2 = nullptr;    // the selected item's thumbnail
     Label* LabelDescription = nullptr;
 
     // Puts the wizard over the main window: its lower edge at the main

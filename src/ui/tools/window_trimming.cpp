@@ -1,15 +1,15 @@
 #include "ui/tools/window_trimming.h"
 
-#include "app/main_window_host.h"
 #include "app/fonts.h"
+#include "app/main_window_host.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "controls/time_selector.h"
-#include "app/ui_services.h"
 #include "ui/tools/range_slider_support.h"
 
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>

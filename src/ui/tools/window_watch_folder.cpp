@@ -1,19 +1,19 @@
 #include "ui/tools/window_watch_folder.h"
 
+#include "app/dialogs.h"
 #include "app/image_assets.h"
 #include "app/main_window_host.h"
-#include "app/dialogs.h"
 #include "app/messages.h"
 #include "app/theme.h"
-#include "controls/menu_text.h"
 #include "app/ui_services.h"
+#include "controls/anchors.h"
+#include "controls/menu_text.h"
+#include "controls/owner_draw_list.h"
 #include "platform/user_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/user_presets.h"
 #include "tools/watch_folder_presets.h"
 #include "ui/aux/aux_window.h"
-#include "controls/anchors.h"
-#include "controls/owner_draw_list.h"
 
 #include <QApplication>
 #include <QCheckBox>

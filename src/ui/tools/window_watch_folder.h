@@ -51,8 +51,8 @@ public:
     QPushButton* PushButton1 = nullptr; // "Add Folder"
     QPushButton* PushButton2 = nullptr; // "Remove Folder"
     QCheckBox* CheckBoxEnableWatchFolder = nullptr;
-    QCheckBox* CheckBox2 = nullptr; // "Hide Kestrova window"
-    QCheckBox* CheckBox1 = nullptr; // "Keep Window allways on top."
+    QCheckBox* CheckBox2 = nullptr;     // "Hide Kestrova window"
+    QCheckBox* CheckBox1 = nullptr;     // "Keep Window allways on top."
     QPushButton* PushButton3 = nullptr; // "Clear Log"
     QPlainTextEdit* TextAreaWatchFolder2 = nullptr;
 

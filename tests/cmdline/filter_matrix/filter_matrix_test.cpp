@@ -14,9 +14,9 @@ namespace kestrova::test {
 namespace {
 
 enum class Outcome {
-    Runs,  // exit 0
-    Fails, // a non-zero exit whose log holds `failure`
-    Black, // exit 0, but the picture comes out black
+    Runs,    // exit 0
+    Fails,   // a non-zero exit whose log holds `failure`
+    Black,   // exit 0, but the picture comes out black
     Refused, // the build is refused with a message that holds `failure`
 };
 
@@ -94,7 +94,12 @@ const MatrixCase cases[] = {
      },
      "-vf", "zscale=transfer=linear,tonemap=tonemap=clip:peak=1"},
     // Colour.
-    {"ConvertColorMatrix", "Convert Color Matrix", {}, "-vf", nullptr, Outcome::Refused,
+    {"ConvertColorMatrix",
+     "Convert Color Matrix",
+     {},
+     "-vf",
+     nullptr,
+     Outcome::Refused,
      "ColorMatrixSource and ColorMatrixDestination name the same matrix"},
     {"ConvertColorMatrix_601", "Convert Color Matrix", [](FilterObject& f) { f.ColorMatrixDestination = 1; }, "-vf",
      "colormatrix=bt709:bt601"},
@@ -105,7 +110,10 @@ const MatrixCase cases[] = {
          f.ColorSpaceOutAll = 1;
      },
      "-vf", "colorspace=iall=bt470m:all=bt470m"},
-    {"Normalize", "Normalize", {}, "-vf",
+    {"Normalize",
+     "Normalize",
+     {},
+     "-vf",
      "normalize=blackpt=black:whitept=white:smoothing=0:independence=1:strength=1"},
     {"Vibrance", "Vibrance",
      [](FilterObject& f) {
@@ -149,16 +157,14 @@ const MatrixCase cases[] = {
          f.Unsharpenlumamsizex = f.Unsharpenlumamsizey = f.UnsharpenChromamsizex = f.UnsharpenChromamsizey = 5;
          f.UnsharpenLumaAmount = f.UnsharpenChromaAmount = 60;
      },
-     "-vf",
-     "unsharp=luma_msize_x=5:luma_msize_y=5:luma_amount=1:chroma_msize_x=5:chroma_msize_y=5:chroma_amount=1"},
+     "-vf", "unsharp=luma_msize_x=5:luma_msize_y=5:luma_amount=1:chroma_msize_x=5:chroma_msize_y=5:chroma_amount=1"},
     {"SmartBlur", "Smart Blur",
      [](FilterObject& f) {
          f.SmartblurLumaStrength = f.SmartblurChromaStrength = 100;
          f.SmartblurLumaThreshold = f.SmartblurChromaThreshold = 200;
      },
      "-vf", "smartblur=lr=1:ls=1:lt=0:cr=1:cs=1:ct=0"},
-    {"BackgroundBlur", "Background Blur", [](FilterObject& f) { f.BlurBackgroundBlurStrength = 40; },
-     "-filter_complex",
+    {"BackgroundBlur", "Background Blur", [](FilterObject& f) { f.BlurBackgroundBlurStrength = 40; }, "-filter_complex",
      "[0:v]scale=256/81*iw:256/81*ih,boxblur=luma_radius=min(h\\,w)/40:luma_power=3:chroma_radius=min(cw\\,ch)/40:"
      "chroma_power=1[bg];[bg][0:v]overlay=(W-w)/2:(H-h)/2,setsar=1,crop=w=iw*81/256"},
     {"EdgeDetect", "Edge Detect",
@@ -189,7 +195,12 @@ const MatrixCase cases[] = {
          f.deblockBetaThreshold = f.deblockGammaThreshold = f.deblockDeltaThreshold = 5;
      },
      "-vf", "deblock=filter=strong:block=8:alpha=0.098:beta=0.005:gamma=0.005:delta=0.005"},
-    {"Deflicker", "Deflicker", {}, "-vf", "deflicker=size=0:mode=am", Outcome::Fails,
+    {"Deflicker",
+     "Deflicker",
+     {},
+     "-vf",
+     "deflicker=size=0:mode=am",
+     Outcome::Fails,
      "Value 0.000000 for parameter 'size' out of range [2 - 129]"},
     {"Deflicker_Size5", "Deflicker", [](FilterObject& f) { f.DeflickerSize = 5; }, "-vf", "deflicker=size=5:mode=am"},
     // Text.
@@ -233,7 +244,13 @@ const MatrixCase cases[] = {
      "drawtext=fontfile={arial}:fontsize=22:fontcolor=0x000000@1:text=Type here your text:x=0:y=0:shadowx=0:"
      "shadowy=0:shadowcolor=000000@1"},
     // Overlay, logo and fades.
-    {"Overlay", "Overlay", {}, "-vf", "movie={watermark} [wm];[i0][wm]overlay=x=10:y=10", Outcome::Runs, nullptr,
+    {"Overlay",
+     "Overlay",
+     {},
+     "-vf",
+     "movie={watermark} [wm];[i0][wm]overlay=x=10:y=10",
+     Outcome::Runs,
+     nullptr,
      Watermark},
     {"Overlay_NoFile", "Overlay", {}, "-vf", nullptr},
     {"Delogo", "Delogo",
@@ -250,12 +267,20 @@ const MatrixCase cases[] = {
      },
      "-vf", "fade=in:0:10,fade=out:15:10"},
     // 360, stereo and frame packing.
-    {"Convert360Video", "Convert 360 Video", {}, "-vf",
+    {"Convert360Video",
+     "Convert 360 Video",
+     {},
+     "-vf",
      "v360=input=equirect:output=equirect:interp=line:in_stereo=2d:out_stereo=2d:rorder=ypr,"
      "scale=trunc(iw/2)*2:trunc(ih/2)*2"},
     {"ConvertStereo3D", "Convert Stereo 3D", {}, "-vf", "stereo3d=sbsl:sbsl"},
-    {"FramePack", "FramePack (3D)", {}, "-filter_complex",
-     "[0:v]scale=iw/2:ih[left];[1:v]scale=iw/2:ih[right];[left][right]framepack=sbs", Outcome::Runs, nullptr,
+    {"FramePack",
+     "FramePack (3D)",
+     {},
+     "-filter_complex",
+     "[0:v]scale=iw/2:ih[left];[1:v]scale=iw/2:ih[right];[left][right]framepack=sbs",
+     Outcome::Runs,
+     nullptr,
      RightView},
     {"FramePack_NoFile", "FramePack (3D)", {}, "-filter_complex", nullptr},
     // Deinterlacing.
@@ -273,7 +298,8 @@ const MatrixCase cases[] = {
     // Without the network's real weights file ffmpeg refuses the one given:
     // the path reached it whole.
     {"DeinterlaceNeuralNetwork", "Deinterlace Neural Network", [](FilterObject& f) { f.NnediPscrn = 2; }, "-vf",
-     "nnedi=weights={weights}:field=af:nsize=s8x6:nns=n16:etype=a:pscrn=new", Outcome::Fails, "Unexpected weights file size", Weights},
+     "nnedi=weights={weights}:field=af:nsize=s8x6:nns=n16:etype=a:pscrn=new", Outcome::Fails,
+     "Unexpected weights file size", Weights},
     // Fields, telecine and judder.
     {"Telecine", "Telecine", [](FilterObject& f) { f.TelecineDecimate = true; }, "-vf",
      "fieldmatch=order=auto:mode=pc,decimate"},
@@ -416,9 +442,16 @@ const MatrixCase cases[] = {
      "asetpts=PTS-STARTPTS"},
     {"LoudnessNormalization", "Loudness Normalization", {}, "-af", "loudnorm=I=-16:TP=-1.5:LRA=11"},
     {"Declick", "Declick", {}, "-af", "adeclick=window=55:overlap=75:arorder=2:threshold=2:burst=2"},
-    {"Exciter", "Exciter", {}, "-af",
+    {"Exciter",
+     "Exciter",
+     {},
+     "-af",
      "aexciter=level_in=1:level_out=1:amount=1:drive=8.5:blend=10:freq=7500:ceil=10000"},
-    {"Resample", "Resample", {}, "-af", "aresample=dither_method=0:dither_scale=0:filter_size=0:phase_shift=0:cutoff=0"},
+    {"Resample",
+     "Resample",
+     {},
+     "-af",
+     "aresample=dither_method=0:dither_scale=0:filter_size=0:phase_shift=0:cutoff=0"},
     {"ChannelMapping", "Channel Mapping",
      [](FilterObject& f) {
          f.ChannelMappingLayout = 1;

@@ -4,8 +4,8 @@
 
 #include "cmdline/cmdline_fixture.h"
 
-#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/command_line_pieces.h"
+#include "cmdline/fake_cmdline_host.h"
 #include "cmdline/output_naming.h"
 #include "engine/work_files.h"
 
@@ -17,7 +17,8 @@ namespace {
 struct Row;
 using RowSetUp = std::function<void(batchObject&, AdvancedObject&)>;
 // Checks of the run: the line, the output file, the output folder, the log.
-using RowCheck = std::function<void(const QString& line, const QString& output, const QDir& folder, const QString& log)>;
+using RowCheck =
+    std::function<void(const QString& line, const QString& output, const QDir& folder, const QString& log)>;
 
 struct Row {
     const char* name;
@@ -25,9 +26,9 @@ struct Row {
     const char* extension;
     const char* codec;
     RowSetUp setUp;
-    std::vector<const char*> parts; // texts the line holds
+    std::vector<const char*> parts;       // texts the line holds
     std::vector<const char*> absent = {}; // texts it must not hold
-    bool runs = true;                  // false: ffmpeg refuses the user's own value
+    bool runs = true;                     // false: ffmpeg refuses the user's own value
     RowCheck check = {};
 };
 
@@ -77,7 +78,10 @@ SubtitleObject& addBurnedFile(batchObject& item)
 }
 
 const Row rows[] = {
-    {"H265_HdrMetadata", "MKV", ".mkv", "H265",
+    {"H265_HdrMetadata",
+     "MKV",
+     ".mkv",
+     "H265",
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv420p10le");
          a.EncodeOption_265Profile = 7;
@@ -85,7 +89,8 @@ const Row rows[] = {
          a.EncodeOption_265MaxCLL = true;
      },
      {"master-display=G(8500,39850)B(6550,2300)R(35400,14600)WP(15635,16450)L(10000000,50):max-cll=1000,400"},
-     {"master-display=\\\"", "max-cll=\\\""}, true,
+     {"master-display=\\\"", "max-cll=\\\""},
+     true,
      [](const QString&, const QString& output, const QDir&, const QString&) {
          QStringList kinds;
          int maxContent = 0;
@@ -98,44 +103,70 @@ const Row rows[] = {
          EXPECT_TRUE(kinds.contains(QStringLiteral("Mastering display metadata"))) << kinds.join(',').toStdString();
          EXPECT_EQ(maxContent, 1000);
      }},
-    {"Av1_SvtDefaults", "MKV", ".mkv", "AV1", [](batchObject&, AdvancedObject&) {},
+    {"Av1_SvtDefaults",
+     "MKV",
+     ".mkv",
+     "AV1",
+     [](batchObject&, AdvancedObject&) {},
      {" -hielevel 4 -la_depth -1 -tier 0 -tile_columns 0 -tile_rows 0"}},
     // WebM takes no AAC.
-    {"Vp9_Defaults", "WEBM", ".webm", "VP9",
+    {"Vp9_Defaults",
+     "WEBM",
+     ".webm",
+     "VP9",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8strength = 0;
      },
      {" -auto-alt-ref 0 -arnr_strength 0"}},
-    {"Vp8_BothBoxes", "WEBM", ".webm", "VP8",
+    {"Vp8_BothBoxes",
+     "WEBM",
+     ".webm",
+     "VP8",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8Resilience = a.EncodeOption_VP8UseALTREF = true;
      },
      {" -vp8flags +error_resilient+altref"}},
     // The preset's x264 quantiser limits, held to each encoder's own.
-    {"Vp9_InMkvAtPresetLimits", "MKV", ".mkv", "VP9",
+    {"Vp9_InMkvAtPresetLimits",
+     "MKV",
+     ".mkv",
+     "VP9",
      [](batchObject& i, AdvancedObject&) { i.video()->CRF = 0; },
      {" -crf 1 -b:v 0k", " -qmin 1 -qmax 63"}},
-    {"Mpeg4_QualityAboveItsScale", "AVI", ".avi", "MPEG4",
+    {"Mpeg4_QualityAboveItsScale",
+     "AVI",
+     ".avi",
+     "MPEG4",
      [](batchObject& i, AdvancedObject&) { i.video()->CRF = 64; },
      {" -q:v 31", " -qmin 1 -qmax 31"}},
     // x265 looks further ahead than its longest run of B-frames; zero
     // latency has no lookahead; more references than a level allows, a
     // curve compression below 0.5 or above 1 fail the encoder's opening.
-    {"X265_ZeroLatencyWithBFrames", "MKV", ".mkv", "H265",
+    {"X265_ZeroLatencyWithBFrames",
+     "MKV",
+     ".mkv",
+     "H265",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_265Tune = 5;
          a.EncodeOption_BFrames = 6;
      },
-     {" -tune zerolatency"}, {"bframes="}},
-    {"X265_BFramesBeyondTheUltrafastLookahead", "MKV", ".mkv", "H265",
+     {" -tune zerolatency"},
+     {"bframes="}},
+    {"X265_BFramesBeyondTheUltrafastLookahead",
+     "MKV",
+     ".mkv",
+     "H265",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_265Preset = 1;
          a.EncodeOption_BFrames = 18;
      },
      {"bframes=4"}},
-    {"X265_MostReferencesAndCurve", "MKV", ".mkv", "H265",
+    {"X265_MostReferencesAndCurve",
+     "MKV",
+     ".mkv",
+     "H265",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_265maxref = 15;
          a.EncodeOption_Qcompress = 0.2;
@@ -143,23 +174,34 @@ const Row rows[] = {
      {"qcomp=0.5", "ref=6"}},
     // Constant quality with a typed maximum rate is libvpx's constrained
     // quality: the rate is its bitrate.
-    {"Vp9_CrfWithTypedRates", "WEBM", ".webm", "VP9",
+    {"Vp9_CrfWithTypedRates",
+     "WEBM",
+     ".webm",
+     "VP9",
      [](batchObject& i, AdvancedObject&) {
          i.EncodeAudioStreamsObjects.clear();
          i.video()->CRF = 30;
          i.video()->Maxrate = QStringLiteral("1000");
          i.video()->bufsize = QStringLiteral("2000");
      },
-     {" -crf 30 -b:v 1000k -maxrate 1000k -bufsize 2000k"}, {"-b:v 0k"}},
-    {"Vp8_CrfWithABufferSizeOnly", "WEBM", ".webm", "VP8",
+     {" -crf 30 -b:v 1000k -maxrate 1000k -bufsize 2000k"},
+     {"-b:v 0k"}},
+    {"Vp8_CrfWithABufferSizeOnly",
+     "WEBM",
+     ".webm",
+     "VP8",
      [](batchObject& i, AdvancedObject&) {
          i.EncodeAudioStreamsObjects.clear();
          i.video()->CRF = 30;
          i.video()->bitrateManual.clear();
          i.video()->bufsize = QStringLiteral("2000");
      },
-     {" -crf 30 -b:v 0k"}, {"-bufsize"}},
-    {"SvtAv1_ForceCbr", "MKV", ".mkv", "AV1",
+     {" -crf 30 -b:v 0k"},
+     {"-bufsize"}},
+    {"SvtAv1_ForceCbr",
+     "MKV",
+     ".mkv",
+     "AV1",
      [](batchObject& i, AdvancedObject& a) {
          a.EncodeOption_AV1Encoder = 1;
          i.video()->CRF = -1;
@@ -167,21 +209,31 @@ const Row rows[] = {
          i.video()->bitrateManual = QStringLiteral("500");
          i.video()->CBRMode = true;
      },
-     {" -b:v 500k -bufsize 125k -svtav1-params rc=2:pred-struct=1"}, {"-minrate"}},
+     {" -b:v 500k -bufsize 125k -svtav1-params rc=2:pred-struct=1"},
+     {"-minrate"}},
     // The MPEG video encoders close GOPs only without scene-change cuts.
-    {"Mpeg2_ClosedGop", "MPEG", ".mpg", "MPEG2VIDEO",
+    {"Mpeg2_ClosedGop",
+     "MPEG",
+     ".mpg",
+     "MPEG2VIDEO",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_ClosedGOP = true;
      },
      {"+cgop", " -sc_threshold 1000000000"}},
-    {"Gif_Defaults", "GIF", ".gif", "GIF",
+    {"Gif_Defaults",
+     "GIF",
+     ".gif",
+     "GIF",
      [](batchObject& i, AdvancedObject&) {
          i.EncodeAudioStreamsObjects.clear();
          i.video()->PixelFormat = QStringLiteral("Default");
      },
      {" -gifflags  -offsetting-transdiff"}},
-    {"Gif_PaletteAfterAVideoFilter", "GIF", ".gif", "GIF",
+    {"Gif_PaletteAfterAVideoFilter",
+     "GIF",
+     ".gif",
+     "GIF",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_GIFAlpha = true;
@@ -189,23 +241,33 @@ const Row rows[] = {
          yadif->filterType = QStringLiteral("Yadif");
          i.EncodeFilterObjects.push_back(yadif);
      },
-     {" -filter_complex \"[0:v] yadif=", ",split [a][b];[a] palettegen [p];[b][p] paletteuse\""}, {" -vf "}},
-    {"Gif_PaletteAfterABurn", "GIF", ".gif", "GIF",
+     {" -filter_complex \"[0:v] yadif=", ",split [a][b];[a] palettegen [p];[b][p] paletteuse\""},
+     {" -vf "}},
+    {"Gif_PaletteAfterABurn",
+     "GIF",
+     ".gif",
+     "GIF",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_GIFAlpha = true;
          addBurnedFile(i);
      },
-     {" -filter_complex \"[0:v] subtitles=filename=", "subs.srt,split [a][b];[a] palettegen [p];[b][p] paletteuse\" -sn"},
+     {" -filter_complex \"[0:v] subtitles=filename=",
+      "subs.srt,split [a][b];[a] palettegen [p];[b][p] paletteuse\" -sn"},
      {" -vf "}},
-    {"Colours_Bt2020Pq", "MP4", ".mp4", "H264",
+    {"Colours_Bt2020Pq",
+     "MP4",
+     ".mp4",
+     "H264",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_ColorPrimaries = 7;
          a.EncodeOption_ColorTransfert = 14;
          a.EncodeOption_ColorSpace = 4;
          a.EncodeOption_ColorRange = 1;
      },
-     {" -color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020_ncl -color_range mpeg"}, {}, true,
+     {" -color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020_ncl -color_range mpeg"},
+     {},
+     true,
      [](const QString&, const QString& output, const QDir&, const QString&) {
          const QJsonObject video = streamsOf(output).at(0).toObject();
          const QStringList got{video.value(QStringLiteral("color_range")).toString(),
@@ -214,32 +276,45 @@ const Row rows[] = {
                                video.value(QStringLiteral("color_primaries")).toString()};
          EXPECT_EQ(got.join(QLatin1Char(',')), QStringLiteral("tv,bt2020nc,smpte2084,bt2020"));
      }},
-    {"Segments_M3u8List", "MP4", ".mp4", "H264",
+    {"Segments_M3u8List",
+     "MP4",
+     ".mp4",
+     "H264",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_SegmentsUse = a.EncodeOption_SegmentGenerateListFile = true;
          a.EncodeOption_SegmentListFileFormat = 3;
          a.EncodeOption_SegmentTime = QStringLiteral("0.5");
          a.EncodeOption_GOPSize = QStringLiteral("10");
      },
-     {"  -f segment -segment_time 0.5", "/listfile.m3u8\""}, {}, true,
+     {"  -f segment -segment_time 0.5", "/listfile.m3u8\""},
+     {},
+     true,
      [](const QString&, const QString&, const QDir& folder, const QString&) {
          EXPECT_TRUE(folder.exists(QStringLiteral("listfile.m3u8")));
          EXPECT_EQ(folder.entryList({QStringLiteral("*.mp4")}, QDir::Files).size(), 2)
              << folder.entryList(QDir::Files).join(' ').toStdString();
      }},
-    {"MpegTs_DecimalPids", "MPEG TS", ".ts", "H264",
+    {"MpegTs_DecimalPids",
+     "MPEG TS",
+     ".ts",
+     "H264",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_MpegTSPMTStart = QStringLiteral("4096");
          a.EncodeOption_MpegTSStart_pid = QStringLiteral("256");
      },
-     {" -f mpegts -mpegts_pmt_start_pid 4096 -mpegts_start_pid 256"}, {}, true,
+     {" -f mpegts -mpegts_pmt_start_pid 4096 -mpegts_start_pid 256"},
+     {},
+     true,
      [](const QString&, const QString& output, const QDir&, const QString&) {
          const QJsonArray streams = streamsOf(output);
          ASSERT_EQ(streams.size(), 2);
          EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("0x100"));
          EXPECT_EQ(streams.at(1).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("0x101"));
      }},
-    {"Decoder_Selection", "MKV", ".mkv", "H264",
+    {"Decoder_Selection",
+     "MKV",
+     ".mkv",
+     "H264",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_DecodeSeekToAny = a.EncodeOption_DecodeForceDecodeFPS = true;
          a.EncodeOption_DecodeErrorDetectionAgressivity = 4;
@@ -252,7 +327,10 @@ const Row rows[] = {
      },
      {" -err_detect aggressive", " -request_channel_layout 2c -enable_drefs 1 -use_absolute_path 1  -itsscale 1",
       " -fflags +genpts -i "}},
-    {"Mpeg4_CodecFlagsAndTools", "AVI", ".avi", "MPEG4",
+    {"Mpeg4_CodecFlagsAndTools",
+     "AVI",
+     ".avi",
+     "MPEG4",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_4Vector = a.EncodeOption_PelMotion = a.EncodeOption_Loop = a.EncodeOption_BitExact = true;
          a.EncodeOption_IntraCoding = a.EncodeOption_GlobalMotionCompensation = a.EncodeOption_UnlVector = true;
@@ -270,7 +348,10 @@ const Row rows[] = {
      {" -flags +mv4+qpel+loop+bitexact+aic -umv 1 -flags2 +fast+local_header -mpv_flags +naq+cbp_rd+qp_rd+skip_rd",
       " -bf 2", " -keyint_min 25 -g 50"},
      {"gmc", "rc_eq"}},
-    {"ProRes_Options", "MOV", ".mov", "Prores",
+    {"ProRes_Options",
+     "MOV",
+     ".mov",
+     "Prores",
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv422p10le");
          a.EncodeOption_ProresEncoder = 1;
@@ -279,65 +360,110 @@ const Row rows[] = {
          a.EncodeOption_ProresVendor = QStringLiteral("apl0");
      },
      {" -profile:v 3 -quant_mat hq -vendor apl0"}},
-    {"DnxHr_Profile", "MOV", ".mov", "DNxHR",
+    {"DnxHr_Profile",
+     "MOV",
+     ".mov",
+     "DNxHR",
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv422p");
          i.video()->resolutionX = QStringLiteral("256");
          i.video()->resolutionY = QStringLiteral("120");
          a.EncodeOption_DNXHRProfile = 1;
      },
-     {" -profile:v dnxhr_sq"}, {"-trellis"}},
-    {"Hap_Chunks", "MOV", ".mov", "HAP",
+     {" -profile:v dnxhr_sq"},
+     {"-trellis"}},
+    {"Hap_Chunks",
+     "MOV",
+     ".mov",
+     "HAP",
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("Default");
          a.EncodeOption_HAPChunks = 4;
      },
      {" -format hap -chunks 4"}},
-    {"Ffv1_Version3", "MKV", ".mkv", "FFV1", [](batchObject&, AdvancedObject& a) { a.EncodeOption_FFVVersion = 1; },
+    {"Ffv1_Version3",
+     "MKV",
+     ".mkv",
+     "FFV1",
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_FFVVersion = 1; },
      {" -coder 0 -context 0 -level 3"}},
-    {"Timestamps_TimeCodeAndScale", "MOV", ".mov", "H264",
+    {"Timestamps_TimeCodeAndScale",
+     "MOV",
+     ".mov",
+     "H264",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_Avoidnegativetimestamps = true;
          a.EncodeOption_WriteTimeCode = true;
          a.EncodeOption_TimeCodeStart = QStringLiteral("10:00:00:00");
          a.EncodeOption_VideoTrackTimescale = QStringLiteral("90000");
      },
-     {"  -avoid_negative_ts 1 -timecode \"10:00:00:00\"  -video_track_timescale 90000"}, {}, true,
+     {"  -avoid_negative_ts 1 -timecode \"10:00:00:00\"  -video_track_timescale 90000"},
+     {},
+     true,
      [](const QString&, const QString& output, const QDir&, const QString&) {
          const QJsonObject video = streamsOf(output).at(0).toObject();
          EXPECT_EQ(video.value(QStringLiteral("time_base")).toString(), QStringLiteral("1/90000"));
      }},
     // Values of a preset from elsewhere that try to carry options along:
     // refused, or one value each; no file, x265 entry or filter of theirs.
-    {"Hostile_SegmentTime", "MP4", ".mp4", "H264",
+    {"Hostile_SegmentTime",
+     "MP4",
+     ".mp4",
+     "H264",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_SegmentsUse = true;
          a.EncodeOption_SegmentTime = QStringLiteral("2 -y x");
      },
-     {"  -f segment -sn"}, {"-segment_time"}, true, onlyTheOutput},
-    {"Hostile_Lookahead", "MKV", ".mkv", "H265",
+     {"  -f segment -sn"},
+     {"-segment_time"},
+     true,
+     onlyTheOutput},
+    {"Hostile_Lookahead",
+     "MKV",
+     ".mkv",
+     "H265",
      [](batchObject&, AdvancedObject& a) { a.EncodeOption_RCLookAhead = QStringLiteral("20:lossless=1"); },
-     {" -x265-params me=hex:qcomp=0.5 "}, {"lossless", "rc-lookahead"}, true, onlyTheOutput},
-    {"Hostile_Vendor", "MOV", ".mov", "Prores",
+     {" -x265-params me=hex:qcomp=0.5 "},
+     {"lossless", "rc-lookahead"},
+     true,
+     onlyTheOutput},
+    {"Hostile_Vendor",
+     "MOV",
+     ".mov",
+     "Prores",
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv422p10le");
          a.EncodeOption_ProresEncoder = 1;
          a.EncodeOption_ProresVendor = QStringLiteral("ab -y x");
      },
-     {" -vendor \"ab -y x\""}, {}, false, onlyTheOutput},
-    {"Hostile_TimeCode", "MOV", ".mov", "H264",
+     {" -vendor \"ab -y x\""},
+     {},
+     false,
+     onlyTheOutput},
+    {"Hostile_TimeCode",
+     "MOV",
+     ".mov",
+     "H264",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_WriteTimeCode = true;
          a.EncodeOption_TimeCodeStart = QStringLiteral("10:00:00:00\" -y \"x");
      },
-     {" -timecode \"10:00:00:00\\\" -y \\\"x\""}, {}, true, onlyTheOutput},
-    {"Hostile_Font", "MKV", ".mkv", "H264",
+     {" -timecode \"10:00:00:00\\\" -y \\\"x\""},
+     {},
+     true,
+     onlyTheOutput},
+    {"Hostile_Font",
+     "MKV",
+     ".mkv",
+     "H264",
      [](batchObject& i, AdvancedObject&) {
          SubtitleObject& hard = addBurnedFile(i);
          hard.HardburnForceStyle = true;
          hard.HardburnForceFont = QStringLiteral("Arial',drawtext=text=x");
      },
-     {"force_style='FontName=Arial\\'\\'',drawtext=text=x,Fontsize=20"}, {}, true,
+     {"force_style='FontName=Arial\\'\\'',drawtext=text=x,Fontsize=20"},
+     {},
+     true,
      [](const QString& line, const QString& output, const QDir& folder, const QString& log) {
          onlyTheOutput(line, output, folder, log);
          QString verbose;
@@ -354,9 +480,9 @@ TEST_P(OptionMatrix, LineRunsAndReadsBack)
     SKIP_WITHOUT_FFMPEG();
     const Row& row = GetParam();
     const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                                                 QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                                                 QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    ASSERT_TRUE(makeTestClip(source, 1.0, true,
+                             {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                              QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac")}));
     const QString folder = m_dir.filePath(QStringLiteral("out dir"));
     ASSERT_TRUE(QDir().mkpath(folder));
     BatchItemPtr item = makeItem(source, folder);
@@ -399,15 +525,16 @@ const Refusal refusals[] = {
      "\"Raw\" (Coder type"},
     {"X264_DeflateCoder", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_CoderType = 6; },
      "Coder type"},
-    {"X264_FullMotionSearch", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 1; },
+    {"X264_FullMotionSearch", "MKV", "H264",
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 1; },
      "\"Full motion estimation\" (Motion estimation"},
     {"X264_ZeroMotionSearch", "MKV", "H264",
      [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 10; }, "ZERO motion estimation"},
     {"X265_MinCu64", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265MinCUSize = 1; },
      "x265 Min CU size"},
     {"X265_Rdo0", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265RDO = 0; }, "x265 RDO"},
-    {"Mpeg2_FourMotionVectors", "MPEG", "MPEG2VIDEO", [](batchObject&, AdvancedObject& a) { a.EncodeOption_4Vector = true; },
-     "(4MV"},
+    {"Mpeg2_FourMotionVectors", "MPEG", "MPEG2VIDEO",
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_4Vector = true; }, "(4MV"},
     {"Mpeg2_QuarterPel", "MPEG", "MPEG2VIDEO", [](batchObject&, AdvancedObject& a) { a.EncodeOption_PelMotion = true; },
      "(Quarter pel"},
     {"Mpeg4_RdCbpWithoutTrellis", "AVI", "MPEG4",
@@ -416,8 +543,8 @@ const Refusal refusals[] = {
          a.EncodeOption_Trellis = 0;
      },
      "(RD-cbp and Trellis"},
-    {"Mpeg4_RdQpWithoutRdDecision", "AVI", "MPEG4", [](batchObject&, AdvancedObject& a) { a.EncodeOption_RateQP = true; },
-     "(RD-qp and Macroblock decision"},
+    {"Mpeg4_RdQpWithoutRdDecision", "AVI", "MPEG4",
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_RateQP = true; }, "(RD-qp and Macroblock decision"},
     {"Mpeg4_ClosedGopWithSceneCuts", "AVI", "MPEG4",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_ClosedGOP = true;
@@ -426,7 +553,8 @@ const Refusal refusals[] = {
      "(Closed GOP and Scene change threshold"},
     {"Vp9_RgbMatrixOnYuv", "MKV", "VP9", [](batchObject&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 1; },
      "(Colour space"},
-    {"Mjpeg_TwoPasses", "AVI", "MJPEG", [](batchObject& i, AdvancedObject&) { i.general()->EncodeOption_XPassEncoding = 1; },
+    {"Mjpeg_TwoPasses", "AVI", "MJPEG",
+     [](batchObject& i, AdvancedObject&) { i.general()->EncodeOption_XPassEncoding = 1; },
      "mjpeg encoder does not take two or three passes"},
     {"Theora_ThreePasses", "OGG", "THEORA",
      [](batchObject& i, AdvancedObject&) { i.general()->EncodeOption_XPassEncoding = 2; }, "not three"},

@@ -46,10 +46,26 @@ const std::vector<Setting>& settings()
         {"QminLowest", [](VideoObject&, AdvancedObject& a) { a.EncodeOption_Qmin = 1; }},
         {"QminHighest", [](VideoObject&, AdvancedObject& a) { a.EncodeOption_Qmin = 69; }},
         {"QmaxLowest", [](VideoObject&, AdvancedObject& a) { a.EncodeOption_Qmax = 1; }},
-        {"CrfLowest", [](VideoObject& v, AdvancedObject&) { v.CRF = 0; v.QVideo = -1; }},
-        {"CrfHighest", [](VideoObject& v, AdvancedObject&) { v.CRF = 64; v.QVideo = -1; }},
-        {"QualityLowest", [](VideoObject& v, AdvancedObject&) { v.QVideo = 0; v.CRF = -1; }},
-        {"QualityHighest", [](VideoObject& v, AdvancedObject&) { v.QVideo = 100; v.CRF = -1; }},
+        {"CrfLowest",
+         [](VideoObject& v, AdvancedObject&) {
+             v.CRF = 0;
+             v.QVideo = -1;
+         }},
+        {"CrfHighest",
+         [](VideoObject& v, AdvancedObject&) {
+             v.CRF = 64;
+             v.QVideo = -1;
+         }},
+        {"QualityLowest",
+         [](VideoObject& v, AdvancedObject&) {
+             v.QVideo = 0;
+             v.CRF = -1;
+         }},
+        {"QualityHighest",
+         [](VideoObject& v, AdvancedObject&) {
+             v.QVideo = 100;
+             v.CRF = -1;
+         }},
         {"QConstantHighest", [](VideoObject&, AdvancedObject& a) { a.EncodeOption_QConstant = 125; }},
         {"CpuUsedLowest", [](VideoObject&, AdvancedObject& a) { a.EncodeOption_VP8CpuUsed = -15; }, "VP", false},
         {"CpuUsedHighest", [](VideoObject&, AdvancedObject& a) { a.EncodeOption_VP8CpuUsed = 16; }, "VP", false},
@@ -72,8 +88,8 @@ std::string caseName(QString text)
 // offer them.
 std::vector<Case> allCases()
 {
-    static const QStringList codecs = {"H264", "H265", "VP8", "VP9", "AV1", "MPEG4", "XVID", "MPEG2VIDEO",
-                                       "MPEG1VIDEO", "THEORA", "MJPEG"};
+    static const QStringList codecs = {"H264", "H265",       "VP8",        "VP9",    "AV1",  "MPEG4",
+                                       "XVID", "MPEG2VIDEO", "MPEG1VIDEO", "THEORA", "MJPEG"};
     static const QStringList containers = {"MKV", "MP4", "MOV", "AVI", "WEBM", "OGG", "MPEG"};
     std::vector<Case> cases;
     for (const QString& container : containers) {
@@ -83,8 +99,8 @@ std::vector<Case> allCases()
         for (const QString& codec : rules->video->codecs.toStringList()) {
             if (!codecs.contains(codec))
                 continue;
-            const std::vector<qint64> encoders = codec == QLatin1String("AV1") ? std::vector<qint64>{0, 1}
-                                                                               : std::vector<qint64>{-1};
+            const std::vector<qint64> encoders =
+                codec == QLatin1String("AV1") ? std::vector<qint64>{0, 1} : std::vector<qint64>{-1};
             for (const qint64 encoder : encoders) {
                 const QString label = container + "_" + codec + (encoder == 0 ? "_Aom" : encoder == 1 ? "_Svt" : "");
                 for (const Setting& s : settings()) {
@@ -103,9 +119,17 @@ std::vector<Case> allCases()
 QString probedName(const QString& codec)
 {
     static const std::map<QString, QString> names = {
-        {"H264", "h264"}, {"H265", "hevc"}, {"VP8", "vp8"}, {"VP9", "vp9"}, {"AV1", "av1"},
-        {"MPEG4", "mpeg4"}, {"XVID", "mpeg4"}, {"MPEG2VIDEO", "mpeg2video"}, {"MPEG1VIDEO", "mpeg1video"},
-        {"THEORA", "theora"}, {"MJPEG", "mjpeg"},
+        {"H264", "h264"},
+        {"H265", "hevc"},
+        {"VP8", "vp8"},
+        {"VP9", "vp9"},
+        {"AV1", "av1"},
+        {"MPEG4", "mpeg4"},
+        {"XVID", "mpeg4"},
+        {"MPEG2VIDEO", "mpeg2video"},
+        {"MPEG1VIDEO", "mpeg1video"},
+        {"THEORA", "theora"},
+        {"MJPEG", "mjpeg"},
     };
     return names.at(codec);
 }

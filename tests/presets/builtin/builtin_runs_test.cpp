@@ -19,9 +19,9 @@ namespace {
 
 struct RunCase {
     const char* entry;
-    QStringList codecs;             // ffprobe's codec names, stream by stream
-    const char* profile = nullptr;  // the video stream's profile, where the preset names one
-    QStringList inLine = {};        // texts the line holds
+    QStringList codecs;            // ffprobe's codec names, stream by stream
+    const char* profile = nullptr; // the video stream's profile, where the preset names one
+    QStringList inLine = {};       // texts the line holds
 };
 
 void PrintTo(const RunCase& c, std::ostream* os)
@@ -152,8 +152,9 @@ protected:
         const QString source = dir.filePath(QStringLiteral("clip.mov"));
         if (runTool(ffmpegPath(),
                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                     QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=1"),
-                     QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("testsrc=size=320x240:rate=25:duration=1"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"),
                      QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1"), QStringLiteral("-ac"),
                      QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
                      QStringLiteral("aac"), source})

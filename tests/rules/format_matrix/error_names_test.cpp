@@ -7,8 +7,8 @@
 
 #include "rules/format_matrix/matrix_fixture.h"
 
-#include "engine/batch_scheduler.h"
 #include "cmdline/encode_starter.h"
+#include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/fake_engine_host.h"

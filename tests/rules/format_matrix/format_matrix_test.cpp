@@ -45,7 +45,8 @@ std::vector<Case> allCases()
         if (!c.audio) {
             // The picture formats take no audio: their encoders without it.
             for (const QString& codec : c.video->codecs.toStringList().mid(1))
-                cases.push_back({caseName(container + "_Video_" + codec + "_WithoutAudio"), container, codec, -1, {}, true});
+                cases.push_back(
+                    {caseName(container + "_Video_" + codec + "_WithoutAudio"), container, codec, -1, {}, true});
             continue;
         }
         // The audio rows the default video codec offers.
@@ -65,7 +66,11 @@ std::vector<Case> allCases()
                 continue;
             const QStringList rows = step.rows.toStringList();
             for (int row = 0; row < rows.size(); ++row)
-                cases.push_back({caseName(ruleText(f->format) + "_AudioOnly_" + rows[row]), ruleText(f->format), {}, row, rows[row]});
+                cases.push_back({caseName(ruleText(f->format) + "_AudioOnly_" + rows[row]),
+                                 ruleText(f->format),
+                                 {},
+                                 row,
+                                 rows[row]});
         }
     }
     return cases;
@@ -76,19 +81,57 @@ std::vector<Case> allCases()
 QString probedVideo(const QString& codec)
 {
     static const std::map<QString, QString> names = {
-        {"PassThru", "h264"},    {"H264", "h264"},        {"H264RGB", "h264"},    {"H265", "hevc"},
-        {"MPEG1VIDEO", "mpeg1video"}, {"MPEG2VIDEO", "mpeg2video"}, {"MPEG4", "mpeg4"}, {"XVID", "mpeg4"},
-        {"DX50", "mpeg4"},       {"MSMPEG4", "msmpeg4v3"}, {"DVVIDEO", "dvvideo"}, {"PRORES", "prores"},
-        {"DNxHD", "dnxhd"},      {"DNxHR", "dnxhd"},      {"AVRP", "avrp"},       {"R10K", "r10k"},
-        {"V210", "v210"},        {"V308", "v308"},        {"V408", "v408"},       {"V410", "v410"},
-        {"Y41P", "y41p"},        {"AYUV", "ayuv"},        {"YUV4", "yuv4"},       {"HUFFYUV", "huffyuv"},
-        {"MJPEG", "mjpeg"},      {"JPEG2000", "jpeg2000"}, {"QUICKTIME RLE", "qtrle"}, {"SVQ1", "svq1"},
-        {"FFV1", "ffv1"},        {"UTVIDEO", "utvideo"},  {"RAWVIDEO", "rawvideo"}, {"AVUI", "avui"},
-        {"HAP", "hap"},          {"JPEG-LS", "jpegls"},   {"CINEFORM HD", "cfhd"}, {"VP8", "vp8"},
-        {"VP9", "vp9"},          {"AV1", "av1"},          {"THEORA", "theora"},   {"DIRAC", "dirac"},
-        {"SORENSON", "flv1"},    {"SCREEN VIDEO", "flashsv"}, {"SCREEN VIDEO 2", "flashsv2"}, {"WMV2", "wmv2"},
-        {"WMV1", "wmv1"},        {"RV20", "rv20"},        {"RV10", "rv10"},       {"AVS", "cavs"},
-        {"GIF", "gif"},          {"WEBP", "webp"},        {"AMV", "amv"},
+        {"PassThru", "h264"},
+        {"H264", "h264"},
+        {"H264RGB", "h264"},
+        {"H265", "hevc"},
+        {"MPEG1VIDEO", "mpeg1video"},
+        {"MPEG2VIDEO", "mpeg2video"},
+        {"MPEG4", "mpeg4"},
+        {"XVID", "mpeg4"},
+        {"DX50", "mpeg4"},
+        {"MSMPEG4", "msmpeg4v3"},
+        {"DVVIDEO", "dvvideo"},
+        {"PRORES", "prores"},
+        {"DNxHD", "dnxhd"},
+        {"DNxHR", "dnxhd"},
+        {"AVRP", "avrp"},
+        {"R10K", "r10k"},
+        {"V210", "v210"},
+        {"V308", "v308"},
+        {"V408", "v408"},
+        {"V410", "v410"},
+        {"Y41P", "y41p"},
+        {"AYUV", "ayuv"},
+        {"YUV4", "yuv4"},
+        {"HUFFYUV", "huffyuv"},
+        {"MJPEG", "mjpeg"},
+        {"JPEG2000", "jpeg2000"},
+        {"QUICKTIME RLE", "qtrle"},
+        {"SVQ1", "svq1"},
+        {"FFV1", "ffv1"},
+        {"UTVIDEO", "utvideo"},
+        {"RAWVIDEO", "rawvideo"},
+        {"AVUI", "avui"},
+        {"HAP", "hap"},
+        {"JPEG-LS", "jpegls"},
+        {"CINEFORM HD", "cfhd"},
+        {"VP8", "vp8"},
+        {"VP9", "vp9"},
+        {"AV1", "av1"},
+        {"THEORA", "theora"},
+        {"DIRAC", "dirac"},
+        {"SORENSON", "flv1"},
+        {"SCREEN VIDEO", "flashsv"},
+        {"SCREEN VIDEO 2", "flashsv2"},
+        {"WMV2", "wmv2"},
+        {"WMV1", "wmv1"},
+        {"RV20", "rv20"},
+        {"RV10", "rv10"},
+        {"AVS", "cavs"},
+        {"GIF", "gif"},
+        {"WEBP", "webp"},
+        {"AMV", "amv"},
     };
     const auto it = names.find(codec);
     return it == names.end() ? QString() : it->second;
@@ -97,15 +140,16 @@ QString probedVideo(const QString& codec)
 QString probedAudio(const QString& codec, const QString& container)
 {
     static const std::map<QString, QString> names = {
-        {"PassThru", "aac"}, {"OGG", "vorbis"},       {"VORBIS", "vorbis"}, {"SMPTE 302M", "s302m"},
-        {"WMA2", "wmav2"},   {"ADPCM_SWF", "adpcm_swf"},
+        {"PassThru", "aac"},     {"OGG", "vorbis"}, {"VORBIS", "vorbis"},
+        {"SMPTE 302M", "s302m"}, {"WMA2", "wmav2"}, {"ADPCM_SWF", "adpcm_swf"},
     };
     // The DVD program stream takes its 16-bit PCM as DVD audio, and the
     // program streams' PCM reads back as DVD audio; MP4 files tag MPEG-1
     // Layer II as MPEG audio, which ffprobe names mp3.
     if (container == QLatin1String("VOB") && codec == QLatin1String("PCM_S16LE"))
         return QStringLiteral("pcm_dvd");
-    if (codec == QLatin1String("PCM_S16BE") && (container == QLatin1String("MPEG") || container == QLatin1String("MPEG PS")))
+    if (codec == QLatin1String("PCM_S16BE")
+        && (container == QLatin1String("MPEG") || container == QLatin1String("MPEG PS")))
         return QStringLiteral("pcm_dvd");
     if (codec == QLatin1String("MP2") && container == QLatin1String("MP4"))
         return QStringLiteral("mp3");
@@ -192,7 +236,8 @@ TEST_P(FormatMatrix, DefaultsEncode)
     const Case& c = GetParam();
     const bool audioOnly = c.videoCodec.isEmpty();
     // DNxHR takes no picture smaller than 256x120.
-    BatchItemPtr item = prepareItem(c.container, c.videoCodec == QLatin1String("DNxHR") ? QSize(256, 144) : QSize(160, 120));
+    BatchItemPtr item =
+        prepareItem(c.container, c.videoCodec == QLatin1String("DNxHR") ? QSize(256, 144) : QSize(160, 120));
     ASSERT_TRUE(item);
     if (audioOnly)
         item->EncodeVideoStreamsObjects.clear();

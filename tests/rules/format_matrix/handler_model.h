@@ -19,8 +19,7 @@
 
 namespace kestrova::test {
 
-class HandlerModel : public RulesHost
-{
+class HandlerModel : public RulesHost {
 public:
     struct Control {
         QStringList rows;
@@ -35,10 +34,10 @@ public:
     {
         // Design-time rows that handlers store by text, and first values.
         // (Of the pixel formats only the rows the rules select are named.)
-        pixelFormats().rows = {"Default", "YUV410p",     "YUV411p", "YUV420p", "YUV420p10le", "YUV422p",
-                               "YUV422p10le", "YUV440p", "YUV444p", "YUV444p10le", "RGB24", "BGR24",
-                               "RGB48le", "row 13", "row 14", "row 15", "row 16", "YUVJ420p",
-                               "row 18", "row 19", "UYVY422", "row 21", "row 22", "RGBA"};
+        pixelFormats().rows = {"Default",     "YUV410p", "YUV411p", "YUV420p",     "YUV420p10le", "YUV422p",
+                               "YUV422p10le", "YUV440p", "YUV444p", "YUV444p10le", "RGB24",       "BGR24",
+                               "RGB48le",     "row 13",  "row 14",  "row 15",      "row 16",      "YUVJ420p",
+                               "row 18",      "row 19",  "UYVY422", "row 21",      "row 22",      "RGBA"};
         control(ctl::Convert_GIFLoops).rows = {"Indefinitely", "No loop"};
         control(ctl::VideoTargetsType).rows = {"Auto", "PAL-DVD", "NTSC-DVD"};
         control(ctl::VideoCRF).value = -1;
@@ -153,12 +152,16 @@ public:
 
 private:
     static QString key(const RuleControl& c) { return ruleWindowName(c.window) + '.' + QLatin1String(c.name); }
-    static bool is(const RuleControl& a, const RuleControl& b) { return a.window == b.window && qstrcmp(a.name, b.name) == 0; }
+    static bool is(const RuleControl& a, const RuleControl& b)
+    {
+        return a.window == b.window && qstrcmp(a.name, b.name) == 0;
+    }
     static bool refilled(const RuleControl& c)
     {
-        for (const RuleControl& r : {ctl::Convert_FileExtension, ctl::Convert_VideoCodec, ctl::VideoResolution,
-                                     ctl::VideoBitrateManual, ctl::VideoFPS, ctl::Convert_AudioCodec,
-                                     ctl::Convert_AudioSampleRate, ctl::Convert_AudioBitrate, ctl::Convert_AudioChannels}) {
+        for (const RuleControl& r :
+             {ctl::Convert_FileExtension, ctl::Convert_VideoCodec, ctl::VideoResolution, ctl::VideoBitrateManual,
+              ctl::VideoFPS, ctl::Convert_AudioCodec, ctl::Convert_AudioSampleRate, ctl::Convert_AudioBitrate,
+              ctl::Convert_AudioChannels}) {
             if (is(c, r))
                 return true;
         }
@@ -259,9 +262,8 @@ private:
         else if (!is(c, ctl::Convert_AudioSampleRate))
             return true;
         const Control& codecs = control(ctl::Convert_AudioCodec);
-        const QString codec = codecs.selected >= 0 && codecs.selected < codecs.rows.size()
-            ? codecs.rows.at(codecs.selected)
-            : QString();
+        const QString codec =
+            codecs.selected >= 0 && codecs.selected < codecs.rows.size() ? codecs.rows.at(codecs.selected) : QString();
         const bool libopus = m_item && m_item->advanced() && m_item->advanced()->EncodeOption_AudioOpusEncoder == 1;
         return AudioCodecTakesRow(codec, list, row, libopus);
     }
@@ -368,8 +370,8 @@ private:
         const Integer preset = control(ctl::VideoBitRatePreset).selected;
         if (preset >= 2 && preset <= 7) {
             const Control& size = control(ctl::VideoResolution);
-            const QString sizeText = size.selected <= 1 ? m_item->VideoResolution
-                                                        : video->resolutionX + 'x' + video->resolutionY;
+            const QString sizeText =
+                size.selected <= 1 ? m_item->VideoResolution : video->resolutionX + 'x' + video->resolutionY;
             const Control& fps = control(ctl::VideoFPS);
             const QString rate = fps.selected == 0 ? m_item->VideoFPS : fps.text;
             manual.text = QString::number(EstimateVideoBitrate(sizeText, rate, preset, *m_item), 'g', 15);

@@ -49,13 +49,13 @@ const Choice choices[] = {
     {"Mxf12fps", "MXF", "JPEG2000", "", "", "", "", "12fps", "Unsupported frame rate 12/1"},
     // GXF lists no stereo row, but "Original" keeps a stereo source's two.
     {"GxfStereo", "GXF", "MPEG2VIDEO", "", "", "", "Stereo", "", "only mono tracks are allowed", true},
-    {"WebmOpus44k", "WEBM", "VP8", "", "OPUS", "44100Hz", "", "", "Sample rate \"44100Hz\" (audio settings): OPUS takes",
-     true, true},
+    {"WebmOpus44k", "WEBM", "VP8", "", "OPUS", "44100Hz", "", "",
+     "Sample rate \"44100Hz\" (audio settings): OPUS takes", true, true},
     {"FlvAc3", "FLV", "H264", "", "AC3", "", "", "", "Audio codec ac3 not compatible with flv"},
     {"FlvEac3", "FLV", "H264", "", "EAC3", "", "", "", "Audio codec eac3 not compatible with flv"},
     {"FlvDts", "FLV", "H264", "", "DTS", "", "", "", "Audio codec dts not compatible with flv"},
-    {"AsfWma96k", "ASF", "WMV2", "", "WMAV2", "96000Hz", "", "", "Sample rate \"96000Hz\" (audio settings): WMAV2 takes",
-     true, true},
+    {"AsfWma96k", "ASF", "WMV2", "", "WMAV2", "96000Hz", "", "",
+     "Sample rate \"96000Hz\" (audio settings): WMAV2 takes", true, true},
 };
 
 class RefusedChoices : public MatrixTest, public ::testing::WithParamInterface<Choice> {

@@ -7,10 +7,10 @@
 
 #include "ui/main/frame_fixture.h"
 
-#include "platform/network_status.h"
-#include "platform/web_browser.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
+#include "platform/network_status.h"
+#include "platform/web_browser.h"
 #include "ui/aux/aux_services.h"
 
 #include <QDir>
@@ -47,9 +47,10 @@ protected:
     void TearDown() override
     {
         // Jobs still running end before the windows go.
-        runEventsUntil([] { return std::none_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
-                           return item->Engine != nullptr;
-                       }); });
+        runEventsUntil([] {
+            return std::none_of(BatchItems.begin(), BatchItems.end(),
+                                [](const BatchItemPtr& item) { return item->Engine != nullptr; });
+        });
         closeTopLevelWindows();
         platform::setNetworkStatusForTesting(nullptr);
         platform::setWebBrowserForTesting(nullptr);
@@ -105,7 +106,8 @@ protected:
         MainWindow& window = MainWindow::instance();
         ApplyStartupChoices();
         if (!CurrentFFmpegExecutable) {
-            EXPECT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+            EXPECT_TRUE(
+                RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
         }
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
         OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
@@ -119,8 +121,9 @@ protected:
     {
         windowWithFFmpeg();
         const QString source = m_dir.filePath(name);
-        if (!makeTestClip(source, seconds, true,
-                          {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")})) {
+        if (!makeTestClip(
+                source, seconds, true,
+                {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac")})) {
             ADD_FAILURE() << "could not generate " << source.toStdString();
             return nullptr;
         }
@@ -138,8 +141,8 @@ protected:
     // Waits until the item's job has ended.
     static bool waitForJobEnd(const BatchItemPtr& item, int timeoutMs = 60000)
     {
-        return runEventsUntil(
-            [&] { return item->status == StatusIdle && !item->IsConverting && !item->Engine; }, timeoutMs);
+        return runEventsUntil([&] { return item->status == StatusIdle && !item->IsConverting && !item->Engine; },
+                              timeoutMs);
     }
 
     QTemporaryDir m_dir;
@@ -148,7 +151,7 @@ protected:
     QStringList& openedPages = browser.opened;
     QString& saveAnswer = fakeDialogs.savedFile; // the file the save dialog picks; empty cancels
     int& saveDialogs = fakeDialogs.saveDialogs;
-    QString& printAnswer = fakeDialogs.printTo;  // the PDF file the printer dialog prints to; empty cancels
+    QString& printAnswer = fakeDialogs.printTo; // the PDF file the printer dialog prints to; empty cancels
     int& printDialogs = fakeDialogs.printDialogs;
 };
 

@@ -105,7 +105,8 @@ TEST_F(CommandLineEditorTest, UseRunsTheLineAndAnEditedLineThatFailsOpensOneErro
     ASSERT_TRUE(startWith(unknownEncoder));
     ASSERT_TRUE(waitForJobEnd(item));
     EXPECT_FALSE(item->IsConverted);
-    EXPECT_TRUE(terminalText(item).contains(QStringLiteral("Unknown encoder 'nosuchenc'"))) << terminalText(item).toStdString();
+    EXPECT_TRUE(terminalText(item).contains(QStringLiteral("Unknown encoder 'nosuchenc'")))
+        << terminalText(item).toStdString();
     QList<QWidget*> logs = windowsNamed(QStringLiteral("WindowFFmpegLog"));
     ASSERT_EQ(logs.size(), 1);
     auto* log = static_cast<WindowFFmpegLog*>(logs[0]);
@@ -218,8 +219,12 @@ TEST_F(CommandLineEditorTest, EditedLinesRunAsTheyReadWithoutAShell)
     ASSERT_TRUE(waitForJobEnd(item));
     ASSERT_TRUE(item->IsConverted) << terminalText(item).right(1500).toStdString();
     const QJsonObject description = probe(item->outputFile->path());
-    EXPECT_EQ(description.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject()
-                  .value(QStringLiteral("title")).toString(),
+    EXPECT_EQ(description.value(QStringLiteral("format"))
+                  .toObject()
+                  .value(QStringLiteral("tags"))
+                  .toObject()
+                  .value(QStringLiteral("title"))
+                  .toString(),
               title);
     for (const QString& folder : {QDir::currentPath(), m_dir.path(), m_dir.filePath(QStringLiteral("out"))})
         EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("p")))) << folder.toStdString();
@@ -256,8 +261,13 @@ TEST_F(CommandLineEditorTest, ATwoPassEncodeRunsItsFirstPassAsBuiltAndTheEditedM
     ASSERT_TRUE(item->IsConverted) << terminalText(item).right(1500).toStdString();
     const QString ffmpeg = platform::quoteArg(CurrentFFmpegExecutable->nativePath()) + QLatin1Char(' ');
     EXPECT_TRUE(terminalText(item).contains(ffmpeg + pass1WhenShown)) << terminalText(item).left(1500).toStdString();
-    EXPECT_EQ(probe(item->outputFile->path()).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags"))
-                  .toObject().value(QStringLiteral("comment")).toString(),
+    EXPECT_EQ(probe(item->outputFile->path())
+                  .value(QStringLiteral("format"))
+                  .toObject()
+                  .value(QStringLiteral("tags"))
+                  .toObject()
+                  .value(QStringLiteral("comment"))
+                  .toString(),
               QStringLiteral("edited"));
 }
 

@@ -27,8 +27,9 @@ TEST_F(ErrorLogTest, ALongOutputShowsItsBoundedTail)
         const char* what;
         QString log;
     } cases[] = {
-        {"one line of 4 MB", QStringLiteral("ffmpeg -i in.mp4 -metadata title=") + QString(4 * 1024 * 1024, QLatin1Char('t'))
-                                 + QLatin1Char('\n') + error},
+        {"one line of 4 MB",
+         QStringLiteral("ffmpeg -i in.mp4 -metadata title=") + QString(4 * 1024 * 1024, QLatin1Char('t'))
+             + QLatin1Char('\n') + error},
         {"many short lines", QStringLiteral("frame= 1 fps=0.0 q=0.0 size= 0kB\n").repeated(200000) + error},
     };
     for (const Case& c : cases) {

@@ -83,8 +83,8 @@ private:
             const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
             requests << QString::fromLatin1(requestLine.value(0) + ' ' + requestLine.value(1));
             QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found")
-                                + "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size())
-                                + "\r\nConnection: close\r\n\r\n" + body;
+                + "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size())
+                + "\r\nConnection: close\r\n\r\n" + body;
             socket->write(answer);
             socket->disconnectFromHost();
         });

@@ -23,7 +23,9 @@ protected:
         QList<MediaInfoRow> rows;
         const QTableWidget* list = window.dtListBox1;
         for (int r = 0; r < list->rowCount(); ++r) {
-            const auto cell = [&](int column) { return list->item(r, column) ? list->item(r, column)->text() : QString(); };
+            const auto cell = [&](int column) {
+                return list->item(r, column) ? list->item(r, column)->text() : QString();
+            };
             rows << MediaInfoRow{cell(0), cell(1)};
         }
         return rows;
@@ -38,7 +40,8 @@ protected:
     // No "kestrovalog.txt" in the temporary folder or anywhere below it.
     static bool logFileLeft()
     {
-        QDirIterator it(QDir::tempPath(), {QStringLiteral("kestrovalog.txt")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(QDir::tempPath(), {QStringLiteral("kestrovalog.txt")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         return it.hasNext();
     }
 };
@@ -90,10 +93,9 @@ TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileWithAHostileNameFillsANewWindow
     const QList<MediaInfoRow> rows = rowsOf(first);
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows[0], (MediaInfoRow{QStringLiteral("General"), QString()}));
-    for (const MediaInfoRow& expected :
-         {MediaInfoRow{QStringLiteral("Format"), QStringLiteral(": MPEG-4")},
-          MediaInfoRow{QStringLiteral("Width"), QStringLiteral(": 160 pixels")},
-          MediaInfoRow{QStringLiteral("Display aspect ratio"), QStringLiteral(": 4:3")}})
+    for (const MediaInfoRow& expected : {MediaInfoRow{QStringLiteral("Format"), QStringLiteral(": MPEG-4")},
+                                         MediaInfoRow{QStringLiteral("Width"), QStringLiteral(": 160 pixels")},
+                                         MediaInfoRow{QStringLiteral("Display aspect ratio"), QStringLiteral(": 4:3")}})
         EXPECT_TRUE(rows.contains(expected)) << expected.name.toStdString() << " | " << expected.value.toStdString();
     EXPECT_FALSE(logFileLeft());
 

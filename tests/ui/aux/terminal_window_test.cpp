@@ -31,7 +31,9 @@ protected:
     {
         QString text;
         for (int i = from; i < to; ++i)
-            text += QStringLiteral("frame=%1 fps=25 q=28.0 size=%2kB time=00:00:01.00 bitrate=99.9kbits/s\n").arg(i).arg(i * 3);
+            text += QStringLiteral("frame=%1 fps=25 q=28.0 size=%2kB time=00:00:01.00 bitrate=99.9kbits/s\n")
+                        .arg(i)
+                        .arg(i * 3);
         return text;
     }
 

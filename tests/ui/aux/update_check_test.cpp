@@ -5,11 +5,11 @@
 #include "aux_fixture.h"
 #include "loopback_server.h"
 
+#include "controls/canvas.h"
+#include "platform/http_socket.h"
 #include "ui/aux/update_check.h"
 #include "ui/aux/window_about.h"
 #include "ui/aux/window_update.h"
-#include "controls/canvas.h"
-#include "platform/http_socket.h"
 #include "ui/main/mode_timer.h"
 
 #include <QKeyEvent>
@@ -50,7 +50,8 @@ TEST(UpdateAnswer, VersionsCompareAsOneNumberEach)
     EXPECT_EQ(OwnVersionText(), QStringLiteral("5.3.0"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        const UpdateAnswer answer = ReadVersionFile(200, QStringLiteral("<version>%1</>").arg(QLatin1String(c.version)));
+        const UpdateAnswer answer =
+            ReadVersionFile(200, QStringLiteral("<version>%1</>").arg(QLatin1String(c.version)));
         ASSERT_TRUE(answer.read);
         EXPECT_EQ(answer.version, QLatin1String(c.version));
         EXPECT_EQ(answer.number, c.number);
@@ -145,12 +146,14 @@ protected:
         EXPECT_TRUE(update->isVisible());
         EXPECT_FALSE(update->PushButton2->isVisibleTo(update));
         EXPECT_EQ(update->UploadLabel1->text(), QStringLiteral("You're up-to-date!"));
-        EXPECT_EQ(update->UploadLabel2->text(), QStringLiteral("Kestrova 5.3.0 is currently the newest version available."));
+        EXPECT_EQ(update->UploadLabel2->text(),
+                  QStringLiteral("Kestrova 5.3.0 is currently the newest version available."));
     }
     void expectFailureMessage()
     {
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The update check failed.\n\n"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The update check failed.\n\n")))
+            << messages[0].toStdString();
         EXPECT_GT(messages[0].size(), QStringLiteral("The update check failed.\n\n").size());
     }
     void forget()
@@ -235,7 +238,10 @@ TEST_F(UpdateCheckTest, ARequestThatFailsIsSilentAtStartAndToldOnRequest)
          },
          false},
         {"a plain http address",
-         [&] { prefs().UpdateVersionFileAddress = server.address().replace(QStringLiteral("https:"), QStringLiteral("http:")); },
+         [&] {
+             prefs().UpdateVersionFileAddress =
+                 server.address().replace(QStringLiteral("https:"), QStringLiteral("http:"));
+         },
          false},
     };
     for (const Case& c : cases) {
@@ -329,15 +335,17 @@ TEST_F(UpdateCheckTest, TheHelpMenuOffersTheCheckTheWebSiteAndAbout)
     QStringList entries;
     for (QAction* action : menu->actions())
         entries << action->text();
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("Check For Update.."), QStringLiteral("Visit Kestrova website"),
-                                    QStringLiteral("About Kestrova")}));
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("Check For Update.."), QStringLiteral("Visit Kestrova website"),
+                           QStringLiteral("About Kestrova")}));
 
     // Offline: only the dialog; no request, the mode left as it was.
     network.connected = false;
     window->CheckOnlineGhost = true;
     choose(menu, QStringLiteral("Check For Update.."));
-    EXPECT_EQ(messages,
-              QStringList{QStringLiteral("No internet connection available.\n\nPlease make sure you have internet access.")});
+    EXPECT_EQ(
+        messages,
+        QStringList{QStringLiteral("No internet connection available.\n\nPlease make sure you have internet access.")});
     EXPECT_FALSE(window->DataSocket->isBusy());
     EXPECT_TRUE(window->CheckOnlineGhost);
     runEventsUntil([&] { return false; }, 50);

@@ -5,13 +5,13 @@
 
 #include "aux_fixture.h"
 
+#include "ui/aux/media_info_window.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/update_check.h"
 #include "ui/aux/window_about.h"
 #include "ui/aux/window_discl.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
-#include "ui/aux/media_info_window.h"
 #include "ui/aux/window_update.h"
 
 #include <QLabel>
@@ -66,7 +66,8 @@ protected:
         const QImage image = window->grab().toImage();
         const QByteArray folder = qgetenv("KESTROVA_SCREENSHOT_DIR");
         if (!folder.isEmpty())
-            image.save(QDir(QString::fromLocal8Bit(folder)).filePath(name + (appearance.dark ? "-dark" : "-light") + ".png"));
+            image.save(
+                QDir(QString::fromLocal8Bit(folder)).filePath(name + (appearance.dark ? "-dark" : "-light") + ".png"));
         if (appearance.dark)
             EXPECT_FALSE(window->autoFillBackground()) << name.toStdString();
         if (!freeSpot.isNull()) {
@@ -165,7 +166,8 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
 
         // Command-line editor (shown without its modal wait).
         WindowFFMPGLineEdit& editor = WindowFFMPGLineEdit::instance();
-        editor.FFmpegCommandLineText->setPlainText(QStringLiteral(" -i \"clip.mov\" -c:v libx264 -crf 20 -y \"out.mov\""));
+        editor.FFmpegCommandLineText->setPlainText(
+            QStringLiteral(" -i \"clip.mov\" -c:v libx264 -crf 20 -y \"out.mov\""));
         EXPECT_EQ(editor.content()->size(), QSize(746, 316));
         expectBoxes({B{editor.FFmpegCommandLineText, {0, 0, 746, 281}}, B{editor.PushButton1, {16, 286, 80, 25}},
                      B{editor.PushButton4, {558, 286, 80, 25}}, B{editor.PushButton5, {650, 286, 80, 25}}});
@@ -205,9 +207,9 @@ TEST_F(WindowsLookTest, EveryWindowInBothAppearances)
             aboutImage.save(QDir(qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR"))
                                 .filePath(QStringLiteral("about-%1.png").arg(dark ? "dark" : "light")));
         EXPECT_EQ(aboutImage.pixelColor(4, 200), QApplication::palette().color(QPalette::Window));
-        expectBoxes({B{about.Label1, {8, 0, 422, 54}}, B{about.Label2, {8, 71, 422, 43}}, B{about.Label6, {0, 0, 422, 30}},
-                     B{about.Label3, {8, 52, 422, 20}}, B{about.Label4, {8, 110, 422, 24}},
-                     B{about.Label7, {88, 142, 259, 20}}});
+        expectBoxes({B{about.Label1, {8, 0, 422, 54}}, B{about.Label2, {8, 71, 422, 43}},
+                     B{about.Label6, {0, 0, 422, 30}}, B{about.Label3, {8, 52, 422, 20}},
+                     B{about.Label4, {8, 110, 422, 24}}, B{about.Label7, {88, 142, 259, 20}}});
         expectReadable(&about, QStringLiteral("about"));
         delete &about;
         WindowDiscl& disclaimer = WindowDiscl::instance();
@@ -246,8 +248,9 @@ TEST_F(WindowsLookTest, AboutShowsTheVersionAndItsLinkOpensOneDisclaimer)
         QApplication::sendEvent(about.Label7, &press);
         if (first)
             EXPECT_EQ(WindowDiscl::existing(), nullptr) << "the press alone opens nothing";
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(releaseAt), about.Label7->mapToGlobal(QPointF(releaseAt)),
-                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(releaseAt),
+                            about.Label7->mapToGlobal(QPointF(releaseAt)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(about.Label7, &release);
     };
     click(QPoint(300, 60), true);
@@ -263,7 +266,8 @@ TEST_F(WindowsLookTest, AboutShowsTheVersionAndItsLinkOpensOneDisclaimer)
     EXPECT_FALSE(text.contains(QChar(0xFFFD)));
     EXPECT_TRUE(text.contains(QStringLiteral("\u201c")) && text.contains(QStringLiteral("\u201d")));
     EXPECT_TRUE(text.contains(QStringLiteral("\u00a9")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Quillmar")) && text.contains(QStringLiteral("ffmpeg"), Qt::CaseInsensitive));
+    EXPECT_TRUE(text.contains(QStringLiteral("Quillmar"))
+                && text.contains(QStringLiteral("ffmpeg"), Qt::CaseInsensitive));
     const QString stored = WindowDiscl::agreementText();
     EXPECT_TRUE(stored.endsWith(QStringLiteral("\r\n")));
     EXPECT_EQ(stored.count(QStringLiteral("\r\n")), stored.count(QLatin1Char('\n')));

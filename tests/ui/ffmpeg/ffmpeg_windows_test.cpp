@@ -1,20 +1,20 @@
 #include "app/fake_dialogs.h"
 #include "app/messages.h"
-#include "platform/web_browser.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "ffmpeg/package_builds.h"
-#include "app/ui_services.h"
+#include "platform/fake_process_runner.h"
+#include "platform/user_folders.h"
+#include "platform/web_browser.h"
+#include "prefs/preferences.h"
+#include "support/test_support.h"
 #include "ui/ffmpeg/window_add_ffmpeg.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
-#include "platform/fake_process_runner.h"
-#include "platform/user_folders.h"
-#include "prefs/preferences.h"
-#include "support/test_support.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +28,6 @@
 using namespace kestrova;
 
 namespace {
-
 
 QString script(const QString& path, const QByteArray& body)
 {
@@ -187,7 +186,8 @@ TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
     kestrova::test::runEventsUntil([&] { return finished; }, 30000);
     QObject::disconnect(done);
     ASSERT_TRUE(finished);
-    EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(QStringLiteral("Diagnostic results for the selected FFmpeg file (ffmpeg)")));
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(
+        QStringLiteral("Diagnostic results for the selected FFmpeg file (ffmpeg)")));
     EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("H264 NVEnc")));
     EXPECT_TRUE(m.PushButton3->isEnabled());
 }
@@ -245,7 +245,8 @@ TEST_F(FFmpegWindows, TheChecksumChoiceIsKeptWithTheOtherFFmpegChoices)
     WindowAddFFmpeg& add = WindowAddFFmpeg::instance();
     const QString file = script(path(QStringLiteral("f")), "");
     add.prepareFor(file);
-    EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("MD5 Checksum: "))) << add.LabelChecksum->text().toStdString();
+    EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("MD5 Checksum: ")))
+        << add.LabelChecksum->text().toStdString();
     ChooseChecksumRow(1);
     add.prepareFor(file);
     EXPECT_TRUE(add.LabelChecksum->text().contains(QStringLiteral("SHA256 Checksum: ")));
@@ -262,8 +263,9 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&window, &escape);
     EXPECT_TRUE(window.isVisible());
-    for (PushButton* b : {window.PushButton7, window.PushButton8, window.PushButton9, window.PushButton16, window.PushButton5,
-                          window.PushButton6, window.PushButton11, window.PushButton13, window.PushButton15})
+    for (PushButton* b :
+         {window.PushButton7, window.PushButton8, window.PushButton9, window.PushButton16, window.PushButton5,
+          window.PushButton6, window.PushButton11, window.PushButton13, window.PushButton15})
         b->click();
     EXPECT_EQ(pages.size(), 9);
     EXPECT_EQ(QSet<QString>(pages.begin(), pages.end()).size(), 9);

@@ -4,6 +4,9 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "support/menu_helpers.h"
 #include "support/test_support.h"
@@ -12,9 +15,6 @@
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "controls/canvas.h"
-#include "controls/owner_draw_list.h"
-#include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 
 #include <QGuiApplication>
@@ -143,26 +143,25 @@ TEST_F(AddFilterTest, MenuShapeAndPlace)
         EXPECT_EQ(menu->pos(), expected);
     else
         ADD_FAILURE() << "the screen is too small to place the menu unmoved: " << expected.x() << "," << expected.y()
-                      << " " << menu->sizeHint().width() << "x" << menu->sizeHint().height() << " in "
-                      << screen.width() << "x" << screen.height();
+                      << " " << menu->sizeHint().width() << "x" << menu->sizeHint().height() << " in " << screen.width()
+                      << "x" << screen.height();
 
     EXPECT_EQ(entryTexts(menu), (QStringList{"Add Video Filter", "-", "Add Audio Filter"}));
     QMenu* videoMenu = submenuOf(menu, QStringLiteral("Add Video Filter"));
     ASSERT_NE(videoMenu, nullptr);
-    EXPECT_EQ(entryTexts(videoMenu),
-              (QStringList{"Blur/Sharpen", "Color Adjustments", "Deinterlace/Telecine", "Denoise", "Draw", "Edit",
-                           "Effects", "Frames", "Scale", "3D/360", "Deblock", "Deflicker", "Delogo", "Enhanced LBG",
-                           "Overlay"}));
+    EXPECT_EQ(
+        entryTexts(videoMenu),
+        (QStringList{"Blur/Sharpen", "Color Adjustments", "Deinterlace/Telecine", "Denoise", "Draw", "Edit", "Effects",
+                     "Frames", "Scale", "3D/360", "Deblock", "Deflicker", "Delogo", "Enhanced LBG", "Overlay"}));
     const std::pair<const char*, QStringList> categories[] = {
         {"Blur/Sharpen", {"Background Blur", "Boxblur", "Smart Blur", "(Un)Sharpen"}},
         {"Color Adjustments",
          {"Color Balance", "Color Curves", "Color EQ Adjustment", "Color Histogram EQ", "Color Space",
           "Convert Color Matrix", "LUT 3D", "Normalize", "Tonemap", "Vibrance", "Pixel Format"}},
         {"Deinterlace/Telecine",
-         {"Bob Weaver Deinterlacing", "Deinterlace Neural Network", "Dejudder", "Detelecine",
-          "(De)interleave Fields", "Extract Field", "Fieldorder", "Kernel Deinterlacing",
-          "Motion-compensation Deinterlacing", "Temporal Field Interlacing", "Telecine", "W3F Deinterlacing Filter",
-          "Yadif"}},
+         {"Bob Weaver Deinterlacing", "Deinterlace Neural Network", "Dejudder", "Detelecine", "(De)interleave Fields",
+          "Extract Field", "Fieldorder", "Kernel Deinterlacing", "Motion-compensation Deinterlacing",
+          "Temporal Field Interlacing", "Telecine", "W3F Deinterlacing Filter", "Yadif"}},
         {"Denoise",
          {"3D Denoise", "Adapt Temp Averaging Denoiser", "Block-Matching Denoiser", "Denoise Frames (2D DCT)",
           "Denoise NL Means", "Remove Grain", "Overcompl.Wavelet Denoiser", "Vague Denoiser"}},
@@ -181,9 +180,9 @@ TEST_F(AddFilterTest, MenuShapeAndPlace)
         EXPECT_EQ(entryTexts(submenuOf(videoMenu, QLatin1String(title))), entries) << title;
     EXPECT_EQ(entryTexts(submenuOf(menu, QStringLiteral("Add Audio Filter"))),
               (QStringList{"Adjust Volume", "Audio Fade-In Fade-Out", "Audio Delay", "Declick", "Exciter",
-                           "Audio Merge", "Audio Tempo", "Audio Reverse", "Bauer stereo to binaural",
-                           "Channel Mapping", "Dynamic Normalizer", "Earwax", "EBU R128", "Loudness Normalization",
-                           "Resample", "Set Audio PTS"}));
+                           "Audio Merge", "Audio Tempo", "Audio Reverse", "Bauer stereo to binaural", "Channel Mapping",
+                           "Dynamic Normalizer", "Earwax", "EBU R128", "Loudness Normalization", "Resample",
+                           "Set Audio PTS"}));
     EXPECT_EQ(countItems(menu) + 1, 100) << "the root, 2 menus, a separator, 10 categories, 86 entries";
 
     // Without an item no menu.
@@ -235,10 +234,14 @@ TEST_F(AddFilterTest, EveryEntryStoresItsNameKindAndDefaults)
     const Case cases[] = {
         {"Background Blur", "Background Blur", "Video", {"BlurBackgroundBlurStrength=40"}},
         {"Boxblur", "Boxblur", "Video", {"BoxBlurLumaPower=2", "BoxBlurLumaRadius=2"}},
-        {"Smart Blur", "Smart Blur", "Video",
+        {"Smart Blur",
+         "Smart Blur",
+         "Video",
          {"SmartblurChromaStrength=100", "SmartblurChromaThreshold=200", "SmartblurLumaStrength=100",
           "SmartblurLumaThreshold=200"}},
-        {"(Un)Sharpen", "(Un)Sharpen", "Video",
+        {"(Un)Sharpen",
+         "(Un)Sharpen",
+         "Video",
          {"UnsharpenChromaAmount=60", "UnsharpenChromamsizex=5", "UnsharpenChromamsizey=5", "UnsharpenLumaAmount=60",
           "Unsharpenlumamsizex=5", "Unsharpenlumamsizey=5"}},
         {"Color Balance", "Color Balance", "Video", {}},
@@ -249,9 +252,13 @@ TEST_F(AddFilterTest, EveryEntryStoresItsNameKindAndDefaults)
         {"Convert Color Matrix", "Convert Color Matrix", "Video", {"ColorMatrixSource=1"}},
         {"LUT 3D", "LUT 3D", "Video", {}},
         {"Normalize", "Normalize", "Video", {}},
-        {"Tonemap", "Tonemap", "Video",
+        {"Tonemap",
+         "Tonemap",
+         "Video",
          {"TonemapDesaturation=200", "TonemapPeak=100", "TonemapTune=100", "TonemapType=1"}},
-        {"Vibrance", "Vibrance", "Video",
+        {"Vibrance",
+         "Vibrance",
+         "Video",
          {"vibrancebbal=1100", "vibrancegbal=1100", "vibranceIntencity=200", "vibrancerbal=1100"}},
         {"Pixel Format", "Pixel Format", "", {"FormatPixelFormat=yuv420p"}},
         {"Bob Weaver Deinterlacing", "Bob Weaver Deinterlacing", "Video", {"bwdifMode=1", "bwdifParity=2"}},
@@ -267,26 +274,40 @@ TEST_F(AddFilterTest, EveryEntryStoresItsNameKindAndDefaults)
         {"Telecine", "Telecine", "Video", {"TelecineDecimate=true"}},
         {"W3F Deinterlacing Filter", "W3F Deinterlacing Filter", "Video", {}},
         {"Yadif", "Yadif", "Video", {}},
-        {"3D Denoise", "3D Denoise", "Video",
+        {"3D Denoise",
+         "3D Denoise",
+         "Video",
          {"hqdn3dChromaSpatial=6", "hqdn3dchromatmp=4", "hqdn3dLumaSpatial=4", "hqdn3dLumatmp=3"}},
-        {"Adapt Temp Averaging Denoiser", "Ad.Temp.Averaging Denoiser", "",
+        {"Adapt Temp Averaging Denoiser",
+         "Ad.Temp.Averaging Denoiser",
+         "",
          {"atadenoiseA1=2", "atadenoiseA2=2", "atadenoiseA3=2", "atadenoiseB1=4", "atadenoiseB2=4", "atadenoiseB3=4",
           "atadenoiseS=33"}},
         {"Block-Matching Denoiser", "Block-Matching Denoiser", "Video", {}},
         {"Denoise Frames (2D DCT)", "Denoise Frames (2D DCT)", "Video", {}},
         {"Denoise NL Means", "Denoise NL Means", "Video", {}},
         {"Remove Grain", "Remove Grain", "Video", {}},
-        {"Overcompl.Wavelet Denoiser", "Overcompl.Wavelet Denoiser", "Video",
+        {"Overcompl.Wavelet Denoiser",
+         "Overcompl.Wavelet Denoiser",
+         "Video",
          {"OwDenoiseChromaStrength=1", "OwDenoiseDepth=8", "OwDenoiseLumaStrength=1"}},
-        {"Vague Denoiser", "Vaguedenoiser", "Video",
+        {"Vague Denoiser",
+         "Vaguedenoiser",
+         "Video",
          {"VaguedenoiserMethode=2", "VaguedenoiserNsteps=6", "VaguedenoiserPercent=85", "VaguedenoiserThreshold=2"}},
-        {"Draw Text", "Draw Text", "Video",
+        {"Draw Text",
+         "Draw Text",
+         "Video",
          {"DrawTextAlpha=100", "DrawTextFont=Arial", "DrawTextPosX=0", "DrawTextPosY=0", "DrawTextSize=22",
           "DrawTextText=Type here your text"}},
-        {"Render Timecode", "Render Timecode", "Video",
+        {"Render Timecode",
+         "Render Timecode",
+         "Video",
          {"RenderTimeCodeStart=09:57:00:00", "RenderTimecodeFontSize=20", "RenderTimecodeOpacity=100"}},
         {"Cropping", "Cropping", "Video", {"CropModeThreshold=36"}},
-        {"Deshake", "Deshake", "Video",
+        {"Deshake",
+         "Deshake",
+         "Video",
          {"DeShakeBlockSize=8", "DeShakeContrast=125", "DeShakeEdge=3", "DeShakeHeight=-1", "DeShakeLeft=-1",
           "DeShakeTop=-1", "DeShakeWidth=-1"}},
         {"Padding", "Padding", "Video", {}},
@@ -296,10 +317,12 @@ TEST_F(AddFilterTest, EveryEntryStoresItsNameKindAndDefaults)
         {"Set SAR", "Set SAR", "", {"SetSAR=1:1"}},
         {"Set PTS", "Set PTS", "Video", {"SetPTSValue=0.25*PTS [Time lapse x4]"}},
         {"Time Cutter", "Time Cutter", "Video", {"CutTimerEnd=60", "CutTimerStart=0"}},
-        {"Video Stabilization", "Video Stabilization", "Video",
+        {"Video Stabilization",
+         "Video Stabilization",
+         "Video",
          {"VidStabAccuracy=15", "VidStabInterpol=2", "VidStabMaxangle=-1", "VidStabMaxshift=-1",
-          "VidStabMincontrast=30", "VidStabOptZoom=1", "VidStabShakiness=5", "VidStabSmoothing=10",
-          "VidStabStepsize=6", "VidStabZoom=100", "VidStabZoomspeed=25"}},
+          "VidStabMincontrast=30", "VidStabOptZoom=1", "VidStabShakiness=5", "VidStabSmoothing=10", "VidStabStepsize=6",
+          "VidStabZoom=100", "VidStabZoomspeed=25"}},
         {"Edge Detect", "Edge Detect", "Video", {"EdgeDetectHigh=19", "EdgeDetectLow=7", "EdgeDetectMode=1"}},
         {"Gradfun", "Gradfun", "", {"GradfunRadius=1600", "GradfunStrength=120"}},
         {"Video Fade-In/Out", "Video Fade-In/Out", "Video", {}},
@@ -308,10 +331,14 @@ TEST_F(AddFilterTest, EveryEntryStoresItsNameKindAndDefaults)
         {"Blackframe Detection", "Blackframe Detection", "Video", {}},
         {"Decimate", "Decimate", "Video", {"decimatecycle=5", "decimatedupthresh=11", "decimatescthresh=15"}},
         {"Framestep", "Framestep", "Video", {"FramestepStep=1"}},
-        {"Frame Rate (by Interpolating)", "Frame Rate (by Interpolating)", "Video",
+        {"Frame Rate (by Interpolating)",
+         "Frame Rate (by Interpolating)",
+         "Video",
          {"FramerateFPS=25", "FramerateInterpEnd=240", "FramerateInterpStart=15", "FramerateScene=7",
           "FramerateSceneChange=true"}},
-        {"Frame Rate Motion Interpolation", "Frame Rate Motion Interpolation", "Video",
+        {"Frame Rate Motion Interpolation",
+         "Frame Rate Motion Interpolation",
+         "Video",
          {"minterpolateFPS=25", "minterpolatembsize=3", "minterpolatememe=7", "minterpolatememode=1",
           "minterpolatemimode=2", "minterpolatescd=1", "minterpolatescdthreshold=5", "minterpolatesearchparam=4"}},
         {"MPDecimate", "MPDecimate", "Video", {}},
@@ -321,7 +348,9 @@ TEST_F(AddFilterTest, EveryEntryStoresItsNameKindAndDefaults)
         {"Convert Stereo 3D", "Convert Stereo 3D", "Video", {}},
         {"Convert 360 Video", "Convert 360 Video", "Video", {}},
         {"FramePack (3D)", "FramePack (3D)", "Video", {}},
-        {"Deblock", "Deblock", "Video",
+        {"Deblock",
+         "Deblock",
+         "Video",
          {"deblockAlphaThreshold=98", "deblockBetaThreshold=5", "deblockBlockSize=8", "deblockDeltaThreshold=5",
           "deblockfiltertype=1", "deblockGammaThreshold=5"}},
         {"Deflicker", "Deflicker", "Video", {"DeflickerSize=5"}},
@@ -338,12 +367,16 @@ TEST_F(AddFilterTest, EveryEntryStoresItsNameKindAndDefaults)
         {"Audio Reverse", "Audio Reverse", "Audio", {"AudioReverse=true"}},
         {"Bauer stereo to binaural", "Bauer stereo to binaural", "Audio", {}},
         {"Channel Mapping", "Channel Mapping", "Audio", {"ChannelMappingFR=1", "ChannelMappingLayout=1"}},
-        {"Dynamic Normalizer", "Dynamic Normalizer", "Audio",
+        {"Dynamic Normalizer",
+         "Dynamic Normalizer",
+         "Audio",
          {"DynaudnormF=500", "DynaudnormG=31", "DynaudnormM=10", "DynaudnormN=true", "DynaudnormP=95"}},
         {"Earwax", "Earwax", "Audio", {"Earwax=true"}},
         {"EBU R128", "EBU R128", "Audio", {}},
         {"Loudness Normalization", "Loudness Normalization", "Audio", {}},
-        {"Resample", "Resample", "Audio",
+        {"Resample",
+         "Resample",
+         "Audio",
          {"AResampleAsync=0 (no compensation is applied)", "AResampleCutoff=97", "AResampleDitherScale=100",
           "AResampleFilterScale=32", "AResamplePhaseShift=10"}},
         {"Set Audio PTS", "Set Audio PTS", "Audio", {"aSetPTSValue=0.25*PTS [Time lapse x4]"}},
@@ -379,7 +412,8 @@ TEST_F(AddFilterTest, ChecksRefuseWithTheirMessage)
     audioOnly->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     select(audioOnly);
     EXPECT_FALSE(AddFilterEntry(QStringLiteral("Deblock")));
-    EXPECT_EQ(messages, QStringList{"There is no Video stream.\n\nVideo filters can only be applied to Video streams."});
+    EXPECT_EQ(messages,
+              QStringList{"There is no Video stream.\n\nVideo filters can only be applied to Video streams."});
     EXPECT_TRUE(audioOnly->EncodeFilterObjects.empty());
     for (const char* entry : {"Gradfun", "Set DAR", "Time Cutter", "Adapt Temp Averaging Denoiser", "Adjust Volume"})
         EXPECT_TRUE(AddFilterEntry(QLatin1String(entry))) << entry;
@@ -398,8 +432,9 @@ TEST_F(AddFilterTest, ChecksRefuseWithTheirMessage)
     ASSERT_TRUE(AddFilterEntry(QStringLiteral("Vague Denoiser")));
     EXPECT_FALSE(AddFilterEntry(QStringLiteral("Vague Denoiser")));
     EXPECT_EQ(messages.last(), QStringLiteral("Vaguedenoiser is already added."));
-    EXPECT_EQ(types(), (QStringList{"Deblock", "Zscale", "Scale", "MPDecimate", "Decimate", "Dynamic Normalizer",
-                                    "Normalize", "Vaguedenoiser"}));
+    EXPECT_EQ(types(),
+              (QStringList{"Deblock", "Zscale", "Scale", "MPDecimate", "Decimate", "Dynamic Normalizer", "Normalize",
+                           "Vaguedenoiser"}));
     // Entries without the check are added again.
     EXPECT_TRUE(AddFilterEntry(QStringLiteral("Draw Text")));
     EXPECT_TRUE(AddFilterEntry(QStringLiteral("Draw Text")));
@@ -413,12 +448,14 @@ TEST_F(AddFilterTest, ChecksRefuseWithTheirMessage)
     messages.clear();
     for (const char* entry : {"Gradfun", "Pixel Format", "Set SAR", "Video Reverse", "Yadif"})
         EXPECT_FALSE(AddFilterEntry(QLatin1String(entry))) << entry;
-    EXPECT_EQ(messages.value(0),
-              QStringLiteral("Video Passthru is enabled.\n\nVideo filters do not work when video passthru is enabled."));
+    EXPECT_EQ(
+        messages.value(0),
+        QStringLiteral("Video Passthru is enabled.\n\nVideo filters do not work when video passthru is enabled."));
     EXPECT_EQ(messages.size(), 5);
     EXPECT_FALSE(AddFilterEntry(QStringLiteral("Adjust Volume")));
-    EXPECT_EQ(messages.last(),
-              QStringLiteral("Audio Passthru is enabled.\n\nAudio filters do not work when audio passthru is enabled."));
+    EXPECT_EQ(
+        messages.last(),
+        QStringLiteral("Audio Passthru is enabled.\n\nAudio filters do not work when audio passthru is enabled."));
     EXPECT_TRUE(AddFilterEntry(QStringLiteral("Time Cutter"))) << "cuts time off a copied stream too";
     EXPECT_EQ(copied->EncodeFilterObjects.size(), 1u);
 }
@@ -488,9 +525,10 @@ TEST_F(AddFilterTest, StabilisationNeedsLibvidstabAndOffersAnUnsharpFilter)
     FFmpegHasLibvidstab = false;
     ASSERT_TRUE(AddFilterEntry(QStringLiteral("Deblock")));
     EXPECT_FALSE(AddFilterEntry(QStringLiteral("Video Stabilization")));
-    EXPECT_EQ(messages, QStringList{"The installed ffmpeg is not compiled with libvidstab\n\n"
-                                    "libvidstab is needed for the Video Stabilization video filter.\n"
-                                    "Please install an ffmpeg with libvidstab enabled."});
+    EXPECT_EQ(messages,
+              QStringList{"The installed ffmpeg is not compiled with libvidstab\n\n"
+                          "libvidstab is needed for the Video Stabilization video filter.\n"
+                          "Please install an ffmpeg with libvidstab enabled."});
     EXPECT_EQ(types(), QStringList{"Deblock"});
     EXPECT_TRUE(questions.isEmpty());
 

@@ -9,19 +9,19 @@
 #include "app/fake_dialogs.h"
 #include "app/file_types.h"
 #include "app/ui_services.h"
+#include "controls/owner_draw_list.h"
 #include "media/probe_parsers.h"
 #include "ui/main/main_window.h"
-#include "controls/owner_draw_list.h"
 #include "ui/main/settings_list.h"
 
 #include "cmdline/audio_filters.h"
 #include "cmdline/command_line_builder.h"
+#include "controls/page_panel.h"
 #include "ui/filters/audio_channels.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
-#include "controls/page_panel.h"
 #include "ui/settings/window_audio_settings.h"
 
 #include <QApplication>
@@ -344,8 +344,10 @@ TEST_F(AudioFiltersWindow, LoaderRoundTripsEveryAudioRow)
         const auto* prop = &row.property;
         entry->visitFields([&](const char* field, const auto& value) {
             using T = std::remove_cvref_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, Integer> || std::is_same_v<T, Boolean> || std::is_same_v<T, String>
-                          || std::is_same_v<T, Double>) {
+            if constexpr (
+                std::is_same_v<
+                    T,
+                    Integer> || std::is_same_v<T, Boolean> || std::is_same_v<T, String> || std::is_same_v<T, Double>) {
                 if (auto p = std::get_if<T FilterObject::*>(prop); p && &((*entry).**p) == &value)
                     expected << QLatin1String(field);
             }
@@ -511,7 +513,8 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
         AudioFilterKindFor(record->filterType)(c, *record);
         QString log;
         EXPECT_EQ(runAudioFilter(c.chain, dir.filePath(QStringLiteral("end.wav")), QStringLiteral("stereo"), &log), 0)
-            << c.chain.toStdString() << "\n" << log.toStdString();
+            << c.chain.toStdString() << "\n"
+            << log.toStdString();
     }
 }
 
@@ -591,9 +594,9 @@ TEST_F(AudioFiltersWindow, ChannelMapListsTheChosenStreamsChannels)
     }
 
     // Layouts ffmpeg names that the list of layouts above leaves out.
-    EXPECT_EQ(audio_channels::sourceChannelNames(QStringLiteral("Stream #0:0: Audio: pcm, 48000 Hz, hexagonal, s16"))
-                  .size(),
-              6);
+    EXPECT_EQ(
+        audio_channels::sourceChannelNames(QStringLiteral("Stream #0:0: Audio: pcm, 48000 Hz, hexagonal, s16")).size(),
+        6);
     EXPECT_EQ(audio_channels::sourceChannelNames(QStringLiteral("Audio: flac, 48000 Hz, 6.1(back), s32")),
               (QStringList{"Front Left", "Front Right", "Front Center", "Center Sub", "Back Left", "Back Right",
                            "Back Center"}));
@@ -606,10 +609,34 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     // A clip with two mono streams, described as ffmpeg prints them.
     const QString clip = dir.filePath(QStringLiteral("two.mkv"));
     ASSERT_EQ(runTool(ffmpegPath(),
-                      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f",
-                       "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=44100", "-f", "lavfi", "-i",
-                       "sine=frequency=660:duration=1:sample_rate=44100", "-map", "0", "-map", "1", "-map", "2",
-                       "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "pcm_s16le", clip}),
+                      {"-v",
+                       "error",
+                       "-y",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "testsrc=size=160x120:rate=25:duration=1",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=frequency=440:duration=1:sample_rate=44100",
+                       "-f",
+                       "lavfi",
+                       "-i",
+                       "sine=frequency=660:duration=1:sample_rate=44100",
+                       "-map",
+                       "0",
+                       "-map",
+                       "1",
+                       "-map",
+                       "2",
+                       "-c:v",
+                       "libx264",
+                       "-preset",
+                       "ultrafast",
+                       "-c:a",
+                       "pcm_s16le",
+                       clip}),
               0);
     QString description;
     runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-i"), clip}, &description);
@@ -649,9 +676,9 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
 
     // An external file's audio streams from its own LF-only probe output.
     const QString wavs = dir.filePath(QStringLiteral("pair.mkv"));
-    ASSERT_EQ(runTool(ffmpegPath(), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1:sample_rate=44100",
-                                     "-f", "lavfi", "-i", "sine=duration=1:sample_rate=44100", "-map", "0", "-map",
-                                     "1", "-c:a", "pcm_s16le", wavs}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=1:sample_rate=44100", "-f", "lavfi",
+                       "-i", "sine=duration=1:sample_rate=44100", "-map", "0", "-map", "1", "-c:a", "pcm_s16le", wavs}),
               0);
     auto external = std::make_shared<AudioObject>();
     external->ExternalFile = makeFile(wavs);
@@ -664,8 +691,9 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     QStringList rows;
     for (int i = 0; i < window.Convert_FilterAMerge0->rowCount(); ++i)
         rows << window.Convert_FilterAMerge0->rowText(i);
-    EXPECT_EQ(rows, (QStringList{"Disable", "Stream #0:0: Audio: pcm_s16le, 44100 Hz, mono, s16, 705 kb/s (default)",
-                                 "Stream #0:1: Audio: pcm_s16le, 44100 Hz, mono, s16, 705 kb/s"}));
+    EXPECT_EQ(rows,
+              (QStringList{"Disable", "Stream #0:0: Audio: pcm_s16le, 44100 Hz, mono, s16, 705 kb/s (default)",
+                           "Stream #0:1: Audio: pcm_s16le, 44100 Hz, mono, s16, 705 kb/s"}));
 
     // Layout "7" names seven inputs and leaves the eighth out.
     window.Convert_FilterAMergeLayout->setSelectedRowIndex(6);
@@ -711,8 +739,8 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     EXPECT_EQ(window.Convert_FilterAMergeExtAudioDisplay1->text(), QStringLiteral("-x.wav"));
     EXPECT_EQ(entry->AmergeMode, 1);
     ASSERT_TRUE(BuildFFmpegCommandLine(SelectedBatchIndex));
-    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0)
-        << item->encode_FFmpegCommandLine.toStdString() << "\n" << log.toStdString();
+    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << item->encode_FFmpegCommandLine.toStdString() << "\n"
+                                                                << log.toStdString();
 
     // A file-less entry loaded after it shows no file name.
     item->EncodeFilterObjects.push_back(entryOf(QStringLiteral("Audio Merge")));

@@ -19,8 +19,12 @@ struct CropToolsTest : SettingsFixture {
     BatchItemPtr importMade(const QString& name, const QString& source, const QString& filter, double seconds = 2.0)
     {
         const QString path = dir.filePath(name);
-        QStringList args = {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                            QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringList args = {QStringLiteral("-v"),
+                            QStringLiteral("error"),
+                            QStringLiteral("-y"),
+                            QStringLiteral("-f"),
+                            QStringLiteral("lavfi"),
+                            QStringLiteral("-i"),
                             source + QStringLiteral(":rate=25:duration=") + QString::number(seconds)};
         if (!filter.isEmpty())
             args << QStringLiteral("-vf") << filter;
@@ -143,8 +147,9 @@ TEST_F(CropToolsTest, ThePreviewRendersTheCropOfThePagesChoices)
     ASSERT_EQ(w.lastCropPreviewRuns().size(), 2);
     const QStringList render = w.lastCropPreviewRuns().last();
     ASSERT_EQ(render.size(), 17);
-    EXPECT_EQ(render[5], QStringLiteral("scale=iw*sar:ih,crop=in_w-0:in_h-60:0:30,crop=min(iw\\,ih*(1.7777777777777777)):"
-                                        "ow/(1.7777777777777777),scale=400:-1"));
+    EXPECT_EQ(render[5],
+              QStringLiteral("scale=iw*sar:ih,crop=in_w-0:in_h-60:0:30,crop=min(iw\\,ih*(1.7777777777777777)):"
+                             "ow/(1.7777777777777777),scale=400:-1"));
     // The picture went to a folder of the run's own, removed since.
     const QString picturePath = render.last();
     EXPECT_TRUE(picturePath.startsWith(platform::userDataFolder() + QLatin1Char('/'))) << picturePath.toStdString();

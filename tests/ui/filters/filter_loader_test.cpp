@@ -3,8 +3,8 @@
 // load of an entry of distinct values shows each of them by its kind and
 // leaves the entry as it was.
 
-#include "ui/settings/settings_fixture.h"
 #include "ui/filters/entry_fields.h"
+#include "ui/settings/settings_fixture.h"
 
 #include "controls/slider_hud.h"
 #include "ui/filters/filter_loader.h"
@@ -24,7 +24,7 @@ namespace {
 bool storesIntoMetadata(const FilterTarget& target)
 {
     return std::holds_alternative<String MetadataObject::*>(target.field)
-           || std::holds_alternative<Boolean MetadataObject::*>(target.field);
+        || std::holds_alternative<Boolean MetadataObject::*>(target.field);
 }
 
 // The loader kind that sets back what a page line stores.
@@ -32,19 +32,31 @@ LoadKind kindLoading(const FilterControlRow& row)
 {
     const bool combo = row.kind == ControlKind::ComboBox;
     switch (row.store.conversion) {
-    case Stored::RowIndex: return LoadKind::Row;
-    case Stored::RowText: return LoadKind::RowByText;
-    case Stored::RowNumber: return LoadKind::FixedRow;
-    case Stored::Checked: return LoadKind::Check;
-    case Stored::WholeNumber: return combo ? LoadKind::ComboNumber : LoadKind::NumberText;
-    case Stored::Number: return LoadKind::ComboNumber;
-    case Stored::Text: return combo ? LoadKind::ComboText : LoadKind::Text;
+    case Stored::RowIndex:
+        return LoadKind::Row;
+    case Stored::RowText:
+        return LoadKind::RowByText;
+    case Stored::RowNumber:
+        return LoadKind::FixedRow;
+    case Stored::Checked:
+        return LoadKind::Check;
+    case Stored::WholeNumber:
+        return combo ? LoadKind::ComboNumber : LoadKind::NumberText;
+    case Stored::Number:
+        return LoadKind::ComboNumber;
+    case Stored::Text:
+        return combo ? LoadKind::ComboText : LoadKind::Text;
     case Stored::SliderValue:
-    case Stored::SliderLess100: return LoadKind::Slider;
-    case Stored::FillColour: return LoadKind::Colour;
-    case Stored::FilePath: return LoadKind::FilePath;
-    case Stored::FileName: return LoadKind::FileName;
-    case Stored::None: break;
+    case Stored::SliderLess100:
+        return LoadKind::Slider;
+    case Stored::FillColour:
+        return LoadKind::Colour;
+    case Stored::FilePath:
+        return LoadKind::FilePath;
+    case Stored::FileName:
+        return LoadKind::FileName;
+    case Stored::None:
+        break;
     }
     return LoadKind::Row;
 }
@@ -105,8 +117,9 @@ TEST_F(FilterLoaderTest, EveryStoringVideoControlHasOneRowOfItsKind)
     // Rows whose controls fill others come before those others.
     const auto at = [&](const char* name) {
         const auto rows = FilterLoaderRows();
-        return std::find_if(rows.begin(), rows.end(), [&](const FilterLoaderRow& r) { return r.control == std::string_view(name); })
-               - rows.begin();
+        return std::find_if(rows.begin(), rows.end(),
+                            [&](const FilterLoaderRow& r) { return r.control == std::string_view(name); })
+            - rows.begin();
     };
     EXPECT_LT(at("Convert_FilterSquarePixelMode"), at("Convert_FilterCropModulus"));
     EXPECT_LT(at("Convert_FilterCropModulus"), at("Convert_FilterAutoCropTypes"));
@@ -177,7 +190,7 @@ TEST_F(FilterLoaderTest, LoaderRoundTripsEveryVideoRow)
         case LoadKind::NumberText:
         case LoadKind::ComboNumber:
             if (auto d = std::get_if<Double FilterObject::*>(&row.property)) {
-                (*entry).**d = n + 0.25;
+                (*entry).** d = n + 0.25;
                 show = QString::number(n + 0.25);
             } else {
                 (*entry).**std::get_if<Integer FilterObject::*>(&row.property) = 3 - 7 * n;

@@ -35,9 +35,10 @@ TEST_P(FilterWindowLookTest, EveryPageFitsItsWindowAndItsLabelsRead)
         resizeWindow(w, 480, height);
         QCoreApplication::processEvents();
         const QImage shot = w.grab().toImage();
-        shot.save(screenshotFolder() + QStringLiteral("/filters-page%1%2.png")
-                                           .arg(table.page, 2, 10, QLatin1Char('0'))
-                                           .arg(dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
+        shot.save(screenshotFolder()
+                  + QStringLiteral("/filters-page%1%2.png")
+                        .arg(table.page, 2, 10, QLatin1Char('0'))
+                        .arg(dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
         const QRect window(0, 0, 480, height);
         for (const FilterControlRow& row : table.rows) {
             SCOPED_TRACE(row.name);

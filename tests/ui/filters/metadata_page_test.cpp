@@ -25,15 +25,20 @@ TEST_F(SettingsFixture, MetadataPageShowsAndStoresTheRecord)
         String MetadataObject::*stored;
     };
     const Field fields[] = {
-        {w.Convert_MetadataAlbum, &MetadataObject::Album},       {w.Convert_MetadataAuthor, &MetadataObject::Author},
-        {w.Convert_MetadataComment, &MetadataObject::Comment},   {w.Convert_MetadataComposer, &MetadataObject::Composer},
-        {w.Convert_MetadataCopyright, &MetadataObject::Copyright}, {w.Convert_MetadataDate, &MetadataObject::Date},
+        {w.Convert_MetadataAlbum, &MetadataObject::Album},
+        {w.Convert_MetadataAuthor, &MetadataObject::Author},
+        {w.Convert_MetadataComment, &MetadataObject::Comment},
+        {w.Convert_MetadataComposer, &MetadataObject::Composer},
+        {w.Convert_MetadataCopyright, &MetadataObject::Copyright},
+        {w.Convert_MetadataDate, &MetadataObject::Date},
         {w.Convert_MetadataDescription, &MetadataObject::Description},
-        {w.Convert_MetadataEpisodeID, &MetadataObject::EpisodeID}, {w.Convert_MetadataGenre, &MetadataObject::Genre},
+        {w.Convert_MetadataEpisodeID, &MetadataObject::EpisodeID},
+        {w.Convert_MetadataGenre, &MetadataObject::Genre},
         {w.Convert_MetadataLanguage, &MetadataObject::Language},
         {w.Convert_MetadataServiceName, &MetadataObject::ServiceName},
         {w.Convert_MetadataServiceProvider, &MetadataObject::ServiceProvider},
-        {w.Convert_MetadataShow, &MetadataObject::Show},         {w.Convert_MetadataTracknumber, &MetadataObject::Tracknumber},
+        {w.Convert_MetadataShow, &MetadataObject::Show},
+        {w.Convert_MetadataTracknumber, &MetadataObject::Tracknumber},
         {w.Convert_MetadataTitle, &MetadataObject::Title},
     };
     for (const Field& f : fields) {

@@ -30,20 +30,23 @@ QString storedValue(const FilterObject& record, const MetadataObject& metadata, 
             if constexpr (std::is_same_v<F, std::monostate>) {
                 return {};
             } else {
-                using Owner = std::conditional_t<std::is_same_v<F, String MetadataObject::*>
-                                                     || std::is_same_v<F, Boolean MetadataObject::*>,
-                                                 MetadataObject, FilterObject>;
-                const auto& value = [&]() -> const auto& {
+                using Owner = std::conditional_t<
+                    std::is_same_v<F, String MetadataObject::*> || std::is_same_v<F, Boolean MetadataObject::*>,
+                    MetadataObject, FilterObject>;
+                const auto& value = [&]() -> const auto&
+                {
                     if constexpr (std::is_same_v<Owner, MetadataObject>)
                         return metadata.*field;
                     else
                         return record.*field;
-                }();
+                }
+                ();
                 using V = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<V, QString>)
                     return QLatin1Char('"') + value + QLatin1Char('"');
                 else if constexpr (std::is_same_v<V, Color>)
-                    return QString::number(value.red()) + QLatin1Char(',') + QString::number(value.green()) + QLatin1Char(',') + QString::number(value.blue());
+                    return QString::number(value.red()) + QLatin1Char(',') + QString::number(value.green())
+                        + QLatin1Char(',') + QString::number(value.blue());
                 else if constexpr (std::is_same_v<V, File>)
                     return value ? value->path() : QString();
                 else
@@ -126,10 +129,10 @@ TEST_F(FilterWindowTest, TheFirstUseMakesOneHiddenWindowOfEveryControl)
     }
     EXPECT_EQ(names.size(), 680);
     const std::map<ControlKind, int> expected = {
-        {ControlKind::Label, 300},       {ControlKind::PopupMenuAdv, 120}, {ControlKind::SliderHUD, 112},
-        {ControlKind::SliderHUDCenter, 16}, {ControlKind::TextField, 48},  {ControlKind::CheckBox, 48},
-        {ControlKind::ComboBox, 12},     {ControlKind::Separator, 10},     {ControlKind::PushButton, 6},
-        {ControlKind::Rectangle, 4},     {ControlKind::PopupMenu, 3},      {ControlKind::Canvas, 1},
+        {ControlKind::Label, 300},          {ControlKind::PopupMenuAdv, 120}, {ControlKind::SliderHUD, 112},
+        {ControlKind::SliderHUDCenter, 16}, {ControlKind::TextField, 48},     {ControlKind::CheckBox, 48},
+        {ControlKind::ComboBox, 12},        {ControlKind::Separator, 10},     {ControlKind::PushButton, 6},
+        {ControlKind::Rectangle, 4},        {ControlKind::PopupMenu, 3},      {ControlKind::Canvas, 1},
     };
     EXPECT_EQ(kinds, expected);
 
@@ -207,7 +210,8 @@ TEST_F(FilterWindowTest, StoredFormsOfTheControls)
     w.Convert_FilterCropModulus->setSelectedRowIndex(4);
     EXPECT_EQ(entry->CropModulus, 16);
     w.Convert_FilterAutoCropTypes->setSelectedRowIndex(4);
-    const std::pair<const char*, Integer> edges[] = {{"12.9", 12}, {"-3.7", -3}, {"abc", 0}, {"99999999999999999999", 9223372036854775807}};
+    const std::pair<const char*, Integer> edges[] = {
+        {"12.9", 12}, {"-3.7", -3}, {"abc", 0}, {"99999999999999999999", 9223372036854775807}};
     for (const auto& [text, stored] : edges) {
         w.Convert_FilterCropLeft->setText(QString::fromLatin1(text));
         EXPECT_EQ(entry->CropLeft, stored) << text;
@@ -500,7 +504,8 @@ TEST_F(FilterWindowTest, ShowFilterSettingsPageTurnsToTheFiltersPage)
         EXPECT_TRUE(shown.isVisible());
         EXPECT_EQ(shown.size(), QSize(480, r.height));
         EXPECT_EQ(shown.windowTitle(), caption);
-        EXPECT_EQ(r.audio ? audio.PagePanel1->selectedPanelIndex() : video.PagePanelFilters->selectedPanelIndex(), r.page);
+        EXPECT_EQ(r.audio ? audio.PagePanel1->selectedPanelIndex() : video.PagePanelFilters->selectedPanelIndex(),
+                  r.page);
     }
 
     // Names inside longer ones give way to them.
@@ -508,7 +513,9 @@ TEST_F(FilterWindowTest, ShowFilterSettingsPageTurnsToTheFiltersPage)
         const char* caption;
         bool audio;
         int page, height;
-    } longer[] = {{" MPDecimate", false, 83, 200}, {" Zscale", false, 86, 480}, {" Detelecine", false, 57, 130},
+    } longer[] = {{" MPDecimate", false, 83, 200},
+                  {" Zscale", false, 86, 480},
+                  {" Detelecine", false, 57, 130},
                   {" Dynamic Normalizer", true, 15, 300}};
     for (const auto& c : longer) {
         SCOPED_TRACE(c.caption);
@@ -551,8 +558,8 @@ TEST_F(FilterWindowTest, FocusVisitsEachPagesControlsInTheirOrder)
         if (expected.size() < 2)
             continue;
         QList<QWidget*> visited = {expected.first()};
-        for (QWidget* next = expected.first()->nextInFocusChain(); next != expected.first() && visited.size() < expected.size();
-             next = next->nextInFocusChain()) {
+        for (QWidget* next = expected.first()->nextInFocusChain();
+             next != expected.first() && visited.size() < expected.size(); next = next->nextInFocusChain()) {
             if (expected.contains(next))
                 visited << next;
         }

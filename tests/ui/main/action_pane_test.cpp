@@ -5,15 +5,15 @@
 
 #include "controls/time_selector.h"
 
-#include "ui/ffmpeg/window_ffmpeg_manager.h"
-#include "platform/user_folders.h"
-#include "rules/rules_host.h"
-#include "ui/settings/settings_rules_host.h"
-#include "ui/main/action_pane.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "platform/user_folders.h"
+#include "rules/rules_host.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
+#include "ui/main/action_pane.h"
 #include "ui/main/settings_list.h"
+#include "ui/settings/settings_rules_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,10 +35,7 @@ protected:
 
     // A pointer move to the entry's band, a press and a release, as the
     // pane receives them.
-    void clickEntry(int y)
-    {
-        clickWidgetAt(window->CanvasLeftPane, QPointF(20, y));
-    }
+    void clickEntry(int y) { clickWidgetAt(window->CanvasLeftPane, QPointF(20, y)); }
     static constexpr int AddFiles = 20, RemoveAll = 70, StartStop = 120, Merge = 170, MakeDVD = 220, ToImages = 270,
                          ToMovie = 320, ExtractSub = 370;
 
@@ -103,9 +100,10 @@ TEST_F(ActionPaneTest, RemoveAllIsRefusedWhileAnItemConverts)
     addItem();
     addItem(StatusEncoding, true);
     clickEntry(RemoveAll);
-    EXPECT_EQ(messages, QStringList{joined({"Encoding is in progress.", "",
-                                            "You cannot remove batchfiles when encoding is in progress.",
-                                            "Please wait until encoding is finished or cancel converting first."})});
+    EXPECT_EQ(messages,
+              QStringList{
+                  joined({"Encoding is in progress.", "", "You cannot remove batchfiles when encoding is in progress.",
+                          "Please wait until encoding is finished or cancel converting first."})});
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(BatchItems.count(), 2);
 }
@@ -137,7 +135,8 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     pretendFFmpeg();
     addItem()->sourcePath = makeFile(QStringLiteral("/media/a.mkv"));
     clickEntry(Merge);
-    EXPECT_EQ(messages, QStringList{joined({"Merging needs at least 2 batch files.", "", "Add more files and try again."})});
+    EXPECT_EQ(messages,
+              QStringList{joined({"Merging needs at least 2 batch files.", "", "Add more files and try again."})});
     EXPECT_FALSE(WindowMerge::existing());
 
     messages.clear();
@@ -221,16 +220,17 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
     pretendFFmpeg();
     auto first = addItem();
     clickEntry(MakeDVD);
-    EXPECT_EQ(messages, QStringList{joined({"No video stream found in the batch files.", "",
-                                            "Please add a file with video and audio streams."})});
+    EXPECT_EQ(messages,
+              QStringList{joined({"No video stream found in the batch files.", "",
+                                  "Please add a file with video and audio streams."})});
     EXPECT_FALSE(LeftPaneBusy);
 
     struct Case {
         const char* rate;
         int formatRow; // the row VideoDVDPALNTSC ends on, from row 0
     };
-    for (const Case& c : {Case{"25 FPS", 0}, Case{"23.98 FPS", 1}, Case{"29.97 FPS", 2}, Case{"25.00 FPS", 0},
-                          Case{"59.94 FPS", 0}}) {
+    for (const Case& c :
+         {Case{"25 FPS", 0}, Case{"23.98 FPS", 1}, Case{"29.97 FPS", 2}, Case{"25.00 FPS", 0}, Case{"59.94 FPS", 0}}) {
         SCOPED_TRACE(c.rate);
         messages.clear();
         LeftPaneBusy = false;
@@ -299,7 +299,8 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     EXPECT_TRUE(extract.isVisible());
     ASSERT_EQ(extract.ListSubtitlesStreams->rowCount(), 3);
     EXPECT_EQ(extract.ListSubtitlesStreams->rowText(0), QStringLiteral("Stream #0:2(eng): Subtitle: subrip"));
-    EXPECT_EQ(extract.ListSubtitlesStreams->rowText(1), QStringLiteral("Stream #0:3(ger): Subtitle: hdmv_pgs_subtitle"));
+    EXPECT_EQ(extract.ListSubtitlesStreams->rowText(1),
+              QStringLiteral("Stream #0:3(ger): Subtitle: hdmv_pgs_subtitle"));
     EXPECT_EQ(extract.ListSubtitlesStreams->rowText(2), QStringLiteral("Embeded Closed Captions"));
     EXPECT_EQ(extract.ListSubtitlesStreams->selectedRowIndex(), 0);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1) << "only the first row decides";
@@ -388,9 +389,9 @@ protected:
 TEST_F(AddBarTest, TheHoverRangesOfTheButtons)
 {
     const std::pair<int, Boolean MainWindow::*> cases[] = {
-        {2, &MainWindow::plusVideoHit},   {38, &MainWindow::plusVideoHit},   {39, &MainWindow::plusAudioHit},
-        {109, &MainWindow::plusSubsHit},  {146, &MainWindow::plusFilterHit}, {148, &MainWindow::plusFilterHit},
-        {149, &MainWindow::plusTrimHit},  {211, &MainWindow::plusMetaHit},   {212, &MainWindow::plusChapterHit},
+        {2, &MainWindow::plusVideoHit},    {38, &MainWindow::plusVideoHit},   {39, &MainWindow::plusAudioHit},
+        {109, &MainWindow::plusSubsHit},   {146, &MainWindow::plusFilterHit}, {148, &MainWindow::plusFilterHit},
+        {149, &MainWindow::plusTrimHit},   {211, &MainWindow::plusMetaHit},   {212, &MainWindow::plusChapterHit},
         {253, &MainWindow::plusChapterHit}};
     Boolean MainWindow::*all[] = {&MainWindow::plusVideoHit,  &MainWindow::plusAudioHit, &MainWindow::plusSubsHit,
                                   &MainWindow::plusFilterHit, &MainWindow::plusTrimHit,  &MainWindow::plusMetaHit,

@@ -81,9 +81,10 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     const auto* size = findText(live, liveSize);
     ASSERT_TRUE(size);
     EXPECT_EQ(size->at, QPointF(w - 300, 96));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+(\\.\\d\\d)? (Bytes|KB|MB) \\(\\d+(\\.\\d\\d)? (Bytes|KB|MB)\\)$"))
-                    .match(size->text)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+(\\.\\d\\d)? (Bytes|KB|MB) \\(\\d+(\\.\\d\\d)? (Bytes|KB|MB)\\)$"))
+            .match(size->text)
+            .hasMatch())
         << size->text.toStdString();
     const auto* times = findText(live, QStringLiteral(" FPS)"));
     ASSERT_TRUE(times);

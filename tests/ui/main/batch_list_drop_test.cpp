@@ -154,8 +154,8 @@ TEST_F(BatchListDropTest, DroppedFoldersAreWalkedInPlaceAndExtensionsChecked)
     const QString lone = file(QStringLiteral("single.mp"));
     const QString bare = file(QStringLiteral("noext"));
 
-    const DroppedWalk walk = WalkDroppedFiles(
-        {makeFile(lone), makeFile(folder.filePath(QStringLiteral("dir"))), makeFile(bare)});
+    const DroppedWalk walk =
+        WalkDroppedFiles({makeFile(lone), makeFile(folder.filePath(QStringLiteral("dir"))), makeFile(bare)});
     QStringList names;
     for (const File& f : walk.taken)
         names << f->name();

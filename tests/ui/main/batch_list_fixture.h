@@ -11,23 +11,23 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "prefs/preferences.h"
 #include "records/records.h"
 #include "support/test_support.h"
-#include "ui/main/batch_list_view.h"
-#include "ui/main/main_window.h"
-#include "controls/owner_draw_list.h"
-#include "controls/page_panel.h"
-#include "ui/main/settings_list.h"
-#include "ui/tools/window_check_integrity.h"
-#include "ui/tools/window_preview.h"
-#include "ui/tools/window_trimming.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
+#include "ui/main/batch_list_view.h"
+#include "ui/main/main_window.h"
+#include "ui/main/settings_list.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
+#include "ui/tools/window_check_integrity.h"
+#include "ui/tools/window_preview.h"
+#include "ui/tools/window_trimming.h"
 
 #include <gtest/gtest.h>
 
@@ -70,16 +70,23 @@ protected:
     int metric(PaintDeviceMetric m) const override
     {
         switch (m) {
-        case PdmWidth: return m_width;
-        case PdmHeight: return m_height;
+        case PdmWidth:
+            return m_width;
+        case PdmHeight:
+            return m_height;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        default: return 0;
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
         }
     }
 
@@ -160,11 +167,10 @@ protected:
     // with all of them hidden.
     static void hideToolWindows()
     {
-        QWidget* windows[] = {WindowSettings::existing(),  WindowVideoSettings::existing(),
-                              WindowAudioSettings::existing(), WindowAdvancedSettings::existing(),
-                              WindowFilters::existing(),  WindowAudioFilters::existing(),
-                              WindowTrimming::existing(), WindowPreview::existing(),
-                              WindowCheckIntegrity::existing()};
+        QWidget* windows[] = {
+            WindowSettings::existing(),         WindowVideoSettings::existing(), WindowAudioSettings::existing(),
+            WindowAdvancedSettings::existing(), WindowFilters::existing(),       WindowAudioFilters::existing(),
+            WindowTrimming::existing(),         WindowPreview::existing(),       WindowCheckIntegrity::existing()};
         for (QWidget* w : windows) {
             if (w)
                 w->hide();

@@ -29,15 +29,24 @@ protected:
     Boolean& flag(const char* name)
     {
         const QString n = QString::fromLatin1(name);
-        if (n == QLatin1String("Status")) return StatusButtonHighlighted;
-        if (n == QLatin1String("Terminal")) return TerminalButtonHighlighted;
-        if (n == QLatin1String("Wizard")) return WizardButtonHighlighted;
-        if (n == QLatin1String("Preset")) return PresetSelectorHighlighted;
-        if (n == QLatin1String("Preview")) return window->CheckPreviewHighlighted;
-        if (n == QLatin1String("Info")) return window->DetailedInformationHighlighted;
-        if (n == QLatin1String("Reveal")) return window->RevealInFinderHighlighted;
-        if (n == QLatin1String("SourceInfo")) return window->DetailedInformationHighlightedOriginal;
-        if (n == QLatin1String("SourceReveal")) return window->RevealInFinderHighlightedOriginal;
+        if (n == QLatin1String("Status"))
+            return StatusButtonHighlighted;
+        if (n == QLatin1String("Terminal"))
+            return TerminalButtonHighlighted;
+        if (n == QLatin1String("Wizard"))
+            return WizardButtonHighlighted;
+        if (n == QLatin1String("Preset"))
+            return PresetSelectorHighlighted;
+        if (n == QLatin1String("Preview"))
+            return window->CheckPreviewHighlighted;
+        if (n == QLatin1String("Info"))
+            return window->DetailedInformationHighlighted;
+        if (n == QLatin1String("Reveal"))
+            return window->RevealInFinderHighlighted;
+        if (n == QLatin1String("SourceInfo"))
+            return window->DetailedInformationHighlightedOriginal;
+        if (n == QLatin1String("SourceReveal"))
+            return window->RevealInFinderHighlightedOriginal;
         return window->CheckEditHighlighted;
     }
 };

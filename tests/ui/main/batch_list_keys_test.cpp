@@ -189,8 +189,9 @@ TEST_F(BatchListKeysTest, CopyAndPasteOfSettings)
     // Two rows selected: the message, and the copy source stays.
     selectRows({1, 2});
     keyClick(Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(messages, QStringList{QStringLiteral(
-                            "You cannot copy settings from multiple files\n\nPlease only select one file to copy from.")});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral(
+                  "You cannot copy settings from multiple files\n\nPlease only select one file to copy from.")});
     EXPECT_EQ(CopiedSettingsIndex(), 0);
 
     // Ctrl+A pastes into every idle item; a queued one keeps its settings.
@@ -230,9 +231,10 @@ TEST_F(BatchListKeysTest, TheContextMenu)
 
     clickAt(list(), 40, 60);
     const QStringList entries = contextMenu(QStringLiteral("Copy Settings"));
-    EXPECT_EQ(entries, QStringList({QStringLiteral("Remove"), QStringLiteral("-"), QStringLiteral("Copy Settings"),
-                                    QStringLiteral("Paste Settings"), QStringLiteral("Paste Settings to All"),
-                                    QStringLiteral("-"), QStringLiteral("Check Integrity")}));
+    EXPECT_EQ(entries,
+              QStringList({QStringLiteral("Remove"), QStringLiteral("-"), QStringLiteral("Copy Settings"),
+                           QStringLiteral("Paste Settings"), QStringLiteral("Paste Settings to All"),
+                           QStringLiteral("-"), QStringLiteral("Check Integrity")}));
     EXPECT_EQ(CopiedSettingsIndex(), 0);
     clickAt(list(), 40, 180 + 60);
     contextMenu(QStringLiteral("Paste Settings"), 180 + 60);

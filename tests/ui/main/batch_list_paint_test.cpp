@@ -203,12 +203,12 @@ TEST_F(BatchListPaintTest, TheCompactRowAndItsFrame)
     list().setSelected(1, true);
     const QImage image = grabList();
     const int w = W();
-    EXPECT_EQ(rgbAt(image, 3, 40), 0x242424u);        // unselected body
-    EXPECT_EQ(rgbAt(image, 3, 10), 0x363636u);        // its strip
-    EXPECT_EQ(rgbAt(image, 3, 68 + 40), 0x323232u);   // selected body
-    EXPECT_EQ(rgbAt(image, 3, 68 + 10), 0x5A5A5Au);   // selected strip
-    EXPECT_EQ(rgbAt(image, w - 4, 40), 0x111111u);    // the 8 pixels at the right
-    EXPECT_EQ(rgbAt(image, w - 128, 37), 0x707070u);  // preset selector of the unselected row
+    EXPECT_EQ(rgbAt(image, 3, 40), 0x242424u);       // unselected body
+    EXPECT_EQ(rgbAt(image, 3, 10), 0x363636u);       // its strip
+    EXPECT_EQ(rgbAt(image, 3, 68 + 40), 0x323232u);  // selected body
+    EXPECT_EQ(rgbAt(image, 3, 68 + 10), 0x5A5A5Au);  // selected strip
+    EXPECT_EQ(rgbAt(image, w - 4, 40), 0x111111u);   // the 8 pixels at the right
+    EXPECT_EQ(rgbAt(image, w - 128, 37), 0x707070u); // preset selector of the unselected row
     EXPECT_TRUE(near(rgbAt(image, w - 128, 68 + 37), blend(0x323232, 0x707070, 0.7), 2)); // faded
 
     const auto texts = rowTexts(1);
@@ -408,7 +408,7 @@ TEST_F(BatchListPaintTest, TheDropHintStandsBelowTheLastRow)
     ASSERT_GE(hint.x(), 0);
     EXPECT_GE(hint.y(), 3 * 68 + 58); // baseline 64 below the place's top
     EXPECT_LE(hint.y(), 3 * 68 + 67);
-    EXPECT_GT(hint.x(), G() / 4);                     // centred
+    EXPECT_GT(hint.x(), G() / 4); // centred
 }
 
 // A job's error ending marks its row: "Retry" on a red fill and the
@@ -479,8 +479,8 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
                 // The title gives way to it.
                 const auto* title = findText(texts, QStringLiteral("item0"));
                 ASSERT_TRUE(title);
-                EXPECT_LT(title->at.x() + QFontMetricsF(paintFont(QStringLiteral("Segoe UI"), 14))
-                                              .horizontalAdvance(title->text),
+                EXPECT_LT(title->at.x()
+                              + QFontMetricsF(paintFont(QStringLiteral("Segoe UI"), 14)).horizontalAdvance(title->text),
                           shown->at.x());
             }
         }

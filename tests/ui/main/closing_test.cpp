@@ -7,14 +7,14 @@
 #include "engine/engine_host.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
-#include "ui/prefs/window_preferences.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/notification_center.h"
+#include "ui/prefs/window_preferences.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QImageReader>
 #include <QTimer>
 
@@ -159,7 +159,8 @@ TEST_F(FrameTest, AFinishedFileIsAnnouncedWhileTheOptionIsOn)
     EXPECT_EQ(notifications.shown[0].title, QStringLiteral("Finished Processing"));
     EXPECT_EQ(notifications.shown[0].body, QStringLiteral("Holiday <1> & more.mov"));
     // The program's icon, written into the per-user folder.
-    EXPECT_EQ(notifications.shown[0].iconPath, QDir(platform::userDataFolder()).filePath(QStringLiteral("AboutIcon.png")));
+    EXPECT_EQ(notifications.shown[0].iconPath,
+              QDir(platform::userDataFolder()).filePath(QStringLiteral("AboutIcon.png")));
     EXPECT_EQ(QImageReader(notifications.shown[0].iconPath).format(), QByteArray("png"));
     ASSERT_TRUE(window.Center);
     EXPECT_EQ(window.Center->applicationName(), QStringLiteral("Kestrova"));

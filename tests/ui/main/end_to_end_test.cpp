@@ -3,13 +3,13 @@
 
 #include "frame_fixture.h"
 
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
 #include "platform/process_runner.h"
 #include "support/test_support.h"
-#include "controls/canvas.h"
-#include "controls/owner_draw_list.h"
-#include "controls/page_panel.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -160,10 +160,10 @@ protected:
     {
         std::string text;
         for (const BatchItemPtr& item : BatchItems) {
-            text += "status " + std::to_string(item->status) + " converting " + std::to_string(item->IsConverting) +
-                    " converted " + std::to_string(item->IsConverted) + " engine " + std::to_string(bool(item->Engine)) +
-                    "\n" + item->encode_FFmpegCommandLine.toStdString() + "\n" +
-                    item->EncodeTerminalOutput.right(600).toStdString() + "\n";
+            text += "status " + std::to_string(item->status) + " converting " + std::to_string(item->IsConverting)
+                + " converted " + std::to_string(item->IsConverted) + " engine " + std::to_string(bool(item->Engine))
+                + "\n" + item->encode_FFmpegCommandLine.toStdString() + "\n"
+                + item->EncodeTerminalOutput.right(600).toStdString() + "\n";
         }
         return text + "running " + std::to_string(batchScheduler().runningJobs());
     }
@@ -248,7 +248,11 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
         outputs << item->outputFile->path();
         const QJsonObject description = test::probe(item->outputFile->path());
         ASSERT_FALSE(description.isEmpty()) << item->outputFile->path().toStdString();
-        EXPECT_NEAR(description.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
+        EXPECT_NEAR(description.value(QStringLiteral("format"))
+                        .toObject()
+                        .value(QStringLiteral("duration"))
+                        .toString()
+                        .toDouble(),
                     2.0, 0.2);
         EXPECT_EQ(description.value(QStringLiteral("streams")).toArray().size(), 2);
     }
@@ -266,8 +270,8 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     // Its ffmpeg runs: three of the first run, two of this one.
     ASSERT_TRUE(runEventsUntil(
         [&] {
-            return BatchItems.at(0)->status == StatusEncoding && BatchItems.at(1)->status == StatusEncoding &&
-                   encodeRuns().size() == 5;
+            return BatchItems.at(0)->status == StatusEncoding && BatchItems.at(1)->status == StatusEncoding
+                && encodeRuns().size() == 5;
         },
         10000));
     ASSERT_EQ(statuses(), (std::vector<Integer>{StatusEncoding, StatusEncoding, StatusQueued}));
@@ -281,8 +285,8 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     ASSERT_EQ(runs.size(), runsBefore) << "the waiting item never started";
     for (size_t i = runs.size() - 2; i < runs.size(); ++i) {
         const RunRecord& stopped = runs[i];
-        EXPECT_TRUE(stopped.arguments.contains(BatchItems.at(0)->sourcePath->path()) ||
-                    stopped.arguments.contains(BatchItems.at(1)->sourcePath->path()));
+        EXPECT_TRUE(stopped.arguments.contains(BatchItems.at(0)->sourcePath->path())
+                    || stopped.arguments.contains(BatchItems.at(1)->sourcePath->path()));
         EXPECT_TRUE(stopped.input.contains('q')) << "ffmpeg is asked to quit";
         EXPECT_TRUE(stopped.finished);
         EXPECT_FALSE(stopped.crashed) << "ffmpeg ended by itself";

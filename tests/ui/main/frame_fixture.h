@@ -11,34 +11,34 @@
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "engine/batch_scheduler.h"
 #include "platform/desktop_services.h"
-#include "app/ui_services.h"
 #include "platform/file_manager.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "records/records.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_stream_settings.h"
 #include "ui/tools/window_extract_subtitles.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
 #include "ui/tools/window_trimming.h"
 #include "ui/tools/window_watch_folder.h"
-#include "ui/main/main_window.h"
-#include "ui/main/main_window_startup.h"
-#include "ui/settings/window_advanced_settings.h"
-#include "ui/settings/window_settings.h"
-#include "ui/settings/window_stream_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <functional>
@@ -50,7 +50,6 @@ inline void PrintTo(const QString& text, std::ostream* os)
 }
 
 namespace kestrova::test {
-
 
 // A left-button click at `at` as the widget receives it: a pointer move
 // there first (unless `withMove` is false), a press and a release.
@@ -145,7 +144,7 @@ protected:
 
     FixedAppearance appearance;
     MainWindowStartup startup; // the main window as the start-up sees it
-    FakeDialogs fakeDialogs; // messages and questions, answered
+    FakeDialogs fakeDialogs;   // messages and questions, answered
     QStringList& messages = fakeDialogs.messages;
     QStringList& questions = fakeDialogs.questions;
     QStringList& questionButtons = fakeDialogs.questionButtons;

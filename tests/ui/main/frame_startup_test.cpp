@@ -4,14 +4,14 @@
 #include "frame_fixture.h"
 
 #include "app/application.h"
-#include "ui/main/main_window_startup.h"
 #include "cmdline/cmdline_host.h"
+#include "controls/canvas.h"
+#include "controls/page_panel.h"
 #include "media/import_host.h"
 #include "prefs/prefs_host.h"
 #include "presets/preset_messages.h"
-#include "controls/canvas.h"
+#include "ui/main/main_window_startup.h"
 #include "ui/main/mode_timer.h"
-#include "controls/page_panel.h"
 
 #include <QLabel>
 
@@ -74,8 +74,8 @@ TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
         ASSERT_EQ(page.left(), 50);
         const int W = page.width(), H = page.height();
         auto pageAt = [&](int x, int y) { return at(page.left() + x, page.top() + y); };
-        EXPECT_EQ(at(600, 30), look.background);  // header
-        EXPECT_EQ(at(25, 450), look.background);  // the narrow pane below "Add Files"
+        EXPECT_EQ(at(600, 30), look.background); // header
+        EXPECT_EQ(at(25, 450), look.background); // the narrow pane below "Add Files"
         EXPECT_EQ(pageAt(250, H - 250), look.background);
         EXPECT_EQ(pageAt(W / 2 + 5, H - 295), look.band);
         EXPECT_EQ(pageAt(W - 5, H - 175), look.band);
@@ -135,19 +135,25 @@ TEST_F(FrameStartup, TheOptionTableHoldsItsRowsAsTheyStand)
 
     // Counted by category, as the search finds its windows by them.
     const std::pair<const char*, int> categories[] = {
-        {"[VIDEO OPTIONS]", 12},           {"[VIDEO FILTER]", 1},
-        {"[GENERAL OPTIONS]", 13},         {"[AUDIO OPTIONS]", 4},
-        {"[AUDIO FILTER]", 1},             {"[ADVANCED/GENERIC OPTIONS]", 1},
-        {"[ADVANCED/MPEG OPTIONS]", 15},   {"[ADVANCED/GENERAL OPTIONS]", 15},
-        {"[ADVANCED/QUANTIZER OPTIONS]", 6}, {"[ADVANCED OPTIONS]", 3},
-        {"[ADVANCED/ MOTION ESTIMATION OPTIONS]", 9}, {"[ADVANCED OPTIONS/H264]", 25},
-        {"[ADVANCED OPTIONS/H265]", 53},   {"[ADVANCED/GOP+TS OPTIONS]", 13},
+        {"[VIDEO OPTIONS]", 12},
+        {"[VIDEO FILTER]", 1},
+        {"[GENERAL OPTIONS]", 13},
+        {"[AUDIO OPTIONS]", 4},
+        {"[AUDIO FILTER]", 1},
+        {"[ADVANCED/GENERIC OPTIONS]", 1},
+        {"[ADVANCED/MPEG OPTIONS]", 15},
+        {"[ADVANCED/GENERAL OPTIONS]", 15},
+        {"[ADVANCED/QUANTIZER OPTIONS]", 6},
+        {"[ADVANCED OPTIONS]", 3},
+        {"[ADVANCED/ MOTION ESTIMATION OPTIONS]", 9},
+        {"[ADVANCED OPTIONS/H264]", 25},
+        {"[ADVANCED OPTIONS/H265]", 53},
+        {"[ADVANCED/GOP+TS OPTIONS]", 13},
     };
     int categorised = 0;
     for (const auto& [category, count] : categories) {
-        const int found = int(std::count_if(SearchDataBase.begin(), SearchDataBase.end(), [&](const QString& row) {
-            return row.endsWith(QLatin1String(category));
-        }));
+        const int found = int(std::count_if(SearchDataBase.begin(), SearchDataBase.end(),
+                                            [&](const QString& row) { return row.endsWith(QLatin1String(category)); }));
         EXPECT_EQ(found, count) << category;
         categorised += found;
     }
@@ -177,8 +183,9 @@ TEST_F(FrameTest, TheWindowsHostsCarryEveryMessageToTheMessageDialog)
     prefsHost().showMessage(QStringLiteral("from the settings reader"), QString());
     EXPECT_EQ(messages.size(), 3) << "the settings reader's notice waits for the event loop";
     runPendingEvents();
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("from the start of an encode"), QStringLiteral("from the presets"),
-                                     QStringLiteral("from the import"), QStringLiteral("from the settings reader")}));
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("from the start of an encode"), QStringLiteral("from the presets"),
+                           QStringLiteral("from the import"), QStringLiteral("from the settings reader")}));
 
     delete MainWindow::existing();
     messages.clear();

@@ -8,28 +8,28 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/module_state.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
-#include "ui/prefs/window_preferences.h"
 #include "records/records.h"
-#include "controls/canvas.h"
-#include "controls/owner_draw_list.h"
 #include "ui/main/mode_timer.h"
-#include "controls/page_panel.h"
 #include "ui/main/search_field.h"
+#include "ui/prefs/window_preferences.h"
 
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMouseEvent>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -294,8 +294,8 @@ TEST_F(MainWindowTest, TheNarrowPanesIconsTellTheirCaptions)
         int y;
         const char* caption;
     };
-    for (const Tip& t : {Tip{20, "Add Files"}, Tip{75, "Remove All"}, Tip{120, "Start All"}, Tip{380, "Extract Sub"},
-                         Tip{450, ""}}) {
+    for (const Tip& t :
+         {Tip{20, "Add Files"}, Tip{75, "Remove All"}, Tip{120, "Start All"}, Tip{380, "Extract Sub"}, Tip{450, ""}}) {
         QMouseEvent move(QEvent::MouseMove, QPointF(20, t.y), window.CanvasLeftPane->mapToGlobal(QPointF(20, t.y)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window.CanvasLeftPane, &move);
@@ -333,12 +333,12 @@ TEST_F(MainWindowTest, TheEmptyBatchPageHasTheThemeColoursInBothAppearances)
         const QImage shot = grabWindow(window);
         ASSERT_EQ(shot.size(), QSize(1000, 580));
         auto at = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; };
-        EXPECT_EQ(at(600, 30), look.background);   // header
-        EXPECT_EQ(at(25, 450), look.background);   // below the left pane's entries
-        EXPECT_EQ(at(300, 400), look.background);  // the empty page
-        EXPECT_EQ(at(530, 270), look.band);        // the drop-hint band
+        EXPECT_EQ(at(600, 30), look.background);  // header
+        EXPECT_EQ(at(25, 450), look.background);  // below the left pane's entries
+        EXPECT_EQ(at(300, 400), look.background); // the empty page
+        EXPECT_EQ(at(530, 270), look.band);       // the drop-hint band
         EXPECT_EQ(at(990, 385), look.band);
-        EXPECT_EQ(at(20, 250), look.background);   // only "Add Files" with an empty batch
+        EXPECT_EQ(at(20, 250), look.background); // only "Add Files" with an empty batch
         // Something is drawn in the header buttons and the pane's first entry.
         int headerInk = 0, paneInk = 0, bandText = 0;
         for (int y = 6; y < 34; ++y)
@@ -400,14 +400,14 @@ TEST_F(MainWindowTest, LeftPaneBandsSetOneFlagAtATime)
         int y;
         Boolean MainWindow::*flag;
     };
-    const Row rows[] = {{50, &MainWindow::AddVlakHighlighted},        {51, &MainWindow::RemoveVlakHighlighted},
-                        {150, &MainWindow::StartVlakHighlighted},     {151, &MainWindow::MergeVlakHighlighted},
-                        {250, &MainWindow::DVDIsoVlakHighlighted},    {300, &MainWindow::toImagesVlakHighlighted},
-                        {301, &MainWindow::toMovieVlakHighlighted},   {400, &MainWindow::ExtractSubsVlakHighlighted}};
-    Boolean MainWindow::*all[] = {&MainWindow::AddVlakHighlighted,      &MainWindow::RemoveVlakHighlighted,
-                                  &MainWindow::StartVlakHighlighted,    &MainWindow::MergeVlakHighlighted,
-                                  &MainWindow::DVDIsoVlakHighlighted,   &MainWindow::toImagesVlakHighlighted,
-                                  &MainWindow::toMovieVlakHighlighted,  &MainWindow::ExtractSubsVlakHighlighted};
+    const Row rows[] = {{50, &MainWindow::AddVlakHighlighted},      {51, &MainWindow::RemoveVlakHighlighted},
+                        {150, &MainWindow::StartVlakHighlighted},   {151, &MainWindow::MergeVlakHighlighted},
+                        {250, &MainWindow::DVDIsoVlakHighlighted},  {300, &MainWindow::toImagesVlakHighlighted},
+                        {301, &MainWindow::toMovieVlakHighlighted}, {400, &MainWindow::ExtractSubsVlakHighlighted}};
+    Boolean MainWindow::*all[] = {&MainWindow::AddVlakHighlighted,     &MainWindow::RemoveVlakHighlighted,
+                                  &MainWindow::StartVlakHighlighted,   &MainWindow::MergeVlakHighlighted,
+                                  &MainWindow::DVDIsoVlakHighlighted,  &MainWindow::toImagesVlakHighlighted,
+                                  &MainWindow::toMovieVlakHighlighted, &MainWindow::ExtractSubsVlakHighlighted};
     for (const Row& row : rows) {
         window.CanvasLeftPane_MouseMove(10, row.y);
         for (auto flag : all)
@@ -456,9 +456,10 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileAnItemConverts)
     BatchItems.append(item);
     EXPECT_TRUE(window.Event_CancelClose(true));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.first(), QStringLiteral("Encoding is in progress.\n\nYou cannot quit Kestrova when encoding is "
-                                               "in progress.\nPlease wait until encoding is finished or cancel "
-                                               "converting first."));
+    EXPECT_EQ(messages.first(),
+              QStringLiteral("Encoding is in progress.\n\nYou cannot quit Kestrova when encoding is "
+                             "in progress.\nPlease wait until encoding is finished or cancel "
+                             "converting first."));
     window.show();
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());

@@ -82,7 +82,8 @@ TEST_F(OptionSearchTest, KeysReleasedWithinTheDelayGiveOneSearch)
 
 TEST_F(OptionSearchTest, TheRowsThatHoldTheText)
 {
-    EXPECT_EQ(search(QStringLiteral("CRF")), QStringList{QStringLiteral("-crf    Constant Rate Factor [VIDEO OPTIONS]")});
+    EXPECT_EQ(search(QStringLiteral("CRF")),
+              QStringList{QStringLiteral("-crf    Constant Rate Factor [VIDEO OPTIONS]")});
     EXPECT_EQ(search(QStringLiteral("-b ")), QStringList{QStringLiteral("-b    video bitrate [VIDEO OPTIONS]")});
     EXPECT_EQ(search(QStringLiteral("-dc")),
               (QStringList{QStringLiteral("-dct    DCT algorithm  [ADVANCED/GENERAL OPTIONS]"),
@@ -109,7 +110,7 @@ TEST_F(OptionSearchTest, AChosenRowOpensTheWindowAndPageOfItsCategory)
     EXPECT_EQ(WindowAdvancedSettings::existing()->AdvancedPageSelector->selectedRowIndex(), 8);
     EXPECT_EQ(WindowAdvancedSettings::existing()->windowTitle(), QStringLiteral("Advanced - X265 Options"));
 
-    const std::pair<const char*, int> advanced[] = {{"-coder", 0},       {"-bf ", 1},     {"-rc_eq", 2},
+    const std::pair<const char*, int> advanced[] = {{"-coder", 0},      {"-bf ", 1},      {"-rc_eq", 2},
                                                     {"-keyint_min", 3}, {"-me_range", 4}, {"-qcomp", 5}};
     for (const auto& [text, row] : advanced) {
         ASSERT_EQ(search(QString::fromLatin1(text)).size(), 1) << text;

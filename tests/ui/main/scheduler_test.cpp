@@ -31,9 +31,12 @@ protected:
     void TearDown() override
     {
         StopEveryJob();
-        runEventsUntil([] { return std::none_of(BatchItems.begin(), BatchItems.end(),
-                                                [](const BatchItemPtr& item) { return bool(item->Engine); }); },
-                       10000);
+        runEventsUntil(
+            [] {
+                return std::none_of(BatchItems.begin(), BatchItems.end(),
+                                    [](const BatchItemPtr& item) { return bool(item->Engine); });
+            },
+            10000);
         factory.reset();
         FrameTest::TearDown();
     }
@@ -55,13 +58,13 @@ protected:
     ModeTimer* timer(const char* name) const { return window->findChild<ModeTimer*>(QString::fromLatin1(name)); }
     bool progressAndAnimationOn() const
     {
-        return timer("ProgressUpdateTimer")->mode() == ModeTimer::ModeMultiple &&
-               timer("animationTimer")->mode() == ModeTimer::ModeMultiple;
+        return timer("ProgressUpdateTimer")->mode() == ModeTimer::ModeMultiple
+            && timer("animationTimer")->mode() == ModeTimer::ModeMultiple;
     }
     bool progressAndAnimationOff() const
     {
-        return timer("ProgressUpdateTimer")->mode() == ModeTimer::ModeOff &&
-               timer("animationTimer")->mode() == ModeTimer::ModeOff;
+        return timer("ProgressUpdateTimer")->mode() == ModeTimer::ModeOff
+            && timer("animationTimer")->mode() == ModeTimer::ModeOff;
     }
 
     MainWindow* window = nullptr;

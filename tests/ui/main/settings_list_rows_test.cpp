@@ -5,12 +5,12 @@
 
 #include "controls/time_selector.h"
 #include "media/new_item.h"
-#include "ui/tools/window_trimming.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
+#include "ui/tools/window_trimming.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,10 +74,7 @@ protected:
         return cells;
     }
 
-    int rowOf(const QString& tag)
-    {
-        return int(column(2).indexOf(tag));
-    }
+    int rowOf(const QString& tag) { return int(column(2).indexOf(tag)); }
 
     // The row scrolled into view; its top in the list.
     int reveal(int row)
@@ -103,14 +100,14 @@ protected:
 TEST_F(SettingsListTest, TheRowsOfAnItem)
 {
     select(exampleItem());
-    EXPECT_EQ(column(2), QStringList({QStringLiteral("G"), QStringLiteral("D"), QStringLiteral("M0"),
-                                      QStringLiteral("V0"), QStringLiteral("A0"), QStringLiteral("A1"),
-                                      QStringLiteral("S0"), QStringLiteral("F0")}));
+    EXPECT_EQ(column(2),
+              QStringList({QStringLiteral("G"), QStringLiteral("D"), QStringLiteral("M0"), QStringLiteral("V0"),
+                           QStringLiteral("A0"), QStringLiteral("A1"), QStringLiteral("S0"), QStringLiteral("F0")}));
     EXPECT_EQ(column(1),
               QStringList({QStringLiteral(" General Options"), QStringLiteral(" Advanced Options"),
-                           QStringLiteral(" Metadata"), QStringLiteral(" Video (H264)"), QStringLiteral(" Audio 1 (AAC)"),
-                           QStringLiteral(" Audio 2 (AC3)"), QStringLiteral(" Subtitle 1 (Soft)"),
-                           QStringLiteral(" Cropping")}));
+                           QStringLiteral(" Metadata"), QStringLiteral(" Video (H264)"),
+                           QStringLiteral(" Audio 1 (AAC)"), QStringLiteral(" Audio 2 (AC3)"),
+                           QStringLiteral(" Subtitle 1 (Soft)"), QStringLiteral(" Cropping")}));
     EXPECT_EQ(summary().cellText(4, 3), QStringLiteral("AAC"));
     EXPECT_EQ(summary().cellText(5, 3), QStringLiteral("AC3"));
     EXPECT_TRUE(summary().cellText(3, 3).isEmpty());
@@ -128,8 +125,9 @@ TEST_F(SettingsListTest, TheRowsOfAnItem)
     }
     select(big);
     const QStringList tags = column(2);
-    EXPECT_EQ(tags.mid(0, 5), QStringList({QStringLiteral("G"), QStringLiteral("D"), QStringLiteral("T"),
-                                           QStringLiteral("M0"), QStringLiteral("C0")}));
+    EXPECT_EQ(tags.mid(0, 5),
+              QStringList({QStringLiteral("G"), QStringLiteral("D"), QStringLiteral("T"), QStringLiteral("M0"),
+                           QStringLiteral("C0")}));
     EXPECT_TRUE(tags.contains(QStringLiteral("F10")));
     EXPECT_TRUE(column(1).contains(QStringLiteral(" Subtitle 11 (Hard)")));
 
@@ -138,8 +136,9 @@ TEST_F(SettingsListTest, TheRowsOfAnItem)
     bare->EncodeVideoStreamsObjects.clear();
     bare->EncodeAudioStreamsObjects.clear();
     select(bare);
-    EXPECT_EQ(column(2), QStringList({QStringLiteral("G"), QStringLiteral("D"), QStringLiteral("M0"),
-                                      QStringLiteral("S0"), QStringLiteral("F0")}));
+    EXPECT_EQ(column(2),
+              QStringList({QStringLiteral("G"), QStringLiteral("D"), QStringLiteral("M0"), QStringLiteral("S0"),
+                           QStringLiteral("F0")}));
 
     // No batch row under the last press: one blank row; no selection: the
     // rows stay.
@@ -207,23 +206,28 @@ TEST_F(SettingsListTest, ThePointerFindsThePaintedButtons)
         bool raised;
     };
     const Case cases[] = {
-        {"G", 174, 12, "edit", true},  {"G", 174, 11, "edit", false}, {"G", 173, 12, "edit", false},
-        {"G", 231, 33, "edit", true},  {"G", 232, 20, "edit", false}, {"M0", 200, 33, "edit", false},
-        {"M0", 200, 32, "edit", true}, {"V0", 100, 30, "codec", true}, {"V0", 100, 30, "edit", false},
-        {"V0", 100, 30, "advanced", false}, {"A1", 200, 10, "edit", true}, {"A1", 200, 30, "advanced", true},
-        {"A1", 200, 30, "edit", false}, {"A0", 42, 24, "codec", true}, {"A0", 41, 24, "codec", false},
-        {"S0", 200, 20, "edit", true},  {"F0", 200, 20, "edit", true},
+        {"G", 174, 12, "edit", true},       {"G", 174, 11, "edit", false},  {"G", 173, 12, "edit", false},
+        {"G", 231, 33, "edit", true},       {"G", 232, 20, "edit", false},  {"M0", 200, 33, "edit", false},
+        {"M0", 200, 32, "edit", true},      {"V0", 100, 30, "codec", true}, {"V0", 100, 30, "edit", false},
+        {"V0", 100, 30, "advanced", false}, {"A1", 200, 10, "edit", true},  {"A1", 200, 30, "advanced", true},
+        {"A1", 200, 30, "edit", false},     {"A0", 42, 24, "codec", true},  {"A0", 41, 24, "codec", false},
+        {"S0", 200, 20, "edit", true},      {"F0", 200, 20, "edit", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2 y %3 %4").arg(QLatin1String(c.tag)).arg(c.x).arg(c.y).arg(QLatin1String(c.flag)).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 x %2 y %3 %4")
+                         .arg(QLatin1String(c.tag))
+                         .arg(c.x)
+                         .arg(c.y)
+                         .arg(QLatin1String(c.flag))
+                         .toStdString());
         const int row = rowOf(QString::fromLatin1(c.tag));
         window->mouseOverEditButton = window->mouseOverAdvancedButton = window->mouseOverCodecButton = !c.raised;
         moveToRow(row, c.x, c.y);
         EXPECT_EQ(window->mouserow2, row);
         const QString f = QString::fromLatin1(c.flag);
-        const bool value = f == QLatin1String("edit")       ? window->mouseOverEditButton
-                           : f == QLatin1String("advanced") ? window->mouseOverAdvancedButton
-                                                            : window->mouseOverCodecButton;
+        const bool value = f == QLatin1String("edit") ? window->mouseOverEditButton
+            : f == QLatin1String("advanced")          ? window->mouseOverAdvancedButton
+                                                      : window->mouseOverCodecButton;
         EXPECT_EQ(value, c.raised);
     }
 
@@ -327,38 +331,92 @@ TEST_F(SettingsListTest, EveryFilterRowOpensItsPage)
     };
     // The routing of the filter rows, position by position.
     const Route routes[] = {
-        {"Cropping", false, 1, 660}, {"Deblock", false, 66, 250}, {"Deinterlace Neural Network", false, 70, 300},
-        {"Blackframe Detection", false, 67, 60}, {"Time Cutter", false, 45, 100},
-        {"HQ magnification/scaling", false, 44, 60}, {"Padding", false, 2, 330}, {"Scale", false, 9, 400},
-        {"Rotate", false, 20, 200}, {"Set PTS", false, 35, 70}, {"Telecine", false, 3, 260},
-        {"Yadif", false, 4, 155}, {"Kernel Deinterlacing", false, 5, 190},
-        {"Temporal Field Interlacing", false, 6, 100}, {"Motion-compensation Deinterlacing", false, 22, 140},
-        {"(De)interleave Fields", false, 7, 250}, {"W3F Deinterlacing Filter", false, 29, 110},
-        {"Denoise Frames (2D DCT)", false, 8, 120}, {"Denoise NL Means", false, 68, 120},
-        {"Block-Matching Denoiser", false, 84, 380}, {"Normalize", false, 69, 120},
-        {"Bob Weaver Deinterlacing", false, 73, 180}, {"Deshake", false, 47, 290}, {"Detelecine", false, 57, 130},
-        {"Render Timecode", false, 10, 320}, {"Color Balance", false, 11, 370}, {"Extract Field", false, 65, 70},
-        {"Color Curves", false, 27, 100}, {"Convert Color Matrix", false, 12, 110},
-        {"Color Histogram EQ", false, 28, 150}, {"Dejudder", false, 13, 70}, {"Color EQ Adjustment", false, 40, 170},
-        {"Boxblur", false, 19, 250}, {"Background Blur", false, 56, 90}, {"(Un)Sharpen", false, 32, 245},
-        {"3D Denoise", false, 33, 180}, {"Overcompl.Wavelet Denoiser", false, 34, 140}, {"Overlay", false, 16, 310},
-        {"Video Fade-In/Out", false, 17, 140}, {"Enhanced LBG", false, 24, 150}, {"Edge Detect", false, 25, 140},
-        {"Vignette", false, 30, 220}, {"Smart Blur", false, 41, 250}, {"Draw Text", false, 26, 590},
-        {"Fieldorder", false, 36, 70}, {"FramePack (3D)", false, 37, 110},
-        {"Frame Rate (by Interpolating)", false, 48, 200}, {"Frame Rate Motion Interpolation", false, 58, 360},
-        {"Framestep", false, 49, 60}, {"LUT 3D", false, 50, 95}, {"MPDecimate", false, 83, 200},
-        {"Decimate", false, 87, 160}, {"Convert Stereo 3D", false, 38, 110}, {"Convert 360 Video", false, 85, 500},
-        {"Delogo", false, 39, 210}, {"Set SAR", false, 53, 60}, {"Set DAR", false, 54, 60},
-        {"Tonemap", false, 78, 170}, {"Zscale", false, 86, 480}, {"Video Stabilization", false, 43, 580},
-        {"Adjust Volume", true, 3, 110}, {"Audio Fade-In Fade-Out", true, 2, 110}, {"Audio Tempo", true, 0, 200},
-        {"Earwax", true, 1, 70}, {"EBU R128", true, 8, 50}, {"Loudness Normalization", true, 9, 230},
-        {"Declick", true, 11, 205}, {"Exciter", true, 10, 275}, {"Audio Delay", true, 7, 370},
-        {"Resample", true, 12, 370}, {"Channel Mapping", true, 4, 270}, {"Set Audio PTS", true, 13, 90},
-        {"Bauer stereo to binaural", true, 14, 170}, {"Dynamic Normalizer", true, 15, 300},
-        {"Color Space", false, 60, 540}, {"Pixel Format", false, 64, 70}, {"Remove Grain", false, 72, 170},
-        {"Video Reverse", false, 61, 55}, {"Audio Reverse", true, 6, 55}, {"Audio Merge", true, 5, 400},
-        {"Gradfun", false, 52, 100}, {"Ad.Temp.Averaging Denoiser", false, 51, 300}, {"Vaguedenoiser", false, 74, 205},
-        {"Pad Frames", false, 75, 160}, {"Vibrance", false, 76, 190}, {"Deflicker", false, 77, 100},
+        {"Cropping", false, 1, 660},
+        {"Deblock", false, 66, 250},
+        {"Deinterlace Neural Network", false, 70, 300},
+        {"Blackframe Detection", false, 67, 60},
+        {"Time Cutter", false, 45, 100},
+        {"HQ magnification/scaling", false, 44, 60},
+        {"Padding", false, 2, 330},
+        {"Scale", false, 9, 400},
+        {"Rotate", false, 20, 200},
+        {"Set PTS", false, 35, 70},
+        {"Telecine", false, 3, 260},
+        {"Yadif", false, 4, 155},
+        {"Kernel Deinterlacing", false, 5, 190},
+        {"Temporal Field Interlacing", false, 6, 100},
+        {"Motion-compensation Deinterlacing", false, 22, 140},
+        {"(De)interleave Fields", false, 7, 250},
+        {"W3F Deinterlacing Filter", false, 29, 110},
+        {"Denoise Frames (2D DCT)", false, 8, 120},
+        {"Denoise NL Means", false, 68, 120},
+        {"Block-Matching Denoiser", false, 84, 380},
+        {"Normalize", false, 69, 120},
+        {"Bob Weaver Deinterlacing", false, 73, 180},
+        {"Deshake", false, 47, 290},
+        {"Detelecine", false, 57, 130},
+        {"Render Timecode", false, 10, 320},
+        {"Color Balance", false, 11, 370},
+        {"Extract Field", false, 65, 70},
+        {"Color Curves", false, 27, 100},
+        {"Convert Color Matrix", false, 12, 110},
+        {"Color Histogram EQ", false, 28, 150},
+        {"Dejudder", false, 13, 70},
+        {"Color EQ Adjustment", false, 40, 170},
+        {"Boxblur", false, 19, 250},
+        {"Background Blur", false, 56, 90},
+        {"(Un)Sharpen", false, 32, 245},
+        {"3D Denoise", false, 33, 180},
+        {"Overcompl.Wavelet Denoiser", false, 34, 140},
+        {"Overlay", false, 16, 310},
+        {"Video Fade-In/Out", false, 17, 140},
+        {"Enhanced LBG", false, 24, 150},
+        {"Edge Detect", false, 25, 140},
+        {"Vignette", false, 30, 220},
+        {"Smart Blur", false, 41, 250},
+        {"Draw Text", false, 26, 590},
+        {"Fieldorder", false, 36, 70},
+        {"FramePack (3D)", false, 37, 110},
+        {"Frame Rate (by Interpolating)", false, 48, 200},
+        {"Frame Rate Motion Interpolation", false, 58, 360},
+        {"Framestep", false, 49, 60},
+        {"LUT 3D", false, 50, 95},
+        {"MPDecimate", false, 83, 200},
+        {"Decimate", false, 87, 160},
+        {"Convert Stereo 3D", false, 38, 110},
+        {"Convert 360 Video", false, 85, 500},
+        {"Delogo", false, 39, 210},
+        {"Set SAR", false, 53, 60},
+        {"Set DAR", false, 54, 60},
+        {"Tonemap", false, 78, 170},
+        {"Zscale", false, 86, 480},
+        {"Video Stabilization", false, 43, 580},
+        {"Adjust Volume", true, 3, 110},
+        {"Audio Fade-In Fade-Out", true, 2, 110},
+        {"Audio Tempo", true, 0, 200},
+        {"Earwax", true, 1, 70},
+        {"EBU R128", true, 8, 50},
+        {"Loudness Normalization", true, 9, 230},
+        {"Declick", true, 11, 205},
+        {"Exciter", true, 10, 275},
+        {"Audio Delay", true, 7, 370},
+        {"Resample", true, 12, 370},
+        {"Channel Mapping", true, 4, 270},
+        {"Set Audio PTS", true, 13, 90},
+        {"Bauer stereo to binaural", true, 14, 170},
+        {"Dynamic Normalizer", true, 15, 300},
+        {"Color Space", false, 60, 540},
+        {"Pixel Format", false, 64, 70},
+        {"Remove Grain", false, 72, 170},
+        {"Video Reverse", false, 61, 55},
+        {"Audio Reverse", true, 6, 55},
+        {"Audio Merge", true, 5, 400},
+        {"Gradfun", false, 52, 100},
+        {"Ad.Temp.Averaging Denoiser", false, 51, 300},
+        {"Vaguedenoiser", false, 74, 205},
+        {"Pad Frames", false, 75, 160},
+        {"Vibrance", false, 76, 190},
+        {"Deflicker", false, 77, 100},
     };
     ASSERT_EQ(std::size(routes), 86u);
     ASSERT_EQ(FilterRoutes().size(), 86u);
@@ -481,7 +539,8 @@ TEST_F(SettingsListTest, TheEditButtonsOpenTheirEditors)
     item->EncodeTrimming = true;
     messages.clear();
     clickEdit(rowOf(QStringLiteral("T")));
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Error initialising trimming.\n\nTrimming requires a video stream.")});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Error initialising trimming.\n\nTrimming requires a video stream.")});
     EXPECT_FALSE(trimming.isVisible());
 
     // While the item converts, no editor opens.
@@ -551,8 +610,9 @@ TEST_F(SettingsListTest, TheCodecAndAdvancedButtonsOfTheStreamRows)
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S16LE");
     clickButton(rowOf(QStringLiteral("V0")), 200, 30);
     clickButton(rowOf(QStringLiteral("A0")), 200, 30);
-    EXPECT_EQ(messages, QStringList({QStringLiteral("There are no specific advanced options for video codec PassThru"),
-                                     QStringLiteral("There are no specific advanced options for audio codec PCM_S16LE")}));
+    EXPECT_EQ(messages,
+              QStringList({QStringLiteral("There are no specific advanced options for video codec PassThru"),
+                           QStringLiteral("There are no specific advanced options for audio codec PCM_S16LE")}));
     EXPECT_EQ(advanced.AdvancedPageSelector->selectedRowIndex(), 19);
 }
 

@@ -5,7 +5,15 @@
 #include "frame_fixture.h"
 
 #include "controls/single_window.h"
+#include "tools/watch_folders.h"
+#include "ui/aux/terminal_window.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
+#include "ui/filters/window_audio_filters.h"
+#include "ui/filters/window_filters.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_audio_settings.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_video_settings.h"
 #include "ui/tools/window_check_integrity.h"
 #include "ui/tools/window_extract_subtitles.h"
 #include "ui/tools/window_image_sequences.h"
@@ -14,14 +22,6 @@
 #include "ui/tools/window_preview.h"
 #include "ui/tools/window_trimming.h"
 #include "ui/tools/window_watch_folder.h"
-#include "tools/watch_folders.h"
-#include "ui/aux/terminal_window.h"
-#include "ui/filters/window_audio_filters.h"
-#include "ui/filters/window_filters.h"
-#include "ui/settings/window_advanced_settings.h"
-#include "ui/settings/window_audio_settings.h"
-#include "ui/settings/window_settings.h"
-#include "ui/settings/window_video_settings.h"
 
 #include <QMessageBox>
 
@@ -73,9 +73,9 @@ protected:
             w.show();
             QCoreApplication::processEvents();
             const QRect frame = expectedFrame(w);
-            SCOPED_TRACE(::testing::Message() << name << " shown at " << at.x() << "," << at.y() << ": frame "
-                                              << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                              << frame.height());
+            SCOPED_TRACE(::testing::Message()
+                         << name << " shown at " << at.x() << "," << at.y() << ": frame " << frame.x() << ","
+                         << frame.y() << " " << frame.width() << "x" << frame.height());
             // Each way: inside, or from the left or top edge when larger.
             if (frame.width() <= SmallScreen.width()) {
                 EXPECT_GE(frame.left(), SmallScreen.left());
@@ -134,11 +134,11 @@ TEST(WindowPlacement, AFrameIsMovedNeverResizedAndALargeOneStartsAtTheTopLeft)
         QRect placed;
     };
     const Case cases[] = {
-        {{100, 100, 400, 300}, {100, 100, 400, 300}},  // inside: stays
-        {{800, 600, 400, 300}, {600, 400, 400, 300}},  // off the bottom right
-        {{-50, 0, 400, 300}, {0, 30, 400, 300}},       // title bar under the top panel
-        {{200, 100, 1200, 300}, {0, 100, 1200, 300}},  // wider than the screen
-        {{200, 500, 400, 900}, {200, 30, 400, 900}},   // taller: its top row shows
+        {{100, 100, 400, 300}, {100, 100, 400, 300}}, // inside: stays
+        {{800, 600, 400, 300}, {600, 400, 400, 300}}, // off the bottom right
+        {{-50, 0, 400, 300}, {0, 30, 400, 300}},      // title bar under the top panel
+        {{200, 100, 1200, 300}, {0, 100, 1200, 300}}, // wider than the screen
+        {{200, 500, 400, 900}, {200, 30, 400, 900}},  // taller: its top row shows
     };
     for (const Case& c : cases)
         EXPECT_EQ(placedWithin(c.frame, area), c.placed) << c.frame.x() << "," << c.frame.y();

@@ -86,7 +86,9 @@ TEST_F(WindowStateTest, TheStatusLabelFitsItsOwnAreaAtTheSmallestSizeAndWider)
     window->ChangeMainPanel(MainWindow::BatchListPage);
     for (const QSize size : {QSize(1000, 580), QSize(1400, 900)}) {
         for (const bool narrowPane : {true, false}) {
-            SCOPED_TRACE(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height())
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3")
+                             .arg(size.width())
+                             .arg(size.height())
                              .arg(narrowPane ? QStringLiteral("narrow pane") : QStringLiteral("wide pane"))
                              .toStdString());
             window->resize(size);
@@ -99,8 +101,9 @@ TEST_F(WindowStateTest, TheStatusLabelFitsItsOwnAreaAtTheSmallestSizeAndWider)
             const QRect room = label->contentsRect();
             for (const QString& word : label->text().split(QLatin1Char(' ')))
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(word), room.width()) << word.toStdString();
-            EXPECT_LE(label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1000), Qt::TextWordWrap,
-                                                        label->text()).height(),
+            EXPECT_LE(label->fontMetrics()
+                          .boundingRect(QRect(0, 0, room.width(), 1000), Qt::TextWordWrap, label->text())
+                          .height(),
                       room.height());
             EXPECT_GE(label->font().pixelSize(), 8) << "still readable";
             const QRect own = label->geometry();

@@ -1,14 +1,14 @@
+#include "app/fake_dialogs.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
-#include "app/ui_services.h"
-#include "app/fake_dialogs.h"
 #include "media/fake_import_host.h"
 #include "media/import_driver.h"
 #include "media/import_host.h"
-#include "ui/media/add_files_dialog.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
+#include "ui/media/add_files_dialog.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -19,7 +19,6 @@
 using namespace kestrova;
 
 namespace {
-
 
 class WaitWatcher : public FakeImportHost {
 public:

@@ -2,17 +2,17 @@
 
 #include "app/fake_main_window_host.h"
 #include "app/theme.h"
+#include "controls/list_box.h"
+#include "controls/page_panel.h"
 #include "platform/file_manager.h"
 #include "prefs/fake_prefs_host.h"
 #include "ui/prefs/window_preferences.h"
-#include "controls/list_box.h"
-#include "controls/page_panel.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include <set>
 
@@ -145,12 +145,13 @@ TEST_F(PreferencesWindowTest, CreatedHiddenWithTheDesignTimeValues)
         if (box->value())
             checked.insert(box->text());
     }
-    EXPECT_EQ(checked, (std::set<QString>{QStringLiteral("Close Settings window when starting encoding"),
-                                          QStringLiteral("Show Message when Metadata Rotation is detected"),
-                                          QStringLiteral("Use PassThru Wizard when adding files"),
-                                          QStringLiteral("Show Edit window when adding Audio, Subtitle, Filter, .."),
-                                          QStringLiteral("Delete target file after quitting converting"),
-                                          QStringLiteral("Delete target file after FFmpeg error")}));
+    EXPECT_EQ(checked,
+              (std::set<QString>{QStringLiteral("Close Settings window when starting encoding"),
+                                 QStringLiteral("Show Message when Metadata Rotation is detected"),
+                                 QStringLiteral("Use PassThru Wizard when adding files"),
+                                 QStringLiteral("Show Edit window when adding Audio, Subtitle, Filter, .."),
+                                 QStringLiteral("Delete target file after quitting converting"),
+                                 QStringLiteral("Delete target file after FFmpeg error")}));
 
     // eight processors: the two fixed rows and "Use 1 Cores" .. "Use 8 Cores"
     ASSERT_EQ(w.PrefCoreSelecting->rowCount(), 10);
@@ -290,7 +291,8 @@ TEST_F(PreferencesWindowTest, ResetDeletesTheSettingsFileAndAsksToQuit)
     EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/mine.prf")));
     EXPECT_TRUE(SettingsWereReset);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].second, QStringLiteral("Kestrova settings are now reset.\n\nPlease Quit Kestrova and restart."));
+    EXPECT_EQ(notices[0].second,
+              QStringLiteral("Kestrova settings are now reset.\n\nPlease Quit Kestrova and restart."));
     EXPECT_EQ(mainWindow.quitRequests, 1);
     SavePreferences(); // e.g. the quit was refused and the program quits later
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
@@ -310,10 +312,12 @@ TEST_F(PreferencesWindowTest, PresetListShowsOnlyPresetFiles)
     ASSERT_TRUE(QDir().mkpath(userFolder() + QStringLiteral("/folder.prf")));
     click(w.Label8);
     const QStringList first = presetRows();
-    EXPECT_EQ(asSet(first), (std::set<QString>{QStringLiteral("a.prf"), QStringLiteral("B.PRF"), QStringLiteral(".prf")}));
+    EXPECT_EQ(asSet(first),
+              (std::set<QString>{QStringLiteral("a.prf"), QStringLiteral("B.PRF"), QStringLiteral(".prf")}));
     // every row keeps the path of its own file
     for (int row = 0; row < w.UserPresetList->rowCount(); ++row)
-        EXPECT_EQ(w.UserPresetList->cellText(row, 1), userFolder() + QLatin1Char('/') + w.UserPresetList->cellText(row, 0));
+        EXPECT_EQ(w.UserPresetList->cellText(row, 1),
+                  userFolder() + QLatin1Char('/') + w.UserPresetList->cellText(row, 0));
     // a second load gives the same rows; the other tabs load nothing
     click(w.Label8);
     EXPECT_EQ(presetRows(), first);
@@ -354,8 +358,9 @@ TEST_F(PreferencesWindowTest, RemovingAPresetDeletesOnlyItsFile)
     EXPECT_FALSE(QFileInfo::exists(userFolder() + QLatin1Char('/') + odd));
     EXPECT_EQ(presetRows(), QStringList{QStringLiteral("keep.prf")});
     EXPECT_EQ(UserPresetFolderCount, 0);
-    EXPECT_EQ(asSet(QDir(userFolder()).entryList(QDir::Files)),
-              (std::set<QString>{QStringLiteral("keep.prf"), QStringLiteral("zz.txt"), QStringLiteral("kestrova5.ini")}));
+    EXPECT_EQ(
+        asSet(QDir(userFolder()).entryList(QDir::Files)),
+        (std::set<QString>{QStringLiteral("keep.prf"), QStringLiteral("zz.txt"), QStringLiteral("kestrova5.ini")}));
     EXPECT_EQ(settingsBytes(), settings);
 }
 

@@ -2,10 +2,10 @@
 // that saving a preset writes.
 
 #include "batch/module_state.h"
-#include "platform/user_folders.h"
-#include "ui/prefs/window_preferences.h"
-#include "presets/preset_saver.h"
 #include "controls/list_box.h"
+#include "platform/user_folders.h"
+#include "presets/preset_saver.h"
+#include "ui/prefs/window_preferences.h"
 
 #include <QDir>
 #include <QFile>

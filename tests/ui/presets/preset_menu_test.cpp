@@ -8,11 +8,11 @@
 #include "platform/user_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_saver.h"
-#include "ui/presets/preset_apply.h"
-#include "ui/presets/preset_menu.h"
 #include "rules/rules_host.h"
 #include "support/menu_helpers.h"
 #include "support/test_support.h"
+#include "ui/presets/preset_apply.h"
+#include "ui/presets/preset_menu.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -128,8 +128,9 @@ TEST_F(PresetMenuTest, ShapeEntriesAndPlace)
     QStringList top;
     for (QAction* action : menu->actions())
         top << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(top, (QStringList{"Containers/Format    ", "-", "Common Presets", "Devices", "Audio Only", "-",
-                                "User Presets"}));
+    EXPECT_EQ(
+        top,
+        (QStringList{"Containers/Format    ", "-", "Common Presets", "Devices", "Audio Only", "-", "User Presets"}));
     const std::vector<BuiltinPresetSubmenu>& builtin = BuiltinPresetMenu();
     for (const BuiltinPresetSubmenu& sub : builtin)
         EXPECT_EQ(entryKeys(submenuOf(menu, sub.title)), sub.entries) << sub.title.toStdString();
@@ -142,7 +143,8 @@ TEST_F(PresetMenuTest, ShapeEntriesAndPlace)
     // Without the AVS encoder both AVS entries are shown but cannot be chosen.
     FFmpegHasLibxavs = false;
     open();
-    EXPECT_FALSE(entry(menu, QStringLiteral("Containers/Format    "), QStringLiteral("AVS Container [.cavs]"))->isEnabled());
+    EXPECT_FALSE(
+        entry(menu, QStringLiteral("Containers/Format    "), QStringLiteral("AVS Container [.cavs]"))->isEnabled());
     EXPECT_FALSE(entry(menu, QStringLiteral("Common Presets"), QStringLiteral("AVS [.cavs]"))->isEnabled());
     EXPECT_TRUE(entry(menu, QStringLiteral("Common Presets"), QStringLiteral("WMV2 [.wmv]"))->isEnabled());
     FFmpegHasLibxavs = true;
@@ -173,7 +175,8 @@ TEST_F(PresetMenuTest, OnDebiansFFmpegTheAVSEntriesAreDisabled)
     CurrentFFmpegExecutable = makeFile(cmdlineFFmpeg());
     CheckFFmpegExecutable(false);
     open();
-    EXPECT_FALSE(entry(menu, QStringLiteral("Containers/Format    "), QStringLiteral("AVS Container [.cavs]"))->isEnabled());
+    EXPECT_FALSE(
+        entry(menu, QStringLiteral("Containers/Format    "), QStringLiteral("AVS Container [.cavs]"))->isEnabled());
     EXPECT_FALSE(entry(menu, QStringLiteral("Common Presets"), QStringLiteral("AVS [.cavs]"))->isEnabled());
 }
 
@@ -346,9 +349,9 @@ protected:
 
 TEST_F(PresetApplyTest, EachKindOfEntryRunsItsRulesAroundTheLoad)
 {
-    const auto outer = {"closeSettingsEditors", "ApplyContainerRules", "ApplyMOVVideoRules", "ApplyMOVAudioRules",
-                        "ApplyAudioOnlyFormatRules", "ApplyMP3AudioOnlyRules", "LoadPresetFile", "initialiseWizard",
-                        "buildSettingsList"};
+    const auto outer = {"closeSettingsEditors", "ApplyContainerRules",       "ApplyMOVVideoRules",
+                        "ApplyMOVAudioRules",   "ApplyAudioOnlyFormatRules", "ApplyMP3AudioOnlyRules",
+                        "LoadPresetFile",       "initialiseWizard",          "buildSettingsList"};
     prefs().PrefShowPassthruWizard = true;
 
     // Load first.
@@ -362,9 +365,10 @@ TEST_F(PresetApplyTest, EachKindOfEntryRunsItsRulesAroundTheLoad)
     // The MOV rules of the row's codec, then the load.
     rules.clear();
     apply(QStringLiteral("DNxHD [.mov]"));
-    EXPECT_TRUE(inOrder(calls(), {"closeSettingsEditors()", "ApplyContainerRules(MOV, false)",
-                                  "ApplyMOVVideoRules(DNxHD, false)", "ApplyMOVAudioRules(DNxHD)",
-                                  "LoadPresetFile(DNxHD [.mov].prf, 1)", "buildSettingsList()"}))
+    EXPECT_TRUE(
+        inOrder(calls(),
+                {"closeSettingsEditors()", "ApplyContainerRules(MOV, false)", "ApplyMOVVideoRules(DNxHD, false)",
+                 "ApplyMOVAudioRules(DNxHD)", "LoadPresetFile(DNxHD [.mov].prf, 1)", "buildSettingsList()"}))
         << calls().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(callsOf({"LoadPresetFile"}).size(), 1);
 
@@ -389,8 +393,9 @@ TEST_F(PresetApplyTest, EachKindOfEntryRunsItsRulesAroundTheLoad)
     rules.clear();
     apply(QStringLiteral("MP3 [.mp3]"));
     EXPECT_TRUE(audio->EncodeVideoStreamsObjects.empty());
-    EXPECT_EQ(callsOf(outer), (QStringList{"closeSettingsEditors()", "LoadPresetFile(MP3 [.mp3].prf, 1)",
-                                           "ApplyMP3AudioOnlyRules()", "buildSettingsList()"}));
+    EXPECT_EQ(callsOf(outer),
+              (QStringList{"closeSettingsEditors()", "LoadPresetFile(MP3 [.mp3].prf, 1)", "ApplyMP3AudioOnlyRules()",
+                           "buildSettingsList()"}));
     EXPECT_FALSE(LoadingSettings);
 }
 
@@ -401,8 +406,8 @@ TEST_F(PresetApplyTest, AUserPresetIsLoadedAroundTheRulesOfItsContainer)
     apply(QStringLiteral("mine"), {QStringLiteral("mine")}, QStringLiteral("mine.prf"));
     EXPECT_EQ(callsOf({"closeSettingsEditors", "ApplyContainerRules", "LoadPresetFile", "initialiseWizard",
                        "buildSettingsList"}),
-              (QStringList{"LoadPresetFile(mine.prf, 0)", "ApplyContainerRules(MKV, true)", "LoadPresetFile(mine.prf, 0)",
-                           "initialiseWizard()", "buildSettingsList()"}));
+              (QStringList{"LoadPresetFile(mine.prf, 0)", "ApplyContainerRules(MKV, true)",
+                           "LoadPresetFile(mine.prf, 0)", "initialiseWizard()", "buildSettingsList()"}));
     EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".m"));
     EXPECT_EQ(item->EncodePresetSubCheckedNumber3, 0);
 

@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace kestrova::test {
 
 // A record's fields as texts, by name.

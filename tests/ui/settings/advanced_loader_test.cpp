@@ -83,14 +83,14 @@ TEST_F(AdvancedWindowTest, EveryValueControlIsLoadedOnceAndEverySliderReturnsWha
             if (row.field.index() == 0)
                 continue;
             ++fields;
-            EXPECT_TRUE(loadedOnce.contains(QString::number(int(place)) + QLatin1Char('.')
-                                            + QString::fromLatin1(row.name)))
+            EXPECT_TRUE(
+                loadedOnce.contains(QString::number(int(place)) + QLatin1Char('.') + QString::fromLatin1(row.name)))
                 << row.name;
         }
         return fields;
     };
     const int fields = bound(w, P::Window) + bound(*w.Container11, P::X264Panel)
-                       + bound(*w.Containerx2651, P::X265Panel) + bound(*w.ContainerAV11, P::AV1Panel);
+        + bound(*w.Containerx2651, P::X265Panel) + bound(*w.ContainerAV11, P::AV1Panel);
     // ... and "no hardware encoder", which has no field of its own.
     EXPECT_EQ(int(loadedOnce.size()), fields + 1);
     EXPECT_TRUE(loadedOnce.contains(QStringLiteral("0.VideoNoHW")));

@@ -189,9 +189,10 @@ TEST_F(AdvancedWindowTest, PagesInBothAppearances)
             QCoreApplication::processEvents();
             const QImage shot = w.grab().toImage();
             ASSERT_EQ(shot.size(), QSize(550, 642));
-            EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/advanced-%1-%2.png")
-                                                           .arg(QString::fromLatin1(page.file),
-                                                                dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            EXPECT_TRUE(shot.save(
+                screenshotFolder()
+                + QStringLiteral("/advanced-%1-%2.png")
+                      .arg(QString::fromLatin1(page.file), dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             // White of its own in the light appearance, the desktop's in
             // the dark one.
             const QColor background = shot.pixelColor(25, 620);

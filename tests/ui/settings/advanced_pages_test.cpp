@@ -26,8 +26,8 @@ TEST_F(AdvancedWindowTest, MpegTsFieldsKeepTheirRangesAndPlaceholders)
     }
     // The streams' first PID keeps what is typed and is checked when the
     // field is left: 256 to 3840, or one or two digits.
-    for (auto [typed, left] : {std::pair{"255", "-"}, {"99", "99"}, {"256", "256"}, {"3840", "3840"}, {"3841", "-"},
-                               {"", "-"}}) {
+    for (auto [typed, left] :
+         {std::pair{"255", "-"}, {"99", "99"}, {"256", "256"}, {"3840", "3840"}, {"3841", "-"}, {"", "-"}}) {
         w.VideoMpegTSStart_pid->setText(QString::fromLatin1(typed));
         EXPECT_EQ(advanced().EncodeOption_MpegTSStart_pid, QString::fromLatin1(typed));
         loseFocus(w.VideoMpegTSStart_pid);
@@ -55,8 +55,9 @@ TEST_F(AdvancedWindowTest, OpAtomTakesOnlyAnItemWithOneStream)
     WindowAdvancedSettings& w = loaded();
     ASSERT_FALSE(item->EncodeAudioStreamsObjects.empty());
     w.VideoDNXHDopatom->setValue(true);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("More then one stream found to encode.\n\nThere must be exactly one "
-                                                   "stream for MXF OP-Atom.")});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("More then one stream found to encode.\n\nThere must be exactly one "
+                                         "stream for MXF OP-Atom.")});
     EXPECT_FALSE(w.VideoDNXHDopatom->value());
     EXPECT_FALSE(advanced().EncodeOption_DNXHDOPAtom);
 

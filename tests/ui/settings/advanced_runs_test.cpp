@@ -71,7 +71,8 @@ TEST_F(AdvancedRunTest, X264ProfileLevelDeblockingAndChromaOffsetReachTheFile)
     x264.Videox264DeblockBeta->setSelectedRowIndex(6);  // "0"
     x264.Convert_Advancedchromaoffset->setValue(10);    // shown -2
     const QString built = line();
-    for (const char* piece : {" -profile:v high422", " -level 41", " -deblock 1:0", " -x264-params chroma_qp_offset=-2"})
+    for (const char* piece :
+         {" -profile:v high422", " -level 41", " -deblock 1:0", " -x264-params chroma_qp_offset=-2"})
         EXPECT_TRUE(built.contains(QLatin1String(piece))) << piece << " in " << built.toStdString();
     QString log;
     ASSERT_EQ(runLine(built, &log), 0) << log.right(1500).toStdString();
@@ -107,8 +108,8 @@ TEST_F(AdvancedRunTest, HdrBlockStoresItsNumbersAndAsksBeforeDolbyVision)
     p.VideoX265MaxCLL->setValue(true);
     p.VideoHWTier2->setSelectedRowIndex(1); // "Rec.709"
     const AdvancedObject& a = advanced();
-    const double stored[] = {a.EncodeOption_265MasterRX, a.EncodeOption_265MasterRY, a.EncodeOption_265MasterGX,
-                             a.EncodeOption_265MasterGY, a.EncodeOption_265MasterBX, a.EncodeOption_265MasterBY,
+    const double stored[] = {a.EncodeOption_265MasterRX,  a.EncodeOption_265MasterRY,  a.EncodeOption_265MasterGX,
+                             a.EncodeOption_265MasterGY,  a.EncodeOption_265MasterBX,  a.EncodeOption_265MasterBY,
                              a.EncodeOption_265MasterWPX, a.EncodeOption_265MasterWPY, a.EncodeOption_265MasterLMax,
                              a.EncodeOption_265MasterLMin};
     const double expected[] = {0.64, 0.33, 0.3, 0.6, 0.15, 0.06, 0.3127, 0.329, 1000, 0};
@@ -140,8 +141,9 @@ TEST_F(AdvancedRunTest, HdrBlockStoresItsNumbersAndAsksBeforeDolbyVision)
     video().CRF = 20;
     answer = 0;
     p.VideoX265DolbyVisionProfile->setSelectedRowIndex(1); // "5.0"
-    EXPECT_EQ(questions, QStringList{QStringLiteral("Dolby Vision encoding does not work when Constant Rate Factor "
-                                                    "is enabled.")});
+    EXPECT_EQ(questions,
+              QStringList{QStringLiteral("Dolby Vision encoding does not work when Constant Rate Factor "
+                                         "is enabled.")});
     EXPECT_EQ(questionButtons.value(0), QStringLiteral("Disable CRF"));
     EXPECT_EQ(video().CRF, -1);
     EXPECT_EQ(video().bitratePreset, 5);
@@ -219,8 +221,8 @@ TEST_F(AdvancedRunTest, DashManifestsOfWebmAndOfATypedSegmentDuration)
         const char* audioCodec;
         const char* segment;
     };
-    for (const Case& c : {Case{"WEBM Container [.webm]", "VP9", "OPUS", "Default"},
-                          Case{"MP4 Container [.mp4]", "H264", "AAC", "1"}}) {
+    for (const Case& c :
+         {Case{"WEBM Container [.webm]", "VP9", "OPUS", "Default"}, Case{"MP4 Container [.mp4]", "H264", "AAC", "1"}}) {
         SCOPED_TRACE(c.preset);
         const BuiltinPreset* preset = FindBuiltinPreset(QLatin1String(c.preset));
         ASSERT_NE(preset, nullptr);
@@ -248,7 +250,8 @@ TEST_F(AdvancedRunTest, DashManifestsOfWebmAndOfATypedSegmentDuration)
         const QString manifest = engine::dashManifestPath(*item);
         QFile::remove(manifest);
         ASSERT_EQ(runTool(ffmpegPath(), engine::dashPackagingArguments(*item, outputs, manifest), &log), 0)
-            << log.right(1500).toStdString() << "\n" << item->encode_FFmpegCommandLine.toStdString();
+            << log.right(1500).toStdString() << "\n"
+            << item->encode_FFmpegCommandLine.toStdString();
         EXPECT_TRUE(QFileInfo::exists(manifest));
         for (const QString& file : outputs)
             QFile::remove(file);
@@ -287,8 +290,9 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
                      .arg(stream.value(QStringLiteral("width")).toInt())
                      .arg(stream.value(QStringLiteral("height")).toInt());
     }
-    EXPECT_EQ(sizes, (QStringList{QStringLiteral("1280x720"), QStringLiteral("640x360"), QStringLiteral("320x180"),
-                                  QStringLiteral("160x90")}));
+    EXPECT_EQ(sizes,
+              (QStringList{QStringLiteral("1280x720"), QStringLiteral("640x360"), QStringLiteral("320x180"),
+                           QStringLiteral("160x90")}));
     // The engine's packaging run over those files writes the manifest.
     const QString manifest = engine::dashManifestPath(*item);
     EXPECT_TRUE(manifest.endsWith(QLatin1String("_manifest.mpd")));

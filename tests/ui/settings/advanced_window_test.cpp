@@ -109,8 +109,10 @@ TEST_F(AdvancedWindowTest, SelectorRowsShowTheirPagesUnderTheirTitles)
         const char* title;
     };
     const Case cases[] = {
-        {1, 5, "Advanced - Generic"},      {6, 24, "Advanced - X264 Options"},
-        {24, 6, "Advanced - DASH"},        {5, 1, "Advanced - Quantizer Options"},
+        {1, 5, "Advanced - Generic"},
+        {6, 24, "Advanced - X264 Options"},
+        {24, 6, "Advanced - DASH"},
+        {5, 1, "Advanced - Quantizer Options"},
         {22, 19, "Advanced - Hardware Accelerated De/Encoding Options"},
         {10, 18, "Advanced - X265 Options Part 3"},
     };
@@ -208,8 +210,8 @@ TEST_F(AdvancedWindowTest, PanelsScrollByBarAndWheelWithinTheirRange)
     EXPECT_EQ(w.Container11->y(), 0);
 
     const auto wheel = [](QWidget* panel, int notches) {
-        QWheelEvent event(QPointF(100, 100), panel->mapToGlobal(QPointF(100, 100)), QPoint(),
-                          QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(100, 100), panel->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(panel, &event);
     };
     // One step towards the user: value 12, which puts the panel where it

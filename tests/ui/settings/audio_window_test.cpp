@@ -21,8 +21,8 @@ protected:
     {
         WindowAudioSettings& w = WindowAudioSettings::instance();
         w.Convert_AudioCodec->deleteAllRows();
-        w.Convert_AudioCodec->addRows({QStringLiteral("PassThru"), QStringLiteral("AAC"), QStringLiteral("MP2"),
-                                       QStringLiteral("DTS")});
+        w.Convert_AudioCodec->addRows(
+            {QStringLiteral("PassThru"), QStringLiteral("AAC"), QStringLiteral("MP2"), QStringLiteral("DTS")});
         w.Convert_AudioBitrate->deleteAllRows();
         w.Convert_AudioBitrate->addRows({QStringLiteral("Original"), QStringLiteral("64kbit/s"),
                                          QStringLiteral("96kbit/s"), QStringLiteral("128kbit/s"),
@@ -57,7 +57,8 @@ TEST_F(AudioWindowTest, ChannelRowsOfStreamDescriptions)
     };
     const Case cases[] = {
         {"Stream #0:1: Audio: aac (LC), 48000 Hz, stereo, fltp", 3, "Default (Stereo)", "Stereo"},
-        {"Stream #0:1: Audio: ac3, 48000 Hz, 5.1(side), fltp, 448 kb/s", 7, "Default (FL+FR+FC+LFE+SL+SR)", "5.1(side)"},
+        {"Stream #0:1: Audio: ac3, 48000 Hz, 5.1(side), fltp, 448 kb/s", 7, "Default (FL+FR+FC+LFE+SL+SR)",
+         "5.1(side)"},
         {"Stream #0:1: Audio: aac, 48000 Hz, 5.1, fltp", 7, "Default (FL+FR+FC+LFE+BL+BR)", "5.1"},
         {"Stream #0:1: Audio: pcm_s16le, 48000 Hz, quad, s16", 5, "Default (FL+FR+BL+BR)", "Quad"},
         {"Stream #0:1: Audio: pcm_s16le, 48000 Hz, quad(side), s16", 5, "Default (FL+FR+SL+SR)", "quad(side)"},
@@ -83,8 +84,9 @@ TEST_F(AudioWindowTest, ChannelRowsOfStreamDescriptions)
     EXPECT_EQ(ChannelMappingRows(QStringLiteral("x, 3 channels, s16")).rows,
               (QStringList{QStringLiteral("Default"), QStringLiteral("Channel 1"), QStringLiteral("Channel 2"),
                            QStringLiteral("Channel 3")}));
-    EXPECT_EQ(ChannelMappingRows(QStringLiteral("x, Stereo, fltp")).rows,
-              (QStringList{QStringLiteral("Default (Stereo)"), QStringLiteral("Front Left"), QStringLiteral("Front Right")}));
+    EXPECT_EQ(
+        ChannelMappingRows(QStringLiteral("x, Stereo, fltp")).rows,
+        (QStringList{QStringLiteral("Default (Stereo)"), QStringLiteral("Front Left"), QStringLiteral("Front Right")}));
 }
 
 // MP2 and DTS bring their limits, stream copy greys out what a re-encode
@@ -113,12 +115,13 @@ TEST_F(AudioWindowTest, CodecLimitsAndStreamCopy)
         it->EncodeFilterObjects.push_back(filter);
     }
     w.Convert_AudioCodec->setSelectedRowIndex(0);
-    EXPECT_EQ(messages, QStringList{QStringLiteral("You cannot set the audio codec to 'Passthru' when audio filters "
-                                                   "are present.\n\nFirst remove all audio filters in the right pane.")});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("You cannot set the audio codec to 'Passthru' when audio filters "
+                                         "are present.\n\nFirst remove all audio filters in the right pane.")});
     EXPECT_EQ(audio().codec, QStringLiteral("DTS"));
-    for (QWidget* control : std::initializer_list<QWidget*>{w.Convert_AudioSampleRate, w.Convert_AudioBitrate,
-                                                            w.Convert_AudioChannels, w.Convert_AudioSync,
-                                                            w.Convert_AudioMetaDataName, w.Label10})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{w.Convert_AudioSampleRate, w.Convert_AudioBitrate, w.Convert_AudioChannels,
+                                         w.Convert_AudioSync, w.Convert_AudioMetaDataName, w.Label10})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_TRUE(w.Convert_AudioLanguage->isEnabled());
     it->EncodeFilterObjects.clear();
@@ -176,8 +179,9 @@ TEST_F(AudioWindowTest, SourceStreamChoice)
     w.Convert_AudioStream->setSelectedRowIndex(0);
     EXPECT_EQ(audio().streamID, 0);
     EXPECT_EQ(audio().ChannelMapping, 0);
-    EXPECT_EQ(rows(w.Convert_AudioMapChannelMapping),
-              (QStringList{QStringLiteral("Default (Stereo)"), QStringLiteral("Front Left"), QStringLiteral("Front Right")}));
+    EXPECT_EQ(
+        rows(w.Convert_AudioMapChannelMapping),
+        (QStringList{QStringLiteral("Default (Stereo)"), QStringLiteral("Front Left"), QStringLiteral("Front Right")}));
     w.Convert_AudioMapChannelMapping->setSelectedRowIndex(2);
     EXPECT_EQ(audio().ChannelMapping, 2);
 
@@ -195,11 +199,11 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     const QString ext = dir.filePath(QStringLiteral("ext.mka"));
     ASSERT_EQ(runTool(ffmpegPath(),
                       {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("sine=frequency=300:duration=1,aformat=channel_layouts=stereo"), QStringLiteral("-f"),
-                       QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("sine=frequency=500:duration=1,aformat=channel_layouts=5.1"), QStringLiteral("-map"),
-                       QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:a"),
-                       QStringLiteral("aac"), ext}),
+                       QStringLiteral("sine=frequency=300:duration=1,aformat=channel_layouts=stereo"),
+                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=500:duration=1,aformat=channel_layouts=5.1"),
+                       QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
+                       QStringLiteral("-c:a"), QStringLiteral("aac"), ext}),
               0);
     BatchItemPtr it = importGeneratedClip(QStringLiteral("clip.mov"));
     ASSERT_NE(it, nullptr);
@@ -214,8 +218,9 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     EXPECT_EQ(audio().AudioExternalFileDisplay, QStringLiteral("ext.mka"));
     EXPECT_EQ(w.Convert_AudioExternalFileDisplay->text(), QStringLiteral("ext.mka"));
     EXPECT_EQ(audio().ExternalaudioStreams.count(QStringLiteral("\r\n")), 2);
-    EXPECT_EQ(rows(w.Convert_AudioMapChannelMapping),
-              (QStringList{QStringLiteral("Default (Stereo)"), QStringLiteral("Front Left"), QStringLiteral("Front Right")}));
+    EXPECT_EQ(
+        rows(w.Convert_AudioMapChannelMapping),
+        (QStringList{QStringLiteral("Default (Stereo)"), QStringLiteral("Front Left"), QStringLiteral("Front Right")}));
     EXPECT_EQ(it->AudioChannels, QStringLiteral("Stereo"));
 
     w.Convert_AudioStream->setSelectedRowIndex(1);
@@ -236,10 +241,11 @@ TEST_F(AudioWindowTest, ExternalAudioFiles)
     // A title that reads like a stream line is none; a file without audio
     // is refused and the record drops its external file.
     const QString titled = dir.filePath(QStringLiteral("titled.mka"));
-    ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                                     QStringLiteral("-i"), QStringLiteral("sine=duration=1"), QStringLiteral("-metadata"),
-                                     QStringLiteral("title=Best audio: live\nStream #0:7: Audio: fake, 48000 Hz, 5.1, fltp"),
-                                     QStringLiteral("-c:a"), QStringLiteral("aac"), titled}),
+    ASSERT_EQ(runTool(ffmpegPath(),
+                      {QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=duration=1"), QStringLiteral("-metadata"),
+                       QStringLiteral("title=Best audio: live\nStream #0:7: Audio: fake, 48000 Hz, 5.1, fltp"),
+                       QStringLiteral("-c:a"), QStringLiteral("aac"), titled}),
               0);
     chosenFiles = {titled};
     w.PushButton4->click();

@@ -17,8 +17,8 @@ namespace kestrova {
 // Readable rows in test failures.
 void PrintTo(const ChapterRow& row, std::ostream* os)
 {
-    *os << '{' << row.title.toStdString() << ", " << row.start.toStdString() << ", " << row.end.toStdString()
-        << ", " << row.timeBase.toStdString() << '}';
+    *os << '{' << row.title.toStdString() << ", " << row.start.toStdString() << ", " << row.end.toStdString() << ", "
+        << row.timeBase.toStdString() << '}';
 }
 
 } // namespace kestrova
@@ -40,7 +40,7 @@ TEST(ChapterMetadata, TimeConversions)
         {"00:00:00.000", "1/10000", "2"},
         {"01:02:03.004", "1/1000", "3723004"},
         {"123:04:05.600", "1/1000", "443045600"}, // hours read up to the first ":"
-        {"00:00:07.000", "1000", "7000"},          // a base without "/"
+        {"00:00:07.000", "1000", "7000"},         // a base without "/"
         {"00:00:07.000", "1/", "0"},
         {"junk", "1/1000", "0"},
     };
@@ -54,8 +54,8 @@ TEST(ChapterMetadata, TimeConversions)
         const char* text;
     };
     const ToText toText[] = {
-        {502, "1/10000", "00:00:00.050"}, {50, "1/1000", "00:00:00.050"},   {90, "1/1", "00:01:30.000"},
-        {443045600, "1/1000", "123:04:05.600"}, {99, "1/0", "00:00:00.000"}, {-5, "1/1000", "00:00:00.000"},
+        {502, "1/10000", "00:00:00.050"},       {50, "1/1000", "00:00:00.050"}, {90, "1/1", "00:01:30.000"},
+        {443045600, "1/1000", "123:04:05.600"}, {99, "1/0", "00:00:00.000"},    {-5, "1/1000", "00:00:00.000"},
     };
     for (const ToText& c : toText) {
         SCOPED_TRACE(std::to_string(c.units) + " in " + c.base);
@@ -65,9 +65,10 @@ TEST(ChapterMetadata, TimeConversions)
 
 TEST(ChapterMetadata, WrittenText)
 {
-    EXPECT_EQ(ChapterMetadataText({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"),
-                                    QStringLiteral("00:00:00.050"), QStringLiteral("1/10000")}}),
-              QStringLiteral(";FFMETADATA1\r\n[CHAPTER]\r\nTIMEBASE=1/10000\r\nSTART=2\r\nEND=502\r\ntitle=Intro\r\n\r\n"));
+    EXPECT_EQ(
+        ChapterMetadataText({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:00.050"),
+                              QStringLiteral("1/10000")}}),
+        QStringLiteral(";FFMETADATA1\r\n[CHAPTER]\r\nTIMEBASE=1/10000\r\nSTART=2\r\nEND=502\r\ntitle=Intro\r\n\r\n"));
     EXPECT_EQ(ChapterMetadataText({}), QStringLiteral(";FFMETADATA1\r\n\r\n"));
     // ffmpeg's special characters are escaped in titles.
     EXPECT_TRUE(ChapterMetadataText({{QStringLiteral("C:\\dir\\x=1; #2"), QString(), QString(), QStringLiteral("1/1")}})
@@ -87,26 +88,34 @@ TEST(ChapterMetadata, ReadText)
         {"what the writer wrote", ChapterMetadataText({intro}), {intro}},
         {"an empty list", ChapterMetadataText({}), {}},
         {"ffmpeg's export with LF: global tags and tags after a title are no chapters",
-         QStringLiteral(";FFMETADATA1\ntitle=Whole\\=file [CHAPTER] START\\=99\nencoder=Lavf\n[CHAPTER]\nTIMEBASE=1/1000\n"
-                        "START=0\nEND=1000\ntitle=One\nartist=x\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=3000\n"
-                        "title=Two\n"),
-         {{QStringLiteral("One"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"), QStringLiteral("1/1000")},
-          {QStringLiteral("Two"), QStringLiteral("00:00:01.000"), QStringLiteral("00:00:03.000"), QStringLiteral("1/1000")}}},
+         QStringLiteral(
+             ";FFMETADATA1\ntitle=Whole\\=file [CHAPTER] START\\=99\nencoder=Lavf\n[CHAPTER]\nTIMEBASE=1/1000\n"
+             "START=0\nEND=1000\ntitle=One\nartist=x\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=3000\n"
+             "title=Two\n"),
+         {{QStringLiteral("One"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
+           QStringLiteral("1/1000")},
+          {QStringLiteral("Two"), QStringLiteral("00:00:01.000"), QStringLiteral("00:00:03.000"),
+           QStringLiteral("1/1000")}}},
         {"keys only at a line's start, any letter case",
-         QStringLiteral(";FFMETADATA1\r\n[chapter]\r\nTimeBase=1/1\r\nstart=5\r\nEND=9\r\nTITLE=Weekend=fun [CHAPTER] END=1\r\n"),
-         {{QStringLiteral("Weekend=fun [CHAPTER] END=1"), QStringLiteral("00:00:05.000"), QStringLiteral("00:00:09.000"),
-           QStringLiteral("1/1")}}},
+         QStringLiteral(
+             ";FFMETADATA1\r\n[chapter]\r\nTimeBase=1/1\r\nstart=5\r\nEND=9\r\nTITLE=Weekend=fun [CHAPTER] END=1\r\n"),
+         {{QStringLiteral("Weekend=fun [CHAPTER] END=1"), QStringLiteral("00:00:05.000"),
+           QStringLiteral("00:00:09.000"), QStringLiteral("1/1")}}},
         {"escapes, and a title that goes on over a line end",
-         QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1\nSTART=0\nEND=1\ntitle=C:\\\\dir\\\\x\\=1\\; \\#2\\\nline 2\n"),
+         QStringLiteral(
+             ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1\nSTART=0\nEND=1\ntitle=C:\\\\dir\\\\x\\=1\\; \\#2\\\nline 2\n"),
          {{QStringLiteral("C:\\dir\\x=1; #2\nline 2"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
            QStringLiteral("1/1")}}},
         {"a section without a time base keeps the one it was read in",
          QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=a\n[CHAPTER]\nSTART=500\n"
                         "END=1500\ntitle=b\n[CHAPTER]\nSTART=2\nEND=3\n"),
-         {{QStringLiteral("a"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:00.500"), QStringLiteral("1/1000")},
-          {QStringLiteral("b"), QStringLiteral("00:00:00.500"), QStringLiteral("00:00:01.500"), QStringLiteral("1/1000")},
+         {{QStringLiteral("a"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:00.500"),
+           QStringLiteral("1/1000")},
+          {QStringLiteral("b"), QStringLiteral("00:00:00.500"), QStringLiteral("00:00:01.500"),
+           QStringLiteral("1/1000")},
           {QString(), QStringLiteral("00:00:00.002"), QStringLiteral("00:00:00.003"), QStringLiteral("1/1000")}}},
-        {"the first section without a time base", QStringLiteral("[CHAPTER]\nSTART=90\ntitle=x\n"),
+        {"the first section without a time base",
+         QStringLiteral("[CHAPTER]\nSTART=90\ntitle=x\n"),
          {{QStringLiteral("x"), QStringLiteral("00:01:30.000"), QString(), QStringLiteral("1/1")}}},
     };
     for (const Case& c : cases) {
@@ -114,8 +123,8 @@ TEST(ChapterMetadata, ReadText)
         EXPECT_EQ(ReadChapterMetadata(c.text), c.rows);
     }
     // Milliseconds are lost in whole seconds.
-    const std::vector<ChapterRow> seconds{{QStringLiteral("t"), QStringLiteral("00:01:30.500"),
-                                           QStringLiteral("00:01:31.000"), QStringLiteral("1/1")}};
+    const std::vector<ChapterRow> seconds{
+        {QStringLiteral("t"), QStringLiteral("00:01:30.500"), QStringLiteral("00:01:31.000"), QStringLiteral("1/1")}};
     EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(seconds)).front().start, QStringLiteral("00:01:30.000"));
 }
 
@@ -133,7 +142,8 @@ TEST(ChapterMetadata, FileRoundTrip)
     // A write that fails at its flush (a full disk) keeps the list saved
     // before and says why.
     const QByteArray before = test::fileBytes(path);
-    platform::setSaveFaultForTesting([](const QString&) { return std::optional<QString>(QStringLiteral("No space left on device")); });
+    platform::setSaveFaultForTesting(
+        [](const QString&) { return std::optional<QString>(QStringLiteral("No space left on device")); });
     QString reason;
     EXPECT_FALSE(WriteChapterMetadataFile(path, {}, &reason));
     platform::setSaveFaultForTesting({});
@@ -148,9 +158,10 @@ TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
 {
     const QString good1 = QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=first\n");
     const QString good2 = QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=last\n");
-    const std::vector<ChapterRow> kept{
-        {QStringLiteral("first"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"), QStringLiteral("1/1000")},
-        {QStringLiteral("last"), QStringLiteral("00:00:01.000"), QStringLiteral("00:00:02.000"), QStringLiteral("1/1000")}};
+    const std::vector<ChapterRow> kept{{QStringLiteral("first"), QStringLiteral("00:00:00.000"),
+                                        QStringLiteral("00:00:01.000"), QStringLiteral("1/1000")},
+                                       {QStringLiteral("last"), QStringLiteral("00:00:01.000"),
+                                        QStringLiteral("00:00:02.000"), QStringLiteral("1/1000")}};
     const char* const bad[] = {
         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=99999999999999999999999\nEND=1\ntitle=count\n",
         "[CHAPTER]\nTIMEBASE=1/1\nSTART=9000000000000000000\nEND=9000000000000000001\ntitle=milliseconds\n",

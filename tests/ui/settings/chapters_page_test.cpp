@@ -72,7 +72,8 @@ QStringList chapterTitles(const QString& path)
              QStringLiteral("-show_chapters"), path},
             &text);
     QStringList titles;
-    const QJsonArray chapters = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("chapters")).toArray();
+    const QJsonArray chapters =
+        QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("chapters")).toArray();
     for (const auto& chapter : chapters)
         titles << chapter.toObject().value(QStringLiteral("tags")).toObject().value(QStringLiteral("title")).toString();
     return titles;
@@ -90,8 +91,9 @@ TEST_F(ChaptersPageTest, CloseWritesTheList)
                         QStringLiteral("1/10000")}});
     w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(fileText(it),
-              QStringLiteral(";FFMETADATA1\r\n[CHAPTER]\r\nTIMEBASE=1/10000\r\nSTART=2\r\nEND=502\r\ntitle=Intro\r\n\r\n"));
+    EXPECT_EQ(
+        fileText(it),
+        QStringLiteral(";FFMETADATA1\r\n[CHAPTER]\r\nTIMEBASE=1/10000\r\nSTART=2\r\nEND=502\r\ntitle=Intro\r\n\r\n"));
 
     // Read back: the same row, its title and times editable.
     open(it);
@@ -144,9 +146,10 @@ TEST_F(ChaptersPageTest, GeneratedAndHandMadeChapters)
     it->PlayTime = QStringLiteral("00:10:12.34");
     WindowSettings& w = open(it);
     w.Convert_ChapterSelector1->setSelectedRowIndex(2); // every 5 minutes
-    EXPECT_EQ(rowsOf(w), (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
-                                      QStringLiteral("Chapter  2|00:05:00.000|00:10:00.000|1/10000"),
-                                      QStringLiteral("Chapter  3|00:10:00.000|00:10:12.340|1/10000")}));
+    EXPECT_EQ(rowsOf(w),
+              (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
+                           QStringLiteral("Chapter  2|00:05:00.000|00:10:00.000|1/10000"),
+                           QStringLiteral("Chapter  3|00:10:00.000|00:10:12.340|1/10000")}));
     EXPECT_TRUE(w.Convert_CreateChapterMarkers->value());
     EXPECT_TRUE(it->chapters()->ChaptersCreateChapterMarkers);
 
@@ -155,9 +158,10 @@ TEST_F(ChaptersPageTest, GeneratedAndHandMadeChapters)
     w.Convert_ChapterListbox->selectRow(1);
     w.BevelButton2->click();
     w.BevelButton1->click();
-    EXPECT_EQ(rowsOf(w), (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
-                                      QStringLiteral("Chapter  3|00:10:00.000|00:10:06.000|1/10000"),
-                                      QStringLiteral("Chapter  3|00:10:06.000|00:10:12.340|1/10000")}));
+    EXPECT_EQ(rowsOf(w),
+              (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
+                           QStringLiteral("Chapter  3|00:10:00.000|00:10:06.000|1/10000"),
+                           QStringLiteral("Chapter  3|00:10:06.000|00:10:12.340|1/10000")}));
     // The last row gone, the markers go with it.
     w.Convert_ChapterListbox->clearSelection();
     w.BevelButton2->click();
@@ -174,9 +178,10 @@ TEST_F(ChaptersPageTest, GeneratedAndHandMadeChapters)
     w.Convert_ChapterSelector1->setSelectedRowIndex(0);
     w.BevelButton1->click();
     EXPECT_EQ(w.Convert_ChapterSelector1->selectedText(), QStringLiteral("Every minute"));
-    EXPECT_EQ(rowsOf(w), (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:01:00.000|1/10000"),
-                                      QStringLiteral("Chapter  2|00:01:00.000|00:02:00.000|1/10000"),
-                                      QStringLiteral("Chapter  3|00:02:00.000|00:02:30.000|1/10000")}));
+    EXPECT_EQ(rowsOf(w),
+              (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:01:00.000|1/10000"),
+                           QStringLiteral("Chapter  2|00:01:00.000|00:02:00.000|1/10000"),
+                           QStringLiteral("Chapter  3|00:02:00.000|00:02:30.000|1/10000")}));
     EXPECT_TRUE(it->chapters()->ChaptersCreateChapterMarkers);
 
     // On an empty list with an interval showing: one row over the whole item.
@@ -215,9 +220,10 @@ TEST_F(ChaptersPageTest, ListedChaptersReachTheOutput)
     WindowSettings& w = open(it);
     const QString hostile = QStringLiteral("C:\\dir\\x=1; #2");
     w.Convert_ChapterSelector1->setSelectedRowIndex(1); // generated, and the markers ticked
-    w.showChapterRows({{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
-                        QStringLiteral("1/1000")},
-                       {hostile, QStringLiteral("00:00:01.000"), QStringLiteral("00:00:03.000"), QStringLiteral("1/1000")}});
+    w.showChapterRows(
+        {{QStringLiteral("Intro"), QStringLiteral("00:00:00.000"), QStringLiteral("00:00:01.000"),
+          QStringLiteral("1/1000")},
+         {hostile, QStringLiteral("00:00:01.000"), QStringLiteral("00:00:03.000"), QStringLiteral("1/1000")}});
     ASSERT_TRUE(it->chapters()->ChaptersCreateChapterMarkers);
     w.close();
     ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
@@ -241,8 +247,9 @@ TEST_F(ChaptersPageTest, ExportedChaptersAndItemsOfOneName)
     for (const BatchItemPtr& it : {first, second}) {
         it->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
         // The opener's first export of the source's chapters.
-        ASSERT_EQ(runTool(ffmpegPath(), {QStringLiteral("-i"), it->sourcePath->path(), QStringLiteral("-y"),
-                                         QStringLiteral("-f"), QStringLiteral("ffmetadata"), ChapterMetadataFilePath(*it)}),
+        ASSERT_EQ(runTool(ffmpegPath(),
+                          {QStringLiteral("-i"), it->sourcePath->path(), QStringLiteral("-y"), QStringLiteral("-f"),
+                           QStringLiteral("ffmetadata"), ChapterMetadataFilePath(*it)}),
                   0);
         WindowSettings& w = open(it);
         shown[n++] = rowsOf(w);
@@ -254,8 +261,9 @@ TEST_F(ChaptersPageTest, ExportedChaptersAndItemsOfOneName)
     for (QStringList& rows : shown) {
         for (QString& row : rows)
             row = row.section(QLatin1Char('|'), 0, 2);
-        EXPECT_EQ(rows, (QStringList{QStringLiteral("One|00:00:00.000|00:00:01.000"),
-                                     QStringLiteral("Two|00:00:01.000|00:00:02.000")}));
+        EXPECT_EQ(rows,
+                  (QStringList{QStringLiteral("One|00:00:00.000|00:00:01.000"),
+                               QStringLiteral("Two|00:00:01.000|00:00:02.000")}));
     }
     EXPECT_EQ(ReadChapterMetadataFile(ChapterMetadataFilePath(*first)).front().title, QStringLiteral("first"));
     EXPECT_EQ(ReadChapterMetadataFile(ChapterMetadataFilePath(*second)).front().title, QStringLiteral("second"));

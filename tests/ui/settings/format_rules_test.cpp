@@ -288,8 +288,7 @@ TEST_F(FormatRulesWindows, Mp4DefaultsForH264AndH265Encode)
     EXPECT_EQ(v.QVideo, -1);
     EXPECT_EQ(v.PixelFormat, QStringLiteral("YUV420p"));
     EXPECT_EQ(v.bitratePreset, 5);
-    EXPECT_EQ(v.bitrateManual,
-              QString::number(EstimateVideoBitrate(i->VideoResolution, i->VideoFPS, 5, *i), 'g', 15));
+    EXPECT_EQ(v.bitrateManual, QString::number(EstimateVideoBitrate(i->VideoResolution, i->VideoFPS, 5, *i), 'g', 15));
     const auto& a = *i->advanced();
     EXPECT_EQ(a.EncodeOption_Trellis, 1);
     EXPECT_EQ(a.EncodeOption_GOPSize, QStringLiteral("Auto"));
@@ -337,8 +336,7 @@ TEST_F(FormatRulesWindows, MovDnxhdAndDvFollowTheSizePicked)
     WindowVideoSettings& w = WindowVideoSettings::instance();
 
     pickVideoCodec(QStringLiteral("DNxHD"));
-    EXPECT_EQ(rowsOf(w.VideoResolution),
-              (QStringList{"1280x720 (HD720)", "1920x1080 (HD1080)", "1440x1080"}));
+    EXPECT_EQ(rowsOf(w.VideoResolution), (QStringList{"1280x720 (HD720)", "1920x1080 (HD1080)", "1440x1080"}));
     EXPECT_EQ(w.VideoResolution->selectedText(), QStringLiteral("1920x1080 (HD1080)"));
     EXPECT_EQ(rowsOf(w.VideoBitrateManual), (QStringList{"36000", "60000", "90000", "120000", "185000"}));
     EXPECT_TRUE(w.VideoBitrateManual->isEnabled());

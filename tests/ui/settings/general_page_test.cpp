@@ -140,10 +140,10 @@ TEST_F(GeneralPageTest, TargetSizeAndPassesAgainstConstantQuality)
 {
     struct Case {
         const char* what;
-        const char* filesize;   // the source's size text
-        Integer crf;            // the item's stored CRF before
+        const char* filesize; // the source's size text
+        Integer crf;          // the item's stored CRF before
         std::function<void(WindowSettings&)> act;
-        const char* field;      // VideoFileSize afterwards
+        const char* field; // VideoFileSize afterwards
         Integer crfAfter;
         Integer qvideoAfter;
         int notices;
@@ -151,8 +151,12 @@ TEST_F(GeneralPageTest, TargetSizeAndPassesAgainstConstantQuality)
         Integer passes;
         int passRow;
     };
-    const auto preset = [](int row) { return [row](WindowSettings& w) { w.VideoFileSizePresets->setSelectedRowIndex(row); }; };
-    const auto passes = [](int row) { return [row](WindowSettings& w) { w.Convert_XPassEncodig->setSelectedRowIndex(row); }; };
+    const auto preset = [](int row) {
+        return [row](WindowSettings& w) { w.VideoFileSizePresets->setSelectedRowIndex(row); };
+    };
+    const auto passes = [](int row) {
+        return [row](WindowSettings& w) { w.Convert_XPassEncodig->setSelectedRowIndex(row); };
+    };
     const Case cases[] = {
         {"DVD, constant quality off", "10 MB", -1, preset(4), "4700", -1, -1, 0, 0, 0, 0},
         {"same as original in MB", "734.52 MB", -1, preset(2), "734.52", -1, -1, 0, 0, 0, 0},
@@ -368,9 +372,11 @@ TEST_F(GeneralPageTest, MuxerOptionsReachTheOutput)
 
     const QString output = outputOf(it);
     const QStringList boxes = topLevelBoxes(output);
-    ASSERT_TRUE(boxes.contains(QStringLiteral("moov")) && boxes.contains(QStringLiteral("mdat"))) << boxes.join(' ').toStdString();
+    ASSERT_TRUE(boxes.contains(QStringLiteral("moov")) && boxes.contains(QStringLiteral("mdat")))
+        << boxes.join(' ').toStdString();
     EXPECT_LT(boxes.indexOf(QStringLiteral("moov")), boxes.indexOf(QStringLiteral("mdat")));
-    const QJsonObject tags = probe(output).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
+    const QJsonObject tags =
+        probe(output).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
     EXPECT_EQ(tags.value(QStringLiteral("major_brand")).toString(), QStringLiteral("ISOM"));
     EXPECT_EQ(tags.value(QStringLiteral("comment")).toString(), QStringLiteral("a;b $(id)"));
 }

@@ -32,7 +32,10 @@ QString valueText(const T& value)
         return value;
     else if constexpr (std::is_arithmetic_v<T>)
         return QString::number(value);
-    else if constexpr (requires { value.size(); value.front()->visitFields([](const char*, const auto&) {}); }) {
+    else if constexpr (requires {
+                           value.size();
+                           value.front()->visitFields([](const char*, const auto&) {});
+                       }) {
         QString text;
         for (const auto& element : value)
             text += QLatin1Char('{') + (element ? describe(*element) : QStringLiteral("null")) + QLatin1Char('}');
@@ -120,7 +123,8 @@ const Loader kLoaders[] = {
      [](batchObject& i) { i.EncodeMetadataObjects.clear(); }, [] { return WindowFilters::existing(); }},
     {"video", [] { return LoadVideoSettings(0); }, [](batchObject& i) { i.EncodeVideoStreamsObjects.back().reset(); },
      [](batchObject& i) { i.EncodeVideoStreamsObjects.clear(); }, [] { return WindowVideoSettings::existing(); }},
-    {"audio", [] { return LoadAudioSettings(0, 0); }, [](batchObject& i) { i.EncodeAudioStreamsObjects.front().reset(); },
+    {"audio", [] { return LoadAudioSettings(0, 0); },
+     [](batchObject& i) { i.EncodeAudioStreamsObjects.front().reset(); },
      [](batchObject& i) { i.EncodeAudioStreamsObjects.clear(); }, [] { return WindowAudioSettings::existing(); }},
     {"soft subtitle", [] { return LoadSoftSubtitleSettings(0, 0); },
      [](batchObject& i) { i.EncodeSubtitleObjects.front().reset(); },
@@ -297,9 +301,10 @@ TEST_F(LoadersTest, WindowsHideOnEscapeAndClose)
         windows[i]->show();
         windows[i]->close();
         EXPECT_FALSE(windows[i]->isVisible());
-        EXPECT_EQ(windows[i], i == 0 ? static_cast<QWidget*>(WindowSettings::existing())
-                                     : i == 1 ? static_cast<QWidget*>(WindowVideoSettings::existing())
-                                              : static_cast<QWidget*>(WindowAudioSettings::existing()));
+        EXPECT_EQ(windows[i],
+                  i == 0       ? static_cast<QWidget*>(WindowSettings::existing())
+                      : i == 1 ? static_cast<QWidget*>(WindowVideoSettings::existing())
+                               : static_cast<QWidget*>(WindowAudioSettings::existing()));
     }
     settings.show();
     settings.move(140, 90);

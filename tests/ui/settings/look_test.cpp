@@ -2,8 +2,8 @@
 // it, each page at its size, in both appearances; the screenshots are kept
 // under the build folder ("screenshots") for a person to look at.
 
-#include "settings_fixture.h"
 #include "look_helpers.h"
+#include "settings_fixture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -216,8 +216,8 @@ protected:
         window.show();
         QCoreApplication::processEvents();
         const QImage image = window.grab().toImage();
-        image.save(screenshotFolder() + QLatin1Char('/') + name + (dark ? QStringLiteral("-dark.png")
-                                                                        : QStringLiteral("-light.png")));
+        image.save(screenshotFolder() + QLatin1Char('/') + name
+                   + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
         return image;
     }
 
@@ -233,7 +233,6 @@ protected:
             EXPECT_TRUE(showsColour(image, at, ThemeTextColor));
         }
     }
-
 };
 
 } // namespace

@@ -12,18 +12,18 @@
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
-#include "platform/desktop_services.h"
+#include "controls/page_panel.h"
 #include "engine/main_engine.h"
-#include "app/ui_services.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"
+#include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/window_filters.h"
-#include "controls/page_panel.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -154,10 +154,7 @@ protected:
         return item->IsConverted;
     }
 
-    QString outputOf(const BatchItemPtr& item) const
-    {
-        return item->outputFile ? item->outputFile->path() : QString();
-    }
+    QString outputOf(const BatchItemPtr& item) const { return item->outputFile ? item->outputFile->path() : QString(); }
 
     // The windows answer the format rules; the calls are noted.
     RecordingRulesHost rules{&SettingsWindowsRulesHost()};

@@ -23,9 +23,9 @@ protected:
     }
 };
 
-const QString kThreeStreams = QStringLiteral(
-    "    Stream #0:2(eng): Subtitle: subrip\r\n    Stream #0:3(fra): Subtitle: ass\r\n"
-    "    Stream #0:4(deu): Subtitle: dvd_subtitle\r\n");
+const QString kThreeStreams =
+    QStringLiteral("    Stream #0:2(eng): Subtitle: subrip\r\n    Stream #0:3(fra): Subtitle: ass\r\n"
+                   "    Stream #0:4(deu): Subtitle: dvd_subtitle\r\n");
 
 } // namespace
 
@@ -79,10 +79,11 @@ TEST_F(SubtitlePagesTest, SoftSubtitleStoresItsChoices)
         chosenFiles = {dir.filePath(QString::fromLatin1(name))};
         w.PushButton1->click();
         const bool sub = QString::fromLatin1(name).endsWith(QLatin1String(".SUB"));
-        EXPECT_EQ(messages, sub ? QStringList()
-                                : QStringList{QStringLiteral("FFmpeg does not support adding text based soft subtitles "
-                                                             "for VOB containers.\n\nPlease use hardburn subtitles "
-                                                             "instead.")});
+        EXPECT_EQ(messages,
+                  sub ? QStringList()
+                      : QStringList{QStringLiteral("FFmpeg does not support adding text based soft subtitles "
+                                                   "for VOB containers.\n\nPlease use hardburn subtitles "
+                                                   "instead.")});
         EXPECT_EQ(s.ExternalSoftSubtitleFile->name(), QString::fromLatin1(sub ? name : "film.srt"));
     }
 

@@ -16,11 +16,12 @@ using namespace kestrova::test;
 
 namespace {
 
-const QStringList kSizes = {QStringLiteral("Ignore"), QStringLiteral("Original"), QStringLiteral("Custom"),
-                            QStringLiteral("1280x720 (HD720)"), QStringLiteral("1440x1080"),
-                            QStringLiteral("720x576 (PAL)"), QStringLiteral("720x480 (NTSC)")};
-const QStringList kCodecs = {QStringLiteral("PassThru"), QStringLiteral("H264"), QStringLiteral("H265"),
-                             QStringLiteral("XVID"), QStringLiteral("DNxHD"), QStringLiteral("DVVIDEO")};
+const QStringList kSizes = {QStringLiteral("Ignore"),        QStringLiteral("Original"),
+                            QStringLiteral("Custom"),        QStringLiteral("1280x720 (HD720)"),
+                            QStringLiteral("1440x1080"),     QStringLiteral("720x576 (PAL)"),
+                            QStringLiteral("720x480 (NTSC)")};
+const QStringList kCodecs = {QStringLiteral("PassThru"), QStringLiteral("H264"),  QStringLiteral("H265"),
+                             QStringLiteral("XVID"),     QStringLiteral("DNxHD"), QStringLiteral("DVVIDEO")};
 
 class VideoWindowTest : public SettingsFixture {
 protected:
@@ -57,9 +58,9 @@ TEST_F(VideoWindowTest, HeightFollowsWidthAndAspectRatio)
         const char* height;
     };
     const Case cases[] = {
-        {"1920", 3, "1280"}, {"1920", 4, "872"},  {"1920", 5, "1402"}, {"1920", 6, "818"},  {"1920", 7, "800"},
+        {"1920", 3, "1280"}, {"1920", 4, "872"},  {"1920", 5, "1402"},  {"1920", 6, "818"},   {"1920", 7, "800"},
         {"1920", 8, "1078"}, {"1920", 9, "1038"}, {"1920", 10, "1080"}, {"1920", 11, "1440"}, {"720", 10, "406"},
-        {"1280", 3, "854"},  {"1280", 8, "720"},  {"1000", 2, "1000"}, {"abc", 10, "0"},     {"", 10, "0"},
+        {"1280", 3, "854"},  {"1280", 8, "720"},  {"1000", 2, "1000"},  {"abc", 10, "0"},     {"", 10, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " at row " + std::to_string(c.aspect));
@@ -209,12 +210,13 @@ TEST_F(VideoWindowTest, StreamCopyRefusals)
     it->EncodeSubtitleObjects.push_back(burned);
     WindowVideoSettings& w = window();
     w.Convert_VideoCodec->setSelectedRowIndex(0);
-    EXPECT_EQ(messages, (QStringList{
-                            QStringLiteral("You cannot set the video codec to 'Passthru' when video filters are "
-                                           "present.\n\nFirst remove all video filters in the right pane."),
-                            QStringLiteral("You cannot set the video codec to 'Passthru' when hardburning subtitles "
-                                           "are present.\n\nFirst remove the hardburning subtitles in the right pane."),
-                        }));
+    EXPECT_EQ(messages,
+              (QStringList{
+                  QStringLiteral("You cannot set the video codec to 'Passthru' when video filters are "
+                                 "present.\n\nFirst remove all video filters in the right pane."),
+                  QStringLiteral("You cannot set the video codec to 'Passthru' when hardburning subtitles "
+                                 "are present.\n\nFirst remove the hardburning subtitles in the right pane."),
+              }));
     EXPECT_EQ(video().codec, QStringLiteral("H264"));
     EXPECT_EQ(w.Convert_VideoCodec->selectedText(), QStringLiteral("PassThru"));
     EXPECT_FALSE(w.VideoResolution->isEnabled());
@@ -329,7 +331,8 @@ TEST_F(VideoWindowTest, ChosenCodecSizeAndQualityRun)
     w.VideoResolution->setSelectedRowIndex(w.VideoResolution->indexOfRow(QStringLiteral("1280x720 (HD720)")));
     w.VideoCRF->setValue(23);
     ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
-    EXPECT_TRUE(it->encode_FFmpegCommandLine.contains(QStringLiteral(" -crf 23"))) << it->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(it->encode_FFmpegCommandLine.contains(QStringLiteral(" -crf 23")))
+        << it->encode_FFmpegCommandLine.toStdString();
     const QJsonObject stream = probe(outputOf(it)).value(QStringLiteral("streams")).toArray().at(0).toObject();
     EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
     EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 1280);

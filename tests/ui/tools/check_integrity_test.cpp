@@ -52,12 +52,14 @@ TEST_F(CheckIntegrityTest, AGoodFileADamagedOneAndTheArguments)
 {
     const QString good = dir.filePath(QStringLiteral("-good file.mp4"));
     ASSERT_TRUE(makeTestClip(good, 1));
-    EXPECT_EQ(check(good), QStringLiteral("File: ") + good + QStringLiteral("\n\n\n\nFinished checking ") + good
-                               + QStringLiteral(". No errors found."));
+    EXPECT_EQ(check(good),
+              QStringLiteral("File: ") + good + QStringLiteral("\n\n\n\nFinished checking ") + good
+                  + QStringLiteral(". No errors found."));
     ASSERT_FALSE(runs.isEmpty());
-    EXPECT_EQ(runs.last(), (QStringList{QStringLiteral("-v"), QStringLiteral("level+warning"), QStringLiteral("-i"), good,
-                                        QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("null"),
-                                        QStringLiteral("-")}));
+    EXPECT_EQ(runs.last(),
+              (QStringList{QStringLiteral("-v"), QStringLiteral("level+warning"), QStringLiteral("-i"), good,
+                           QStringLiteral("-hide_banner"), QStringLiteral("-f"), QStringLiteral("null"),
+                           QStringLiteral("-")}));
 
     QFile file(good);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -85,8 +85,9 @@ TEST_F(DropsTest, ASubtitleFileOnARowIsAskedAboutAndBurnedIn)
                              "Do you want to use this as Hardburning subtitles or Soft Subtitles?"));
     EXPECT_TRUE(wizard.PushButtonAudioPassthru->isEnabled());
     EXPECT_TRUE(wizard.isModal());
-    EXPECT_EQ(wizard.pos(), WizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
-                                            window->BatchListBox->width(), 676, 180));
+    EXPECT_EQ(wizard.pos(),
+              WizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
+                              window->BatchListBox->width(), 676, 180));
     wizard.PushButtonAudioPassthru->click();
     ASSERT_EQ(clip->EncodeSubtitleObjects.size(), 1u);
     const SubtitleObject& hard = *clip->EncodeSubtitleObjects[0];

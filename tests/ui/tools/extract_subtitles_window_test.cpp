@@ -56,14 +56,15 @@ TEST_F(ExtractWindowTest, AStreamToSrtAndTheRememberedFormat)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.ListSubtitlesStreams->rowCount(), 2);
     EXPECT_EQ(window.ExtractToFormat->selectedText(), QStringLiteral("ASS")); // no settings file
-    window.ExtractToFormat->setSelectedRowIndex(1); // the user picks "SRT"
+    window.ExtractToFormat->setSelectedRowIndex(1);                           // the user picks "SRT"
     savePath = dir.filePath(QStringLiteral("movie"));
     extract(window);
 
     EXPECT_EQ(saveDialogs, QStringList{QStringLiteral("movie | Extract Subtitles")});
     ASSERT_EQ(runs.size(), 1);
-    EXPECT_EQ(runs[0], QStringList({"-i", source, "-map", "0:2", "-vn", "-an", "-c:s", "srt", "-y",
-                                    dir.filePath(QStringLiteral("movie.srt"))}));
+    EXPECT_EQ(runs[0],
+              QStringList({"-i", source, "-map", "0:2", "-vn", "-an", "-c:s", "srt", "-y",
+                           dir.filePath(QStringLiteral("movie.srt"))}));
     EXPECT_TRUE(contents(dir.filePath(QStringLiteral("movie.srt"))).contains("Hello <i>world</i>"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 
@@ -94,9 +95,10 @@ TEST_F(ExtractWindowTest, APictureFormatOfATextStreamFailsAndLeavesNoFile)
     EXPECT_TRUE(runEventsUntil([&] { return watched.isNull(); }, 30000));
 
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("movie.sub"))));
-    EXPECT_EQ(messages, QStringList{QStringLiteral(
-                            "Error extracting subtitles.\r\n\r\nExtracting the embedded subtitle format (probably "
-                            "image subtitles) is not supported by the current FFmpeg file.")});
+    EXPECT_EQ(messages,
+              QStringList{
+                  QStringLiteral("Error extracting subtitles.\r\n\r\nExtracting the embedded subtitle format (probably "
+                                 "image subtitles) is not supported by the current FFmpeg file.")});
 }
 
 TEST_F(ExtractWindowTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo)
@@ -153,8 +155,9 @@ TEST_F(ExtractWindowTest, CaptionsOfTheVideo)
     savePath = dir.filePath(QStringLiteral("cc"));
     extract(window);
     ASSERT_EQ(runs.size(), 1);
-    EXPECT_EQ(runs[0], QStringList({"-f", "lavfi", "-i", "movie=filename=" + dir.path() + "/a\\,b/h=q.mkv[out+subcc]",
-                                    "-map", "0:1", "-vn", "-an", "-c:s", "srt", "-y", dir.filePath("cc.srt")}));
+    EXPECT_EQ(runs[0],
+              QStringList({"-f", "lavfi", "-i", "movie=filename=" + dir.path() + "/a\\,b/h=q.mkv[out+subcc]", "-map",
+                           "0:1", "-vn", "-an", "-c:s", "srt", "-y", dir.filePath("cc.srt")}));
     // The source opened; it carries no captions, so nothing was written.
     EXPECT_EQ(messages, QStringList{QStringLiteral("Error extracting Closed Capsion.")});
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("cc.srt"))));

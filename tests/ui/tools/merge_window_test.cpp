@@ -3,13 +3,13 @@
 
 #include "tools_ui_fixture.h"
 
+#include "controls/page_panel.h"
 #include "engine/disc_burner.h"
+#include "tools/preview_job.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
-#include "tools/preview_job.h"
-#include "ui/tools/window_preview.h"
 #include "ui/tools/window_merge.h"
-#include "controls/page_panel.h"
+#include "ui/tools/window_preview.h"
 
 #include <QCheckBox>
 #include <QProgressBar>
@@ -255,9 +255,10 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     ASSERT_TRUE(BatchItems.at(0)->outputFile);
     EXPECT_EQ(BatchItems.at(0)->outputFile->name(), QStringLiteral("frommovie.mkv"));
 
-    EXPECT_EQ(asked, (QStringList{output + QStringLiteral(" | -dash dq frame-00001-merged"),
-                                  output + QStringLiteral(" | -dash dq frame-00001-DVD"),
-                                  output + QStringLiteral(" | -dash dq frame-00001-movie")}));
+    EXPECT_EQ(asked,
+              (QStringList{output + QStringLiteral(" | -dash dq frame-00001-merged"),
+                           output + QStringLiteral(" | -dash dq frame-00001-DVD"),
+                           output + QStringLiteral(" | -dash dq frame-00001-movie")}));
 }
 
 TEST_F(MergeWindowTest, APreviewIsRefusedWhileTheItemConverts)
@@ -298,10 +299,13 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
     preview.PushButton1->click();
     ASSERT_TRUE(item->Engine);
     EXPECT_FALSE(preview.PushButton2->isHidden());
-    ASSERT_TRUE(runEventsUntil([&] {
-        return std::any_of(runs.cbegin(), runs.cend(),
-                           [](const QStringList& run) { return run.contains(QStringLiteral("--no-one-instance")); });
-    }, 60000));
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            return std::any_of(runs.cbegin(), runs.cend(), [](const QStringList& run) {
+                return run.contains(QStringLiteral("--no-one-instance"));
+            });
+        },
+        60000));
 
     // Another item takes row 0, and is selected.
     auto other = std::make_shared<batchObject>();

@@ -3,9 +3,9 @@
 
 #include "tools_ui_fixture.h"
 
-#include "ui/tools/subtitles_menu.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
+#include "ui/tools/subtitles_menu.h"
 
 #include <QMenu>
 
@@ -107,13 +107,15 @@ TEST_F(SubtitlesMenuTest, RefusalsShowTheirMessagesAndAddNothing)
     item->video()->codec = QStringLiteral("PassThru");
     addRecord(item, "Hard");
     choose("Hard Subtitles");
-    EXPECT_EQ(messages, QStringList({"Video Passthru is enabled.\r\n\r\nYou cannot add hardburn subttitles when video "
-                                     "passthru is enabled.",
-                                     "There is already a hardburning subtitle."}));
+    EXPECT_EQ(messages,
+              QStringList({"Video Passthru is enabled.\r\n\r\nYou cannot add hardburn subttitles when video "
+                           "passthru is enabled.",
+                           "There is already a hardburning subtitle."}));
     messages.clear();
     choose("Soft Subtitles");
-    EXPECT_EQ(messages, QStringList{"There is already a hardburning subtitle.\r\n\r\nMixing soft subtitles and hardburn "
-                                    "subtitles is not adviced."});
+    EXPECT_EQ(messages,
+              QStringList{"There is already a hardburning subtitle.\r\n\r\nMixing soft subtitles and hardburn "
+                          "subtitles is not adviced."});
     EXPECT_EQ(item->EncodeSubtitleObjects.size(), 1u);
     EXPECT_FALSE(WindowSettings::existing() && WindowSettings::existing()->isVisible());
 

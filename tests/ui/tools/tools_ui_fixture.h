@@ -10,24 +10,24 @@
 
 #include "app/appearance.h"
 #include "app/fake_dialogs.h"
-#include "app/messages.h"
-#include "app/ui_services.h"
-#include "platform/process_runner.h"
-#include "prefs/settings_file.h"
-#include "platform/user_folders.h"
-#include "tools/wizard_rules.h"
 #include "app/file_types.h"
+#include "app/messages.h"
 #include "app/theme.h"
-#include "ui/main/main_window.h"
+#include "app/ui_services.h"
 #include "controls/owner_draw_list.h"
+#include "platform/process_runner.h"
+#include "platform/user_folders.h"
+#include "prefs/settings_file.h"
+#include "tools/wizard_rules.h"
+#include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
 #include "ui/settings/window_settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>

@@ -81,8 +81,9 @@ protected:
     double durationOf(const QString& path)
     {
         QString text;
-        runTool(ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                            QStringLiteral("json"), QStringLiteral("-show_format"), path},
+        runTool(ffprobe(),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"), QStringLiteral("json"),
+                 QStringLiteral("-show_format"), path},
                 &text);
         return QJsonDocument::fromJson(text.toUtf8())
             .object()
@@ -201,9 +202,9 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
     ASSERT_FALSE(work.isEmpty());
     const QString target = runs[0].last();
     EXPECT_TRUE(target.startsWith(work + QLatin1Char('/'))) << target.toStdString();
-    EXPECT_EQ(runs[0], QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
-                                    "scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y",
-                                    target}));
+    EXPECT_EQ(runs[0],
+              QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
+                           "scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y", target}));
     EXPECT_EQ(window.beeld.size(), QSize(1032, 430));
 
     // The end: the start and the length, its file gone once shown.
@@ -281,7 +282,8 @@ TEST_F(TrimmingTest, ThePreviewRangeFollowsItsStartPoint)
     EXPECT_FALSE(preview.TextFieldStartTime->Frames()->isVisibleTo(&preview));
 
     preview.Initialise(QStringLiteral("00:10:00.00"));
-    for (const auto& [point, time] : {std::pair{295.5, ClockTime::fromHMS(0, 5, 0)}, {100.0, ClockTime::fromHMS(0, 1, 41)}}) {
+    for (const auto& [point, time] :
+         {std::pair{295.5, ClockTime::fromHMS(0, 5, 0)}, {100.0, ClockTime::fromHMS(0, 1, 41)}}) {
         preview.startPunt = point;
         preview.updateTimers();
         EXPECT_EQ(preview.TextFieldStartTime->curDate(), time);
@@ -305,7 +307,8 @@ TEST_F(TrimmingTest, ThePreviewRangeFollowsItsStartPoint)
         bool up;
         const char* to;
     };
-    for (const Step& s : {Step{"60", true, "61"}, Step{"61", true, "61"}, Step{"02", false, "01"}, Step{"01", false, "01"}}) {
+    for (const Step& s :
+         {Step{"60", true, "61"}, Step{"61", true, "61"}, Step{"02", false, "01"}, Step{"01", false, "01"}}) {
         preview.TextFieldLength->setText(QLatin1String(s.from));
         s.up ? preview.UpDownArrows3_Up() : preview.UpDownArrows3_Down();
         EXPECT_EQ(preview.TextFieldLength->text(), QLatin1String(s.to)) << s.from;

@@ -4,11 +4,11 @@
 
 #include "watch_window_fixture.h"
 
+#include "controls/owner_draw_list.h"
 #include "media/import_driver.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "support/test_support.h"
-#include "controls/owner_draw_list.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +23,8 @@ namespace {
 
 QMenu* openMenu()
 {
-    const QList<QMenu*> menus = WindowWatchFolderNew::instance().findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QMenu*> menus =
+        WindowWatchFolderNew::instance().findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     for (QMenu* menu : menus) {
         if (menu->isVisible())
             return menu;
@@ -61,9 +62,8 @@ TEST_F(WatchWindowTest, TheEyeAndTheButtonAnswerInTheirZonesOnly)
         bool switches;
         bool opensMenu;
     };
-    const Click clicks[] = {{0, false, false},     {1, true, false},      {22, true, false},
-                            {23, false, false},    {w - 65, false, false}, {w - 64, false, true},
-                            {w - 1, false, true}};
+    const Click clicks[] = {{0, false, false},      {1, true, false},      {22, true, false},   {23, false, false},
+                            {w - 65, false, false}, {w - 64, false, true}, {w - 1, false, true}};
     for (const Click& c : clicks) {
         const bool before = folder.WatchFolderisEnable;
         EXPECT_FALSE(watch().ListboxWatchFolders_CellClick(0, 0, c.x, 12));
@@ -93,8 +93,9 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     QStringList top;
     for (QAction* action : menu->actions())
         top << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(top, (QStringList{"Containers/Format    ", "-", "Common Presets", "Devices", "Audio Only", "-",
-                                "User Presets"}));
+    EXPECT_EQ(
+        top,
+        (QStringList{"Containers/Format    ", "-", "Common Presets", "Devices", "Audio Only", "-", "User Presets"}));
     QMenu* users = actionNamed(*menu, QStringLiteral("User Presets"))->menu();
     ASSERT_TRUE(users);
     QStringList rows;
@@ -263,7 +264,12 @@ protected:
     }
     static double duration(const QString& path)
     {
-        return probe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+        return probe(path)
+            .value(QStringLiteral("format"))
+            .toObject()
+            .value(QStringLiteral("duration"))
+            .toString()
+            .toDouble();
     }
 };
 
@@ -283,8 +289,12 @@ TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
     ASSERT_TRUE(item->outputFile);
     const QString output = item->outputFile->path();
     EXPECT_TRUE(output.endsWith(QStringLiteral(".mp4"))) << output.toStdString();
-    EXPECT_TRUE(probe(output).value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name"))
-                    .toString().contains(QStringLiteral("mp4")));
+    EXPECT_TRUE(probe(output)
+                    .value(QStringLiteral("format"))
+                    .toObject()
+                    .value(QStringLiteral("format_name"))
+                    .toString()
+                    .contains(QStringLiteral("mp4")));
     EXPECT_NEAR(duration(output), duration(clip), 0.1);
 
     const QString log = controller().log();
@@ -310,8 +320,12 @@ TEST_F(WatchEncodeTest, AMatroskaFolderGivesAnMkv)
     const BatchItemPtr item = BatchItems.at(0);
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("MKV"));
     EXPECT_TRUE(item->outputFile->path().endsWith(QStringLiteral(".mkv")));
-    EXPECT_TRUE(probe(item->outputFile->path()).value(QStringLiteral("format")).toObject()
-                    .value(QStringLiteral("format_name")).toString().contains(QStringLiteral("matroska")));
+    EXPECT_TRUE(probe(item->outputFile->path())
+                    .value(QStringLiteral("format"))
+                    .toObject()
+                    .value(QStringLiteral("format_name"))
+                    .toString()
+                    .contains(QStringLiteral("matroska")));
     EXPECT_FALSE(messages.join(QLatin1Char(' ')).contains(QStringLiteral("could not be read")))
         << messages.join(QLatin1Char('\n')).toStdString();
 }
@@ -362,7 +376,6 @@ TEST_F(WatchEncodeTest, AnOutputWrittenIntoTheWatchedFolderIsNotEncodedAgain)
     EXPECT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(QDir(in).entryList(QDir::Files).size(), 2) << "the clip and its one output";
 }
-
 
 TEST_F(WatchEncodeTest, WatchingGoesWithTheFilesItSendsAndAQuitLeavesThePreferencesAsTheUserSetThem)
 {
@@ -512,7 +525,8 @@ TEST_F(WatchEncodeTest, AFileThatIsNotMediaGoesIntoTheLogAndTheNextClipGoesOn)
     ASSERT_TRUE(runEventsUntil(
         [] {
             return BatchItems.count() == 2
-                   && std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& i) { return i->IsConverted; });
+                && std::all_of(BatchItems.begin(), BatchItems.end(),
+                               [](const BatchItemPtr& i) { return i->IsConverted; });
         },
         120000))
         << statuses().join(QLatin1Char(',')).toStdString();

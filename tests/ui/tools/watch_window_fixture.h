@@ -6,8 +6,8 @@
 
 #include "tools_ui_fixture.h"
 
-#include "ui/tools/window_watch_folder.h"
 #include "tools/watch_folders.h"
+#include "ui/tools/window_watch_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,21 +4,21 @@
 
 #include "tools_ui_fixture.h"
 
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
 #include "controls/time_selector.h"
+#include "tools/watch_folders.h"
 #include "ui/tools/range_slider_support.h"
 #include "ui/tools/window_check_integrity.h"
 #include "ui/tools/window_extract_subtitles.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
+#include "ui/tools/window_passthru_wizard.h"
 #include "ui/tools/window_preview.h"
-#include "controls/page_panel.h"
 #include "ui/tools/window_subtitles_wizard.h"
 #include "ui/tools/window_trimming.h"
 #include "ui/tools/window_watch_folder.h"
-#include "ui/tools/window_passthru_wizard.h"
-#include "tools/watch_folders.h"
-#include "controls/owner_draw_list.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -137,17 +137,19 @@ protected:
 
 TEST_P(WindowLookTest, ExtractionWindow)
 {
-    addItem(QStringLiteral("/m/movie.mkv"))->SubtitlesStreams = QStringLiteral("Stream #0:2(eng): Subtitle: subrip\r\n");
+    addItem(QStringLiteral("/m/movie.mkv"))->SubtitlesStreams =
+        QStringLiteral("Stream #0:2(eng): Subtitle: subrip\r\n");
     WindowExtractSubtitles::openForSelectedItem(nullptr);
     WindowExtractSubtitles& window = *WindowExtractSubtitles::existing();
     EXPECT_EQ(window.size(), QSize(500, 152));
-    expectBoxes(window, {{"ListSubtitlesStreams", {167, 27, 313, 20}},
-                         {"ExtractToFormat", {167, 66, 148, 20}},
-                         {"PushButton1", {356, 118, 122, 26}},
-                         {"Label1", {11, 28, 144, 20}},
-                         {"Label2", {11, 67, 144, 20}},
-                         {"PushButton2", {253, 116, 91, 26}},
-                         {"ProgressBar1", {20, 118, 212, 22}}});
+    expectBoxes(window,
+                {{"ListSubtitlesStreams", {167, 27, 313, 20}},
+                 {"ExtractToFormat", {167, 66, 148, 20}},
+                 {"PushButton1", {356, 118, 122, 26}},
+                 {"Label1", {11, 28, 144, 20}},
+                 {"Label2", {11, 67, 144, 20}},
+                 {"PushButton2", {253, 116, 91, 26}},
+                 {"ProgressBar1", {20, 118, 212, 22}}});
     const QImage image = grabbed(window, "extract");
     expectReadable(image, QRect(11, 28, 144, 20));
     expectReadable(image, QRect(356, 118, 122, 26));
@@ -164,19 +166,20 @@ TEST_P(WindowLookTest, AddFileWizard)
     WindowWizzard& wizard = WindowWizzard::instance();
     wizard.PopupMenuSelectSubtitleStream->addRow(QStringLiteral("Stream #0:2(eng): Subtitle: subrip"));
     wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
-    expectBoxes(wizard, {{"CheckBoxDontshowanymore", {20, 205, 156, 20}},
-                         {"PushButton1", {614, 202, 80, 24}},
-                         {"PushButton2", {522, 202, 80, 24}},
-                         {"GroupBox1", {188, 80, 515, 96}},
-                         {"RadioButtonSubSoft", {200, 148, 117, 20}},
-                         {"RadioButtonSubHard", {336, 148, 144, 20}},
-                         {"PopupMenuSelectSubtitleStream", {200, 109, 494, 20}},
-                         {"GroupBox2", {188, 13, 515, 60}},
-                         {"RadioButtonAudioPassthru", {278, 41, 118, 20}},
-                         {"RadioButtonVideoPassthru", {406, 41, 116, 20}},
-                         {"RadioButtonAudioVideoPassthru", {530, 41, 170, 20}},
-                         {"RadioButtonAudioVideoIgnore", {199, 41, 70, 20}},
-                         {"Canvas2", {11, 0, 165, 195}}});
+    expectBoxes(wizard,
+                {{"CheckBoxDontshowanymore", {20, 205, 156, 20}},
+                 {"PushButton1", {614, 202, 80, 24}},
+                 {"PushButton2", {522, 202, 80, 24}},
+                 {"GroupBox1", {188, 80, 515, 96}},
+                 {"RadioButtonSubSoft", {200, 148, 117, 20}},
+                 {"RadioButtonSubHard", {336, 148, 144, 20}},
+                 {"PopupMenuSelectSubtitleStream", {200, 109, 494, 20}},
+                 {"GroupBox2", {188, 13, 515, 60}},
+                 {"RadioButtonAudioPassthru", {278, 41, 118, 20}},
+                 {"RadioButtonVideoPassthru", {406, 41, 116, 20}},
+                 {"RadioButtonAudioVideoPassthru", {530, 41, 170, 20}},
+                 {"RadioButtonAudioVideoIgnore", {199, 41, 70, 20}},
+                 {"Canvas2", {11, 0, 165, 195}}});
     const QImage image = grabbed(wizard, "wizard");
     EXPECT_EQ(image.size(), QSize(714, 239));
     // The thumbnail centred in the picture area: from (2.5, 52.5) there.
@@ -195,16 +198,17 @@ TEST_P(WindowLookTest, SubtitlesWizard)
     picture.fill(QColor(0x20, 0x40, 0xA0));
     item->screenshot = picture;
     WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
-    wizard.LabelDescription->setText(QStringLiteral(
-        "Subtitles file dropped on a rather long source file name of a clip.mp4\r\n"
-        "Do you want to use this as Hardburning subtitles or Soft Subtitles?"));
+    wizard.LabelDescription->setText(
+        QStringLiteral("Subtitles file dropped on a rather long source file name of a clip.mp4\r\n"
+                       "Do you want to use this as Hardburning subtitles or Soft Subtitles?"));
     EXPECT_EQ(wizard.size(), QSize(676, 180));
-    expectBoxes(wizard, {{"PushButtonVideoPassthru", {531, 139, 125, 20}},
-                         {"PushButtonAudioPassthru", {394, 139, 125, 20}},
-                         {"PushButtonIgnore", {292, 139, 90, 20}},
-                         {"CheckBox1", {20, 140, 195, 20}},
-                         {"Canvas2", {20, 20, 164, 114}},
-                         {"LabelDescription", {212, 20, 444, 107}}});
+    expectBoxes(wizard,
+                {{"PushButtonVideoPassthru", {531, 139, 125, 20}},
+                 {"PushButtonAudioPassthru", {394, 139, 125, 20}},
+                 {"PushButtonIgnore", {292, 139, 90, 20}},
+                 {"CheckBox1", {20, 140, 195, 20}},
+                 {"Canvas2", {20, 20, 164, 114}},
+                 {"LabelDescription", {212, 20, 444, 107}}});
     const QImage image = grabbed(wizard, "subtitles-wizard");
     // The thumbnail from the area's corner, cut at its edges.
     EXPECT_EQ(image.pixel(20, 20), qRgb(0x20, 0x40, 0xA0));
@@ -229,13 +233,14 @@ TEST_P(WindowLookTest, TrimmingWindowWithItsStripAndFrame)
     window.beeld = QImage(574, 430, QImage::Format_RGB32);
     window.beeld.fill(QColor(0x30, 0x60, 0x90));
     EXPECT_EQ(window.size(), QSize(810, 590));
-    expectBoxes(window, {{"PreviewBeeld", {5, 0, 800, 430}},
-                         {"TimeSlide1", {5, 435, 800, 110}},
-                         {"CheckBoxLiveUpdate", {5, 557, 280, 20}},
-                         {"SliderCanvas", {5, 439, 798, 60}},
-                         {"TextFieldLength", {348, 511, 110, 30}},
-                         {"TextFieldStartTime", {7, 512, 154, 28}},
-                         {"TextFieldStopTime", {648, 512, 154, 29}}});
+    expectBoxes(window,
+                {{"PreviewBeeld", {5, 0, 800, 430}},
+                 {"TimeSlide1", {5, 435, 800, 110}},
+                 {"CheckBoxLiveUpdate", {5, 557, 280, 20}},
+                 {"SliderCanvas", {5, 439, 798, 60}},
+                 {"TextFieldLength", {348, 511, 110, 30}},
+                 {"TextFieldStartTime", {7, 512, 154, 28}},
+                 {"TextFieldStopTime", {648, 512, 154, 29}}});
     const QImage image = grabbed(window, "trimming");
     // The frame centred on the preview canvas.
     EXPECT_EQ(image.pixel(5 + 113 + 2, 2), qRgb(0x30, 0x60, 0x90));
@@ -258,20 +263,21 @@ TEST_P(WindowLookTest, MergeWindowPages)
     WindowMerge& merge = WindowMerge::instance();
     merge.ScannenBatchfiles();
     EXPECT_EQ(merge.size(), QSize(582, 236));
-    expectBoxes(merge, {{"StartText391112", {43, 20, 134, 18}},
-                        {"mergeFilesLabel", {189, 20, 361, 18}},
-                        {"mergeFPSLabel", {189, 113, 371, 18}},
-                        {"StartText3911131", {43, 144, 133, 18}},
-                        {"HUDButtonStartMakeISO11", {354, 194, 100, 26}},
-                        {"HUDButtonStartMakeISO112", {461, 194, 100, 26}},
-                        {"MergeModeOptions", {127, 30, 289, 20}},
-                        {"MergingSameFormatAsSource", {127, 66, 289, 20}},
-                        {"HUDButtonStartMakeISO1111", {127, 95, 153, 26}},
-                        {"MergingCopySubtitles", {127, 131, 251, 20}},
-                        {"MergingCopyAllStreams", {127, 159, 251, 20}},
-                        {"HUDButtonStartMakeISO", {461, 194, 100, 26}},
-                        {"MergeProgressBar", {104, 109, 366, 20}},
-                        {"HUDButtonStartMakeISO1", {461, 194, 100, 26}}});
+    expectBoxes(merge,
+                {{"StartText391112", {43, 20, 134, 18}},
+                 {"mergeFilesLabel", {189, 20, 361, 18}},
+                 {"mergeFPSLabel", {189, 113, 371, 18}},
+                 {"StartText3911131", {43, 144, 133, 18}},
+                 {"HUDButtonStartMakeISO11", {354, 194, 100, 26}},
+                 {"HUDButtonStartMakeISO112", {461, 194, 100, 26}},
+                 {"MergeModeOptions", {127, 30, 289, 20}},
+                 {"MergingSameFormatAsSource", {127, 66, 289, 20}},
+                 {"HUDButtonStartMakeISO1111", {127, 95, 153, 26}},
+                 {"MergingCopySubtitles", {127, 131, 251, 20}},
+                 {"MergingCopyAllStreams", {127, 159, 251, 20}},
+                 {"HUDButtonStartMakeISO", {461, 194, 100, 26}},
+                 {"MergeProgressBar", {104, 109, 366, 20}},
+                 {"HUDButtonStartMakeISO1", {461, 194, 100, 26}}});
     QImage image = grabbed(merge, "merge-scan");
     expectReadable(image, QRect(189, 113, 371, 18));
     expectReadable(image, QRect(461, 194, 100, 26));
@@ -287,15 +293,16 @@ TEST_P(WindowLookTest, DVDWindowPages)
     addItem(QStringLiteral("/m/a.mkv"));
     WindowMakeISO& iso = WindowMakeISO::instance();
     EXPECT_EQ(iso.size(), QSize(582, 234));
-    expectBoxes(iso, {{"StartText391112", {53, 24, 134, 18}},
-                      {"mergeFPSLabel", {198, 118, 336, 18}},
-                      {"HUDButtonStartMakeISO112", {462, 198, 100, 26}},
-                      {"StartText3911141", {90, 17, 176, 18}},
-                      {"VideoDVDPALNTSC", {278, 15, 186, 20}},
-                      {"VideoDVDChapters", {278, 76, 186, 20}},
-                      {"VideoDVDRemoveVOBfiles", {278, 142, 284, 18}},
-                      {"VideoDVDWriting", {278, 167, 293, 18}},
-                      {"MakeIsoProgressBar", {104, 109, 366, 22}}});
+    expectBoxes(iso,
+                {{"StartText391112", {53, 24, 134, 18}},
+                 {"mergeFPSLabel", {198, 118, 336, 18}},
+                 {"HUDButtonStartMakeISO112", {462, 198, 100, 26}},
+                 {"StartText3911141", {90, 17, 176, 18}},
+                 {"VideoDVDPALNTSC", {278, 15, 186, 20}},
+                 {"VideoDVDChapters", {278, 76, 186, 20}},
+                 {"VideoDVDRemoveVOBfiles", {278, 142, 284, 18}},
+                 {"VideoDVDWriting", {278, 167, 293, 18}},
+                 {"MakeIsoProgressBar", {104, 109, 366, 22}}});
     iso.PagePanel1->setSelectedPanelIndex(1);
     const QImage image = grabbed(iso, "dvd-options");
     expectReadable(image, QRect(90, 17, 176, 18));
@@ -308,25 +315,27 @@ TEST_P(WindowLookTest, ImageWindows)
     addItem(QStringLiteral("/m/frame-0010.png"));
     WindowMTI& mti = WindowMTI::instance();
     EXPECT_EQ(mti.size(), QSize(582, 172));
-    expectBoxes(mti, {{"StaticText212", {27, 19, 174, 20}},
-                      {"imageFormat", {213, 16, 134, 20}},
-                      {"imagesWidth", {367, 47, 64, 25}},
-                      {"imageFrames", {213, 80, 134, 20}},
-                      {"imageStartButton1", {342, 126, 95, 26}},
-                      {"imageStartButton", {449, 126, 113, 26}}});
+    expectBoxes(mti,
+                {{"StaticText212", {27, 19, 174, 20}},
+                 {"imageFormat", {213, 16, 134, 20}},
+                 {"imagesWidth", {367, 47, 64, 25}},
+                 {"imageFrames", {213, 80, 134, 20}},
+                 {"imageStartButton1", {342, 126, 95, 26}},
+                 {"imageStartButton", {449, 126, 113, 26}}});
     QImage image = grabbed(mti, "export-images");
     expectReadable(image, QRect(27, 19, 174, 20));
     expectReadable(image, QRect(449, 126, 113, 26));
 
     WindowITM& itm = WindowITM::instance();
     EXPECT_EQ(itm.size(), QSize(582, 304));
-    expectBoxes(itm, {{"Label1", {69, 13, 130, 20}},
-                      {"Label6", {57, 141, 142, 20}},
-                      {"ImageSourceStart", {211, 45, 80, 24}},
-                      {"ImageSourceEnd", {417, 45, 80, 24}},
-                      {"ImageSourceLoop", {211, 78, 254, 20}},
-                      {"ImageSourceTransparancy", {211, 203, 254, 20}},
-                      {"imageStartButton", {449, 258, 113, 26}}});
+    expectBoxes(itm,
+                {{"Label1", {69, 13, 130, 20}},
+                 {"Label6", {57, 141, 142, 20}},
+                 {"ImageSourceStart", {211, 45, 80, 24}},
+                 {"ImageSourceEnd", {417, 45, 80, 24}},
+                 {"ImageSourceLoop", {211, 78, 254, 20}},
+                 {"ImageSourceTransparancy", {211, 203, 254, 20}},
+                 {"imageStartButton", {449, 258, 113, 26}}});
     image = grabbed(itm, "images-to-movie");
     expectReadable(image, QRect(57, 141, 142, 20));
     expectReadable(image, QRect(211, 203, 254, 20));
@@ -337,9 +346,10 @@ TEST_P(WindowLookTest, PreviewAndCheckIntegrity)
     addItem(QStringLiteral("/m/a.mkv"));
     WindowPreview& preview = WindowPreview::instance();
     EXPECT_EQ(preview.size(), QSize(600, 153));
-    expectBoxes(preview, {{"CheckBoxMuteAudio", {12, 118, 160, 20}},
-                          {"CheckBoxRealTime", {184, 118, 129, 20}},
-                          {"PushButton1", {510, 118, 80, 26}}});
+    expectBoxes(preview,
+                {{"CheckBoxMuteAudio", {12, 118, 160, 20}},
+                 {"CheckBoxRealTime", {184, 118, 129, 20}},
+                 {"PushButton1", {510, 118, 80, 26}}});
     QImage image = grabbed(preview, "preview");
     expectReadable(image, QRect(12, 118, 160, 20));
     expectReadable(image, QRect(510, 118, 80, 26));
@@ -372,14 +382,15 @@ TEST_P(WindowLookTest, WatchFoldersWindowWithAWatchedAndARefusedFolder)
     controller.appendLog(QStringLiteral("12/05/2024 10:00 - Added to Watch Folder.\nFile: \"/w/clip.mp4\"\n\n"));
     window.show();
     EXPECT_EQ(window.size(), QSize(678, 478));
-    expectBoxes(window, {{"ListboxWatchFolders", {0, 0, 678, 192}},
-                         {"PushButton1", {13, 197, 90, 20}},
-                         {"PushButton2", {110, 197, 95, 20}},
-                         {"CheckBoxEnableWatchFolder", {20, 229, 239, 20}},
-                         {"CheckBox2", {20, 250, 239, 20}},
-                         {"CheckBox1", {353, 250, 180, 20}},
-                         {"PushButton3", {588, 259, 80, 22}},
-                         {"TextAreaWatchFolder2", {0, 293, 678, 185}}});
+    expectBoxes(window,
+                {{"ListboxWatchFolders", {0, 0, 678, 192}},
+                 {"PushButton1", {13, 197, 90, 20}},
+                 {"PushButton2", {110, 197, 95, 20}},
+                 {"CheckBoxEnableWatchFolder", {20, 229, 239, 20}},
+                 {"CheckBox2", {20, 250, 239, 20}},
+                 {"CheckBox1", {353, 250, 180, 20}},
+                 {"PushButton3", {588, 259, 80, 22}},
+                 {"TextAreaWatchFolder2", {0, 293, 678, 185}}});
     EXPECT_EQ(window.ListboxWatchFolders->rowTop(1), 40);
     const QImage image = grabbed(window, "watch-folders");
 

@@ -8,14 +8,14 @@
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "ui/tools/thumbnail_canvas.h"
-#include "ui/tools/window_subtitles_wizard.h"
 #include "ui/tools/window_passthru_wizard.h"
+#include "ui/tools/window_subtitles_wizard.h"
 
 #include <QGroupBox>
-#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -52,7 +52,8 @@ protected:
                  QStringLiteral("-show_streams"), path},
                 &text);
         QStringList codecs;
-        for (const auto& s : QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("streams")).toArray()) {
+        for (const auto& s :
+             QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("streams")).toArray()) {
             const QJsonObject stream = s.toObject();
             if (!kind || stream.value(QStringLiteral("codec_type")).toString() == QLatin1String(kind))
                 codecs << stream.value(QStringLiteral("codec_name")).toString();
@@ -111,8 +112,9 @@ TEST_F(WizardTest, EnterSkipsWhileEscapeAndClosingDoNothing)
     bool checked = false;
     answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
         EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Wizard for clip.mp4"));
-        EXPECT_EQ(wizard.pos(), WizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
-                                                window->BatchListBox->width(), 714, 239));
+        EXPECT_EQ(wizard.pos(),
+                  WizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
+                                  window->BatchListBox->width(), 714, 239));
         EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->value());
         sendKey(&wizard, Qt::Key_Escape);
         wizard.close();
@@ -133,9 +135,10 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
 {
     requireFFmpeg();
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    ASSERT_EQ(runTool(ffmpeg(), videoSource(1) << audioSource(1).mid(2) << QStringLiteral("-c:v")
-                                                << QStringLiteral("libx264") << QStringLiteral("-c:a")
-                                                << QStringLiteral("aac") << QStringLiteral("-y") << clip),
+    ASSERT_EQ(runTool(ffmpeg(),
+                      videoSource(1) << audioSource(1).mid(2) << QStringLiteral("-c:v") << QStringLiteral("libx264")
+                                     << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-y")
+                                     << clip),
               0);
     QDir(dir.path()).mkpath(QStringLiteral("out"));
     OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
@@ -238,8 +241,9 @@ TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
     EXPECT_EQ(soft.StreamCopy, 2);
     EXPECT_EQ(soft.StreamLangauge, QStringLiteral("English [eng]"));
     EXPECT_EQ(soft.ExternalSubtitleCharEncoding, QStringLiteral("UTF-8"));
-    EXPECT_EQ(messages, QStringList{QStringLiteral(
-                            "Wizard is now disabled.\r\n\r\nYou can always enable it back in the preferences.")});
+    EXPECT_EQ(messages,
+              QStringList{
+                  QStringLiteral("Wizard is now disabled.\r\n\r\nYou can always enable it back in the preferences.")});
     QFile settings(settingsFilePath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QByteArray text = settings.readAll();

@@ -35,7 +35,8 @@ ContainerAV1::ContainerAV1(QWidget* parent) : OptionPanel(parent)
 {
     setObjectName(QStringLiteral("ContainerAV1"));
     resize(482, 1122);
-    buildControls<ContainerAV1>(*this, controlTable(), [this](int) { return this; }, [](int) { return QPoint(); });
+    buildControls<ContainerAV1>(
+        *this, controlTable(), [this](int) { return this; }, [](int) { return QPoint(); });
     m_rows.build(*this, controlTable());
     keepWheelFromPopups();
     connectControls<ContainerAV1>(*this, controlTable());

@@ -73,7 +73,8 @@ Containerx264::Containerx264(QWidget* parent) : OptionPanel(parent)
 {
     setObjectName(QStringLiteral("Containerx264"));
     resize(482, 1062);
-    buildControls<Containerx264>(*this, controlTable(), [this](int) { return this; }, [](int) { return QPoint(); });
+    buildControls<Containerx264>(
+        *this, controlTable(), [this](int) { return this; }, [](int) { return QPoint(); });
     m_rows.build(*this, controlTable());
     keepWheelFromPopups();
     connectControls<Containerx264>(*this, controlTable());

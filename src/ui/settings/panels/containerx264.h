@@ -18,8 +18,8 @@ public:
 #include "ui/settings/panels/containerx264_controls.inc"
 #undef X
 
-    using Row = ControlRow<Containerx264, AdvancedObject, Label, PopupMenu, PopupMenuAdv, CheckBox, SliderHUD,
-                           SliderHUDCenter>;
+    using Row =
+        ControlRow<Containerx264, AdvancedObject, Label, PopupMenu, PopupMenuAdv, CheckBox, SliderHUD, SliderHUDCenter>;
     static std::span<const Row> controlTable();
 
     bool loadControl(const QString& name, const AdvancedObject& record) override;

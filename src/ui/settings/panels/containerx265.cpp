@@ -185,7 +185,8 @@ Containerx265::Containerx265(QWidget* parent) : OptionPanel(parent)
 {
     setObjectName(QStringLiteral("Containerx265"));
     resize(482, 2030);
-    buildControls<Containerx265>(*this, controlTable(), [this](int) { return this; }, [](int) { return QPoint(); });
+    buildControls<Containerx265>(
+        *this, controlTable(), [this](int) { return this; }, [](int) { return QPoint(); });
     m_rows.build(*this, controlTable());
     keepWheelFromPopups();
     for (TextField* field : masteringFields())
@@ -197,7 +198,7 @@ Containerx265::Containerx265(QWidget* parent) : OptionPanel(parent)
 
 std::vector<TextField*> Containerx265::masteringFields() const
 {
-    return {VideoX265MasterRX, VideoX265MasterRY, VideoX265MasterGX, VideoX265MasterGY, VideoX265MasterBX,
+    return {VideoX265MasterRX, VideoX265MasterRY,  VideoX265MasterGX,  VideoX265MasterGY,   VideoX265MasterBX,
             VideoX265MasterBY, VideoX265MasterWPX, VideoX265MasterWPY, VideoX265MasterLMax, VideoX265MasterLMin};
 }
 
@@ -296,11 +297,9 @@ void Containerx265::VideoX265DolbyVisionProfile_Change()
 
 void Containerx265::PushButton1_Action()
 {
-    const QStringList chosen
-        = ChooseFiles(m_host ? m_host->dialogParent() : this,
-                      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                      QStringLiteral("Select tone mapping information json file."), QStringLiteral("json (*.json)"),
-                      false);
+    const QStringList chosen = ChooseFiles(
+        m_host ? m_host->dialogParent() : this, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QStringLiteral("Select tone mapping information json file."), QStringLiteral("json (*.json)"), false);
     if (chosen.isEmpty())
         return;
     const File file = makeFile(chosen.front());

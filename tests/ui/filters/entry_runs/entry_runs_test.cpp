@@ -8,11 +8,11 @@
 #include "ui/filters/main_window_run_fixture.h"
 
 #include "app/fake_dialogs.h"
-#include "cmdline/encode_starter.h"
-#include "platform/desktop_services.h"
-#include "engine/main_engine.h"
 #include "app/ui_services.h"
+#include "cmdline/encode_starter.h"
+#include "engine/main_engine.h"
 #include "media/import_driver.h"
+#include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/filter_entries.h"
@@ -34,8 +34,8 @@ std::vector<std::string> entryNames()
 // What a run of some entries must also show.
 struct Expectation {
     const char* entry;
-    const char* inLine;    // a text the built line holds
-    double seconds = 2.0;  // the clip's length
+    const char* inLine;   // a text the built line holds
+    double seconds = 2.0; // the clip's length
 };
 
 const Expectation expectations[] = {
@@ -65,7 +65,6 @@ protected:
         const QString source = dir.filePath(QStringLiteral("clip.mp4"));
         return makeFilterClip(source, seconds) ? importSource(source) : nullptr;
     }
-
 };
 
 TEST_P(EntryRuns, RunsAtItsDefaults)
@@ -93,7 +92,8 @@ TEST_P(EntryRuns, RunsAtItsDefaults)
                                    << item->EncodeTerminalOutput.right(2000).toStdString();
     ASSERT_TRUE(item->outputFile && QFileInfo(item->outputFile->path()).size() > 0);
     // The transform pass read what the detection pass wrote.
-    EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QStringLiteral("***"))) << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QStringLiteral("***")))
+        << item->encode_FFmpegCommandLine.toStdString();
     if (name == QLatin1String("Color EQ Adjustment"))
         EXPECT_NEAR(averageLuma(item->outputFile->path()), averageLuma(item->sourcePath->path()), 2.0);
 }

@@ -8,11 +8,11 @@
 #include "cmdline/filter_fixture.h"
 #include "ui/filters/main_window_run_fixture.h"
 
-#include "engine/batch_scheduler.h"
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
 #include "batch/time_helpers.h"
 #include "cmdline/encode_starter.h"
+#include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
@@ -80,8 +80,8 @@ double lumaAt(const QString& file, double seconds)
 {
     QString log;
     runTool(ffmpegPath(),
-            {QStringLiteral("-hide_banner"), QStringLiteral("-ss"), QString::number(seconds), QStringLiteral("-i"), file,
-             QStringLiteral("-vf"), QStringLiteral("signalstats,metadata=print:key=lavfi.signalstats.YAVG"),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-ss"), QString::number(seconds), QStringLiteral("-i"),
+             file, QStringLiteral("-vf"), QStringLiteral("signalstats,metadata=print:key=lavfi.signalstats.YAVG"),
              QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"),
              QStringLiteral("-")},
             &log);
@@ -114,15 +114,27 @@ protected:
         if (QFileInfo::exists(file))
             return true;
         return runTool(ffmpegPath(),
-                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                       {QStringLiteral("-v"),
+                        QStringLiteral("error"),
+                        QStringLiteral("-f"),
+                        QStringLiteral("lavfi"),
                         QStringLiteral("-i"),
                         QStringLiteral("testsrc=size=%1:rate=%2:duration=%3").arg(size).arg(rate).arg(seconds),
-                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("-f"),
+                        QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),
                         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
-                        QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-c:v"),
-                        QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
-                        QStringLiteral("aac"), file})
+                        QStringLiteral("-ac"),
+                        QStringLiteral("2"),
+                        QStringLiteral("-c:v"),
+                        QStringLiteral("libx264"),
+                        QStringLiteral("-preset"),
+                        QStringLiteral("ultrafast"),
+                        QStringLiteral("-pix_fmt"),
+                        QStringLiteral("yuv420p"),
+                        QStringLiteral("-c:a"),
+                        QStringLiteral("aac"),
+                        file})
             == 0;
     }
 
@@ -261,11 +273,15 @@ TEST_F(FilterOutputs, AutoAspectFollowsTheFilters)
     SKIP_WITHOUT_FFMPEG();
     const ShapeCase cases[] = {
         {"rotate 90", {"Rotate", [](FilterObject& f) { f.RotateTurn = 1; }}, 180, 320, nullptr},
-        {"crop top and bottom", {"Cropping", [](FilterObject& f) {
-                                     f.CropMode = 4;
-                                     f.CropTop = f.CropBottom = 20;
-                                 }},
-         320, 140, nullptr},
+        {"crop top and bottom",
+         {"Cropping",
+          [](FilterObject& f) {
+              f.CropMode = 4;
+              f.CropTop = f.CropBottom = 20;
+          }},
+         320,
+         140,
+         nullptr},
         {"DAR 1:1", {"Set DAR", [](FilterObject& f) { f.SetDAR = QStringLiteral("1:1"); }}, 320, 180, "1:1"},
         {"DAR 4:3", {"Set DAR", [](FilterObject& f) { f.SetDAR = QStringLiteral("4:3"); }}, 320, 180, "4:3"},
         {"DAR 2.35:1", {"Set DAR", [](FilterObject& f) { f.SetDAR = QStringLiteral("2.35:1"); }}, 320, 180, "47:20"},
@@ -293,14 +309,21 @@ TEST_F(FilterOutputs, SizeFiltersKeepTheirSize)
         {"hqx 2x", {"HQ magnification/scaling", [](FilterObject& f) { f.hqxScale = 0; }}, 640, 360, nullptr},
         {"hqx 3x", {"HQ magnification/scaling", [](FilterObject& f) { f.hqxScale = 1; }}, 960, 540, nullptr},
         {"hqx 4x", {"HQ magnification/scaling", [](FilterObject& f) { f.hqxScale = 2; }}, 1280, 720, nullptr},
-        {"stereo side by side to above below", {"Convert Stereo 3D", [](FilterObject& f) {
-                                                    f.Stereo3dInputFormat = 0;
-                                                    f.Stereo3dOutputFormat = 4;
-                                                }},
-         160, 360, nullptr},
+        {"stereo side by side to above below",
+         {"Convert Stereo 3D",
+          [](FilterObject& f) {
+              f.Stereo3dInputFormat = 0;
+              f.Stereo3dOutputFormat = 4;
+          }},
+         160,
+         360,
+         nullptr},
         {"one field", {"Extract Field", [](FilterObject& f) { f.Field = 0; }}, 320, 90, nullptr},
         // Two fields in one picture keep the picture's shape.
-        {"fields merged", {"Temporal Field Interlacing", [](FilterObject& f) { f.TInterlacedMode = 0; }}, 320, 360,
+        {"fields merged",
+         {"Temporal Field Interlacing", [](FilterObject& f) { f.TInterlacedMode = 0; }},
+         320,
+         360,
          "16:9"},
         {"equirect to cube map", {"Convert 360 Video", [](FilterObject& f) { f.v360Output = 1; }}, 240, 180, nullptr},
     };
@@ -327,22 +350,29 @@ TEST_F(FilterOutputs, RateFiltersSetTheOutputRate)
         int frames;
     };
     const Case cases[] = {
-        {"frame rate 50", {{"Frame Rate (by Interpolating)", [](FilterObject& f) {
-                               f.FramerateFPS = QStringLiteral("50fps");
-                           }}},
-         50, 100},
-        {"motion interpolation 50", {{"Frame Rate Motion Interpolation", [](FilterObject& f) {
-                                         f.minterpolateFPS = QStringLiteral("50fps");
-                                         f.minterpolatemimode = 0;
-                                     }}},
-         50, 100},
+        {"frame rate 50",
+         {{"Frame Rate (by Interpolating)", [](FilterObject& f) { f.FramerateFPS = QStringLiteral("50fps"); }}},
+         50,
+         100},
+        {"motion interpolation 50",
+         {{"Frame Rate Motion Interpolation",
+           [](FilterObject& f) {
+               f.minterpolateFPS = QStringLiteral("50fps");
+               f.minterpolatemimode = 0;
+           }}},
+         50,
+         100},
         {"decimate one in five", {{"Decimate", [](FilterObject& f) { f.decimatecycle = 5; }}}, 20, 40},
         {"telecine with decimate", {{"Telecine", [](FilterObject& f) { f.TelecineDecimate = true; }}}, 20, 40},
-        {"every second frame", {{"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("2"); }}}, 12.5,
+        {"every second frame",
+         {{"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("2"); }}},
+         12.5,
          25},
         // A rate row of older settings: the step nearest to it.
-        {"a stored 12fps row", {{"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("12fps"); }}},
-         12.5, 25},
+        {"a stored 12fps row",
+         {{"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("12fps"); }}},
+         12.5,
+         25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,7 +393,8 @@ TEST_F(FilterOutputs, RateFiltersSetTheOutputRate)
     EXPECT_FALSE(StartItemEncoding(0));
     setCmdlineHost(nullptr);
     ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].contains(QLatin1String("\"Framestep\"")) && host.messages[0].contains(QLatin1String("FramestepStep")))
+    EXPECT_TRUE(host.messages[0].contains(QLatin1String("\"Framestep\""))
+                && host.messages[0].contains(QLatin1String("FramestepStep")))
         << host.messages[0].toStdString();
 }
 
@@ -373,7 +404,8 @@ TEST_F(FilterOutputs, FadesUseTheirFractionAndTheExactLength)
 {
     SKIP_WITHOUT_FFMPEG();
     const QString output = runEntries({{"Video Fade-In/Out", [](FilterObject& f) { f.FadeOut = 0.5; }},
-                                       {"Audio Fade-In Fade-Out", [](FilterObject& f) {
+                                       {"Audio Fade-In Fade-Out",
+                                        [](FilterObject& f) {
                                             f.AudioFadeIn = 0.25;
                                             f.AudioFadeOut = 0.5;
                                         }}},

@@ -91,8 +91,11 @@ std::vector<SweepCase> sweepCases()
                     for (int i = 0; i < rowCountOf(row); ++i)
                         values.push_back(i);
                     break;
-                case ControlKind::CheckBox: values = {0, 1}; break;
-                default: break;
+                case ControlKind::CheckBox:
+                    values = {0, 1};
+                    break;
+                default:
+                    break;
                 }
                 for (const int value : values) {
                     std::string name = plainName(entry.menuText) + "_" + row.name + "_"
@@ -119,15 +122,28 @@ protected:
         // a second of the other.
         s_smallClip = s_dir->filePath(QStringLiteral("small.mp4"));
         s_clipMade = s_clipMade
-            && runTool(ffmpegPath(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
-                                      QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                      QStringLiteral("testsrc=size=64x48:rate=25:duration=0.2"),
-                                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                      QStringLiteral("sine=duration=0.2"), QStringLiteral("-ac"), QStringLiteral("2"),
-                                      QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                                      QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"),
-                                      QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
-                                      s_smallClip})
+            && runTool(ffmpegPath(),
+                       {QStringLiteral("-v"),
+                        QStringLiteral("error"),
+                        QStringLiteral("-f"),
+                        QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),
+                        QStringLiteral("testsrc=size=64x48:rate=25:duration=0.2"),
+                        QStringLiteral("-f"),
+                        QStringLiteral("lavfi"),
+                        QStringLiteral("-i"),
+                        QStringLiteral("sine=duration=0.2"),
+                        QStringLiteral("-ac"),
+                        QStringLiteral("2"),
+                        QStringLiteral("-c:v"),
+                        QStringLiteral("libx264"),
+                        QStringLiteral("-preset"),
+                        QStringLiteral("ultrafast"),
+                        QStringLiteral("-pix_fmt"),
+                        QStringLiteral("yuv420p"),
+                        QStringLiteral("-c:a"),
+                        QStringLiteral("aac"),
+                        s_smallClip})
                 == 0;
         // Whether this ffmpeg has the stabilisation filters, as its check finds.
         QString filters;
@@ -212,8 +228,8 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
     CurrentFFmpegExecutable = makeFile(ffmpegPath());
     FFmpegHasLibvidstab = s_vidstab;
     const bool small = QLatin1String(c.entry) == QLatin1String("Denoise NL Means");
-    const BatchItemPtr item
-        = addFilterItem(small ? s_smallClip : s_clip, s_dir->filePath(QStringLiteral("out")), small ? 0.2 : 1.0, {});
+    const BatchItemPtr item =
+        addFilterItem(small ? s_smallClip : s_clip, s_dir->filePath(QStringLiteral("out")), small ? 0.2 : 1.0, {});
     if (small) {
         item->VideoResolution = QStringLiteral("64X48");
         item->VideoStreams.replace(QStringLiteral("160x120"), QStringLiteral("64x48"));
