@@ -57,11 +57,6 @@ namespace kestrova {
     X(Boolean, CommandLineEditCancelled, false)                                                                        \
     X(Boolean, AltKeyAtStart, false)                                                                                   \
     X(String, AspectRatioText, {})                                                                                     \
-    X(Boolean, WizardSubtitlesSoft, false)                                                                             \
-    X(Boolean, WizardSubtitlesHard, false)                                                                             \
-    X(Boolean, WizardAudioPassthru, false)                                                                             \
-    X(Boolean, WizardVideoPassthru, false)                                                                             \
-    X(Integer, WizardPassthruState, 0)                                                                                 \
     X(QStringList, SearchDataBase, {})                                                                                 \
     X(Integer, ExtractSubtitlesFormat, 0)                                                                              \
     X(BatchItemPtr, SettingsHolder, {})
@@ -75,9 +70,22 @@ namespace kestrova {
 
 KESTROVA_MODULE_STATE(KESTROVA_STATE_DEFINE)
 
+static std::vector<void (*)()>& registeredResets()
+{
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
+ModuleStateReset::ModuleStateReset(void (*reset)())
+{
+    registeredResets().push_back(reset);
+}
+
 void InitialiseModuleState()
 {
     KESTROVA_MODULE_STATE(KESTROVA_STATE_RESET)
+    for (auto reset : registeredResets())
+        reset();
     forgetOutputReservations();
 }
 

@@ -80,13 +80,6 @@ extern Boolean CommandLineEditCancelled;
 extern Boolean AltKeyAtStart;
 extern String AspectRatioText;
 
-// Wizard choices
-extern Boolean WizardSubtitlesSoft;
-extern Boolean WizardSubtitlesHard;
-extern Boolean WizardAudioPassthru;
-extern Boolean WizardVideoPassthru;
-extern Integer WizardPassthruState;
-
 // Other shared variables
 extern QStringList SearchDataBase;
 extern Integer ExtractSubtitlesFormat;
@@ -104,6 +97,14 @@ inline constexpr Integer DefaultEncodeLoadMethode = 1;
 // every other variable at its type's zero. Runs once before the application
 // object exists (tests call it to start from a clean state).
 void InitialiseModuleState();
+
+// Shared state kept by its owner elsewhere registers how it goes back to its
+// first values; InitialiseModuleState runs every registered reset. Define one
+// at namespace scope beside the state's accessor, so that any program using
+// the state links the reset with it.
+struct ModuleStateReset {
+    explicit ModuleStateReset(void (*reset)());
+};
 
 // The start-up part: the default output choice (also for the watch folders),
 // no selection, and the default folders (desktop, home, desktop).

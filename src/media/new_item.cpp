@@ -4,6 +4,7 @@
 #include "batch/remembered_settings.h"
 #include "batch/text_compare.h"
 #include "media/import_host.h"
+#include "media/wizard_answers.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
@@ -208,23 +209,23 @@ void HandleAssociatedSubtitle(const BatchItemPtr& item)
     if (!candidate)
         return;
     if (prefs().PrefSubsAutoAdding == SubsAutoAddingAsk) {
-        WizardSubtitlesSoft = false;
-        WizardSubtitlesHard = false;
+        wizardAnswers().WizardSubtitlesSoft = false;
+        wizardAnswers().WizardSubtitlesHard = false;
         importHost().runSubtitlesWizard(item, SubtitlesWizardDescription());
     }
     // The wizard's "Don't show anymore" may have changed the mode.
     if (prefs().PrefSubsAutoAdding == SubsAutoAddingSoft) {
-        WizardSubtitlesSoft = true;
-        WizardSubtitlesHard = false;
+        wizardAnswers().WizardSubtitlesSoft = true;
+        wizardAnswers().WizardSubtitlesHard = false;
     } else if (prefs().PrefSubsAutoAdding == SubsAutoAddingHard) {
-        WizardSubtitlesSoft = false;
-        WizardSubtitlesHard = true;
+        wizardAnswers().WizardSubtitlesSoft = false;
+        wizardAnswers().WizardSubtitlesHard = true;
     }
-    if (!WizardSubtitlesHard && !WizardSubtitlesSoft)
+    if (!wizardAnswers().WizardSubtitlesHard && !wizardAnswers().WizardSubtitlesSoft)
         return;
 
     RemoveSoftAndHardSubtitles(it);
-    AppendSubtitleFileRecord(it, candidate, WizardSubtitlesHard, PrefSubsCharsetEncodingText());
+    AppendSubtitleFileRecord(it, candidate, wizardAnswers().WizardSubtitlesHard, PrefSubsCharsetEncodingText());
 }
 
 void RemoveSoftAndHardSubtitles(batchObject& item)

@@ -18,7 +18,6 @@ TEST_F(ModuleState, FirstValues)
     EXPECT_EQ(AdvancedWindowTop, 50);
     EXPECT_EQ(FiltersWindowTop, 50);
     EXPECT_FALSE(FFmpegHasLibvidstab);
-    EXPECT_EQ(WizardPassthruState, 0);
     EXPECT_FALSE(UnhandledExceptionOccurred);
     EXPECT_FALSE(SettingsWereReset);
     EXPECT_EQ(SettingsHolder, nullptr);

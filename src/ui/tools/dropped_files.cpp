@@ -5,6 +5,7 @@
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "media/import_driver.h"
+#include "media/wizard_answers.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_attach.h"
 #include "ui/tools/window_subtitles_wizard.h"
@@ -67,14 +68,14 @@ void attachAnswer(const BatchItemPtr& item, const File& subtitle)
     if (!BatchItems.contains(item))
         return;
     const QString charset = PrefSubsCharsetEncodingText();
-    if (WizardSubtitlesHard) {
+    if (wizardAnswers().WizardSubtitlesHard) {
         const QStringList refusals = DroppedHardSubtitleRefusals(*item);
         if (!refusals.isEmpty()) {
             showMessage(refusals.first());
             return;
         }
         AttachDroppedHardSubtitle(*item, subtitle, charset);
-    } else if (WizardSubtitlesSoft) {
+    } else if (wizardAnswers().WizardSubtitlesSoft) {
         const QStringList refusals = DroppedSoftSubtitleRefusals(*item, subtitle);
         if (!refusals.isEmpty()) {
             showMessage(refusals.first());
@@ -201,8 +202,8 @@ void OfferDroppedSubtitle(const File& subtitle, Integer row)
         return;
     const BatchItemPtr item = BatchItems.at(row);
     const DroppedSubtitleKind kind = DroppedSubtitleKindOf(subtitle->name());
-    WizardSubtitlesHard = false;
-    WizardSubtitlesSoft = false;
+    wizardAnswers().WizardSubtitlesHard = false;
+    wizardAnswers().WizardSubtitlesSoft = false;
     WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
     wizard.LabelDescription->setText(
         DroppedSubtitleQuestion(item->sourcePath ? item->sourcePath->name() : QString(), kind));

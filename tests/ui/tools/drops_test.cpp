@@ -6,6 +6,7 @@
 
 #include "controls/window_wait.h"
 #include "media/import_host.h"
+#include "media/wizard_answers.h"
 #include "ui/tools/dropped_files.h"
 #include "ui/tools/window_subtitles_wizard.h"
 
@@ -121,7 +122,7 @@ TEST_F(DropsTest, SoftOnlyFilesAndTheIgnoreAnswer)
     EXPECT_TRUE(enter.PushButtonAudioPassthru->isEnabled()); // a new wizard from the design
     sendKey(&enter, Qt::Key_Return);
     EXPECT_TRUE(clip->EncodeSubtitleObjects.empty());
-    EXPECT_FALSE(WizardSubtitlesHard || WizardSubtitlesSoft);
+    EXPECT_FALSE(wizardAnswers().WizardSubtitlesHard || wizardAnswers().WizardSubtitlesSoft);
 
     dropSubtitle(QStringLiteral("film.srt")).PushButtonVideoPassthru->click();
     ASSERT_EQ(clip->EncodeSubtitleObjects.size(), 1u);
@@ -178,14 +179,14 @@ TEST_F(DropsTest, AFileWithoutExtensionIsSkippedWithItsMessage)
 TEST_F(DropsTest, TheImportAsksTheSubtitlesWizardAndItsCheckBoxSwitchesItOff)
 {
     auto clip = addMediaItem(QStringLiteral("/m/clip.mp4"));
-    WizardSubtitlesSoft = WizardSubtitlesHard = false;
+    wizardAnswers().WizardSubtitlesSoft = wizardAnswers().WizardSubtitlesHard = false;
     answerNextModal<WindowSubtitlesWizard>([](WindowSubtitlesWizard& wizard) {
         wizard.CheckBox1->click(); // "Don't show anymore"
         wizard.PushButtonVideoPassthru->click();
     });
     importHost().runSubtitlesWizard(clip, QStringLiteral("Associated subtitle file found.\r\nDo you want?"));
-    EXPECT_TRUE(WizardSubtitlesSoft);
-    EXPECT_FALSE(WizardSubtitlesHard);
+    EXPECT_TRUE(wizardAnswers().WizardSubtitlesSoft);
+    EXPECT_FALSE(wizardAnswers().WizardSubtitlesHard);
     EXPECT_EQ(prefs().PrefSubsAutoAdding, SubsAutoAddingIgnore);
     QFile settings(settingsFilePath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
