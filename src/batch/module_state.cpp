@@ -41,14 +41,6 @@ namespace kestrova {
     X(String, DropExtensions, {})                                                                                      \
     X(QStringList, UserPresetNames, {})                                                                                \
     X(Integer, UserPresetFolderCount, 0)                                                                               \
-    X(Integer, SettingsWindowTop, 0)                                                                                   \
-    X(Integer, SettingsWindowLeft, 0)                                                                                  \
-    X(Integer, SettingsWindowSavedTop, 0)                                                                              \
-    X(Integer, SettingsWindowSavedLeft, 0)                                                                             \
-    X(Integer, AdvancedWindowTop, 50)                                                                                  \
-    X(Integer, AdvancedWindowLeft, 0)                                                                                  \
-    X(Integer, FiltersWindowTop, 50)                                                                                   \
-    X(Integer, FiltersWindowLeft, 0)                                                                                   \
     X(Boolean, SavingSettings, false)                                                                                  \
     X(Boolean, SettingsWereReset, false)                                                                               \
     X(Boolean, UnhandledExceptionOccurred, false)                                                                      \

@@ -58,16 +58,6 @@ extern String DropExtensions;
 extern QStringList UserPresetNames;
 extern Integer UserPresetFolderCount;
 
-// Saved window positions
-extern Integer SettingsWindowTop;
-extern Integer SettingsWindowLeft;
-extern Integer SettingsWindowSavedTop;
-extern Integer SettingsWindowSavedLeft;
-extern Integer AdvancedWindowTop;
-extern Integer AdvancedWindowLeft;
-extern Integer FiltersWindowTop;
-extern Integer FiltersWindowLeft;
-
 // Guards of the settings writer
 extern Boolean SavingSettings;
 extern Boolean SettingsWereReset;          // never lowered once raised

@@ -15,6 +15,7 @@
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
+#include "prefs/window_places.h"
 #include "rules/container_rules.h"
 
 #include "ffmpeg/ffmpeg_args.h"
@@ -282,7 +283,7 @@ void ImportRun::start()
     ImportHost& host = importHost();
     if (BatchItems.isValidIndex(SelectedBatchIndex))
         RememberItemSettings(*BatchItems.at(SelectedBatchIndex));
-    host.placeFilterWindow(FiltersWindowTop, FiltersWindowLeft);
+    host.placeFilterWindow(windowPlaces().FiltersWindowTop, windowPlaces().FiltersWindowLeft);
     watchFolderFilePending_ = request_.fromWatchFolder;
     executable_ = CurrentFFmpegExecutable;
     if (!executable_) {

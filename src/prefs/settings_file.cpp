@@ -120,10 +120,10 @@ void appendWindowPlaces(QString& text)
     value("Window_Width", main.width);
     value("Window_Pos_Top", main.top);
     value("Window_Pos_Left", main.left);
-    value("Settings_Pos_Top", placeToWrite(StoredPlaceKey::SettingsTop, SettingsWindowSavedTop));
-    value("Settings_Pos_Left", placeToWrite(StoredPlaceKey::SettingsLeft, SettingsWindowSavedLeft));
-    value("Advanced_Pos_Top", placeToWrite(StoredPlaceKey::AdvancedTop, AdvancedWindowTop));
-    value("Advanced_Pos_Left", placeToWrite(StoredPlaceKey::AdvancedLeft, AdvancedWindowLeft));
+    value("Settings_Pos_Top", placeToWrite(StoredPlaceKey::SettingsTop, windowPlaces().SettingsWindowSavedTop));
+    value("Settings_Pos_Left", placeToWrite(StoredPlaceKey::SettingsLeft, windowPlaces().SettingsWindowSavedLeft));
+    value("Advanced_Pos_Top", placeToWrite(StoredPlaceKey::AdvancedTop, windowPlaces().AdvancedWindowTop));
+    value("Advanced_Pos_Left", placeToWrite(StoredPlaceKey::AdvancedLeft, windowPlaces().AdvancedWindowLeft));
     value("Preview_Pos_Top", preview.top);
     value("Preview_Pos_Left", preview.left);
 }

@@ -231,16 +231,18 @@ void SettingsReader::readWindowPlaces()
     }
     main = mainWindowFrame();
 
-    coordinate("Settings_Pos_Top", StoredPlaceKey::SettingsTop, m_screenHeight - 700, main.top + 20, SettingsWindowTop);
+    coordinate("Settings_Pos_Top", StoredPlaceKey::SettingsTop, m_screenHeight - 700, main.top + 20,
+               windowPlaces().SettingsWindowTop);
     coordinate("Settings_Pos_Left", StoredPlaceKey::SettingsLeft, m_screenWidth - 100, main.left + 50,
-               SettingsWindowLeft);
+               windowPlaces().SettingsWindowLeft);
     // The writer stores the position the settings window had when it last
     // closed; a run that never closes it keeps the position read here.
-    SettingsWindowSavedTop = SettingsWindowTop;
-    SettingsWindowSavedLeft = SettingsWindowLeft;
-    coordinate("Advanced_Pos_Top", StoredPlaceKey::AdvancedTop, m_screenHeight - 200, main.top + 20, AdvancedWindowTop);
+    windowPlaces().SettingsWindowSavedTop = windowPlaces().SettingsWindowTop;
+    windowPlaces().SettingsWindowSavedLeft = windowPlaces().SettingsWindowLeft;
+    coordinate("Advanced_Pos_Top", StoredPlaceKey::AdvancedTop, m_screenHeight - 200, main.top + 20,
+               windowPlaces().AdvancedWindowTop);
     coordinate("Advanced_Pos_Left", StoredPlaceKey::AdvancedLeft, m_screenWidth - 100, main.left + 50,
-               AdvancedWindowLeft);
+               windowPlaces().AdvancedWindowLeft);
     WindowFrame preview = previewWindowFrame();
     // The preview window keeps a place on the screen: a top past its bottom
     // gives 50, a left more than a screen's width away gives 0.
@@ -502,7 +504,7 @@ void LoadPreferences()
     const QSize screen = mainScreenSize();
     // Without a stored place the settings window opens 20 below where the
     // main window was at the start.
-    SettingsWindowTop = mainWindowFrame().top + 20;
+    windowPlaces().SettingsWindowTop = mainWindowFrame().top + 20;
     try {
         QFile file(settingsFilePath());
         if (!file.exists()) {

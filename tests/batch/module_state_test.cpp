@@ -15,8 +15,6 @@ TEST_F(ModuleState, FirstValues)
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(SelectedBatchIndex, -1);
     EXPECT_EQ(BatchRowHeight, 180);
-    EXPECT_EQ(AdvancedWindowTop, 50);
-    EXPECT_EQ(FiltersWindowTop, 50);
     EXPECT_FALSE(FFmpegHasLibvidstab);
     EXPECT_FALSE(UnhandledExceptionOccurred);
     EXPECT_FALSE(SettingsWereReset);

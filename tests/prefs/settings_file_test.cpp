@@ -3,6 +3,7 @@
 #include "platform/checked_save.h"
 
 #include "prefs/preference_table.h"
+#include "prefs/window_places.h"
 
 #include <QStringDecoder>
 
@@ -184,10 +185,10 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     OutputPath = makeFile(out);
     setMainWindowFrame({120, 80, 1100, 700});
     setPreviewWindowFrame({-30, 200, 0, 0});
-    SettingsWindowSavedTop = 60;
-    SettingsWindowSavedLeft = 70;
-    AdvancedWindowTop = 90;
-    AdvancedWindowLeft = 110;
+    windowPlaces().SettingsWindowSavedTop = 60;
+    windowPlaces().SettingsWindowSavedLeft = 70;
+    windowPlaces().AdvancedWindowTop = 90;
+    windowPlaces().AdvancedWindowLeft = 110;
     ExtractSubtitlesFormat = 3;
     makeFileAt(userFolder() + QStringLiteral("/My preset.prf"));
     CurrentEncodeContainer = QStringLiteral("MKV");
@@ -212,10 +213,10 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     EXPECT_EQ(mainWindowFrame(), (WindowFrame{120, 80, 1100, 700}));
     EXPECT_EQ(previewWindowFrame().top, 200);
     EXPECT_EQ(previewWindowFrame().left, -30);
-    EXPECT_EQ(SettingsWindowTop, 60);
-    EXPECT_EQ(SettingsWindowLeft, 70);
-    EXPECT_EQ(AdvancedWindowTop, 90);
-    EXPECT_EQ(AdvancedWindowLeft, 110);
+    EXPECT_EQ(windowPlaces().SettingsWindowTop, 60);
+    EXPECT_EQ(windowPlaces().SettingsWindowLeft, 70);
+    EXPECT_EQ(windowPlaces().AdvancedWindowTop, 90);
+    EXPECT_EQ(windowPlaces().AdvancedWindowLeft, 110);
     EXPECT_EQ(ExtractSubtitlesFormat, 3);
     EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
     EXPECT_EQ(CurrentEncodePreset, QStringLiteral("My preset [.mkv]"));
@@ -565,10 +566,10 @@ TEST_F(SettingsTest, WindowPlacesAreCheckedAgainstTheScreen)
         {"Window_Pos_Top", "0", [&] { EXPECT_EQ(mainWindowFrame().top, start.top); }},
         {"Window_Pos_Top", "900", [&] { EXPECT_EQ(mainWindowFrame().top, start.top); }},
         {"Window_Pos_Top", "33.9", [&] { EXPECT_EQ(mainWindowFrame().top, 33); }},
-        {"Settings_Pos_Top", "500", [&] { EXPECT_EQ(SettingsWindowTop, mainWindowFrame().top + 20); }},
-        {"Settings_Pos_Top", "300", [&] { EXPECT_EQ(SettingsWindowTop, 300); }},
-        {"Settings_Pos_Left", "0", [&] { EXPECT_EQ(SettingsWindowLeft, mainWindowFrame().left + 50); }},
-        {"Advanced_Pos_Top", "-4", [&] { EXPECT_EQ(AdvancedWindowTop, mainWindowFrame().top + 20); }},
+        {"Settings_Pos_Top", "500", [&] { EXPECT_EQ(windowPlaces().SettingsWindowTop, mainWindowFrame().top + 20); }},
+        {"Settings_Pos_Top", "300", [&] { EXPECT_EQ(windowPlaces().SettingsWindowTop, 300); }},
+        {"Settings_Pos_Left", "0", [&] { EXPECT_EQ(windowPlaces().SettingsWindowLeft, mainWindowFrame().left + 50); }},
+        {"Advanced_Pos_Top", "-4", [&] { EXPECT_EQ(windowPlaces().AdvancedWindowTop, mainWindowFrame().top + 20); }},
         {"Preview_Pos_Top", "0", [&] { EXPECT_EQ(previewWindowFrame().top, 50); }},
         {"Preview_Pos_Left", "-30", [&] { EXPECT_EQ(previewWindowFrame().left, -30); }},
         // far outside the screen: the first places
@@ -591,7 +592,7 @@ TEST_F(SettingsTest, WindowPlacesAreCheckedAgainstTheScreen)
     setMainWindowFrame({0, 44, 1000, 580});
     LoadPreferences();
     EXPECT_EQ(mainWindowFrame().top, 300);
-    EXPECT_EQ(SettingsWindowTop, 64);
+    EXPECT_EQ(windowPlaces().SettingsWindowTop, 64);
 }
 
 TEST_F(SettingsTest, PresetChoicesAreChecked)
@@ -828,12 +829,12 @@ TEST_F(SettingsTest, AStartAndCloseWithoutChangesLeaveTheFileByteIdentical)
     writeSettingsText(text);
     startFresh();
     LoadPreferences();
-    EXPECT_EQ(AdvancedWindowTop, mainWindowFrame().top + 20);
+    EXPECT_EQ(windowPlaces().AdvancedWindowTop, mainWindowFrame().top + 20);
     SavePreferences();
     EXPECT_EQ(settingsText().toStdString(), text.toStdString());
 
     // a window moved in this run writes its new place
-    AdvancedWindowTop = 77;
+    windowPlaces().AdvancedWindowTop = 77;
     SavePreferences();
     EXPECT_TRUE(settingsText().contains(QStringLiteral("<key>Advanced_Pos_Top 77</key>")));
 }

@@ -6,6 +6,7 @@
 
 #include "batch/flag_scope.h"
 #include "controls/slider_hud.h"
+#include "prefs/window_places.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/window_audio_filters.h"
@@ -162,8 +163,8 @@ TEST_F(FilterWindowTest, EscapeHidesTheWindowAndKeepsItsPlace)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &escape);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(FiltersWindowLeft, w.x());
-    EXPECT_EQ(FiltersWindowTop, w.y());
+    EXPECT_EQ(windowPlaces().FiltersWindowLeft, w.x());
+    EXPECT_EQ(windowPlaces().FiltersWindowTop, w.y());
 
     // A close the program asks for is let through, the window kept.
     w.show();

@@ -7,6 +7,7 @@
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "media/import_driver.h"
+#include "prefs/window_places.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/mode_timer.h"
 #include "ui/settings/window_settings.h"
@@ -123,8 +124,8 @@ TEST_F(BatchListClickTest, AnImportPlacesTheHiddenFilterWindow)
         GTEST_SKIP() << "ffmpeg is not installed";
     const QString clip = folder.filePath(QStringLiteral("placed.mp4"));
     ASSERT_TRUE(makeTestClip(clip));
-    FiltersWindowTop = 123;
-    FiltersWindowLeft = 45;
+    windowPlaces().FiltersWindowTop = 123;
+    windowPlaces().FiltersWindowLeft = 45;
     FilesToImport = {makeFile(clip)};
     ImportFilesToBatch();
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));

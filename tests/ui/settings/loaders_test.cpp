@@ -6,6 +6,7 @@
 #include "settings_fixture.h"
 
 #include "controls/gui_helpers.h"
+#include "prefs/window_places.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -309,8 +310,8 @@ TEST_F(LoadersTest, WindowsHideOnEscapeAndClose)
     settings.show();
     settings.move(140, 90);
     settings.close();
-    EXPECT_EQ(SettingsWindowSavedLeft, settings.x());
-    EXPECT_EQ(SettingsWindowSavedTop, settings.y());
+    EXPECT_EQ(windowPlaces().SettingsWindowSavedLeft, settings.x());
+    EXPECT_EQ(windowPlaces().SettingsWindowSavedTop, settings.y());
     EXPECT_FALSE(settings.Event_CancelClose(true));
     EXPECT_FALSE(WindowVideoSettings::instance().Event_CancelClose(true));
     EXPECT_TRUE(WindowAudioSettings::instance().Event_CancelClose(false));
