@@ -44,10 +44,7 @@ namespace kestrova {
     X(Boolean, SavingSettings, false)                                                                                  \
     X(Boolean, SettingsWereReset, false)                                                                               \
     X(Boolean, UnhandledExceptionOccurred, false)                                                                      \
-    X(Boolean, LeftPaneBusy, false)                                                                                    \
-    X(Integer, ProgressMaximum, 0)                                                                                     \
     X(Boolean, CommandLineEditCancelled, false)                                                                        \
-    X(Boolean, AltKeyAtStart, false)                                                                                   \
     X(String, AspectRatioText, {})                                                                                     \
     X(QStringList, SearchDataBase, {})                                                                                 \
     X(Integer, ExtractSubtitlesFormat, 0)                                                                              \

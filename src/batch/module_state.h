@@ -63,11 +63,8 @@ extern Boolean SavingSettings;
 extern Boolean SettingsWereReset;          // never lowered once raised
 extern Boolean UnhandledExceptionOccurred; // never lowered once raised
 
-// Running jobs (the batch scheduler counts them: engine/batch_scheduler.h)
-extern Boolean LeftPaneBusy;
-extern Integer ProgressMaximum;
+// The command-line editor's answer and the built line's aspect ratio
 extern Boolean CommandLineEditCancelled;
-extern Boolean AltKeyAtStart;
 extern String AspectRatioText;
 
 // Other shared variables

@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "engine/analysis_passes.h"
+#include "engine/batch_scheduler.h"
 #include "engine/dash_manifest.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
@@ -152,7 +153,7 @@ void FFmpegEngine::beginBody()
     if (Merging || makeISO) {
         for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
             progressmax += timeTextWholeSeconds(requireObject(BatchItems.at(i), "null batch item").PlayTime);
-        ProgressMaximum = 100;
+        runningJobState().ProgressMaximum = 100;
     } else if (item.EncodeTrimming) {
         const Integer start = timeTextWholeSeconds(item.EncodeTrimmingStart);
         const Integer length = timeTextWholeSeconds(item.EncodeTrimmingLength);

@@ -177,7 +177,7 @@ void MainEngine::TimerAction()
     EngineHost& host = engineHost();
     batchObject& item = *item_;
     if (Merging)
-        host.updateMergeProgress(ProgressMaximum, item.Encoding_Progress, item.EncodeElapsedTime,
+        host.updateMergeProgress(runningJobState().ProgressMaximum, item.Encoding_Progress, item.EncodeElapsedTime,
                                  item.EncodeRemainingTime, item.EncodedFileSize);
     if (host.isTerminalVisible(item_))
         host.setTerminalText(item_, item.EncodeTerminalOutput);
@@ -313,7 +313,7 @@ void MainEngine::mergeReset()
     if (!Merging)
         return;
     engineHost().resetMergeWindow();
-    LeftPaneBusy = false;
+    runningJobState().LeftPaneBusy = false;
     // The scheduler started the merge and counted it; the ending has
     // lowered that count already.
 }

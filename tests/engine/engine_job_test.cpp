@@ -515,7 +515,7 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
         auto engine = schedule(item);
         ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
         EXPECT_EQ(engine->worker()->progressmax, c.expected) << c.length;
-        EXPECT_EQ(ProgressMaximum, 0);
+        EXPECT_EQ(runningJobState().ProgressMaximum, 0);
         factory.runner(0)->finish();
         ASSERT_TRUE(runUntil([&] { return ended(item); }));
     }
@@ -526,14 +526,14 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
         BatchItems.append(makeJobItem(QStringLiteral("-i x out.mp4"), QString::fromLatin1(t)));
     BatchItems.at(0)->EncodeTrimming = true;
     BatchItems.at(0)->EncodeTrimmingLength = QStringLiteral("00:00:05.00");
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     // The scheduler counted the merge and one other job.
     batchScheduler().setRunningJobsForTesting(2);
     auto host0 = BatchItems.at(0);
     auto merge = startJob(host0, [](MainEngine& e) { e.Merging = true; });
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
     EXPECT_EQ(merge->worker()->progressmax, 60);
-    EXPECT_EQ(ProgressMaximum, 100);
+    EXPECT_EQ(runningJobState().ProgressMaximum, 100);
     factory.runner(0)->step();
     ASSERT_TRUE(runUntil([&] { return host.mergeUpdates > 0; }));
     EXPECT_EQ(host.lastMergeMaximum, 100);
@@ -541,7 +541,7 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
     factory.runner(0)->finish();
     ASSERT_TRUE(runUntil([&] { return ended(host0); }));
     EXPECT_EQ(host.mergeResets, 1);
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_EQ(batchScheduler().runningJobs(), 1) << "the ending lowers the merge's own count only";
 }
 

@@ -15,6 +15,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
 #include "ui/main/main_window.h"
@@ -158,7 +159,7 @@ void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
 void MainWindow::CanvasLeftPane_MouseMove(int x, int y)
 {
     Q_UNUSED(x);
-    if (LeftPaneBusy)
+    if (runningJobState().LeftPaneBusy)
         return;
     QString tip;
     for (const PaneEntry& entry : kPaneEntries) {
@@ -195,7 +196,7 @@ bool MainWindow::CanvasLeftPane_MouseDown(int x, int y)
 
 void MainWindow::CanvasLeftPane_MouseUp(int, int)
 {
-    if (LeftPaneBusy)
+    if (runningJobState().LeftPaneBusy)
         return;
     if (AddVlakHighlighted) {
         actionAddFiles();
@@ -254,7 +255,7 @@ void MainWindow::actionStartOrStop()
 {
     if (!CurrentFFmpegExecutable)
         return;
-    AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    runningJobState().AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
     const bool converting = AnyItemConverting();
     for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
         const BatchItemPtr item = BatchItems.at(i);
@@ -291,7 +292,7 @@ void MainWindow::actionMerge()
     }
     SelectedBatchIndex = 0;
     selectBatchRow(0);
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     {
         const LoadingSettingsScope loading;
         ApplyContainerRules(BatchItems.at(0)->EncodeContainer, false);
@@ -344,7 +345,7 @@ void MainWindow::actionMakeDVD()
             QString(), this);
         return;
     }
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     SelectedBatchIndex = 0;
     selectBatchRow(0);
 

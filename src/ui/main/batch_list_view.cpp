@@ -15,6 +15,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "prefs/preferences.h"
 #include "rules/container_rules.h"
@@ -419,7 +420,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         return false;
     }
     if (StatusButtonHighlighted) {
-        AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+        runningJobState().AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
         SelectedBatchIndex = row;
         switch (it.status) {
         case StatusQueued:

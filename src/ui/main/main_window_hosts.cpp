@@ -140,7 +140,7 @@ public:
         if (WindowMakeISO* iso = WindowMakeISO::existing())
             iso->resetAfterJob();
         else
-            LeftPaneBusy = false;
+            runningJobState().LeftPaneBusy = false;
     }
     bool makeISOBurnChecked() override
     {

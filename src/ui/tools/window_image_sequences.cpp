@@ -17,6 +17,7 @@
 
 #include "app/main_window_host.h"
 #include "batch/module_state.h"
+#include "engine/batch_scheduler.h"
 
 namespace kestrova {
 
@@ -282,7 +283,7 @@ void WindowITM::imageStartButton_Action()
     const StartOutcome outcome = StartITM(0);
     if (outcome == StartOutcome::Cancelled) {
         hide();
-        LeftPaneBusy = false;
+        runningJobState().LeftPaneBusy = false;
         return;
     }
     if (outcome != StartOutcome::Queued)

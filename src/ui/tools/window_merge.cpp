@@ -9,6 +9,7 @@
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "prefs/preferences.h"
 #include "tools/merge_job.h"
@@ -147,7 +148,7 @@ void WindowMerge::Cancel_Action()
 {
     hide();
     MergeProgressBar->setValue(0);
-    LeftPaneBusy = false;
+    runningJobState().LeftPaneBusy = false;
 }
 
 void WindowMerge::MergingSameFormatAsSource_Action()
@@ -192,7 +193,7 @@ void WindowMerge::HUDButtonStartMakeISO_Action()
     if (outcome == StartOutcome::Cancelled) {
         PagePanel1->setSelectedPanelIndex(0);
         hide();
-        LeftPaneBusy = false;
+        runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {
         // Told in a message: the user may choose another mode or name.
         PagePanel1->setSelectedPanelIndex(1);

@@ -8,6 +8,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "platform/user_folders.h"
 #include "rules/rules_host.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
@@ -55,14 +56,14 @@ TEST_F(ActionPaneTest, AReleaseActsOnTheHighlightedEntryOnly)
     pretendFFmpeg();
     addItem();
     // Busy: nothing acts, Add Files included.
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     window->AddVlakHighlighted = true;
     window->CanvasLeftPane_MouseUp(0, 0);
     window->AddVlakHighlighted = false;
     window->RemoveVlakHighlighted = true;
     window->CanvasLeftPane_MouseUp(0, 0);
     EXPECT_TRUE(questions.isEmpty());
-    LeftPaneBusy = false;
+    runningJobState().LeftPaneBusy = false;
     // The release point is not looked at: the flag set by the last move is.
     window->CanvasLeftPane_MouseUp(5, 300);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Do you really want to remove all batch files?")});
@@ -148,7 +149,7 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(SelectedBatchIndex, 0);
     EXPECT_EQ(window->ClickedRow, 0);
-    EXPECT_TRUE(LeftPaneBusy);
+    EXPECT_TRUE(runningJobState().LeftPaneBusy);
     EXPECT_FALSE(LoadingSettings);
     ASSERT_TRUE(WindowMerge::existing());
     WindowMerge& merge = *WindowMerge::existing();
@@ -165,11 +166,11 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     // Its Cancel (also closing it) frees the pane.
     merge.HUDButtonStartMakeISO11->click();
     EXPECT_FALSE(merge.isVisible());
-    EXPECT_FALSE(LeftPaneBusy);
-    LeftPaneBusy = true;
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
+    runningJobState().LeftPaneBusy = true;
     merge.show();
     merge.reject();
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
 }
 
 TEST(ActionPanePlacement, TheToolWindowsAreCentredOnTheBatchList)
@@ -190,7 +191,7 @@ TEST_F(ActionPaneTest, ToImagesAndToMovie)
     clickEntry(ToImages);
     ASSERT_TRUE(WindowMTI::existing());
     EXPECT_TRUE(WindowMTI::existing()->isVisible());
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
 
     const QString error = joined({"Initialising error.", "", "Please only add the first and last image files.", "",
                                   "The images will be converted to a movie file according to the settings of the "
@@ -223,7 +224,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
     EXPECT_EQ(messages,
               QStringList{joined({"No video stream found in the batch files.", "",
                                   "Please add a file with video and audio streams."})});
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
 
     struct Case {
         const char* rate;
@@ -233,7 +234,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
          {Case{"25 FPS", 0}, Case{"23.98 FPS", 1}, Case{"29.97 FPS", 2}, Case{"25.00 FPS", 0}, Case{"59.94 FPS", 0}}) {
         SCOPED_TRACE(c.rate);
         messages.clear();
-        LeftPaneBusy = false;
+        runningJobState().LeftPaneBusy = false;
         first->EncodeVideoStreamsObjects = {std::make_shared<VideoObject>()};
         first->EncodeVideoStreamsObjects[0]->bitratePreset = 4;
         first->EncodeFilterObjects.clear();
@@ -241,7 +242,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
         if (WindowMakeISO* iso = WindowMakeISO::existing())
             iso->VideoDVDPALNTSC->setSelectedRowIndex(0);
         clickEntry(MakeDVD);
-        EXPECT_TRUE(LeftPaneBusy);
+        EXPECT_TRUE(runningJobState().LeftPaneBusy);
         EXPECT_EQ(SelectedBatchIndex, 0);
         EXPECT_EQ(window->ClickedRow, 0);
         WindowMakeISO& iso = *WindowMakeISO::existing();
@@ -264,7 +265,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
     WindowMakeISO& iso = *WindowMakeISO::existing();
     const std::tuple<int, int, bool, bool> borders[] = {{2, 1, false, true}, {2, 2, false, false}};
     for (const auto& [row, aspect, wide, narrow] : borders) {
-        LeftPaneBusy = false;
+        runningJobState().LeftPaneBusy = false;
         first->EncodeFilterObjects.clear();
         iso.VideoDVDBorders->setSelectedRowIndex(row);
         iso.VideoDVDSARForce->setSelectedRowIndex(aspect);
@@ -276,7 +277,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
     }
     // Its Cancel frees the pane.
     iso.HUDButtonStartMakeISO11->click();
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_FALSE(iso.isVisible());
 }
 

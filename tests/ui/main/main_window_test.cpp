@@ -419,7 +419,7 @@ TEST_F(MainWindowTest, LeftPaneBandsSetOneFlagAtATime)
             EXPECT_FALSE(window.*flag) << "y=" << y;
     }
     window.CanvasLeftPane_MouseMove(10, 160);
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     window.CanvasLeftPane_MouseMove(10, 20);
     EXPECT_TRUE(window.MergeVlakHighlighted);
     window.CanvasLeftPane_MouseExit();

@@ -4,6 +4,7 @@
 #include "tools_ui_fixture.h"
 
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
 #include "tools/preview_job.h"
 #include "ui/tools/window_image_sequences.h"
@@ -50,19 +51,19 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
     for (int page : {0, 1}) {
         SCOPED_TRACE(page);
         merge.PagePanel1->setSelectedPanelIndex(page);
-        LeftPaneBusy = true;
+        runningJobState().LeftPaneBusy = true;
         merge.show();
         sendKey(&merge, Qt::Key_Escape);
         EXPECT_FALSE(merge.isVisible());
-        EXPECT_FALSE(LeftPaneBusy);
+        EXPECT_FALSE(runningJobState().LeftPaneBusy);
     }
     merge.PagePanel1->setSelectedPanelIndex(2);
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     merge.show();
     sendKey(&merge, Qt::Key_Escape);
     merge.close();
     EXPECT_TRUE(merge.isVisible()) << "Stop is the way out of the progress page";
-    EXPECT_TRUE(LeftPaneBusy);
+    EXPECT_TRUE(runningJobState().LeftPaneBusy);
     merge.hide();
 
     // "Same Format as Source" off: Choose Format opens, the item keeps its format.
@@ -124,7 +125,7 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     EXPECT_FALSE(BatchItems.at(0)->Engine);
 
     // Escape on the progress page does nothing; on the options it cancels.
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     iso.show();
     iso.PagePanel1->setSelectedPanelIndex(2);
     sendKey(&iso, Qt::Key_Escape);
@@ -132,7 +133,7 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     iso.PagePanel1->setSelectedPanelIndex(1);
     sendKey(&iso, Qt::Key_Escape);
     EXPECT_FALSE(iso.isVisible());
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 0);
 }
 
