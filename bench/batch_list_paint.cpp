@@ -10,6 +10,7 @@
 #include "app/theme.h"
 #include "batch/module_state.h"
 #include "controls/owner_draw_list.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
     setAppearanceSourceForTesting(&dark);
     QTemporaryDir dir;
     OutputPath = makeFile(dir.path());
-    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
 
     MainWindow& window = MainWindow::instance();
     SetThemeValues(true);

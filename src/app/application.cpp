@@ -12,6 +12,7 @@
 #include "platform/network_status.h"
 #include "platform/quit_signals.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
@@ -137,7 +138,7 @@ void RunApplicationOpen(StartupWindow& window)
     const ReservationCleanUp cleanUp =
         openReservationJournal(QDir(platform::userDataFolder()).filePath(QStringLiteral("reservations.journal")));
 
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         window.showInstallPage();
     AudioFilterFilesFolder = desktopFolder();
 

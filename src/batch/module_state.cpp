@@ -19,12 +19,6 @@ namespace kestrova {
     X(Integer, CurrentFilterIndex, 0)                                                                                  \
     X(Integer, SelectedSubtitleIndex, 0)                                                                               \
     X(Integer, AdvancedSelectedGroup, 0)                                                                               \
-    X(File, CurrentFFmpegExecutable, {})                                                                               \
-    X(Boolean, FFmpegHasLibvidstab, false)                                                                             \
-    X(Boolean, FFmpegHasLibvorbis, false)                                                                              \
-    X(Boolean, FFmpegHasLibxvid, false)                                                                                \
-    X(Boolean, FFmpegHasLibxavs, false)                                                                                \
-    X(Boolean, FFmpegHasMcdeint, false)                                                                                \
     X(String, CurrentEncodeContainer, {})                                                                              \
     X(String, CurrentEncodePreset, {})                                                                                 \
     X(String, CurrentEncodePresetName, {})                                                                             \

@@ -26,14 +26,6 @@ extern Integer CurrentFilterIndex;
 extern Integer SelectedSubtitleIndex;
 extern Integer AdvancedSelectedGroup;
 
-// The ffmpeg executable and its capabilities
-extern File CurrentFFmpegExecutable;
-extern Boolean FFmpegHasLibvidstab;
-extern Boolean FFmpegHasLibvorbis;
-extern Boolean FFmpegHasLibxvid;
-extern Boolean FFmpegHasLibxavs; // the AVS encoder, for the presets menu's AVS entries
-extern Boolean FFmpegHasMcdeint; // the mcdeint filter, for its add-filter entry
-
 // The choice given to new items, and to files from watch folders
 extern String CurrentEncodeContainer;
 extern String CurrentEncodePreset;

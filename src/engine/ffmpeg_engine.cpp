@@ -12,6 +12,7 @@
 #include "platform/command_text.h"
 #include "platform/null_device.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,7 +35,8 @@ using namespace engine;
 
 QString ffmpegPath()
 {
-    return CurrentFFmpegExecutable ? CurrentFFmpegExecutable->path() : QString();
+    return ffmpegCapabilities().CurrentFFmpegExecutable ? ffmpegCapabilities().CurrentFFmpegExecutable->path()
+                                                        : QString();
 }
 
 QString sourceOf(const batchObject& item)

@@ -14,6 +14,7 @@
 #include "media/thumbnail.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/window_places.h"
 #include "rules/container_rules.h"
@@ -285,7 +286,7 @@ void ImportRun::start()
         RememberItemSettings(*BatchItems.at(SelectedBatchIndex));
     host.placeFilterWindow(windowPlaces().FiltersWindowTop, windowPlaces().FiltersWindowLeft);
     watchFolderFilePending_ = request_.fromWatchFolder;
-    executable_ = CurrentFFmpegExecutable;
+    executable_ = ffmpegCapabilities().CurrentFFmpegExecutable;
     if (!executable_) {
         checked_ = true;
         scheduleAdvance();
@@ -465,7 +466,7 @@ void ImportRun::finishBatch()
 {
     ImportHost& host = importHost();
     host.closeWaitWindow();
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     if (!presetFailures_.isEmpty())
         host.showMessage(PresetsNotCopiedMessage(presetFailures_, presetsFound_));

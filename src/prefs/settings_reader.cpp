@@ -7,6 +7,7 @@
 #include "batch/time_helpers.h"
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/key_lines.h"
 #include "prefs/preference_table.h"
 #include "prefs/preferences.h"
@@ -344,7 +345,7 @@ void SettingsReader::readExecutables()
         // The user's own copy in the per-user folder is used, not marked.
         if (const auto own = userFolderExecutable()) {
             list.push_back(*own);
-            CurrentFFmpegExecutable = makeFile(own->path);
+            ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(own->path);
         }
     } else if (selected < 0) {
         const auto present =
@@ -355,7 +356,7 @@ void SettingsReader::readExecutables()
     for (qsizetype i = 0; i < qsizetype(list.size()); ++i)
         list[size_t(i)].isDefault = i == selected;
     if (selected >= 0 && QFileInfo(list[size_t(selected)].path).isFile())
-        CurrentFFmpegExecutable = makeFile(list[size_t(selected)].path);
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(list[size_t(selected)].path);
     tellAboutExecutables(folded, missingInUse);
 }
 
@@ -364,8 +365,9 @@ void SettingsReader::tellAboutExecutables(int folded, const QString& missingInUs
     QStringList told;
     if (!missingInUse.isEmpty()) {
         told << QStringLiteral("The FFmpeg file in use was not found: %1").arg(missingInUse);
-        told << (CurrentFFmpegExecutable
-                     ? QStringLiteral("%1 is used instead.").arg(CurrentFFmpegExecutable->nativePath())
+        told << (ffmpegCapabilities().CurrentFFmpegExecutable
+                     ? QStringLiteral("%1 is used instead.")
+                           .arg(ffmpegCapabilities().CurrentFFmpegExecutable->nativePath())
                      : QStringLiteral("Add an FFmpeg file in the FFmpeg Manager."));
     }
     if (folded > 0)
@@ -488,7 +490,7 @@ void missingFileDefaults(QSize screen)
             entry.isDefault = false;
         own->isDefault = true;
         list.push_back(*own);
-        CurrentFFmpegExecutable = makeFile(own->path);
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(own->path);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/batch_scheduler.h"
 #include "platform/network_status.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
@@ -107,7 +108,7 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
 
 TEST_F(StartupTest, AKnownFfmpegShowsTheDropMediaPage)
 {
-    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
     RunApplicationOpen(startup);
     EXPECT_EQ(MainWindow::instance().PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
 }

@@ -15,11 +15,9 @@ TEST_F(ModuleState, FirstValues)
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(SelectedBatchIndex, -1);
     EXPECT_EQ(BatchRowHeight, 180);
-    EXPECT_FALSE(FFmpegHasLibvidstab);
     EXPECT_FALSE(UnhandledExceptionOccurred);
     EXPECT_FALSE(SettingsWereReset);
     EXPECT_EQ(SettingsHolder, nullptr);
-    EXPECT_EQ(CurrentFFmpegExecutable, nullptr);
 
     ApplyStartupChoices();
     EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));

@@ -10,6 +10,7 @@
 #include "platform/command_text.h"
 #include "platform/fake_process_runner.h"
 #include "platform/null_device.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg build/ffmpeg"));
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg build/ffmpeg"));
     }
 };
 
@@ -233,7 +234,7 @@ TEST_F(EngineJob, FailuresWithoutAKnownErrorTextAreErrors)
 
 TEST_F(EngineJob, NoExecutableIsAnError)
 {
-    CurrentFFmpegExecutable = nullptr;
+    ffmpegCapabilities().CurrentFFmpegExecutable = nullptr;
     FakeRunnerFactory factory;
     auto item = makeJobItem(QStringLiteral("-i in.mp4 out.mp4"));
     schedule(item);

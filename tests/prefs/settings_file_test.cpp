@@ -2,6 +2,7 @@
 
 #include "platform/checked_save.h"
 
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preference_table.h"
 #include "prefs/window_places.h"
 
@@ -123,7 +124,7 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
     EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("<video codec>"));
     EXPECT_EQ(PrefSubsCharsetEncodingText(), QStringLiteral("UTF-8"));
     EXPECT_TRUE(prefs().FFmpegExecutables.empty());
-    EXPECT_FALSE(CurrentFFmpegExecutable);
+    EXPECT_FALSE(ffmpegCapabilities().CurrentFFmpegExecutable);
 
     SavePreferences();
     QByteArray bytes = settingsBytes();
@@ -146,8 +147,8 @@ TEST_F(SettingsTest, FirstStartTakesFFmpegFromTheUserFolder)
     EXPECT_EQ(prefs().FFmpegExecutables[0].name, QStringLiteral("FFmpeg"));
     EXPECT_EQ(prefs().FFmpegExecutables[0].path, ffmpeg);
     EXPECT_TRUE(prefs().FFmpegExecutables[0].isDefault);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), ffmpeg);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ffmpeg);
 }
 
 TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
@@ -231,8 +232,8 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     EXPECT_FALSE(prefs().FFmpegExecutables[0].isDefault);
     EXPECT_EQ(prefs().FFmpegExecutables[1].name, QStringLiteral("Second one"));
     EXPECT_TRUE(prefs().FFmpegExecutables[1].isDefault);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), second);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), second);
 
     // and a second round gives the same bytes
     const QByteArray once = settingsBytes();
@@ -667,7 +668,7 @@ TEST_F(SettingsTest, ExecutableListIsRebuilt)
     EXPECT_FALSE(prefs().FFmpegExecutables[1].isDefault);
     EXPECT_EQ(prefs().FFmpegExecutables[2].name, QStringLiteral("build 2"));
     EXPECT_TRUE(prefs().FFmpegExecutables[0].isDefault);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), written[0].path);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), written[0].path);
     ASSERT_EQ(prefsHost.messages.size(), 1);
     EXPECT_TRUE(prefsHost.messages[0].contains(QDir::toNativeSeparators(written[1].path)));
     prefsHost.messages.clear();
@@ -677,7 +678,7 @@ TEST_F(SettingsTest, ExecutableListIsRebuilt)
     ASSERT_EQ(prefs().FFmpegExecutables.size(), 3u);
     EXPECT_TRUE(prefs().FFmpegExecutables[1].isDefault);
     EXPECT_FALSE(prefs().FFmpegExecutables[0].isDefault);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), written[1].path);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), written[1].path);
 
     // twelve entries: 10 and 11 keep their own names and paths
     written = listOf(12, 11, -1);
@@ -687,7 +688,7 @@ TEST_F(SettingsTest, ExecutableListIsRebuilt)
         EXPECT_EQ(prefs().FFmpegExecutables[size_t(i)].path, written[size_t(i)].path);
     }
     EXPECT_TRUE(prefs().FFmpegExecutables[11].isDefault);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), written[11].path);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), written[11].path);
 }
 
 TEST_F(SettingsTest, OptionValuesAreChecked)
@@ -875,8 +876,8 @@ TEST_F(SettingsTest, ExecutableListSurvivesAStartAndAQuit)
     }
     EXPECT_EQ(list[5].path, script);
     EXPECT_TRUE(list[0].isDefault) << "the one in use is missing: the first file there takes its place";
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), ffmpeg);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ffmpeg);
     ASSERT_EQ(prefsHost.messages.size(), 1) << prefsHost.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(prefsHost.messages[0].contains(paths[8]));
     EXPECT_TRUE(prefsHost.messages[0].contains(QStringLiteral("more than once")));
@@ -908,8 +909,8 @@ TEST_F(SettingsTest, TheUserFoldersFFmpegIsUsedUnmarked)
     loadText(good);
     ASSERT_EQ(prefs().FFmpegExecutables.size(), 1u);
     EXPECT_FALSE(prefs().FFmpegExecutables[0].isDefault);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), own);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), own);
     SavePreferences();
     EXPECT_TRUE(settingsText().contains(QStringLiteral("<key>FFmpegBinaryDefault0 0</key>")));
 }

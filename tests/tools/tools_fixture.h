@@ -7,6 +7,7 @@
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
@@ -162,7 +163,7 @@ protected:
         ToolsTest::SetUp();
         requireFFmpeg();
         ASSERT_TRUE(platform::ensureUserDataFolder());
-        CurrentFFmpegExecutable = makeFile(ffmpeg());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg());
         OutputPath = makeFile(dir.path());
         setEngineHost(&host);
         setCmdlineHost(&starts);

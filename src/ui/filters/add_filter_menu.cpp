@@ -7,6 +7,7 @@
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "controls/menu_text.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_loader.h"
@@ -133,7 +134,7 @@ bool AddFilterEntry(const QString& menuText)
     batchObject& it = requireObject(item, "no item");
     if (refused(*entry, it))
         return false;
-    if (entry->effect == FilterEntryEffect::Stabilisation && !FFmpegHasLibvidstab) {
+    if (entry->effect == FilterEntryEffect::Stabilisation && !ffmpegCapabilities().FFmpegHasLibvidstab) {
         ShowMessage(NoLibvidstabMessage());
         return false;
     }

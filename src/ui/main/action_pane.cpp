@@ -16,6 +16,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
 #include "ui/main/main_window.h"
@@ -116,7 +117,7 @@ void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
 {
     Q_UNUSED(areas);
     const int w = CanvasLeftPane->width();
-    const bool full = !BatchItems.isEmpty() && CurrentFFmpegExecutable;
+    const bool full = !BatchItems.isEmpty() && ffmpegCapabilities().CurrentFFmpegExecutable;
     const bool converting = AnyItemConverting();
     g.setRenderHint(QPainter::TextAntialiasing, true);
     const QFont font = designFont(QStringLiteral("Segoe"), 13);
@@ -253,7 +254,7 @@ void MainWindow::actionRemoveAll()
 
 void MainWindow::actionStartOrStop()
 {
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     runningJobState().AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
     const bool converting = AnyItemConverting();
@@ -283,7 +284,7 @@ void MainWindow::actionStartOrStop()
 
 void MainWindow::actionMerge()
 {
-    if (!CurrentFFmpegExecutable || AnyItemConverting() || BatchItems.isEmpty())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || AnyItemConverting() || BatchItems.isEmpty())
         return;
     if (BatchItems.count() == 1) {
         ShowMessage(lines({"Merging needs at least 2 batch files.", "", "Add more files and try again."}), QString(),
@@ -314,14 +315,14 @@ void MainWindow::actionMerge()
 
 void MainWindow::actionToImages()
 {
-    if (!CurrentFFmpegExecutable || SelectedBatchIndex == -1 || AnyItemConverting())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || SelectedBatchIndex == -1 || AnyItemConverting())
         return;
     WindowMTI::instance().showWithin(this);
 }
 
 void MainWindow::actionToMovie()
 {
-    if (!CurrentFFmpegExecutable || AnyItemConverting())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || AnyItemConverting())
         return;
     if (BatchItems.count() != 2) {
         ShowMessage(lines({"Initialising error.", "", "Please only add the first and last image files.", "",
@@ -337,7 +338,7 @@ void MainWindow::actionToMovie()
 
 void MainWindow::actionMakeDVD()
 {
-    if (!CurrentFFmpegExecutable || BatchItems.isEmpty() || AnyItemConverting())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || BatchItems.isEmpty() || AnyItemConverting())
         return;
     if (BatchItems.at(0)->EncodeVideoStreamsObjects.empty()) {
         ShowMessage(
@@ -402,7 +403,7 @@ void MainWindow::actionMakeDVD()
 
 void MainWindow::actionExtractSubtitles()
 {
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     if (AnyItemConverting() || SelectedBatchIndex == -1 || BatchItems.isEmpty())
         return;

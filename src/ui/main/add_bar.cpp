@@ -10,6 +10,7 @@
 #include "batch/record_copies.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/add_filter_menu.h"
@@ -71,7 +72,7 @@ PictureRef iconOf(int button)
 
 void MainWindow::CanvasTopIcons_Paint(QPainter& g, const QRect&)
 {
-    if (!CurrentFFmpegExecutable || SelectedBatchIndex < 0)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || SelectedBatchIndex < 0)
         return;
     const int h = CanvasTopIcons->height();
     const int w = CanvasTopIcons->width();
@@ -117,7 +118,7 @@ void MainWindow::CanvasTopIcons_MouseExit()
 
 void MainWindow::CanvasTopIcons_MouseUp(int x, int y)
 {
-    if (!CurrentFFmpegExecutable || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !BatchItems.isValidIndex(SelectedBatchIndex))
         return;
     if (BatchItems.at(SelectedBatchIndex)->IsConverting)
         return;

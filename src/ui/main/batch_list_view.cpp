@@ -17,6 +17,7 @@
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "rules/container_rules.h"
 #include "ui/aux/media_info_window.h"
@@ -318,7 +319,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
 {
     if (column != 0)
         return false;
-    if (!CurrentFFmpegExecutable) {
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
         SelectedBatchIndex = row;
         PagePanelRight->setSelectedPanelIndex(NoFFmpegPage);
         return false;
@@ -581,7 +582,7 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
             BuildSettingsList();
         }
     } else if (chosen == integrity) {
-        if (CurrentFFmpegExecutable) {
+        if (ffmpegCapabilities().CurrentFFmpegExecutable) {
             WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
             if (menuItem && BatchItems.indexOf(menuItem) >= 0)
                 window.setItem(menuItem);

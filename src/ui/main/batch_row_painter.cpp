@@ -10,6 +10,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/video_codec_options.h"
 #include "controls/owner_draw_list.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "ui/main/paint_helpers.h"
 
@@ -689,7 +690,7 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
     const int W = BatchListBox->width();
     const bool large = BatchRowHeight == 180;
     const bool selected = BatchListBox->isSelected(row);
-    const bool ffmpeg = bool(CurrentFFmpegExecutable);
+    const bool ffmpeg = bool(ffmpegCapabilities().CurrentFFmpegExecutable);
 
     // A paint must never end the program: an item whose data cannot be
     // drawn keeps what was drawn of it.

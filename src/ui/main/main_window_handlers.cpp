@@ -18,6 +18,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "platform/network_status.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "ui/aux/update_check.h"
@@ -329,7 +330,7 @@ void MainWindow::CanvasSettings2_Paint(QPainter& g, const QRect&)
 
 bool MainWindow::CanvasSettings2_MouseDown(int, int)
 {
-    if (CurrentFFmpegExecutable) {
+    if (ffmpegCapabilities().CurrentFFmpegExecutable) {
         WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
         watch.show();
         watch.raise();
@@ -393,7 +394,7 @@ void MainWindow::CanvasSettings3_MouseExit()
 
 void MainWindow::CanvasSettings3_MouseUp(int, int)
 {
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     // Shows the window and makes the first listed executable the current one.
     WindowFFmpegManager::instance().showForHeaderButton();

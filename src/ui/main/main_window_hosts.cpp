@@ -16,6 +16,7 @@
 #include "engine/scheduler_host.h"
 #include "ffmpeg/executables.h"
 #include "media/import_host.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/prefs_host.h"
 #include "presets/preset_messages.h"
 #include "tools/tools_host.h"
@@ -181,8 +182,8 @@ public:
     {
         showRow(row);
         BuildSettingsList();
-        w.PagePanelRight->setSelectedPanelIndex(CurrentFFmpegExecutable ? MainWindow::ItemEditorPage
-                                                                        : MainWindow::NoFFmpegPage);
+        w.PagePanelRight->setSelectedPanelIndex(
+            ffmpegCapabilities().CurrentFFmpegExecutable ? MainWindow::ItemEditorPage : MainWindow::NoFFmpegPage);
         w.PagePanelRight->setVisible(true);
         w.ChangeMainPanel(MainWindow::BatchListPage);
     }

@@ -8,6 +8,7 @@
 #include "batch/module_state.h"
 #include "controls/canvas.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_saver.h"
 #include "ui/aux/media_info_window.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
@@ -24,7 +25,8 @@ namespace {
 
 bool selectorShown()
 {
-    return CurrentFFmpegExecutable && SelectedBatchIndex > -1 && BatchItems.isValidIndex(SelectedBatchIndex);
+    return ffmpegCapabilities().CurrentFFmpegExecutable && SelectedBatchIndex > -1
+        && BatchItems.isValidIndex(SelectedBatchIndex);
 }
 
 } // namespace
@@ -113,7 +115,7 @@ bool MainWindow::CanvasSavePreset_MouseDown(int, int)
 
 void MainWindow::CanvasSavePreset_MouseUp(int, int)
 {
-    if (!CurrentFFmpegExecutable || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !BatchItems.isValidIndex(SelectedBatchIndex))
         return;
     try {
         const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);

@@ -18,6 +18,7 @@
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/trim_frames.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
@@ -95,12 +96,12 @@ MainWindow* mainWindow()
 // Exports the source's chapters into the item's chapter metadata file.
 void exportChapters(const batchObject& item, const QString& file)
 {
-    if (!CurrentFFmpegExecutable || !item.sourcePath)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !item.sourcePath)
         return;
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QStringList args{QStringLiteral("-i"), item.sourcePath->path(),      QStringLiteral("-y"),
                            QStringLiteral("-f"), QStringLiteral("ffmetadata"), file};
-    platform::runToEnd(CurrentFFmpegExecutable->path(), args, 60000);
+    platform::runToEnd(ffmpegCapabilities().CurrentFFmpegExecutable->path(), args, 60000);
 }
 
 } // namespace
@@ -312,7 +313,7 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     if (BatchItems.isEmpty() || SelectedBatchIndex == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
         return false;
     const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
-    if (!item || item->IsConverting || !CurrentFFmpegExecutable)
+    if (!item || item->IsConverting || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return false;
 
     g.setRenderHint(QPainter::Antialiasing, false);
@@ -658,7 +659,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         showIfHidden(filters);
     }
     if (holds(label(), "Chapters")) {
-        if (!CurrentFFmpegExecutable)
+        if (!ffmpegCapabilities().CurrentFFmpegExecutable)
             return true;
         const QString file = ChapterMetadataFilePath(it);
         if (!QFileInfo::exists(file))

@@ -9,6 +9,7 @@
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
 #include "ui/tools/window_preview.h"
@@ -82,7 +83,7 @@ public:
 
     void next()
     {
-        if (m_frame >= StripFrames || !CurrentFFmpegExecutable || m_frameFile.isEmpty()) {
+        if (m_frame >= StripFrames || !ffmpegCapabilities().CurrentFFmpegExecutable || m_frameFile.isEmpty()) {
             finish();
             return;
         }
@@ -96,7 +97,8 @@ public:
         connect(watchdog, &QTimer::timeout, m_runner.get(), [runner = m_runner.get()] { runner->kill(); });
         watchdog->start(kFrameGrabTimeoutMs);
         const QString source = m_item->sourcePath ? m_item->sourcePath->path() : QString();
-        m_runner->start(CurrentFFmpegExecutable->path(), StripFrameArguments(m_frame * m_step, source, m_frameFile));
+        m_runner->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(),
+                        StripFrameArguments(m_frame * m_step, source, m_frameFile));
     }
 
 private:
@@ -263,7 +265,7 @@ QString WindowTrimming::frameFile(bool end)
 void WindowTrimming::previewTrim()
 {
     const BatchItemPtr& item = TimeSlide1->item();
-    if (!CurrentFFmpegExecutable || !item)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !item)
         return;
     const bool end = TimeSlide1->LeftOrRight != 0;
     const QString target = frameFile(end);
@@ -275,7 +277,8 @@ void WindowTrimming::previewTrim()
     // No frame of another grab may stand in for this one.
     QFile::remove(target);
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    platform::runToEnd(CurrentFFmpegExecutable->path(), TrimFrameArguments(seek, source, target), kFrameGrabTimeoutMs);
+    platform::runToEnd(ffmpegCapabilities().CurrentFFmpegExecutable->path(), TrimFrameArguments(seek, source, target),
+                       kFrameGrabTimeoutMs);
     beeld = QImage(target);
     PreviewBeeld->repaint();
     if (end)
@@ -284,7 +287,7 @@ void WindowTrimming::previewTrim()
 
 void WindowTrimming::buildSliderImages()
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex) || !CurrentFFmpegExecutable)
+    if (!BatchItems.isValidIndex(SelectedBatchIndex) || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
     if (!item->sliderImages.isNull() || StripBuild::runningFor(item))

@@ -3,6 +3,7 @@
 #include "app/ui_services.h"
 #include "batch/module_state.h"
 #include "controls/anchors.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/integrity_check.h"
 #include "ui/tools/tool_window_controls.h"
 
@@ -88,7 +89,7 @@ void WindowCheckIntegrity::PushButton1_Action()
         m_check->stop();
         return;
     }
-    if (!CurrentFFmpegExecutable || !m_item)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !m_item)
         return;
     if (BatchItems.indexOf(m_item) < 0) {
         TextAreaLog->setText(QStringLiteral("The file is no longer in the batch list."));
@@ -103,7 +104,7 @@ void WindowCheckIntegrity::PushButton1_Action()
     ProgressBar1->setEnabled(true);
     PopupMenuLogType->setEnabled(false);
     PushButton1->setText(QStringLiteral("Stop Checking"));
-    m_check->start(CurrentFFmpegExecutable->path(), source->path(),
+    m_check->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(), source->path(),
                    integrity::LevelWord(PopupMenuLogType->selectedRowIndex()));
 }
 

@@ -6,6 +6,7 @@
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_extraction.h"
 #include "tools/wizard_rules.h"
@@ -179,7 +180,7 @@ void WindowExtractSubtitles::run(const BatchItemPtr& item, const QString& output
     const QStringList arguments = captions
         ? CaptionExtractionArguments(source, format, output)
         : StreamExtractionArguments(source, ListSubtitlesStreams->selectedText(), format, output);
-    if (arguments.isEmpty() || !CurrentFFmpegExecutable) {
+    if (arguments.isEmpty() || !ffmpegCapabilities().CurrentFFmpegExecutable) {
         runEnded(-1, false, output, captions);
         return;
     }
@@ -189,7 +190,7 @@ void WindowExtractSubtitles::run(const BatchItemPtr& item, const QString& output
             [this, output, captions](int exitCode, bool crashed) { runEnded(exitCode, crashed, output, captions); });
     connect(m_runner.get(), &platform::ProcessRunner::startFailed, this,
             [this, output, captions](const QString&) { runEnded(-1, false, output, captions); });
-    m_runner->start(CurrentFFmpegExecutable->path(), arguments);
+    m_runner->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(), arguments);
 }
 
 void WindowExtractSubtitles::runEnded(int exitCode, bool crashed, const QString& output, bool captions)

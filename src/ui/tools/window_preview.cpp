@@ -9,6 +9,7 @@
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/preview_job.h"
 #include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
@@ -280,7 +281,7 @@ WindowPreview::~WindowPreview()
 void WindowPreview::PreviewUpdate()
 {
     const BatchItemPtr* item = selectedItem();
-    if (!item || (*item)->sliderImages.isNull() || !CurrentFFmpegExecutable)
+    if (!item || (*item)->sliderImages.isNull() || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     if (m_thumbnailFile.isEmpty())
         m_thumbnailFile = engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp"));
@@ -290,7 +291,7 @@ void WindowPreview::PreviewUpdate()
     // The latest request wins: a new grab ends the one still running.
     const QString file = m_thumbnailFile;
     m_thumbnailRun = std::make_unique<platform::AsyncRun>(
-        CurrentFFmpegExecutable->path(),
+        ffmpegCapabilities().CurrentFFmpegExecutable->path(),
         PreviewThumbnailArguments(TimeText(TimeSlidePreview1->TextFieldStartTime->curDate()), source, file),
         kThumbnailTimeoutMs, [this, file](const platform::RunResult& result) {
             if (result.exitCode == 0) {

@@ -9,6 +9,7 @@
 #include "ffmpeg/ffmpeg_check.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/builtin_presets.h"
 #include "ui/presets/preset_apply.h"
 
@@ -160,7 +161,7 @@ protected:
                      QStringLiteral("aac"), source})
             != 0)
             return nullptr;
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
@@ -209,7 +210,7 @@ TEST_P(BuiltinRuns, EncodesWithItsCodecs)
 
     const BatchItemPtr item = importClip();
     ASSERT_NE(item, nullptr);
-    if (preset->content.video.codec == QLatin1String("AVS") && !FFmpegHasLibxavs)
+    if (preset->content.video.codec == QLatin1String("AVS") && !ffmpegCapabilities().FFmpegHasLibxavs)
         GTEST_SKIP() << "this ffmpeg has no AVS encoder (libxavs; its build configuration lacks --enable-libxavs)";
     SelectedBatchIndex = 0;
     PresetApplySteps steps;

@@ -13,6 +13,7 @@
 #include "engine/engine_text.h"
 #include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,8 +82,8 @@ protected:
         prefs().PrefDeleteTargetFile = true;
         prefs().PrefDeleteTargetFileafterError = true;
         setEngineHost(&m_engineHost);
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include "rules/format_matrix/handler_model.h"
 
 #include "cmdline/output_naming.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "rules/container_rules.h"
 #include "rules/rule_sets.h"
 
@@ -55,7 +56,7 @@ protected:
         QDir().mkpath(m_folder);
         BatchItemPtr item = makeItem(source, m_folder, sizeText);
         // As the program finds the executable's encoders.
-        FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
+        ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
         if (const ContainerRules* rules = findVideoContainer(container))
             item->EncodeFileExtension = rules->video->extensions.toStringList().first();
         else if (const AudioOnlyRuleSet* format = findAudioOnlyFormat(container))

@@ -10,6 +10,7 @@
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "rules/rules_host.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/main/action_pane.h"
@@ -125,7 +126,7 @@ TEST_F(ActionPaneTest, StopAsksEncodingItemsToStopAndTakesQueuedOnesOffTheQueue)
     EXPECT_TRUE(messages.isEmpty()) << "nothing was started";
 
     // Without an executable the entry does nothing.
-    CurrentFFmpegExecutable = nullptr;
+    ffmpegCapabilities().CurrentFFmpegExecutable = nullptr;
     encoding->status = StatusEncoding;
     clickEntry(StartStop);
     EXPECT_EQ(encoding->status, StatusEncoding);
@@ -518,7 +519,7 @@ TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)
         SelectedBatchIndex = 0;
         item->IsConverting = false;
         if (guard == 0)
-            CurrentFFmpegExecutable = nullptr;
+            ffmpegCapabilities().CurrentFFmpegExecutable = nullptr;
         if (guard == 1)
             SelectedBatchIndex = -1;
         if (guard == 2)

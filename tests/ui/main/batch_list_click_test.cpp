@@ -7,6 +7,7 @@
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "media/import_driver.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/window_places.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/mode_timer.h"
@@ -174,7 +175,7 @@ TEST_F(BatchListClickTest, AClickSelectsTheItemAndTurnsTheRightPane)
     EXPECT_EQ(BatchMouseDownY, 180 + 60);
 
     // Without an executable: selected, the no-ffmpeg page, nothing else.
-    CurrentFFmpegExecutable.reset();
+    ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     paintRow(0);
     clickAt(list(), G() - 50, 150);
     EXPECT_EQ(SelectedBatchIndex, 0);

@@ -8,6 +8,7 @@
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/paint_helpers.h"
 
@@ -216,7 +217,7 @@ TEST_F(BatchListPaintTest, TheCompactRowAndItsFrame)
     EXPECT_EQ(findText(texts, QStringLiteral("MOV Container"))->at, QPointF(w - 340, 51));
 
     // No executable: the strip is D6D6D6 and no status button is drawn.
-    CurrentFFmpegExecutable.reset();
+    ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     const QImage plain = paintRow(0);
     EXPECT_EQ(rgbAt(plain, 3, 10), 0xD6D6D6u);
     EXPECT_EQ(rgbAt(plain, G() - 20, 57), 0x242424u);

@@ -8,6 +8,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "platform/fake_process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
 
@@ -22,7 +23,7 @@ protected:
     {
         FrameTest::SetUp();
         window = &MainWindow::instance();
-        CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg/ffmpeg"));
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg/ffmpeg"));
         platform::FakeScript held;
         held.playback = platform::FakeScript::Playback::Manual;
         held.finishOnQuit = true;

@@ -5,6 +5,7 @@
 
 #include "controls/time_selector.h"
 #include "media/new_item.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -639,7 +640,7 @@ TEST_F(SettingsListTest, TheChaptersRowExportsTheSourcesChaptersOnce)
 
     // Without an executable nothing opens.
     settings.hide();
-    CurrentFFmpegExecutable.reset();
+    ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     window->mouserow2 = rowOf(QStringLiteral("C0"));
     window->mouseOverEditButton = true;
     EXPECT_TRUE(window->SettingsListbox_CellClick(rowOf(QStringLiteral("C0")), 0, 200, 20));

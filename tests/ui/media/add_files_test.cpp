@@ -6,6 +6,7 @@
 #include "media/import_driver.h"
 #include "media/import_host.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 #include "ui/media/add_files_dialog.h"
@@ -49,7 +50,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
     CurrentEncodeLoadMethode = 0;
     ASSERT_TRUE(platform::ensureUserDataFolder());
-    CurrentFFmpegExecutable = makeFile(ffmpeg);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.mp4"));
     const QString b = dir.filePath(QStringLiteral("b.mp4"));

@@ -6,6 +6,7 @@
 
 #include "ffmpeg/ffmpeg_check.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_saver.h"
 #include "rules/rules_host.h"
@@ -141,13 +142,13 @@ TEST_F(PresetMenuTest, ShapeEntriesAndPlace)
     EXPECT_TRUE(submenuOf(menu, QStringLiteral("User Presets"))->actions().isEmpty());
 
     // Without the AVS encoder both AVS entries are shown but cannot be chosen.
-    FFmpegHasLibxavs = false;
+    ffmpegCapabilities().FFmpegHasLibxavs = false;
     open();
     EXPECT_FALSE(
         entry(menu, QStringLiteral("Containers/Format    "), QStringLiteral("AVS Container [.cavs]"))->isEnabled());
     EXPECT_FALSE(entry(menu, QStringLiteral("Common Presets"), QStringLiteral("AVS [.cavs]"))->isEnabled());
     EXPECT_TRUE(entry(menu, QStringLiteral("Common Presets"), QStringLiteral("WMV2 [.wmv]"))->isEnabled());
-    FFmpegHasLibxavs = true;
+    ffmpegCapabilities().FFmpegHasLibxavs = true;
     open();
     EXPECT_TRUE(entry(menu, QStringLiteral("Common Presets"), QStringLiteral("AVS [.cavs]"))->isEnabled());
 
@@ -172,7 +173,7 @@ TEST_F(PresetMenuTest, OnDebiansFFmpegTheAVSEntriesAreDisabled)
 {
     if (cmdlineFFmpeg().isEmpty())
         GTEST_SKIP() << "ffmpeg is not installed";
-    CurrentFFmpegExecutable = makeFile(cmdlineFFmpeg());
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(cmdlineFFmpeg());
     CheckFFmpegExecutable(false);
     open();
     EXPECT_FALSE(

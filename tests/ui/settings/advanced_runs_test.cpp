@@ -9,6 +9,7 @@
 #include "cmdline/fake_cmdline_host.h"
 #include "controls/canvas.h"
 #include "engine/dash_manifest.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerx264.h"
 #include "ui/settings/panels/containerx265.h"
@@ -34,7 +35,7 @@ protected:
         item = makeItem(clip, dir.filePath(QStringLiteral("out")));
         BatchItems.append(item);
         SelectedBatchIndex = 0;
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     }
 
     // The built line of the item (the window's choices stored into it).

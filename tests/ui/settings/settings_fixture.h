@@ -21,6 +21,7 @@
 #include "media/new_item.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/window_filters.h"
@@ -118,7 +119,7 @@ protected:
     BatchItemPtr importFile(const QString& path)
     {
         QDir(dir.path()).mkpath(QStringLiteral("out"));
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(path)};
         const qint64 before = BatchItems.count();

@@ -17,6 +17,7 @@
 #include "controls/owner_draw_list.h"
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/settings_file.h"
 #include "tools/wizard_rules.h"
 #include "ui/main/main_window.h"
@@ -92,7 +93,7 @@ protected:
         previousFactory = platform::ProcessRunner::setFactory(
             [this] { return std::unique_ptr<platform::ProcessRunner>(new RecordingRunner(&runs)); });
         if (!ffmpeg().isEmpty())
-            CurrentFFmpegExecutable = makeFile(ffmpeg());
+            ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg());
     }
 
     void TearDown() override
@@ -175,8 +176,8 @@ protected:
         BuildMediaFileTypes();
         window = &MainWindow::instance();
         SetThemeValues(false);
-        if (CurrentFFmpegExecutable.get() == nullptr)
-            CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+        if (ffmpegCapabilities().CurrentFFmpegExecutable.get() == nullptr)
+            ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
     }
 
     void TearDown() override

@@ -17,6 +17,7 @@
 #include "engine/analysis_passes.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_form.h"
@@ -225,8 +226,8 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
     if (FilterEntryUnavailable(*entry))
         GTEST_SKIP() << "this ffmpeg has no such filter";
 
-    CurrentFFmpegExecutable = makeFile(ffmpegPath());
-    FFmpegHasLibvidstab = s_vidstab;
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    ffmpegCapabilities().FFmpegHasLibvidstab = s_vidstab;
     const bool small = QLatin1String(c.entry) == QLatin1String("Denoise NL Means");
     const BatchItemPtr item =
         addFilterItem(small ? s_smallClip : s_clip, s_dir->filePath(QStringLiteral("out")), small ? 0.2 : 1.0, {});
