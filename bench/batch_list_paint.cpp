@@ -8,6 +8,7 @@
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -101,7 +102,7 @@ struct Figures {
 Figures run(MainWindow& window, int rowHeight, int steps)
 {
     OwnerDrawList& list = *window.BatchListBox;
-    BatchRowHeight = rowHeight;
+    batchListView().BatchRowHeight = rowHeight;
     list.setDefaultRowHeight(rowHeight);
     list.scrollToTop();
     QCoreApplication::processEvents();
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 1000; ++i)
         BatchItems.append(makeItem(dir, i));
     RefreshBatchList();
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     window.ChangeMainPanel(MainWindow::BatchListPage);
     window.show();
     QCoreApplication::processEvents();

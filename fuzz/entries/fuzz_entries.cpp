@@ -1,5 +1,6 @@
 #include "fuzz/entries/fuzz_entries.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/output_naming.h"
@@ -15,8 +16,8 @@
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "presets/builtin_presets.h"
-#include "presets/preset_loader.h"
 #include "presets/fake_presets_host.h"
+#include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 #include "presets/preset_trust.h"
 #include "tools/watch_folder_files.h"
@@ -177,7 +178,7 @@ void presetFile(const QByteArray& input)
     freshState();
     BatchItemPtr item = sourceItem(folder);
     BatchItems.append(item);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     FakePresetsHost host; // shows nothing, says yes to every question
     host.answer = true;
     setPresetsHost(&host);
@@ -207,8 +208,7 @@ void probeOutput(const QByteArray& input)
     const QString text = QString::fromUtf8(input);
     const ProbeFacts facts = ReadProbeFacts(text, input.size());
     auto item = std::make_shared<batchObject>();
-    FillNewItem(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture(), ColourFacts(),
-                NewItemChoice());
+    FillNewItem(*item, facts, makeFile(QStringLiteral("/media/source.mov")), Picture(), ColourFacts(), NewItemChoice());
     (void)AudioSummary(*item);
     (void)VideoSummary(*item);
     for (const QString& line : linesOf(input)) {
@@ -367,7 +367,7 @@ void watchFolderFiles(const QByteArray& input)
     same = pending.size() == pendingAgain.size();
     for (size_t i = 0; same && i < pending.size(); ++i)
         same = pending[i].status == pendingAgain[i].status && pending[i].path == pendingAgain[i].path
-               && pending[i].size == pendingAgain[i].size;
+            && pending[i].size == pendingAgain[i].size;
     if (!same)
         broken("pending files written and read again differ", QString::fromUtf8(PendingFilesText(pending)));
 }
@@ -502,7 +502,7 @@ std::optional<QSet<QString>> namesWithFilters(const batchObject& model, const QS
     item->destinationPath = makeFile(folder + QStringLiteral("/out"));
     item->EncodeFilterObjects = filters;
     BatchItems.append(item);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     if (!buildLines(0))
         return std::nullopt;
     return builtFilterNames(*item);
@@ -569,10 +569,12 @@ struct Named {
 };
 
 const Named kEntries[] = {
-    {"settings_file", settingsFile},     {"preset_file", presetFile},         {"probe_output", probeOutput},
-    {"mediainfo_report", mediaInfoReport}, {"progress_output", progressOutput}, {"analysis_output", analysisOutput},
-    {"command_text", commandText},       {"watch_folder_files", watchFolderFiles}, {"chapter_file", chapterFile},
-    {"update_reply", updateReply},       {"saved_preset_list", savedPresetList},   {"preset_filters", presetFilters},
+    {"settings_file", settingsFile},        {"preset_file", presetFile},
+    {"probe_output", probeOutput},          {"mediainfo_report", mediaInfoReport},
+    {"progress_output", progressOutput},    {"analysis_output", analysisOutput},
+    {"command_text", commandText},          {"watch_folder_files", watchFolderFiles},
+    {"chapter_file", chapterFile},          {"update_reply", updateReply},
+    {"saved_preset_list", savedPresetList}, {"preset_filters", presetFilters},
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/startup_marks.h"
 #include "app/theme.h"
 #include "app/version.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "platform/network_status.h"
@@ -125,7 +126,7 @@ void RunApplicationOpen(StartupWindow& window)
     AddFilesFolder = makeFile(QDir::homePath());
     prefs().PrefOutputFolder = OutputPath->nativePath();
     prefsHost().preferencesChanged();
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
 
     if (!platform::ensureUserDataFolder())
         throw std::runtime_error("The folder for Kestrova's settings could not be created: "

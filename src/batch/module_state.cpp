@@ -1,5 +1,6 @@
 #include "batch/module_state.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/output_reservations.h"
 
 #include <QDir>
@@ -11,9 +12,6 @@ namespace kestrova {
 // and InitialiseModuleState both come from it.
 #define KESTROVA_MODULE_STATE(X)                                                                                       \
     X(BatchList, BatchItems, {})                                                                                       \
-    X(Integer, SelectedBatchIndex, -1)                                                                                 \
-    X(Integer, DragOverRow, 0)                                                                                         \
-    X(Integer, BatchRowHeight, 180)                                                                                    \
     X(Boolean, LoadingSettings, false)                                                                                 \
     X(Integer, SelectedAudioStreamIndex, 0)                                                                            \
     X(Integer, CurrentFilterIndex, 0)                                                                                  \
@@ -67,6 +65,7 @@ ModuleStateReset::ModuleStateReset(void (*reset)())
 void InitialiseModuleState()
 {
     KESTROVA_MODULE_STATE(KESTROVA_STATE_RESET)
+    batchListView() = {};
     for (auto reset : registeredResets())
         reset();
     forgetOutputReservations();
@@ -95,7 +94,7 @@ void ApplyStartupChoices()
     WatchFolderEncodepreset = CurrentEncodePreset;
     WatchFolderEncodepresetName = CurrentEncodePresetName;
     WatchFolderEncodeLoadMethode = CurrentEncodeLoadMethode;
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     OutputPath = standardFolder(QStandardPaths::DesktopLocation);
     AddFilesFolder = standardFolder(QStandardPaths::HomeLocation);
     AudioFilterFilesFolder = standardFolder(QStandardPaths::DesktopLocation);

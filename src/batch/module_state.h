@@ -13,11 +13,8 @@
 
 namespace kestrova {
 
-// Batch list and selection
+// The batch list (its selection: batch/batch_list_view.h)
 extern BatchList BatchItems;
-extern Integer SelectedBatchIndex; // -1 when none is selected
-extern Integer DragOverRow;
-extern Integer BatchRowHeight; // 180 large rows, 68 compact rows
 
 // Editing state and the loading flag
 extern Boolean LoadingSettings;

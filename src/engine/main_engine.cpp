@@ -1,5 +1,6 @@
 #include "engine/main_engine.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "engine/after_job.h"
@@ -324,7 +325,7 @@ void MainEngine::commonEnd(bool withMergeReset)
     if (withMergeReset)
         mergeReset();
     host.updateFileCountLabel();
-    host.showRightPanePage(SelectedBatchIndex < 0 ? 1 : 0);
+    host.showRightPanePage(batchListView().SelectedBatchIndex < 0 ? 1 : 0);
     ffmpeg.reset();
     if (mTimer)
         mTimer->disconnect(this);

@@ -1,5 +1,6 @@
 #include "ffmpeg/executables.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "ffmpeg/checksum.h"
@@ -165,7 +166,7 @@ void EmptyBatchForExecutableChange()
 {
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
         RemoveBatchItem(i);
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     ffmpegHost().batchEmptied();
 }
 

@@ -1,5 +1,6 @@
 #include "media/import_driver.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/remembered_settings.h"
@@ -282,8 +283,8 @@ void endAllImports()
 void ImportRun::start()
 {
     ImportHost& host = importHost();
-    if (BatchItems.isValidIndex(SelectedBatchIndex))
-        RememberItemSettings(*BatchItems.at(SelectedBatchIndex));
+    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        RememberItemSettings(*BatchItems.at(batchListView().SelectedBatchIndex));
     host.placeFilterWindow(windowPlaces().FiltersWindowTop, windowPlaces().FiltersWindowLeft);
     watchFolderFilePending_ = request_.fromWatchFolder;
     executable_ = ffmpegCapabilities().CurrentFFmpegExecutable;
@@ -442,7 +443,7 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
         AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request_.choice.loadMethode);
     }
     if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk) {
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         HandleAssociatedSubtitle(item);
     }
     host.showProgress(QStringLiteral("Importing ") + QString::number(index + 1) + QLatin1Char('/')
@@ -475,8 +476,8 @@ void ImportRun::finishBatch()
     if (BatchItems.isEmpty())
         return;
 
-    SelectedBatchIndex = BatchItems.lastIndex();
-    const BatchItemPtr last = BatchItems.at(SelectedBatchIndex);
+    batchListView().SelectedBatchIndex = BatchItems.lastIndex();
+    const BatchItemPtr last = BatchItems.at(batchListView().SelectedBatchIndex);
     {
         const LoadingSettingsScope loading;
         if (last->EncodeVideoStreamsObjects.empty())
@@ -487,7 +488,7 @@ void ImportRun::finishBatch()
     }
     const qint64 row = BatchItems.indexOf(last);
     if (row >= 0) {
-        SelectedBatchIndex = row;
+        batchListView().SelectedBatchIndex = row;
         host.showImportedItem(row);
     }
 

@@ -1,5 +1,6 @@
 #include "media/new_item.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/remembered_settings.h"
 #include "batch/text_compare.h"
@@ -154,7 +155,7 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
         it.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     DeleteChapterMetadataFile(it);
 
-    SelectedBatchIndex = BatchItems.indexOf(item);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
     LoadingSettings = false;
     // A refused preset leaves the item on the built-in default preset; an
     // unreadable one must not leave a new advanced record's values (which
@@ -168,7 +169,7 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     it.EncodeTrimming = false;
 
     if (!importHost().watchFoldersEnabled() && prefs().PrefShowPassthruWizard) {
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         importHost().runAddFileWizard(item);
     }
 

@@ -5,6 +5,7 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
@@ -92,7 +93,7 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
     EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     ASSERT_TRUE(OutputPath);
     EXPECT_TRUE(OutputPath->isFolder());
     EXPECT_EQ(prefs().PrefOutputFolder, OutputPath->nativePath());

@@ -3,6 +3,7 @@
 
 #include "engine_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_text.h"
 #include "engine/fake_scheduler_host.h"
@@ -251,7 +252,7 @@ TEST_F(EngineJob, ErrorEndingShowsBothHintsThenTheLog)
                                         1));
     auto item = makeJobItem(QStringLiteral("-i in.mp4 out.mp4"));
     BatchItems.append(item);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     schedule(item);
     ASSERT_TRUE(runUntil([&] { return ended(item); }));
     ASSERT_EQ(host.hints.size(), 2u);

@@ -1,5 +1,6 @@
 #include "ffmpeg_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/fake_ffmpeg_host.h"
 #include "ffmpeg/ffmpeg_check.h"
@@ -20,7 +21,7 @@ void fillBatch(int n)
 {
     for (int i = 0; i < n; ++i)
         BatchItems.append(std::make_shared<batchObject>());
-    SelectedBatchIndex = n - 1;
+    batchListView().SelectedBatchIndex = n - 1;
 }
 
 } // namespace
@@ -42,7 +43,7 @@ TEST_F(FFmpegTest, RegisteringDebianFFmpegMakesItTheOneInUseAndEmptiesTheBatch)
     EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvidstab && ffmpegCapabilities().FFmpegHasLibvorbis
                 && ffmpegCapabilities().FFmpegHasLibxvid);
     EXPECT_TRUE(BatchItems.isEmpty());
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(host.emptied, 1);
 }
 

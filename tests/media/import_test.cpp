@@ -2,6 +2,7 @@
 
 #include "platform/checked_save.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/remembered_settings.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "media/mediainfo.h"
@@ -92,7 +93,7 @@ TEST_F(ImportTest, AGeneratedMp4BecomesAnItemWithItsFacts)
     EXPECT_FALSE(item->general()->EncodeOption_MetadataRotate);
 
     // The end steps: selected, rules of its container, shown.
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MOV:restore")});
     EXPECT_EQ(host.shownRows, QList<qint64>{0});
     EXPECT_EQ(host.progress, QStringList{QStringLiteral("Importing 1/1")});
@@ -174,7 +175,7 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
 
     // An audio-only last item gets the audio-only rules of its container.
     RuleCalls::calls.clear();
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     CurrentEncodeContainer = QStringLiteral("MP3");
     importFiles({wav});
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("audio-only:MP3")});
@@ -541,7 +542,7 @@ TEST_F(ImportTest, AllFilesSkippedStillSelectsTheLastItem)
     writeText(path(QStringLiteral("x.srt")), "x");
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/nonexistent/ffmpeg"));
     importFiles({path(QStringLiteral("x.srt"))});
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MKV:restore")});
     EXPECT_EQ(host.shownRows, QList<qint64>{1});
 
@@ -570,14 +571,14 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
     selected->EncodeTrimming = true;
     selected->EncodeAudioNormalisation = true;
     BatchItems.append(selected);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     importFiles({a, b});
     ASSERT_EQ(BatchItems.count(), 3);
     for (qint64 i : {1, 2}) {
         EXPECT_TRUE(BatchItems.at(i)->EncodeAudioNormalisation);
         EXPECT_FALSE(BatchItems.at(i)->EncodeTrimming);
     }
-    EXPECT_EQ(SelectedBatchIndex, 2);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 2);
     EXPECT_EQ(host.wizardItems.size(), 2u);
 
     // A watch-folder file takes no remembered settings; the flag covers one file.
@@ -780,7 +781,7 @@ TEST_F(ImportTest, WithoutFFmpegTheFirstFileComesInThroughMediaInfo)
     ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     EXPECT_EQ(item->video()->streamID, QString());
     EXPECT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(host.mediaInfoRows, QList<qint64>{0});
     EXPECT_EQ(host.noFFmpegPage, 1);
     // The preset was copied, but there is no presets message and no end steps.

@@ -3,6 +3,7 @@
 
 #include "preset_test_support.h"
 
+#include "batch/batch_list_view.h"
 #include "platform/checked_save.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_format.h"
@@ -180,7 +181,7 @@ TEST_F(LoadSaveTest, LoadingNeedsASelectedItem)
 {
     const QString name = presetName();
     ASSERT_TRUE(writeBytes(userPresetPath(name), "<key>EncodeContainer MKV</key>"));
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_THROW(LoadPreset(name, 0), OutOfBoundsException);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
@@ -90,7 +91,7 @@ protected:
     // menu gives it.
     static void useContainerPreset(qint64 index, const QString& container, const QString& preset)
     {
-        SelectedBatchIndex = index;
+        batchListView().SelectedBatchIndex = index;
         ApplyContainerRules(container, false);
         LoadPreset(preset, 1);
     }

@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
@@ -291,7 +292,7 @@ void MainWindow::actionMerge()
                     this);
         return;
     }
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     selectBatchRow(0);
     runningJobState().LeftPaneBusy = true;
     {
@@ -299,7 +300,7 @@ void MainWindow::actionMerge()
         ApplyContainerRules(BatchItems.at(0)->EncodeContainer, false);
         RefreshBatchList();
     }
-    selectBatchRow(SelectedBatchIndex);
+    selectBatchRow(batchListView().SelectedBatchIndex);
     BatchListBox->invalidateAll();
 
     WindowMerge& merge = WindowMerge::instance();
@@ -315,7 +316,8 @@ void MainWindow::actionMerge()
 
 void MainWindow::actionToImages()
 {
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable || SelectedBatchIndex == -1 || AnyItemConverting())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || batchListView().SelectedBatchIndex == -1
+        || AnyItemConverting())
         return;
     WindowMTI::instance().showWithin(this);
 }
@@ -347,7 +349,7 @@ void MainWindow::actionMakeDVD()
         return;
     }
     runningJobState().LeftPaneBusy = true;
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     selectBatchRow(0);
 
     ApplyContainerRules(QStringLiteral("VOB"), false);
@@ -380,7 +382,7 @@ void MainWindow::actionMakeDVD()
     iso.VideoDVDPALNTSC->setSelectedRowIndex(formatRow);
     iso.setStartControlsVisible(true);
 
-    batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     const int borders = iso.VideoDVDBorders->selectedRowIndex();
     const int aspect = iso.VideoDVDSARForce->selectedRowIndex();
     if (borders == 1 || borders == 2) {
@@ -405,9 +407,9 @@ void MainWindow::actionExtractSubtitles()
 {
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    if (AnyItemConverting() || SelectedBatchIndex == -1 || BatchItems.isEmpty())
+    if (AnyItemConverting() || batchListView().SelectedBatchIndex == -1 || BatchItems.isEmpty())
         return;
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
     WindowExtractSubtitles::openForSelectedItem(this);
 }

@@ -5,6 +5,7 @@
 #include "ui/main/main_window.h"
 
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/file_helpers.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
@@ -688,7 +689,7 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
     const qreal G = BatchListBox->paintingCellSize().width();
     InfoButtonPosX = Integer(G);
     const int W = BatchListBox->width();
-    const bool large = BatchRowHeight == 180;
+    const bool large = batchListView().BatchRowHeight == 180;
     const bool selected = BatchListBox->isSelected(row);
     const bool ffmpeg = bool(ffmpegCapabilities().CurrentFFmpegExecutable);
 

@@ -11,6 +11,7 @@
 #include "app/startup_marks.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
 #include "controls/anchors.h"
@@ -85,7 +86,7 @@ void MainWindow::Event_Open()
 {
     // The title bar is the window manager's: it has no attribute that would
     // hide its caption, icon or menu here, and the title is empty anyway.
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     m_dropFileTypes = MediaFileTypes();
     setAcceptDrops(true);
     DropExtensions.clear();
@@ -140,7 +141,7 @@ void MainWindow::ShowEmptyBatch()
 {
     ChangeMainPanel(DropMediaPage);
     ClickedRow = -1;
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     Canvas1->invalidate();
     CanvasLeftPane->invalidate();
     PagePanelRight->setVisible(false);
@@ -492,7 +493,7 @@ void MainWindow::CanvasListboxHeight_Paint(QPainter& g, const QRect&)
     const int w = CanvasListboxHeight->width();
     g.setPen(ThemeTextColor);
     g.setBrush(Qt::NoBrush);
-    if (BatchRowHeight == 68) {
+    if (batchListView().BatchRowHeight == 68) {
         for (int y : {0, 6, 12})
             g.drawRect(QRectF(0.5, y + 0.5, w - 1, 3 - 1));
     } else {
@@ -503,8 +504,8 @@ void MainWindow::CanvasListboxHeight_Paint(QPainter& g, const QRect&)
 
 bool MainWindow::CanvasListboxHeight_MouseDown(int, int)
 {
-    BatchRowHeight = BatchRowHeight == 180 ? 68 : 180;
-    BatchListBox->setDefaultRowHeight(int(BatchRowHeight));
+    batchListView().BatchRowHeight = batchListView().BatchRowHeight == 180 ? 68 : 180;
+    BatchListBox->setDefaultRowHeight(int(batchListView().BatchRowHeight));
     BatchListBox->viewport()->repaint();
     CanvasListboxHeight->repaint();
     return false;

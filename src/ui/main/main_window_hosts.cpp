@@ -4,6 +4,7 @@
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
@@ -207,7 +208,7 @@ public:
     void runAddFileWizard(const BatchItemPtr& item) override
     {
         // The import has made the item the selected one.
-        if (BatchItems.indexOf(item) == SelectedBatchIndex)
+        if (BatchItems.indexOf(item) == batchListView().SelectedBatchIndex)
             WindowWizzard::InitialiseWizard(true);
     }
     void runSubtitlesWizard(const BatchItemPtr&, const QString& description) override

@@ -2,6 +2,7 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "media/import_driver.h"
@@ -164,9 +165,9 @@ void AddDroppedFiles(const std::vector<File>& files)
     FilesToImport.clear();
     const File& first = files.front();
     if (first && DroppedSubtitleKindOf(first->name()) != DroppedSubtitleKind::None
-        && BatchItems.isValidIndex(DragOverRow)) {
+        && BatchItems.isValidIndex(batchListView().DragOverRow)) {
         if (droppedSubtitleHandler())
-            droppedSubtitleHandler()(first, DragOverRow);
+            droppedSubtitleHandler()(first, batchListView().DragOverRow);
         return;
     }
 

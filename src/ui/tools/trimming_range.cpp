@@ -3,6 +3,7 @@
 
 #include "ui/tools/window_trimming.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "cmdline/text_rules.h"
@@ -145,7 +146,9 @@ private:
 
 void TimeSlide::bindSelectedItem()
 {
-    m_item = BatchItems.isValidIndex(SelectedBatchIndex) ? BatchItems.at(SelectedBatchIndex) : nullptr;
+    m_item = BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+        ? BatchItems.at(batchListView().SelectedBatchIndex)
+        : nullptr;
 }
 
 void TimeSlide::showLength(double seconds)
@@ -287,9 +290,9 @@ void WindowTrimming::previewTrim()
 
 void WindowTrimming::buildSliderImages()
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex) || !ffmpegCapabilities().CurrentFFmpegExecutable)
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex) || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     if (!item->sliderImages.isNull() || StripBuild::runningFor(item))
         return;
     (new StripBuild(item))->next();

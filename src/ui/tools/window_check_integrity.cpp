@@ -1,6 +1,7 @@
 #include "ui/tools/window_check_integrity.h"
 
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/anchors.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -58,8 +59,8 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     connect(m_check, &IntegrityCheck::finished, this, &WindowCheckIntegrity::checkEnded);
     connect(PushButton1, &PushButton::clicked, this, &WindowCheckIntegrity::PushButton1_Action);
     ApplySecondaryWindowBackground(this);
-    if (BatchItems.isValidIndex(SelectedBatchIndex))
-        setItem(BatchItems.at(SelectedBatchIndex));
+    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        setItem(BatchItems.at(batchListView().SelectedBatchIndex));
 }
 
 void WindowCheckIntegrity::setItem(const BatchItemPtr& item)

@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "platform/process_runner.h"
@@ -91,9 +92,9 @@ void WindowExtractSubtitles::Event_Open()
 
 void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    const batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     WindowExtractSubtitles& window = instance();
     window.ListSubtitlesStreams->deleteAllRows();
     window.ListSubtitlesStreams->addRows(SubtitleStreamRows(item.SubtitlesStreams));
@@ -135,9 +136,9 @@ void WindowExtractSubtitles::PushButton2_Action()
 
 void WindowExtractSubtitles::PushButton1_Action()
 {
-    if (m_busy || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (m_busy || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     const QString name = item->sourcePath ? item->sourcePath->nameWithoutExtension() : QString();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QPointer<WindowExtractSubtitles> self(this);

@@ -5,6 +5,7 @@
 
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
@@ -150,7 +151,7 @@ void WindowMakeISO::updateBurnBox()
 
 void WindowMakeISO::HUDButtonStartMakeISO112_Action()
 {
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     mainWindowHost().repaintBatchList();
     PagePanel1->setSelectedPanelIndex(1);
 }

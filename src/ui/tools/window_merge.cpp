@@ -5,6 +5,7 @@
 
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
@@ -159,7 +160,7 @@ void WindowMerge::MergingSameFormatAsSource_Action()
 
 void WindowMerge::HUDButtonStartMakeISO1111_Action()
 {
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     const QPoint at = HUDButtonStartMakeISO1111->mapToGlobal(QPoint(0, 6));
     mainWindowHost().showPresetMenu(at);
 }

@@ -3,6 +3,7 @@
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "media/wizard_answers.h"
@@ -126,13 +127,14 @@ bool WindowWizzard::InitialiseWizard(bool run)
 
 bool WindowWizzard::initialise(bool run)
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
     PopupMenuSelectSubtitleStream->deleteAllRows();
     PopupMenuSelectSubtitleStream->addRow(QStringLiteral("None"));
-    PopupMenuSelectSubtitleStream->addRows(SubtitleStreamRows(BatchItems.at(SelectedBatchIndex)->SubtitlesStreams));
+    PopupMenuSelectSubtitleStream->addRows(
+        SubtitleStreamRows(BatchItems.at(batchListView().SelectedBatchIndex)->SubtitlesStreams));
     PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
-    checkPassThru(SelectedBatchIndex, 0, run);
+    checkPassThru(batchListView().SelectedBatchIndex, 0, run);
     return false;
 }
 
@@ -217,7 +219,7 @@ bool WindowWizzard::checkSubtitlesCompatibility(Integer itemIndex, const QString
 
 void WindowWizzard::PopupMenuSelectSubtitleStream_Change()
 {
-    checkSubtitlesCompatibility(SelectedBatchIndex, PopupMenuSelectSubtitleStream->selectedText());
+    checkSubtitlesCompatibility(batchListView().SelectedBatchIndex, PopupMenuSelectSubtitleStream->selectedText());
     // Read after the check: a refused hard-burn has put the popup back on
     // "None".
     SelectedSubtitleStream = PopupMenuSelectSubtitleStream->selectedRowIndex();

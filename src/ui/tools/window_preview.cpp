@@ -3,6 +3,7 @@
 #include "app/fonts.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "cmdline/command_line_builder.h"
@@ -34,7 +35,9 @@ constexpr int kThumbnailTimeoutMs = 15000;
 
 const BatchItemPtr* selectedItem()
 {
-    return BatchItems.isValidIndex(SelectedBatchIndex) ? &BatchItems.at(SelectedBatchIndex) : nullptr;
+    return BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+        ? &BatchItems.at(batchListView().SelectedBatchIndex)
+        : nullptr;
 }
 
 } // namespace
@@ -242,12 +245,12 @@ void WindowPreview::showPreviewButton(bool preview)
 
 void WindowPreview::PushButton1_Action()
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
-    previewBatchnumber = SelectedBatchIndex;
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
+    previewBatchnumber = batchListView().SelectedBatchIndex;
     QString error;
-    if (!StartPreview(SelectedBatchIndex, &error)) {
+    if (!StartPreview(batchListView().SelectedBatchIndex, &error)) {
         ShowMessage(QStringLiteral("The preview could not be started."), error, this);
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "cmdline/cmdline_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
@@ -212,7 +213,7 @@ TEST_P(BuiltinRuns, EncodesWithItsCodecs)
     ASSERT_NE(item, nullptr);
     if (preset->content.video.codec == QLatin1String("AVS") && !ffmpegCapabilities().FFmpegHasLibxavs)
         GTEST_SKIP() << "this ffmpeg has no AVS encoder (libxavs; its build configuration lacks --enable-libxavs)";
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     PresetApplySteps steps;
     ApplyPresetChoice({QLatin1String(c.entry), QString()}, {}, steps);
     EXPECT_EQ(item->EncodePresetName, QLatin1String(c.entry));

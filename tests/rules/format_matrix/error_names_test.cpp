@@ -7,6 +7,7 @@
 
 #include "rules/format_matrix/matrix_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
@@ -117,7 +118,7 @@ protected:
             item->EncodeFileExtension = rules->video->extensions.toStringList().first();
         item->EncodeContainer = offer.container;
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         setRulesHost(&model);
         applyContainer(offer.container);
         model.pickVideoCodec(offer.videoCodec);

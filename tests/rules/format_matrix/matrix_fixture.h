@@ -9,6 +9,7 @@
 
 #include "rules/format_matrix/handler_model.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/output_naming.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "rules/container_rules.h"
@@ -63,7 +64,7 @@ protected:
             item->EncodeFileExtension = format->extensions.toStringList().first();
         item->EncodeContainer = container;
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         setRulesHost(&model);
         return item;
     }

@@ -4,6 +4,7 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
@@ -112,8 +113,8 @@ protected:
     }
     void select(const BatchItemPtr& it)
     {
-        SelectedBatchIndex = BatchItems.indexOf(it);
-        window->ClickedRow = SelectedBatchIndex;
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(it);
+        window->ClickedRow = batchListView().SelectedBatchIndex;
         BuildSettingsList();
     }
     QStringList types() const
@@ -188,7 +189,7 @@ TEST_F(AddFilterTest, MenuShapeAndPlace)
 
     // Without an item no menu.
     menu->close();
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_EQ(ShowAddFilterMenu(x, 33), nullptr);
 }
 

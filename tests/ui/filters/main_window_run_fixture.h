@@ -10,6 +10,7 @@
 
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
@@ -64,7 +65,7 @@ protected:
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != 1)
             return nullptr;
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
         return BatchItems.at(0);
     }

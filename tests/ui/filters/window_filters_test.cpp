@@ -4,6 +4,7 @@
 
 #include "ui/settings/settings_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "controls/slider_hud.h"
 #include "prefs/window_places.h"
@@ -292,7 +293,7 @@ TEST_F(FilterWindowTest, AChangeAfterTheRecordLeftStoresNothing)
     EXPECT_FALSE(entry->Kerndeintmap);
 
     // The record removed from its chain.
-    SelectedBatchIndex = BatchItems.indexOf(first);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(first);
     first->EncodeFilterObjects.clear();
     EXPECT_NO_THROW(w.Convert_FilterKerndeintmap->setValue(false));
     EXPECT_NO_THROW(w.Convert_FilterScalePreset->setSelectedRowIndex(3));
@@ -300,7 +301,7 @@ TEST_F(FilterWindowTest, AChangeAfterTheRecordLeftStoresNothing)
 
     // No item at all.
     BatchItems.clear();
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_NO_THROW(w.Convert_FilterCropModulus->setSelectedRowIndex(1));
     EXPECT_NO_THROW(w.PushButton9->click());
 }

@@ -5,6 +5,7 @@
 
 #include "controls/time_selector.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
@@ -82,7 +83,7 @@ TEST_F(ActionPaneTest, RemoveAllEmptiesTheBatchAfterTheQuestion)
     for (int i = 0; i < 5; ++i)
         addItem();
     RefreshBatchList();
-    SelectedBatchIndex = 2;
+    batchListView().SelectedBatchIndex = 2;
     window->ClickedRow = 2;
     window->PagePanelRight->setVisible(true);
     window->ChangeMainPanel(MainWindow::BatchListPage);
@@ -91,7 +92,7 @@ TEST_F(ActionPaneTest, RemoveAllEmptiesTheBatchAfterTheQuestion)
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(window->BatchListBox->rowCount(), 0);
     EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(window->ClickedRow, -1);
     EXPECT_FALSE(window->PagePanelRight->isVisibleTo(window));
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("No Files"));
@@ -145,10 +146,10 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     addItem()->sourcePath = makeFile(QStringLiteral("/media/b.mkv"));
     BatchItems.at(0)->VideoFPS = QStringLiteral("25 FPS");
     BatchItems.at(1)->VideoFPS = QStringLiteral("30 FPS");
-    SelectedBatchIndex = 1;
+    batchListView().SelectedBatchIndex = 1;
     clickEntry(Merge);
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(window->ClickedRow, 0);
     EXPECT_TRUE(runningJobState().LeftPaneBusy);
     EXPECT_FALSE(LoadingSettings);
@@ -188,7 +189,7 @@ TEST_F(ActionPaneTest, ToImagesAndToMovie)
     addItem()->sourcePath = makeFile(QStringLiteral("/media/frame_0001.png"));
     clickEntry(ToImages);
     EXPECT_FALSE(WindowMTI::existing()) << "no item selected";
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     clickEntry(ToImages);
     ASSERT_TRUE(WindowMTI::existing());
     EXPECT_TRUE(WindowMTI::existing()->isVisible());
@@ -206,14 +207,14 @@ TEST_F(ActionPaneTest, ToImagesAndToMovie)
     EXPECT_EQ(messages.size(), 1);
     EXPECT_FALSE(WindowITM::existing());
     BatchItems.at(1)->IsConverting = false;
-    SelectedBatchIndex = 1;
+    batchListView().SelectedBatchIndex = 1;
     clickEntry(ToMovie);
     ASSERT_TRUE(WindowITM::existing());
     EXPECT_TRUE(WindowITM::existing()->isVisible());
     EXPECT_EQ(WindowITM::existing()->CounterWidth, 4);
     EXPECT_EQ(WindowITM::existing()->StartNumber, 1);
     EXPECT_EQ(WindowITM::existing()->EndNumber, 250);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(window->ClickedRow, 0);
 }
 
@@ -244,7 +245,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
             iso->VideoDVDPALNTSC->setSelectedRowIndex(0);
         clickEntry(MakeDVD);
         EXPECT_TRUE(runningJobState().LeftPaneBusy);
-        EXPECT_EQ(SelectedBatchIndex, 0);
+        EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
         EXPECT_EQ(window->ClickedRow, 0);
         WindowMakeISO& iso = *WindowMakeISO::existing();
         EXPECT_TRUE(iso.isVisible());
@@ -288,7 +289,7 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     auto item = addItem();
     clickEntry(ExtractSub);
     EXPECT_FALSE(WindowExtractSubtitles::existing()) << "no item selected";
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     clickEntry(ExtractSub);
     EXPECT_EQ(messages, QStringList{QStringLiteral("No subtitles found.")});
 
@@ -358,7 +359,7 @@ protected:
         pretendFFmpeg();
         item = addItem();
         item->EncodeContainer = QStringLiteral("MKV");
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
         // The windows answer the rules, as the main window installs them;
         // the calls are noted on the way.
@@ -516,12 +517,12 @@ TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)
     for (int guard = 0; guard < 3; ++guard) {
         SCOPED_TRACE(guard);
         pretendFFmpeg();
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         item->IsConverting = false;
         if (guard == 0)
             ffmpegCapabilities().CurrentFFmpegExecutable = nullptr;
         if (guard == 1)
-            SelectedBatchIndex = -1;
+            batchListView().SelectedBatchIndex = -1;
         if (guard == 2)
             item->IsConverting = true;
         for (int x : {10, 50, 160, 190, 230})
@@ -570,7 +571,7 @@ TEST_F(ActionPaneTest, SavingAUserPresetTakesOnlyTheChosenName)
     pretendFFmpeg();
     auto item = addItem();
     item->EncodePresetName = QStringLiteral("MOV Container [.mov]");
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     QString askedFolder, askedName;
     QString chosen = QDir::homePath() + QStringLiteral("/Desktop/My Preset.prf");
     window->chooseUserPresetFile = [&](const QString& folder, const QString& name) {
@@ -600,7 +601,7 @@ TEST_F(ActionPaneTest, SavingAUserPresetTakesOnlyTheChosenName)
 TEST_F(ActionPaneTest, ViewDetailedMediaInfoWaitsForAClickedRow)
 {
     addItem()->sourcePath = makeFile(QStringLiteral("/media/a.mkv"));
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     const int before = QApplication::topLevelWidgets().size();
     window->PushButton2_Action();
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before) << "no row was clicked yet";

@@ -4,6 +4,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "media/import_driver.h"
@@ -164,13 +165,13 @@ TEST_F(BatchListClickTest, AClickSelectsTheItemAndTurnsTheRightPane)
     showList();
     BatchItems.at(1)->status = StatusQueued;
     clickAt(list(), 40, 60);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(window->ClickedRow, 0);
     EXPECT_EQ(rightPage(), MainWindow::ItemEditorPage);
     EXPECT_TRUE(list().isSelected(0));
     EXPECT_EQ(summary().cellText(0, 1), QStringLiteral(" General Options"));
     clickAt(list(), 40, 180 + 60);
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_EQ(rightPage(), MainWindow::BusyPage);
     EXPECT_EQ(BatchMouseDownY, 180 + 60);
 
@@ -178,7 +179,7 @@ TEST_F(BatchListClickTest, AClickSelectsTheItemAndTurnsTheRightPane)
     ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     paintRow(0);
     clickAt(list(), G() - 50, 150);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(rightPage(), MainWindow::NoFFmpegPage);
     EXPECT_EQ(window->StartEncodingTimer->mode(), ModeTimer::ModeOff);
 }
@@ -186,16 +187,16 @@ TEST_F(BatchListClickTest, AClickSelectsTheItemAndTurnsTheRightPane)
 TEST_F(BatchListClickTest, ThePressBelowTheRowsEndsTheSelection)
 {
     addItems(2);
-    BatchRowHeight = 68;
+    batchListView().BatchRowHeight = 68;
     list().setDefaultRowHeight(68);
     showList();
     clickAt(list(), 40, 20);
-    ASSERT_EQ(SelectedBatchIndex, 0);
+    ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
     WindowSettings& settings = WindowSettings::instance();
     settings.show();
     clickAt(list(), 40, 3 * 68 + 10);
     EXPECT_EQ(window->ClickedRow, -1);
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(rightPage(), MainWindow::NoSelectionPage);
     EXPECT_FALSE(settings.isVisible());
     EXPECT_EQ(summary().rowCount(), 1);
@@ -219,7 +220,7 @@ TEST_F(BatchListClickTest, TheRemoveMarkRemovesOnlyAnAlreadySelectedIdleRow)
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(BatchItems.at(0), second);
     EXPECT_EQ(list().rowCount(), 2);
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_TRUE(list().isSelected(1));
     EXPECT_FALSE(list().isSelected(0)); // the press went to no row after the rebuild
 }

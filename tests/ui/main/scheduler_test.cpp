@@ -4,6 +4,7 @@
 
 #include "frame_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/cmdline_host.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
@@ -129,7 +130,7 @@ TEST_F(SchedulerTest, TheCountLabelNamesQueuedAndEncodingItems)
 
 TEST_F(SchedulerTest, TheOneShotStartsTheSelectedItemAndSurvivesAGoneRow)
 {
-    SelectedBatchIndex = 4; // no such row
+    batchListView().SelectedBatchIndex = 4; // no such row
     window->StartEncodingTimer->setMode(ModeTimer::ModeSingle);
     window->StartEncodingTimer_Action();
     EXPECT_EQ(window->StartEncodingTimer->mode(), ModeTimer::ModeOff);

@@ -3,6 +3,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -61,7 +62,7 @@ protected:
         BatchItems.clear();
         BatchItems.append(item);
         RefreshBatchList();
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
         BuildSettingsList();
         QCoreApplication::processEvents();
@@ -149,7 +150,7 @@ TEST_F(SettingsListTest, TheRowsOfAnItem)
     EXPECT_TRUE(summary().cellText(0, 2).isEmpty());
     window->ClickedRow = 0;
     EXPECT_TRUE(BuildSettingsList());
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_FALSE(BuildSettingsList());
     EXPECT_EQ(summary().rowCount(), 5);
 }

@@ -1,5 +1,6 @@
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "media/fake_import_host.h"
@@ -78,7 +79,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     EXPECT_EQ(BatchItems.at(0)->sourcePath->path(), b);
     EXPECT_EQ(BatchItems.at(1)->sourcePath->path(), a);
     EXPECT_EQ(AddFilesFolder->path(), dir.path());
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_TRUE(host.waitOpenDuringImport);
     EXPECT_EQ(WindowWait::existing(), nullptr);
 

@@ -4,6 +4,7 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -68,7 +69,7 @@ protected:
         window = &MainWindow::instance();
         window->move(150, 120);
         item = addItem();
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
     }
     void TearDown() override
@@ -165,7 +166,7 @@ TEST_F(PresetMenuTest, ShapeEntriesAndPlace)
     EXPECT_FALSE(LoadingSettings);
 
     // No selected item: no menu.
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_EQ(ShowPresetMenu(true, 100, 100), nullptr);
 }
 
@@ -390,7 +391,7 @@ TEST_F(PresetApplyTest, EachKindOfEntryRunsItsRulesAroundTheLoad)
     // Audio only: no video record, no container rules; the format's rules
     // after the load.
     auto audio = addItem();
-    SelectedBatchIndex = BatchItems.indexOf(audio);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(audio);
     rules.clear();
     apply(QStringLiteral("MP3 [.mp3]"));
     EXPECT_TRUE(audio->EncodeVideoStreamsObjects.empty());

@@ -5,6 +5,7 @@
 
 #include "advanced_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "controls/canvas.h"
@@ -34,7 +35,7 @@ protected:
         BatchItems.clear();
         item = makeItem(clip, dir.filePath(QStringLiteral("out")));
         BatchItems.append(item);
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     }
 

@@ -5,6 +5,7 @@
 
 #include "settings_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/gui_helpers.h"
 #include "prefs/window_places.h"
 
@@ -258,7 +259,7 @@ TEST_F(LoadersTest, AnItemRemovedUnderAnOpenWindowTakesNoEdit)
     WindowAudioSettings& audio = WindowAudioSettings::instance();
     video.show();
     BatchItems.removeAt(0);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     const QString before = describe(*second);
     video.VideoCRF->setValue(40);
     video.Convert_VideoForceCBR->click();

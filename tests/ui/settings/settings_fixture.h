@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
 #include "controls/page_panel.h"
@@ -96,7 +97,7 @@ protected:
     {
         BatchItemPtr item = makeItem(dir.filePath(sourceName), dir.path());
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         return item;
     }
 
@@ -112,7 +113,7 @@ protected:
     }
 
     // The selected item.
-    static BatchItemPtr item() { return BatchItems.at(SelectedBatchIndex); }
+    static BatchItemPtr item() { return BatchItems.at(batchListView().SelectedBatchIndex); }
 
     // Imports a file as the program does (ffmpeg's probe, the built-in
     // preset); outputs go to "out". Null when the import gave no item.
@@ -128,8 +129,8 @@ protected:
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1)
             return nullptr;
-        SelectedBatchIndex = BatchItems.lastIndex();
-        return BatchItems.at(SelectedBatchIndex);
+        batchListView().SelectedBatchIndex = BatchItems.lastIndex();
+        return BatchItems.at(batchListView().SelectedBatchIndex);
     }
 
     // Generates a clip of that name in the test's folder (H.264 and AAC,

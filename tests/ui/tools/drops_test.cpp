@@ -4,6 +4,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/window_wait.h"
 #include "media/import_host.h"
 #include "media/wizard_answers.h"
@@ -55,9 +56,9 @@ protected:
         addMediaItem(QStringLiteral("/m/a.mp4"));
         addMediaItem(QStringLiteral("/m/b.mp4"));
         auto clip = addMediaItem(QStringLiteral("/m/clip.mp4"));
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
-        DragOverRow = 2;
+        batchListView().DragOverRow = 2;
         return clip;
     }
 
@@ -96,7 +97,7 @@ TEST_F(DropsTest, ASubtitleFileOnARowIsAskedAboutAndBurnedIn)
     EXPECT_EQ(hard.ExternalHardburningSubtitleFile->name(), QStringLiteral("Movie.SRT"));
     EXPECT_EQ(hard.CharsetEncoding, QStringLiteral("UTF-8"));
     EXPECT_TRUE(hard.HardburningUseExternalFile);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_TRUE(BatchItems.at(0)->EncodeSubtitleObjects.empty());
     // The other file of the drop is neither attached nor imported.
     runEventsUntil([] { return false; }, 300);
@@ -143,7 +144,7 @@ TEST_F(DropsTest, SoftOnlyFilesAndTheIgnoreAnswer)
 TEST_F(DropsTest, MediaFilesAndFoldersAreImportedInWalkOrderAfterTheDrop)
 {
     addMediaItem(QStringLiteral("/m/a.mp4"));
-    DragOverRow = 0;
+    batchListView().DragOverRow = 0;
     const QString x = touch(QStringLiteral("x.mp4"));
     touch(QStringLiteral("F/y.mov"));
     touch(QStringLiteral("F/z.mkv"));

@@ -3,6 +3,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
@@ -39,11 +40,11 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
 {
     auto first = addMediaItem(dir.filePath(QStringLiteral("talk.wmv")));
     addMediaItem(dir.filePath(QStringLiteral("b.wmv")));
-    SelectedBatchIndex = 1;
+    batchListView().SelectedBatchIndex = 1;
     WindowMerge& merge = WindowMerge::instance();
     EXPECT_EQ(merge.size(), QSize(582, 236));
     merge.checkContainerSettings();
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(first->EncodeContainer, QStringLiteral("ASF"));
     EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".wmv"));
     EXPECT_EQ(CurrentEncodePreset, QStringLiteral("ASF Container [.asf]"));
@@ -185,7 +186,7 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     EXPECT_EQ(itm.ImageSourceCounterFormat->rowCount(), 20);
     EXPECT_EQ(itm.ImageSourceCounterFormat->rowText(9), QStringLiteral("%10d"));
     itm.initialise();
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(itm.ImageSourceStart->text(), QStringLiteral("1"));
     EXPECT_EQ(itm.ImageSourceEnd->text(), QStringLiteral("120"));
     EXPECT_EQ(itm.ImageSourceCounterFormat->text(), QStringLiteral("%05d"));
@@ -312,7 +313,7 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
     auto other = std::make_shared<batchObject>();
     other->sourcePath = makeFile(dir.filePath(QStringLiteral("other.mp4")));
     BatchItems.insert(0, other);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     preview.PushButton2->click();
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 30000));
     EXPECT_FALSE(preview.PushButton1->isHidden()) << "the buttons are swapped back";

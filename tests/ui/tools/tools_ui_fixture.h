@@ -14,6 +14,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "controls/owner_draw_list.h"
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
@@ -113,7 +114,7 @@ protected:
         auto item = std::make_shared<batchObject>();
         item->sourcePath = makeFile(source);
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         return item;
     }
 
@@ -200,7 +201,7 @@ protected:
         item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
         item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
         RefreshBatchList();
-        window->ClickedRow = SelectedBatchIndex;
+        window->ClickedRow = batchListView().SelectedBatchIndex;
         return item;
     }
 

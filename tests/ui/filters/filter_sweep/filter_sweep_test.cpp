@@ -12,6 +12,7 @@
 #include "app/fake_dialogs.h"
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "cmdline/output_naming.h"
 #include "controls/slider_hud.h"
 #include "engine/analysis_passes.h"
@@ -236,7 +237,7 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
         item->VideoStreams.replace(QStringLiteral("160x120"), QStringLiteral("64x48"));
         item->PlayTime = QStringLiteral("00:00:00.20");
     }
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     window->ClickedRow = 0;
     mainWindowHost().rebuildSettingsList(); // the new item's list, as a selection shows it
     ASSERT_TRUE(AddFilterEntry(QLatin1String(c.entry))) << fakeDialogs.messages.join(u'|').toStdString();
