@@ -52,12 +52,6 @@ int parallelism()
     return std::clamp(QThread::idealThreadCount(), 2, 8);
 }
 
-struct ImportRequest {
-    std::vector<File> files;
-    bool fromWatchFolder = false;
-    NewItemChoice choice;
-};
-
 // What the runs of one media file find out before its item is made.
 struct Gathered {
     ProbeOutcome probe;
@@ -617,7 +611,11 @@ void ImportFilesToBatch()
     // The flag belongs to this request's first file; lowering it here keeps
     // a later request from taking it over.
     ImportFromWatchFolder = false;
+    ImportFilesToBatch(std::move(request));
+}
 
+void ImportFilesToBatch(ImportRequest request)
+{
     g_queue.push_back(std::move(request));
     if (g_running)
         return;
