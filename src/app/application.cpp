@@ -80,7 +80,7 @@ void Kestrova::Event_Open()
 bool Kestrova::Event_UnhandledException(const QString& what)
 {
     Q_UNUSED(what);
-    UnhandledExceptionOccurred = true;
+    settingsGuards().UnhandledExceptionOccurred = true;
     return false;
 }
 
@@ -178,7 +178,7 @@ void HandleUnhandledException(const QString& what)
     if (Kestrova* app = Kestrova::instance())
         handled = app->Event_UnhandledException(what);
     else
-        UnhandledExceptionOccurred = true;
+        settingsGuards().UnhandledExceptionOccurred = true;
     if (handled)
         return;
     std::fprintf(stderr, "Kestrova: unhandled error: %s\nKestrova must close; the settings file is left unchanged.\n",

@@ -33,9 +33,6 @@ namespace kestrova {
     X(String, DropExtensions, {})                                                                                      \
     X(QStringList, UserPresetNames, {})                                                                                \
     X(Integer, UserPresetFolderCount, 0)                                                                               \
-    X(Boolean, SavingSettings, false)                                                                                  \
-    X(Boolean, SettingsWereReset, false)                                                                               \
-    X(Boolean, UnhandledExceptionOccurred, false)                                                                      \
     X(Boolean, CommandLineEditCancelled, false)                                                                        \
     X(String, AspectRatioText, {})                                                                                     \
     X(QStringList, SearchDataBase, {})                                                                                 \

@@ -47,11 +47,6 @@ extern String DropExtensions;
 extern QStringList UserPresetNames;
 extern Integer UserPresetFolderCount;
 
-// Guards of the settings writer
-extern Boolean SavingSettings;
-extern Boolean SettingsWereReset;          // never lowered once raised
-extern Boolean UnhandledExceptionOccurred; // never lowered once raised
-
 // The command-line editor's answer and the built line's aspect ratio
 extern Boolean CommandLineEditCancelled;
 extern String AspectRatioText;

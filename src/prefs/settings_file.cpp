@@ -21,6 +21,14 @@
 
 namespace kestrova {
 
+SettingsGuards& settingsGuards()
+{
+    static SettingsGuards guards;
+    return guards;
+}
+
+static const ModuleStateReset resetSettingsGuards([] { settingsGuards() = {}; });
+
 QString settingsFilePath()
 {
     return platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
@@ -60,7 +68,7 @@ void ResetSettingsFile()
     const auto present = [&path] { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); };
     if (present() && !QFile::remove(path) && !QFile::remove(path) && present())
         throw std::runtime_error("the settings file could not be deleted");
-    SettingsWereReset = true;
+    settingsGuards().SettingsWereReset = true;
 }
 
 // ---------------------------------------------------------------- writer
@@ -205,11 +213,11 @@ QString composeSettingsText()
 
 std::optional<QString> SavePreferences(SaveFailureNotice notice)
 {
-    if (UnhandledExceptionOccurred || SavingSettings || SettingsWereReset)
+    if (settingsGuards().UnhandledExceptionOccurred || settingsGuards().SavingSettings || settingsGuards().SettingsWereReset)
         return std::nullopt;
     // The loading flag is put back to what it was, so that a save that runs
     // while a window is being filled does not end that window's loading.
-    const FlagScope saving(SavingSettings);
+    const FlagScope saving(settingsGuards().SavingSettings);
     const FlagScope loading(LoadingSettings);
 
     const QByteArray bytes = composeSettingsText().toUtf8();

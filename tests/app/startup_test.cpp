@@ -175,7 +175,7 @@ TEST_F(StartupTest, AnExceptionFromAnEventIsCaughtRecordedAndEndsTheProgram)
     Failing failing;
     QEvent event(QEvent::User);
     EXPECT_FALSE(NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event));
-    EXPECT_TRUE(UnhandledExceptionOccurred);
+    EXPECT_TRUE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_EQ(programEnds, 1);
 }
 
@@ -191,7 +191,7 @@ TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
     Failing failing;
     QEvent event(QEvent::User);
     NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event);
-    ASSERT_TRUE(UnhandledExceptionOccurred);
+    ASSERT_TRUE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_FALSE(MainWindow::instance().Event_CancelClose(true));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -203,12 +203,12 @@ TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
     RunApplicationOpen(startup);
     const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
     ASSERT_FALSE(QFileInfo::exists(path));
-    SettingsWereReset = true;
+    settingsGuards().SettingsWereReset = true;
     EXPECT_TRUE(MainWindow::instance().close());
     EXPECT_FALSE(QFileInfo::exists(path));
 
     delete MainWindow::existing();
-    SettingsWereReset = false;
+    settingsGuards().SettingsWereReset = false;
     RunApplicationOpen(startup);
     EXPECT_TRUE(MainWindow::instance().close());
     EXPECT_TRUE(QFileInfo(path).size() > 0);
@@ -239,7 +239,7 @@ TEST_F(StartupTest, AnOrdinaryEventPassesThroughTheGuard)
     QObject plain;
     QEvent event(QEvent::User);
     NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &plain, &event);
-    EXPECT_FALSE(UnhandledExceptionOccurred);
+    EXPECT_FALSE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_EQ(programEnds, 0);
 }
 

@@ -16,8 +16,6 @@ TEST_F(ModuleState, FirstValues)
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(batchListView().BatchRowHeight, 180);
-    EXPECT_FALSE(UnhandledExceptionOccurred);
-    EXPECT_FALSE(SettingsWereReset);
     EXPECT_EQ(SettingsHolder, nullptr);
 
     ApplyStartupChoices();

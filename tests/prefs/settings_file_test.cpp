@@ -4,6 +4,7 @@
 
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preference_table.h"
+#include "prefs/settings_file.h"
 #include "prefs/window_places.h"
 
 #include <QStringDecoder>
@@ -366,13 +367,13 @@ TEST_F(SettingsTest, AfterACrashTheFileStaysByteIdentical)
     ASSERT_FALSE(before.isEmpty());
 
     // an exception escaped an event: from then on nothing is written
-    UnhandledExceptionOccurred = true;
+    settingsGuards().UnhandledExceptionOccurred = true;
     prefs().PrefKeepDate = false;
     prefs().PrefMaxBatchThreads = 5;
     setMainWindowFrame({1, 2, 300, 400});
     SavePreferences();
     EXPECT_EQ(settingsBytes(), before);
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(LoadingSettings);
 }
 
@@ -381,7 +382,7 @@ TEST_F(SettingsTest, RefusedSavesLeaveFileAndFlags)
     SavePreferences();
     const QByteArray before = settingsBytes();
     prefs().PrefKeepDate = true;
-    for (Boolean* flag : {&SettingsWereReset, &SavingSettings}) {
+    for (Boolean* flag : {&settingsGuards().SettingsWereReset, &settingsGuards().SavingSettings}) {
         *flag = true;
         SavePreferences();
         EXPECT_EQ(settingsBytes(), before);
@@ -396,7 +397,7 @@ TEST_F(SettingsTest, SaveRestoresTheLoadingFlagAndLeavesNoTemporaryFile)
     LoadingSettings = true;
     SavePreferences();
     EXPECT_TRUE(LoadingSettings) << "a save during a window's loading keeps that loading on";
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(settingsGuards().SavingSettings);
     LoadingSettings = false;
     SavePreferences();
     EXPECT_EQ(QDir(userFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kestrova5.ini")});
@@ -493,7 +494,7 @@ TEST_F(SettingsTest, SaveWithoutTheUserFolderWritesNothing)
     SavePreferences();
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
     EXPECT_FALSE(QFileInfo::exists(userFolder()));
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(LoadingSettings);
 }
 
@@ -502,7 +503,7 @@ TEST_F(SettingsTest, ResetDeletesTheFileAndStopsLaterSaves)
     SavePreferences();
     makeFileAt(userFolder() + QStringLiteral("/keep.prf"));
     ResetSettingsFile();
-    EXPECT_TRUE(SettingsWereReset);
+    EXPECT_TRUE(settingsGuards().SettingsWereReset);
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/keep.prf")));
     SavePreferences();

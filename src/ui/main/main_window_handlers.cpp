@@ -124,7 +124,7 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
         return false;
     // The writer itself writes nothing after a crash was noted. The program
     // is ending: a failed save is told here, before the window goes.
-    if (!SettingsWereReset) {
+    if (!settingsGuards().SettingsWereReset) {
         if (const std::optional<QString> failure = SavePreferences(SaveFailureNotice::Caller))
             ShowMessage(QStringLiteral("Kestrova could not save its settings."), *failure, this);
     }

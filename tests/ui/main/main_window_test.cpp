@@ -465,7 +465,7 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileAnItemConverts)
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
     item->IsConverting = false;
-    SettingsWereReset = true; // nothing is written in this test
+    settingsGuards().SettingsWereReset = true; // nothing is written in this test
     EXPECT_FALSE(window.Event_CancelClose(true));
 }
 

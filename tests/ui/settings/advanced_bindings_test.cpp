@@ -535,7 +535,7 @@ TEST_F(AdvancedWindowTest, NothingIsStoredWhileLoadingOrForAnItemThatHasLeft)
     // The row is removed while the window is open: every change, by code or
     // by a click delivered as the program delivers events, stores nothing
     // and raises no error, so the settings file is still written.
-    UnhandledExceptionOccurred = false;
+    settingsGuards().UnhandledExceptionOccurred = false;
     BatchItems.clear();
     batchListView().SelectedBatchIndex = -1;
     for (const Binding& b : kBindings)
@@ -549,7 +549,7 @@ TEST_F(AdvancedWindowTest, NothingIsStoredWhileLoadingOrForAnItemThatHasLeft)
                         Qt::NoModifier);
     NotifyGuarded(qApp, box, &press);
     NotifyGuarded(qApp, box, &release);
-    EXPECT_FALSE(UnhandledExceptionOccurred);
+    EXPECT_FALSE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_EQ(changedFields(untouched, snapshot(advanced())), QStringList());
     QFile::remove(settingsFilePath());
     QDir().mkpath(QFileInfo(settingsFilePath()).absolutePath());
