@@ -8,8 +8,10 @@
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/owner_draw_list.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
@@ -100,7 +102,7 @@ struct Figures {
 Figures run(MainWindow& window, int rowHeight, int steps)
 {
     OwnerDrawList& list = *window.BatchListBox;
-    BatchRowHeight = rowHeight;
+    batchListView().BatchRowHeight = rowHeight;
     list.setDefaultRowHeight(rowHeight);
     list.scrollToTop();
     QCoreApplication::processEvents();
@@ -141,14 +143,14 @@ int main(int argc, char** argv)
     setAppearanceSourceForTesting(&dark);
     QTemporaryDir dir;
     OutputPath = makeFile(dir.path());
-    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
 
     MainWindow& window = MainWindow::instance();
     SetThemeValues(true);
     for (int i = 0; i < 1000; ++i)
         BatchItems.append(makeItem(dir, i));
     RefreshBatchList();
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     window.ChangeMainPanel(MainWindow::BatchListPage);
     window.show();
     QCoreApplication::processEvents();

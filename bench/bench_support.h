@@ -7,6 +7,7 @@
 #include "engine/engine_host.h"
 #include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ inline void setUpEngine(QuietHost& host)
     InitialiseModuleState();
     prefs().PrefAfterFinished = AfterFinishedDoNothing;
     setEngineHost(&host);
-    CurrentFFmpegExecutable = makeFile(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStandardPaths::findExecutable(QStringLiteral("ffmpeg")));
 }
 
 // Runs the event loop, looking at `done` every `pollMs`.

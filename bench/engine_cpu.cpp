@@ -13,6 +13,7 @@
 
 #include "cmdline/cmdline_host.h"
 #include "engine/batch_scheduler.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
         withWindow ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     bench::QuietHost host;
     bench::setUpEngine(host);
-    if (!CurrentFFmpegExecutable) {
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
         std::fprintf(stderr, "ffmpeg not found\n");
         return 1;
     }

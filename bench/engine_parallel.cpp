@@ -12,6 +12,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/fake_scheduler_host.h"
 #include "platform/command_text.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
 
     bench::QuietHost host;
     bench::setUpEngine(host);
-    if (!CurrentFFmpegExecutable) {
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
         std::fprintf(stderr, "ffmpeg not found\n");
         return 1;
     }
@@ -116,7 +117,8 @@ int main(int argc, char** argv)
             xargs.setStandardInputFile(list.fileName());
             xargs.setStandardOutputFile(QProcess::nullDevice());
             xargs.setStandardErrorFile(QProcess::nullDevice());
-            xargs.start(QStringLiteral("xargs"), {"-P", "4", "-L", "1", CurrentFFmpegExecutable->path()});
+            xargs.start(QStringLiteral("xargs"),
+                        {"-P", "4", "-L", "1", ffmpegCapabilities().CurrentFFmpegExecutable->path()});
             xargs.waitForFinished(-1);
             const double direct = double(directWall.elapsed()) / 1000.0;
             result.xargsOk &= xargs.exitStatus() == QProcess::NormalExit && xargs.exitCode() == 0;

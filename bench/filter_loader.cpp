@@ -7,6 +7,7 @@
 
 #include "ui/filters/filter_loader.h"
 #include "app/file_types.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "prefs/preferences.h"
 #include "ui/filters/window_audio_filters.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     entry->ChannelMappingLayout = 12;
     item->EncodeFilterObjects = {entry};
     BatchItems.append(item);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
 
     WindowFilters::instance();
     WindowAudioFilters::instance();

@@ -5,6 +5,7 @@
 //   bench_filter_window [loads]   (default 200)
 
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_filters.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
         item->EncodeFilterObjects.push_back(entry);
     }
     BatchItems.append(item);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
 
     QElapsedTimer clock;
     clock.start();

@@ -6,6 +6,7 @@
 #include "batch/module_state.h"
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 
 #include <QFile>
@@ -63,7 +64,7 @@ inline void setUpImport(const QString& ffmpeg)
     InitialiseModuleState();
     ApplyStartupChoices();
     platform::ensureUserDataFolder();
-    CurrentFFmpegExecutable = makeFile(ffmpeg);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     prefs().PrefShowPassthruWizard = false;
 }
 

@@ -1,5 +1,6 @@
 #include "fuzz/entries/fuzz_entries.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/output_naming.h"
@@ -177,7 +178,7 @@ void presetFile(const QByteArray& input)
     freshState();
     BatchItemPtr item = sourceItem(folder);
     BatchItems.append(item);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     FakePresetsHost host; // shows nothing, says yes to every question
     host.answer = true;
     setPresetsHost(&host);
@@ -501,7 +502,7 @@ std::optional<QSet<QString>> namesWithFilters(const batchObject& model, const QS
     item->destinationPath = makeFile(folder + QStringLiteral("/out"));
     item->EncodeFilterObjects = filters;
     BatchItems.append(item);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     if (!buildLines(0))
         return std::nullopt;
     return builtFilterNames(*item);

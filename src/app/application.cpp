@@ -7,11 +7,13 @@
 #include "app/startup_marks.h"
 #include "app/theme.h"
 #include "app/version.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "platform/network_status.h"
 #include "platform/quit_signals.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
@@ -78,7 +80,7 @@ void Kestrova::Event_Open()
 bool Kestrova::Event_UnhandledException(const QString& what)
 {
     Q_UNUSED(what);
-    UnhandledExceptionOccurred = true;
+    settingsGuards().UnhandledExceptionOccurred = true;
     return false;
 }
 
@@ -124,7 +126,7 @@ void RunApplicationOpen(StartupWindow& window)
     AddFilesFolder = makeFile(QDir::homePath());
     prefs().PrefOutputFolder = OutputPath->nativePath();
     prefsHost().preferencesChanged();
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
 
     if (!platform::ensureUserDataFolder())
         throw std::runtime_error("The folder for Kestrova's settings could not be created: "
@@ -137,7 +139,7 @@ void RunApplicationOpen(StartupWindow& window)
     const ReservationCleanUp cleanUp =
         openReservationJournal(QDir(platform::userDataFolder()).filePath(QStringLiteral("reservations.journal")));
 
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         window.showInstallPage();
     AudioFilterFilesFolder = desktopFolder();
 
@@ -176,7 +178,7 @@ void HandleUnhandledException(const QString& what)
     if (Kestrova* app = Kestrova::instance())
         handled = app->Event_UnhandledException(what);
     else
-        UnhandledExceptionOccurred = true;
+        settingsGuards().UnhandledExceptionOccurred = true;
     if (handled)
         return;
     std::fprintf(stderr, "Kestrova: unhandled error: %s\nKestrova must close; the settings file is left unchanged.\n",

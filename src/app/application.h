@@ -11,7 +11,7 @@
 // window has drawn it.
 //
 // An exception that escapes an event is caught centrally: it raises
-// UnhandledExceptionOccurred, so that the settings file is not written for
+// settingsGuards().UnhandledExceptionOccurred, so that the settings file is not written for
 // the rest of the run, is reported on the error output, and ends the
 // program.
 
@@ -88,7 +88,7 @@ bool HandleApplicationEvent(QEvent* event);
 // false after an exception.
 bool NotifyGuarded(QApplication* app, QObject* receiver, QEvent* event);
 
-// Raises UnhandledExceptionOccurred, reports `what`, and ends the program
+// Raises settingsGuards().UnhandledExceptionOccurred, reports `what`, and ends the program
 // (QCoreApplication::exit(1), unless a test installed another ending).
 void HandleUnhandledException(const QString& what);
 void setProgramEndForTesting(std::function<void()> end);

@@ -6,6 +6,7 @@
 // or the record its item, the target is gone and the window's handlers
 // store nothing.
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "records/records.h"
 
@@ -77,10 +78,12 @@ private:
     std::weak_ptr<Record> m_record;
 };
 
-// The item at SelectedBatchIndex, null when none is selected.
+// The item at batchListView().SelectedBatchIndex, null when none is selected.
 inline BatchItemPtr selectedItem()
 {
-    return BatchItems.isValidIndex(SelectedBatchIndex) ? BatchItems.at(SelectedBatchIndex) : nullptr;
+    return BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+        ? BatchItems.at(batchListView().SelectedBatchIndex)
+        : nullptr;
 }
 
 // What every handler of the settings windows does with a value: store it

@@ -1,5 +1,6 @@
 #include "batch/module_state.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/output_reservations.h"
 
 #include <QDir>
@@ -11,20 +12,11 @@ namespace kestrova {
 // and InitialiseModuleState both come from it.
 #define KESTROVA_MODULE_STATE(X)                                                                                       \
     X(BatchList, BatchItems, {})                                                                                       \
-    X(Integer, SelectedBatchIndex, -1)                                                                                 \
-    X(Integer, DragOverRow, 0)                                                                                         \
-    X(Integer, BatchRowHeight, 180)                                                                                    \
     X(Boolean, LoadingSettings, false)                                                                                 \
     X(Integer, SelectedAudioStreamIndex, 0)                                                                            \
     X(Integer, CurrentFilterIndex, 0)                                                                                  \
     X(Integer, SelectedSubtitleIndex, 0)                                                                               \
     X(Integer, AdvancedSelectedGroup, 0)                                                                               \
-    X(File, CurrentFFmpegExecutable, {})                                                                               \
-    X(Boolean, FFmpegHasLibvidstab, false)                                                                             \
-    X(Boolean, FFmpegHasLibvorbis, false)                                                                              \
-    X(Boolean, FFmpegHasLibxvid, false)                                                                                \
-    X(Boolean, FFmpegHasLibxavs, false)                                                                                \
-    X(Boolean, FFmpegHasMcdeint, false)                                                                                \
     X(String, CurrentEncodeContainer, {})                                                                              \
     X(String, CurrentEncodePreset, {})                                                                                 \
     X(String, CurrentEncodePresetName, {})                                                                             \
@@ -41,27 +33,8 @@ namespace kestrova {
     X(String, DropExtensions, {})                                                                                      \
     X(QStringList, UserPresetNames, {})                                                                                \
     X(Integer, UserPresetFolderCount, 0)                                                                               \
-    X(Integer, SettingsWindowTop, 0)                                                                                   \
-    X(Integer, SettingsWindowLeft, 0)                                                                                  \
-    X(Integer, SettingsWindowSavedTop, 0)                                                                              \
-    X(Integer, SettingsWindowSavedLeft, 0)                                                                             \
-    X(Integer, AdvancedWindowTop, 50)                                                                                  \
-    X(Integer, AdvancedWindowLeft, 0)                                                                                  \
-    X(Integer, FiltersWindowTop, 50)                                                                                   \
-    X(Integer, FiltersWindowLeft, 0)                                                                                   \
-    X(Boolean, SavingSettings, false)                                                                                  \
-    X(Boolean, SettingsWereReset, false)                                                                               \
-    X(Boolean, UnhandledExceptionOccurred, false)                                                                      \
-    X(Boolean, LeftPaneBusy, false)                                                                                    \
-    X(Integer, ProgressMaximum, 0)                                                                                     \
     X(Boolean, CommandLineEditCancelled, false)                                                                        \
-    X(Boolean, AltKeyAtStart, false)                                                                                   \
     X(String, AspectRatioText, {})                                                                                     \
-    X(Boolean, WizardSubtitlesSoft, false)                                                                             \
-    X(Boolean, WizardSubtitlesHard, false)                                                                             \
-    X(Boolean, WizardAudioPassthru, false)                                                                             \
-    X(Boolean, WizardVideoPassthru, false)                                                                             \
-    X(Integer, WizardPassthruState, 0)                                                                                 \
     X(QStringList, SearchDataBase, {})                                                                                 \
     X(Integer, ExtractSubtitlesFormat, 0)                                                                              \
     X(BatchItemPtr, SettingsHolder, {})
@@ -75,9 +48,23 @@ namespace kestrova {
 
 KESTROVA_MODULE_STATE(KESTROVA_STATE_DEFINE)
 
+static std::vector<void (*)()>& registeredResets()
+{
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+
+ModuleStateReset::ModuleStateReset(void (*reset)())
+{
+    registeredResets().push_back(reset);
+}
+
 void InitialiseModuleState()
 {
     KESTROVA_MODULE_STATE(KESTROVA_STATE_RESET)
+    batchListView() = {};
+    for (auto reset : registeredResets())
+        reset();
     forgetOutputReservations();
 }
 
@@ -104,7 +91,7 @@ void ApplyStartupChoices()
     WatchFolderEncodepreset = CurrentEncodePreset;
     WatchFolderEncodepresetName = CurrentEncodePresetName;
     WatchFolderEncodeLoadMethode = CurrentEncodeLoadMethode;
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     OutputPath = standardFolder(QStandardPaths::DesktopLocation);
     AddFilesFolder = standardFolder(QStandardPaths::HomeLocation);
     AudioFilterFilesFolder = standardFolder(QStandardPaths::DesktopLocation);

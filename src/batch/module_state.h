@@ -13,11 +13,8 @@
 
 namespace kestrova {
 
-// Batch list and selection
+// The batch list (its selection: batch/batch_list_view.h)
 extern BatchList BatchItems;
-extern Integer SelectedBatchIndex; // -1 when none is selected
-extern Integer DragOverRow;
-extern Integer BatchRowHeight; // 180 large rows, 68 compact rows
 
 // Editing state and the loading flag
 extern Boolean LoadingSettings;
@@ -25,14 +22,6 @@ extern Integer SelectedAudioStreamIndex;
 extern Integer CurrentFilterIndex;
 extern Integer SelectedSubtitleIndex;
 extern Integer AdvancedSelectedGroup;
-
-// The ffmpeg executable and its capabilities
-extern File CurrentFFmpegExecutable;
-extern Boolean FFmpegHasLibvidstab;
-extern Boolean FFmpegHasLibvorbis;
-extern Boolean FFmpegHasLibxvid;
-extern Boolean FFmpegHasLibxavs; // the AVS encoder, for the presets menu's AVS entries
-extern Boolean FFmpegHasMcdeint; // the mcdeint filter, for its add-filter entry
 
 // The choice given to new items, and to files from watch folders
 extern String CurrentEncodeContainer;
@@ -58,34 +47,9 @@ extern String DropExtensions;
 extern QStringList UserPresetNames;
 extern Integer UserPresetFolderCount;
 
-// Saved window positions
-extern Integer SettingsWindowTop;
-extern Integer SettingsWindowLeft;
-extern Integer SettingsWindowSavedTop;
-extern Integer SettingsWindowSavedLeft;
-extern Integer AdvancedWindowTop;
-extern Integer AdvancedWindowLeft;
-extern Integer FiltersWindowTop;
-extern Integer FiltersWindowLeft;
-
-// Guards of the settings writer
-extern Boolean SavingSettings;
-extern Boolean SettingsWereReset;          // never lowered once raised
-extern Boolean UnhandledExceptionOccurred; // never lowered once raised
-
-// Running jobs (the batch scheduler counts them: engine/batch_scheduler.h)
-extern Boolean LeftPaneBusy;
-extern Integer ProgressMaximum;
+// The command-line editor's answer and the built line's aspect ratio
 extern Boolean CommandLineEditCancelled;
-extern Boolean AltKeyAtStart;
 extern String AspectRatioText;
-
-// Wizard choices
-extern Boolean WizardSubtitlesSoft;
-extern Boolean WizardSubtitlesHard;
-extern Boolean WizardAudioPassthru;
-extern Boolean WizardVideoPassthru;
-extern Integer WizardPassthruState;
 
 // Other shared variables
 extern QStringList SearchDataBase;
@@ -104,6 +68,14 @@ inline constexpr Integer DefaultEncodeLoadMethode = 1;
 // every other variable at its type's zero. Runs once before the application
 // object exists (tests call it to start from a clean state).
 void InitialiseModuleState();
+
+// Shared state kept by its owner elsewhere registers how it goes back to its
+// first values; InitialiseModuleState runs every registered reset. Define one
+// at namespace scope beside the state's accessor, so that any program using
+// the state links the reset with it.
+struct ModuleStateReset {
+    explicit ModuleStateReset(void (*reset)());
+};
 
 // The start-up part: the default output choice (also for the watch folders),
 // no selection, and the default folders (desktop, home, desktop).

@@ -7,6 +7,7 @@
 #include "cmdline/text_rules.h"
 #include "engine/markers.h"
 #include "media/probe_parsers.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "rules/audio_codec_limits.h"
 
 #include <cmath>
@@ -232,7 +233,7 @@ private:
         if (sameText(codec, QStringLiteral("OGG")) || sameText(codec, QStringLiteral("VORBIS"))) {
             switch (advanced().EncodeOption_AudioVorbisEncoder) {
             case 0:
-                if (FFmpegHasLibvorbis)
+                if (ffmpegCapabilities().FFmpegHasLibvorbis)
                     return QStringLiteral("libvorbis");
                 m_needsStrict = true;
                 return QStringLiteral("vorbis");

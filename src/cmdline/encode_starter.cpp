@@ -5,6 +5,7 @@
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/output_naming.h"
+#include "engine/batch_scheduler.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
 
@@ -83,7 +84,7 @@ StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::func
     }
 
     // An item a watch folder sent starts with nobody to answer the editor.
-    if (EditCommandLineFor(*item) || (AltKeyAtStart && !item->fromWatchFolder)) {
+    if (EditCommandLineFor(*item) || (runningJobState().AltKeyAtStart && !item->fromWatchFolder)) {
         CommandLineEditCancelled = false;
         host.editCommandLine(item);
         if (CommandLineEditCancelled || !BatchItems.contains(item)) {

@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <map>
 
@@ -103,7 +104,7 @@ QString VideoEncoderName(const VideoObject& video, const AdvancedObject& a)
     if (is(codec, "MPEG2VIDEO"))
         return qsv ? QStringLiteral("mpeg2_qsv") : QStringLiteral("mpeg2video");
     if (is(codec, "XVID"))
-        return FFmpegHasLibxvid ? QStringLiteral("libxvid") : QStringLiteral("mpeg4");
+        return ffmpegCapabilities().FFmpegHasLibxvid ? QStringLiteral("libxvid") : QStringLiteral("mpeg4");
     if (is(codec, "Prores")) {
         static const char* const encoders[] = {"prores", "prores_ks", "prores_aw"};
         const qint64 row = a.EncodeOption_ProresEncoder;

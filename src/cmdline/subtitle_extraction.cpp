@@ -6,6 +6,7 @@
 #include "engine/work_files.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +21,7 @@ bool ExtractSubtitleStreamToASS(const QString& sourcePath, qint64 index, qint64 
     const batchObject& record = requireObject(item, "null batch item");
     const SubtitleObject& subtitle =
         requireObject(record.EncodeSubtitleObjects.at(size_t(subtitleIndex)), "null subtitle record");
-    const FileItem& executable = requireObject(CurrentFFmpegExecutable, "no ffmpeg executable");
+    const FileItem& executable = requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "no ffmpeg executable");
     const qint64 stream = subtitle.StreamHardBurnStreamID;
     const QString line = stream >= 0 && stream < record.SubtitlesStreams.size()
         ? lineAt(record.SubtitlesStreams, stream + 1)

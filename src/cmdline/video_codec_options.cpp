@@ -9,6 +9,7 @@
 #include "cmdline/output_naming.h"
 #include "cmdline/text_rules.h"
 #include "media/bitrate_estimate.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QRegularExpression>
 
@@ -197,7 +198,7 @@ private:
     {
         *mapped = true;
         if (sameText(codec, QStringLiteral("XVID")))
-            return FFmpegHasLibxvid ? QStringLiteral("libxvid") : QStringLiteral("mpeg4");
+            return ffmpegCapabilities().FFmpegHasLibxvid ? QStringLiteral("libxvid") : QStringLiteral("mpeg4");
         if (sameText(codec, QStringLiteral("DX50")))
             return QStringLiteral("mpeg4");
         if (sameText(codec, QStringLiteral("H264"))) {

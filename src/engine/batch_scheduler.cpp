@@ -16,6 +16,14 @@ BatchScheduler& batchScheduler()
     return scheduler;
 }
 
+RunningJobState& runningJobState()
+{
+    static RunningJobState state;
+    return state;
+}
+
+static const ModuleStateReset resetRunningJobState([] { runningJobState() = {}; });
+
 Integer BatchScheduler::jobLimit()
 {
     const Integer row = prefs().PrefMaxBatchThreads;

@@ -77,4 +77,17 @@ private:
 // The program's one batch scheduler.
 BatchScheduler& batchScheduler();
 
+// What the running jobs share with the windows that start them: the left
+// pane's busy flag (a merge, ISO or image-sequence job holds it), the
+// progress bar's maximum of the merge and ISO windows, and whether Alt was
+// held when the encoding was started (it opens the command-line editor).
+struct RunningJobState {
+    Boolean LeftPaneBusy = false;
+    Integer ProgressMaximum = 0;
+    Boolean AltKeyAtStart = false;
+};
+// The program's one set (main thread); back to the first values with
+// InitialiseModuleState.
+RunningJobState& runningJobState();
+
 } // namespace kestrova

@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "engine/analysis_passes.h"
+#include "engine/batch_scheduler.h"
 #include "engine/dash_manifest.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
@@ -11,6 +12,7 @@
 #include "platform/command_text.h"
 #include "platform/null_device.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,7 +35,8 @@ using namespace engine;
 
 QString ffmpegPath()
 {
-    return CurrentFFmpegExecutable ? CurrentFFmpegExecutable->path() : QString();
+    return ffmpegCapabilities().CurrentFFmpegExecutable ? ffmpegCapabilities().CurrentFFmpegExecutable->path()
+                                                        : QString();
 }
 
 QString sourceOf(const batchObject& item)
@@ -152,7 +155,7 @@ void FFmpegEngine::beginBody()
     if (Merging || makeISO) {
         for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
             progressmax += timeTextWholeSeconds(requireObject(BatchItems.at(i), "null batch item").PlayTime);
-        ProgressMaximum = 100;
+        runningJobState().ProgressMaximum = 100;
     } else if (item.EncodeTrimming) {
         const Integer start = timeTextWholeSeconds(item.EncodeTrimmingStart);
         const Integer length = timeTextWholeSeconds(item.EncodeTrimmingLength);

@@ -1,5 +1,6 @@
 #include "engine/main_engine.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "engine/after_job.h"
@@ -177,7 +178,7 @@ void MainEngine::TimerAction()
     EngineHost& host = engineHost();
     batchObject& item = *item_;
     if (Merging)
-        host.updateMergeProgress(ProgressMaximum, item.Encoding_Progress, item.EncodeElapsedTime,
+        host.updateMergeProgress(runningJobState().ProgressMaximum, item.Encoding_Progress, item.EncodeElapsedTime,
                                  item.EncodeRemainingTime, item.EncodedFileSize);
     if (host.isTerminalVisible(item_))
         host.setTerminalText(item_, item.EncodeTerminalOutput);
@@ -313,7 +314,7 @@ void MainEngine::mergeReset()
     if (!Merging)
         return;
     engineHost().resetMergeWindow();
-    LeftPaneBusy = false;
+    runningJobState().LeftPaneBusy = false;
     // The scheduler started the merge and counted it; the ending has
     // lowered that count already.
 }
@@ -324,7 +325,7 @@ void MainEngine::commonEnd(bool withMergeReset)
     if (withMergeReset)
         mergeReset();
     host.updateFileCountLabel();
-    host.showRightPanePage(SelectedBatchIndex < 0 ? 1 : 0);
+    host.showRightPanePage(batchListView().SelectedBatchIndex < 0 ? 1 : 0);
     ffmpeg.reset();
     if (mTimer)
         mTimer->disconnect(this);

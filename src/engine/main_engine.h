@@ -92,7 +92,7 @@ protected:
     void errorEnding();
     void stopEnding();
     void successEnding();
-    // Merge window hidden, LeftPaneBusy cleared.
+    // Merge window hidden, runningJobState().LeftPaneBusy cleared.
     void mergeReset();
     // The first steps of every ending: the timers stopped, the item idle
     // (converted or not), the batch list repainted, one job fewer running.

@@ -1,11 +1,13 @@
 #include "ffmpeg/executables.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "platform/installed.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/settings_file.h"
 
 #include <QDir>
@@ -110,7 +112,7 @@ RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& 
     }
     row->missing = false;
     SelectExecutableRow(row - list.begin());
-    CurrentFFmpegExecutable = makeFile(native);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(native);
     SetFFmpegCapabilities(check, true);
     result.registered = true;
 
@@ -164,7 +166,7 @@ void EmptyBatchForExecutableChange()
 {
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
         RemoveBatchItem(i);
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     ffmpegHost().batchEmptied();
 }
 
@@ -182,14 +184,15 @@ std::optional<QString> LoadFFmpegInfo(qint64 row, const QString& algorithm)
         return std::nullopt;
     syncCache();
     const QString path = list[size_t(row)].path;
-    CurrentFFmpegExecutable = makeFile(path);
-    if (!CurrentFFmpegExecutable)
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(path);
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return QString();
     QString& cached = infoCache()[size_t(row)];
     if (!cached.isEmpty())
         return cached;
-    const QString text = QStringLiteral("HASH ") + algorithm + GetFileChecksum(algorithm, CurrentFFmpegExecutable)
-        + QStringLiteral("\r\n\r\n") + CheckFFmpegExecutable(true);
+    const QString text = QStringLiteral("HASH ") + algorithm
+        + GetFileChecksum(algorithm, ffmpegCapabilities().CurrentFFmpegExecutable) + QStringLiteral("\r\n\r\n")
+        + CheckFFmpegExecutable(true);
     cached = text;
     return text;
 }
@@ -234,7 +237,7 @@ RemovalResult RemoveFFmpegExecutable(qint64 row, ExecutableRemoval kind, const Q
     if (!wasInUse)
         return result; // a row not in use (a missing file): the one in use stays
     SelectExecutableRow(-1);
-    CurrentFFmpegExecutable.reset();
+    ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     const auto present = std::find_if(list.begin(), list.end(), [](const auto& entry) { return !entry.missing; });
     result.infoText = LoadFFmpegInfo(present == list.end() ? 0 : present - list.begin(), algorithm).value_or(QString());
     return result;

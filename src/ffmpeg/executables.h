@@ -2,7 +2,7 @@
 
 // The registered ffmpeg executables: the list kept in the preferences
 // (prefs().FFmpegExecutables, saved in the settings file), the one in use
-// (CurrentFFmpegExecutable with its capability flags), and the ways to add,
+// (ffmpegCapabilities().CurrentFFmpegExecutable with its capability flags), and the ways to add,
 // choose and remove one. The manager and install windows are the faces of
 // these routines; nothing here shows a window.
 

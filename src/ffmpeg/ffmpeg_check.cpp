@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QFileInfo>
 
@@ -95,12 +96,12 @@ CheckJudgement CheckExecutableFile(const QString& path, bool codecList)
 
 void SetFFmpegCapabilities(const CheckJudgement& judgement, bool withFilters)
 {
-    FFmpegHasLibxvid = judgement.hasLibxvid;
-    FFmpegHasLibvorbis = judgement.hasLibvorbis;
-    FFmpegHasLibvidstab = judgement.hasLibvidstab;
-    FFmpegHasLibxavs = judgement.hasLibxavs;
+    ffmpegCapabilities().FFmpegHasLibxvid = judgement.hasLibxvid;
+    ffmpegCapabilities().FFmpegHasLibvorbis = judgement.hasLibvorbis;
+    ffmpegCapabilities().FFmpegHasLibvidstab = judgement.hasLibvidstab;
+    ffmpegCapabilities().FFmpegHasLibxavs = judgement.hasLibxavs;
     if (withFilters)
-        FFmpegHasMcdeint = judgement.hasMcdeint;
+        ffmpegCapabilities().FFmpegHasMcdeint = judgement.hasMcdeint;
 }
 
 bool FilterListHas(const QString& filtersOutput, const QString& name)
@@ -116,9 +117,10 @@ bool FilterListHas(const QString& filtersOutput, const QString& name)
 
 QString CheckFFmpegExecutable(bool codecList)
 {
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return {};
-    const CheckJudgement judgement = CheckExecutableFile(CurrentFFmpegExecutable->path(), codecList);
+    const CheckJudgement judgement =
+        CheckExecutableFile(ffmpegCapabilities().CurrentFFmpegExecutable->path(), codecList);
     SetFFmpegCapabilities(judgement, !codecList && IsFFmpegVersionText(judgement.text));
     return judgement.text;
 }

@@ -31,12 +31,12 @@ struct CheckJudgement {
 // is judged like a run blocked by policy.
 CheckJudgement JudgeCheckOutput(const QString& output, bool notPermitted = false);
 
-// Runs CurrentFFmpegExecutable with "-version" (codecList false) or
+// Runs ffmpegCapabilities().CurrentFFmpegExecutable with "-version" (codecList false) or
 // "-codecs" (true), bounded by a time-out, and returns its output or one of
 // the messages above; an empty text, with nothing run, when no executable is
-// set. Sets FFmpegHasLibvidstab, FFmpegHasLibvorbis, FFmpegHasLibxvid and
-// FFmpegHasLibxavs; a "-version" run of a real ffmpeg also sets
-// FFmpegHasMcdeint. Main thread only.
+// set. Sets ffmpegCapabilities().FFmpegHasLibvidstab, ffmpegCapabilities().FFmpegHasLibvorbis,
+// ffmpegCapabilities().FFmpegHasLibxvid and ffmpegCapabilities().FFmpegHasLibxavs; a "-version" run of a real ffmpeg
+// also sets ffmpegCapabilities().FFmpegHasMcdeint. Main thread only.
 QString CheckFFmpegExecutable(bool codecList);
 
 // The same run for any file, without touching the module state. After a

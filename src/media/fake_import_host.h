@@ -5,6 +5,7 @@
 
 #include "batch/module_state.h"
 #include "media/import_host.h"
+#include "media/wizard_answers.h"
 #include "prefs/preferences.h"
 
 #include <QList>
@@ -34,9 +35,9 @@ public:
     {
         subtitleDescriptions << description;
         if (subtitleAnswer == 1)
-            WizardSubtitlesSoft = true;
+            wizardAnswers().WizardSubtitlesSoft = true;
         if (subtitleAnswer == 2)
-            WizardSubtitlesHard = true;
+            wizardAnswers().WizardSubtitlesHard = true;
         if (dontShowAnymore)
             prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
     }

@@ -1,5 +1,6 @@
 #include "media/import_driver.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/remembered_settings.h"
@@ -14,7 +15,9 @@
 #include "media/thumbnail.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "prefs/window_places.h"
 #include "rules/container_rules.h"
 
 #include "ffmpeg/ffmpeg_args.h"
@@ -48,12 +51,6 @@ int parallelism()
         return g_parallelismOverride;
     return std::clamp(QThread::idealThreadCount(), 2, 8);
 }
-
-struct ImportRequest {
-    std::vector<File> files;
-    bool fromWatchFolder = false;
-    NewItemChoice choice;
-};
 
 // What the runs of one media file find out before its item is made.
 struct Gathered {
@@ -280,11 +277,11 @@ void endAllImports()
 void ImportRun::start()
 {
     ImportHost& host = importHost();
-    if (BatchItems.isValidIndex(SelectedBatchIndex))
-        RememberItemSettings(*BatchItems.at(SelectedBatchIndex));
-    host.placeFilterWindow(FiltersWindowTop, FiltersWindowLeft);
+    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        RememberItemSettings(*BatchItems.at(batchListView().SelectedBatchIndex));
+    host.placeFilterWindow(windowPlaces().FiltersWindowTop, windowPlaces().FiltersWindowLeft);
     watchFolderFilePending_ = request_.fromWatchFolder;
-    executable_ = CurrentFFmpegExecutable;
+    executable_ = ffmpegCapabilities().CurrentFFmpegExecutable;
     if (!executable_) {
         checked_ = true;
         scheduleAdvance();
@@ -440,7 +437,7 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
         AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request_.choice.loadMethode);
     }
     if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk) {
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         HandleAssociatedSubtitle(item);
     }
     host.showProgress(QStringLiteral("Importing ") + QString::number(index + 1) + QLatin1Char('/')
@@ -464,7 +461,7 @@ void ImportRun::finishBatch()
 {
     ImportHost& host = importHost();
     host.closeWaitWindow();
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     if (!presetFailures_.isEmpty())
         host.showMessage(PresetsNotCopiedMessage(presetFailures_, presetsFound_));
@@ -473,8 +470,8 @@ void ImportRun::finishBatch()
     if (BatchItems.isEmpty())
         return;
 
-    SelectedBatchIndex = BatchItems.lastIndex();
-    const BatchItemPtr last = BatchItems.at(SelectedBatchIndex);
+    batchListView().SelectedBatchIndex = BatchItems.lastIndex();
+    const BatchItemPtr last = BatchItems.at(batchListView().SelectedBatchIndex);
     {
         const LoadingSettingsScope loading;
         if (last->EncodeVideoStreamsObjects.empty())
@@ -485,7 +482,7 @@ void ImportRun::finishBatch()
     }
     const qint64 row = BatchItems.indexOf(last);
     if (row >= 0) {
-        SelectedBatchIndex = row;
+        batchListView().SelectedBatchIndex = row;
         host.showImportedItem(row);
     }
 
@@ -614,7 +611,11 @@ void ImportFilesToBatch()
     // The flag belongs to this request's first file; lowering it here keeps
     // a later request from taking it over.
     ImportFromWatchFolder = false;
+    ImportFilesToBatch(std::move(request));
+}
 
+void ImportFilesToBatch(ImportRequest request)
+{
     g_queue.push_back(std::move(request));
     if (g_running)
         return;

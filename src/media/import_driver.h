@@ -4,12 +4,14 @@
 // Files dialog, dropped on the main window or sent by a watch folder comes
 // in through ImportFilesToBatch.
 
+#include "media/new_item.h"
 #include "records/records.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -61,6 +63,18 @@ QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 // ones) and passes on to the event loop's handling; items already added
 // stay.
 void ImportFilesToBatch();
+
+// One import: its files, whether they come from a watch folder, and the
+// choice its new items are given.
+struct ImportRequest {
+    std::vector<File> files;
+    bool fromWatchFolder = false;
+    NewItemChoice choice;
+};
+// The import of `request`, as above. ImportFilesToBatch() makes its request
+// of FilesToImport, ImportFromWatchFolder (which it lowers) and the current
+// choice for new items; a watch folder hands its own.
+void ImportFilesToBatch(ImportRequest request);
 
 // True from ImportFilesToBatch until its import (and every one queued
 // behind it) has ended.

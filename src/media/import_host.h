@@ -40,7 +40,7 @@ public:
 
     // The subtitles wizard ("Soft Subtitles", "Hardburn", "Ignore") with the
     // given description, over the main window; its buttons set
-    // WizardSubtitlesSoft or WizardSubtitlesHard (Ignore clears both), its
+    // wizardAnswers().WizardSubtitlesSoft or wizardAnswers().WizardSubtitlesHard (Ignore clears both), its
     // "Don't show anymore" check box may set PrefSubsAutoAdding to 0.
     virtual void runSubtitlesWizard(const BatchItemPtr& item, const QString& description) {}
 

@@ -1,5 +1,6 @@
 #include "media/mediainfo.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
@@ -241,7 +242,7 @@ bool AddFileWithMediaInfo(const QString& path, bool full)
     BatchItems.append(item);
     FillItemFromMediaInfo(*item, facts, source, thumbnail);
 
-    SelectedBatchIndex = BatchItems.indexOf(item);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
     if (!facts.videoFrameRate.isEmpty()) {
         item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
         item->EncodeVideoStreamsObjects.back()->streamID.clear();

@@ -1,9 +1,11 @@
 #include "media/new_item.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/remembered_settings.h"
 #include "batch/text_compare.h"
 #include "media/import_host.h"
+#include "media/wizard_answers.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
@@ -153,7 +155,7 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
         it.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     DeleteChapterMetadataFile(it);
 
-    SelectedBatchIndex = BatchItems.indexOf(item);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
     LoadingSettings = false;
     // A refused preset leaves the item on the built-in default preset; an
     // unreadable one must not leave a new advanced record's values (which
@@ -167,7 +169,7 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     it.EncodeTrimming = false;
 
     if (!importHost().watchFoldersEnabled() && prefs().PrefShowPassthruWizard) {
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         importHost().runAddFileWizard(item);
     }
 
@@ -208,23 +210,23 @@ void HandleAssociatedSubtitle(const BatchItemPtr& item)
     if (!candidate)
         return;
     if (prefs().PrefSubsAutoAdding == SubsAutoAddingAsk) {
-        WizardSubtitlesSoft = false;
-        WizardSubtitlesHard = false;
+        wizardAnswers().WizardSubtitlesSoft = false;
+        wizardAnswers().WizardSubtitlesHard = false;
         importHost().runSubtitlesWizard(item, SubtitlesWizardDescription());
     }
     // The wizard's "Don't show anymore" may have changed the mode.
     if (prefs().PrefSubsAutoAdding == SubsAutoAddingSoft) {
-        WizardSubtitlesSoft = true;
-        WizardSubtitlesHard = false;
+        wizardAnswers().WizardSubtitlesSoft = true;
+        wizardAnswers().WizardSubtitlesHard = false;
     } else if (prefs().PrefSubsAutoAdding == SubsAutoAddingHard) {
-        WizardSubtitlesSoft = false;
-        WizardSubtitlesHard = true;
+        wizardAnswers().WizardSubtitlesSoft = false;
+        wizardAnswers().WizardSubtitlesHard = true;
     }
-    if (!WizardSubtitlesHard && !WizardSubtitlesSoft)
+    if (!wizardAnswers().WizardSubtitlesHard && !wizardAnswers().WizardSubtitlesSoft)
         return;
 
     RemoveSoftAndHardSubtitles(it);
-    AppendSubtitleFileRecord(it, candidate, WizardSubtitlesHard, PrefSubsCharsetEncodingText());
+    AppendSubtitleFileRecord(it, candidate, wizardAnswers().WizardSubtitlesHard, PrefSubsCharsetEncodingText());
 }
 
 void RemoveSoftAndHardSubtitles(batchObject& item)

@@ -6,6 +6,7 @@
 #include "media/import_host.h"
 #include "media/probe_parsers.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 
 #include <QFileInfo>
@@ -102,7 +103,8 @@ QString WrongFileNameMessage(const QString& fileName)
 
 QString ProbeMediaFile(const File& file)
 {
-    const FileItem& exe = requireObject(CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
+    const FileItem& exe =
+        requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
     const FileItem& source = requireObject(file, "file to probe");
     const ProbeOutcome outcome = RunProbe(exe.path(), ProbeArguments(source.path()), source.path());
     if (outcome.wrongFileName) {

@@ -36,7 +36,7 @@ ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath);
 // in it when given).
 QString WrongFileNameMessage(const QString& fileName = {});
 
-// The probe of `file` with CurrentFFmpegExecutable: the report, or
+// The probe of `file` with ffmpegCapabilities().CurrentFFmpegExecutable: the report, or
 // "Wrong-File-Name" after the message was shown (ImportHost::showMessage).
 // NilObjectException when no executable is set. Main thread.
 QString ProbeMediaFile(const File& file);

@@ -5,6 +5,7 @@
 #include "media/import_host.h"
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -89,7 +90,8 @@ Picture AboutIconPicture()
 
 Picture MakeThumbnail(const File& source, qint64 durationSeconds)
 {
-    const FileItem& exe = requireObject(CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
+    const FileItem& exe =
+        requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
     platform::ensureUserDataFolder();
     Picture picture =
         GrabThumbnail(exe.path(), requireObject(source, "source").path(), durationSeconds, platform::userDataFolder());

@@ -40,7 +40,7 @@ Picture GrabThumbnail(const QString& executable, const QString& sourcePath, qint
 // without a frame. Main thread.
 Picture AboutIconPicture();
 
-// The whole step with CurrentFFmpegExecutable: the frame, or the program's
+// The whole step with ffmpegCapabilities().CurrentFFmpegExecutable: the frame, or the program's
 // icon. Main thread.
 Picture MakeThumbnail(const File& source, qint64 durationSeconds);
 

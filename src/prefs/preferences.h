@@ -21,7 +21,7 @@
 namespace kestrova {
 
 // One known ffmpeg executable, as the settings file stores it. The entry
-// marked isDefault is the one in use (CurrentFFmpegExecutable); at most one
+// marked isDefault is the one in use (ffmpegCapabilities().CurrentFFmpegExecutable); at most one
 // entry carries the mark. An entry whose file was not there when the
 // settings were read stays listed, marked missing, until the user removes
 // it; it is never the one in use.

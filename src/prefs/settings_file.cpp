@@ -21,6 +21,14 @@
 
 namespace kestrova {
 
+SettingsGuards& settingsGuards()
+{
+    static SettingsGuards guards;
+    return guards;
+}
+
+static const ModuleStateReset resetSettingsGuards([] { settingsGuards() = {}; });
+
 QString settingsFilePath()
 {
     return platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
@@ -60,7 +68,7 @@ void ResetSettingsFile()
     const auto present = [&path] { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); };
     if (present() && !QFile::remove(path) && !QFile::remove(path) && present())
         throw std::runtime_error("the settings file could not be deleted");
-    SettingsWereReset = true;
+    settingsGuards().SettingsWereReset = true;
 }
 
 // ---------------------------------------------------------------- writer
@@ -120,10 +128,10 @@ void appendWindowPlaces(QString& text)
     value("Window_Width", main.width);
     value("Window_Pos_Top", main.top);
     value("Window_Pos_Left", main.left);
-    value("Settings_Pos_Top", placeToWrite(StoredPlaceKey::SettingsTop, SettingsWindowSavedTop));
-    value("Settings_Pos_Left", placeToWrite(StoredPlaceKey::SettingsLeft, SettingsWindowSavedLeft));
-    value("Advanced_Pos_Top", placeToWrite(StoredPlaceKey::AdvancedTop, AdvancedWindowTop));
-    value("Advanced_Pos_Left", placeToWrite(StoredPlaceKey::AdvancedLeft, AdvancedWindowLeft));
+    value("Settings_Pos_Top", placeToWrite(StoredPlaceKey::SettingsTop, windowPlaces().SettingsWindowSavedTop));
+    value("Settings_Pos_Left", placeToWrite(StoredPlaceKey::SettingsLeft, windowPlaces().SettingsWindowSavedLeft));
+    value("Advanced_Pos_Top", placeToWrite(StoredPlaceKey::AdvancedTop, windowPlaces().AdvancedWindowTop));
+    value("Advanced_Pos_Left", placeToWrite(StoredPlaceKey::AdvancedLeft, windowPlaces().AdvancedWindowLeft));
     value("Preview_Pos_Top", preview.top);
     value("Preview_Pos_Left", preview.left);
 }
@@ -205,11 +213,11 @@ QString composeSettingsText()
 
 std::optional<QString> SavePreferences(SaveFailureNotice notice)
 {
-    if (UnhandledExceptionOccurred || SavingSettings || SettingsWereReset)
+    if (settingsGuards().UnhandledExceptionOccurred || settingsGuards().SavingSettings || settingsGuards().SettingsWereReset)
         return std::nullopt;
     // The loading flag is put back to what it was, so that a save that runs
     // while a window is being filled does not end that window's loading.
-    const FlagScope saving(SavingSettings);
+    const FlagScope saving(settingsGuards().SavingSettings);
     const FlagScope loading(LoadingSettings);
 
     const QByteArray bytes = composeSettingsText().toUtf8();

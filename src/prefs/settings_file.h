@@ -9,12 +9,26 @@
 // watch-folder presets, the default destination folder, the subtitle
 // extraction format and the known ffmpeg executables.
 
+#include "records/record_types.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 namespace kestrova {
+
+// The guards of the settings writer: raised while it writes, after the
+// settings were reset, and after an unhandled exception (the last two are
+// never lowered once raised).
+struct SettingsGuards {
+    Boolean SavingSettings = false;
+    Boolean SettingsWereReset = false;
+    Boolean UnhandledExceptionOccurred = false;
+};
+// The program's one set (main thread); back to the first values with
+// InitialiseModuleState.
+SettingsGuards& settingsGuards();
 
 // Reads the settings file into the preferences and the module state (with
 // LoadingSettings raised for the whole run). A missing file leaves the

@@ -7,6 +7,7 @@
 #include "batch/time_helpers.h"
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/key_lines.h"
 #include "prefs/preference_table.h"
 #include "prefs/preferences.h"
@@ -231,16 +232,18 @@ void SettingsReader::readWindowPlaces()
     }
     main = mainWindowFrame();
 
-    coordinate("Settings_Pos_Top", StoredPlaceKey::SettingsTop, m_screenHeight - 700, main.top + 20, SettingsWindowTop);
+    coordinate("Settings_Pos_Top", StoredPlaceKey::SettingsTop, m_screenHeight - 700, main.top + 20,
+               windowPlaces().SettingsWindowTop);
     coordinate("Settings_Pos_Left", StoredPlaceKey::SettingsLeft, m_screenWidth - 100, main.left + 50,
-               SettingsWindowLeft);
+               windowPlaces().SettingsWindowLeft);
     // The writer stores the position the settings window had when it last
     // closed; a run that never closes it keeps the position read here.
-    SettingsWindowSavedTop = SettingsWindowTop;
-    SettingsWindowSavedLeft = SettingsWindowLeft;
-    coordinate("Advanced_Pos_Top", StoredPlaceKey::AdvancedTop, m_screenHeight - 200, main.top + 20, AdvancedWindowTop);
+    windowPlaces().SettingsWindowSavedTop = windowPlaces().SettingsWindowTop;
+    windowPlaces().SettingsWindowSavedLeft = windowPlaces().SettingsWindowLeft;
+    coordinate("Advanced_Pos_Top", StoredPlaceKey::AdvancedTop, m_screenHeight - 200, main.top + 20,
+               windowPlaces().AdvancedWindowTop);
     coordinate("Advanced_Pos_Left", StoredPlaceKey::AdvancedLeft, m_screenWidth - 100, main.left + 50,
-               AdvancedWindowLeft);
+               windowPlaces().AdvancedWindowLeft);
     WindowFrame preview = previewWindowFrame();
     // The preview window keeps a place on the screen: a top past its bottom
     // gives 50, a left more than a screen's width away gives 0.
@@ -342,7 +345,7 @@ void SettingsReader::readExecutables()
         // The user's own copy in the per-user folder is used, not marked.
         if (const auto own = userFolderExecutable()) {
             list.push_back(*own);
-            CurrentFFmpegExecutable = makeFile(own->path);
+            ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(own->path);
         }
     } else if (selected < 0) {
         const auto present =
@@ -353,7 +356,7 @@ void SettingsReader::readExecutables()
     for (qsizetype i = 0; i < qsizetype(list.size()); ++i)
         list[size_t(i)].isDefault = i == selected;
     if (selected >= 0 && QFileInfo(list[size_t(selected)].path).isFile())
-        CurrentFFmpegExecutable = makeFile(list[size_t(selected)].path);
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(list[size_t(selected)].path);
     tellAboutExecutables(folded, missingInUse);
 }
 
@@ -362,8 +365,9 @@ void SettingsReader::tellAboutExecutables(int folded, const QString& missingInUs
     QStringList told;
     if (!missingInUse.isEmpty()) {
         told << QStringLiteral("The FFmpeg file in use was not found: %1").arg(missingInUse);
-        told << (CurrentFFmpegExecutable
-                     ? QStringLiteral("%1 is used instead.").arg(CurrentFFmpegExecutable->nativePath())
+        told << (ffmpegCapabilities().CurrentFFmpegExecutable
+                     ? QStringLiteral("%1 is used instead.")
+                           .arg(ffmpegCapabilities().CurrentFFmpegExecutable->nativePath())
                      : QStringLiteral("Add an FFmpeg file in the FFmpeg Manager."));
     }
     if (folded > 0)
@@ -486,7 +490,7 @@ void missingFileDefaults(QSize screen)
             entry.isDefault = false;
         own->isDefault = true;
         list.push_back(*own);
-        CurrentFFmpegExecutable = makeFile(own->path);
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(own->path);
     }
 }
 
@@ -502,7 +506,7 @@ void LoadPreferences()
     const QSize screen = mainScreenSize();
     // Without a stored place the settings window opens 20 below where the
     // main window was at the start.
-    SettingsWindowTop = mainWindowFrame().top + 20;
+    windowPlaces().SettingsWindowTop = mainWindowFrame().top + 20;
     try {
         QFile file(settingsFilePath());
         if (!file.exists()) {

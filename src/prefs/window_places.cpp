@@ -1,5 +1,6 @@
 #include "prefs/window_places.h"
 
+#include "batch/module_state.h"
 #include "prefs/prefs_host.h"
 
 #include <QGuiApplication>
@@ -27,6 +28,14 @@ Places& places()
 }
 
 } // namespace
+
+WindowPlaces& windowPlaces()
+{
+    static WindowPlaces places;
+    return places;
+}
+
+static const ModuleStateReset resetWindowPlaces([] { windowPlaces() = {}; });
 
 WindowFrame mainWindowFrame()
 {

@@ -46,6 +46,23 @@ StoredPlace& storedPlace(StoredPlaceKey key);
 // What the writer writes for the window now at `current`.
 Integer placeToWrite(StoredPlaceKey key, Integer current);
 
+// The places of the settings, advanced and filters windows that the settings
+// file keeps and the windows open at (the settings window's saved place is
+// where the file put it, written back on close).
+struct WindowPlaces {
+    Integer SettingsWindowTop = 0;
+    Integer SettingsWindowLeft = 0;
+    Integer SettingsWindowSavedTop = 0;
+    Integer SettingsWindowSavedLeft = 0;
+    Integer AdvancedWindowTop = 50;
+    Integer AdvancedWindowLeft = 0;
+    Integer FiltersWindowTop = 50;
+    Integer FiltersWindowLeft = 0;
+};
+// The program's one set (main thread); back to the first values with
+// InitialiseModuleState.
+WindowPlaces& windowPlaces();
+
 // The full size of the main (first) screen; 1920 x 1080 when there is none.
 QSize mainScreenSize();
 void setMainScreenSizeForTesting(QSize size); // an empty size restores the real one

@@ -1,5 +1,6 @@
 #include "presets/preset_sections.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "presets/builtin_presets.h"
@@ -158,7 +159,7 @@ bool ReadPresetAdvancedKeys(QStringView text, batchObject& item)
 
 bool ReadPresetAdvancedKeys(QStringView text)
 {
-    return ReadPresetAdvancedKeys(text, requireObject(BatchItems.at(SelectedBatchIndex), "no item"));
+    return ReadPresetAdvancedKeys(text, requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item"));
 }
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #include "presets/builtin_presets.h"
 
 #include "batch/module_state.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_saver.h"
@@ -418,7 +419,7 @@ void resetNeutralFallbackNotice()
 
 QString MissingVideoEncoder(const QString& videoCodec)
 {
-    if (videoCodec.compare(QLatin1String("AVS"), Qt::CaseInsensitive) == 0 && !FFmpegHasLibxavs)
+    if (videoCodec.compare(QLatin1String("AVS"), Qt::CaseInsensitive) == 0 && !ffmpegCapabilities().FFmpegHasLibxavs)
         return QStringLiteral("libxavs");
     return QString();
 }

@@ -126,7 +126,7 @@ QString BuiltinMovPresetText();
 void ApplyNeutralAdvancedFallback(batchObject& item);
 
 // The encoder a video codec of the presets needs that the ffmpeg in use
-// lacks ("libxavs" for AVS while FFmpegHasLibxavs is false); empty when the
+// lacks ("libxavs" for AVS while ffmpegCapabilities().FFmpegHasLibxavs is false); empty when the
 // ffmpeg has it. The preset menu turns off the entries of such presets.
 QString MissingVideoEncoder(const QString& videoCodec);
 // For a Start: the refusal of an item whose video codec needs an encoder the

@@ -1,5 +1,6 @@
 #include "presets/preset_sections.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "presets/preset_row_io.h"
 
@@ -172,7 +173,7 @@ bool ReadPresetFilterKeys(QStringView text, batchObject& item)
 
 bool ReadPresetFilterKeys(QStringView text)
 {
-    return ReadPresetFilterKeys(text, requireObject(BatchItems.at(SelectedBatchIndex), "no item"));
+    return ReadPresetFilterKeys(text, requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item"));
 }
 
 } // namespace kestrova

@@ -1,5 +1,6 @@
 #include "presets/preset_loader.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"
@@ -232,7 +233,7 @@ bool loadPresetAt(const QString& path, const QString& presetName, Integer source
             showPresetMessage(MissingPresetMessage(presetName, source));
         return false;
     }
-    batchObject& item = requireObject(BatchItems.at(SelectedBatchIndex), "no item");
+    batchObject& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
     const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
     const Integer previousSource = CurrentEncodeLoadMethode;
     CurrentEncodeLoadMethode = source;

@@ -3,6 +3,7 @@
 #include "batch/module_state.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
+#include "prefs/settings_file.h"
 #include "presets/preset_format.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_sections.h"
@@ -15,12 +16,12 @@ namespace kestrova {
 
 namespace {
 
-// Raises SavingSettings for the time of a save, and lowers it however the
+// Raises settingsGuards().SavingSettings for the time of a save, and lowers it however the
 // save ends.
 class SavingGuard {
 public:
-    SavingGuard() { SavingSettings = true; }
-    ~SavingGuard() { SavingSettings = false; }
+    SavingGuard() { settingsGuards().SavingSettings = true; }
+    ~SavingGuard() { settingsGuards().SavingSettings = false; }
     SavingGuard(const SavingGuard&) = delete;
     SavingGuard& operator=(const SavingGuard&) = delete;
 };
@@ -46,7 +47,7 @@ QString BuildPresetText(const batchObject& item)
 
 bool SavePreset(const QString& name, Integer itemIndex)
 {
-    if (SavingSettings)
+    if (settingsGuards().SavingSettings)
         return false;
     SavingGuard guard;
 

@@ -18,7 +18,7 @@ QString BuildPresetText(const batchObject& item);
 // one step, so a failed save leaves an earlier preset of that name whole.
 // The checksum of every file written is recorded (presets/preset_trust.h).
 //
-// Returns false, doing nothing, while SavingSettings is raised (a settings
+// Returns false, doing nothing, while settingsGuards().SavingSettings is raised (a settings
 // or preset write is under way); true otherwise, also when the file could
 // not be written: that case is told to the user through the preset message
 // sink ("Could not write plist file!" with the file's name and the reason, or "You do not have the permission

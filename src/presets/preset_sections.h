@@ -6,7 +6,7 @@
 //
 // The functions with an item index or without an item work on BatchItems:
 // writers on the item at the index, readers on the selected item
-// (SelectedBatchIndex). An index that names no item raises
+// (batchListView().SelectedBatchIndex). An index that names no item raises
 // OutOfBoundsException; an item without its general or advanced record
 // raises OutOfBoundsException too. The overloads with an item work on that
 // item directly.

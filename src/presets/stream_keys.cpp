@@ -1,5 +1,6 @@
 #include "presets/preset_sections.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "presets/preset_row_io.h"
@@ -16,7 +17,7 @@ const QString kOriginal = QStringLiteral("Original");
 
 batchObject& selectedItem()
 {
-    return requireObject(BatchItems.at(SelectedBatchIndex), "no item");
+    return requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
 }
 
 const batchObject& itemAt(Integer index)

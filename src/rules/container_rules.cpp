@@ -1,5 +1,6 @@
 #include "rules/container_rules.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "rules/rule_sets.h"
@@ -14,7 +15,7 @@ namespace {
 // LoadingSettings raised.
 bool reloadSettingsWindows(RulesHost& host)
 {
-    const Integer index = SelectedBatchIndex;
+    const Integer index = batchListView().SelectedBatchIndex;
     if (!host.reload(ReloadStep::BuildSettingsList, index))
         return false;
     LoadingSettings = true;
@@ -137,10 +138,10 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
             == RuleOutcome::Failed)
             return;
     }
-    if (!host.reload(ReloadStep::BuildSettingsList, SelectedBatchIndex))
+    if (!host.reload(ReloadStep::BuildSettingsList, batchListView().SelectedBatchIndex))
         return;
     LoadingSettings = true;
-    host.reload(ReloadStep::LoadAudioSettings, SelectedBatchIndex);
+    host.reload(ReloadStep::LoadAudioSettings, batchListView().SelectedBatchIndex);
     // The audio loader ends with it lowered; so it is without windows.
     LoadingSettings = false;
 }

@@ -1,5 +1,6 @@
 #include "rules/rule_frames.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "rules/rule_controls.h"
 
@@ -16,7 +17,9 @@ bool hasAudio(const BatchItemPtr& item)
 
 BatchItemPtr selectedRuleItem()
 {
-    return BatchItems.isValidIndex(SelectedBatchIndex) ? BatchItems.at(SelectedBatchIndex) : nullptr;
+    return BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+        ? BatchItems.at(batchListView().SelectedBatchIndex)
+        : nullptr;
 }
 
 RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec, bool refill)

@@ -52,7 +52,7 @@ RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec
 RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec);
 RuleOutcome applyAudioOnlyRules(const AudioOnlyRuleSet& rules);
 
-// The selected item, null when SelectedBatchIndex names none.
+// The selected item, null when batchListView().SelectedBatchIndex names none.
 BatchItemPtr selectedRuleItem();
 
 } // namespace kestrova

@@ -1,5 +1,6 @@
 #include "rules/rule_steps.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "rules/stream_rules.h"
@@ -45,7 +46,8 @@ const CodecBranch* findBranch(Branches branches, const QString& codec)
 
 int storedAudioCodecRow(RowList rows, int defaultRow)
 {
-    return int(FindStoredAudioCodecRow(rows.toStringList(), SelectedBatchIndex, SelectedAudioStreamIndex, defaultRow));
+    return int(FindStoredAudioCodecRow(rows.toStringList(), batchListView().SelectedBatchIndex,
+                                       SelectedAudioStreamIndex, defaultRow));
 }
 
 namespace {

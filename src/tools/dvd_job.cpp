@@ -7,6 +7,7 @@
 #include "cmdline/command_line_builder.h"
 #include "cmdline/text_rules.h"
 #include "engine/after_job.h"
+#include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
@@ -350,8 +351,8 @@ void DVDMainEngine::TimerActionMakeISO()
         return;
     EngineHost& host = engineHost();
     const batchObject& it = *item();
-    host.updateMakeISOProgress(ProgressMaximum, it.Encoding_Progress, it.EncodeElapsedTime, it.EncodeRemainingTime,
-                               it.EncodedFileSize);
+    host.updateMakeISOProgress(runningJobState().ProgressMaximum, it.Encoding_Progress, it.EncodeElapsedTime,
+                               it.EncodeRemainingTime, it.EncodedFileSize);
     const bool busy = ffmpeg->isBusy();
     TimerAction();
     if (!busy)

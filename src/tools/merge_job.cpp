@@ -1,5 +1,6 @@
 #include "tools/merge_job.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/command_line_builder.h"
@@ -74,7 +75,7 @@ ScanResult ScanBatch()
             auto& firstAudio = requireObject(BatchItems.at(0), "null batch item").EncodeAudioStreamsObjects;
             if (!firstAudio.empty())
                 firstAudio.erase(firstAudio.begin());
-            rulesHost().reload(ReloadStep::BuildSettingsList, SelectedBatchIndex);
+            rulesHost().reload(ReloadStep::BuildSettingsList, batchListView().SelectedBatchIndex);
         }
         audioCodec.take(audio);
         fps.take(item.VideoFPS);
@@ -122,7 +123,7 @@ void ApplySourceFormat()
     const QString extension = requireObject(first->sourcePath, "no source").extension();
     if (sameText(extension, first->EncodeContainer))
         return;
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     const SourceFormat* row = SourceFormatFor(extension);
     if (!row)
         return;

@@ -45,7 +45,7 @@ const SourceFormat* SourceFormatFor(const QString& extension);
 
 // "Same Format as Source": gives the first item the container preset of its
 // source's extension, unless it has that container already or the extension
-// names none. SelectedBatchIndex becomes 0 when a preset is applied.
+// names none. batchListView().SelectedBatchIndex becomes 0 when a preset is applied.
 void ApplySourceFormat();
 
 // The suggested output name: the source name up to its last ".", then

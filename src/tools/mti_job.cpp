@@ -7,6 +7,7 @@
 #include "engine/engine_text.h"
 #include "platform/command_text.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 
 #include <QFileInfo>
@@ -155,7 +156,8 @@ void MTIFFmpegEngine::start()
     item.encode_FFmpegCommandLine = mti::CommandLine(item.sourcePath, commandlijn, item.outputFile, imageExtention);
     item.status = StatusEncoding;
     item.Encoding_Progress = 0;
-    const QString ffmpeg = CurrentFFmpegExecutable ? CurrentFFmpegExecutable->path() : QString();
+    const QString ffmpeg =
+        ffmpegCapabilities().CurrentFFmpegExecutable ? ffmpegCapabilities().CurrentFFmpegExecutable->path() : QString();
     item.EncodeTerminalOutput =
         platform::quoteArg(ffmpeg) + QLatin1Char(' ') + item.encode_FFmpegCommandLine + engine::EOL() + engine::EOL();
     running_ = true;

@@ -201,12 +201,4 @@ void SetWatchFolderChoice(const WatchPresetChoice& choice)
     WatchFolderEncodeLoadMethode = choice.loadMethode;
 }
 
-void CopyWatchFolderChoiceToCurrent()
-{
-    CurrentEncodeContainer = WatchFolderEncodeContainer;
-    CurrentEncodePreset = WatchFolderEncodepreset;
-    CurrentEncodePresetName = WatchFolderEncodepresetName;
-    CurrentEncodeLoadMethode = WatchFolderEncodeLoadMethode;
-}
-
 } // namespace kestrova

@@ -64,7 +64,5 @@ const std::vector<WatchPresetSubmenu>& WatchFolderPresetMenu();
 
 // Sets WatchFolderEncodeContainer and the three that go with it.
 void SetWatchFolderChoice(const WatchPresetChoice& choice);
-// Copies the four watch-folder values into the choice given to new items.
-void CopyWatchFolderChoiceToCurrent();
 
 } // namespace kestrova

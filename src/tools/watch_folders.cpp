@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QScopeGuard>
 #include <QTimer>
 
 namespace kestrova {
@@ -62,7 +61,7 @@ WatchFolderServices WatchFolderServices::program()
     };
     s.makeWatcher = [] { return std::make_unique<platform::PollingDirectoryWatcher>(); };
     s.importRunning = ImportIsRunning;
-    s.importFiles = ImportFilesToBatch;
+    s.importFiles = [](ImportRequest request) { ImportFilesToBatch(std::move(request)); };
     s.takeRefusal = TakeWatchFolderRefusal;
     s.dropEarlierItems = [](const QString& path, QStringList* outputs) {
         std::vector<BatchItemPtr> earlier;
@@ -562,31 +561,24 @@ bool WatchFolderController::sendFileToBatch(const QString& path, const QString& 
 {
     appendLog(logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nSent to Kestrova for encoding to ")
               + preset + QStringLiteral("\n\n"));
-    FilesToImport.clear();
-    FilesToImport.push_back(makeFile(path));
-    // The choices go to this import only (it takes them when it is asked):
+    // The folder's preset goes to this import only, as its request's choice:
     // the user's choice for new items, and the one a folder's preset menu
-    // last set, are back as they were afterwards, so the settings file never
-    // keeps what a file of a folder needed.
-    const NewItemChoice userChoice = NewItemChoice::current();
-    const WatchPresetChoice watchChoice{WatchFolderEncodeContainer, WatchFolderEncodepreset,
-                                        WatchFolderEncodepresetName, WatchFolderEncodeLoadMethode};
-    const auto restore = qScopeGuard([&] {
-        SetWatchFolderChoice(watchChoice);
-        userChoice.makeCurrent();
-    });
+    // last set, stay as they are, so the settings file never keeps what a
+    // file of a folder needed.
+    WatchPresetChoice choice;
     if (const WatchFolderPresetRow* builtin = FindWatchFolderPreset(preset)) {
-        SetWatchFolderChoice(BuiltinWatchChoice(*builtin));
+        choice = BuiltinWatchChoice(*builtin);
     } else {
-        WatchFolderEncodeLoadMethode = 0;
-        const std::optional<WatchPresetChoice> choice = ReadUserPresetChoice(preset + QStringLiteral(".prf"));
-        if (!choice)
+        const std::optional<WatchPresetChoice> read = ReadUserPresetChoice(preset + QStringLiteral(".prf"));
+        if (!read)
             return false;
-        SetWatchFolderChoice(*choice);
+        choice = *read;
     }
-    CopyWatchFolderChoiceToCurrent();
-    ImportFromWatchFolder = true;
-    m_services.importFiles();
+    ImportRequest request;
+    request.files.push_back(makeFile(path));
+    request.fromWatchFolder = true;
+    request.choice = NewItemChoice{choice.container, choice.preset, choice.presetName, choice.loadMethode};
+    m_services.importFiles(std::move(request));
     return true;
 }
 

@@ -28,6 +28,7 @@
 // with, so that tests drive every tick themselves; its messages go to the
 // tools' host (tools/tools_host.h).
 
+#include "media/import_driver.h"
 #include "platform/directory_watcher.h"
 #include "platform/open_files.h"
 #include "tools/watch_folder_files.h"
@@ -57,9 +58,10 @@ struct WatchFolderServices {
     // A new directory watcher for a folder.
     std::function<std::unique_ptr<platform::DirectoryWatcher>()> makeWatcher;
     // The import: whether one runs, and the start of ImportFilesToBatch for
-    // the files of FilesToImport (it may end later).
+    // a request: the files, from a watch folder, with the folder's preset
+    // as the choice for their items (it may end later).
     std::function<bool()> importRunning;
-    std::function<void()> importFiles;
+    std::function<void(ImportRequest)> importFiles;
     // A file a batch item's runs write. It is never listed: an output in a
     // watched folder would be encoded again, and its output again, until
     // the disk is full.

@@ -5,11 +5,13 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "platform/network_status.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
@@ -91,7 +93,7 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
     EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     ASSERT_TRUE(OutputPath);
     EXPECT_TRUE(OutputPath->isFolder());
     EXPECT_EQ(prefs().PrefOutputFolder, OutputPath->nativePath());
@@ -107,7 +109,7 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
 
 TEST_F(StartupTest, AKnownFfmpegShowsTheDropMediaPage)
 {
-    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
     RunApplicationOpen(startup);
     EXPECT_EQ(MainWindow::instance().PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
 }
@@ -173,7 +175,7 @@ TEST_F(StartupTest, AnExceptionFromAnEventIsCaughtRecordedAndEndsTheProgram)
     Failing failing;
     QEvent event(QEvent::User);
     EXPECT_FALSE(NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event));
-    EXPECT_TRUE(UnhandledExceptionOccurred);
+    EXPECT_TRUE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_EQ(programEnds, 1);
 }
 
@@ -189,7 +191,7 @@ TEST_F(StartupTest, AfterACrashClosingTheWindowLeavesTheSettingsFileAlone)
     Failing failing;
     QEvent event(QEvent::User);
     NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &failing, &event);
-    ASSERT_TRUE(UnhandledExceptionOccurred);
+    ASSERT_TRUE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_FALSE(MainWindow::instance().Event_CancelClose(true));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -201,12 +203,12 @@ TEST_F(StartupTest, ClosingTheWindowWritesTheSettingsFileUnlessTheyWereReset)
     RunApplicationOpen(startup);
     const QString path = platform::userDataFolder() + QStringLiteral("/kestrova5.ini");
     ASSERT_FALSE(QFileInfo::exists(path));
-    SettingsWereReset = true;
+    settingsGuards().SettingsWereReset = true;
     EXPECT_TRUE(MainWindow::instance().close());
     EXPECT_FALSE(QFileInfo::exists(path));
 
     delete MainWindow::existing();
-    SettingsWereReset = false;
+    settingsGuards().SettingsWereReset = false;
     RunApplicationOpen(startup);
     EXPECT_TRUE(MainWindow::instance().close());
     EXPECT_TRUE(QFileInfo(path).size() > 0);
@@ -237,7 +239,7 @@ TEST_F(StartupTest, AnOrdinaryEventPassesThroughTheGuard)
     QObject plain;
     QEvent event(QEvent::User);
     NotifyGuarded(qobject_cast<QApplication*>(QCoreApplication::instance()), &plain, &event);
-    EXPECT_FALSE(UnhandledExceptionOccurred);
+    EXPECT_FALSE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_EQ(programEnds, 0);
 }
 

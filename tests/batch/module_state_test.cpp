@@ -1,3 +1,4 @@
+#include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
 
@@ -13,16 +14,9 @@ class ModuleState : public BatchTest {};
 TEST_F(ModuleState, FirstValues)
 {
     EXPECT_TRUE(BatchItems.isEmpty());
-    EXPECT_EQ(SelectedBatchIndex, -1);
-    EXPECT_EQ(BatchRowHeight, 180);
-    EXPECT_EQ(AdvancedWindowTop, 50);
-    EXPECT_EQ(FiltersWindowTop, 50);
-    EXPECT_FALSE(FFmpegHasLibvidstab);
-    EXPECT_EQ(WizardPassthruState, 0);
-    EXPECT_FALSE(UnhandledExceptionOccurred);
-    EXPECT_FALSE(SettingsWereReset);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().BatchRowHeight, 180);
     EXPECT_EQ(SettingsHolder, nullptr);
-    EXPECT_EQ(CurrentFFmpegExecutable, nullptr);
 
     ApplyStartupChoices();
     EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));

@@ -6,6 +6,7 @@
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "cmdline/output_naming.h"
+#include "engine/batch_scheduler.h"
 #include "engine/markers.h"
 #include "engine/pass_log.h"
 #include "platform/null_device.h"
@@ -437,7 +438,7 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
 
     item->status = StatusIdle;
     prefs().PrefEditCommandLine = false;
-    AltKeyAtStart = true;
+    runningJobState().AltKeyAtStart = true;
     host.editor = [](const BatchItemPtr&) { CommandLineEditCancelled = true; };
     EXPECT_FALSE(StartItemEncoding(0));
     EXPECT_EQ(item->status, StatusIdle);

@@ -2,6 +2,7 @@
 
 #include "cmdline/audio_codec_options.h"
 #include "cmdline/command_line_pieces.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <functional>
 
@@ -124,7 +125,7 @@ TEST_F(AudioCodecTest, Pieces)
         // the executable has it, never the experimental one unasked.
         {"VORBIS is the Vorbis choice",
          [](batchObject& i) {
-             FFmpegHasLibvorbis = true;
+             ffmpegCapabilities().FFmpegHasLibvorbis = true;
              audio(i).codec = QStringLiteral("VORBIS");
          },
          " -c:a libvorbis -ab 69k"},

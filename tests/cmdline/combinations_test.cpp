@@ -15,6 +15,7 @@
 #include "engine/work_files.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QRegularExpression>
 
@@ -29,7 +30,7 @@ protected:
         setCmdlineHost(&m_host);
         ASSERT_TRUE(m_dir.isValid());
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     }
     void TearDown() override
     {
@@ -170,7 +171,7 @@ TEST_F(CombinationRun, LoudnessPassesReachTheirTargetBehindFiltersAndTrims)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetProgramState();
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0, c.filters);
         if (c.trimmed)
             trimToSecondsOneToThree(*item);
@@ -287,7 +288,7 @@ TEST_F(CombinationRun, TimeOverlaysKeepSourceTimeOnATrimmedItem)
         QString outputs[2];
         for (const bool trimmed : {false, true}) {
             resetProgramState();
-            CurrentFFmpegExecutable = makeFile(ffmpegPath());
+            ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
             const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 5.0, c.filters);
             if (c.burnSubtitles) {
                 auto s = std::make_shared<SubtitleObject>();
@@ -447,7 +448,7 @@ TEST_F(CombinationRun, DoNotScaleUpFitsTheSourceIntoTheBox)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " in " + c.box);
         resetProgramState();
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         const QString source = QString::fromLatin1(c.source);
         const QString clip = path(source + QStringLiteral(".mp4"));
         if (!QFileInfo::exists(clip))

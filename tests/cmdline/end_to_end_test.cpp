@@ -9,6 +9,7 @@
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -49,7 +50,7 @@ protected:
             ADD_FAILURE() << "could not generate " << source.toStdString();
             return nullptr;
         }
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
@@ -193,7 +194,7 @@ TEST_F(EndToEndTest, APresetWhoseEncoderIsMissingIsRefusedAtStart)
     setCmdlineHost(&host);
     item->EncodePresetName = QStringLiteral("AVS Container [.cavs]");
     item->video()->codec = QStringLiteral("AVS");
-    FFmpegHasLibxavs = false;
+    ffmpegCapabilities().FFmpegHasLibxavs = false;
     EXPECT_FALSE(StartItemEncoding(0));
     EXPECT_NE(item->status, StatusQueued);
     EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty()) << item->encode_FFmpegCommandLine.toStdString();

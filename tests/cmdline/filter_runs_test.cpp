@@ -16,6 +16,7 @@
 #include "engine/work_files.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 
@@ -725,7 +726,7 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
         }
     } services;
 
-    CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     const BatchItemPtr item = itemFor(QStringLiteral("shaky.mp4"),
                                       {filterRecord(QStringLiteral("Video Stabilization"),
                                                     [](FilterObject& f) {

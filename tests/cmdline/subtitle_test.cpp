@@ -9,6 +9,7 @@
 #include "engine/main_engine.h"
 #include "engine/markers.h"
 #include "engine/work_files.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <functional>
 
@@ -398,7 +399,7 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
 {
     SKIP_WITHOUT_FFMPEG();
     const FakeDesktopServices services;
-    CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
 
     const QString source = m_dir.filePath(QStringLiteral("clip.mkv"));
     ASSERT_TRUE(makeSubtitledClip(source, false));
@@ -444,7 +445,7 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
 TEST_F(SubtitleTest, ExtractedFilesLiveAsLongAsTheItemNeedsThem)
 {
     SKIP_WITHOUT_FFMPEG();
-    CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     const QString source = m_dir.filePath(QStringLiteral("clip.mkv"));
     ASSERT_TRUE(makeSubtitledClip(source, false));
     BatchItemPtr item = clipItem(source, subtitledClipStreams(false));
@@ -481,7 +482,7 @@ TEST_F(SubtitleTest, ExtractedFilesLiveAsLongAsTheItemNeedsThem)
 TEST_F(SubtitleTest, FailedExtractionIsToldAndLeavesNothing)
 {
     SKIP_WITHOUT_FFMPEG();
-    CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     const QString source = m_dir.filePath(QStringLiteral("clip.mkv"));
     ASSERT_TRUE(makeTestClip(source, 1.0));
     for (const QString& streams : {QStringLiteral("Stream #0:5: Subtitle: subrip\r\n"),

@@ -7,6 +7,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/fake_scheduler_host.h"
 #include "platform/fake_process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg/ffmpeg"));
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg/ffmpeg"));
         setSchedulerHost(&schedulerHost_);
     }
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "engine/pass_log.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ protected:
         if (ffmpeg_.isEmpty() || ffprobe_.isEmpty())
             GTEST_SKIP() << "ffmpeg or ffprobe not found";
         ASSERT_TRUE(dir_.isValid());
-        CurrentFFmpegExecutable = makeFile(ffmpeg_);
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg_);
     }
 
     QString path(const QString& name) const { return dir_.filePath(name); }

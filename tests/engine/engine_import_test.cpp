@@ -5,6 +5,7 @@
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -101,7 +102,7 @@ TEST_F(EngineTest, TheEventLoopAndARunningEncodeGoOnDuringAnImport)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(platform::ensureUserDataFolder());
-    CurrentFFmpegExecutable = makeFile(ffmpeg);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 1.0));
     std::vector<File> files;

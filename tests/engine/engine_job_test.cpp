@@ -3,6 +3,7 @@
 
 #include "engine_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_text.h"
 #include "engine/fake_scheduler_host.h"
@@ -10,6 +11,7 @@
 #include "platform/command_text.h"
 #include "platform/fake_process_runner.h"
 #include "platform/null_device.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +75,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg build/ffmpeg"));
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg build/ffmpeg"));
     }
 };
 
@@ -233,7 +235,7 @@ TEST_F(EngineJob, FailuresWithoutAKnownErrorTextAreErrors)
 
 TEST_F(EngineJob, NoExecutableIsAnError)
 {
-    CurrentFFmpegExecutable = nullptr;
+    ffmpegCapabilities().CurrentFFmpegExecutable = nullptr;
     FakeRunnerFactory factory;
     auto item = makeJobItem(QStringLiteral("-i in.mp4 out.mp4"));
     schedule(item);
@@ -250,7 +252,7 @@ TEST_F(EngineJob, ErrorEndingShowsBothHintsThenTheLog)
                                         1));
     auto item = makeJobItem(QStringLiteral("-i in.mp4 out.mp4"));
     BatchItems.append(item);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     schedule(item);
     ASSERT_TRUE(runUntil([&] { return ended(item); }));
     ASSERT_EQ(host.hints.size(), 2u);
@@ -515,7 +517,7 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
         auto engine = schedule(item);
         ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
         EXPECT_EQ(engine->worker()->progressmax, c.expected) << c.length;
-        EXPECT_EQ(ProgressMaximum, 0);
+        EXPECT_EQ(runningJobState().ProgressMaximum, 0);
         factory.runner(0)->finish();
         ASSERT_TRUE(runUntil([&] { return ended(item); }));
     }
@@ -526,14 +528,14 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
         BatchItems.append(makeJobItem(QStringLiteral("-i x out.mp4"), QString::fromLatin1(t)));
     BatchItems.at(0)->EncodeTrimming = true;
     BatchItems.at(0)->EncodeTrimmingLength = QStringLiteral("00:00:05.00");
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     // The scheduler counted the merge and one other job.
     batchScheduler().setRunningJobsForTesting(2);
     auto host0 = BatchItems.at(0);
     auto merge = startJob(host0, [](MainEngine& e) { e.Merging = true; });
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
     EXPECT_EQ(merge->worker()->progressmax, 60);
-    EXPECT_EQ(ProgressMaximum, 100);
+    EXPECT_EQ(runningJobState().ProgressMaximum, 100);
     factory.runner(0)->step();
     ASSERT_TRUE(runUntil([&] { return host.mergeUpdates > 0; }));
     EXPECT_EQ(host.lastMergeMaximum, 100);
@@ -541,7 +543,7 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
     factory.runner(0)->finish();
     ASSERT_TRUE(runUntil([&] { return ended(host0); }));
     EXPECT_EQ(host.mergeResets, 1);
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_EQ(batchScheduler().runningJobs(), 1) << "the ending lowers the merge's own count only";
 }
 

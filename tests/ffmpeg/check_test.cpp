@@ -4,6 +4,7 @@
 #include "ffmpeg/ffmpeg_args.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "platform/fake_process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -77,10 +78,10 @@ TEST(CheckJudgement, FilterListNamesAreWholeWords)
 TEST_F(FFmpegTest, NoExecutableRunsNothingAndKeepsTheFlags)
 {
     platform::FakeRunnerFactory fakes;
-    FFmpegHasLibxvid = true;
+    ffmpegCapabilities().FFmpegHasLibxvid = true;
     EXPECT_EQ(CheckFFmpegExecutable(false), QString());
     EXPECT_EQ(fakes.createdCount(), 0);
-    EXPECT_TRUE(FFmpegHasLibxvid);
+    EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibxvid);
 }
 
 TEST_F(FFmpegTest, CheckRunsTheExecutableWithOneArgumentAndNoShell)
@@ -89,7 +90,7 @@ TEST_F(FFmpegTest, CheckRunsTheExecutableWithOneArgumentAndNoShell)
     script.chunks = {QByteArray("ffmpeg version 5.1 --enable-libvorbis\n")};
     platform::FakeRunnerFactory fakes(script);
     const QString exe = writeFile(path(QStringLiteral("my ffmpeg; $(x)")), "#!/bin/sh\n", true);
-    CurrentFFmpegExecutable = makeFile(exe);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(exe);
     CheckFFmpegExecutable(false);
     CheckFFmpegExecutable(true);
     // A real version text is followed by the filter list.
@@ -99,7 +100,7 @@ TEST_F(FFmpegTest, CheckRunsTheExecutableWithOneArgumentAndNoShell)
     EXPECT_EQ(fakes.log(1)->starts.at(0).program, exe);
     EXPECT_EQ(fakes.log(1)->starts.at(0).arguments, QStringList{QStringLiteral("-filters")});
     EXPECT_EQ(fakes.log(2)->starts.at(0).arguments, QStringList{QStringLiteral("-codecs")});
-    EXPECT_TRUE(FFmpegHasLibvorbis);
+    EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvorbis);
 }
 
 TEST_F(FFmpegTest, AHangingProgramIsStoppedAndJudgedByItsOutput)
@@ -109,7 +110,8 @@ TEST_F(FFmpegTest, AHangingProgramIsStoppedAndJudgedByItsOutput)
     script.hangs = true;
     script.playback = platform::FakeScript::Playback::Manual;
     platform::FakeRunnerFactory fakes(script);
-    CurrentFFmpegExecutable = makeFile(writeFile(path(QStringLiteral("slow")), "#!/bin/sh\n", true));
+    ffmpegCapabilities().CurrentFFmpegExecutable =
+        makeFile(writeFile(path(QStringLiteral("slow")), "#!/bin/sh\n", true));
     EXPECT_EQ(CheckFFmpegExecutable(false), NotAnFFmpegFileText());
     ASSERT_EQ(fakes.createdCount(), 1);
     EXPECT_EQ(fakes.log(0)->killCalls, 1);
@@ -118,19 +120,19 @@ TEST_F(FFmpegTest, AHangingProgramIsStoppedAndJudgedByItsOutput)
 TEST_F(FFmpegTest, DebianFFmpegPassesWithItsThreeLibraries)
 {
     REQUIRE_FFMPEG();
-    CurrentFFmpegExecutable = makeFile(systemFFmpeg());
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(systemFFmpeg());
     const QString version = CheckFFmpegExecutable(false);
     EXPECT_TRUE(version.startsWith(QStringLiteral("ffmpeg version "))) << version.left(80).toStdString();
     EXPECT_TRUE(IsFFmpegVersionText(version));
-    EXPECT_TRUE(FFmpegHasLibvidstab);
-    EXPECT_TRUE(FFmpegHasLibvorbis);
-    EXPECT_TRUE(FFmpegHasLibxvid);
+    EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvidstab);
+    EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvorbis);
+    EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibxvid);
     // Debian builds without the AVS encoder, and ffmpeg 5 has no mcdeint.
-    EXPECT_FALSE(FFmpegHasLibxavs);
-    EXPECT_FALSE(FFmpegHasMcdeint);
+    EXPECT_FALSE(ffmpegCapabilities().FFmpegHasLibxavs);
+    EXPECT_FALSE(ffmpegCapabilities().FFmpegHasMcdeint);
     const QString codecs = CheckFFmpegExecutable(true);
     EXPECT_TRUE(codecs.contains(QStringLiteral("libx264")));
-    EXPECT_TRUE(FFmpegHasLibxvid);
+    EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibxvid);
 }
 
 TEST_F(FFmpegTest, ProgramsThatAreNoFFmpegAreRefused)
@@ -151,10 +153,10 @@ TEST_F(FFmpegTest, ProgramsThatAreNoFFmpegAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FFmpegHasLibxvid = true;
-        CurrentFFmpegExecutable = makeFile(c.file);
+        ffmpegCapabilities().FFmpegHasLibxvid = true;
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(c.file);
         EXPECT_EQ(CheckFFmpegExecutable(false), c.expected);
-        EXPECT_FALSE(FFmpegHasLibxvid);
+        EXPECT_FALSE(ffmpegCapabilities().FFmpegHasLibxvid);
     }
 }
 

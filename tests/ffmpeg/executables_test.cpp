@@ -1,11 +1,13 @@
 #include "ffmpeg_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/fake_ffmpeg_host.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "ffmpeg/package_builds.h"
 #include "platform/fake_process_runner.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/settings_file.h"
 
 using namespace kestrova;
@@ -19,7 +21,7 @@ void fillBatch(int n)
 {
     for (int i = 0; i < n; ++i)
         BatchItems.append(std::make_shared<batchObject>());
-    SelectedBatchIndex = n - 1;
+    batchListView().SelectedBatchIndex = n - 1;
 }
 
 } // namespace
@@ -36,11 +38,12 @@ TEST_F(FFmpegTest, RegisteringDebianFFmpegMakesItTheOneInUseAndEmptiesTheBatch)
     ASSERT_EQ(FFmpegExecutableList().size(), 1u);
     EXPECT_EQ(FFmpegExecutableList()[0].path, systemFFmpeg());
     EXPECT_EQ(SelectedExecutableRow(), 0);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), systemFFmpeg());
-    EXPECT_TRUE(FFmpegHasLibvidstab && FFmpegHasLibvorbis && FFmpegHasLibxvid);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), systemFFmpeg());
+    EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvidstab && ffmpegCapabilities().FFmpegHasLibvorbis
+                && ffmpegCapabilities().FFmpegHasLibxvid);
     EXPECT_TRUE(BatchItems.isEmpty());
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(host.emptied, 1);
 }
 
@@ -57,8 +60,8 @@ TEST_F(FFmpegTest, TheChoiceSurvivesARestart)
     ASSERT_EQ(FFmpegExecutableList().size(), 2u);
     EXPECT_EQ(FFmpegExecutableList()[0].path, copy);
     EXPECT_EQ(SelectedExecutableRow(), 1);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), systemFFmpeg());
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), systemFFmpeg());
 }
 
 TEST_F(FFmpegTest, FilesThatAreNoFFmpegAreNotRegistered)
@@ -68,7 +71,7 @@ TEST_F(FFmpegTest, FilesThatAreNoFFmpegAreNotRegistered)
     const QString inUse = writeFile(path(QStringLiteral("good")), "#!/bin/sh\necho 'ffmpeg version 5.1'\n", true);
     ASSERT_TRUE(RegisterFFmpegExecutable(inUse, QStringLiteral("good")).registered);
     fillBatch(2);
-    FFmpegHasLibvorbis = true;
+    ffmpegCapabilities().FFmpegHasLibvorbis = true;
     struct Case {
         const char* name;
         QString file;
@@ -85,8 +88,8 @@ TEST_F(FFmpegTest, FilesThatAreNoFFmpegAreNotRegistered)
         EXPECT_FALSE(r.registered);
         EXPECT_EQ(r.checkText, c.message);
         ASSERT_EQ(FFmpegExecutableList().size(), 1u);
-        EXPECT_EQ(CurrentFFmpegExecutable->path(), inUse);
-        EXPECT_TRUE(FFmpegHasLibvorbis);
+        EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), inUse);
+        EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvorbis);
         EXPECT_EQ(BatchItems.count(), 2);
     }
     EXPECT_EQ(host.emptied, 1);
@@ -104,11 +107,11 @@ TEST_F(FFmpegTest, NothingChangesTheExecutableWhileAnImportHoldsTheLock)
         EXPECT_FALSE(LoadFFmpegInfo(0, QStringLiteral("SHA256")).has_value());
         SelectExecutableRow(1);
         EXPECT_FALSE(RemoveSelectedFFmpegExecutable(ExecutableRemoval::FromManager, QStringLiteral("SHA1")).removed);
-        EXPECT_EQ(CurrentFFmpegExecutable->path(), second);
+        EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), second);
         EXPECT_EQ(FFmpegExecutableList().size(), 2u);
     }
     EXPECT_TRUE(LoadFFmpegInfo(0, QStringLiteral("SHA256")).has_value());
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), first);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), first);
 }
 
 TEST_F(FFmpegTest, RowInformationIsGatheredOnceAndKeptUntilTheChecksumChoiceIsPressed)
@@ -126,12 +129,12 @@ TEST_F(FFmpegTest, RowInformationIsGatheredOnceAndKeptUntilTheChecksumChoiceIsPr
                   + QStringLiteral("\r\n\r\n") + QString::fromLatin1(codecs.chunks[0]));
     EXPECT_TRUE(info->startsWith(QStringLiteral("HASH SHA256\n")));
     EXPECT_EQ(fakes.log(0)->starts.at(0).arguments, QStringList{QStringLiteral("-codecs")});
-    EXPECT_TRUE(FFmpegHasLibxvid);
+    EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibxvid);
 
-    FFmpegHasLibxvid = false;
+    ffmpegCapabilities().FFmpegHasLibxvid = false;
     EXPECT_EQ(LoadFFmpegInfo(0, QStringLiteral("MD5")), info); // kept: nothing runs
     EXPECT_EQ(fakes.createdCount(), 1);
-    EXPECT_FALSE(FFmpegHasLibxvid);
+    EXPECT_FALSE(ffmpegCapabilities().FFmpegHasLibxvid);
 
     ClearExecutableInfoCache();
     const std::optional<QString> md5 = LoadFFmpegInfo(0, QStringLiteral("MD5"));
@@ -142,9 +145,9 @@ TEST_F(FFmpegTest, RowInformationIsGatheredOnceAndKeptUntilTheChecksumChoiceIsPr
 TEST_F(FFmpegTest, AnEmptyListShowsNothingAndChangesNothing)
 {
     const File before = makeFile(path(QStringLiteral("x")));
-    CurrentFFmpegExecutable = before;
+    ffmpegCapabilities().CurrentFFmpegExecutable = before;
     EXPECT_EQ(LoadFFmpegInfo(0, QStringLiteral("SHA256")), QString());
-    EXPECT_EQ(CurrentFFmpegExecutable, before);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable, before);
     EXPECT_FALSE(RemoveSelectedFFmpegExecutable(ExecutableRemoval::DeleteFile, QStringLiteral("SHA256")).removed);
 }
 
@@ -167,7 +170,7 @@ TEST_F(FFmpegTest, RemovingDeletesOnlyCopiesInTheUserFolder)
     EXPECT_TRUE(r.removed);
     EXPECT_TRUE(r.fileDeleted);
     EXPECT_FALSE(QFileInfo::exists(*copy));
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), outside);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), outside);
     EXPECT_EQ(SelectedExecutableRow(), -1);
     EXPECT_TRUE(r.infoText.startsWith(QStringLiteral("HASH SHA1\n")));
 
@@ -181,7 +184,7 @@ TEST_F(FFmpegTest, RemovingDeletesOnlyCopiesInTheUserFolder)
     EXPECT_FALSE(r.fileDeleted);
     EXPECT_TRUE(QFileInfo::exists(outside));
     EXPECT_TRUE(FFmpegExecutableList().empty());
-    EXPECT_FALSE(CurrentFFmpegExecutable);
+    EXPECT_FALSE(ffmpegCapabilities().CurrentFFmpegExecutable);
     EXPECT_EQ(r.infoText, QString());
 }
 

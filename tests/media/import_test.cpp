@@ -2,6 +2,7 @@
 
 #include "platform/checked_save.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/remembered_settings.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "media/mediainfo.h"
@@ -10,6 +11,7 @@
 #include "media/probe_parsers.h"
 #include "media/probe_run.h"
 #include "platform/fake_process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
 
@@ -41,7 +43,7 @@ TEST_F(ImportTest, TheProbeArgumentsAreExactlyTheFourOptionsAndTheAbsolutePath)
 
     // The run itself, with the preference defaults.
     platform::FakeRunnerFactory fakes;
-    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
     const File file = makeFile(path(QStringLiteral("pipe:1")));
     ProbeMediaFile(file);
     ASSERT_GE(fakes.createdCount(), 1);
@@ -91,14 +93,14 @@ TEST_F(ImportTest, AGeneratedMp4BecomesAnItemWithItsFacts)
     EXPECT_FALSE(item->general()->EncodeOption_MetadataRotate);
 
     // The end steps: selected, rules of its container, shown.
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MOV:restore")});
     EXPECT_EQ(host.shownRows, QList<qint64>{0});
     EXPECT_EQ(host.progress, QStringList{QStringLiteral("Importing 1/1")});
     EXPECT_EQ(host.wizardItems.size(), 1u);
     EXPECT_EQ(host.waitClosed, 1);
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(FFmpegHasLibvorbis); // the import refreshed the flags
+    EXPECT_TRUE(ffmpegCapabilities().FFmpegHasLibvorbis); // the import refreshed the flags
     EXPECT_FALSE(ImportIsRunning());
 }
 
@@ -173,7 +175,7 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
 
     // An audio-only last item gets the audio-only rules of its container.
     RuleCalls::calls.clear();
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     CurrentEncodeContainer = QStringLiteral("MP3");
     importFiles({wav});
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("audio-only:MP3")});
@@ -291,7 +293,7 @@ TEST_F(ImportTest, EveryNewItemsAdvancedRecordStartsNeutral)
     importFiles({clip});
     std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     if (!findTool(QStringLiteral("mediainfo")).isEmpty()) {
-        CurrentFFmpegExecutable.reset();
+        ffmpegCapabilities().CurrentFFmpegExecutable.reset();
         importFiles({clip});
         ASSERT_EQ(BatchItems.count(), 2);
         items.push_back(lastItem());
@@ -382,7 +384,7 @@ TEST_F(ImportTest, EachItemIsMadeOnATurnOfItsOwn)
                           "  Duration: 00:00:01.00, bitrate: 768 kb/s\n"
                           "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, mono, s16, 768 kb/s\n")};
     platform::FakeRunnerFactory fakes(report);
-    CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
     setImportParallelismForTesting(4);
     QStringList paths;
     for (int i = 0; i < 12; ++i) {
@@ -538,16 +540,16 @@ TEST_F(ImportTest, AllFilesSkippedStillSelectsTheLastItem)
     last->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
     BatchItems.append(last);
     writeText(path(QStringLiteral("x.srt")), "x");
-    CurrentFFmpegExecutable = makeFile(QStringLiteral("/nonexistent/ffmpeg"));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/nonexistent/ffmpeg"));
     importFiles({path(QStringLiteral("x.srt"))});
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("container:MKV:restore")});
     EXPECT_EQ(host.shownRows, QList<qint64>{1});
 
     // An empty batch: nothing after the wait window.
     InitialiseModuleState();
     useNoPreset();
-    CurrentFFmpegExecutable = makeFile(QStringLiteral("/nonexistent/ffmpeg"));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/nonexistent/ffmpeg"));
     RuleCalls::calls.clear();
     importFiles({path(QStringLiteral("x.srt"))});
     EXPECT_TRUE(RuleCalls::calls.isEmpty());
@@ -569,14 +571,14 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
     selected->EncodeTrimming = true;
     selected->EncodeAudioNormalisation = true;
     BatchItems.append(selected);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     importFiles({a, b});
     ASSERT_EQ(BatchItems.count(), 3);
     for (qint64 i : {1, 2}) {
         EXPECT_TRUE(BatchItems.at(i)->EncodeAudioNormalisation);
         EXPECT_FALSE(BatchItems.at(i)->EncodeTrimming);
     }
-    EXPECT_EQ(SelectedBatchIndex, 2);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 2);
     EXPECT_EQ(host.wizardItems.size(), 2u);
 
     // A watch-folder file takes no remembered settings; the flag covers one file.
@@ -602,7 +604,7 @@ TEST_F(ImportTest, AnImportStartedFromADialogWaitsForTheRunningOne)
     const QString other = path(QStringLiteral("other-ffmpeg"));
     writeText(other, "#!/bin/sh\necho 'ffmpeg version 1'\n");
     QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const File inUse = CurrentFFmpegExecutable;
+    const File inUse = ffmpegCapabilities().CurrentFFmpegExecutable;
 
     bool nested = false;
     host.onWizard = [&](const BatchItemPtr&) {
@@ -622,7 +624,7 @@ TEST_F(ImportTest, AnImportStartedFromADialogWaitsForTheRunningOne)
     EXPECT_EQ(BatchItems.at(0)->sourcePath->name(), QStringLiteral("a.mp4"));
     EXPECT_EQ(BatchItems.at(1)->sourcePath->name(), QStringLiteral("b.mp4"));
     EXPECT_EQ(BatchItems.at(2)->sourcePath->name(), QStringLiteral("dropped.mp4"));
-    EXPECT_EQ(CurrentFFmpegExecutable, inUse);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable, inUse);
     EXPECT_EQ(host.waitClosed, 2);
     EXPECT_FALSE(ImportIsRunning());
 }
@@ -675,7 +677,7 @@ TEST_F(ImportTest, SubtitleFilesBesideTheSource)
         InitialiseModuleState();
         ApplyStartupChoices();
         useNoPreset();
-        CurrentFFmpegExecutable = makeFile(ffmpegTool());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegTool());
         host.subtitleDescriptions.clear();
         host.subtitleAnswer = c.answer;
         host.dontShowAnymore = c.dontShow;
@@ -756,7 +758,7 @@ TEST_F(ImportTest, WithoutFFmpegTheFirstFileComesInThroughMediaInfo)
     ASSERT_TRUE(QFile::copy(a, b));
     const QString preset = path(QStringLiteral("p.prf"));
     writeText(preset, "x");
-    CurrentFFmpegExecutable.reset();
+    ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     importFiles({preset, a, b});
 
     ASSERT_EQ(BatchItems.count(), 1);
@@ -779,7 +781,7 @@ TEST_F(ImportTest, WithoutFFmpegTheFirstFileComesInThroughMediaInfo)
     ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     EXPECT_EQ(item->video()->streamID, QString());
     EXPECT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(host.mediaInfoRows, QList<qint64>{0});
     EXPECT_EQ(host.noFFmpegPage, 1);
     // The preset was copied, but there is no presets message and no end steps.

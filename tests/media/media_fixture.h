@@ -6,6 +6,7 @@
 #include "media/import_driver.h"
 #include "media/import_host.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "rules/rules_host.h"
 #include "support/test_support.h"
@@ -105,7 +106,7 @@ protected:
         setRulesHost(&ruleCalls);
         const QString ffmpeg = ffmpegTool();
         if (!ffmpeg.isEmpty())
-            CurrentFFmpegExecutable = makeFile(ffmpeg);
+            ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
         useNoPreset();
     }
     // New items get a user preset that does not exist, so that they keep

@@ -2,7 +2,10 @@
 
 #include "platform/checked_save.h"
 
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preference_table.h"
+#include "prefs/settings_file.h"
+#include "prefs/window_places.h"
 
 #include <QStringDecoder>
 
@@ -122,7 +125,7 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
     EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("<video codec>"));
     EXPECT_EQ(PrefSubsCharsetEncodingText(), QStringLiteral("UTF-8"));
     EXPECT_TRUE(prefs().FFmpegExecutables.empty());
-    EXPECT_FALSE(CurrentFFmpegExecutable);
+    EXPECT_FALSE(ffmpegCapabilities().CurrentFFmpegExecutable);
 
     SavePreferences();
     QByteArray bytes = settingsBytes();
@@ -145,8 +148,8 @@ TEST_F(SettingsTest, FirstStartTakesFFmpegFromTheUserFolder)
     EXPECT_EQ(prefs().FFmpegExecutables[0].name, QStringLiteral("FFmpeg"));
     EXPECT_EQ(prefs().FFmpegExecutables[0].path, ffmpeg);
     EXPECT_TRUE(prefs().FFmpegExecutables[0].isDefault);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), ffmpeg);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ffmpeg);
 }
 
 TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
@@ -184,10 +187,10 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     OutputPath = makeFile(out);
     setMainWindowFrame({120, 80, 1100, 700});
     setPreviewWindowFrame({-30, 200, 0, 0});
-    SettingsWindowSavedTop = 60;
-    SettingsWindowSavedLeft = 70;
-    AdvancedWindowTop = 90;
-    AdvancedWindowLeft = 110;
+    windowPlaces().SettingsWindowSavedTop = 60;
+    windowPlaces().SettingsWindowSavedLeft = 70;
+    windowPlaces().AdvancedWindowTop = 90;
+    windowPlaces().AdvancedWindowLeft = 110;
     ExtractSubtitlesFormat = 3;
     makeFileAt(userFolder() + QStringLiteral("/My preset.prf"));
     CurrentEncodeContainer = QStringLiteral("MKV");
@@ -212,10 +215,10 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     EXPECT_EQ(mainWindowFrame(), (WindowFrame{120, 80, 1100, 700}));
     EXPECT_EQ(previewWindowFrame().top, 200);
     EXPECT_EQ(previewWindowFrame().left, -30);
-    EXPECT_EQ(SettingsWindowTop, 60);
-    EXPECT_EQ(SettingsWindowLeft, 70);
-    EXPECT_EQ(AdvancedWindowTop, 90);
-    EXPECT_EQ(AdvancedWindowLeft, 110);
+    EXPECT_EQ(windowPlaces().SettingsWindowTop, 60);
+    EXPECT_EQ(windowPlaces().SettingsWindowLeft, 70);
+    EXPECT_EQ(windowPlaces().AdvancedWindowTop, 90);
+    EXPECT_EQ(windowPlaces().AdvancedWindowLeft, 110);
     EXPECT_EQ(ExtractSubtitlesFormat, 3);
     EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
     EXPECT_EQ(CurrentEncodePreset, QStringLiteral("My preset [.mkv]"));
@@ -230,8 +233,8 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     EXPECT_FALSE(prefs().FFmpegExecutables[0].isDefault);
     EXPECT_EQ(prefs().FFmpegExecutables[1].name, QStringLiteral("Second one"));
     EXPECT_TRUE(prefs().FFmpegExecutables[1].isDefault);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), second);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), second);
 
     // and a second round gives the same bytes
     const QByteArray once = settingsBytes();
@@ -364,13 +367,13 @@ TEST_F(SettingsTest, AfterACrashTheFileStaysByteIdentical)
     ASSERT_FALSE(before.isEmpty());
 
     // an exception escaped an event: from then on nothing is written
-    UnhandledExceptionOccurred = true;
+    settingsGuards().UnhandledExceptionOccurred = true;
     prefs().PrefKeepDate = false;
     prefs().PrefMaxBatchThreads = 5;
     setMainWindowFrame({1, 2, 300, 400});
     SavePreferences();
     EXPECT_EQ(settingsBytes(), before);
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(LoadingSettings);
 }
 
@@ -379,7 +382,7 @@ TEST_F(SettingsTest, RefusedSavesLeaveFileAndFlags)
     SavePreferences();
     const QByteArray before = settingsBytes();
     prefs().PrefKeepDate = true;
-    for (Boolean* flag : {&SettingsWereReset, &SavingSettings}) {
+    for (Boolean* flag : {&settingsGuards().SettingsWereReset, &settingsGuards().SavingSettings}) {
         *flag = true;
         SavePreferences();
         EXPECT_EQ(settingsBytes(), before);
@@ -394,7 +397,7 @@ TEST_F(SettingsTest, SaveRestoresTheLoadingFlagAndLeavesNoTemporaryFile)
     LoadingSettings = true;
     SavePreferences();
     EXPECT_TRUE(LoadingSettings) << "a save during a window's loading keeps that loading on";
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(settingsGuards().SavingSettings);
     LoadingSettings = false;
     SavePreferences();
     EXPECT_EQ(QDir(userFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kestrova5.ini")});
@@ -491,7 +494,7 @@ TEST_F(SettingsTest, SaveWithoutTheUserFolderWritesNothing)
     SavePreferences();
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
     EXPECT_FALSE(QFileInfo::exists(userFolder()));
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(LoadingSettings);
 }
 
@@ -500,7 +503,7 @@ TEST_F(SettingsTest, ResetDeletesTheFileAndStopsLaterSaves)
     SavePreferences();
     makeFileAt(userFolder() + QStringLiteral("/keep.prf"));
     ResetSettingsFile();
-    EXPECT_TRUE(SettingsWereReset);
+    EXPECT_TRUE(settingsGuards().SettingsWereReset);
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/keep.prf")));
     SavePreferences();
@@ -565,10 +568,10 @@ TEST_F(SettingsTest, WindowPlacesAreCheckedAgainstTheScreen)
         {"Window_Pos_Top", "0", [&] { EXPECT_EQ(mainWindowFrame().top, start.top); }},
         {"Window_Pos_Top", "900", [&] { EXPECT_EQ(mainWindowFrame().top, start.top); }},
         {"Window_Pos_Top", "33.9", [&] { EXPECT_EQ(mainWindowFrame().top, 33); }},
-        {"Settings_Pos_Top", "500", [&] { EXPECT_EQ(SettingsWindowTop, mainWindowFrame().top + 20); }},
-        {"Settings_Pos_Top", "300", [&] { EXPECT_EQ(SettingsWindowTop, 300); }},
-        {"Settings_Pos_Left", "0", [&] { EXPECT_EQ(SettingsWindowLeft, mainWindowFrame().left + 50); }},
-        {"Advanced_Pos_Top", "-4", [&] { EXPECT_EQ(AdvancedWindowTop, mainWindowFrame().top + 20); }},
+        {"Settings_Pos_Top", "500", [&] { EXPECT_EQ(windowPlaces().SettingsWindowTop, mainWindowFrame().top + 20); }},
+        {"Settings_Pos_Top", "300", [&] { EXPECT_EQ(windowPlaces().SettingsWindowTop, 300); }},
+        {"Settings_Pos_Left", "0", [&] { EXPECT_EQ(windowPlaces().SettingsWindowLeft, mainWindowFrame().left + 50); }},
+        {"Advanced_Pos_Top", "-4", [&] { EXPECT_EQ(windowPlaces().AdvancedWindowTop, mainWindowFrame().top + 20); }},
         {"Preview_Pos_Top", "0", [&] { EXPECT_EQ(previewWindowFrame().top, 50); }},
         {"Preview_Pos_Left", "-30", [&] { EXPECT_EQ(previewWindowFrame().left, -30); }},
         // far outside the screen: the first places
@@ -591,7 +594,7 @@ TEST_F(SettingsTest, WindowPlacesAreCheckedAgainstTheScreen)
     setMainWindowFrame({0, 44, 1000, 580});
     LoadPreferences();
     EXPECT_EQ(mainWindowFrame().top, 300);
-    EXPECT_EQ(SettingsWindowTop, 64);
+    EXPECT_EQ(windowPlaces().SettingsWindowTop, 64);
 }
 
 TEST_F(SettingsTest, PresetChoicesAreChecked)
@@ -666,7 +669,7 @@ TEST_F(SettingsTest, ExecutableListIsRebuilt)
     EXPECT_FALSE(prefs().FFmpegExecutables[1].isDefault);
     EXPECT_EQ(prefs().FFmpegExecutables[2].name, QStringLiteral("build 2"));
     EXPECT_TRUE(prefs().FFmpegExecutables[0].isDefault);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), written[0].path);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), written[0].path);
     ASSERT_EQ(prefsHost.messages.size(), 1);
     EXPECT_TRUE(prefsHost.messages[0].contains(QDir::toNativeSeparators(written[1].path)));
     prefsHost.messages.clear();
@@ -676,7 +679,7 @@ TEST_F(SettingsTest, ExecutableListIsRebuilt)
     ASSERT_EQ(prefs().FFmpegExecutables.size(), 3u);
     EXPECT_TRUE(prefs().FFmpegExecutables[1].isDefault);
     EXPECT_FALSE(prefs().FFmpegExecutables[0].isDefault);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), written[1].path);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), written[1].path);
 
     // twelve entries: 10 and 11 keep their own names and paths
     written = listOf(12, 11, -1);
@@ -686,7 +689,7 @@ TEST_F(SettingsTest, ExecutableListIsRebuilt)
         EXPECT_EQ(prefs().FFmpegExecutables[size_t(i)].path, written[size_t(i)].path);
     }
     EXPECT_TRUE(prefs().FFmpegExecutables[11].isDefault);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), written[11].path);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), written[11].path);
 }
 
 TEST_F(SettingsTest, OptionValuesAreChecked)
@@ -828,12 +831,12 @@ TEST_F(SettingsTest, AStartAndCloseWithoutChangesLeaveTheFileByteIdentical)
     writeSettingsText(text);
     startFresh();
     LoadPreferences();
-    EXPECT_EQ(AdvancedWindowTop, mainWindowFrame().top + 20);
+    EXPECT_EQ(windowPlaces().AdvancedWindowTop, mainWindowFrame().top + 20);
     SavePreferences();
     EXPECT_EQ(settingsText().toStdString(), text.toStdString());
 
     // a window moved in this run writes its new place
-    AdvancedWindowTop = 77;
+    windowPlaces().AdvancedWindowTop = 77;
     SavePreferences();
     EXPECT_TRUE(settingsText().contains(QStringLiteral("<key>Advanced_Pos_Top 77</key>")));
 }
@@ -874,8 +877,8 @@ TEST_F(SettingsTest, ExecutableListSurvivesAStartAndAQuit)
     }
     EXPECT_EQ(list[5].path, script);
     EXPECT_TRUE(list[0].isDefault) << "the one in use is missing: the first file there takes its place";
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), ffmpeg);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ffmpeg);
     ASSERT_EQ(prefsHost.messages.size(), 1) << prefsHost.messages.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(prefsHost.messages[0].contains(paths[8]));
     EXPECT_TRUE(prefsHost.messages[0].contains(QStringLiteral("more than once")));
@@ -907,8 +910,8 @@ TEST_F(SettingsTest, TheUserFoldersFFmpegIsUsedUnmarked)
     loadText(good);
     ASSERT_EQ(prefs().FFmpegExecutables.size(), 1u);
     EXPECT_FALSE(prefs().FFmpegExecutables[0].isDefault);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), own);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), own);
     SavePreferences();
     EXPECT_TRUE(settingsText().contains(QStringLiteral("<key>FFmpegBinaryDefault0 0</key>")));
 }

@@ -3,7 +3,9 @@
 
 #include "preset_test_support.h"
 
+#include "batch/batch_list_view.h"
 #include "platform/checked_save.h"
+#include "prefs/settings_file.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_format.h"
 #include "presets/preset_row_io.h"
@@ -180,7 +182,7 @@ TEST_F(LoadSaveTest, LoadingNeedsASelectedItem)
 {
     const QString name = presetName();
     ASSERT_TRUE(writeBytes(userPresetPath(name), "<key>EncodeContainer MKV</key>"));
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_THROW(LoadPreset(name, 0), OutOfBoundsException);
 }
 
@@ -190,16 +192,16 @@ TEST_F(LoadSaveTest, SaveGuardNamesAndPermissions)
     BatchItems.append(item);
 
     // While the settings file (or another preset) is written, nothing is saved.
-    SavingSettings = true;
+    settingsGuards().SavingSettings = true;
     EXPECT_FALSE(SavePreset(presetName(QStringLiteral("guarded")), 0));
     EXPECT_FALSE(QFile::exists(userPresetPath(presetName(QStringLiteral("guarded")))));
-    SavingSettings = false;
+    settingsGuards().SavingSettings = false;
 
     // ":" and "/" leave the name; nothing is written outside the folder.
     const QString parent = QFileInfo(platform::userDataFolder()).absolutePath();
     const QString escape = QStringLiteral("escape-") + presetName();
     ASSERT_TRUE(SavePreset(QStringLiteral("../") + escape, 0));
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(QFile::exists(parent + QLatin1Char('/') + escape + QStringLiteral(".prf")));
     EXPECT_TRUE(QFile::exists(userPresetPath(QStringLiteral("..") + escape)));
     ASSERT_TRUE(SavePreset(QStringLiteral("a:b/") + presetName(QStringLiteral("c")), 0));
@@ -231,7 +233,7 @@ TEST_F(LoadSaveTest, SaveGuardNamesAndPermissions)
 
     // A failure while the text is built leaves no file and lowers the guard.
     EXPECT_THROW(SavePreset(presetName(QStringLiteral("no item")), 5), OutOfBoundsException);
-    EXPECT_FALSE(SavingSettings);
+    EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(QFile::exists(userPresetPath(presetName(QStringLiteral("no item")))));
 }
 

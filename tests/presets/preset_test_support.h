@@ -6,6 +6,7 @@
 // first values in a home folder of the test's own, and helpers that set and compare every field of a record through its
 // field table.
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
 #include "presets/fake_presets_host.h"
@@ -113,7 +114,7 @@ protected:
     void select(const BatchItemPtr& item)
     {
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
     }
 
     // The messages and questions of the preset code, and the answer.

@@ -3,6 +3,7 @@
 
 #include "rules_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "rules/container_rules.h"
 #include "rules/stream_rules.h"
 
@@ -178,7 +179,7 @@ TEST_F(DispatcherTest, TheRulesStoreNothingThemselves)
 TEST_F(DispatcherTest, NothingSelectedNothingRuns)
 {
     BatchItems.append(makeItem());
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_FALSE(ApplyContainerRules(QStringLiteral("MP4"), true));
     EXPECT_EQ(calls(), QStringList{QStringLiteral("ApplyContainerRules(MP4, true)")});
     EXPECT_TRUE(lines(RuleTraceEntry::Kind::Reload).isEmpty());

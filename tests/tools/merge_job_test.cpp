@@ -3,6 +3,7 @@
 
 #include "tools_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/cmdline_shared.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/encode_starter.h"
@@ -55,7 +56,7 @@ TEST_P(MergeScanTest, ComparesTheBatchFilesAndPresetsTheMode)
             item->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
         BatchItems.append(item);
     }
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     const merge::ScanResult r = merge::ScanBatch();
     EXPECT_EQ(r.resolution, QLatin1String(c.resolution));
     EXPECT_EQ(r.fps, QLatin1String(c.fps));
@@ -170,7 +171,7 @@ protected:
     // then the start and the scheduler's pass; true when the job ended.
     bool mergeTo(const QString& output, bool reencode, merge::ScanResult* scan = nullptr)
     {
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         merge::ApplySourceFormat();
         const merge::ScanResult found = merge::ScanBatch();
         if (scan)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
@@ -7,6 +8,7 @@
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
@@ -89,7 +91,7 @@ protected:
     // menu gives it.
     static void useContainerPreset(qint64 index, const QString& container, const QString& preset)
     {
-        SelectedBatchIndex = index;
+        batchListView().SelectedBatchIndex = index;
         ApplyContainerRules(container, false);
         LoadPreset(preset, 1);
     }
@@ -162,7 +164,7 @@ protected:
         ToolsTest::SetUp();
         requireFFmpeg();
         ASSERT_TRUE(platform::ensureUserDataFolder());
-        CurrentFFmpegExecutable = makeFile(ffmpeg());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg());
         OutputPath = makeFile(dir.path());
         setEngineHost(&host);
         setCmdlineHost(&starts);

@@ -6,6 +6,7 @@
 #include "watch_folders_fixture.h"
 
 #include "ffmpeg/executables.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/builtin_presets.h"
 #include "tools/watch_folder_presets.h"
 
@@ -322,7 +323,7 @@ protected:
         requireFFmpeg();
         if (IsSkipped())
             return;
-        CurrentFFmpegExecutable = makeFile(ffmpeg());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg());
         realImport = true;
         realOpenCheck = true;
     }

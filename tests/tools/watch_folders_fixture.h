@@ -77,17 +77,16 @@ protected:
             return watcher;
         };
         s.importRunning = [this] { return importBusy || (realImport && ImportIsRunning()); };
-        s.importFiles = [this] {
+        s.importFiles = [this](ImportRequest request) {
             if (realImport) {
-                ImportFilesToBatch();
+                ImportFilesToBatch(std::move(request));
                 return;
             }
             ImportCall call;
-            for (const File& file : FilesToImport)
+            for (const File& file : request.files)
                 call.files << file->path();
-            call.fromWatchFolder = ImportFromWatchFolder;
-            call.choice = NewItemChoice::current();
-            ImportFromWatchFolder = false;
+            call.fromWatchFolder = request.fromWatchFolder;
+            call.choice = request.choice;
             imports.push_back(call);
             importBusy = importKeepsRunning;
         };

@@ -5,6 +5,7 @@
 #include "controls/anchors.h"
 #include "media/mediainfo.h"
 #include "media/probe_run.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/media_info_report.h"
 
@@ -46,10 +47,11 @@ void placeStaggered(WindowMediaInfo* window)
 QList<MediaInfoRow> FFmpegReportRows(const QString& path)
 {
     QList<MediaInfoRow> rows;
-    if (!CurrentFFmpegExecutable || path.isEmpty())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || path.isEmpty())
         return rows;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    const ProbeOutcome probe = RunProbe(CurrentFFmpegExecutable->path(), ProbeArguments(absolute), absolute);
+    const ProbeOutcome probe =
+        RunProbe(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ProbeArguments(absolute), absolute);
     rows << MediaInfoRow{QStringLiteral("FFmpeg report"), QString()};
     for (const QString& line : probe.text.split(QLatin1Char('\n'))) {
         const QString text = line.trimmed();

@@ -6,6 +6,7 @@
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
 
 #include <QCloseEvent>
@@ -261,11 +262,12 @@ void WindowFFmpegManager::PushButton3_Action()
     setInfo(DiagnosisWaitText());
     // Without an executable in use there is nothing to test; the wait text
     // says so no more than the missing file case does.
-    if (!CurrentFFmpegExecutable || !QFileInfo::exists(CurrentFFmpegExecutable->path()))
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable
+        || !QFileInfo::exists(ffmpegCapabilities().CurrentFFmpegExecutable->path()))
         return;
     m_diagnosisRunning = true;
     PushButton3->setEnabled(false);
-    const QString executable = CurrentFFmpegExecutable->path();
+    const QString executable = ffmpegCapabilities().CurrentFFmpegExecutable->path();
     const QString picture = DiagnosisTestPicture();
     // The report is handed from the worker to the window under a lock.
     struct Report {

@@ -3,10 +3,12 @@
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "controls/menu_text.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_loader.h"
@@ -41,7 +43,7 @@ bool refused(const FilterEntry& entry, const batchObject& item)
 {
     switch (entry.check) {
     case FilterCheck::VideoStream:
-        return IsVideoFilterBlocked(SelectedBatchIndex);
+        return IsVideoFilterBlocked(batchListView().SelectedBatchIndex);
     case FilterCheck::VideoCopy:
         // ffmpeg refuses filters on a stream it copies.
         if (const auto video = item.video(); video && isPassThru(video->codec)) {
@@ -83,7 +85,7 @@ void openLastFilterEditor()
             continue;
         tag.remove(at, 1);
         CurrentFilterIndex = Integer(std::trunc(leadingNumber(tag)));
-        LoadFilterSettings(SelectedBatchIndex, CurrentFilterIndex);
+        LoadFilterSettings(batchListView().SelectedBatchIndex, CurrentFilterIndex);
         ShowFilterSettingsPage(row->caption);
         return;
     }
@@ -127,13 +129,13 @@ bool IsSettingAlreadyAdded(const QString& name, bool showMessage)
 bool AddFilterEntry(const QString& menuText)
 {
     const FilterEntry* entry = FindFilterEntry(menuText);
-    if (!entry || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!entry || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     batchObject& it = requireObject(item, "no item");
     if (refused(*entry, it))
         return false;
-    if (entry->effect == FilterEntryEffect::Stabilisation && !FFmpegHasLibvidstab) {
+    if (entry->effect == FilterEntryEffect::Stabilisation && !ffmpegCapabilities().FFmpegHasLibvidstab) {
         ShowMessage(NoLibvidstabMessage());
         return false;
     }
@@ -178,7 +180,7 @@ QMenu* ShowAddFilterMenu(qint64 x, qint64 y)
 {
     Q_UNUSED(y);
     QWidget* window = mainWindowHost().window();
-    if (!window || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!window || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return nullptr;
     auto* menu = new QMenu(window);
     menu->setAttribute(Qt::WA_DeleteOnClose);

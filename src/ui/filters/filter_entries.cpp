@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 namespace kestrova {
 
@@ -415,7 +416,8 @@ const FilterEntry* FindFilterEntry(const QString& text)
 
 bool FilterEntryUnavailable(const FilterEntry& entry)
 {
-    return QLatin1String(entry.filterType) == QLatin1String("Motion-compensation Deinterlacing") && !FFmpegHasMcdeint;
+    return QLatin1String(entry.filterType) == QLatin1String("Motion-compensation Deinterlacing")
+        && !ffmpegCapabilities().FFmpegHasMcdeint;
 }
 
 void SetUnsharpValues(FilterObject& f, Integer lumaSize, Integer lumaAmount, Integer chromaSize, Integer chromaAmount)

@@ -53,7 +53,7 @@ const std::vector<const char*>& FilterCategories();
 const FilterEntry* FindFilterEntry(const QString& text);
 
 // True when the filter of an entry is missing from the ffmpeg in use
-// (FFmpegHasMcdeint for "Motion-compensation Deinterlacing").
+// (ffmpegCapabilities().FFmpegHasMcdeint for "Motion-compensation Deinterlacing").
 bool FilterEntryUnavailable(const FilterEntry& entry);
 
 // The matrix sizes and amounts of an (Un)Sharpen record, for luma and chroma.

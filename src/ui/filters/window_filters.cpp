@@ -6,6 +6,7 @@
 #include "batch/time_helpers.h"
 #include "controls/page_panel.h"
 #include "controls/settings_window.h"
+#include "prefs/window_places.h"
 #include "ui/filters/pages/page_lists.h"
 
 #include <QKeyEvent>
@@ -448,8 +449,8 @@ void WindowFilters::keyPressEvent(QKeyEvent* event)
 
 void WindowFilters::hideRemembering()
 {
-    FiltersWindowTop = y();
-    FiltersWindowLeft = x();
+    windowPlaces().FiltersWindowTop = y();
+    windowPlaces().FiltersWindowLeft = x();
     hide();
 }
 
@@ -458,8 +459,8 @@ void WindowFilters::closeEvent(QCloseEvent* event)
     // The window manager's close button hides the window; a close the
     // program asks for (the program quitting) is let through, so that a
     // shown filter window never holds the quit up.
-    FiltersWindowTop = y();
-    FiltersWindowLeft = x();
+    windowPlaces().FiltersWindowTop = y();
+    windowPlaces().FiltersWindowLeft = x();
     if (event->spontaneous()) {
         hide();
         event->ignore();

@@ -3,6 +3,7 @@
 
 #include "app/dialogs.h"
 #include "engine/crop_runs.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/filters/window_filters.h"
 
 #include <QPainter>
@@ -64,10 +65,10 @@ void WindowFilters::UpdateCropPreview()
 {
     const BatchItemPtr item = currentItem();
     const std::shared_ptr<FilterObject> entry = currentEntry();
-    if (!item || !entry || !CurrentFFmpegExecutable || !item->sourcePath)
+    if (!item || !entry || !ffmpegCapabilities().CurrentFFmpegExecutable || !item->sourcePath)
         return;
     crop::PreviewJob::Input input;
-    input.ffmpeg = CurrentFFmpegExecutable->path();
+    input.ffmpeg = ffmpegCapabilities().CurrentFFmpegExecutable->path();
     input.source = item->sourcePath->path();
     input.choices = choicesOf(*this);
     input.frame = crop::sourceFrame(item->VideoResolution, item->VideoSARDAR);
@@ -94,7 +95,7 @@ void WindowFilters::UpdateCropPreview()
 void WindowFilters::UpdateCustomCropsizeFields(const QString& sourcePath, Integer mode)
 {
     const BatchItemPtr item = selectedItem();
-    if (!item || item->VideoCropValuesKnown || !CurrentFFmpegExecutable)
+    if (!item || item->VideoCropValuesKnown || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     const std::shared_ptr<FilterObject> entry = currentEntry();
     const bool square = Convert_FilterSquarePixelMode->selectedRowIndex() == 0;
@@ -103,7 +104,7 @@ void WindowFilters::UpdateCustomCropsizeFields(const QString& sourcePath, Intege
     m_sizeRuns << arguments;
     m_sizeRun.reset();
     m_sizeRun = std::make_unique<crop::DetectionRun>(
-        CurrentFFmpegExecutable->path(), arguments, [=, this](const crop::CropRect& detected) {
+        ffmpegCapabilities().CurrentFFmpegExecutable->path(), arguments, [=, this](const crop::CropRect& detected) {
             if (m_sizeRun)
                 m_sizeRun.release()->deleteLater();
             // Black input, a failed run, or choices changed meanwhile: the

@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
@@ -15,6 +16,8 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
 #include "ui/main/main_window.h"
@@ -115,7 +118,7 @@ void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
 {
     Q_UNUSED(areas);
     const int w = CanvasLeftPane->width();
-    const bool full = !BatchItems.isEmpty() && CurrentFFmpegExecutable;
+    const bool full = !BatchItems.isEmpty() && ffmpegCapabilities().CurrentFFmpegExecutable;
     const bool converting = AnyItemConverting();
     g.setRenderHint(QPainter::TextAntialiasing, true);
     const QFont font = designFont(QStringLiteral("Segoe"), 13);
@@ -158,7 +161,7 @@ void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
 void MainWindow::CanvasLeftPane_MouseMove(int x, int y)
 {
     Q_UNUSED(x);
-    if (LeftPaneBusy)
+    if (runningJobState().LeftPaneBusy)
         return;
     QString tip;
     for (const PaneEntry& entry : kPaneEntries) {
@@ -195,7 +198,7 @@ bool MainWindow::CanvasLeftPane_MouseDown(int x, int y)
 
 void MainWindow::CanvasLeftPane_MouseUp(int, int)
 {
-    if (LeftPaneBusy)
+    if (runningJobState().LeftPaneBusy)
         return;
     if (AddVlakHighlighted) {
         actionAddFiles();
@@ -252,9 +255,9 @@ void MainWindow::actionRemoveAll()
 
 void MainWindow::actionStartOrStop()
 {
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    runningJobState().AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
     const bool converting = AnyItemConverting();
     for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
         const BatchItemPtr item = BatchItems.at(i);
@@ -282,22 +285,22 @@ void MainWindow::actionStartOrStop()
 
 void MainWindow::actionMerge()
 {
-    if (!CurrentFFmpegExecutable || AnyItemConverting() || BatchItems.isEmpty())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || AnyItemConverting() || BatchItems.isEmpty())
         return;
     if (BatchItems.count() == 1) {
         ShowMessage(lines({"Merging needs at least 2 batch files.", "", "Add more files and try again."}), QString(),
                     this);
         return;
     }
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     selectBatchRow(0);
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     {
         const LoadingSettingsScope loading;
         ApplyContainerRules(BatchItems.at(0)->EncodeContainer, false);
         RefreshBatchList();
     }
-    selectBatchRow(SelectedBatchIndex);
+    selectBatchRow(batchListView().SelectedBatchIndex);
     BatchListBox->invalidateAll();
 
     WindowMerge& merge = WindowMerge::instance();
@@ -313,14 +316,15 @@ void MainWindow::actionMerge()
 
 void MainWindow::actionToImages()
 {
-    if (!CurrentFFmpegExecutable || SelectedBatchIndex == -1 || AnyItemConverting())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || batchListView().SelectedBatchIndex == -1
+        || AnyItemConverting())
         return;
     WindowMTI::instance().showWithin(this);
 }
 
 void MainWindow::actionToMovie()
 {
-    if (!CurrentFFmpegExecutable || AnyItemConverting())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || AnyItemConverting())
         return;
     if (BatchItems.count() != 2) {
         ShowMessage(lines({"Initialising error.", "", "Please only add the first and last image files.", "",
@@ -336,7 +340,7 @@ void MainWindow::actionToMovie()
 
 void MainWindow::actionMakeDVD()
 {
-    if (!CurrentFFmpegExecutable || BatchItems.isEmpty() || AnyItemConverting())
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || BatchItems.isEmpty() || AnyItemConverting())
         return;
     if (BatchItems.at(0)->EncodeVideoStreamsObjects.empty()) {
         ShowMessage(
@@ -344,8 +348,8 @@ void MainWindow::actionMakeDVD()
             QString(), this);
         return;
     }
-    LeftPaneBusy = true;
-    SelectedBatchIndex = 0;
+    runningJobState().LeftPaneBusy = true;
+    batchListView().SelectedBatchIndex = 0;
     selectBatchRow(0);
 
     ApplyContainerRules(QStringLiteral("VOB"), false);
@@ -378,7 +382,7 @@ void MainWindow::actionMakeDVD()
     iso.VideoDVDPALNTSC->setSelectedRowIndex(formatRow);
     iso.setStartControlsVisible(true);
 
-    batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     const int borders = iso.VideoDVDBorders->selectedRowIndex();
     const int aspect = iso.VideoDVDSARForce->selectedRowIndex();
     if (borders == 1 || borders == 2) {
@@ -401,11 +405,11 @@ void MainWindow::actionMakeDVD()
 
 void MainWindow::actionExtractSubtitles()
 {
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    if (AnyItemConverting() || SelectedBatchIndex == -1 || BatchItems.isEmpty())
+    if (AnyItemConverting() || batchListView().SelectedBatchIndex == -1 || BatchItems.isEmpty())
         return;
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
     WindowExtractSubtitles::openForSelectedItem(this);
 }

@@ -6,10 +6,12 @@
 #include "app/fonts.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/record_copies.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/add_filter_menu.h"
@@ -71,7 +73,7 @@ PictureRef iconOf(int button)
 
 void MainWindow::CanvasTopIcons_Paint(QPainter& g, const QRect&)
 {
-    if (!CurrentFFmpegExecutable || SelectedBatchIndex < 0)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || batchListView().SelectedBatchIndex < 0)
         return;
     const int h = CanvasTopIcons->height();
     const int w = CanvasTopIcons->width();
@@ -117,9 +119,9 @@ void MainWindow::CanvasTopIcons_MouseExit()
 
 void MainWindow::CanvasTopIcons_MouseUp(int x, int y)
 {
-    if (!CurrentFFmpegExecutable || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    if (BatchItems.at(SelectedBatchIndex)->IsConverting)
+    if (BatchItems.at(batchListView().SelectedBatchIndex)->IsConverting)
         return;
     if (plusVideoHit) {
         addVideoStream();
@@ -143,7 +145,7 @@ void MainWindow::addVideoStream()
 {
     if (IsSettingAlreadyAdded(QStringLiteral("Video"), true))
         return;
-    batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     auto video = std::make_shared<VideoObject>();
     video->bitrate = 0;
     video->codec = QStringLiteral("H264");
@@ -159,7 +161,7 @@ void MainWindow::addVideoStream()
 
 void MainWindow::addAudioStream()
 {
-    batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     auto& streams = item.EncodeAudioStreamsObjects;
     streams.push_back(std::make_shared<AudioObject>());
     if (streams.size() >= 2) {
@@ -186,7 +188,7 @@ void MainWindow::addAudioStream()
                 break;
             }
         }
-        LoadAudioSettings(SelectedBatchIndex, SelectedAudioStreamIndex);
+        LoadAudioSettings(batchListView().SelectedBatchIndex, SelectedAudioStreamIndex);
         WindowAudioSettings& audio = WindowAudioSettings::instance();
         audio.show();
         audio.raise();
@@ -198,7 +200,7 @@ void MainWindow::addTrimming()
     // The trimming window keeps its frame pictures in work files of its own
     // in the private work folder; nothing in the shared temporary folder is
     // the program's to remove.
-    batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     item.EncodeTrimming = true;
     item.EncodeTrimmingStart.clear();
     item.EncodeTrimmingStop.clear();
@@ -211,13 +213,14 @@ void MainWindow::addMetadata()
 {
     if (IsSettingAlreadyAdded(QStringLiteral("Metadata"), true))
         return;
-    BatchItems.at(SelectedBatchIndex)->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
+    BatchItems.at(batchListView().SelectedBatchIndex)
+        ->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
     BuildSettingsList();
 }
 
 void MainWindow::addChapters()
 {
-    batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     const QString& container = item.EncodeContainer;
     if (!container.contains(QLatin1String("MP4"), Qt::CaseInsensitive)
         && !container.contains(QLatin1String("MOV"), Qt::CaseInsensitive)

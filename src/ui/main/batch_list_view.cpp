@@ -7,6 +7,7 @@
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/file_helpers.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
@@ -15,7 +16,9 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "rules/container_rules.h"
 #include "ui/aux/media_info_window.h"
@@ -158,7 +161,7 @@ void PasteBatchSettingsToAll()
 
 void MainWindow::BatchListBox_Open()
 {
-    BatchListBox->setDefaultRowHeight(int(BatchRowHeight));
+    BatchListBox->setDefaultRowHeight(int(batchListView().BatchRowHeight));
     BatchListBox->acceptFileDrop(MediaFileTypes());
 }
 
@@ -189,7 +192,7 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
     const Integer r = BatchListBox->rowFromY(y);
     if (r != HoverBatchRow)
         HoverBatchRow = r;
-    const double q = double(y) / double(BatchRowHeight);
+    const double q = double(y) / double(batchListView().BatchRowHeight);
     const int p = int(100.0 * (q - std::floor(q)));
     const qreal G = qreal(InfoButtonPosX);
 
@@ -208,7 +211,7 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
             changed = true;
         }
     };
-    if (BatchRowHeight == 180) {
+    if (batchListView().BatchRowHeight == 180) {
         const Zone zones[] = {
             {&StatusButtonHighlighted, 77, 92, 100, 8},
             {&TerminalButtonHighlighted, 80, 90, 300, 280},
@@ -275,7 +278,7 @@ bool MainWindow::BatchListBox_MouseDown(int x, int y)
         closeIfShown(WindowFilters::existing());
         closeIfShown(WindowAdvancedSettings::existing());
         BuildSettingsList();
-        SelectedBatchIndex = -1;
+        batchListView().SelectedBatchIndex = -1;
         PagePanelRight->setSelectedPanelIndex(NoSelectionPage);
     }
     CanvasTopIcons->invalidate();
@@ -317,13 +320,13 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
 {
     if (column != 0)
         return false;
-    if (!CurrentFFmpegExecutable) {
-        SelectedBatchIndex = row;
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
+        batchListView().SelectedBatchIndex = row;
         PagePanelRight->setSelectedPanelIndex(NoFFmpegPage);
         return false;
     }
-    if (row != SelectedBatchIndex) {
-        SelectedBatchIndex = row;
+    if (row != batchListView().SelectedBatchIndex) {
+        batchListView().SelectedBatchIndex = row;
         if (row != -1 && BatchItems.isValidIndex(row)) {
             const BatchItemPtr& item = BatchItems.at(row);
             {
@@ -352,7 +355,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     if (BatchListBox->width() - x <= 23 && y <= 18 && BatchListBox->isSelected(row)) {
         if (ClickedRow == -1 || it.IsConverting || it.status == StatusQueued)
             return false;
-        SelectedBatchIndex = row;
+        batchListView().SelectedBatchIndex = row;
         RemoveBatchFile();
         return false;
     }
@@ -368,14 +371,15 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         return false;
     }
     if (WizardButtonHighlighted) {
-        if (BatchItems.isValidIndex(SelectedBatchIndex) && !BatchItems.at(SelectedBatchIndex)->IsConverting) {
+        if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+            && !BatchItems.at(batchListView().SelectedBatchIndex)->IsConverting) {
             WindowWizzard::InitialiseWizard(true);
             BuildSettingsList();
         }
         return false;
     }
     if (CheckEditHighlighted) {
-        if (SelectedBatchIndex != -1 && ClickedRow != -1 && !it.IsConverting)
+        if (batchListView().SelectedBatchIndex != -1 && ClickedRow != -1 && !it.IsConverting)
             chooseOutputFile(*this, it, row);
         return false;
     }
@@ -400,7 +404,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     }
     if (PresetSelectorHighlighted) {
         if (!it.IsConverting && it.status != StatusQueued) {
-            SelectedBatchIndex = row;
+            batchListView().SelectedBatchIndex = row;
             PresetSelectorHighlighted = false;
             const QPoint at = mapToGlobal(QPoint(int(InfoButtonPosX) - 190, 46 + int(BatchMouseDownY)));
             ShowPresetMenu(true, at.x(), at.y());
@@ -408,10 +412,10 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         return false;
     }
     if (CheckPreviewHighlighted) {
-        if (SelectedBatchIndex != -1 && ClickedRow != -1 && !it.IsConverting) {
+        if (batchListView().SelectedBatchIndex != -1 && ClickedRow != -1 && !it.IsConverting) {
             WindowPreview& preview = WindowPreview::instance();
             preview.show();
-            preview.previewBatchnumber = SelectedBatchIndex;
+            preview.previewBatchnumber = batchListView().SelectedBatchIndex;
             preview.TimeSlidePreview1->Initialise(it.PlayTime);
             if (it.sliderImages.isNull())
                 WindowTrimming::instance().buildSliderImages();
@@ -419,8 +423,8 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
         return false;
     }
     if (StatusButtonHighlighted) {
-        AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
-        SelectedBatchIndex = row;
+        runningJobState().AltKeyAtStart = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+        batchListView().SelectedBatchIndex = row;
         switch (it.status) {
         case StatusQueued:
             TakeOffQueue(it);
@@ -456,10 +460,10 @@ bool MainWindow::BatchListBox_KeyDown(const QString& key)
         return false;
     const int first = firstSelectedRow(*BatchListBox);
     if (first >= 0)
-        SelectedBatchIndex = first;
-    if (SelectedBatchIndex == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+        batchListView().SelectedBatchIndex = first;
+    if (batchListView().SelectedBatchIndex == -1 || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
-    if (BatchItems.at(SelectedBatchIndex)->IsConverting)
+    if (BatchItems.at(batchListView().SelectedBatchIndex)->IsConverting)
         return false;
     const QChar code = key.size() == 1 ? key.at(0) : QChar();
     const int selected = BatchListBox->selectedCount();
@@ -508,11 +512,11 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
         return;
     const int first = firstSelectedRow(*BatchListBox);
     if (first >= 0)
-        SelectedBatchIndex = first;
-    PagePanelRight->setSelectedPanelIndex(SelectedBatchIndex == -1 ? NoSelectionPage : ItemEditorPage);
-    if (SelectedBatchIndex == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+        batchListView().SelectedBatchIndex = first;
+    PagePanelRight->setSelectedPanelIndex(batchListView().SelectedBatchIndex == -1 ? NoSelectionPage : ItemEditorPage);
+    if (batchListView().SelectedBatchIndex == -1 || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    if (BatchItems.at(SelectedBatchIndex)->IsConverting)
+    if (BatchItems.at(batchListView().SelectedBatchIndex)->IsConverting)
         return;
     const QChar code = key.size() == 1 ? key.at(0) : QChar();
     if (code == QChar(19)) {
@@ -530,7 +534,7 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
         return;
     const int r = firstSelectedRow(*BatchListBox);
     if (r >= 0 && BatchItems.isValidIndex(r)) {
-        SelectedBatchIndex = r;
+        batchListView().SelectedBatchIndex = r;
         ClickedRow = r;
         const LoadingSettingsScope loading;
         ApplyContainerRules(BatchItems.at(r)->EncodeContainer, true);
@@ -543,7 +547,7 @@ void MainWindow::BatchListBox_KeyUp(const QString& key)
 
 bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
 {
-    if (SelectedBatchIndex == -1 || ClickedRow == -1)
+    if (batchListView().SelectedBatchIndex == -1 || ClickedRow == -1)
         return false;
     QMenu menu(this);
     QAction* remove = menu.addAction(QStringLiteral("Remove"));
@@ -566,10 +570,10 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
     if (chosen == remove) {
         RemoveBatchFile();
     } else if (chosen == copy) {
-        SetCopiedSettingsIndex(SelectedBatchIndex);
+        SetCopiedSettingsIndex(batchListView().SelectedBatchIndex);
     } else if (chosen == paste) {
         if (BatchListBox->selectedCount() > 0 && CopiedSettingsIndex() != -1) {
-            PasteBatchSettings(SelectedBatchIndex);
+            PasteBatchSettings(batchListView().SelectedBatchIndex);
             BatchListBox->invalidateAll();
             BuildSettingsList();
         }
@@ -580,7 +584,7 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
             BuildSettingsList();
         }
     } else if (chosen == integrity) {
-        if (CurrentFFmpegExecutable) {
+        if (ffmpegCapabilities().CurrentFFmpegExecutable) {
             WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
             if (menuItem && BatchItems.indexOf(menuItem) >= 0)
                 window.setItem(menuItem);
@@ -597,7 +601,7 @@ bool MainWindow::BatchListBox_ConstructContextualMenu(int x, int y)
 bool MainWindow::BatchListBox_DragOver(int x, int y, const QMimeData*, int)
 {
     Q_UNUSED(x);
-    DragOverRow = BatchListBox->rowFromY(y);
+    batchListView().DragOverRow = BatchListBox->rowFromY(y);
     return false;
 }
 
@@ -639,11 +643,11 @@ void MainWindow::RemoveBatchFile()
         }
     }
     if (removed) {
-        SelectedBatchIndex = BatchItems.lastIndex();
+        batchListView().SelectedBatchIndex = BatchItems.lastIndex();
         RefreshBatchList();
         BatchListBox->invalidateAll();
-        if (SelectedBatchIndex >= 0)
-            BatchListBox->setSelected(int(SelectedBatchIndex), true);
+        if (batchListView().SelectedBatchIndex >= 0)
+            BatchListBox->setSelected(int(batchListView().SelectedBatchIndex), true);
         if (BatchListBox->rowCount() == 0)
             ShowEmptyBatch();
         BuildSettingsList();

@@ -5,11 +5,13 @@
 #include "ui/main/main_window.h"
 
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/file_helpers.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/video_codec_options.h"
 #include "controls/owner_draw_list.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "ui/main/paint_helpers.h"
 
@@ -687,9 +689,9 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
     const qreal G = BatchListBox->paintingCellSize().width();
     InfoButtonPosX = Integer(G);
     const int W = BatchListBox->width();
-    const bool large = BatchRowHeight == 180;
+    const bool large = batchListView().BatchRowHeight == 180;
     const bool selected = BatchListBox->isSelected(row);
-    const bool ffmpeg = bool(CurrentFFmpegExecutable);
+    const bool ffmpeg = bool(ffmpegCapabilities().CurrentFFmpegExecutable);
 
     // A paint must never end the program: an item whose data cannot be
     // drawn keeps what was drawn of it.

@@ -5,6 +5,7 @@
 
 #include "ui/main/main_window.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
@@ -54,7 +55,7 @@ void MainWindow::ProgressUpdateTimer_Action()
     // paints it whole.
     if (!BatchItems.isEmpty() && isVisible() && !isMinimized()) {
         const int W = BatchListBox->width();
-        const bool large = BatchRowHeight == 180;
+        const bool large = batchListView().BatchRowHeight == 180;
         std::unordered_map<const batchObject*, ShownRowFigures> shown;
         for (int row = 0; row < BatchListBox->rowCount(); ++row) {
             if (!BatchItems.isValidIndex(row) || !BatchItems.at(row)->IsConverting)
@@ -83,8 +84,8 @@ void MainWindow::StartEncodingTimer_Action()
 {
     StartEncodingTimer->setMode(ModeTimer::ModeOff);
     // The row may have gone between the click and now.
-    if (BatchItems.isValidIndex(SelectedBatchIndex))
-        StartItemEncoding(SelectedBatchIndex);
+    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        StartItemEncoding(batchListView().SelectedBatchIndex);
 }
 
 void MainWindow::Updater_Action()

@@ -11,6 +11,7 @@
 #include "app/startup_marks.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
 #include "controls/anchors.h"
@@ -18,6 +19,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "platform/network_status.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "ui/aux/update_check.h"
@@ -84,7 +86,7 @@ void MainWindow::Event_Open()
 {
     // The title bar is the window manager's: it has no attribute that would
     // hide its caption, icon or menu here, and the title is empty anyway.
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     m_dropFileTypes = MediaFileTypes();
     setAcceptDrops(true);
     DropExtensions.clear();
@@ -122,7 +124,7 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
         return false;
     // The writer itself writes nothing after a crash was noted. The program
     // is ending: a failed save is told here, before the window goes.
-    if (!SettingsWereReset) {
+    if (!settingsGuards().SettingsWereReset) {
         if (const std::optional<QString> failure = SavePreferences(SaveFailureNotice::Caller))
             ShowMessage(QStringLiteral("Kestrova could not save its settings."), *failure, this);
     }
@@ -139,7 +141,7 @@ void MainWindow::ShowEmptyBatch()
 {
     ChangeMainPanel(DropMediaPage);
     ClickedRow = -1;
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     Canvas1->invalidate();
     CanvasLeftPane->invalidate();
     PagePanelRight->setVisible(false);
@@ -329,7 +331,7 @@ void MainWindow::CanvasSettings2_Paint(QPainter& g, const QRect&)
 
 bool MainWindow::CanvasSettings2_MouseDown(int, int)
 {
-    if (CurrentFFmpegExecutable) {
+    if (ffmpegCapabilities().CurrentFFmpegExecutable) {
         WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
         watch.show();
         watch.raise();
@@ -393,7 +395,7 @@ void MainWindow::CanvasSettings3_MouseExit()
 
 void MainWindow::CanvasSettings3_MouseUp(int, int)
 {
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     // Shows the window and makes the first listed executable the current one.
     WindowFFmpegManager::instance().showForHeaderButton();
@@ -491,7 +493,7 @@ void MainWindow::CanvasListboxHeight_Paint(QPainter& g, const QRect&)
     const int w = CanvasListboxHeight->width();
     g.setPen(ThemeTextColor);
     g.setBrush(Qt::NoBrush);
-    if (BatchRowHeight == 68) {
+    if (batchListView().BatchRowHeight == 68) {
         for (int y : {0, 6, 12})
             g.drawRect(QRectF(0.5, y + 0.5, w - 1, 3 - 1));
     } else {
@@ -502,8 +504,8 @@ void MainWindow::CanvasListboxHeight_Paint(QPainter& g, const QRect&)
 
 bool MainWindow::CanvasListboxHeight_MouseDown(int, int)
 {
-    BatchRowHeight = BatchRowHeight == 180 ? 68 : 180;
-    BatchListBox->setDefaultRowHeight(int(BatchRowHeight));
+    batchListView().BatchRowHeight = batchListView().BatchRowHeight == 180 ? 68 : 180;
+    BatchListBox->setDefaultRowHeight(int(batchListView().BatchRowHeight));
     BatchListBox->viewport()->repaint();
     CanvasListboxHeight->repaint();
     return false;

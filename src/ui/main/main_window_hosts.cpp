@@ -4,6 +4,7 @@
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/cmdline_host.h"
 #include "cmdline/encode_starter.h"
@@ -16,6 +17,7 @@
 #include "engine/scheduler_host.h"
 #include "ffmpeg/executables.h"
 #include "media/import_host.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/prefs_host.h"
 #include "presets/preset_messages.h"
 #include "tools/tools_host.h"
@@ -140,7 +142,7 @@ public:
         if (WindowMakeISO* iso = WindowMakeISO::existing())
             iso->resetAfterJob();
         else
-            LeftPaneBusy = false;
+            runningJobState().LeftPaneBusy = false;
     }
     bool makeISOBurnChecked() override
     {
@@ -181,8 +183,8 @@ public:
     {
         showRow(row);
         BuildSettingsList();
-        w.PagePanelRight->setSelectedPanelIndex(CurrentFFmpegExecutable ? MainWindow::ItemEditorPage
-                                                                        : MainWindow::NoFFmpegPage);
+        w.PagePanelRight->setSelectedPanelIndex(
+            ffmpegCapabilities().CurrentFFmpegExecutable ? MainWindow::ItemEditorPage : MainWindow::NoFFmpegPage);
         w.PagePanelRight->setVisible(true);
         w.ChangeMainPanel(MainWindow::BatchListPage);
     }
@@ -206,7 +208,7 @@ public:
     void runAddFileWizard(const BatchItemPtr& item) override
     {
         // The import has made the item the selected one.
-        if (BatchItems.indexOf(item) == SelectedBatchIndex)
+        if (BatchItems.indexOf(item) == batchListView().SelectedBatchIndex)
             WindowWizzard::InitialiseWizard(true);
     }
     void runSubtitlesWizard(const BatchItemPtr&, const QString& description) override

@@ -5,9 +5,11 @@
 
 #include "app/fonts.h"
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/canvas.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_saver.h"
 #include "ui/aux/media_info_window.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
@@ -24,7 +26,8 @@ namespace {
 
 bool selectorShown()
 {
-    return CurrentFFmpegExecutable && SelectedBatchIndex > -1 && BatchItems.isValidIndex(SelectedBatchIndex);
+    return ffmpegCapabilities().CurrentFFmpegExecutable && batchListView().SelectedBatchIndex > -1
+        && BatchItems.isValidIndex(batchListView().SelectedBatchIndex);
 }
 
 } // namespace
@@ -46,8 +49,8 @@ void MainWindow::CanvasPresetSelectorLeftPage_Paint(QPainter& g, const QRect&)
     const QFont font = designFont(QStringLiteral("System"), 12);
     g.setFont(font);
     g.setPen(ButtonTextColor);
-    const QString name =
-        QFontMetrics(font).elidedText(BatchItems.at(SelectedBatchIndex)->EncodePresetName, Qt::ElideRight, 200);
+    const QString name = QFontMetrics(font).elidedText(
+        BatchItems.at(batchListView().SelectedBatchIndex)->EncodePresetName, Qt::ElideRight, 200);
     drawTextAt(g, 10, 16, name);
 }
 
@@ -58,9 +61,9 @@ bool MainWindow::CanvasPresetSelectorLeftPage_MouseDown(int, int)
 
 void MainWindow::CanvasPresetSelectorLeftPage_MouseUp(int, int)
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    const batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     if (item.IsConverting || item.status == StatusQueued)
         return;
     const QPoint at = CanvasPresetSelectorLeftPage->mapToGlobal(QPoint(1, 1));
@@ -113,10 +116,10 @@ bool MainWindow::CanvasSavePreset_MouseDown(int, int)
 
 void MainWindow::CanvasSavePreset_MouseUp(int, int)
 {
-    if (!CurrentFFmpegExecutable || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
     try {
-        const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+        const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
         if (item->IsConverting)
             return;
         const QString chosen =
@@ -141,9 +144,10 @@ void MainWindow::PushButton1_Action()
 
 void MainWindow::PushButton2_Action()
 {
-    if (SelectedBatchIndex == -1 || ClickedRow == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (batchListView().SelectedBatchIndex == -1 || ClickedRow == -1
+        || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const File source = BatchItems.at(SelectedBatchIndex)->sourcePath;
+    const File source = BatchItems.at(batchListView().SelectedBatchIndex)->sourcePath;
     if (source)
         ShowMediaInfo(source->nativePath(), false);
 }

@@ -7,6 +7,7 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
@@ -18,6 +19,7 @@
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/trim_frames.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
@@ -95,12 +97,12 @@ MainWindow* mainWindow()
 // Exports the source's chapters into the item's chapter metadata file.
 void exportChapters(const batchObject& item, const QString& file)
 {
-    if (!CurrentFFmpegExecutable || !item.sourcePath)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !item.sourcePath)
         return;
     QDir().mkpath(QFileInfo(file).absolutePath());
     const QStringList args{QStringLiteral("-i"), item.sourcePath->path(),      QStringLiteral("-y"),
                            QStringLiteral("-f"), QStringLiteral("ffmetadata"), file};
-    platform::runToEnd(CurrentFFmpegExecutable->path(), args, 60000);
+    platform::runToEnd(ffmpegCapabilities().CurrentFFmpegExecutable->path(), args, 60000);
 }
 
 } // namespace
@@ -112,9 +114,9 @@ void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard)
 {
     SelectedSubtitleIndex = subtitleIndex;
     if (hard)
-        LoadHardburnSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
+        LoadHardburnSubtitleSettings(batchListView().SelectedBatchIndex, SelectedSubtitleIndex);
     else
-        LoadSoftSubtitleSettings(SelectedBatchIndex, SelectedSubtitleIndex);
+        LoadSoftSubtitleSettings(batchListView().SelectedBatchIndex, SelectedSubtitleIndex);
     WindowSettings& settings = WindowSettings::instance();
     setWindowSize(settings, 520, hard ? 530 : 470);
     settings.setWindowTitle(title);
@@ -126,7 +128,8 @@ bool BuildSettingsList()
 {
     MainWindow* window = mainWindow();
     // A selection that names no item (any more) is none.
-    if (SelectedBatchIndex == -1 || !window || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (batchListView().SelectedBatchIndex == -1 || !window
+        || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
     OwnerDrawList& list = *window->SettingsListbox;
     if (window->ClickedRow == -1) {
@@ -135,7 +138,7 @@ bool BuildSettingsList()
         list.setCellText(list.lastIndex(), 1, QString());
         return false;
     }
-    const batchObject& item = requireObject(BatchItems.at(SelectedBatchIndex), "null batch item");
+    const batchObject& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
     list.deleteAllRows();
     const auto addRow = [&list](const QString& caption, const QString& tag, const QString& codec = QString()) {
         list.addRow(QString());
@@ -183,7 +186,7 @@ bool BuildSettingsList()
         addRow(QStringLiteral(" ") + filter.filterType, QStringLiteral("F") + QString::number(j));
     }
 
-    window->BatchListBox->invalidateCell(int(SelectedBatchIndex));
+    window->BatchListBox->invalidateCell(int(batchListView().SelectedBatchIndex));
     window->CanvasPresetSelectorLeftPage->invalidate();
     window->CanvasSavePreset->invalidate();
     window->CanvasTopIcons->invalidate();
@@ -256,8 +259,8 @@ void UpdateFileCountLabel()
 
 void MainWindow::SettingsListbox_MouseMove(int x, int y)
 {
-    if (SelectedBatchIndex >= 0 && BatchItems.isValidIndex(SelectedBatchIndex)) {
-        const BatchItemPtr& item = BatchItems.at(SelectedBatchIndex);
+    if (batchListView().SelectedBatchIndex >= 0 && BatchItems.isValidIndex(batchListView().SelectedBatchIndex)) {
+        const BatchItemPtr& item = BatchItems.at(batchListView().SelectedBatchIndex);
         if (item && item->IsConverting)
             return;
     }
@@ -309,10 +312,11 @@ bool MainWindow::SettingsListbox_CellBackgroundPaint(QPainter& g, int, int)
 
 bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, int)
 {
-    if (BatchItems.isEmpty() || SelectedBatchIndex == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (BatchItems.isEmpty() || batchListView().SelectedBatchIndex == -1
+        || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
-    if (!item || item->IsConverting || !CurrentFFmpegExecutable)
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
+    if (!item || item->IsConverting || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return false;
 
     g.setRenderHint(QPainter::Antialiasing, false);
@@ -423,9 +427,9 @@ namespace {
 // The remove cross: takes the row's setting off the selected item.
 bool removeSetting(MainWindow& window, int row)
 {
-    if (SelectedBatchIndex == -1 || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (batchListView().SelectedBatchIndex == -1 || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     batchObject& it = requireObject(item, "null batch item");
     if (it.IsConverting)
         return false;
@@ -487,7 +491,7 @@ void codecQuickPick(MainWindow& window, int row)
     };
     const QString label = window.SettingsListbox->cellText(row, 1);
     if (holds(label, "Video")) {
-        LoadVideoSettings(SelectedBatchIndex);
+        LoadVideoSettings(batchListView().SelectedBatchIndex);
         PopupMenuAdv& popup = *WindowVideoSettings::instance().Convert_VideoCodec;
         const int chosen = pick(popup);
         if (chosen >= 0) {
@@ -498,7 +502,7 @@ void codecQuickPick(MainWindow& window, int row)
     const QString audioLabel = window.SettingsListbox->cellText(row, 1);
     if (holds(audioLabel, "Audio") && !holdsAny(audioLabel, {"Fade", "Tempo", "Merge", "Reverse", "pts"})) {
         SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
-        LoadAudioSettings(SelectedBatchIndex, SelectedAudioStreamIndex);
+        LoadAudioSettings(batchListView().SelectedBatchIndex, SelectedAudioStreamIndex);
         PopupMenuAdv& popup = *WindowAudioSettings::instance().Convert_AudioCodec;
         const int chosen = pick(popup);
         if (chosen >= 0)
@@ -509,10 +513,10 @@ void codecQuickPick(MainWindow& window, int row)
 // The Advanced button: the advanced window at the page of the row's codec.
 void advancedPage(MainWindow& window, int row)
 {
-    const batchObject& item = requireObject(BatchItems.at(SelectedBatchIndex), "null batch item");
+    const batchObject& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
     WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
     if (holds(window.SettingsListbox->cellText(row, 1), "Video")) {
-        LoadAdvancedSettings(SelectedBatchIndex);
+        LoadAdvancedSettings(batchListView().SelectedBatchIndex);
         const QString codec =
             requireObject(elementAt(item.EncodeVideoStreamsObjects, 0, "no video record"), "null video record").codec;
         struct Page {
@@ -539,7 +543,7 @@ void advancedPage(MainWindow& window, int row)
     }
     if (holds(window.SettingsListbox->cellText(row, 1), "Audio")) {
         SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
-        LoadAudioSettings(SelectedBatchIndex, SelectedAudioStreamIndex);
+        LoadAudioSettings(batchListView().SelectedBatchIndex, SelectedAudioStreamIndex);
         const QString codec =
             requireObject(elementAt(item.EncodeAudioStreamsObjects, SelectedAudioStreamIndex, "no such audio stream"),
                           "null audio record")
@@ -604,7 +608,7 @@ void openFilter(MainWindow& window, int row)
     QString rest = tag;
     rest.remove(rest.indexOf(QLatin1Char('F'), 0, Qt::CaseInsensitive), 1);
     CurrentFilterIndex = Integer(std::trunc(leadingNumber(rest)));
-    LoadFilterSettings(SelectedBatchIndex, CurrentFilterIndex);
+    LoadFilterSettings(batchListView().SelectedBatchIndex, CurrentFilterIndex);
     ShowFilterSettingsPage(window.SettingsListbox->cellText(row, 1));
 }
 
@@ -618,7 +622,7 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
 
     // The stream buttons act only on the stream row under the pointer: a
     // flag left from another row must not open that row's editor.
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return true;
     const QString tag = SettingsListbox->cellText(row, 2);
     const bool streamRow = tag.startsWith(QLatin1Char('V')) || tag.startsWith(QLatin1Char('A'));
@@ -630,14 +634,14 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
     if (!mouseOverEditButton || !underPointer)
         return true;
 
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     batchObject& it = requireObject(item, "null batch item");
     if (it.IsConverting)
         return false;
     const auto label = [this, row] { return SettingsListbox->cellText(row, 1); };
 
     if (holds(label(), "General Options")) {
-        LoadGeneralOptions(SelectedBatchIndex);
+        LoadGeneralOptions(batchListView().SelectedBatchIndex);
         WindowSettings& settings = WindowSettings::instance();
         setWindowSize(settings, 520, 615);
         settings.setWindowTitle(QStringLiteral("General Options"));
@@ -645,12 +649,12 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         showIfHidden(settings);
     }
     if (holds(label(), "Advanced Options")) {
-        LoadAdvancedSettings(SelectedBatchIndex);
+        LoadAdvancedSettings(batchListView().SelectedBatchIndex);
         WindowAdvancedSettings::instance().show();
         return false;
     }
     if (holds(label(), "Metadata")) {
-        LoadMetadataSettings(SelectedBatchIndex);
+        LoadMetadataSettings(batchListView().SelectedBatchIndex);
         WindowFilters& filters = WindowFilters::instance();
         filters.setWindowTitle(QStringLiteral("Metadata"));
         setWindowSize(filters, 480, 570);
@@ -658,28 +662,28 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         showIfHidden(filters);
     }
     if (holds(label(), "Chapters")) {
-        if (!CurrentFFmpegExecutable)
+        if (!ffmpegCapabilities().CurrentFFmpegExecutable)
             return true;
         const QString file = ChapterMetadataFilePath(it);
         if (!QFileInfo::exists(file))
             exportChapters(it, file);
         WindowSettings& settings = WindowSettings::instance();
         settings.Convert_ChapterListbox->deleteAllRows();
-        LoadChapterMetadataFile(SelectedBatchIndex);
+        LoadChapterMetadataFile(batchListView().SelectedBatchIndex);
         settings.PagePanel1->setSelectedPanelIndex(2);
         setWindowSize(settings, 520, 455);
         settings.setWindowTitle(QStringLiteral("Chapters"));
         showIfHidden(settings);
     }
     if (holds(label(), "Video") && !holdsAny(label(), {"Fade", "360", "Stabilization", "Reverse"})) {
-        LoadVideoSettings(SelectedBatchIndex);
+        LoadVideoSettings(batchListView().SelectedBatchIndex);
         WindowVideoSettings& video = WindowVideoSettings::instance();
         video.updateVideoBitrateInWindowSettings();
         showIfHidden(video);
     }
     if (holds(label(), "Audio") && !holdsAny(label(), {"Fade", "Tempo", "Merge", "Reverse", "pts", "Delay"})) {
         SelectedAudioStreamIndex = tagIndex(SettingsListbox->cellText(row, 2));
-        LoadAudioSettings(SelectedBatchIndex, SelectedAudioStreamIndex);
+        LoadAudioSettings(batchListView().SelectedBatchIndex, SelectedAudioStreamIndex);
         showIfHidden(WindowAudioSettings::instance());
     }
     if (holds(label(), "Trimming"))

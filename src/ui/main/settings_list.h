@@ -16,7 +16,7 @@
 
 namespace kestrova {
 
-// Rebuilds the summary from the item at SelectedBatchIndex: False and no
+// Rebuilds the summary from the item at batchListView().SelectedBatchIndex: False and no
 // change without a selected item; one blank row (False) while ClickedRow is
 // -1; otherwise the rows (True). An audio codec that the audio window's
 // codec list does not offer becomes the list's second entry.

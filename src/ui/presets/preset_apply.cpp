@@ -2,6 +2,7 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
@@ -149,7 +150,7 @@ void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
 {
     if (isSubmenuTitle(choice.text))
         return;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     batchObject& it = requireObject(item, "no item");
     const BuiltinPreset* builtin = FindBuiltinPreset(choice.text);
     // A built-in file that cannot be read would leave the item named after a

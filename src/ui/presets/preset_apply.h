@@ -41,7 +41,7 @@ public:
 // cannot be read.
 QString BuiltinPresetUnreadableMessage(const QString& presetName);
 
-// Applies the choice to the item at SelectedBatchIndex (which must exist).
+// Applies the choice to the item at batchListView().SelectedBatchIndex (which must exist).
 // A submenu title changes nothing. A built-in entry whose file cannot be read
 // shows BuiltinPresetUnreadableMessage and changes nothing. Otherwise the
 // text goes into the item's EncodePreset, the preset is applied with

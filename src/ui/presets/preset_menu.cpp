@@ -1,6 +1,7 @@
 #include "ui/presets/preset_menu.h"
 
 #include "app/main_window_host.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/menu_text.h"
 #include "presets/builtin_presets.h"
@@ -45,7 +46,7 @@ void addEntry(QMenu& submenu, const PresetChoice& choice)
 
 QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return nullptr;
     QWidget* window = mainWindowHost().window();
     auto* menu = new QMenu(window);
@@ -76,7 +77,7 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
     const QStringList shown = UserPresetNames;
     QObject::connect(menu, &QMenu::triggered, menu, [shown](QAction* action) {
         const PresetChoice choice = choiceOf(action);
-        if (choice.text.isEmpty() || !BatchItems.isValidIndex(SelectedBatchIndex))
+        if (choice.text.isEmpty() || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
             return;
         PresetApplySteps steps;
         ApplyPresetChoice(choice, shown, steps);

@@ -1,6 +1,7 @@
 #include "ui/settings/passthru_check.h"
 
 #include "app/messages.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 
@@ -67,7 +68,8 @@ bool CheckPassthruConflicts(const batchObject& item, const QString& kind)
 
 bool CheckPassthruConflicts(const QString& kind)
 {
-    return CheckPassthruConflicts(requireObject(BatchItems.at(SelectedBatchIndex), "null batch item"), kind);
+    return CheckPassthruConflicts(requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item"),
+                                  kind);
 }
 
 } // namespace kestrova

@@ -22,7 +22,7 @@ bool CheckPassthruConflicts(const batchObject& item, const QString& kind);
 // order.
 void HoldPassthruMessages();
 void ReleasePassthruMessages();
-// The same for the item at SelectedBatchIndex (OutOfBoundsException when
+// The same for the item at batchListView().SelectedBatchIndex (OutOfBoundsException when
 // none is selected).
 bool CheckPassthruConflicts(const QString& kind);
 

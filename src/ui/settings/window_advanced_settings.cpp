@@ -9,6 +9,7 @@
 #include "batch/module_state.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
+#include "prefs/window_places.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
@@ -314,8 +315,8 @@ bool WindowAdvancedSettings::Event_CancelClosing(bool appQuitting)
 {
     if (appQuitting)
         return false;
-    AdvancedWindowTop = y();
-    AdvancedWindowLeft = x();
+    windowPlaces().AdvancedWindowTop = y();
+    windowPlaces().AdvancedWindowLeft = x();
     hide();
     return true;
 }

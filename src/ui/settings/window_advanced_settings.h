@@ -9,7 +9,7 @@
 // down with their scroll bars and the mouse wheel.
 //
 // One instance, made hidden on first use; closing it (also by Escape) hides
-// it and records its place in AdvancedWindowTop/Left, so that its page and
+// it and records its place in windowPlaces().AdvancedWindowTop/Left, so that its page and
 // values stay for the next showing. Every change is stored at once into the
 // advanced record of the window's target item (set by the loader or a
 // format rule), unless LoadingSettings is raised; the work some handlers do

@@ -6,6 +6,7 @@
 #include "controls/list_events.h"
 #include "controls/page_panel.h"
 #include "media/new_item.h"
+#include "prefs/window_places.h"
 #include "ui/settings/settings_lists.h"
 
 #include <QApplication>
@@ -235,8 +236,8 @@ bool WindowSettings::eventFilter(QObject* watched, QEvent* event)
 
 bool WindowSettings::Event_CancelClose(bool appQuitting)
 {
-    SettingsWindowSavedLeft = x();
-    SettingsWindowSavedTop = y();
+    windowPlaces().SettingsWindowSavedLeft = x();
+    windowPlaces().SettingsWindowSavedTop = y();
     if (appQuitting)
         return false;
     if (PagePanel1->selectedPanelIndex() == ChaptersPage) {

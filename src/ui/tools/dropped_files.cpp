@@ -2,9 +2,11 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "media/import_driver.h"
+#include "media/wizard_answers.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_attach.h"
 #include "ui/tools/window_subtitles_wizard.h"
@@ -67,14 +69,14 @@ void attachAnswer(const BatchItemPtr& item, const File& subtitle)
     if (!BatchItems.contains(item))
         return;
     const QString charset = PrefSubsCharsetEncodingText();
-    if (WizardSubtitlesHard) {
+    if (wizardAnswers().WizardSubtitlesHard) {
         const QStringList refusals = DroppedHardSubtitleRefusals(*item);
         if (!refusals.isEmpty()) {
             showMessage(refusals.first());
             return;
         }
         AttachDroppedHardSubtitle(*item, subtitle, charset);
-    } else if (WizardSubtitlesSoft) {
+    } else if (wizardAnswers().WizardSubtitlesSoft) {
         const QStringList refusals = DroppedSoftSubtitleRefusals(*item, subtitle);
         if (!refusals.isEmpty()) {
             showMessage(refusals.first());
@@ -163,9 +165,9 @@ void AddDroppedFiles(const std::vector<File>& files)
     FilesToImport.clear();
     const File& first = files.front();
     if (first && DroppedSubtitleKindOf(first->name()) != DroppedSubtitleKind::None
-        && BatchItems.isValidIndex(DragOverRow)) {
+        && BatchItems.isValidIndex(batchListView().DragOverRow)) {
         if (droppedSubtitleHandler())
-            droppedSubtitleHandler()(first, DragOverRow);
+            droppedSubtitleHandler()(first, batchListView().DragOverRow);
         return;
     }
 
@@ -201,8 +203,8 @@ void OfferDroppedSubtitle(const File& subtitle, Integer row)
         return;
     const BatchItemPtr item = BatchItems.at(row);
     const DroppedSubtitleKind kind = DroppedSubtitleKindOf(subtitle->name());
-    WizardSubtitlesHard = false;
-    WizardSubtitlesSoft = false;
+    wizardAnswers().WizardSubtitlesHard = false;
+    wizardAnswers().WizardSubtitlesSoft = false;
     WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
     wizard.LabelDescription->setText(
         DroppedSubtitleQuestion(item->sourcePath ? item->sourcePath->name() : QString(), kind));

@@ -15,7 +15,7 @@ namespace kestrova {
 
 // Takes the dropped files and folders in their order; nothing for an empty
 // list. A first file with a subtitle ending (".srt", ".ass", ".sub", ".idx",
-// ".mks") dropped on an item (DragOverRow names one) is offered to that
+// ".mks") dropped on an item (batchListView().DragOverRow names one) is offered to that
 // item alone (droppedSubtitleHandler). Otherwise every dropped file and
 // folder is walked (WalkDroppedFiles); a file without extension is skipped
 // with a message. The please-wait window shows over the main window, and

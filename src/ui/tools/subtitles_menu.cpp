@@ -2,6 +2,7 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "prefs/preferences.h"
@@ -53,9 +54,9 @@ void ShowSubtitlesMenu(qint64 x, qint64 y)
 {
     Q_UNUSED(y);
     QWidget* window = mainWindowHost().window();
-    if (!window || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!window || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     auto* menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("SubtitlesMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "ui/tools/thumbnail_canvas.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 
 #include <QPainter>
@@ -22,9 +23,9 @@ QRectF ThumbnailCanvas::targetRect(const QSize& canvas, const QSize& picture, Pl
 
 void ThumbnailCanvas::paintEvent(QPaintEvent*)
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const QImage picture = BatchItems.at(SelectedBatchIndex)->screenshot.image();
+    const QImage picture = BatchItems.at(batchListView().SelectedBatchIndex)->screenshot.image();
     if (picture.isNull())
         return;
     QPainter painter(this);

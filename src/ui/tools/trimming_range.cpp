@@ -3,12 +3,14 @@
 
 #include "ui/tools/window_trimming.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "cmdline/text_rules.h"
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
 #include "ui/tools/window_preview.h"
@@ -82,7 +84,7 @@ public:
 
     void next()
     {
-        if (m_frame >= StripFrames || !CurrentFFmpegExecutable || m_frameFile.isEmpty()) {
+        if (m_frame >= StripFrames || !ffmpegCapabilities().CurrentFFmpegExecutable || m_frameFile.isEmpty()) {
             finish();
             return;
         }
@@ -96,7 +98,8 @@ public:
         connect(watchdog, &QTimer::timeout, m_runner.get(), [runner = m_runner.get()] { runner->kill(); });
         watchdog->start(kFrameGrabTimeoutMs);
         const QString source = m_item->sourcePath ? m_item->sourcePath->path() : QString();
-        m_runner->start(CurrentFFmpegExecutable->path(), StripFrameArguments(m_frame * m_step, source, m_frameFile));
+        m_runner->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(),
+                        StripFrameArguments(m_frame * m_step, source, m_frameFile));
     }
 
 private:
@@ -143,7 +146,9 @@ private:
 
 void TimeSlide::bindSelectedItem()
 {
-    m_item = BatchItems.isValidIndex(SelectedBatchIndex) ? BatchItems.at(SelectedBatchIndex) : nullptr;
+    m_item = BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+        ? BatchItems.at(batchListView().SelectedBatchIndex)
+        : nullptr;
 }
 
 void TimeSlide::showLength(double seconds)
@@ -263,7 +268,7 @@ QString WindowTrimming::frameFile(bool end)
 void WindowTrimming::previewTrim()
 {
     const BatchItemPtr& item = TimeSlide1->item();
-    if (!CurrentFFmpegExecutable || !item)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !item)
         return;
     const bool end = TimeSlide1->LeftOrRight != 0;
     const QString target = frameFile(end);
@@ -275,7 +280,8 @@ void WindowTrimming::previewTrim()
     // No frame of another grab may stand in for this one.
     QFile::remove(target);
     const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    platform::runToEnd(CurrentFFmpegExecutable->path(), TrimFrameArguments(seek, source, target), kFrameGrabTimeoutMs);
+    platform::runToEnd(ffmpegCapabilities().CurrentFFmpegExecutable->path(), TrimFrameArguments(seek, source, target),
+                       kFrameGrabTimeoutMs);
     beeld = QImage(target);
     PreviewBeeld->repaint();
     if (end)
@@ -284,9 +290,9 @@ void WindowTrimming::previewTrim()
 
 void WindowTrimming::buildSliderImages()
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex) || !CurrentFFmpegExecutable)
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex) || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     if (!item->sliderImages.isNull() || StripBuild::runningFor(item))
         return;
     (new StripBuild(item))->next();

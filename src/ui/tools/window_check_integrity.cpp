@@ -1,8 +1,10 @@
 #include "ui/tools/window_check_integrity.h"
 
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/anchors.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/integrity_check.h"
 #include "ui/tools/tool_window_controls.h"
 
@@ -57,8 +59,8 @@ WindowCheckIntegrity::WindowCheckIntegrity()
     connect(m_check, &IntegrityCheck::finished, this, &WindowCheckIntegrity::checkEnded);
     connect(PushButton1, &PushButton::clicked, this, &WindowCheckIntegrity::PushButton1_Action);
     ApplySecondaryWindowBackground(this);
-    if (BatchItems.isValidIndex(SelectedBatchIndex))
-        setItem(BatchItems.at(SelectedBatchIndex));
+    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        setItem(BatchItems.at(batchListView().SelectedBatchIndex));
 }
 
 void WindowCheckIntegrity::setItem(const BatchItemPtr& item)
@@ -88,7 +90,7 @@ void WindowCheckIntegrity::PushButton1_Action()
         m_check->stop();
         return;
     }
-    if (!CurrentFFmpegExecutable || !m_item)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !m_item)
         return;
     if (BatchItems.indexOf(m_item) < 0) {
         TextAreaLog->setText(QStringLiteral("The file is no longer in the batch list."));
@@ -103,7 +105,7 @@ void WindowCheckIntegrity::PushButton1_Action()
     ProgressBar1->setEnabled(true);
     PopupMenuLogType->setEnabled(false);
     PushButton1->setText(QStringLiteral("Stop Checking"));
-    m_check->start(CurrentFFmpegExecutable->path(), source->path(),
+    m_check->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(), source->path(),
                    integrity::LevelWord(PopupMenuLogType->selectedRowIndex()));
 }
 

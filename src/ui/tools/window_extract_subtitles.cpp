@@ -3,9 +3,11 @@
 #include "app/dialogs.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_extraction.h"
 #include "tools/wizard_rules.h"
@@ -90,9 +92,9 @@ void WindowExtractSubtitles::Event_Open()
 
 void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const batchObject& item = *BatchItems.at(SelectedBatchIndex);
+    const batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
     WindowExtractSubtitles& window = instance();
     window.ListSubtitlesStreams->deleteAllRows();
     window.ListSubtitlesStreams->addRows(SubtitleStreamRows(item.SubtitlesStreams));
@@ -134,9 +136,9 @@ void WindowExtractSubtitles::PushButton2_Action()
 
 void WindowExtractSubtitles::PushButton1_Action()
 {
-    if (m_busy || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (m_busy || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     const QString name = item->sourcePath ? item->sourcePath->nameWithoutExtension() : QString();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QPointer<WindowExtractSubtitles> self(this);
@@ -179,7 +181,7 @@ void WindowExtractSubtitles::run(const BatchItemPtr& item, const QString& output
     const QStringList arguments = captions
         ? CaptionExtractionArguments(source, format, output)
         : StreamExtractionArguments(source, ListSubtitlesStreams->selectedText(), format, output);
-    if (arguments.isEmpty() || !CurrentFFmpegExecutable) {
+    if (arguments.isEmpty() || !ffmpegCapabilities().CurrentFFmpegExecutable) {
         runEnded(-1, false, output, captions);
         return;
     }
@@ -189,7 +191,7 @@ void WindowExtractSubtitles::run(const BatchItemPtr& item, const QString& output
             [this, output, captions](int exitCode, bool crashed) { runEnded(exitCode, crashed, output, captions); });
     connect(m_runner.get(), &platform::ProcessRunner::startFailed, this,
             [this, output, captions](const QString&) { runEnded(-1, false, output, captions); });
-    m_runner->start(CurrentFFmpegExecutable->path(), arguments);
+    m_runner->start(ffmpegCapabilities().CurrentFFmpegExecutable->path(), arguments);
 }
 
 void WindowExtractSubtitles::runEnded(int exitCode, bool crashed, const QString& output, bool captions)

@@ -16,7 +16,9 @@
 #include <QStandardPaths>
 
 #include "app/main_window_host.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
+#include "engine/batch_scheduler.h"
 
 namespace kestrova {
 
@@ -138,14 +140,14 @@ void WindowMTI::imageStartButton_Action()
         job->requestStop();
         return;
     }
-    if (BatchItems.isEmpty() || !BatchItems.isValidIndex(SelectedBatchIndex))
+    if (BatchItems.isEmpty() || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
     QString error;
-    if (!StartMTI(SelectedBatchIndex, choices(), &error)) {
+    if (!StartMTI(batchListView().SelectedBatchIndex, choices(), &error)) {
         ShowMessage(QStringLiteral("The images could not be made."), error, this);
         return;
     }
-    const auto job = BatchItems.at(SelectedBatchIndex)->MTIEngine;
+    const auto job = BatchItems.at(batchListView().SelectedBatchIndex)->MTIEngine;
     m_job = job;
     connect(job.get(), &MTIMainEngine::progress, this, [this](Integer maximum, double value) {
         MTIProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
@@ -237,7 +239,7 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
 void WindowITM::initialise()
 {
     mainWindowHost().selectBatchRow(0);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     if (BatchItems.count() < 2)
         return;
     const itm::Sequence sequence = itm::ReadSequence(BatchItems.at(0)->sourcePath, BatchItems.at(1)->sourcePath);
@@ -282,7 +284,7 @@ void WindowITM::imageStartButton_Action()
     const StartOutcome outcome = StartITM(0);
     if (outcome == StartOutcome::Cancelled) {
         hide();
-        LeftPaneBusy = false;
+        runningJobState().LeftPaneBusy = false;
         return;
     }
     if (outcome != StartOutcome::Queued)

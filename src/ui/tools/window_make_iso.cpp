@@ -5,8 +5,10 @@
 
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
 #include "engine/main_engine.h"
 #include "rules/rules_host.h"
@@ -149,7 +151,7 @@ void WindowMakeISO::updateBurnBox()
 
 void WindowMakeISO::HUDButtonStartMakeISO112_Action()
 {
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     mainWindowHost().repaintBatchList();
     PagePanel1->setSelectedPanelIndex(1);
 }
@@ -158,7 +160,7 @@ void WindowMakeISO::HUDButtonStartMakeISO11_Action()
 {
     hide();
     MakeIsoProgressBar->setValue(0);
-    LeftPaneBusy = false;
+    runningJobState().LeftPaneBusy = false;
 }
 
 void WindowMakeISO::HUDButtonStartMakeISO1112_Action()
@@ -166,7 +168,7 @@ void WindowMakeISO::HUDButtonStartMakeISO1112_Action()
     hide();
     PagePanel1->setSelectedPanelIndex(0);
     MakeIsoProgressBar->setValue(0);
-    LeftPaneBusy = false;
+    runningJobState().LeftPaneBusy = false;
 }
 
 void WindowMakeISO::HUDButtonStartMakeISO_Action()
@@ -198,7 +200,7 @@ void WindowMakeISO::HUDButtonStartMakeISO_Action()
     if (outcome == StartOutcome::Cancelled) {
         PagePanel1->setSelectedPanelIndex(0);
         hide();
-        LeftPaneBusy = false;
+        runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {
         PagePanel1->setSelectedPanelIndex(1);
     }
@@ -241,7 +243,7 @@ void WindowMakeISO::resetAfterJob()
     hide();
     PagePanel1->setSelectedPanelIndex(0);
     MakeIsoProgressBar->setValue(0);
-    LeftPaneBusy = false;
+    runningJobState().LeftPaneBusy = false;
 }
 
 void WindowMakeISO::closeEvent(QCloseEvent* event)

@@ -5,10 +5,12 @@
 
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "prefs/preferences.h"
 #include "tools/merge_job.h"
@@ -147,7 +149,7 @@ void WindowMerge::Cancel_Action()
 {
     hide();
     MergeProgressBar->setValue(0);
-    LeftPaneBusy = false;
+    runningJobState().LeftPaneBusy = false;
 }
 
 void WindowMerge::MergingSameFormatAsSource_Action()
@@ -158,7 +160,7 @@ void WindowMerge::MergingSameFormatAsSource_Action()
 
 void WindowMerge::HUDButtonStartMakeISO1111_Action()
 {
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     const QPoint at = HUDButtonStartMakeISO1111->mapToGlobal(QPoint(0, 6));
     mainWindowHost().showPresetMenu(at);
 }
@@ -192,7 +194,7 @@ void WindowMerge::HUDButtonStartMakeISO_Action()
     if (outcome == StartOutcome::Cancelled) {
         PagePanel1->setSelectedPanelIndex(0);
         hide();
-        LeftPaneBusy = false;
+        runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {
         // Told in a message: the user may choose another mode or name.
         PagePanel1->setSelectedPanelIndex(1);

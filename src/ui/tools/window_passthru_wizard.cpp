@@ -3,8 +3,10 @@
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
+#include "media/wizard_answers.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
@@ -112,8 +114,8 @@ WindowWizzard::~WindowWizzard()
 void WindowWizzard::Event_Open()
 {
     ApplySecondaryWindowBackground(this);
-    WizardSubtitlesHard = false;
-    WizardSubtitlesSoft = true;
+    wizardAnswers().WizardSubtitlesHard = false;
+    wizardAnswers().WizardSubtitlesSoft = true;
 }
 
 bool WindowWizzard::InitialiseWizard(bool run)
@@ -125,13 +127,14 @@ bool WindowWizzard::InitialiseWizard(bool run)
 
 bool WindowWizzard::initialise(bool run)
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
     PopupMenuSelectSubtitleStream->deleteAllRows();
     PopupMenuSelectSubtitleStream->addRow(QStringLiteral("None"));
-    PopupMenuSelectSubtitleStream->addRows(SubtitleStreamRows(BatchItems.at(SelectedBatchIndex)->SubtitlesStreams));
+    PopupMenuSelectSubtitleStream->addRows(
+        SubtitleStreamRows(BatchItems.at(batchListView().SelectedBatchIndex)->SubtitlesStreams));
     PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
-    checkPassThru(SelectedBatchIndex, 0, run);
+    checkPassThru(batchListView().SelectedBatchIndex, 0, run);
     return false;
 }
 
@@ -151,8 +154,8 @@ bool WindowWizzard::checkPassThru(Integer itemIndex, Integer audioIndex, bool ru
     }
     // The widest choice the container allows, selected.
     const auto offer = [](RadioButton* answer, bool audio, bool video) {
-        WizardAudioPassthru = audio;
-        WizardVideoPassthru = video;
+        wizardAnswers().WizardAudioPassthru = audio;
+        wizardAnswers().WizardVideoPassthru = video;
         answer->setEnabled(true);
         answer->setValue(true);
     };
@@ -163,7 +166,7 @@ bool WindowWizzard::checkPassThru(Integer itemIndex, Integer audioIndex, bool ru
     if (check.videoPossible && check.audioPossible)
         offer(RadioButtonAudioVideoPassthru, true, true);
 
-    // WizardPassthruState is never given another value than 0 (ask).
+    // wizardAnswers().WizardPassthruState is never given another value than 0 (ask).
     showModally(item);
     const bool wasSkipped = skipped;
     const Integer stream = SelectedSubtitleStream;
@@ -173,9 +176,10 @@ bool WindowWizzard::checkPassThru(Integer itemIndex, Integer audioIndex, bool ru
 
     if (wasSkipped)
         return true;
-    AddWizardSubtitle(*item, stream, WizardSubtitlesSoft, WizardSubtitlesHard, PrefSubsCharsetEncodingText(),
-                      WizardVideoPassthru);
-    ApplyPassthruAnswer(*item, audioIndex, WizardVideoPassthru, WizardAudioPassthru, check);
+    AddWizardSubtitle(*item, stream, wizardAnswers().WizardSubtitlesSoft, wizardAnswers().WizardSubtitlesHard,
+                      PrefSubsCharsetEncodingText(), wizardAnswers().WizardVideoPassthru);
+    ApplyPassthruAnswer(*item, audioIndex, wizardAnswers().WizardVideoPassthru, wizardAnswers().WizardAudioPassthru,
+                        check);
     return true;
 }
 
@@ -190,8 +194,8 @@ void WindowWizzard::showModally(const BatchItemPtr& item)
     skipped = false;
     // The subtitle answer follows the button shown selected, whatever an
     // earlier wizard left in the flags.
-    WizardSubtitlesSoft = RadioButtonSubSoft->value();
-    WizardSubtitlesHard = RadioButtonSubHard->value();
+    wizardAnswers().WizardSubtitlesSoft = RadioButtonSubSoft->value();
+    wizardAnswers().WizardSubtitlesHard = RadioButtonSubHard->value();
     WindowWait::closeIfOpen();
     exec();
 }
@@ -215,7 +219,7 @@ bool WindowWizzard::checkSubtitlesCompatibility(Integer itemIndex, const QString
 
 void WindowWizzard::PopupMenuSelectSubtitleStream_Change()
 {
-    checkSubtitlesCompatibility(SelectedBatchIndex, PopupMenuSelectSubtitleStream->selectedText());
+    checkSubtitlesCompatibility(batchListView().SelectedBatchIndex, PopupMenuSelectSubtitleStream->selectedText());
     // Read after the check: a refused hard-burn has put the popup back on
     // "None".
     SelectedSubtitleStream = PopupMenuSelectSubtitleStream->selectedRowIndex();
@@ -223,15 +227,15 @@ void WindowWizzard::PopupMenuSelectSubtitleStream_Change()
 
 void WindowWizzard::RadioButtonSubSoft_Action()
 {
-    WizardSubtitlesHard = false;
-    WizardSubtitlesSoft = true;
+    wizardAnswers().WizardSubtitlesHard = false;
+    wizardAnswers().WizardSubtitlesSoft = true;
 }
 
 void WindowWizzard::RadioButtonSubHard_Action()
 {
-    if (!WizardVideoPassthru) {
-        WizardSubtitlesHard = true;
-        WizardSubtitlesSoft = false;
+    if (!wizardAnswers().WizardVideoPassthru) {
+        wizardAnswers().WizardSubtitlesHard = true;
+        wizardAnswers().WizardSubtitlesSoft = false;
         return;
     }
     ShowMessage(QStringLiteral("Video passthru is enabled.\r\n\r\n"
@@ -242,26 +246,26 @@ void WindowWizzard::RadioButtonSubHard_Action()
 
 void WindowWizzard::RadioButtonAudioPassthru_Action()
 {
-    WizardAudioPassthru = true;
-    WizardVideoPassthru = false;
+    wizardAnswers().WizardAudioPassthru = true;
+    wizardAnswers().WizardVideoPassthru = false;
 }
 
 void WindowWizzard::RadioButtonVideoPassthru_Action()
 {
-    WizardAudioPassthru = false;
-    WizardVideoPassthru = true;
+    wizardAnswers().WizardAudioPassthru = false;
+    wizardAnswers().WizardVideoPassthru = true;
 }
 
 void WindowWizzard::RadioButtonAudioVideoPassthru_Action()
 {
-    WizardAudioPassthru = true;
-    WizardVideoPassthru = true;
+    wizardAnswers().WizardAudioPassthru = true;
+    wizardAnswers().WizardVideoPassthru = true;
 }
 
 void WindowWizzard::RadioButtonAudioVideoIgnore_Action()
 {
-    WizardAudioPassthru = false;
-    WizardVideoPassthru = false;
+    wizardAnswers().WizardAudioPassthru = false;
+    wizardAnswers().WizardVideoPassthru = false;
 }
 
 void WindowWizzard::PushButton1_Action()
@@ -271,8 +275,8 @@ void WindowWizzard::PushButton1_Action()
 
 void WindowWizzard::PushButton2_Action()
 {
-    WizardAudioPassthru = false;
-    WizardVideoPassthru = false;
+    wizardAnswers().WizardAudioPassthru = false;
+    wizardAnswers().WizardVideoPassthru = false;
     skipped = true;
     accept();
 }

@@ -3,12 +3,14 @@
 #include "app/fonts.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/preview_job.h"
 #include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
@@ -33,7 +35,9 @@ constexpr int kThumbnailTimeoutMs = 15000;
 
 const BatchItemPtr* selectedItem()
 {
-    return BatchItems.isValidIndex(SelectedBatchIndex) ? &BatchItems.at(SelectedBatchIndex) : nullptr;
+    return BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+        ? &BatchItems.at(batchListView().SelectedBatchIndex)
+        : nullptr;
 }
 
 } // namespace
@@ -241,12 +245,12 @@ void WindowPreview::showPreviewButton(bool preview)
 
 void WindowPreview::PushButton1_Action()
 {
-    if (!BatchItems.isValidIndex(SelectedBatchIndex))
+    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
-    previewBatchnumber = SelectedBatchIndex;
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
+    previewBatchnumber = batchListView().SelectedBatchIndex;
     QString error;
-    if (!StartPreview(SelectedBatchIndex, &error)) {
+    if (!StartPreview(batchListView().SelectedBatchIndex, &error)) {
         ShowMessage(QStringLiteral("The preview could not be started."), error, this);
         return;
     }
@@ -280,7 +284,7 @@ WindowPreview::~WindowPreview()
 void WindowPreview::PreviewUpdate()
 {
     const BatchItemPtr* item = selectedItem();
-    if (!item || (*item)->sliderImages.isNull() || !CurrentFFmpegExecutable)
+    if (!item || (*item)->sliderImages.isNull() || !ffmpegCapabilities().CurrentFFmpegExecutable)
         return;
     if (m_thumbnailFile.isEmpty())
         m_thumbnailFile = engine::newWorkFile(QStringLiteral("preview"), QStringLiteral(".bmp"));
@@ -290,7 +294,7 @@ void WindowPreview::PreviewUpdate()
     // The latest request wins: a new grab ends the one still running.
     const QString file = m_thumbnailFile;
     m_thumbnailRun = std::make_unique<platform::AsyncRun>(
-        CurrentFFmpegExecutable->path(),
+        ffmpegCapabilities().CurrentFFmpegExecutable->path(),
         PreviewThumbnailArguments(TimeText(TimeSlidePreview1->TextFieldStartTime->curDate()), source, file),
         kThumbnailTimeoutMs, [this, file](const platform::RunResult& result) {
             if (result.exitCode == 0) {

@@ -3,6 +3,7 @@
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
 #include "batch/module_state.h"
+#include "media/wizard_answers.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
@@ -133,8 +134,8 @@ void WindowSubtitlesWizard::answer(bool hard, bool soft)
     if (m_done)
         return;
     m_done = true;
-    WizardSubtitlesHard = hard;
-    WizardSubtitlesSoft = soft;
+    wizardAnswers().WizardSubtitlesHard = hard;
+    wizardAnswers().WizardSubtitlesSoft = soft;
     // The next use makes a new wizard from the design.
     forget(this);
     hide();

@@ -3,7 +3,7 @@
 // The subtitles wizard (676 x 180): what to do with a subtitle file found
 // beside an imported video or dropped on a batch row: "Soft Subtitles",
 // "Hardburn" or "Ignore" (also Enter, Escape and closing). Its answer goes
-// into WizardSubtitlesSoft / WizardSubtitlesHard; the caller applies it.
+// into wizardAnswers().WizardSubtitlesSoft / wizardAnswers().WizardSubtitlesHard; the caller applies it.
 // One instance, created hidden on first use; every answer destroys it, so
 // each showing starts from the design.
 

@@ -3,6 +3,7 @@
 #include "app/fonts.h"
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/time_selector.h"
 #include "ui/tools/range_slider_support.h"
@@ -225,7 +226,8 @@ void WindowTrimming::followSelection()
         const BatchItemPtr& item = TimeSlide1->item();
         if (!isVisible() || !item)
             return;
-        if (!BatchItems.isValidIndex(SelectedBatchIndex) || BatchItems.at(SelectedBatchIndex) != item)
+        if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+            || BatchItems.at(batchListView().SelectedBatchIndex) != item)
             close();
     });
     connect(selection, &QObject::destroyed, this, [this] { m_followedSelection = nullptr; });

@@ -7,6 +7,7 @@
 #include "cmdline/cmdline_fixture.h"
 
 #include "cmdline/output_naming.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/rule_lists.h"
 
@@ -133,7 +134,7 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
                 == 0);
     const QString folder = m_dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    FFmpegHasLibvorbis = hasEncoder("libvorbis"); // as the executables check finds it
+    ffmpegCapabilities().FFmpegHasLibvorbis = hasEncoder("libvorbis"); // as the executables check finds it
     BatchItemPtr item = makeItem(source, folder);
     item->EncodeVideoStreamsObjects.clear();
     item->VideoStreams.clear();

@@ -6,9 +6,11 @@
 
 #include "cmdline/cmdline_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/builtin_presets.h"
 #include "ui/presets/preset_apply.h"
 
@@ -160,7 +162,7 @@ protected:
                      QStringLiteral("aac"), source})
             != 0)
             return nullptr;
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
@@ -209,9 +211,9 @@ TEST_P(BuiltinRuns, EncodesWithItsCodecs)
 
     const BatchItemPtr item = importClip();
     ASSERT_NE(item, nullptr);
-    if (preset->content.video.codec == QLatin1String("AVS") && !FFmpegHasLibxavs)
+    if (preset->content.video.codec == QLatin1String("AVS") && !ffmpegCapabilities().FFmpegHasLibxavs)
         GTEST_SKIP() << "this ffmpeg has no AVS encoder (libxavs; its build configuration lacks --enable-libxavs)";
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     PresetApplySteps steps;
     ApplyPresetChoice({QLatin1String(c.entry), QString()}, {}, steps);
     EXPECT_EQ(item->EncodePresetName, QLatin1String(c.entry));

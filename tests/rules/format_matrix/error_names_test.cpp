@@ -7,12 +7,14 @@
 
 #include "rules/format_matrix/matrix_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,8 +83,8 @@ protected:
         prefs().PrefDeleteTargetFile = true;
         prefs().PrefDeleteTargetFileafterError = true;
         setEngineHost(&m_engineHost);
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
     }
     void TearDown() override
     {
@@ -116,7 +118,7 @@ protected:
             item->EncodeFileExtension = rules->video->extensions.toStringList().first();
         item->EncodeContainer = offer.container;
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         setRulesHost(&model);
         applyContainer(offer.container);
         model.pickVideoCodec(offer.videoCodec);

@@ -9,7 +9,9 @@
 
 #include "rules/format_matrix/handler_model.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/output_naming.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "rules/container_rules.h"
 #include "rules/rule_sets.h"
 
@@ -55,14 +57,14 @@ protected:
         QDir().mkpath(m_folder);
         BatchItemPtr item = makeItem(source, m_folder, sizeText);
         // As the program finds the executable's encoders.
-        FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
+        ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis");
         if (const ContainerRules* rules = findVideoContainer(container))
             item->EncodeFileExtension = rules->video->extensions.toStringList().first();
         else if (const AudioOnlyRuleSet* format = findAudioOnlyFormat(container))
             item->EncodeFileExtension = format->extensions.toStringList().first();
         item->EncodeContainer = container;
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         setRulesHost(&model);
         return item;
     }

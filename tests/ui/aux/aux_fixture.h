@@ -11,6 +11,7 @@
 #include "media/import_driver.h"
 #include "platform/network_status.h"
 #include "platform/web_browser.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/aux/aux_services.h"
 
 #include <QDir>
@@ -105,7 +106,7 @@ protected:
     {
         MainWindow& window = MainWindow::instance();
         ApplyStartupChoices();
-        if (!CurrentFFmpegExecutable) {
+        if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
             EXPECT_TRUE(
                 RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
         }

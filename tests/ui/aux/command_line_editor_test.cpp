@@ -6,6 +6,7 @@
 
 #include "cmdline/encode_starter.h"
 #include "platform/command_text.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
@@ -259,7 +260,8 @@ TEST_F(CommandLineEditorTest, ATwoPassEncodeRunsItsFirstPassAsBuiltAndTheEditedM
     EXPECT_EQ(item->encode_FFmpegCommandLinePass1, pass1WhenShown);
     ASSERT_TRUE(waitForJobEnd(item));
     ASSERT_TRUE(item->IsConverted) << terminalText(item).right(1500).toStdString();
-    const QString ffmpeg = platform::quoteArg(CurrentFFmpegExecutable->nativePath()) + QLatin1Char(' ');
+    const QString ffmpeg =
+        platform::quoteArg(ffmpegCapabilities().CurrentFFmpegExecutable->nativePath()) + QLatin1Char(' ');
     EXPECT_TRUE(terminalText(item).contains(ffmpeg + pass1WhenShown)) << terminalText(item).left(1500).toStdString();
     EXPECT_EQ(probe(item->outputFile->path())
                   .value(QStringLiteral("format"))

@@ -7,6 +7,7 @@
 
 #include <QScopeGuard>
 
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/aux/media_info_report.h"
 #include "ui/aux/media_info_window.h"
 
@@ -125,7 +126,7 @@ TEST_F(MediaInfoWindowTest, WithoutTheToolTheWindowSaysSoAndShowsFFmpegsReport)
     MainWindow::instance();
     const QString clip = m_dir.filePath(QStringLiteral("clip.mov"));
     ASSERT_TRUE(makeTestClip(clip));
-    CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", m_dir.path().toUtf8());
     ShowMediaInfo(clip, false);

@@ -10,6 +10,7 @@
 #include "platform/fake_process_runner.h"
 #include "platform/user_folders.h"
 #include "platform/web_browser.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 #include "ui/ffmpeg/window_add_ffmpeg.h"
@@ -91,7 +92,7 @@ TEST_F(FFmpegWindows, ManagerListsRowsAndShowsTheChosenRowsInformation)
     EXPECT_TRUE(m.FFmpegVersionList->topLevelItem(1)->isSelected());
 
     m.FFmpegVersionList_CellClick(0);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), a);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), a);
     EXPECT_EQ(SelectedExecutableRow(), 0);
     EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(QStringLiteral("HASH SHA256\n")));
     EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(QStringLiteral("ffmpeg version A")));
@@ -100,7 +101,7 @@ TEST_F(FFmpegWindows, ManagerListsRowsAndShowsTheChosenRowsInformation)
     m.FFmpegVersionList_CellClick(1);
     m.showForHeaderButton();
     EXPECT_TRUE(m.isVisible());
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), a);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), a);
     EXPECT_EQ(SelectedExecutableRow(), 1);
 
     // Closing only hides it.
@@ -114,7 +115,7 @@ TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)
     WindowFFmpegManager& m = WindowFFmpegManager::instance();
     const QString a = script(path(QStringLiteral("a")), "echo 'ffmpeg version A'\n");
     FFmpegExecutableList().push_back({QStringLiteral("a"), a, true});
-    CurrentFFmpegExecutable = makeFile(a);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(a);
     m.reloadRows();
     BatchItems.append(std::make_shared<batchObject>());
 
@@ -135,7 +136,7 @@ TEST_F(FFmpegWindows, RemovingTheLastExecutableAsksTwiceAndEmptiesTheBatch)
     m.PushButton2_Action();
     EXPECT_TRUE(FFmpegExecutableList().empty());
     EXPECT_EQ(m.FFmpegVersionList->topLevelItemCount(), 0);
-    EXPECT_FALSE(CurrentFFmpegExecutable);
+    EXPECT_FALSE(ffmpegCapabilities().CurrentFFmpegExecutable);
     EXPECT_EQ(m.FFmpegInfoScreen->text(), QString());
     EXPECT_TRUE(QFileInfo::exists(a));
 }
@@ -149,13 +150,13 @@ TEST_F(FFmpegWindows, AMissingFileIsListedMarkedAndCanBeRemoved)
     const QString gone = path(QStringLiteral("gone"));
     FFmpegExecutableList().push_back({QStringLiteral("a"), a, true});
     FFmpegExecutableList().push_back({QStringLiteral("old"), gone, false, true});
-    CurrentFFmpegExecutable = makeFile(a);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(a);
     m.reloadRows();
     ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 2);
     EXPECT_EQ(m.FFmpegVersionList->topLevelItem(1)->text(0), QStringLiteral("old (missing)"));
 
     m.FFmpegVersionList_CellClick(1);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), a) << "a missing file is not taken in use";
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), a) << "a missing file is not taken in use";
     EXPECT_EQ(SelectedExecutableRow(), 0);
     EXPECT_TRUE(m.FFmpegVersionList->topLevelItem(1)->isSelected());
     EXPECT_TRUE(m.FFmpegInfoScreen->text().contains(gone));
@@ -165,8 +166,8 @@ TEST_F(FFmpegWindows, AMissingFileIsListedMarkedAndCanBeRemoved)
     ASSERT_EQ(FFmpegExecutableList().size(), 1u);
     EXPECT_EQ(FFmpegExecutableList()[0].path, a);
     EXPECT_EQ(SelectedExecutableRow(), 0);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), a);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), a);
 }
 
 TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
@@ -174,7 +175,7 @@ TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
     WindowFFmpegManager& m = WindowFFmpegManager::instance();
     const QString exe = script(path(QStringLiteral("ffmpeg")), "exit 0\n");
     FFmpegExecutableList().push_back({QStringLiteral("ffmpeg"), exe, true});
-    CurrentFFmpegExecutable = makeFile(exe);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(exe);
     m.reloadRows();
     platform::FakeRunnerFactory fakes;
     bool finished = false;
@@ -228,7 +229,7 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     const QString copy = platform::userDataFolder() + QStringLiteral("/ffmpeg-static");
     ASSERT_EQ(FFmpegExecutableList().size(), 2u);
     EXPECT_EQ(FFmpegExecutableList()[1].path, copy);
-    EXPECT_EQ(CurrentFFmpegExecutable->path(), copy);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), copy);
     answers = {1};
     add.prepareFor(build);
     add.PushButton1_Action();

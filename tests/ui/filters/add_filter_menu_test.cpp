@@ -4,10 +4,12 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "ffmpeg/ffmpeg_check.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "support/menu_helpers.h"
 #include "support/test_support.h"
 #include "ui/filters/add_filter_menu.h"
@@ -80,7 +82,7 @@ protected:
         window->move(0, 0);
         pretendFFmpeg();
         prefs().PrefOpenOptionWindow = false;
-        FFmpegHasLibvidstab = true;
+        ffmpegCapabilities().FFmpegHasLibvidstab = true;
         item = videoItem();
     }
     void TearDown() override
@@ -111,8 +113,8 @@ protected:
     }
     void select(const BatchItemPtr& it)
     {
-        SelectedBatchIndex = BatchItems.indexOf(it);
-        window->ClickedRow = SelectedBatchIndex;
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(it);
+        window->ClickedRow = batchListView().SelectedBatchIndex;
         BuildSettingsList();
     }
     QStringList types() const
@@ -187,7 +189,7 @@ TEST_F(AddFilterTest, MenuShapeAndPlace)
 
     // Without an item no menu.
     menu->close();
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_EQ(ShowAddFilterMenu(x, 33), nullptr);
 }
 
@@ -196,13 +198,13 @@ TEST_F(AddFilterTest, OnDebiansFFmpegMotionCompensationDeinterlacingIsDisabled)
     const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
         GTEST_SKIP() << "ffmpeg is not installed";
-    CurrentFFmpegExecutable = makeFile(ffmpeg);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     CheckFFmpegExecutable(false);
     menu = ShowAddFilterMenu(120, 0);
     EXPECT_FALSE(entryWithKey(menu, QStringLiteral("Motion-compensation Deinterlacing"))->isEnabled());
     EXPECT_TRUE(entryWithKey(menu, QStringLiteral("Yadif"))->isEnabled());
     EXPECT_TRUE(entryWithKey(menu, QStringLiteral("Video Stabilization"))->isEnabled());
-    FFmpegHasMcdeint = true;
+    ffmpegCapabilities().FFmpegHasMcdeint = true;
     menu->close();
     menu = ShowAddFilterMenu(120, 0);
     EXPECT_TRUE(entryWithKey(menu, QStringLiteral("Motion-compensation Deinterlacing"))->isEnabled());
@@ -522,7 +524,7 @@ TEST_F(AddFilterTest, FrameRatesPixelFormatsAndCropping)
 
 TEST_F(AddFilterTest, StabilisationNeedsLibvidstabAndOffersAnUnsharpFilter)
 {
-    FFmpegHasLibvidstab = false;
+    ffmpegCapabilities().FFmpegHasLibvidstab = false;
     ASSERT_TRUE(AddFilterEntry(QStringLiteral("Deblock")));
     EXPECT_FALSE(AddFilterEntry(QStringLiteral("Video Stabilization")));
     EXPECT_EQ(messages,
@@ -532,7 +534,7 @@ TEST_F(AddFilterTest, StabilisationNeedsLibvidstabAndOffersAnUnsharpFilter)
     EXPECT_EQ(types(), QStringList{"Deblock"});
     EXPECT_TRUE(questions.isEmpty());
 
-    FFmpegHasLibvidstab = true;
+    ffmpegCapabilities().FFmpegHasLibvidstab = true;
     answer = 1; // "Do not add"
     ASSERT_TRUE(AddFilterEntry(QStringLiteral("Video Stabilization")));
     EXPECT_EQ(questions, QStringList{"The use of the (un)sharp filter is recommended."});

@@ -14,6 +14,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/audio_filters.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/page_panel.h"
@@ -112,7 +113,7 @@ protected:
         item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
         item->EncodeFilterObjects = entries;
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         return item;
     }
     static std::shared_ptr<FilterObject> entryOf(const QString& type)
@@ -129,14 +130,14 @@ protected:
         if (!makeFilterClip(clip))
             return nullptr;
         const BatchItemPtr item = addFilterItem(clip, dir.path(), 1.0, {entry});
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         return item;
     }
     // Opens entry `index` of the selected item as a row click does.
     static void open(Integer index)
     {
-        const BatchItemPtr item = BatchItems.at(SelectedBatchIndex);
-        ASSERT_TRUE(LoadFilterSettings(SelectedBatchIndex, index));
+        const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
+        ASSERT_TRUE(LoadFilterSettings(batchListView().SelectedBatchIndex, index));
         ShowFilterSettingsPage(QStringLiteral(" ") + item->EncodeFilterObjects[size_t(index)]->filterType);
     }
     static void selectAudioStream(const QString& description)
@@ -291,7 +292,7 @@ TEST_F(AudioFiltersWindow, LoaderRoundTripsEveryAudioRow)
         }
     }
     const Fields before = fieldsOf(*entry);
-    ASSERT_TRUE(LoadFilterSettings(SelectedBatchIndex, 0));
+    ASSERT_TRUE(LoadFilterSettings(batchListView().SelectedBatchIndex, 0));
     EXPECT_FALSE(LoadingSettings);
     EXPECT_EQ(differences(before, fieldsOf(*entry)), QStringList{});
 
@@ -370,10 +371,10 @@ TEST_F(AudioFiltersWindow, LoaderRefusesWhatItCannotLoad)
     // An empty chain, or an index past it: False, nothing changed, no window.
     itemWith({});
     CurrentFilterIndex = 5;
-    EXPECT_FALSE(LoadFilterSettings(SelectedBatchIndex, 0));
+    EXPECT_FALSE(LoadFilterSettings(batchListView().SelectedBatchIndex, 0));
     itemWith({entryOf(QStringLiteral("Earwax"))});
-    EXPECT_FALSE(LoadFilterSettings(SelectedBatchIndex, 1));
-    EXPECT_FALSE(LoadFilterSettings(SelectedBatchIndex, -1));
+    EXPECT_FALSE(LoadFilterSettings(batchListView().SelectedBatchIndex, 1));
+    EXPECT_FALSE(LoadFilterSettings(batchListView().SelectedBatchIndex, -1));
     EXPECT_EQ(CurrentFilterIndex, 5);
     EXPECT_FALSE(LoadingSettings);
     EXPECT_EQ(WindowAudioFilters::existing(), nullptr);
@@ -381,7 +382,7 @@ TEST_F(AudioFiltersWindow, LoaderRefusesWhatItCannotLoad)
 
     // A null entry ends the load with LoadingSettings lowered.
     itemWith({nullptr});
-    EXPECT_THROW(LoadFilterSettings(SelectedBatchIndex, 0), NilObjectException);
+    EXPECT_THROW(LoadFilterSettings(batchListView().SelectedBatchIndex, 0), NilObjectException);
     EXPECT_FALSE(LoadingSettings);
 }
 
@@ -401,7 +402,7 @@ TEST_F(AudioFiltersWindow, LoudnessNormalizationShowsTheFilterNumbersAndRuns)
     window.Convert_FilterLoudnormDualMono->click();
     EXPECT_FALSE(entry->LoudNormLinear);
     EXPECT_TRUE(entry->LoudNormDualMono);
-    ASSERT_TRUE(BuildFFmpegCommandLine(SelectedBatchIndex));
+    ASSERT_TRUE(BuildFFmpegCommandLine(batchListView().SelectedBatchIndex));
     const QString filter = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-af"));
     EXPECT_EQ(filter, QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=11:linear=0:dual_mono=1"));
     QString log;
@@ -432,7 +433,7 @@ TEST_F(AudioFiltersWindow, TypedDelaysReachTheDelayFilter)
     EXPECT_EQ(entry->ADelayCh3, QStringLiteral("100"));
     EXPECT_EQ(entry->ADelayCh2, QString());
     EXPECT_TRUE(entry->ADelayAll);
-    ASSERT_TRUE(BuildFFmpegCommandLine(SelectedBatchIndex));
+    ASSERT_TRUE(BuildFFmpegCommandLine(batchListView().SelectedBatchIndex));
     const QString filter = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-af"));
     EXPECT_EQ(filter, QStringLiteral("adelay=250|100:all=1"));
     const QString out = dir.filePath(QStringLiteral("delayed.wav"));
@@ -447,7 +448,7 @@ TEST_F(AudioFiltersWindow, TypedDelaysReachTheDelayFilter)
     EXPECT_EQ(entry->ADelayCh1, QStringLiteral("100,ametadata=mode=print:file=") + pwn);
     bool built = false;
     try {
-        built = BuildFFmpegCommandLine(SelectedBatchIndex);
+        built = BuildFFmpegCommandLine(batchListView().SelectedBatchIndex);
     } catch (const std::exception&) {
     }
     if (built)
@@ -466,7 +467,7 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
     EXPECT_EQ(entry->bs2bFcut, 700);
     EXPECT_EQ(entry->bs2bFeed, 60);
     EXPECT_EQ(entry->bs2bProfile, 1);
-    AudioFilterContext context{SelectedBatchIndex, *item, {}, {}};
+    AudioFilterContext context{batchListView().SelectedBatchIndex, *item, {}, {}};
     AudioFilterKindFor(entry->filterType)(context, *entry);
     EXPECT_EQ(context.chain, QStringLiteral("bs2b=profile=cmoy"));
     EXPECT_EQ(runAudioFilter(context.chain, dir.filePath(QStringLiteral("cmoy.wav"))), 0);
@@ -509,7 +510,7 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
         open(0);
         end.slider->setValue(end.pushedTo);
         EXPECT_EQ((*record).*end.field, end.stored);
-        AudioFilterContext c{SelectedBatchIndex, *item, {}, {}};
+        AudioFilterContext c{batchListView().SelectedBatchIndex, *item, {}, {}};
         AudioFilterKindFor(record->filterType)(c, *record);
         QString log;
         EXPECT_EQ(runAudioFilter(c.chain, dir.filePath(QStringLiteral("end.wav")), QStringLiteral("stereo"), &log), 0)
@@ -540,7 +541,7 @@ TEST_F(AudioFiltersWindow, ChannelMapListsTheChosenStreamsChannels)
     for (Integer other : {entry->ChannelMappingFC, entry->ChannelMappingML, entry->ChannelMappingMC,
                           entry->ChannelMappingMR, entry->ChannelMappingBL, entry->ChannelMappingBR})
         EXPECT_EQ(other, 0);
-    AudioFilterContext context{SelectedBatchIndex, *item, {}, {}};
+    AudioFilterContext context{batchListView().SelectedBatchIndex, *item, {}, {}};
     AudioFilterKindFor(entry->filterType)(context, *entry);
     EXPECT_EQ(context.chain, QStringLiteral("channelmap=0|1:stereo"));
     const QString out = dir.filePath(QStringLiteral("mapped.flac"));
@@ -649,7 +650,7 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     auto entry = entryOf(QStringLiteral("Audio Merge"));
     const BatchItemPtr item = addFilterItem(clip, dir.path(), 1.0, {entry});
     item->AudioStreams = audioLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    SelectedBatchIndex = BatchItems.indexOf(item);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
     open(0);
     WindowAudioFilters& window = WindowAudioFilters::instance();
     for (PopupMenuAdv* popup : window.mergePopups()) {
@@ -664,7 +665,7 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     EXPECT_EQ(entry->AMerge1, 2);
     EXPECT_EQ(entry->AmergeStr0, audioLines[0]);
     EXPECT_EQ(entry->AmergeStr1, audioLines[1]);
-    ASSERT_TRUE(BuildFFmpegCommandLine(SelectedBatchIndex));
+    ASSERT_TRUE(BuildFFmpegCommandLine(batchListView().SelectedBatchIndex));
     QString log;
     ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.toStdString();
     int channels = 0;
@@ -738,7 +739,7 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     ASSERT_TRUE(entry->AMergeExtFile1);
     EXPECT_EQ(window.Convert_FilterAMergeExtAudioDisplay1->text(), QStringLiteral("-x.wav"));
     EXPECT_EQ(entry->AmergeMode, 1);
-    ASSERT_TRUE(BuildFFmpegCommandLine(SelectedBatchIndex));
+    ASSERT_TRUE(BuildFFmpegCommandLine(batchListView().SelectedBatchIndex));
     ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << item->encode_FFmpegCommandLine.toStdString() << "\n"
                                                                 << log.toStdString();
 
@@ -759,7 +760,7 @@ TEST_F(AudioFiltersWindow, FollowsTheSelectedItemsEntries)
     // Another item whose first entry is a video filter: its reload hides
     // the window.
     const BatchItemPtr second = itemWith({entryOf(QStringLiteral("Scale")), entryOf(QStringLiteral("Earwax"))});
-    ASSERT_TRUE(LoadFilterSettings(SelectedBatchIndex, 0));
+    ASSERT_TRUE(LoadFilterSettings(batchListView().SelectedBatchIndex, 0));
     EXPECT_FALSE(window.isVisible());
 
     // An item without entries: a change stores nowhere.
@@ -769,7 +770,7 @@ TEST_F(AudioFiltersWindow, FollowsTheSelectedItemsEntries)
     const Fields before2 = fieldsOf(*second->EncodeFilterObjects[1]);
     window.Convert_FilterAdelayCh2->setText(QStringLiteral("40"));
     CurrentFilterIndex = 1;
-    SelectedBatchIndex = BatchItems.indexOf(second);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(second);
     window.Convert_FilterAdelayCh3->setText(QStringLiteral("50")); // page 7, entry of page 1
     EXPECT_EQ(differences(before1, fieldsOf(*delay)), QStringList{});
     EXPECT_EQ(differences(before2, fieldsOf(*second->EncodeFilterObjects[1])), QStringList{});
@@ -777,7 +778,7 @@ TEST_F(AudioFiltersWindow, FollowsTheSelectedItemsEntries)
     // Removing an entry from the summary list hides the window as well.
     const BatchItemPtr fourth = itemWith({entryOf(QStringLiteral("Audio Delay")), entryOf(QStringLiteral("Earwax"))});
     MainWindow& main = MainWindow::instance();
-    main.ClickedRow = SelectedBatchIndex;
+    main.ClickedRow = batchListView().SelectedBatchIndex;
     BuildSettingsList();
     open(1);
     ASSERT_TRUE(window.isVisible());

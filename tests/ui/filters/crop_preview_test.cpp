@@ -3,6 +3,7 @@
 
 #include "ui/settings/settings_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "platform/user_folders.h"
 #include "ui/filters/filter_loader.h"
 
@@ -47,8 +48,9 @@ struct CropToolsTest : SettingsFixture {
         auto entry = std::make_shared<FilterObject>();
         entry->filterType = QStringLiteral("Cropping");
         it->EncodeFilterObjects.push_back(entry);
-        SelectedBatchIndex = BatchItems.indexOf(it);
-        EXPECT_TRUE(LoadFilterSettings(SelectedBatchIndex, Integer(it->EncodeFilterObjects.size()) - 1));
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(it);
+        EXPECT_TRUE(
+            LoadFilterSettings(batchListView().SelectedBatchIndex, Integer(it->EncodeFilterObjects.size()) - 1));
         return entry;
     }
 

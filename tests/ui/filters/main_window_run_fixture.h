@@ -10,10 +10,12 @@
 
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "ui/main/main_window.h"
 
@@ -56,14 +58,14 @@ protected:
     BatchItemPtr importSource(const QString& source)
     {
         BatchItems.clear();
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(source)};
         ImportFilesToBatch();
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != 1)
             return nullptr;
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
         return BatchItems.at(0);
     }

@@ -4,8 +4,10 @@
 
 #include "ui/settings/settings_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "controls/slider_hud.h"
+#include "prefs/window_places.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/window_audio_filters.h"
@@ -162,8 +164,8 @@ TEST_F(FilterWindowTest, EscapeHidesTheWindowAndKeepsItsPlace)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &escape);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(FiltersWindowLeft, w.x());
-    EXPECT_EQ(FiltersWindowTop, w.y());
+    EXPECT_EQ(windowPlaces().FiltersWindowLeft, w.x());
+    EXPECT_EQ(windowPlaces().FiltersWindowTop, w.y());
 
     // A close the program asks for is let through, the window kept.
     w.show();
@@ -291,7 +293,7 @@ TEST_F(FilterWindowTest, AChangeAfterTheRecordLeftStoresNothing)
     EXPECT_FALSE(entry->Kerndeintmap);
 
     // The record removed from its chain.
-    SelectedBatchIndex = BatchItems.indexOf(first);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(first);
     first->EncodeFilterObjects.clear();
     EXPECT_NO_THROW(w.Convert_FilterKerndeintmap->setValue(false));
     EXPECT_NO_THROW(w.Convert_FilterScalePreset->setSelectedRowIndex(3));
@@ -299,7 +301,7 @@ TEST_F(FilterWindowTest, AChangeAfterTheRecordLeftStoresNothing)
 
     // No item at all.
     BatchItems.clear();
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_NO_THROW(w.Convert_FilterCropModulus->setSelectedRowIndex(1));
     EXPECT_NO_THROW(w.PushButton9->click());
 }

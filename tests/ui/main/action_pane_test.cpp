@@ -5,10 +5,13 @@
 
 #include "controls/time_selector.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "rules/rules_host.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/main/action_pane.h"
@@ -55,14 +58,14 @@ TEST_F(ActionPaneTest, AReleaseActsOnTheHighlightedEntryOnly)
     pretendFFmpeg();
     addItem();
     // Busy: nothing acts, Add Files included.
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     window->AddVlakHighlighted = true;
     window->CanvasLeftPane_MouseUp(0, 0);
     window->AddVlakHighlighted = false;
     window->RemoveVlakHighlighted = true;
     window->CanvasLeftPane_MouseUp(0, 0);
     EXPECT_TRUE(questions.isEmpty());
-    LeftPaneBusy = false;
+    runningJobState().LeftPaneBusy = false;
     // The release point is not looked at: the flag set by the last move is.
     window->CanvasLeftPane_MouseUp(5, 300);
     EXPECT_EQ(questions, QStringList{QStringLiteral("Do you really want to remove all batch files?")});
@@ -80,7 +83,7 @@ TEST_F(ActionPaneTest, RemoveAllEmptiesTheBatchAfterTheQuestion)
     for (int i = 0; i < 5; ++i)
         addItem();
     RefreshBatchList();
-    SelectedBatchIndex = 2;
+    batchListView().SelectedBatchIndex = 2;
     window->ClickedRow = 2;
     window->PagePanelRight->setVisible(true);
     window->ChangeMainPanel(MainWindow::BatchListPage);
@@ -89,7 +92,7 @@ TEST_F(ActionPaneTest, RemoveAllEmptiesTheBatchAfterTheQuestion)
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(window->BatchListBox->rowCount(), 0);
     EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(window->ClickedRow, -1);
     EXPECT_FALSE(window->PagePanelRight->isVisibleTo(window));
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("No Files"));
@@ -124,7 +127,7 @@ TEST_F(ActionPaneTest, StopAsksEncodingItemsToStopAndTakesQueuedOnesOffTheQueue)
     EXPECT_TRUE(messages.isEmpty()) << "nothing was started";
 
     // Without an executable the entry does nothing.
-    CurrentFFmpegExecutable = nullptr;
+    ffmpegCapabilities().CurrentFFmpegExecutable = nullptr;
     encoding->status = StatusEncoding;
     clickEntry(StartStop);
     EXPECT_EQ(encoding->status, StatusEncoding);
@@ -143,12 +146,12 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     addItem()->sourcePath = makeFile(QStringLiteral("/media/b.mkv"));
     BatchItems.at(0)->VideoFPS = QStringLiteral("25 FPS");
     BatchItems.at(1)->VideoFPS = QStringLiteral("30 FPS");
-    SelectedBatchIndex = 1;
+    batchListView().SelectedBatchIndex = 1;
     clickEntry(Merge);
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(window->ClickedRow, 0);
-    EXPECT_TRUE(LeftPaneBusy);
+    EXPECT_TRUE(runningJobState().LeftPaneBusy);
     EXPECT_FALSE(LoadingSettings);
     ASSERT_TRUE(WindowMerge::existing());
     WindowMerge& merge = *WindowMerge::existing();
@@ -165,11 +168,11 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     // Its Cancel (also closing it) frees the pane.
     merge.HUDButtonStartMakeISO11->click();
     EXPECT_FALSE(merge.isVisible());
-    EXPECT_FALSE(LeftPaneBusy);
-    LeftPaneBusy = true;
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
+    runningJobState().LeftPaneBusy = true;
     merge.show();
     merge.reject();
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
 }
 
 TEST(ActionPanePlacement, TheToolWindowsAreCentredOnTheBatchList)
@@ -186,11 +189,11 @@ TEST_F(ActionPaneTest, ToImagesAndToMovie)
     addItem()->sourcePath = makeFile(QStringLiteral("/media/frame_0001.png"));
     clickEntry(ToImages);
     EXPECT_FALSE(WindowMTI::existing()) << "no item selected";
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     clickEntry(ToImages);
     ASSERT_TRUE(WindowMTI::existing());
     EXPECT_TRUE(WindowMTI::existing()->isVisible());
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
 
     const QString error = joined({"Initialising error.", "", "Please only add the first and last image files.", "",
                                   "The images will be converted to a movie file according to the settings of the "
@@ -204,14 +207,14 @@ TEST_F(ActionPaneTest, ToImagesAndToMovie)
     EXPECT_EQ(messages.size(), 1);
     EXPECT_FALSE(WindowITM::existing());
     BatchItems.at(1)->IsConverting = false;
-    SelectedBatchIndex = 1;
+    batchListView().SelectedBatchIndex = 1;
     clickEntry(ToMovie);
     ASSERT_TRUE(WindowITM::existing());
     EXPECT_TRUE(WindowITM::existing()->isVisible());
     EXPECT_EQ(WindowITM::existing()->CounterWidth, 4);
     EXPECT_EQ(WindowITM::existing()->StartNumber, 1);
     EXPECT_EQ(WindowITM::existing()->EndNumber, 250);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(window->ClickedRow, 0);
 }
 
@@ -223,7 +226,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
     EXPECT_EQ(messages,
               QStringList{joined({"No video stream found in the batch files.", "",
                                   "Please add a file with video and audio streams."})});
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
 
     struct Case {
         const char* rate;
@@ -233,7 +236,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
          {Case{"25 FPS", 0}, Case{"23.98 FPS", 1}, Case{"29.97 FPS", 2}, Case{"25.00 FPS", 0}, Case{"59.94 FPS", 0}}) {
         SCOPED_TRACE(c.rate);
         messages.clear();
-        LeftPaneBusy = false;
+        runningJobState().LeftPaneBusy = false;
         first->EncodeVideoStreamsObjects = {std::make_shared<VideoObject>()};
         first->EncodeVideoStreamsObjects[0]->bitratePreset = 4;
         first->EncodeFilterObjects.clear();
@@ -241,8 +244,8 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
         if (WindowMakeISO* iso = WindowMakeISO::existing())
             iso->VideoDVDPALNTSC->setSelectedRowIndex(0);
         clickEntry(MakeDVD);
-        EXPECT_TRUE(LeftPaneBusy);
-        EXPECT_EQ(SelectedBatchIndex, 0);
+        EXPECT_TRUE(runningJobState().LeftPaneBusy);
+        EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
         EXPECT_EQ(window->ClickedRow, 0);
         WindowMakeISO& iso = *WindowMakeISO::existing();
         EXPECT_TRUE(iso.isVisible());
@@ -264,7 +267,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
     WindowMakeISO& iso = *WindowMakeISO::existing();
     const std::tuple<int, int, bool, bool> borders[] = {{2, 1, false, true}, {2, 2, false, false}};
     for (const auto& [row, aspect, wide, narrow] : borders) {
-        LeftPaneBusy = false;
+        runningJobState().LeftPaneBusy = false;
         first->EncodeFilterObjects.clear();
         iso.VideoDVDBorders->setSelectedRowIndex(row);
         iso.VideoDVDSARForce->setSelectedRowIndex(aspect);
@@ -276,7 +279,7 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
     }
     // Its Cancel frees the pane.
     iso.HUDButtonStartMakeISO11->click();
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_FALSE(iso.isVisible());
 }
 
@@ -286,7 +289,7 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     auto item = addItem();
     clickEntry(ExtractSub);
     EXPECT_FALSE(WindowExtractSubtitles::existing()) << "no item selected";
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     clickEntry(ExtractSub);
     EXPECT_EQ(messages, QStringList{QStringLiteral("No subtitles found.")});
 
@@ -356,7 +359,7 @@ protected:
         pretendFFmpeg();
         item = addItem();
         item->EncodeContainer = QStringLiteral("MKV");
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
         // The windows answer the rules, as the main window installs them;
         // the calls are noted on the way.
@@ -514,12 +517,12 @@ TEST_F(AddBarTest, NothingActsWithoutAnItemAnExecutableOrWhileConverting)
     for (int guard = 0; guard < 3; ++guard) {
         SCOPED_TRACE(guard);
         pretendFFmpeg();
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         item->IsConverting = false;
         if (guard == 0)
-            CurrentFFmpegExecutable = nullptr;
+            ffmpegCapabilities().CurrentFFmpegExecutable = nullptr;
         if (guard == 1)
-            SelectedBatchIndex = -1;
+            batchListView().SelectedBatchIndex = -1;
         if (guard == 2)
             item->IsConverting = true;
         for (int x : {10, 50, 160, 190, 230})
@@ -568,7 +571,7 @@ TEST_F(ActionPaneTest, SavingAUserPresetTakesOnlyTheChosenName)
     pretendFFmpeg();
     auto item = addItem();
     item->EncodePresetName = QStringLiteral("MOV Container [.mov]");
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     QString askedFolder, askedName;
     QString chosen = QDir::homePath() + QStringLiteral("/Desktop/My Preset.prf");
     window->chooseUserPresetFile = [&](const QString& folder, const QString& name) {
@@ -598,7 +601,7 @@ TEST_F(ActionPaneTest, SavingAUserPresetTakesOnlyTheChosenName)
 TEST_F(ActionPaneTest, ViewDetailedMediaInfoWaitsForAClickedRow)
 {
     addItem()->sourcePath = makeFile(QStringLiteral("/media/a.mkv"));
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     const int before = QApplication::topLevelWidgets().size();
     window->PushButton2_Action();
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before) << "no row was clicked yet";

@@ -4,9 +4,12 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "media/import_driver.h"
+#include "prefs/ffmpeg_capabilities.h"
+#include "prefs/window_places.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/mode_timer.h"
 #include "ui/settings/window_settings.h"
@@ -123,8 +126,8 @@ TEST_F(BatchListClickTest, AnImportPlacesTheHiddenFilterWindow)
         GTEST_SKIP() << "ffmpeg is not installed";
     const QString clip = folder.filePath(QStringLiteral("placed.mp4"));
     ASSERT_TRUE(makeTestClip(clip));
-    FiltersWindowTop = 123;
-    FiltersWindowLeft = 45;
+    windowPlaces().FiltersWindowTop = 123;
+    windowPlaces().FiltersWindowLeft = 45;
     FilesToImport = {makeFile(clip)};
     ImportFilesToBatch();
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
@@ -162,21 +165,21 @@ TEST_F(BatchListClickTest, AClickSelectsTheItemAndTurnsTheRightPane)
     showList();
     BatchItems.at(1)->status = StatusQueued;
     clickAt(list(), 40, 60);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(window->ClickedRow, 0);
     EXPECT_EQ(rightPage(), MainWindow::ItemEditorPage);
     EXPECT_TRUE(list().isSelected(0));
     EXPECT_EQ(summary().cellText(0, 1), QStringLiteral(" General Options"));
     clickAt(list(), 40, 180 + 60);
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_EQ(rightPage(), MainWindow::BusyPage);
     EXPECT_EQ(BatchMouseDownY, 180 + 60);
 
     // Without an executable: selected, the no-ffmpeg page, nothing else.
-    CurrentFFmpegExecutable.reset();
+    ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     paintRow(0);
     clickAt(list(), G() - 50, 150);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(rightPage(), MainWindow::NoFFmpegPage);
     EXPECT_EQ(window->StartEncodingTimer->mode(), ModeTimer::ModeOff);
 }
@@ -184,16 +187,16 @@ TEST_F(BatchListClickTest, AClickSelectsTheItemAndTurnsTheRightPane)
 TEST_F(BatchListClickTest, ThePressBelowTheRowsEndsTheSelection)
 {
     addItems(2);
-    BatchRowHeight = 68;
+    batchListView().BatchRowHeight = 68;
     list().setDefaultRowHeight(68);
     showList();
     clickAt(list(), 40, 20);
-    ASSERT_EQ(SelectedBatchIndex, 0);
+    ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
     WindowSettings& settings = WindowSettings::instance();
     settings.show();
     clickAt(list(), 40, 3 * 68 + 10);
     EXPECT_EQ(window->ClickedRow, -1);
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(rightPage(), MainWindow::NoSelectionPage);
     EXPECT_FALSE(settings.isVisible());
     EXPECT_EQ(summary().rowCount(), 1);
@@ -217,7 +220,7 @@ TEST_F(BatchListClickTest, TheRemoveMarkRemovesOnlyAnAlreadySelectedIdleRow)
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(BatchItems.at(0), second);
     EXPECT_EQ(list().rowCount(), 2);
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_TRUE(list().isSelected(1));
     EXPECT_FALSE(list().isSelected(0)); // the press went to no row after the rebuild
 }

@@ -3,6 +3,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "ui/tools/dropped_files.h"
 
 #include <QDeadlineTimer>
@@ -25,7 +26,7 @@ protected:
             ++imports;
             for (const File& f : FilesToImport)
                 imported << f->name();
-            rowAtImport = DragOverRow;
+            rowAtImport = batchListView().DragOverRow;
             FilesToImport.clear();
         });
         droppedSubtitleHandler() = [this](const File& file, Integer row) {
@@ -34,7 +35,7 @@ protected:
         droppedFilesObserverForTesting() = [this](const std::vector<File>& files) {
             for (const File& f : files)
                 handedOn << f->name();
-            rowAtHandOver = DragOverRow;
+            rowAtHandOver = batchListView().DragOverRow;
         };
         DropExtensions = QStringLiteral(".prf.flv.mov.mkv.mp4.avi");
     }
@@ -98,7 +99,7 @@ TEST_F(BatchListDropTest, DroppedFilesReachTheImportInTheirOrder)
     EXPECT_EQ(imports, 1);
     EXPECT_EQ(imported, QStringList({QStringLiteral("a.mkv")}));
     EXPECT_EQ(rowAtImport, 2);
-    EXPECT_EQ(DragOverRow, 2);
+    EXPECT_EQ(batchListView().DragOverRow, 2);
     EXPECT_TRUE(offered.isEmpty());
     EXPECT_EQ(BatchItems.count(), 3); // no row moved or was added by the drop itself
 }
@@ -106,7 +107,7 @@ TEST_F(BatchListDropTest, DroppedFilesReachTheImportInTheirOrder)
 TEST_F(BatchListDropTest, ASubtitleGoesToTheRowUnderTheDrop)
 {
     addItems(3);
-    BatchRowHeight = 68;
+    batchListView().BatchRowHeight = 68;
     list().setDefaultRowHeight(68);
     showList();
     const QUrl srt = QUrl::fromLocalFile(file(QStringLiteral("film.srt")));
@@ -117,13 +118,13 @@ TEST_F(BatchListDropTest, ASubtitleGoesToTheRowUnderTheDrop)
 
     // Below the last row: no item there, the files take the import path.
     drop({srt, mkv}, QPoint(40, 3 * 68 + 20));
-    EXPECT_EQ(DragOverRow, -1);
+    EXPECT_EQ(batchListView().DragOverRow, -1);
     EXPECT_EQ(imports, 1);
     EXPECT_EQ(imported, QStringList({QStringLiteral("film.mkv")}));
     // A lone subtitle file is no type the list takes.
     const QUrl lone = QUrl::fromLocalFile(file(QStringLiteral("lone.srt")));
     drop({lone}, QPoint(40, 20));
-    EXPECT_EQ(DragOverRow, -1);
+    EXPECT_EQ(batchListView().DragOverRow, -1);
     EXPECT_EQ(offered.size(), 1);
 }
 

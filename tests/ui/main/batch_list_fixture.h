@@ -14,6 +14,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "records/records.h"
 #include "support/test_support.h"
@@ -148,7 +149,8 @@ protected:
         window = &MainWindow::instance();
         SetThemeValues(true);
         const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
-        CurrentFFmpegExecutable = makeFile(ffmpeg.isEmpty() ? QStringLiteral("/usr/bin/ffmpeg") : ffmpeg);
+        ffmpegCapabilities().CurrentFFmpegExecutable =
+            makeFile(ffmpeg.isEmpty() ? QStringLiteral("/usr/bin/ffmpeg") : ffmpeg);
     }
 
     void TearDown() override

@@ -3,6 +3,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "ui/tools/window_preview.h"
 
 using namespace kestrova;
@@ -21,7 +22,7 @@ protected:
 
     void useLayout(int height)
     {
-        BatchRowHeight = height;
+        batchListView().BatchRowHeight = height;
         list().setDefaultRowHeight(height);
         paintRow(0); // the scroll bar may have come or gone: G follows at the next paint
     }

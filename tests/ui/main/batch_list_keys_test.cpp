@@ -3,6 +3,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "media/import_driver.h"
 
@@ -82,7 +83,7 @@ TEST_F(BatchListKeysTest, DeleteRemovesTheRowsAfterTheRunningJobWhichEndsInItsOw
         EXPECT_EQ(BatchItems.at(i), items[size_t(i)]);
     EXPECT_EQ(messages, QStringList({kRefusal, kRefusal}));
     EXPECT_EQ(list().rowCount(), 4);
-    EXPECT_EQ(SelectedBatchIndex, 3);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 3);
     EXPECT_TRUE(list().isSelected(3));
     EXPECT_EQ(list().selectedCount(), 1);
 
@@ -128,7 +129,7 @@ TEST_F(BatchListKeysTest, RemovalRulesByTheLastConvertingItem)
         std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
         for (int i : c.converting)
             items[size_t(i)]->IsConverting = true;
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
         list().clearSelection();
         for (int row : c.selected)
@@ -139,9 +140,9 @@ TEST_F(BatchListKeysTest, RemovalRulesByTheLastConvertingItem)
             EXPECT_EQ(BatchItems.at(qint64(i)), items[size_t(c.remaining[i])]);
         EXPECT_EQ(messages.size(), c.refusals);
         if (c.selectedAfter != -2)
-            EXPECT_EQ(SelectedBatchIndex, c.selectedAfter);
+            EXPECT_EQ(batchListView().SelectedBatchIndex, c.selectedAfter);
         else
-            EXPECT_EQ(SelectedBatchIndex, 0); // unchanged: nothing was removed
+            EXPECT_EQ(batchListView().SelectedBatchIndex, 0); // unchanged: nothing was removed
     }
 
     // The last item goes: the drop page, no selection, the right pane hidden.
@@ -153,7 +154,7 @@ TEST_F(BatchListKeysTest, RemovalRulesByTheLastConvertingItem)
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::DropMediaPage);
     EXPECT_EQ(window->ClickedRow, -1);
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_FALSE(window->PagePanelRight->isVisible());
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("No Files"));
 }
@@ -205,7 +206,7 @@ TEST_F(BatchListKeysTest, CopyAndPasteOfSettings)
 
     // The copy source leaves the batch: a paste does nothing.
     selectRows({0});
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     window->RemoveBatchFile();
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(CopiedSettingsIndex(), -1);
@@ -252,12 +253,12 @@ TEST_F(BatchListKeysTest, ArrowKeysLetTheEditorsFollowTheSelection)
     addItems(3);
     showList();
     clickAt(list(), 40, 60);
-    ASSERT_EQ(SelectedBatchIndex, 0);
+    ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
     list().setFocus();
     keyClick(Qt::Key_Down);
     EXPECT_TRUE(window->keyUporDownPressed);
     EXPECT_TRUE(list().isSelected(1));
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_EQ(window->ClickedRow, 1);
     EXPECT_EQ(summary().cellText(0, 2), QStringLiteral("G"));
     // A converting first selected item: the keys do nothing.

@@ -4,10 +4,12 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/paint_helpers.h"
 
@@ -168,7 +170,7 @@ TEST_F(BatchListPaintTest, TheStatusButtonFollowsTheItemsState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        BatchRowHeight = c.rowHeight;
+        batchListView().BatchRowHeight = c.rowHeight;
         list().setDefaultRowHeight(c.rowHeight);
         item.status = c.status;
         item.IsConverted = c.converted;
@@ -197,7 +199,7 @@ TEST_F(BatchListPaintTest, TheStatusButtonFollowsTheItemsState)
 TEST_F(BatchListPaintTest, TheCompactRowAndItsFrame)
 {
     addItems(2);
-    BatchRowHeight = 68;
+    batchListView().BatchRowHeight = 68;
     list().setDefaultRowHeight(68);
     EXPECT_EQ(list().visualRect(list().model()->index(1, 0)).top(), 68); // laid out again
     list().setSelected(1, true);
@@ -216,7 +218,7 @@ TEST_F(BatchListPaintTest, TheCompactRowAndItsFrame)
     EXPECT_EQ(findText(texts, QStringLiteral("MOV Container"))->at, QPointF(w - 340, 51));
 
     // No executable: the strip is D6D6D6 and no status button is drawn.
-    CurrentFFmpegExecutable.reset();
+    ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     const QImage plain = paintRow(0);
     EXPECT_EQ(rgbAt(plain, 3, 10), 0xD6D6D6u);
     EXPECT_EQ(rgbAt(plain, G() - 20, 57), 0x242424u);
@@ -401,7 +403,7 @@ TEST_F(BatchListPaintTest, TheDropHintStandsBelowTheLastRow)
         EXPECT_EQ(rgbAt(empty, G() / 2, y), 0x111111u);
 
     addItems(3);
-    BatchRowHeight = 68;
+    batchListView().BatchRowHeight = 68;
     list().setDefaultRowHeight(68);
     const QImage image = grabList();
     const QPoint hint = inkExtent(image, QRect(0, 3 * 68, G(), 68), [](QRgb c) { return near(c, 0xA0A0A0, 40); });
@@ -461,7 +463,7 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
                           {1, QStringLiteral("Restart"), 0x66FF66, false},
                           {2, QStringLiteral("Start"), 0x707070, false}};
     for (const int height : {180, 68}) {
-        BatchRowHeight = height;
+        batchListView().BatchRowHeight = height;
         list().setDefaultRowHeight(height);
         StatusButtonHighlighted = false;
         list().clearSelection();
@@ -529,7 +531,7 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
     for (const int height : {180, 68}) {
         SCOPED_TRACE(height);
         BatchItems.clear();
-        BatchRowHeight = height;
+        batchListView().BatchRowHeight = height;
         addItems(3);
         showList();
         batchObject& item = *BatchItems.at(1);

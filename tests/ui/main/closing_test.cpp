@@ -85,9 +85,9 @@ TEST_F(QuitPathTest, QueuedItemsDoNotHoldTheCloseAndTheSettingsAreWritten)
 
 TEST_F(QuitPathTest, AfterAResetOrACrashNothingIsWritten)
 {
-    for (Boolean* flag : {&SettingsWereReset, &UnhandledExceptionOccurred}) {
-        SettingsWereReset = false;
-        UnhandledExceptionOccurred = false;
+    for (Boolean* flag : {&settingsGuards().SettingsWereReset, &settingsGuards().UnhandledExceptionOccurred}) {
+        settingsGuards().SettingsWereReset = false;
+        settingsGuards().UnhandledExceptionOccurred = false;
         *flag = true;
         delete MainWindow::existing();
         MainWindow& window = MainWindow::instance();

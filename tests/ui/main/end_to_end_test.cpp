@@ -9,6 +9,7 @@
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
 #include "platform/process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -191,7 +192,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     window->show();
     window->CanvasLeftPaneSize_MouseDown(0, 0); // the wide pane, with captions
     ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
-    ASSERT_TRUE(CurrentFFmpegExecutable);
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
     OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefMaxBatchThreads = 1; // two jobs at once
     prefs().PrefAfterFinished = 0;

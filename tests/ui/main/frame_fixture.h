@@ -16,6 +16,7 @@
 #include "engine/batch_scheduler.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "records/records.h"
@@ -140,7 +141,10 @@ protected:
     }
 
     // Any executable will do for actions that only test for one.
-    static void pretendFFmpeg() { CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg")); }
+    static void pretendFFmpeg()
+    {
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+    }
 
     FixedAppearance appearance;
     MainWindowStartup startup; // the main window as the start-up sees it

@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "app/application.h"
+#include "batch/batch_list_view.h"
 #include "cmdline/cmdline_host.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
@@ -46,7 +47,7 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
     ASSERT_EQ(SearchDataBase.size(), 172);
     EXPECT_EQ(SearchDataBase.first(), QStringLiteral("-r    Set frame rate [VIDEO OPTIONS]"));
     EXPECT_EQ(window.ClickedRow, -1);
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
 }
 
 // The install page as the desktop shows it right after start-up: the

@@ -7,6 +7,7 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
@@ -216,10 +217,10 @@ TEST_F(MainWindowTest, InitialStateOfPanesListsAndTexts)
 TEST_F(MainWindowTest, OpeningSetsTheDropExtensionsAndEmptiesTheBatch)
 {
     BatchItems.append(std::make_shared<batchObject>());
-    SelectedBatchIndex = 3;
+    batchListView().SelectedBatchIndex = 3;
     MainWindow::instance();
     EXPECT_TRUE(BatchItems.isEmpty());
-    EXPECT_EQ(SelectedBatchIndex, -1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(DropExtensions.size(), 829);
     EXPECT_TRUE(DropExtensions.startsWith(QLatin1String(".prf.flv.mov.dv.vob.3gp.mkv")));
     EXPECT_TRUE(DropExtensions.endsWith(QLatin1String(".dtshd.")));
@@ -307,10 +308,10 @@ TEST_F(MainWindowTest, TheRowHeightToggleAlternates)
 {
     MainWindow& window = MainWindow::instance();
     EXPECT_FALSE(window.CanvasListboxHeight_MouseDown(1, 1));
-    EXPECT_EQ(BatchRowHeight, 68);
+    EXPECT_EQ(batchListView().BatchRowHeight, 68);
     EXPECT_EQ(window.BatchListBox->defaultRowHeight(), 68);
     window.CanvasListboxHeight_MouseDown(1, 1);
-    EXPECT_EQ(BatchRowHeight, 180);
+    EXPECT_EQ(batchListView().BatchRowHeight, 180);
     EXPECT_EQ(window.BatchListBox->defaultRowHeight(), 180);
 }
 
@@ -419,7 +420,7 @@ TEST_F(MainWindowTest, LeftPaneBandsSetOneFlagAtATime)
             EXPECT_FALSE(window.*flag) << "y=" << y;
     }
     window.CanvasLeftPane_MouseMove(10, 160);
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     window.CanvasLeftPane_MouseMove(10, 20);
     EXPECT_TRUE(window.MergeVlakHighlighted);
     window.CanvasLeftPane_MouseExit();
@@ -464,7 +465,7 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileAnItemConverts)
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
     item->IsConverting = false;
-    SettingsWereReset = true; // nothing is written in this test
+    settingsGuards().SettingsWereReset = true; // nothing is written in this test
     EXPECT_FALSE(window.Event_CancelClose(true));
 }
 

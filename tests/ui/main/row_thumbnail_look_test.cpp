@@ -5,6 +5,7 @@
 // To draw the kept pictures again after a deliberate change of the rows:
 //   KESTROVA_WRITE_ROW_LOOKS=1 test_ui_main --gtest_filter='RowThumbnailLook*'
 
+#include "batch/batch_list_view.h"
 #include "batch_list_fixture.h"
 
 #include <QDir>
@@ -111,7 +112,7 @@ TEST_F(RowThumbnailLook, LargeAndCompactRowsDrawTheThumbnailAsBefore)
     list().clearSelection();
     compareRows(QStringLiteral("large"));
 
-    BatchRowHeight = 68;
+    batchListView().BatchRowHeight = 68;
     list().setDefaultRowHeight(68);
     compareRows(QStringLiteral("compact"));
 }

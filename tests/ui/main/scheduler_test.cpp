@@ -4,10 +4,12 @@
 
 #include "frame_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/cmdline_host.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "platform/fake_process_runner.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
 
@@ -22,7 +24,7 @@ protected:
     {
         FrameTest::SetUp();
         window = &MainWindow::instance();
-        CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg/ffmpeg"));
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/opt/ffmpeg/ffmpeg"));
         platform::FakeScript held;
         held.playback = platform::FakeScript::Playback::Manual;
         held.finishOnQuit = true;
@@ -128,7 +130,7 @@ TEST_F(SchedulerTest, TheCountLabelNamesQueuedAndEncodingItems)
 
 TEST_F(SchedulerTest, TheOneShotStartsTheSelectedItemAndSurvivesAGoneRow)
 {
-    SelectedBatchIndex = 4; // no such row
+    batchListView().SelectedBatchIndex = 4; // no such row
     window->StartEncodingTimer->setMode(ModeTimer::ModeSingle);
     window->StartEncodingTimer_Action();
     EXPECT_EQ(window->StartEncodingTimer->mode(), ModeTimer::ModeOff);

@@ -3,8 +3,10 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/time_selector.h"
 #include "media/new_item.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -60,7 +62,7 @@ protected:
         BatchItems.clear();
         BatchItems.append(item);
         RefreshBatchList();
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
         BuildSettingsList();
         QCoreApplication::processEvents();
@@ -148,7 +150,7 @@ TEST_F(SettingsListTest, TheRowsOfAnItem)
     EXPECT_TRUE(summary().cellText(0, 2).isEmpty());
     window->ClickedRow = 0;
     EXPECT_TRUE(BuildSettingsList());
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_FALSE(BuildSettingsList());
     EXPECT_EQ(summary().rowCount(), 5);
 }
@@ -639,7 +641,7 @@ TEST_F(SettingsListTest, TheChaptersRowExportsTheSourcesChaptersOnce)
 
     // Without an executable nothing opens.
     settings.hide();
-    CurrentFFmpegExecutable.reset();
+    ffmpegCapabilities().CurrentFFmpegExecutable.reset();
     window->mouserow2 = rowOf(QStringLiteral("C0"));
     window->mouseOverEditButton = true;
     EXPECT_TRUE(window->SettingsListbox_CellClick(rowOf(QStringLiteral("C0")), 0, 200, 20));

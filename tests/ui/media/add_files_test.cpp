@@ -1,11 +1,13 @@
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "media/fake_import_host.h"
 #include "media/import_driver.h"
 #include "media/import_host.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 #include "ui/media/add_files_dialog.h"
@@ -49,7 +51,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
     CurrentEncodeLoadMethode = 0;
     ASSERT_TRUE(platform::ensureUserDataFolder());
-    CurrentFFmpegExecutable = makeFile(ffmpeg);
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.mp4"));
     const QString b = dir.filePath(QStringLiteral("b.mp4"));
@@ -77,7 +79,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     EXPECT_EQ(BatchItems.at(0)->sourcePath->path(), b);
     EXPECT_EQ(BatchItems.at(1)->sourcePath->path(), a);
     EXPECT_EQ(AddFilesFolder->path(), dir.path());
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_TRUE(host.waitOpenDuringImport);
     EXPECT_EQ(WindowWait::existing(), nullptr);
 

@@ -6,6 +6,7 @@
 #include "controls/page_panel.h"
 #include "platform/file_manager.h"
 #include "prefs/fake_prefs_host.h"
+#include "prefs/settings_file.h"
 #include "ui/prefs/window_preferences.h"
 
 #include <QApplication>
@@ -289,7 +290,7 @@ TEST_F(PreferencesWindowTest, ResetDeletesTheSettingsFileAndAsksToQuit)
     w.PushButton7_Action();
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(userFolder() + QStringLiteral("/mine.prf")));
-    EXPECT_TRUE(SettingsWereReset);
+    EXPECT_TRUE(settingsGuards().SettingsWereReset);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].second,
               QStringLiteral("Kestrova settings are now reset.\n\nPlease Quit Kestrova and restart."));

@@ -4,8 +4,10 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_saver.h"
 #include "rules/rules_host.h"
@@ -67,7 +69,7 @@ protected:
         window = &MainWindow::instance();
         window->move(150, 120);
         item = addItem();
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
     }
     void TearDown() override
@@ -141,13 +143,13 @@ TEST_F(PresetMenuTest, ShapeEntriesAndPlace)
     EXPECT_TRUE(submenuOf(menu, QStringLiteral("User Presets"))->actions().isEmpty());
 
     // Without the AVS encoder both AVS entries are shown but cannot be chosen.
-    FFmpegHasLibxavs = false;
+    ffmpegCapabilities().FFmpegHasLibxavs = false;
     open();
     EXPECT_FALSE(
         entry(menu, QStringLiteral("Containers/Format    "), QStringLiteral("AVS Container [.cavs]"))->isEnabled());
     EXPECT_FALSE(entry(menu, QStringLiteral("Common Presets"), QStringLiteral("AVS [.cavs]"))->isEnabled());
     EXPECT_TRUE(entry(menu, QStringLiteral("Common Presets"), QStringLiteral("WMV2 [.wmv]"))->isEnabled());
-    FFmpegHasLibxavs = true;
+    ffmpegCapabilities().FFmpegHasLibxavs = true;
     open();
     EXPECT_TRUE(entry(menu, QStringLiteral("Common Presets"), QStringLiteral("AVS [.cavs]"))->isEnabled());
 
@@ -164,7 +166,7 @@ TEST_F(PresetMenuTest, ShapeEntriesAndPlace)
     EXPECT_FALSE(LoadingSettings);
 
     // No selected item: no menu.
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_EQ(ShowPresetMenu(true, 100, 100), nullptr);
 }
 
@@ -172,7 +174,7 @@ TEST_F(PresetMenuTest, OnDebiansFFmpegTheAVSEntriesAreDisabled)
 {
     if (cmdlineFFmpeg().isEmpty())
         GTEST_SKIP() << "ffmpeg is not installed";
-    CurrentFFmpegExecutable = makeFile(cmdlineFFmpeg());
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(cmdlineFFmpeg());
     CheckFFmpegExecutable(false);
     open();
     EXPECT_FALSE(
@@ -389,7 +391,7 @@ TEST_F(PresetApplyTest, EachKindOfEntryRunsItsRulesAroundTheLoad)
     // Audio only: no video record, no container rules; the format's rules
     // after the load.
     auto audio = addItem();
-    SelectedBatchIndex = BatchItems.indexOf(audio);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(audio);
     rules.clear();
     apply(QStringLiteral("MP3 [.mp3]"));
     EXPECT_TRUE(audio->EncodeVideoStreamsObjects.empty());

@@ -5,6 +5,7 @@
 #include "advanced_fixture.h"
 
 #include "app/application.h"
+#include "batch/batch_list_view.h"
 #include "prefs/settings_file.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
@@ -437,7 +438,7 @@ TEST_F(AdvancedWindowTest, EveryControlStoresIntoItsFieldAndNoOther)
         item->EncodeAudioStreamsObjects.clear();
         BatchItems.clear();
         BatchItems.append(item);
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         WindowAdvancedSettings& w = loaded();
         QWidget* control = controlAt(w, b.place, b.control);
         ASSERT_NE(control, nullptr);
@@ -534,9 +535,9 @@ TEST_F(AdvancedWindowTest, NothingIsStoredWhileLoadingOrForAnItemThatHasLeft)
     // The row is removed while the window is open: every change, by code or
     // by a click delivered as the program delivers events, stores nothing
     // and raises no error, so the settings file is still written.
-    UnhandledExceptionOccurred = false;
+    settingsGuards().UnhandledExceptionOccurred = false;
     BatchItems.clear();
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     for (const Binding& b : kBindings)
         change(controlAt(w, b.place, b.control));
     w.show();
@@ -548,7 +549,7 @@ TEST_F(AdvancedWindowTest, NothingIsStoredWhileLoadingOrForAnItemThatHasLeft)
                         Qt::NoModifier);
     NotifyGuarded(qApp, box, &press);
     NotifyGuarded(qApp, box, &release);
-    EXPECT_FALSE(UnhandledExceptionOccurred);
+    EXPECT_FALSE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_EQ(changedFields(untouched, snapshot(advanced())), QStringList());
     QFile::remove(settingsFilePath());
     QDir().mkpath(QFileInfo(settingsFilePath()).absolutePath());

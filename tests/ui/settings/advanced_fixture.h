@@ -8,6 +8,7 @@
 
 #include "app/appearance.h"
 #include "app/fake_dialogs.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
 #include "engine/batch_scheduler.h"
@@ -74,7 +75,7 @@ protected:
         setDialogsForTesting(&fakeDialogs);
         item = MakeBuiltinMovPresetItem();
         BatchItems.append(item);
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
     }
 
     void TearDown() override

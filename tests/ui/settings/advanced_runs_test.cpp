@@ -5,10 +5,12 @@
 
 #include "advanced_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "controls/canvas.h"
 #include "engine/dash_manifest.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerx264.h"
 #include "ui/settings/panels/containerx265.h"
@@ -33,8 +35,8 @@ protected:
         BatchItems.clear();
         item = makeItem(clip, dir.filePath(QStringLiteral("out")));
         BatchItems.append(item);
-        SelectedBatchIndex = 0;
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        batchListView().SelectedBatchIndex = 0;
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     }
 
     // The built line of the item (the window's choices stored into it).

@@ -5,6 +5,7 @@
 
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
+#include "prefs/window_places.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
@@ -142,8 +143,8 @@ TEST_F(AdvancedWindowTest, EscapeHidesAndRecordsThePlaceAndShowingAgainKeepsPage
     const QPoint place = w.pos();
     pressKey(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(AdvancedWindowLeft, place.x());
-    EXPECT_EQ(AdvancedWindowTop, place.y());
+    EXPECT_EQ(windowPlaces().AdvancedWindowLeft, place.x());
+    EXPECT_EQ(windowPlaces().AdvancedWindowTop, place.y());
     EXPECT_EQ(WindowAdvancedSettings::existing(), &w);
 
     w.show();

@@ -7,6 +7,7 @@
 
 #include "rules/format_matrix/handler_model.h"
 
+#include "batch/batch_list_view.h"
 #include "media/bitrate_estimate.h"
 #include "rules/container_rules.h"
 #include "rules/rule_controls.h"
@@ -187,7 +188,7 @@ TEST_F(FormatRulesWindows, AStoredPcmCodecKeepsThroughTheMovRules)
         {
             shownBefore = WindowAudioSettings::instance().Convert_AudioCodec->selectedRowIndex();
             rowsBefore = WindowAudioSettings::instance().Convert_AudioCodec->rowCount();
-            codecBefore = BatchItems.at(SelectedBatchIndex)->EncodeAudioStreamsObjects[0]->codec;
+            codecBefore = BatchItems.at(batchListView().SelectedBatchIndex)->EncodeAudioStreamsObjects[0]->codec;
             return RecordingRulesHost::selectStoredCodecRow(c, row, defaultRow);
         }
         int shownBefore = -2, rowsBefore = 0;

@@ -4,6 +4,7 @@
 
 #include "settings_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/gui_helpers.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ protected:
     WindowSettings& page()
     {
         WindowSettings& window = WindowSettings::instance();
-        LoadGeneralOptions(SelectedBatchIndex);
+        LoadGeneralOptions(batchListView().SelectedBatchIndex);
         return window;
     }
     GeneralObject& general() { return *item()->general(); }
@@ -326,7 +327,7 @@ TEST_F(GeneralPageTest, ARemovedItemTakesNoChange)
     WindowSettings& w = page();
     BatchItemPtr second = addItem(QStringLiteral("b.mov"));
     BatchItems.removeAt(0);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     w.Convert_AddRTP->click();
     w.VideoUserencodeOptions->setText(QStringLiteral("-an"));
     EXPECT_FALSE(first->general()->EncodeOption_AddRTP);
@@ -393,7 +394,7 @@ TEST_F(GeneralPageTest, ConfirmedTwoPassesRun)
     EXPECT_EQ(it->video()->CRF, -1);
     EXPECT_EQ(general().EncodeOption_XPassEncoding, 1);
     // Two passes aim at a bitrate, given in the video window.
-    LoadVideoSettings(SelectedBatchIndex);
+    LoadVideoSettings(batchListView().SelectedBatchIndex);
     WindowVideoSettings::instance().VideoBitrateManual->setText(QStringLiteral("300"));
     ASSERT_TRUE(encode(it)) << it->encode_FFmpegCommandLinePass1.toStdString() << "\n"
                             << it->encode_FFmpegCommandLine.toStdString();

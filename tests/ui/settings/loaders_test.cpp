@@ -5,7 +5,9 @@
 
 #include "settings_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/gui_helpers.h"
+#include "prefs/window_places.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -257,7 +259,7 @@ TEST_F(LoadersTest, AnItemRemovedUnderAnOpenWindowTakesNoEdit)
     WindowAudioSettings& audio = WindowAudioSettings::instance();
     video.show();
     BatchItems.removeAt(0);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     const QString before = describe(*second);
     video.VideoCRF->setValue(40);
     video.Convert_VideoForceCBR->click();
@@ -309,8 +311,8 @@ TEST_F(LoadersTest, WindowsHideOnEscapeAndClose)
     settings.show();
     settings.move(140, 90);
     settings.close();
-    EXPECT_EQ(SettingsWindowSavedLeft, settings.x());
-    EXPECT_EQ(SettingsWindowSavedTop, settings.y());
+    EXPECT_EQ(windowPlaces().SettingsWindowSavedLeft, settings.x());
+    EXPECT_EQ(windowPlaces().SettingsWindowSavedTop, settings.y());
     EXPECT_FALSE(settings.Event_CancelClose(true));
     EXPECT_FALSE(WindowVideoSettings::instance().Event_CancelClose(true));
     EXPECT_TRUE(WindowAudioSettings::instance().Event_CancelClose(false));

@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
 #include "controls/page_panel.h"
@@ -21,6 +22,7 @@
 #include "media/new_item.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/window_filters.h"
@@ -95,7 +97,7 @@ protected:
     {
         BatchItemPtr item = makeItem(dir.filePath(sourceName), dir.path());
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         return item;
     }
 
@@ -111,14 +113,14 @@ protected:
     }
 
     // The selected item.
-    static BatchItemPtr item() { return BatchItems.at(SelectedBatchIndex); }
+    static BatchItemPtr item() { return BatchItems.at(batchListView().SelectedBatchIndex); }
 
     // Imports a file as the program does (ffmpeg's probe, the built-in
     // preset); outputs go to "out". Null when the import gave no item.
     BatchItemPtr importFile(const QString& path)
     {
         QDir(dir.path()).mkpath(QStringLiteral("out"));
-        CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         FilesToImport = {makeFile(path)};
         const qint64 before = BatchItems.count();
@@ -127,8 +129,8 @@ protected:
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1)
             return nullptr;
-        SelectedBatchIndex = BatchItems.lastIndex();
-        return BatchItems.at(SelectedBatchIndex);
+        batchListView().SelectedBatchIndex = BatchItems.lastIndex();
+        return BatchItems.at(batchListView().SelectedBatchIndex);
     }
 
     // Generates a clip of that name in the test's folder (H.264 and AAC,

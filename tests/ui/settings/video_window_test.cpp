@@ -5,6 +5,7 @@
 
 #include "settings_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/gui_helpers.h"
 
 #include <QJsonArray>
@@ -37,7 +38,7 @@ protected:
         w.VideoFPS->deleteAllRows();
         w.VideoFPS->addRows({QStringLiteral("Original"), QStringLiteral("25"), QStringLiteral("25fps PAL"),
                              QStringLiteral("29.97fps NTSC")});
-        LoadVideoSettings(SelectedBatchIndex);
+        LoadVideoSettings(batchListView().SelectedBatchIndex);
         w.updateVideoBitrateInWindowSettings();
         return w;
     }

@@ -3,6 +3,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "tools/integrity_check.h"
 #include "ui/tools/window_check_integrity.h"
 
@@ -90,11 +91,11 @@ TEST_F(CheckIntegrityTest, TheWindowChecksTheItemItWasOpenedFor)
     ASSERT_TRUE(makeTestClip(second, 1));
     const BatchItemPtr firstItem = addItem(first);
     const BatchItemPtr secondItem = addItem(second);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     WindowCheckIntegrity& window = WindowCheckIntegrity::instance();
     EXPECT_EQ(window.item(), firstItem) << "the selected item when it opens";
     window.setItem(secondItem); // the row a menu was opened on
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     EXPECT_EQ(window.TextAreaLog->text(), QStringLiteral("File: ") + second + QLatin1Char('\n'));
     window.PushButton1->click();
     ASSERT_TRUE(runEventsUntil([&] { return !window.isChecking(); }, 60000));

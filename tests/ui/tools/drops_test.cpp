@@ -4,8 +4,10 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/window_wait.h"
 #include "media/import_host.h"
+#include "media/wizard_answers.h"
 #include "ui/tools/dropped_files.h"
 #include "ui/tools/window_subtitles_wizard.h"
 
@@ -54,9 +56,9 @@ protected:
         addMediaItem(QStringLiteral("/m/a.mp4"));
         addMediaItem(QStringLiteral("/m/b.mp4"));
         auto clip = addMediaItem(QStringLiteral("/m/clip.mp4"));
-        SelectedBatchIndex = 0;
+        batchListView().SelectedBatchIndex = 0;
         window->ClickedRow = 0;
-        DragOverRow = 2;
+        batchListView().DragOverRow = 2;
         return clip;
     }
 
@@ -95,7 +97,7 @@ TEST_F(DropsTest, ASubtitleFileOnARowIsAskedAboutAndBurnedIn)
     EXPECT_EQ(hard.ExternalHardburningSubtitleFile->name(), QStringLiteral("Movie.SRT"));
     EXPECT_EQ(hard.CharsetEncoding, QStringLiteral("UTF-8"));
     EXPECT_TRUE(hard.HardburningUseExternalFile);
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_TRUE(BatchItems.at(0)->EncodeSubtitleObjects.empty());
     // The other file of the drop is neither attached nor imported.
     runEventsUntil([] { return false; }, 300);
@@ -121,7 +123,7 @@ TEST_F(DropsTest, SoftOnlyFilesAndTheIgnoreAnswer)
     EXPECT_TRUE(enter.PushButtonAudioPassthru->isEnabled()); // a new wizard from the design
     sendKey(&enter, Qt::Key_Return);
     EXPECT_TRUE(clip->EncodeSubtitleObjects.empty());
-    EXPECT_FALSE(WizardSubtitlesHard || WizardSubtitlesSoft);
+    EXPECT_FALSE(wizardAnswers().WizardSubtitlesHard || wizardAnswers().WizardSubtitlesSoft);
 
     dropSubtitle(QStringLiteral("film.srt")).PushButtonVideoPassthru->click();
     ASSERT_EQ(clip->EncodeSubtitleObjects.size(), 1u);
@@ -142,7 +144,7 @@ TEST_F(DropsTest, SoftOnlyFilesAndTheIgnoreAnswer)
 TEST_F(DropsTest, MediaFilesAndFoldersAreImportedInWalkOrderAfterTheDrop)
 {
     addMediaItem(QStringLiteral("/m/a.mp4"));
-    DragOverRow = 0;
+    batchListView().DragOverRow = 0;
     const QString x = touch(QStringLiteral("x.mp4"));
     touch(QStringLiteral("F/y.mov"));
     touch(QStringLiteral("F/z.mkv"));
@@ -178,14 +180,14 @@ TEST_F(DropsTest, AFileWithoutExtensionIsSkippedWithItsMessage)
 TEST_F(DropsTest, TheImportAsksTheSubtitlesWizardAndItsCheckBoxSwitchesItOff)
 {
     auto clip = addMediaItem(QStringLiteral("/m/clip.mp4"));
-    WizardSubtitlesSoft = WizardSubtitlesHard = false;
+    wizardAnswers().WizardSubtitlesSoft = wizardAnswers().WizardSubtitlesHard = false;
     answerNextModal<WindowSubtitlesWizard>([](WindowSubtitlesWizard& wizard) {
         wizard.CheckBox1->click(); // "Don't show anymore"
         wizard.PushButtonVideoPassthru->click();
     });
     importHost().runSubtitlesWizard(clip, QStringLiteral("Associated subtitle file found.\r\nDo you want?"));
-    EXPECT_TRUE(WizardSubtitlesSoft);
-    EXPECT_FALSE(WizardSubtitlesHard);
+    EXPECT_TRUE(wizardAnswers().WizardSubtitlesSoft);
+    EXPECT_FALSE(wizardAnswers().WizardSubtitlesHard);
     EXPECT_EQ(prefs().PrefSubsAutoAdding, SubsAutoAddingIgnore);
     QFile settings(settingsFilePath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));

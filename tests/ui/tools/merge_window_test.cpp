@@ -3,7 +3,9 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/page_panel.h"
+#include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
 #include "tools/preview_job.h"
 #include "ui/tools/window_image_sequences.h"
@@ -38,11 +40,11 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
 {
     auto first = addMediaItem(dir.filePath(QStringLiteral("talk.wmv")));
     addMediaItem(dir.filePath(QStringLiteral("b.wmv")));
-    SelectedBatchIndex = 1;
+    batchListView().SelectedBatchIndex = 1;
     WindowMerge& merge = WindowMerge::instance();
     EXPECT_EQ(merge.size(), QSize(582, 236));
     merge.checkContainerSettings();
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(first->EncodeContainer, QStringLiteral("ASF"));
     EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".wmv"));
     EXPECT_EQ(CurrentEncodePreset, QStringLiteral("ASF Container [.asf]"));
@@ -50,19 +52,19 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
     for (int page : {0, 1}) {
         SCOPED_TRACE(page);
         merge.PagePanel1->setSelectedPanelIndex(page);
-        LeftPaneBusy = true;
+        runningJobState().LeftPaneBusy = true;
         merge.show();
         sendKey(&merge, Qt::Key_Escape);
         EXPECT_FALSE(merge.isVisible());
-        EXPECT_FALSE(LeftPaneBusy);
+        EXPECT_FALSE(runningJobState().LeftPaneBusy);
     }
     merge.PagePanel1->setSelectedPanelIndex(2);
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     merge.show();
     sendKey(&merge, Qt::Key_Escape);
     merge.close();
     EXPECT_TRUE(merge.isVisible()) << "Stop is the way out of the progress page";
-    EXPECT_TRUE(LeftPaneBusy);
+    EXPECT_TRUE(runningJobState().LeftPaneBusy);
     merge.hide();
 
     // "Same Format as Source" off: Choose Format opens, the item keeps its format.
@@ -124,7 +126,7 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     EXPECT_FALSE(BatchItems.at(0)->Engine);
 
     // Escape on the progress page does nothing; on the options it cancels.
-    LeftPaneBusy = true;
+    runningJobState().LeftPaneBusy = true;
     iso.show();
     iso.PagePanel1->setSelectedPanelIndex(2);
     sendKey(&iso, Qt::Key_Escape);
@@ -132,7 +134,7 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
     iso.PagePanel1->setSelectedPanelIndex(1);
     sendKey(&iso, Qt::Key_Escape);
     EXPECT_FALSE(iso.isVisible());
-    EXPECT_FALSE(LeftPaneBusy);
+    EXPECT_FALSE(runningJobState().LeftPaneBusy);
     EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 0);
 }
 
@@ -184,7 +186,7 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     EXPECT_EQ(itm.ImageSourceCounterFormat->rowCount(), 20);
     EXPECT_EQ(itm.ImageSourceCounterFormat->rowText(9), QStringLiteral("%10d"));
     itm.initialise();
-    EXPECT_EQ(SelectedBatchIndex, 0);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(itm.ImageSourceStart->text(), QStringLiteral("1"));
     EXPECT_EQ(itm.ImageSourceEnd->text(), QStringLiteral("120"));
     EXPECT_EQ(itm.ImageSourceCounterFormat->text(), QStringLiteral("%05d"));
@@ -311,7 +313,7 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
     auto other = std::make_shared<batchObject>();
     other->sourcePath = makeFile(dir.filePath(QStringLiteral("other.mp4")));
     BatchItems.insert(0, other);
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     preview.PushButton2->click();
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 30000));
     EXPECT_FALSE(preview.PushButton1->isHidden()) << "the buttons are swapped back";

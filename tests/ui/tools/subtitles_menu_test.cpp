@@ -3,6 +3,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "ui/tools/subtitles_menu.h"
@@ -120,6 +121,6 @@ TEST_F(SubtitlesMenuTest, RefusalsShowTheirMessagesAndAddNothing)
     EXPECT_FALSE(WindowSettings::existing() && WindowSettings::existing()->isVisible());
 
     // No selected item: no menu.
-    SelectedBatchIndex = -1;
+    batchListView().SelectedBatchIndex = -1;
     EXPECT_FALSE(openMenu(30));
 }

@@ -14,9 +14,11 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "controls/owner_draw_list.h"
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/settings_file.h"
 #include "tools/wizard_rules.h"
 #include "ui/main/main_window.h"
@@ -92,7 +94,7 @@ protected:
         previousFactory = platform::ProcessRunner::setFactory(
             [this] { return std::unique_ptr<platform::ProcessRunner>(new RecordingRunner(&runs)); });
         if (!ffmpeg().isEmpty())
-            CurrentFFmpegExecutable = makeFile(ffmpeg());
+            ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg());
     }
 
     void TearDown() override
@@ -112,7 +114,7 @@ protected:
         auto item = std::make_shared<batchObject>();
         item->sourcePath = makeFile(source);
         BatchItems.append(item);
-        SelectedBatchIndex = BatchItems.indexOf(item);
+        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         return item;
     }
 
@@ -175,8 +177,8 @@ protected:
         BuildMediaFileTypes();
         window = &MainWindow::instance();
         SetThemeValues(false);
-        if (CurrentFFmpegExecutable.get() == nullptr)
-            CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+        if (ffmpegCapabilities().CurrentFFmpegExecutable.get() == nullptr)
+            ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
     }
 
     void TearDown() override
@@ -199,7 +201,7 @@ protected:
         item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
         item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
         RefreshBatchList();
-        window->ClickedRow = SelectedBatchIndex;
+        window->ClickedRow = batchListView().SelectedBatchIndex;
         return item;
     }
 

@@ -3,6 +3,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list_view.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
@@ -168,14 +169,14 @@ TEST_F(TrimmingTest, TheRangeStaysWithItsItemWhenAnImportSelectsAnother)
     ASSERT_TRUE(first);
     first->EncodeTrimmingStart = QStringLiteral("00:00:00");
     first->EncodeTrimmingStop = QStringLiteral("00:00:01");
-    window->ClickedRow = SelectedBatchIndex = 0;
+    window->ClickedRow = batchListView().SelectedBatchIndex = 0;
     slide().TextFieldStartTime->setCurDate(ClockTime(0));
     slide().TextFieldStopTime->setCurDate(ClockTime(1));
     slide().setTimers();
     WindowTrimming::instance().show();
     auto second = importClip(QStringLiteral("second.mkv"), 2);
     ASSERT_TRUE(second);
-    EXPECT_EQ(SelectedBatchIndex, 1);
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_FALSE(WindowTrimming::instance().isVisible());
     // What still reaches the slider edits the first item only.
     const QString secondStop = second->EncodeTrimmingStop; // as the import left it

@@ -6,6 +6,7 @@
 
 #include "controls/owner_draw_list.h"
 #include "media/import_driver.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "support/test_support.h"
@@ -227,7 +228,7 @@ protected:
         WatchWindowTest::SetUp();
         if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
             GTEST_SKIP() << "ffmpeg is not installed";
-        CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     }

@@ -7,6 +7,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "controls/time_selector.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/watch_folders.h"
 #include "ui/tools/range_slider_support.h"
 #include "ui/tools/window_check_integrity.h"
@@ -224,7 +225,7 @@ TEST_P(WindowLookTest, TrimmingWindowWithItsStripAndFrame)
     item->PlayTime = QStringLiteral("00:01:40.52");
     item->sliderImages = QImage(800, 60, QImage::Format_ARGB32);
     item->sliderImages.fill(QColor(0xC0, 0xC0, 0x40));
-    CurrentFFmpegExecutable = nullptr; // no grabs: the frame is given
+    ffmpegCapabilities().CurrentFFmpegExecutable = nullptr; // no grabs: the frame is given
     WindowTrimming& window = WindowTrimming::instance();
     window.TimeSlide1->Initialise(item->PlayTime);
     window.TimeSlide1->TextFieldStartTime->setCurDate(ClockTime(25));

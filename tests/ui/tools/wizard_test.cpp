@@ -6,6 +6,7 @@
 #include "cmdline/command_line_builder.h"
 #include "controls/single_window.h"
 #include "media/import_driver.h"
+#include "media/wizard_answers.h"
 #include "platform/command_text.h"
 #include "ui/tools/thumbnail_canvas.h"
 #include "ui/tools/window_passthru_wizard.h"
@@ -91,8 +92,8 @@ TEST_F(WizardTest, AFreshWizardIsInItsDesignState)
     EXPECT_FALSE(wizard.CheckBoxDontshowanymore->value());
     EXPECT_FALSE(wizard.skipped);
     EXPECT_EQ(wizard.SelectedSubtitleStream, 0);
-    EXPECT_TRUE(WizardSubtitlesSoft);
-    EXPECT_FALSE(WizardSubtitlesHard);
+    EXPECT_TRUE(wizardAnswers().WizardSubtitlesSoft);
+    EXPECT_FALSE(wizardAnswers().WizardSubtitlesHard);
     EXPECT_FALSE(wizard.PushButton1->autoDefault() || wizard.PushButton1->isDefault());
     EXPECT_TRUE(wizard.PushButton2->isDefault());
 
@@ -124,7 +125,7 @@ TEST_F(WizardTest, EnterSkipsWhileEscapeAndClosingDoNothing)
     });
     WindowWizzard::InitialiseWizard(true);
     EXPECT_TRUE(checked);
-    EXPECT_FALSE(WizardVideoPassthru || WizardAudioPassthru);
+    EXPECT_FALSE(wizardAnswers().WizardVideoPassthru || wizardAnswers().WizardAudioPassthru);
     // Skipped: the records are as they were, "PassThru" included.
     EXPECT_EQ(item->video()->codec, QStringLiteral("PassThru"));
     EXPECT_TRUE(item->EncodeAudioStreamsObjects[0]->codec.isEmpty());
@@ -198,7 +199,7 @@ TEST_F(WizardTest, BurnedInSubtitlesAreRefusedWhileTheVideoIsPassedThrough)
         wizard.RadioButtonAudioPassthru->click();
         wizard.PopupMenuSelectSubtitleStream->setSelectedRowIndex(2);
         EXPECT_TRUE(wizard.RadioButtonSubHard->value());
-        EXPECT_TRUE(WizardSubtitlesHard);
+        EXPECT_TRUE(wizardAnswers().WizardSubtitlesHard);
         wizard.PushButton1->click();
     });
     WindowWizzard::InitialiseWizard(true);
@@ -262,8 +263,8 @@ TEST_F(WizardTest, AWizardKeptHiddenAsksWithTheAnswerItShows)
     ASSERT_TRUE(WindowWizzard::existing());
     EXPECT_FALSE(WindowWizzard::existing()->isVisible());
     // Meanwhile another question answers "Hardburn".
-    WizardSubtitlesHard = true;
-    WizardSubtitlesSoft = false;
+    wizardAnswers().WizardSubtitlesHard = true;
+    wizardAnswers().WizardSubtitlesSoft = false;
 
     auto item = askingItem(QStringLiteral("MKV"), QStringLiteral("Stream #0:2: Subtitle: subrip\r\n"));
     answerNextModal<WindowWizzard>([](WindowWizzard& wizard) {

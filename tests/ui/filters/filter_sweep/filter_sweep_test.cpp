@@ -12,11 +12,13 @@
 #include "app/fake_dialogs.h"
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/batch_list_view.h"
 #include "cmdline/output_naming.h"
 #include "controls/slider_hud.h"
 #include "engine/analysis_passes.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
+#include "prefs/ffmpeg_capabilities.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_form.h"
@@ -225,8 +227,8 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
     if (FilterEntryUnavailable(*entry))
         GTEST_SKIP() << "this ffmpeg has no such filter";
 
-    CurrentFFmpegExecutable = makeFile(ffmpegPath());
-    FFmpegHasLibvidstab = s_vidstab;
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+    ffmpegCapabilities().FFmpegHasLibvidstab = s_vidstab;
     const bool small = QLatin1String(c.entry) == QLatin1String("Denoise NL Means");
     const BatchItemPtr item =
         addFilterItem(small ? s_smallClip : s_clip, s_dir->filePath(QStringLiteral("out")), small ? 0.2 : 1.0, {});
@@ -235,7 +237,7 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
         item->VideoStreams.replace(QStringLiteral("160x120"), QStringLiteral("64x48"));
         item->PlayTime = QStringLiteral("00:00:00.20");
     }
-    SelectedBatchIndex = 0;
+    batchListView().SelectedBatchIndex = 0;
     window->ClickedRow = 0;
     mainWindowHost().rebuildSettingsList(); // the new item's list, as a selection shows it
     ASSERT_TRUE(AddFilterEntry(QLatin1String(c.entry))) << fakeDialogs.messages.join(u'|').toStdString();

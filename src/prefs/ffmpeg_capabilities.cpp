@@ -1,0 +1,15 @@
+#include "prefs/ffmpeg_capabilities.h"
+
+#include "batch/module_state.h"
+
+namespace kestrova {
+
+FFmpegCapabilities& ffmpegCapabilities()
+{
+    static FFmpegCapabilities capabilities;
+    return capabilities;
+}
+
+static const ModuleStateReset resetFFmpegCapabilities([] { ffmpegCapabilities() = {}; });
+
+} // namespace kestrova

@@ -1,0 +1,15 @@
+#include "batch/module_state.h"
+#include "prefs/settings_file.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+
+TEST(SettingsGuards, FirstValuesAfterInitialise)
+{
+    settingsGuards() = {true, true, true};
+    InitialiseModuleState();
+    EXPECT_FALSE(settingsGuards().SavingSettings);
+    EXPECT_FALSE(settingsGuards().UnhandledExceptionOccurred);
+    EXPECT_FALSE(settingsGuards().SettingsWereReset);
+}
