@@ -163,7 +163,7 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     window->CanvasLeftPane_MouseUp(0, 0);
     EXPECT_TRUE(questions.isEmpty());
     // Its Cancel (also closing it) frees the pane.
-    merge.HUDButtonStartMakeISO11->click();
+    merge.scanCancelButton->click();
     EXPECT_FALSE(merge.isVisible());
     EXPECT_FALSE(LeftPaneBusy);
     LeftPaneBusy = true;
