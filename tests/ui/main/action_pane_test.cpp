@@ -465,8 +465,9 @@ TEST_F(AddBarTest, ASettingTheSummaryListsAlreadyIsRefused)
     bool listed = false;
     for (int row = 0; row < window->SettingsListbox->rowCount(); ++row)
         listed = listed || window->SettingsListbox->cellText(row, 1).contains(QLatin1String("Video"));
-    if (!listed)
+    if (!listed) {
         GTEST_SKIP() << "the settings summary does not list the video stream";
+    }
     press(10);
     EXPECT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     EXPECT_EQ(messages.last(), QStringLiteral("Video is already added."));
