@@ -5,9 +5,10 @@
 // The rule: a FlagScope sets its flag when it is made and puts back the
 // value the flag had before when it ends, on every way out of the scope
 // (return, exception). Nested scopes of one flag therefore unwind to the
-// outer scope's value, never to a fixed one. Code that must leave a flag
-// raised (or lowered) after it returns does so by a plain assignment with a
-// comment saying why, never by a scope.
+// outer scope's value, never to a fixed one. The one flag that must end
+// lowered whatever it was before, LoadingSettings at the end of a load, has
+// its own scope below; other code that must leave a flag raised (or lowered)
+// after it returns does so by a plain assignment with a comment saying why.
 
 #include "batch/module_state.h"
 #include "records/record_types.h"
@@ -31,6 +32,17 @@ private:
 class LoadingSettingsScope : public FlagScope {
 public:
     LoadingSettingsScope() : FlagScope(LoadingSettings) {}
+};
+
+// LoadingSettings raised for a load and lowered at its end, not put back, on
+// every way out (also when a control throws): a loader ends the loading that
+// the format rules raise before their chain of loaders.
+class LoadingSettingsUntilEnd {
+public:
+    LoadingSettingsUntilEnd() { LoadingSettings = true; }
+    ~LoadingSettingsUntilEnd() { LoadingSettings = false; }
+    LoadingSettingsUntilEnd(const LoadingSettingsUntilEnd&) = delete;
+    LoadingSettingsUntilEnd& operator=(const LoadingSettingsUntilEnd&) = delete;
 };
 
 } // namespace kestrova

@@ -19,13 +19,13 @@ QString BuildVideoFilterChain(qint64 index);
 struct VideoFilterContext {
     qint64 index;
     batchObject& item;
-    QString chain;          // a chain, or a graph whose last chain is open at its end
-    bool graph = false;     // the chain is a graph that reads its inputs by label
-    QString graphKind;      // the kind that first gave the chain a second input
-    QString inputLabel;     // the label that names a chain's open input, when one does
-    QString kind;           // the kind of the record at work
-    qint64 position = 0;    // the record's place in the item's filter list
-    bool sourceSize = true; // the pictures still have the source's size
+    QString chain = {};      // a chain, or a graph whose last chain is open at its end
+    bool graph = false;      // the chain is a graph that reads its inputs by label
+    QString graphKind = {};  // the kind that first gave the chain a second input
+    QString inputLabel = {}; // the label that names a chain's open input, when one does
+    QString kind = {};       // the kind of the record at work
+    qint64 position = 0;     // the record's place in the item's filter list
+    bool sourceSize = true;  // the pictures still have the source's size
 
     // Appends a filter expression, with "," before it when the chain is not
     // empty; an empty expression adds nothing.

@@ -79,7 +79,7 @@ CropEdges edgesForMode(const CropRect& detected, Integer frameWidth, Integer fra
 struct PreviewChoices {
     int squareRow = 0; // 0 "Auto": scaled to square pixels first
     int cropRow = 0;   // the crop type's row, -1 none
-    QString left, right, top, bottom;
+    QString left = {}, right = {}, top = {}, bottom = {};
     friend bool operator==(const PreviewChoices&, const PreviewChoices&) = default;
 };
 // Whether the crop type needs a crop detection first ("Auto", "Auto with

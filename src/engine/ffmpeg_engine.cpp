@@ -373,6 +373,16 @@ bool FFmpegEngine::encodeCommand(const QString& line, QStringList* arguments, QP
     return true;
 }
 
+bool FFmpegEngine::runEncodeLine(const QString& line, ChunkHandler onChunk, EndHandler onEnd, QString* error)
+{
+    QStringList args;
+    QProcessEnvironment env;
+    if (!encodeCommand(line, &args, &env, error))
+        return false;
+    runFFmpeg(args, env, std::move(onChunk), std::move(onEnd));
+    return true;
+}
+
 QString FFmpegEngine::terminalHeader(const QString& line)
 {
     return platform::quoteArg(ffmpegPath()) + QLatin1Char(' ') + line + EOL() + EOL();
@@ -507,6 +517,16 @@ void FFmpegEngine::showPassProgress(const QString& statusLine, Integer& shown, c
     }
 }
 
+FFmpegEngine::ChunkHandler FFmpegEngine::analysisChunks(const QString& sizeText, ChunkHandler alsoRead)
+{
+    auto shown = std::make_shared<Integer>(0);
+    return [this, shown, sizeText, alsoRead = std::move(alsoRead)](const QString& chunk) {
+        readConsole(chunk, [&](const QString& status) { showPassProgress(status, *shown, sizeText); });
+        if (alsoRead)
+            alsoRead(chunk);
+    };
+}
+
 void FFmpegEngine::blackFramesPass()
 {
     batchObject& item = *item_;
@@ -602,21 +622,14 @@ void FFmpegEngine::loudnormPass()
         loudnormArguments(sourceOf(item), tenthsText(filter.LoudNormI), tenthsText(filter.LoudNormTP),
                           tenthsText(filter.LoudNormLRA)));
     auto reader = std::make_shared<LoudnormReader>();
-    auto shown = std::make_shared<Integer>(0);
-    runFFmpeg(
-        run.arguments, run.env,
-        [this, reader, shown](const QString& chunk) {
-            readConsole(chunk, [&](const QString& status) {
-                showPassProgress(status, *shown,
-                                 ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')'));
-            });
-            reader->feed(chunk);
-        },
-        [this, reader](const RunOutcome&) {
-            replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLoudnorm, QString());
-            replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLoudnorm, reader->result());
-            advance(Step::Crop);
-        });
+    runFFmpeg(run.arguments, run.env,
+              analysisChunks(ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')'),
+                             [reader](const QString& chunk) { reader->feed(chunk); }),
+              [this, reader](const RunOutcome&) {
+                  replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLoudnorm, QString());
+                  replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLoudnorm, reader->result());
+                  advance(Step::Crop);
+              });
 }
 
 void FFmpegEngine::cropPass()
@@ -659,25 +672,20 @@ void FFmpegEngine::audioNormalisationPass()
     }
     item.StatusText = QStringLiteral("Scanning audio streams for Audio Normalisation...");
     auto peak = std::make_shared<std::optional<double>>();
-    auto shown = std::make_shared<Integer>(0);
-    runFFmpeg(
-        volumeDetectArguments(sourceOf(item)), QProcessEnvironment::systemEnvironment(),
-        [this, peak, shown](const QString& chunk) {
-            readConsole(chunk, [&](const QString& status) {
-                showPassProgress(status, *shown,
-                                 ConvertToMB(0) + QStringLiteral("   (") + ConvertToMB(0) + QLatin1Char(')'));
-            });
-            if (const auto value = readMaxVolume(chunk))
-                *peak = value;
-        },
-        [this, peak](const RunOutcome&) {
-            batchObject& item = *item_;
-            const double headroom = peak->has_value() ? -**peak : 0.0;
-            const QString filter = audioNormalisationFilter(headroom, item.EncodeAudioNormalisationTreshold);
-            applyAudioNormalisation(item.encode_FFmpegCommandLinePass1, filter);
-            applyAudioNormalisation(item.encode_FFmpegCommandLine, filter);
-            advance(Step::VidStab);
-        });
+    runFFmpeg(volumeDetectArguments(sourceOf(item)), QProcessEnvironment::systemEnvironment(),
+              analysisChunks(ConvertToMB(0) + QStringLiteral("   (") + ConvertToMB(0) + QLatin1Char(')'),
+                             [peak](const QString& chunk) {
+                                 if (const auto value = readMaxVolume(chunk))
+                                     *peak = value;
+                             }),
+              [this, peak](const RunOutcome&) {
+                  batchObject& item = *item_;
+                  const double headroom = peak->has_value() ? -**peak : 0.0;
+                  const QString filter = audioNormalisationFilter(headroom, item.EncodeAudioNormalisationTreshold);
+                  applyAudioNormalisation(item.encode_FFmpegCommandLinePass1, filter);
+                  applyAudioNormalisation(item.encode_FFmpegCommandLine, filter);
+                  advance(Step::VidStab);
+              });
 }
 
 void FFmpegEngine::vidStabPass()
@@ -704,13 +712,7 @@ void FFmpegEngine::vidStabPass()
     replaceAllMarkers(item.encode_FFmpegCommandLinePass1, MarkerVidStabDataFile, fragment);
     replaceAllMarkers(item.encode_FFmpegCommandLinePass3, MarkerVidStabDataFile, fragment);
     replaceAllMarkers(item.encode_FFmpegCommandLine, MarkerVidStabDataFile, fragment);
-    auto shown = std::make_shared<Integer>(0);
-    runFFmpeg(
-        run.arguments, run.env,
-        [this, shown](const QString& chunk) {
-            readConsole(chunk, [&](const QString& status) { showPassProgress(status, *shown, QString()); });
-        },
-        [this](const RunOutcome&) { advance(Step::Road); });
+    runFFmpeg(run.arguments, run.env, analysisChunks(QString()), [this](const RunOutcome&) { advance(Step::Road); });
 }
 
 // ---- The encode ---------------------------------------------------------------------------
@@ -755,16 +757,9 @@ void FFmpegEngine::onePass()
     prependOptions(item.encode_FFmpegCommandLine, blackSS_);
     prependOptions(item.encode_FFmpegCommandLine, blackT_);
     item.EncodeTerminalOutput = terminalHeader(item.encode_FFmpegCommandLine);
-
-    QStringList args;
-    QProcessEnvironment env;
     QString error;
-    if (!encodeCommand(item.encode_FFmpegCommandLine, &args, &env, &error)) {
-        failJob(error);
-        return;
-    }
-    runFFmpeg(
-        args, env,
+    const bool started = runEncodeLine(
+        item.encode_FFmpegCommandLine,
         [this](const QString& chunk) {
             readConsole(chunk, [this](const QString& status) {
                 ProgressCounters c = counters();
@@ -778,7 +773,22 @@ void FFmpegEngine::onePass()
             hasError = encodeRunFailed(outcome);
             encodeReady_ = !stopRequested();
             advance(Step::Dash);
+        },
+        &error);
+    if (!started)
+        failJob(error);
+}
+
+FFmpegEngine::ChunkHandler FFmpegEngine::multiPassChunks()
+{
+    return [this](const QString& chunk) {
+        readConsole(chunk, [this](const QString& status) {
+            ProgressCounters c = counters();
+            parseMultiPassStatus(status, *item_, c, true);
+            progressvalue = c.progressvalue;
         });
+        item_->EncodeTerminalOutput += chunk;
+    };
 }
 
 void FFmpegEngine::preliminaryPass(int n)
@@ -822,27 +832,16 @@ void FFmpegEngine::preliminaryPass(int n)
     item.StatusText = n == 1 ? QStringLiteral("Encoding Pass one..") : QStringLiteral("Encoding Pass two..");
     const QString& line = n == 1 ? item.encode_FFmpegCommandLinePass1 : item.encode_FFmpegCommandLinePass3;
     item.EncodeTerminalOutput = terminalHeader(line);
-    QStringList args;
-    QProcessEnvironment env;
     QString error;
-    if (!encodeCommand(line, &args, &env, &error)) {
-        failJob(error);
-        return;
-    }
-    runFFmpeg(
-        args, env,
-        [this](const QString& chunk) {
-            readConsole(chunk, [this](const QString& status) {
-                ProgressCounters c = counters();
-                parseMultiPassStatus(status, *item_, c, true);
-                progressvalue = c.progressvalue;
-            });
-            item_->EncodeTerminalOutput += chunk;
-        },
+    const bool started = runEncodeLine(
+        line, multiPassChunks(),
         [this, n](const RunOutcome& outcome) {
             hasError = encodeRunFailed(outcome);
             preliminaryPass(n + 1);
-        });
+        },
+        &error);
+    if (!started)
+        failJob(error);
 }
 
 void FFmpegEngine::finalPass()
@@ -857,29 +856,18 @@ void FFmpegEngine::finalPass()
     progressvalue = 0;
     outputHeads_.clear();
     item.EncodeTerminalOutput += terminalHeader(item.encode_FFmpegCommandLine);
-    QStringList args;
-    QProcessEnvironment env;
     QString error;
-    if (!encodeCommand(item.encode_FFmpegCommandLine, &args, &env, &error)) {
-        failJob(error);
-        return;
-    }
-    runFFmpeg(
-        args, env,
-        [this](const QString& chunk) {
-            readConsole(chunk, [this](const QString& status) {
-                ProgressCounters c = counters();
-                parseMultiPassStatus(status, *item_, c, true);
-                progressvalue = c.progressvalue;
-            });
-            item_->EncodeTerminalOutput += chunk;
-        },
+    const bool started = runEncodeLine(
+        item.encode_FFmpegCommandLine, multiPassChunks(),
         [this](const RunOutcome& outcome) {
             item_->Encoding_Progress = 100;
             hasError = encodeRunFailed(outcome);
             encodeReady_ = !stopRequested();
             advance(Step::Dash);
-        });
+        },
+        &error);
+    if (!started)
+        failJob(error);
 }
 
 void FFmpegEngine::dashStep()

@@ -147,6 +147,9 @@ protected:
     // may begin with "set NAME=VALUE &&" settings); false with *error set
     // when the text cannot be used.
     bool encodeCommand(const QString& line, QStringList* arguments, QProcessEnvironment* env, QString* error) const;
+    // Runs an encode line (runFFmpeg with the line's encodeCommand); false
+    // with *error set, and nothing run, when the line cannot be used.
+    bool runEncodeLine(const QString& line, ChunkHandler onChunk, EndHandler onEnd, QString* error);
     // The terminal log header of a line: the quoted executable, the line and
     // two line ends.
     static QString terminalHeader(const QString& line);
@@ -208,9 +211,15 @@ private:
     // going back) and `sizeText` from the first second on (a null text
     // clears the size).
     void showPassProgress(const QString& statusLine, Integer& shown, const QString& sizeText);
+    // The output handler of an analysis run: its progress shown from the
+    // status lines (showPassProgress), each chunk then handed to `alsoRead`
+    // (when given).
+    ChunkHandler analysisChunks(const QString& sizeText, ChunkHandler alsoRead = {});
     void road();
     void onePass();
     void preliminaryPass(int n);
+    // The output handler of the passes of a multi-pass encode.
+    ChunkHandler multiPassChunks();
     void finalPass();
     void dashStep();
     void endBody();

@@ -27,9 +27,11 @@ class TerminalWindow;
 #include "records/fields_subtitle.inc"
 #include "records/fields_video.inc"
 
-#define KESTROVA_FIELD_DECLARE(Type, Name, Init) Type Name = Init;
-#define KESTROVA_FIELD_COUNT(Type, Name, Init) +1
-#define KESTROVA_FIELD_VISIT(Type, Name, Init) visitor(#Name, Name);
+// A table may carry more columns after the initial value (the advanced
+// record's neutral values); these macros pass them by.
+#define KESTROVA_FIELD_DECLARE(Type, Name, Init, ...) Type Name = Init;
+#define KESTROVA_FIELD_COUNT(Type, Name, Init, ...) +1
+#define KESTROVA_FIELD_VISIT(Type, Name, Init, ...) visitor(#Name, Name);
 
 // Declares the fields of a record class with their initial values, the field
 // count, and visitFields(visitor), which calls visitor(name, field) for each

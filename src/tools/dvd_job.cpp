@@ -187,16 +187,9 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
     VOBFiles.push_back(makeFile(vob));
     setEncodingStatus();
     first.EncodeTerminalOutput = terminalHeader(line);
-
-    QStringList args;
-    QProcessEnvironment env;
     QString error;
-    if (!encodeCommand(line, &args, &env, &error)) {
-        failRoad(error);
-        return;
-    }
-    runFFmpeg(
-        args, env,
+    const bool started = runEncodeLine(
+        line,
         [this](const QString& chunk) {
             batchObject& item = requireObject(BatchItems.at(0), "null batch item");
             double progress = 0;
@@ -223,7 +216,10 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
                 return;
             }
             encodeVOB(index + 1);
-        });
+        },
+        &error);
+    if (!started)
+        failRoad(error);
 }
 
 void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,

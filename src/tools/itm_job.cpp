@@ -77,15 +77,9 @@ void ITMFFmpegEngine::ITMCode()
     setEncodingStatus();
     item.Encoding_Progress = 0;
     item.EncodeTerminalOutput = terminalHeader(item.encode_FFmpegCommandLine);
-    QStringList args;
-    QProcessEnvironment env;
     QString error;
-    if (!encodeCommand(item.encode_FFmpegCommandLine, &args, &env, &error)) {
-        failJob(error);
-        return;
-    }
-    runFFmpeg(
-        args, env,
+    const bool started = runEncodeLine(
+        item.encode_FFmpegCommandLine,
         [this](const QString& chunk) {
             readConsole(chunk, {});
             const Integer frames = itm::FrameCount(chunk);
@@ -101,7 +95,10 @@ void ITMFFmpegEngine::ITMCode()
             hasError = !stopped && encodeRunFailed(outcome);
             isReady = !stopped && !hasError;
             roadFinished();
-        });
+        },
+        &error);
+    if (!started)
+        failJob(error);
 }
 
 std::unique_ptr<FFmpegEngine> ITMMainEngine::createWorker()

@@ -134,8 +134,9 @@ class DesktopAppearanceAsync : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (bus.address.isEmpty())
+        if (bus.address.isEmpty()) {
             GTEST_SKIP() << "dbus-daemon is not installed";
+        }
         ASSERT_FALSE(QGuiApplication::palette().color(QPalette::Window).lightness() < 128) << "a light palette";
         portal.moveToThread(&thread);
         thread.start();

@@ -137,8 +137,9 @@ TEST_F(FileTypesTest, NoExtensionListHoldsAnEntryTwice)
             EXPECT_EQ(QSet<QString>(extensions.begin(), extensions.end()).size(), extensions.size())
                 << type->name().toStdString();
             for (const QString& extension : extensions)
-                if (type->name() != QLatin1String("FFmpeg"))
+                if (type->name() != QLatin1String("FFmpeg")) {
                     EXPECT_TRUE(extension.startsWith(QLatin1Char('.'))) << extension.toStdString();
+                }
         }
     }
 }

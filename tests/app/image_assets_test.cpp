@@ -332,8 +332,9 @@ TEST_F(ImageAssetsTest, AboutIconIsARealPngFileThatFfmpegReads)
     EXPECT_TRUE(IA::resourceFilePath(QStringLiteral("NoSuchPicture.png")).isEmpty());
 
     const QString ffprobe = kestrova::test::findTool(QStringLiteral("ffprobe"));
-    if (ffprobe.isEmpty())
+    if (ffprobe.isEmpty()) {
         GTEST_SKIP() << "ffprobe is not installed";
+    }
     QString output;
     const int code = kestrova::test::runTool(ffprobe,
                                              {"-v", "error", "-select_streams", "v:0", "-show_entries",

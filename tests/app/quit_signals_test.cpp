@@ -123,8 +123,9 @@ class QuitSignalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
             GTEST_SKIP() << "ffmpeg is not installed";
+        }
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("home"));
         QDir(dir.path()).mkpath(QStringLiteral("out"));

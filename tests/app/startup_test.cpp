@@ -266,7 +266,8 @@ TEST_F(StartupTest, AStartAndCloseWithNothingDoneLeaveTheSettingsFileByteIdentic
         ASSERT_FALSE(bytes.isEmpty());
         if (run == 0)
             first = bytes;
-        else
+        else {
             EXPECT_EQ(bytes.toStdString(), first.toStdString());
+        }
     }
 }

@@ -175,8 +175,9 @@ TEST_F(FileHelpers, DeleteFolderTreeStopsOrGoesOnAfterAFailure)
 
 TEST_F(FileHelpers, DeleteFolderTreeReportsARealFailure)
 {
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         GTEST_SKIP() << "root can delete inside read-only folders";
+    }
     // "locked" cannot lose its entries; everything else can go.
     touch(QStringLiteral("tree/locked/x.txt"));
     touch(QStringLiteral("tree/other/y.txt"));

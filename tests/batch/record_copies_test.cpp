@@ -50,8 +50,9 @@ void expectSameValues(const Record& a, const Record& b)
         SCOPED_TRACE(name);
         if constexpr (std::is_same_v<T, Double>)
             EXPECT_EQ(std::memcmp(&va, &vb, sizeof va), 0); // to the last bit
-        else
+        else {
             EXPECT_TRUE(va == vb);
+        }
     });
 }
 

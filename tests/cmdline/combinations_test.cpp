@@ -178,8 +178,9 @@ TEST_F(CombinationRun, LoudnessPassesReachTheirTargetBehindFiltersAndTrims)
         ASSERT_TRUE(startAndRun(item));
         const QString written = item->outputFile->path();
         EXPECT_NEAR(integratedLoudness(written), c.target, 0.5) << item->EncodeTerminalOutput.left(3000).toStdString();
-        if (c.trimmed)
+        if (c.trimmed) {
             EXPECT_NEAR(durationOf(probe(written)), 2.0, 0.1);
+        }
         QFile::remove(written);
     }
 }
@@ -451,7 +452,7 @@ TEST_F(CombinationRun, DoNotScaleUpFitsTheSourceIntoTheBox)
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         const QString source = QString::fromLatin1(c.source);
         const QString clip = path(source + QStringLiteral(".mp4"));
-        if (!QFileInfo::exists(clip))
+        if (!QFileInfo::exists(clip)) {
             ASSERT_EQ(
                 runTool(ffmpegPath(),
                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
@@ -459,6 +460,7 @@ TEST_F(CombinationRun, DoNotScaleUpFitsTheSourceIntoTheBox)
                          QStringLiteral("testsrc=size=%1:rate=25:duration=0.4").arg(source), QStringLiteral("-c:v"),
                          QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), clip}),
                 0);
+        }
         const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 0.4, {});
         item->VideoResolution = source;
         item->VideoSARDAR = QStringLiteral("SAR 1:1 DAR %1").arg(source).replace(QLatin1Char('x'), QLatin1Char(':'));

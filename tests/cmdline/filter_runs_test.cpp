@@ -50,8 +50,9 @@ protected:
     BatchItemPtr itemFor(const QString& name, const RecordArray<FilterObject>& filters, double seconds = 2.0)
     {
         const QString clip = path(name);
-        if (!QFileInfo::exists(clip))
+        if (!QFileInfo::exists(clip)) {
             EXPECT_TRUE(makeFilterClip(clip, seconds));
+        }
         return addFilterItem(clip, path(QStringLiteral("out")), seconds, filters);
     }
     // Builds the item's lines; false (with the failure noted) when refused.
@@ -635,8 +636,9 @@ TEST_F(FilterRun, GraphsGiveTheirStreams)
         const QJsonObject stream = videoStream(item->outputFile->path());
         EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), width);
         EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), height);
-        if (sar)
+        if (sar) {
             EXPECT_EQ(stream.value(QStringLiteral("sample_aspect_ratio")).toString(), QLatin1String(sar));
+        }
     }
 
     // An MKV source with two mono audio streams merged into one stereo one.

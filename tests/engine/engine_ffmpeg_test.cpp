@@ -45,8 +45,9 @@ protected:
         EngineTest::SetUp();
         ffmpeg_ = findTool(QStringLiteral("ffmpeg"));
         ffprobe_ = findTool(QStringLiteral("ffprobe"));
-        if (ffmpeg_.isEmpty() || ffprobe_.isEmpty())
+        if (ffmpeg_.isEmpty() || ffprobe_.isEmpty()) {
             GTEST_SKIP() << "ffmpeg or ffprobe not found";
+        }
         ASSERT_TRUE(dir_.isValid());
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg_);
     }
@@ -393,8 +394,9 @@ TEST_F(FfmpegJob, DashManifestReplacesTheRenditionsOnlyWhenWritten)
         EXPECT_EQ(QFileInfo::exists(folder + "/clip_manifest.mpd"), cases[i].written) << i;
         // (A failed job's own output, A.mp4, goes as any failed output does.)
         for (const char* name : {"/A.mp4", "/B.mp4", "/C.m4a"})
-            if (cases[i].written || std::string_view(name) != "/A.mp4")
+            if (cases[i].written || std::string_view(name) != "/A.mp4") {
                 EXPECT_EQ(QFileInfo::exists(folder + name), !cases[i].written) << i << name;
+            }
         // A manifest that was not written fails the job.
         EXPECT_EQ(items[i]->IsConverted, cases[i].written) << i;
     }

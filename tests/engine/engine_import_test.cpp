@@ -97,8 +97,9 @@ private:
 TEST_F(EngineTest, TheEventLoopAndARunningEncodeGoOnDuringAnImport)
 {
     const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
+    if (ffmpeg.isEmpty()) {
         GTEST_SKIP() << "ffmpeg not found";
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(platform::ensureUserDataFolder());

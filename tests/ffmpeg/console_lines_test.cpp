@@ -38,8 +38,9 @@ const char* const kPosers[] = {"Conversion failed!", "Unknown encoder 'x'", "  D
 TEST(ConsoleLines, NamesAndTagsOfAFileAreNeverMessagesReportLinesOrStatus)
 {
     const QString ffmpeg = systemFFmpeg();
-    if (ffmpeg.isEmpty())
+    if (ffmpeg.isEmpty()) {
         GTEST_SKIP() << "ffmpeg not found";
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QStringList posing;
@@ -116,8 +117,9 @@ TEST(ConsoleLines, NamesAndTagsOfAFileAreNeverMessagesReportLinesOrStatus)
 TEST(ConsoleLines, ErrorsOfFFmpegItselfAreMessages)
 {
     const QString ffmpeg = systemFFmpeg();
-    if (ffmpeg.isEmpty())
+    if (ffmpeg.isEmpty()) {
         GTEST_SKIP() << "ffmpeg not found";
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(makeTestClip(dir.filePath("in.mp4"), 1.0));
     struct Case {

@@ -231,8 +231,9 @@ TEST_F(FFmpegTest, PackageBuildsOfThisSystem)
     EXPECT_TRUE(FFmpegExecutableList().empty());
     EXPECT_EQ(BatchItems.count(), 1);
 
-    if (!QFileInfo::exists(DistributionFFmpegPath()))
+    if (!QFileInfo::exists(DistributionFFmpegPath())) {
         GTEST_SKIP() << "no distribution ffmpeg";
+    }
     const PackageBuildResult debian =
         AddPackageBuild(PackageBuild::Distribution, PackageBuildPath(PackageBuild::Distribution));
     EXPECT_TRUE(debian.added);

@@ -120,8 +120,9 @@ TEST(CheckedSave, AFullDiskKeepsTheOldFile)
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.filePath(QStringLiteral("disk"));
     test::FullDiskFolder disk(folder);
-    if (!disk.isMounted())
+    if (!disk.isMounted()) {
         GTEST_SKIP() << disk.skipReason().toStdString();
+    }
     const QString path = folder + QStringLiteral("/kestrova5.ini");
     const QByteArray old = QByteArray("old settings\r\n").repeated(300);
     writeBytes(path, old);

@@ -20,8 +20,9 @@ protected:
     {
         ffmpeg_ = kestrova::test::findTool(QStringLiteral("ffmpeg"));
         ffprobe_ = kestrova::test::findTool(QStringLiteral("ffprobe"));
-        if (ffmpeg_.isEmpty() || ffprobe_.isEmpty())
+        if (ffmpeg_.isEmpty() || ffprobe_.isEmpty()) {
             GTEST_SKIP() << "ffmpeg or ffprobe not found";
+        }
         ASSERT_TRUE(dir_.isValid());
     }
 

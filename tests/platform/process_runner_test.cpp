@@ -59,8 +59,9 @@ QString requireTool(const char* name)
 TEST(QProcessRunner, InputReachesTheProcess)
 {
     const QString cat = requireTool("cat");
-    if (cat.isEmpty())
+    if (cat.isEmpty()) {
         GTEST_SKIP() << "cat not found";
+    }
     QProcessRunner runner;
     Recorder rec(runner);
     runner.start(cat, {});
@@ -79,8 +80,9 @@ TEST(QProcessRunner, InputReachesTheProcess)
 TEST(QProcessRunner, EnvironmentWorkingFolderAndExitCode)
 {
     const QString sh = requireTool("sh");
-    if (sh.isEmpty())
+    if (sh.isEmpty()) {
         GTEST_SKIP() << "sh not found";
+    }
     // sh is the program under test here, given its script as one argument.
     QProcessEnvironment env;
     env.insert(QStringLiteral("KESTROVA_PROBE"), QStringLiteral("value with $(id) and \"quotes\""));
@@ -97,8 +99,9 @@ TEST(QProcessRunner, EnvironmentWorkingFolderAndExitCode)
 TEST(QProcessRunner, KillEndsOnlyItsOwnProcess)
 {
     const QString cat = requireTool("cat");
-    if (cat.isEmpty())
+    if (cat.isEmpty()) {
         GTEST_SKIP() << "cat not found";
+    }
     QProcessRunner first;
     QProcessRunner second;
     Recorder firstRec(first);
@@ -143,8 +146,9 @@ TEST(RunToEnd, CollectsOutputAndReportsFailures)
 {
     const QString sh = requireTool("sh");
     const QString sleep = requireTool("sleep");
-    if (sh.isEmpty() || sleep.isEmpty())
+    if (sh.isEmpty() || sleep.isEmpty()) {
         GTEST_SKIP() << "sh or sleep not found";
+    }
 
     const RunResult ok = runToEnd(sh, {"-c", "echo out; echo err >&2; exit 4"}, 30000);
     EXPECT_TRUE(ok.started);
@@ -331,8 +335,9 @@ bool processExists(qint64 pid)
 TEST(QProcessRunner, AChildDiesAtOnceWithTheProgram)
 {
     const QString sh = requireTool("sh");
-    if (sh.isEmpty())
+    if (sh.isEmpty()) {
         GTEST_SKIP() << "sh not found";
+    }
     QProcess program;
     program.start(QCoreApplication::applicationFilePath(),
                   kestrova::test::childModeArguments(QStringLiteral("start-term-ignoring-child"), {sh}));

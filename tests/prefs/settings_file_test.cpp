@@ -449,8 +449,9 @@ TEST_F(SettingsTest, AFailedSaveKeepsTheOldFileAndIsToldOnce)
 TEST_F(SettingsTest, AFullDiskAtQuitKeepsTheOldFile)
 {
     test::FullDiskFolder disk(userFolder());
-    if (!disk.isMounted())
+    if (!disk.isMounted()) {
         GTEST_SKIP() << disk.skipReason().toStdString();
+    }
     prefs().PrefKeepDate = true;
     ASSERT_EQ(SavePreferences(), std::nullopt);
     const QByteArray before = settingsBytes();

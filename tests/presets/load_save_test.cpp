@@ -276,8 +276,9 @@ TEST_F(LoadSaveTest, AFailedSaveKeepsThePresetOfThatName)
     expectKept("No space left on device");
 
     test::FullDiskFolder disk(platform::userDataFolder());
-    if (!disk.isMounted())
+    if (!disk.isMounted()) {
         GTEST_SKIP() << disk.skipReason().toStdString();
+    }
     item->EncodeContainer = QStringLiteral("MKV");
     ASSERT_TRUE(SavePreset(name, 0));
     ASSERT_EQ(readBytes(path), before);

@@ -78,8 +78,9 @@ void expectInitialValues(const std::map<std::string, Expected>& listed)
             // arrays are empty, object references none
             if constexpr (requires { value.empty(); })
                 EXPECT_TRUE(value.empty());
-            else
+            else {
                 EXPECT_EQ(value, nullptr);
+            }
         }
     });
     for (const auto& [name, _] : listed)

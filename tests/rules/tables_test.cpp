@@ -44,8 +44,9 @@ TEST(RuleTables, EveryOfferedCodecHasItsVideoBranchButTheCopy)
         // No branch stands twice, and the dispatcher's codec has one.
         const QStringList names = branchCodecs(c.video->branches);
         EXPECT_EQ(std::set<QString>(names.begin(), names.end()).size(), size_t(names.size()));
-        if (!c.dispatchCodec.empty())
+        if (!c.dispatchCodec.empty()) {
             EXPECT_NE(findBranch(c.video->branches, ruleText(c.dispatchCodec)), nullptr);
+        }
         if (c.audio) {
             EXPECT_EQ(c.audio->video, c.video);
             EXPECT_NE(findBranch(c.audio->branches, ruleText(c.audio->defaultCodec)), nullptr)

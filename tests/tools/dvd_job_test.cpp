@@ -112,8 +112,9 @@ protected:
     {
         ToolJobTest::SetUp();
         for (const char* tool : {"dvdauthor", "genisoimage"}) {
-            if (findTool(QLatin1String(tool)).isEmpty())
+            if (findTool(QLatin1String(tool)).isEmpty()) {
                 GTEST_SKIP() << tool << " is not installed";
+            }
         }
         engine::setDiscBurnerForTesting(&burner);
         platform::setPowerServiceForTesting(&power);

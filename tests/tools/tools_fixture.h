@@ -43,8 +43,9 @@ protected:
 
     void requireFFmpeg()
     {
-        if (ffmpeg().isEmpty())
+        if (ffmpeg().isEmpty()) {
             GTEST_SKIP() << "ffmpeg is not installed";
+        }
     }
     static QString ffmpeg() { return findTool(QStringLiteral("ffmpeg")); }
     static QString ffprobe() { return findTool(QStringLiteral("ffprobe")); }

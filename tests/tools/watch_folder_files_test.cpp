@@ -245,8 +245,9 @@ TEST_F(WatchFoldersTest, FailedSavesKeepEachFileWholeAndNameItOnce)
                 all.filter(QStringLiteral("The watch folder file ") + path + QStringLiteral(" could not be written."))
                     .size();
             EXPECT_LE(named, 1) << name;
-            if (name == WatchFoldersFileName || name == WatchDataFileName)
+            if (name == WatchFoldersFileName || name == WatchDataFileName) {
                 EXPECT_EQ(named, 1) << name;
+            }
         }
         for (const QString& message : all)
             EXPECT_TRUE(message.contains(QLatin1String(reason))) << message.toStdString();
@@ -264,8 +265,9 @@ TEST_F(WatchFoldersTest, FailedSavesKeepEachFileWholeAndNameItOnce)
     EXPECT_EQ(controller->pendingFiles().size(), 2u);
 
     FullDiskFolder disk(platform::userDataFolder());
-    if (!disk.isMounted())
+    if (!disk.isMounted()) {
         GTEST_SKIP() << disk.skipReason().toStdString();
+    }
     controller->saveFolderList();
     controller->saveWatchFolder();
     const QList<QByteArray> onDisk = contents();

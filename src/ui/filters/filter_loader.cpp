@@ -1,5 +1,6 @@
 #include "ui/filters/filter_loader.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "media/probe_parsers.h"
@@ -752,16 +753,6 @@ const FilterLoaderRow kRows[] = {
 #undef LV
 #undef LF
 
-// LoadingSettings raised for a load and lowered at its end, not put back,
-// also when a control throws: a load ends the loading that the format
-// rules raise before their chain of loaders.
-struct LoadingUntilEnd {
-    LoadingUntilEnd() { LoadingSettings = true; }
-    ~LoadingUntilEnd() { LoadingSettings = false; }
-    LoadingUntilEnd(const LoadingUntilEnd&) = delete;
-    LoadingUntilEnd& operator=(const LoadingUntilEnd&) = delete;
-};
-
 void loadRow(WindowAudioFilters& window, const FilterLoaderRow& row, const FilterObject& entry)
 {
     const auto integer = [&]() -> Integer {
@@ -871,7 +862,7 @@ bool LoadFilterSettings(Integer itemIndex, Integer filterIndex)
     if (filterIndex < 0 || filterIndex >= Integer(item->EncodeFilterObjects.size()))
         return false;
     CurrentFilterIndex = filterIndex;
-    const LoadingUntilEnd loading;
+    const LoadingSettingsUntilEnd loading;
     const std::shared_ptr<FilterObject>& record = item->EncodeFilterObjects[size_t(filterIndex)];
     const FilterObject& entry = requireObject(record, "null filter record");
 

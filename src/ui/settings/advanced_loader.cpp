@@ -10,6 +10,7 @@
 
 #include "ui/settings/advanced_loader.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "ui/settings/window_advanced_settings.h"
 
@@ -200,37 +201,25 @@ std::span<const AdvancedLoadStep> AdvancedLoadSteps()
 
 bool LoadAdvancedSettings(Integer itemIndex)
 {
-    // Raised before the window is made, so that its making stores nothing;
-    // lowered on every way out, not put back: the load ends the loading
-    // that the format rules raise before their chain of loaders.
-    LoadingSettings = true;
-    try {
-        if (!BatchItems.isValidIndex(itemIndex)) {
-            LoadingSettings = false;
-            return false;
+    // Raised before the window is made, so that its making stores nothing.
+    const LoadingSettingsUntilEnd loading;
+    if (!BatchItems.isValidIndex(itemIndex))
+        return false;
+    const BatchItemPtr item = BatchItems.at(itemIndex);
+    const std::shared_ptr<AdvancedObject> record = item ? item->advanced() : nullptr;
+    if (!record)
+        return false;
+    WindowAdvancedSettings& window = WindowAdvancedSettings::instance();
+    window.setTarget(item);
+    for (const LoadStep& step : kSteps) {
+        fillEmptyText(step, *record);
+        if (step.select) {
+            window.VideoNoHW->setValue(true);
+            continue;
         }
-        const BatchItemPtr item = BatchItems.at(itemIndex);
-        const std::shared_ptr<AdvancedObject> record = item ? item->advanced() : nullptr;
-        if (!record) {
-            LoadingSettings = false;
-            return false;
-        }
-        WindowAdvancedSettings& window = WindowAdvancedSettings::instance();
-        window.setTarget(item);
-        for (const LoadStep& step : kSteps) {
-            fillEmptyText(step, *record);
-            if (step.select) {
-                window.VideoNoHW->setValue(true);
-                continue;
-            }
-            if (!window.loadControl(step.place, QString::fromLatin1(step.control), *record))
-                throw std::logic_error("the advanced settings window has no control of a load step");
-        }
-    } catch (...) {
-        LoadingSettings = false;
-        throw;
+        if (!window.loadControl(step.place, QString::fromLatin1(step.control), *record))
+            throw std::logic_error("the advanced settings window has no control of a load step");
     }
-    LoadingSettings = false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/settings/settings_loaders.h"
 
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "media/new_item.h"
@@ -17,20 +18,12 @@ namespace kestrova {
 
 namespace {
 
-// Fills a window with LoadingSettings raised. The flag is lowered at the
-// end, not put back, also when a control throws: a loader ends the loading
-// that the format rules raise before their chain of loaders.
+// Fills a window with LoadingSettings raised, lowered at the end.
 template <class Fill>
 void fillRaised(Fill fill)
 {
-    LoadingSettings = true;
-    try {
-        fill();
-    } catch (...) {
-        LoadingSettings = false;
-        throw;
-    }
-    LoadingSettings = false;
+    const LoadingSettingsUntilEnd loading;
+    fill();
 }
 
 const BatchItemPtr& itemAt(Integer index)

@@ -1,6 +1,7 @@
 #include "ui/tools/window_make_iso.h"
 
 #include "tools/save_names.h"
+#include "ui/tools/batch_job_pages.h"
 #include "ui/tools/tool_window_controls.h"
 
 #include "app/main_window_host.h"
@@ -25,6 +26,36 @@
 
 namespace kestrova {
 
+namespace {
+
+const toolwindow::BatchJobPagesLayout kLayout = {
+    .panel = {0, 0, 582, 238},
+    .filesCaptionText = "Files to add",
+    .filesValueText = "Files to merge :",
+    .filesCaption = {53, 24, 134, 18},
+    .filesValue = {198, 24, 204, 18},
+    .videoCodecCaption = {54, 55, 133, 18},
+    .videoCodecValue = {198, 56, 343, 18},
+    .resolutionCaption = {53, 86, 134, 18},
+    .resolutionValue = {198, 87, 339, 18},
+    .fpsCaption = {53, 117, 133, 18},
+    .fpsValue = {198, 118, 336, 18},
+    .audioCodecCaption = {53, 148, 133, 18},
+    .audioCodecValue = {198, 149, 341, 18},
+    .next = {462, 198, 100, 26},
+    .scanCancel = {349, 198, 100, 26},
+    .optionsCancel = {349, 198, 100, 26},
+    .start = {462, 198, 100, 26},
+    .stop = {462, 198, 100, 26},
+    .timeElapsed = {20, 109, 66, 20},
+    .timeLeft = {482, 109, 66, 20},
+    .fileSize = {104, 136, 366, 20},
+    .progressBarName = "MakeIsoProgressBar",
+    .progressBar = {104, 109, 366, 22},
+};
+
+} // namespace
+
 using toolwindow::label;
 using toolwindow::placed;
 
@@ -33,38 +64,30 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     setObjectName(QStringLiteral("WindowMakeISO"));
     setWindowTitle(QStringLiteral("Create DVD ISO"));
     setFixedSize(582, 234);
-    PagePanel1 = placed(new PagePanel(3, this), "PagePanel1", {0, 0, 582, 238}, false);
-    QWidget* check = PagePanel1->page(0);
-    QWidget* options = PagePanel1->page(1);
-    QWidget* progress = PagePanel1->page(2);
+    const toolwindow::BatchJobPages pages = toolwindow::buildBatchJobPages(this, kLayout);
+    PagePanel1 = pages.panel;
+    StartText391112 = pages.filesCaption;
+    mergeFilesLabel = pages.filesValue;
+    StartText391113 = pages.videoCodecCaption;
+    mergeVideoCodecLabel = pages.videoCodecValue;
+    StartText3911 = pages.resolutionCaption;
+    mergerresolutionLabel = pages.resolutionValue;
+    StartText39111 = pages.fpsCaption;
+    mergeFPSLabel = pages.fpsValue;
+    StartText3911131 = pages.audioCodecCaption;
+    mergeAudioCodecLabel = pages.audioCodecValue;
+    HUDButtonStartMakeISO112 = pages.next;
+    HUDButtonStartMakeISO11 = pages.scanCancel;
+    HUDButtonStartMakeISO1112 = pages.optionsCancel;
+    HUDButtonStartMakeISO = pages.start;
+    HUDButtonStartMakeISO1 = pages.stop;
+    LabelTimeElapsed = pages.timeElapsed;
+    LabelTimeLeft = pages.timeLeft;
+    LabelFileSize = pages.fileSize;
+    MakeIsoProgressBar = pages.progressBar;
+    QWidget* options = pages.options;
     const Qt::Alignment right = Qt::AlignRight;
-    const Qt::Alignment left = Qt::AlignLeft;
-    const QString resolution = QStringLiteral("Resolution :");
 
-    mergeFPSLabel = label(check, "mergeFPSLabel", resolution, {198, 118, 336, 18}, left);
-    StartText39111 = label(check, "StartText39111", QStringLiteral("FPS"), {53, 117, 133, 18}, right);
-    HUDButtonStartMakeISO112 =
-        placed(new PushButton(QStringLiteral("Next"), check), "HUDButtonStartMakeISO112", {462, 198, 100, 26});
-    HUDButtonStartMakeISO11 =
-        placed(new PushButton(QStringLiteral("Cancel"), check), "HUDButtonStartMakeISO11", {349, 198, 100, 26});
-    HUDButtonStartMakeISO1112 =
-        placed(new PushButton(QStringLiteral("Cancel"), options), "HUDButtonStartMakeISO1112", {349, 198, 100, 26});
-    LabelFileSize = placed(new Label(progress), "LabelFileSize", {104, 136, 366, 20}, false);
-    LabelFileSize->setAlignment(Qt::AlignCenter);
-    LabelTimeLeft = label(progress, "LabelTimeLeft", QString(), {482, 109, 66, 20}, left);
-    LabelTimeElapsed = label(progress, "LabelTimeElapsed", QString(), {20, 109, 66, 20}, right);
-    MakeIsoProgressBar = placed(new QProgressBar(progress), "MakeIsoProgressBar", {104, 109, 366, 22});
-    MakeIsoProgressBar->setRange(0, 100);
-    MakeIsoProgressBar->setValue(0);
-    MakeIsoProgressBar->setTextVisible(false);
-    StartText391112 = label(check, "StartText391112", QStringLiteral("Files to add"), {53, 24, 134, 18}, right);
-    mergeFilesLabel = label(check, "mergeFilesLabel", QStringLiteral("Files to merge :"), {198, 24, 204, 18}, left);
-    mergeVideoCodecLabel = label(check, "mergeVideoCodecLabel", resolution, {198, 56, 343, 18}, left);
-    mergeAudioCodecLabel = label(check, "mergeAudioCodecLabel", resolution, {198, 149, 341, 18}, left);
-    StartText391113 = label(check, "StartText391113", QStringLiteral("Video Codec"), {54, 55, 133, 18}, right);
-    StartText3911131 = label(check, "StartText3911131", QStringLiteral("Audio Codec"), {53, 148, 133, 18}, right);
-    StartText3911 = label(check, "StartText3911", QStringLiteral("Resolution"), {53, 86, 134, 18}, right);
-    mergerresolutionLabel = label(check, "mergerresolutionLabel", resolution, {198, 87, 339, 18}, left);
     StartText391 = label(options, "StartText391", QStringLiteral("Create Chapters"), {90, 78, 176, 18}, right);
     StartText391114 = label(options, "StartText391114", QStringLiteral("Aspect Ratio"), {90, 47, 176, 18}, right);
     VideoDVDWriting =
@@ -85,15 +108,13 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
         {QStringLiteral("25fps PAL"), QStringLiteral("23.97fps NTSC"), QStringLiteral("29.97fps NTSC")});
     VideoDVDPALNTSC->setSelectedRowIndex(0);
     StartText3911141 = label(options, "StartText3911141", QStringLiteral("Format"), {90, 17, 176, 18}, right);
-    HUDButtonStartMakeISO1 =
-        placed(new PushButton(QStringLiteral("Stop"), progress), "HUDButtonStartMakeISO1", {462, 198, 100, 26});
-    HUDButtonStartMakeISO =
-        placed(new PushButton(QStringLiteral("Start"), options), "HUDButtonStartMakeISO", {462, 198, 100, 26});
-    HUDButtonStartMakeISO->setDefault(true);
     VideoDVDBorders = placed(new PopupMenu(options), "VideoDVDBorders", {278, 107, 186, 20});
     VideoDVDBorders->addRows({QStringLiteral("None"), QStringLiteral("Auto Padding"), QStringLiteral("Auto Cropping")});
     VideoDVDBorders->setSelectedRowIndex(1);
     StartText39112 = label(options, "StartText39112", QStringLiteral("Borders"), {90, 108, 176, 22}, right);
+    // Start comes after the options in the focus chain, before Borders.
+    setTabOrder(VideoDVDPALNTSC, HUDButtonStartMakeISO1);
+    setTabOrder(HUDButtonStartMakeISO1, HUDButtonStartMakeISO);
 
     connect(HUDButtonStartMakeISO112, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO112_Action);
     connect(HUDButtonStartMakeISO11, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO11_Action);

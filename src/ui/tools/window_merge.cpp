@@ -1,6 +1,7 @@
 #include "ui/tools/window_merge.h"
 
 #include "tools/save_names.h"
+#include "ui/tools/batch_job_pages.h"
 #include "ui/tools/tool_window_controls.h"
 
 #include "app/main_window_host.h"
@@ -26,6 +27,32 @@ namespace {
 constexpr int kWidth = 582;
 constexpr int kHeight = 236;
 
+const toolwindow::BatchJobPagesLayout kLayout = {
+    .panel = {0, 0, kWidth, kHeight},
+    .filesCaptionText = "Files to merge",
+    .filesValueText = "FIles to merge :",
+    .filesCaption = {43, 20, 134, 18},
+    .filesValue = {189, 20, 361, 18},
+    .videoCodecCaption = {44, 51, 133, 18},
+    .videoCodecValue = {189, 51, 373, 18},
+    .resolutionCaption = {43, 82, 134, 18},
+    .resolutionValue = {189, 82, 365, 18},
+    .fpsCaption = {43, 113, 133, 18},
+    .fpsValue = {189, 113, 371, 18},
+    .audioCodecCaption = {43, 144, 133, 18},
+    .audioCodecValue = {189, 143, 370, 18},
+    .next = {461, 194, 100, 26},
+    .scanCancel = {354, 194, 100, 26},
+    .optionsCancel = {354, 194, 100, 26},
+    .start = {461, 194, 100, 26},
+    .stop = {461, 194, 100, 26},
+    .timeElapsed = {11, 109, 75, 20},
+    .timeLeft = {482, 109, 80, 20},
+    .fileSize = {104, 136, 366, 20},
+    .progressBarName = "MergeProgressBar",
+    .progressBar = {104, 109, 366, 20},
+};
+
 } // namespace
 
 using toolwindow::label;
@@ -36,79 +63,62 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     setObjectName(QStringLiteral("WindowMerge"));
     setWindowTitle(QStringLiteral("Merge"));
     setFixedSize(kWidth, kHeight);
-    PagePanel1 = new PagePanel(3, this);
-    PagePanel1->setObjectName(QStringLiteral("PagePanel1"));
-    PagePanel1->setGeometry(0, 0, kWidth, kHeight);
-    QWidget* scan = PagePanel1->page(0);
-    QWidget* options = PagePanel1->page(1);
-    QWidget* progress = PagePanel1->page(2);
+    const toolwindow::BatchJobPages pages = toolwindow::buildBatchJobPages(this, kLayout);
+    PagePanel1 = pages.panel;
+    mergeFilesLabel = pages.filesValue;
+    mergeVideoCodecLabel = pages.videoCodecValue;
+    mergerresolutionLabel = pages.resolutionValue;
+    mergeFPSLabel = pages.fpsValue;
+    mergeAudioCodecLabel = pages.audioCodecValue;
+    filesCaption = pages.filesCaption;
+    videoCodecCaption = pages.videoCodecCaption;
+    resolutionCaption = pages.resolutionCaption;
+    fpsCaption = pages.fpsCaption;
+    audioCodecCaption = pages.audioCodecCaption;
+    nextButton = pages.next;
+    scanCancelButton = pages.scanCancel;
+    optionsCancelButton = pages.optionsCancel;
+    startButton = pages.start;
+    stopButton = pages.stop;
+    LabelTimeElapsed = pages.timeElapsed;
+    LabelTimeLeft = pages.timeLeft;
+    LabelFileSize = pages.fileSize;
+    MergeProgressBar = pages.progressBar;
+    QWidget* options = pages.options;
     const Qt::Alignment right = Qt::AlignRight;
-    const Qt::Alignment left = Qt::AlignLeft;
-    const QString resolutionText = QStringLiteral("Resolution :");
 
-    mergeFPSLabel = label(scan, "mergeFPSLabel", resolutionText, {189, 113, 371, 18}, left);
-    StartText39111 = label(scan, "StartText39111", QStringLiteral("FPS"), {43, 113, 133, 18}, right);
-    HUDButtonStartMakeISO112 =
-        placed(new PushButton(QStringLiteral("Next"), scan), "HUDButtonStartMakeISO112", {461, 194, 100, 26});
-    HUDButtonStartMakeISO11 =
-        placed(new PushButton(QStringLiteral("Cancel"), scan), "HUDButtonStartMakeISO11", {354, 194, 100, 26});
-    HUDButtonStartMakeISO1112 =
-        placed(new PushButton(QStringLiteral("Cancel"), options), "HUDButtonStartMakeISO1112", {354, 194, 100, 26});
-    HUDButtonStartMakeISO =
-        placed(new PushButton(QStringLiteral("Start"), options), "HUDButtonStartMakeISO", {461, 194, 100, 26});
-    HUDButtonStartMakeISO->setDefault(true);
-    HUDButtonStartMakeISO1 =
-        placed(new PushButton(QStringLiteral("Stop"), progress), "HUDButtonStartMakeISO1", {461, 194, 100, 26});
-    LabelFileSize = new Label(progress);
-    LabelFileSize->setObjectName(QStringLiteral("LabelFileSize"));
-    LabelFileSize->setGeometry(104, 136, 366, 20);
-    LabelFileSize->setAlignment(Qt::AlignCenter);
-    LabelTimeLeft = label(progress, "LabelTimeLeft", QString(), {482, 109, 80, 20}, left);
-    LabelTimeElapsed = label(progress, "LabelTimeElapsed", QString(), {11, 109, 75, 20}, right);
-    MergeProgressBar = placed(new QProgressBar(progress), "MergeProgressBar", {104, 109, 366, 20});
-    MergeProgressBar->setRange(0, 100);
-    MergeProgressBar->setValue(0);
-    MergeProgressBar->setTextVisible(false);
     MergingSameFormatAsSource = placed(new CheckBox(QStringLiteral("Same Format as Source"), options),
                                        "MergingSameFormatAsSource", {127, 66, 289, 20});
     MergingSameFormatAsSource->setValue(true);
-    HUDButtonStartMakeISO1111 = placed(new PushButton(QStringLiteral("Choose Format"), options),
-                                       "HUDButtonStartMakeISO1111", {127, 95, 153, 26});
-    HUDButtonStartMakeISO1111->setEnabled(false);
+    chooseFormatButton = placed(new PushButton(QStringLiteral("Choose Format"), options), "HUDButtonStartMakeISO1111",
+                                {127, 95, 153, 26});
+    chooseFormatButton->setEnabled(false);
     MergeModeOptions = placed(new PopupMenu(options), "MergeModeOptions", {127, 30, 289, 20});
     MergeModeOptions->addRows(
         {QStringLiteral("No re-encode (Concat passthru)"), QStringLiteral("Re-encode (Complex Filter)")});
     MergeModeOptions->setSelectedRowIndex(0);
-    StartText391111 = label(options, "StartText391111", QStringLiteral("Merge Mode"), {20, 30, 95, 18}, right);
-    StartText391112 = label(scan, "StartText391112", QStringLiteral("Files to merge"), {43, 20, 134, 18}, right);
-    mergeFilesLabel = label(scan, "mergeFilesLabel", QStringLiteral("FIles to merge :"), {189, 20, 361, 18}, left);
-    mergeVideoCodecLabel = label(scan, "mergeVideoCodecLabel", resolutionText, {189, 51, 373, 18}, left);
-    mergeAudioCodecLabel = label(scan, "mergeAudioCodecLabel", resolutionText, {189, 143, 370, 18}, left);
-    StartText391113 = label(scan, "StartText391113", QStringLiteral("Video Codec"), {44, 51, 133, 18}, right);
-    StartText3911131 = label(scan, "StartText3911131", QStringLiteral("Audio Codec"), {43, 144, 133, 18}, right);
-    StartText3911 = label(scan, "StartText3911", QStringLiteral("Resolution"), {43, 82, 134, 18}, right);
-    mergerresolutionLabel = label(scan, "mergerresolutionLabel", resolutionText, {189, 82, 365, 18}, left);
+    mergeModeCaption = label(options, "StartText391111", QStringLiteral("Merge Mode"), {20, 30, 95, 18}, right);
     MergingCopySubtitles =
         placed(new CheckBox(QStringLiteral("Merge Subtitles"), options), "MergingCopySubtitles", {127, 131, 251, 20});
     MergingCopySubtitles->setValue(true);
     MergingCopyAllStreams = placed(new CheckBox(QStringLiteral("Include All Streams"), options),
                                    "MergingCopyAllStreams", {127, 159, 251, 20});
 
-    setTabOrder(HUDButtonStartMakeISO112, HUDButtonStartMakeISO11);
-    setTabOrder(HUDButtonStartMakeISO1112, HUDButtonStartMakeISO);
-    setTabOrder(HUDButtonStartMakeISO, MergingSameFormatAsSource);
-    setTabOrder(MergingSameFormatAsSource, HUDButtonStartMakeISO1111);
-    setTabOrder(HUDButtonStartMakeISO1111, MergeModeOptions);
+    setTabOrder(nextButton, scanCancelButton);
+    setTabOrder(optionsCancelButton, startButton);
+    setTabOrder(startButton, MergingSameFormatAsSource);
+    setTabOrder(MergingSameFormatAsSource, chooseFormatButton);
+    setTabOrder(chooseFormatButton, MergeModeOptions);
     setTabOrder(MergeModeOptions, MergingCopySubtitles);
     setTabOrder(MergingCopySubtitles, MergingCopyAllStreams);
 
-    connect(HUDButtonStartMakeISO112, &PushButton::clicked, this, &WindowMerge::HUDButtonStartMakeISO112_Action);
-    connect(HUDButtonStartMakeISO11, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
-    connect(HUDButtonStartMakeISO1112, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
-    connect(HUDButtonStartMakeISO, &PushButton::clicked, this, &WindowMerge::HUDButtonStartMakeISO_Action);
-    connect(HUDButtonStartMakeISO1, &PushButton::clicked, this, &WindowMerge::HUDButtonStartMakeISO1_Action);
+    connect(nextButton, &PushButton::clicked, this, &WindowMerge::nextClicked);
+    connect(scanCancelButton, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
+    connect(optionsCancelButton, &PushButton::clicked, this, &WindowMerge::Cancel_Action);
+    connect(startButton, &PushButton::clicked, this, &WindowMerge::startClicked);
+    connect(stopButton, &PushButton::clicked, this, &WindowMerge::stopClicked);
     connect(MergingSameFormatAsSource, &CheckBox::changed, this, &WindowMerge::MergingSameFormatAsSource_Action);
-    connect(HUDButtonStartMakeISO1111, &PushButton::clicked, this, &WindowMerge::HUDButtonStartMakeISO1111_Action);
+    connect(chooseFormatButton, &PushButton::clicked, this, &WindowMerge::chooseFormatClicked);
 
     askFileName = [this](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
         const QString chosen =
@@ -140,7 +150,7 @@ bool WindowMerge::ScannenBatchfiles()
     return true;
 }
 
-void WindowMerge::HUDButtonStartMakeISO112_Action()
+void WindowMerge::nextClicked()
 {
     PagePanel1->setSelectedPanelIndex(1);
 }
@@ -154,18 +164,18 @@ void WindowMerge::Cancel_Action()
 
 void WindowMerge::MergingSameFormatAsSource_Action()
 {
-    HUDButtonStartMakeISO1111->setEnabled(!MergingSameFormatAsSource->value());
+    chooseFormatButton->setEnabled(!MergingSameFormatAsSource->value());
     checkContainerSettings();
 }
 
-void WindowMerge::HUDButtonStartMakeISO1111_Action()
+void WindowMerge::chooseFormatClicked()
 {
     batchListView().SelectedBatchIndex = 0;
-    const QPoint at = HUDButtonStartMakeISO1111->mapToGlobal(QPoint(0, 6));
+    const QPoint at = chooseFormatButton->mapToGlobal(QPoint(0, 6));
     mainWindowHost().showPresetMenu(at);
 }
 
-void WindowMerge::HUDButtonStartMakeISO_Action()
+void WindowMerge::startClicked()
 {
     if (BatchItems.isEmpty())
         return;
@@ -201,7 +211,7 @@ void WindowMerge::HUDButtonStartMakeISO_Action()
     }
 }
 
-void WindowMerge::HUDButtonStartMakeISO1_Action()
+void WindowMerge::stopClicked()
 {
     const BatchItemPtr item = mergeItem();
     if (!item)

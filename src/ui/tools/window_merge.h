@@ -26,32 +26,37 @@ class WindowMerge : public SingleWindow<WindowMerge, QDialog> {
     friend class SingleWindow<WindowMerge, QDialog>;
 
 public:
+    // The controls' object names are those of the DVD window's controls
+    // (given in the comments), by which the look and the tests find them.
     PagePanel* PagePanel1 = nullptr;
+    // Page 0, what the scan found: the captions and their values.
+    Label* filesCaption = nullptr;      // "Files to merge", StartText391112
+    Label* videoCodecCaption = nullptr; // StartText391113
+    Label* resolutionCaption = nullptr; // StartText3911
+    Label* fpsCaption = nullptr;        // StartText39111
+    Label* audioCodecCaption = nullptr; // StartText3911131
+    Label* mergeFilesLabel = nullptr;
+    Label* mergeVideoCodecLabel = nullptr;
+    Label* mergerresolutionLabel = nullptr;
     Label* mergeFPSLabel = nullptr;
-    Label* StartText39111 = nullptr;
-    PushButton* HUDButtonStartMakeISO112 = nullptr;  // "Next"
-    PushButton* HUDButtonStartMakeISO11 = nullptr;   // "Cancel", page 0
-    PushButton* HUDButtonStartMakeISO1112 = nullptr; // "Cancel", page 1
-    PushButton* HUDButtonStartMakeISO = nullptr;     // "Start"
-    PushButton* HUDButtonStartMakeISO1 = nullptr;    // "Stop"
+    Label* mergeAudioCodecLabel = nullptr;
+    PushButton* nextButton = nullptr;       // HUDButtonStartMakeISO112
+    PushButton* scanCancelButton = nullptr; // HUDButtonStartMakeISO11
+    // Page 1, the merge options.
+    PopupMenu* MergeModeOptions = nullptr;
+    Label* mergeModeCaption = nullptr; // StartText391111
+    CheckBox* MergingSameFormatAsSource = nullptr;
+    PushButton* chooseFormatButton = nullptr; // "Choose Format", HUDButtonStartMakeISO1111
+    CheckBox* MergingCopySubtitles = nullptr;
+    CheckBox* MergingCopyAllStreams = nullptr;
+    PushButton* optionsCancelButton = nullptr; // HUDButtonStartMakeISO1112
+    PushButton* startButton = nullptr;         // HUDButtonStartMakeISO
+    // Page 2, the running merge.
     Label* LabelFileSize = nullptr;
     Label* LabelTimeLeft = nullptr;
     Label* LabelTimeElapsed = nullptr;
     QProgressBar* MergeProgressBar = nullptr;
-    CheckBox* MergingSameFormatAsSource = nullptr;
-    PushButton* HUDButtonStartMakeISO1111 = nullptr; // "Choose Format"
-    PopupMenu* MergeModeOptions = nullptr;
-    Label* StartText391111 = nullptr;
-    Label* StartText391112 = nullptr;
-    Label* mergeFilesLabel = nullptr;
-    Label* mergeVideoCodecLabel = nullptr;
-    Label* mergeAudioCodecLabel = nullptr;
-    Label* StartText391113 = nullptr;
-    Label* StartText3911131 = nullptr;
-    Label* StartText3911 = nullptr;
-    Label* mergerresolutionLabel = nullptr;
-    CheckBox* MergingCopySubtitles = nullptr;
-    CheckBox* MergingCopyAllStreams = nullptr;
+    PushButton* stopButton = nullptr; // HUDButtonStartMakeISO1
 
     // The save dialog of Start: initial folder and suggested name; the
     // chosen path, or nothing when cancelled. Tests replace it.
@@ -64,12 +69,12 @@ public:
     // true.
     bool ScannenBatchfiles();
 
-    void HUDButtonStartMakeISO112_Action(); // Next
-    void Cancel_Action();                   // both Cancel buttons
-    void HUDButtonStartMakeISO_Action();    // Start
-    void HUDButtonStartMakeISO1_Action();   // Stop
+    void nextClicked();
+    void Cancel_Action(); // both Cancel buttons
+    void startClicked();
+    void stopClicked();
     void MergingSameFormatAsSource_Action();
-    void HUDButtonStartMakeISO1111_Action(); // Choose Format
+    void chooseFormatClicked(); // "Choose Format"
 
     // The item the running (or last) merge was started on.
     BatchItemPtr mergeItem() const { return m_mergeItem.lock(); }

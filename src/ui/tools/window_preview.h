@@ -1,11 +1,9 @@
 #pragma once
 
 // The preview window: plays a short encoded part of a batch item in an
-// outside player. One instance, created hidden on first use.
-//
-// Not built yet: the preview job itself; the window has the item it
-// previews, its range slider with the start thumbnail and the hand-over of
-// a preview to the job.
+// outside player. One instance, created hidden on first use. The window
+// holds the item it previews, its range slider with the start thumbnail,
+// and hands the preview to the preview job (tools/preview_job.h).
 
 #include "controls/single_window.h"
 #include "records/records.h"

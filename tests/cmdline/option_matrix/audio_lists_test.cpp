@@ -125,8 +125,9 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     SKIP_WITHOUT_FFMPEG();
     const ListRow& r = GetParam();
     const CodecPlace& place = *r.place;
-    if (!hasEncoder(place.encoder))
+    if (!hasEncoder(place.encoder)) {
         GTEST_SKIP() << "this ffmpeg has no " << place.encoder << " encoder";
+    }
     const QString source = m_dir.filePath(QStringLiteral("clip.mka"));
     ASSERT_TRUE(runTool(ffmpegPath(),
                         {"-v", "error", "-f", "lavfi", "-i", "anoisesrc=d=1:r=48000:a=0.3", "-ac", "2", "-c:a",
@@ -190,10 +191,12 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     ASSERT_EQ(streams.size(), 1) << line.toStdString();
     const QJsonObject stream = streams.at(0).toObject();
     EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QLatin1String(place.probed));
-    if (r.list == AudioList::SampleRate)
+    if (r.list == AudioList::SampleRate) {
         EXPECT_EQ(stream.value(QStringLiteral("sample_rate")).toString().toInt(), leading(r.row)) << line.toStdString();
-    if (r.list == AudioList::Channels)
+    }
+    if (r.list == AudioList::Channels) {
         EXPECT_EQ(stream.value(QStringLiteral("channels")).toInt(), channelsOf(r.row)) << line.toStdString();
+    }
     if (r.list == AudioList::Bitrate && place.bitrateShare > 0) {
         double bitrate = stream.value(QStringLiteral("bit_rate")).toString().toDouble();
         if (bitrate <= 0)

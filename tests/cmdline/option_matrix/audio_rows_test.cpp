@@ -30,10 +30,10 @@ struct AudioRow {
     QString codec;   // the audio record's codec row
     QString encoder; // the ffmpeg encoder it needs
     std::function<void(AdvancedObject&)> setUp;
-    QString refusal;   // empty: it runs; else a text of the refusal
-    QString codecName; // what ffprobe names the audio stream
-    QString profile;   // ffprobe's profile of it, empty: not compared
-    QString part = {}; // a text the line holds
+    QString refusal = {};   // empty: it runs; else a text of the refusal
+    QString codecName = {}; // what ffprobe names the audio stream
+    QString profile = {};   // ffprobe's profile of it, empty: not compared
+    QString part = {};      // a text the line holds
 };
 
 void PrintTo(const AudioRow& row, std::ostream* os)
@@ -194,8 +194,9 @@ TEST_P(AudioRows, RowRunsAndDecodesOrIsRefused)
 {
     SKIP_WITHOUT_FFMPEG();
     const AudioRow& row = GetParam();
-    if (!hasEncoder(row.encoder))
+    if (!hasEncoder(row.encoder)) {
         GTEST_SKIP() << "this ffmpeg has no " << row.encoder.toStdString() << " encoder";
+    }
     const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
     // Stereo, so that the stereo and coupling tools have two channels.
     ASSERT_TRUE(makeTestClip(source, 1.0, true,
@@ -224,8 +225,9 @@ TEST_P(AudioRows, RowRunsAndDecodesOrIsRefused)
     }
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     const QString& line = item->encode_FFmpegCommandLine;
-    if (!row.part.isEmpty())
+    if (!row.part.isEmpty()) {
         EXPECT_TRUE(line.contains(row.part)) << line.toStdString();
+    }
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(2000).toStdString() << "\n" << line.toStdString();
     // No encoder-private option left unused: that warning names the output.
@@ -235,8 +237,9 @@ TEST_P(AudioRows, RowRunsAndDecodesOrIsRefused)
     EXPECT_EQ(runTool(ffmpegPath(), {"-v", "error", "-i", output, "-map", "0:a", "-f", "null", "-"}, &decode), 0);
     EXPECT_TRUE(decode.trimmed().isEmpty()) << decode.toStdString();
     EXPECT_EQ(streamEntry(output, "codec_name"), row.codecName);
-    if (!row.profile.isEmpty())
+    if (!row.profile.isEmpty()) {
         EXPECT_EQ(streamEntry(output, "profile"), row.profile);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AudioRows, ::testing::ValuesIn(audioRows()),

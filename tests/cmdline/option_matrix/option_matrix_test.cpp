@@ -501,10 +501,11 @@ TEST_P(OptionMatrix, LineRunsAndReadsBack)
 
     QString log;
     const int exit = runLine(line, &log);
-    if (row.runs)
+    if (row.runs) {
         ASSERT_EQ(exit, 0) << log.right(2000).toStdString() << "\n" << line.toStdString();
-    else
+    } else {
         EXPECT_GT(exit, 0) << line.toStdString();
+    }
     if (row.check)
         row.check(line, item->outputFile->path(), QDir(folder), log);
 }

@@ -211,8 +211,9 @@ TEST_P(BuiltinRuns, EncodesWithItsCodecs)
 
     const BatchItemPtr item = importClip();
     ASSERT_NE(item, nullptr);
-    if (preset->content.video.codec == QLatin1String("AVS") && !ffmpegCapabilities().FFmpegHasLibxavs)
+    if (preset->content.video.codec == QLatin1String("AVS") && !ffmpegCapabilities().FFmpegHasLibxavs) {
         GTEST_SKIP() << "this ffmpeg has no AVS encoder (libxavs; its build configuration lacks --enable-libxavs)";
+    }
     batchListView().SelectedBatchIndex = 0;
     PresetApplySteps steps;
     ApplyPresetChoice({QLatin1String(c.entry), QString()}, {}, steps);
@@ -229,8 +230,9 @@ TEST_P(BuiltinRuns, EncodesWithItsCodecs)
     EXPECT_TRUE(output.endsWith(preset->content.extension)) << output.toStdString();
     const QJsonObject description = probe(output);
     EXPECT_EQ(mediaCodecs(description), c.codecs) << line.toStdString();
-    if (c.profile)
+    if (c.profile) {
         EXPECT_EQ(profileOf(description), QLatin1String(c.profile)) << line.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, BuiltinRuns, ::testing::ValuesIn(cases),

@@ -214,8 +214,9 @@ TEST_P(ErrorNamesPerCodec, NamesLikeErrorsEncode)
             ran = true;
             break;
         }
-        if (refusedEverywhere)
+        if (refusedEverywhere) {
             GTEST_SKIP() << "every offer of " << codec.toStdString() << " is refused at the start";
+        }
         EXPECT_TRUE(ran) << "no row of " << codec.toStdString() << " runs with ffmpeg at its defaults";
     }
 }
@@ -280,14 +281,16 @@ TEST_F(ErrorNames, RealFailuresWithNamesLikeErrorsStayFailures)
 TEST_F(ErrorNames, AFullDiskWithANameLikeAnErrorStaysAFailure)
 {
     SKIP_WITHOUT_FFMPEG();
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         GTEST_SKIP() << "mounting a small file system needs root";
+    }
     const QString source = makeSource(QStringLiteral("No space left on device"), 200, 3.0);
     ASSERT_FALSE(source.isEmpty());
     const QString full = QFileInfo(source).absolutePath() + QStringLiteral("/full");
     ASSERT_TRUE(QDir().mkpath(full));
-    if (::mount("tmpfs", full.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
+    if (::mount("tmpfs", full.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0) {
         GTEST_SKIP() << "no tmpfs could be mounted";
+    }
     struct Unmount {
         QByteArray path;
         ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }

@@ -17,7 +17,7 @@ struct Case {
     QString container;
     QString videoCodec; // empty for an audio-only format
     int audioRow = -1;  // the audio codec row picked; -1 the rules' default
-    QString audioCodec;
+    QString audioCodec = {};
     bool withoutAudio = false; // the item's audio stream removed
 };
 
@@ -275,19 +275,22 @@ TEST_P(FormatMatrix, DefaultsEncode)
         // copied codec.
         const QString copied = audioOnly ? QStringLiteral("aac") : QStringLiteral("h264");
         EXPECT_FALSE((audioOnly ? audio : video).contains(copied)) << line.toStdString();
-        if (*known->second.text)
+        if (*known->second.text) {
             EXPECT_TRUE((audioOnly ? audio : video).contains(QLatin1String(known->second.text)));
+        }
         return;
     }
-    if (audioOnly)
+    if (audioOnly) {
         EXPECT_TRUE(video.isEmpty()) << video.join(',').toStdString();
-    else
+    } else {
         EXPECT_EQ(video, QStringList{probedVideo(item->video()->codec)}) << line.toStdString();
-    if (c.withoutAudio)
+    }
+    if (c.withoutAudio) {
         EXPECT_TRUE(audio.isEmpty()) << line.toStdString();
-    else
+    } else {
         EXPECT_EQ(audio, QStringList{probedAudio(item->EncodeAudioStreamsObjects[0]->codec, c.container)})
             << line.toStdString();
+    }
     // The DVD target's PAL frame, whatever the source's size.
     if (c.container == QLatin1String("VOB") && item->video()->codec == QLatin1String("MPEG2VIDEO")) {
         for (const auto& s : streams) {

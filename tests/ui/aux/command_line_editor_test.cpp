@@ -24,8 +24,9 @@ protected:
     void SetUp() override
     {
         AuxTest::SetUp();
-        if (!haveFFmpeg())
+        if (!haveFFmpeg()) {
             GTEST_SKIP() << "ffmpeg is not installed";
+        }
         prefs().PrefEditCommandLine = true;
     }
 

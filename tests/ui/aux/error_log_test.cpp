@@ -63,8 +63,9 @@ void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
 TEST_F(ErrorLogTest, ItOpensAtTheEndOfARealFailureNamedInItsFirstLine)
 {
     const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
+    if (ffmpeg.isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     // A long banner and report before the failure, as a failed job has.
     QString output;
     runTool(ffmpeg,

@@ -75,8 +75,9 @@ TEST(MediaInfoReport, EachLineSplitsAtItsFirstBlankColonKeepingTheColon)
 
 TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileWithAHostileNameFillsANewWindowPerCall)
 {
-    if (findTool(QStringLiteral("mediainfo")).isEmpty() || !haveFFmpeg())
+    if (findTool(QStringLiteral("mediainfo")).isEmpty() || !haveFFmpeg()) {
         GTEST_SKIP() << "mediainfo or ffmpeg is not installed";
+    }
     // A screen with room for the second window beside the first.
     setAvailableAreaForTesting(QRect(0, 0, 1920, 1080));
     const auto screenBack = qScopeGuard([] { setAvailableAreaForTesting({}); });
@@ -121,8 +122,9 @@ TEST_F(MediaInfoWindowTest, TheToolsReportOnAFileWithAHostileNameFillsANewWindow
 // box of its own.
 TEST_F(MediaInfoWindowTest, WithoutTheToolTheWindowSaysSoAndShowsFFmpegsReport)
 {
-    if (!haveFFmpeg())
+    if (!haveFFmpeg()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     MainWindow::instance();
     const QString clip = m_dir.filePath(QStringLiteral("clip.mov"));
     ASSERT_TRUE(makeTestClip(clip));

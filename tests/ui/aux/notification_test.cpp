@@ -13,8 +13,9 @@ namespace {
 
 TEST_F(AuxTest, AFinishedEncodeIsAnnouncedWithTheProgramsIcon)
 {
-    if (!haveFFmpeg())
+    if (!haveFFmpeg()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     const BatchItemPtr item = importClip(QStringLiteral("holiday clip.mov"));
     ASSERT_NE(item, nullptr);
     prefs().PrefShowNotification = true;

@@ -209,8 +209,9 @@ TEST_F(TerminalWindowTest, ALongTextPrintsOnSeveralPagesAndACancelledDialogPrint
 
 TEST_F(TerminalWindowTest, AJobFeedsTheWindowWhileVisibleAndOnceAtItsEnd)
 {
-    if (!haveFFmpeg())
+    if (!haveFFmpeg()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     MainWindow& main = windowWithFFmpeg();
     const BatchItemPtr item = importClip(QStringLiteral("source clip.mov"), 2.0);
     ASSERT_NE(item, nullptr);

@@ -87,8 +87,9 @@ TEST(UpdateAnswer, OnlyASuccessfulAnswerWithBothMarkersIsAVersionFile)
         const UpdateAnswer answer = ReadVersionFile(c.status, QString::fromUtf8(c.body));
         EXPECT_EQ(answer.read, c.read);
         EXPECT_EQ(answer.reason.isEmpty(), c.read);
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(answer.version, QString::fromUtf8(c.version));
+        }
     }
 }
 
@@ -256,9 +257,9 @@ TEST_F(UpdateCheckTest, ARequestThatFailsIsSilentAtStartAndToldOnRequest)
             EXPECT_TRUE(server.requests.isEmpty());
             EXPECT_EQ(server.connections > 0, c.reachesServer);
             EXPECT_EQ(WindowUpdate::existing(), nullptr);
-            if (mode == Silent)
+            if (mode == Silent) {
                 EXPECT_TRUE(messages.isEmpty());
-            else
+            } else
                 expectFailureMessage();
         }
     }

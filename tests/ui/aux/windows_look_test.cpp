@@ -68,8 +68,9 @@ protected:
         if (!folder.isEmpty())
             image.save(
                 QDir(QString::fromLocal8Bit(folder)).filePath(name + (appearance.dark ? "-dark" : "-light") + ".png"));
-        if (appearance.dark)
+        if (appearance.dark) {
             EXPECT_FALSE(window->autoFillBackground()) << name.toStdString();
+        }
         if (!freeSpot.isNull()) {
             const QColor background = image.pixelColor(freeSpot);
             EXPECT_EQ(background, appearance.dark ? QColor(0x30, 0x30, 0x30) : QColor(Qt::white)) << name.toStdString();
@@ -246,8 +247,9 @@ TEST_F(WindowsLookTest, AboutShowsTheVersionAndItsLinkOpensOneDisclaimer)
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 10), about.Label7->mapToGlobal(QPointF(20, 10)),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(about.Label7, &press);
-        if (first)
+        if (first) {
             EXPECT_EQ(WindowDiscl::existing(), nullptr) << "the press alone opens nothing";
+        }
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(releaseAt),
                             about.Label7->mapToGlobal(QPointF(releaseAt)), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);

@@ -195,8 +195,9 @@ TEST_F(FFmpegWindows, DiagnosisReplacesTheWaitTextWithTheReport)
 
 TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
 {
-    if (kestrova::test::findTool(QStringLiteral("ffmpeg")).isEmpty())
+    if (kestrova::test::findTool(QStringLiteral("ffmpeg")).isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     const QString ffmpeg = kestrova::test::findTool(QStringLiteral("ffmpeg"));
     WindowAddFFmpeg& add = WindowAddFFmpeg::instance();
 
@@ -285,8 +286,9 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
     EXPECT_EQ(messages, QStringList{NotAnFFmpegBuildText()});
     EXPECT_TRUE(FFmpegExecutableList().empty());
 
-    if (!QFileInfo::exists(DistributionFFmpegPath()))
+    if (!QFileInfo::exists(DistributionFFmpegPath())) {
         GTEST_SKIP() << "no distribution ffmpeg";
+    }
     messages.clear();
     window.show();
     window.PushButton10_Action();

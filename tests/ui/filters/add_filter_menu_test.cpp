@@ -141,12 +141,13 @@ TEST_F(AddFilterTest, MenuShapeAndPlace)
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible()) << "the menu is still open when the call returns";
     const QPoint expected = window->CanvasTopIcons->mapToGlobal(QPoint(x - 5, 2));
-    if (screen.contains(QRect(expected, menu->sizeHint())))
+    if (screen.contains(QRect(expected, menu->sizeHint()))) {
         EXPECT_EQ(menu->pos(), expected);
-    else
+    } else {
         ADD_FAILURE() << "the screen is too small to place the menu unmoved: " << expected.x() << "," << expected.y()
                       << " " << menu->sizeHint().width() << "x" << menu->sizeHint().height() << " in " << screen.width()
                       << "x" << screen.height();
+    }
 
     EXPECT_EQ(entryTexts(menu), (QStringList{"Add Video Filter", "-", "Add Audio Filter"}));
     QMenu* videoMenu = submenuOf(menu, QStringLiteral("Add Video Filter"));
@@ -196,8 +197,9 @@ TEST_F(AddFilterTest, MenuShapeAndPlace)
 TEST_F(AddFilterTest, OnDebiansFFmpegMotionCompensationDeinterlacingIsDisabled)
 {
     const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
+    if (ffmpeg.isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     CheckFFmpegExecutable(false);
     menu = ShowAddFilterMenu(120, 0);

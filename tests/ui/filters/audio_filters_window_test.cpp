@@ -289,6 +289,12 @@ TEST_F(AudioFiltersWindow, LoaderRoundTripsEveryAudioRow)
             (*entry).*row.file = makeFile(dir.filePath(QStringLiteral("in %1.wav").arg(n)));
             shown[&row] = QStringLiteral("in %1.wav").arg(n);
             break;
+        case LoadKind::RowByText:
+        case LoadKind::NumberText:
+        case LoadKind::Colour:
+        case LoadKind::FilePath:
+        case LoadKind::FixedRow:
+            break; // the video window's kinds: the field is left as it is
         }
     }
     const Fields before = fieldsOf(*entry);

@@ -220,17 +220,19 @@ TEST_F(FilterLoaderTest, LoaderRoundTripsEveryVideoRow)
     EXPECT_FALSE(LoadingSettings);
     EXPECT_EQ(fieldsOf(*entry), before);
     for (const FilterLoaderRow& row : FilterLoaderRows()) {
-        if (row.window == FilterWindowKind::Video)
+        if (row.window == FilterWindowKind::Video) {
             EXPECT_EQ(showing(window.findChild<QWidget*>(QString::fromLatin1(row.control))), shown[row.control])
                 << row.control;
+        }
     }
 
     // A second load sets every control again, to the same values.
     ASSERT_TRUE(LoadFilterSettings(BatchItems.indexOf(item), 0));
     EXPECT_EQ(fieldsOf(*entry), before);
     for (const FilterLoaderRow& row : FilterLoaderRows()) {
-        if (row.window == FilterWindowKind::Video)
+        if (row.window == FilterWindowKind::Video) {
             EXPECT_EQ(showing(window.findChild<QWidget*>(QString::fromLatin1(row.control))), shown[row.control])
                 << row.control;
+        }
     }
 }

@@ -166,7 +166,7 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     window->CanvasLeftPane_MouseUp(0, 0);
     EXPECT_TRUE(questions.isEmpty());
     // Its Cancel (also closing it) frees the pane.
-    merge.HUDButtonStartMakeISO11->click();
+    merge.scanCancelButton->click();
     EXPECT_FALSE(merge.isVisible());
     EXPECT_FALSE(runningJobState().LeftPaneBusy);
     runningJobState().LeftPaneBusy = true;
@@ -468,8 +468,9 @@ TEST_F(AddBarTest, ASettingTheSummaryListsAlreadyIsRefused)
     bool listed = false;
     for (int row = 0; row < window->SettingsListbox->rowCount(); ++row)
         listed = listed || window->SettingsListbox->cellText(row, 1).contains(QLatin1String("Video"));
-    if (!listed)
+    if (!listed) {
         GTEST_SKIP() << "the settings summary does not list the video stream";
+    }
     press(10);
     EXPECT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     EXPECT_EQ(messages.last(), QStringLiteral("Video is already added."));

@@ -33,8 +33,9 @@ protected:
 TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
 {
     const QString ffprobe = findTool(QStringLiteral("ffprobe"));
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || ffprobe.isEmpty())
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || ffprobe.isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     const QString clip = folder.filePath(QStringLiteral("run.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("scale=720:1280")}));
     FilesToImport = {makeFile(clip)};
@@ -122,8 +123,9 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
 
 TEST_F(BatchListClickTest, AnImportPlacesTheHiddenFilterWindow)
 {
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     const QString clip = folder.filePath(QStringLiteral("placed.mp4"));
     ASSERT_TRUE(makeTestClip(clip));
     windowPlaces().FiltersWindowTop = 123;

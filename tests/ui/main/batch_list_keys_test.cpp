@@ -52,8 +52,9 @@ protected:
 
 TEST_F(BatchListKeysTest, DeleteRemovesTheRowsAfterTheRunningJobWhichEndsInItsOwnItem)
 {
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     const QString clip = folder.filePath(QStringLiteral("c0.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("scale=720:1280")}));
     FilesToImport.clear();
@@ -139,9 +140,9 @@ TEST_F(BatchListKeysTest, RemovalRulesByTheLastConvertingItem)
         for (size_t i = 0; i < c.remaining.size(); ++i)
             EXPECT_EQ(BatchItems.at(qint64(i)), items[size_t(c.remaining[i])]);
         EXPECT_EQ(messages.size(), c.refusals);
-        if (c.selectedAfter != -2)
+        if (c.selectedAfter != -2) {
             EXPECT_EQ(batchListView().SelectedBatchIndex, c.selectedAfter);
-        else
+        } else
             EXPECT_EQ(batchListView().SelectedBatchIndex, 0); // unchanged: nothing was removed
     }
 

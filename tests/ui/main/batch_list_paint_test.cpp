@@ -79,8 +79,9 @@ bool dark(QRgb c)
 
 TEST_F(BatchListPaintTest, AnImportedClipShowsItsRowInTheDarkAppearance)
 {
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     // A portrait clip: its thumbnail stays right of x 3 (a landscape one is
     // drawn 120 pixels wide from x 2.5).
     const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
@@ -419,8 +420,9 @@ TEST_F(BatchListPaintTest, TheDropHintStandsBelowTheLastRow)
 // job the user stopped, and one that succeeded, are not failures.
 TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
 {
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     addItems(3);
     const auto lineFor = [&](int i, const QString& video, int seconds) {
         return QStringLiteral(" -re -f lavfi -i testsrc=size=160x120:rate=25:duration=%1 -c:v %2 -y ")

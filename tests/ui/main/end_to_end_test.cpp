@@ -99,8 +99,9 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
             GTEST_SKIP() << "ffmpeg is not installed";
+        }
         m_previousFactory = platform::ProcessRunner::setFactory([this] {
             auto record = std::make_shared<RunRecord>();
             {

@@ -504,8 +504,9 @@ TEST_F(MainWindowTest, AFailedSaveAtQuitKeepsTheSettingsFileAndSaysWhich)
     expectToldOnce();
 
     test::FullDiskFolder disk(platform::userDataFolder());
-    if (!disk.isMounted())
+    if (!disk.isMounted()) {
         GTEST_SKIP() << disk.skipReason().toStdString();
+    }
     writeOld();
     ASSERT_TRUE(disk.fill());
     EXPECT_FALSE(window.Event_CancelClose(true));

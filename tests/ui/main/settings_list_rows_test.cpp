@@ -620,8 +620,9 @@ TEST_F(SettingsListTest, TheCodecAndAdvancedButtonsOfTheStreamRows)
 
 TEST_F(SettingsListTest, TheChaptersRowExportsTheSourcesChaptersOnce)
 {
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     const QString clip = folder.filePath(QStringLiteral("with chapters.mkv"));
     ASSERT_TRUE(makeTestClip(clip, 1.0, false));
     BatchItemPtr item = makeItem(QStringLiteral("with chapters.mkv"));

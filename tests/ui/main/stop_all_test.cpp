@@ -51,8 +51,9 @@ protected:
 
 TEST_F(StopAllTest, StoppedAndRemovedItemsLeaveNoEmptyFileAndNoConvertedRow)
 {
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty())
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     const QString clip = folder.filePath(QStringLiteral("clip.mkv"));
     ASSERT_TRUE(makeTestClip(clip, 10.0));
     const int count = 12;

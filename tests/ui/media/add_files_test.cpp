@@ -43,8 +43,9 @@ public:
 TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
 {
     const QString ffmpeg = kestrova::test::findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
+    if (ffmpeg.isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     InitialiseModuleState();
     ApplyStartupChoices();
     prefs() = Preferences{};

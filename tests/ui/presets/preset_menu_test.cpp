@@ -172,8 +172,9 @@ TEST_F(PresetMenuTest, ShapeEntriesAndPlace)
 
 TEST_F(PresetMenuTest, OnDebiansFFmpegTheAVSEntriesAreDisabled)
 {
-    if (cmdlineFFmpeg().isEmpty())
+    if (cmdlineFFmpeg().isEmpty()) {
         GTEST_SKIP() << "ffmpeg is not installed";
+    }
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(cmdlineFFmpeg());
     CheckFFmpegExecutable(false);
     open();

@@ -236,9 +236,9 @@ TEST_F(GeneralPageTest, ConfirmedPassesFillABitrate)
         EXPECT_EQ(it->video()->CRF, -1);
         EXPECT_EQ(it->video()->QVideo, -1);
         EXPECT_EQ(it->video()->bitratePreset, c.presetAfter);
-        if (c.manualAfter)
+        if (c.manualAfter) {
             EXPECT_EQ(it->video()->bitrateManual, QString::fromLatin1(c.manualAfter));
-        else // the video window shows the estimate of the row
+        } else // the video window shows the estimate of the row
             EXPECT_GT(it->video()->bitrateManual.toDouble(), 0) << it->video()->bitrateManual.toStdString();
     }
 }

@@ -290,10 +290,11 @@ TEST_F(LoadersTest, WindowsHideOnEscapeAndClose)
         SCOPED_TRACE(windows[i]->objectName().toStdString());
         EXPECT_FALSE(windows[i]->isVisible());
         windows[i]->show();
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(windows[i]->pos(), QPoint(30, 40));
-        else
+        } else {
             EXPECT_LE((windows[i]->geometry().center() - middle).manhattanLength(), 4);
+        }
         typeKey(windows[i], Qt::Key_Escape);
         EXPECT_FALSE(windows[i]->isVisible());
         windows[i]->show();

@@ -69,9 +69,9 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
 
     // "Same Format as Source" off: Choose Format opens, the item keeps its format.
     merge.MergingSameFormatAsSource->setValue(false);
-    EXPECT_TRUE(merge.HUDButtonStartMakeISO1111->isEnabled());
+    EXPECT_TRUE(merge.chooseFormatButton->isEnabled());
     merge.MergingSameFormatAsSource->setValue(true);
-    EXPECT_FALSE(merge.HUDButtonStartMakeISO1111->isEnabled());
+    EXPECT_FALSE(merge.chooseFormatButton->isEnabled());
 }
 
 TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheOptions)
@@ -86,7 +86,7 @@ TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheO
     };
     OutputPath = makeFile(dir.path());
     merge.PagePanel1->setSelectedPanelIndex(1);
-    merge.HUDButtonStartMakeISO->click();
+    merge.startButton->click();
     EXPECT_EQ(asked, QStringList{dir.path() + QStringLiteral(" | holiday.final-merged")});
     EXPECT_EQ(merge.PagePanel1->selectedPanelIndex(), 1);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
@@ -235,7 +235,7 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
         return std::nullopt;
     };
     merge.PagePanel1->setSelectedPanelIndex(1);
-    merge.HUDButtonStartMakeISO->click();
+    merge.startButton->click();
 
     WindowMakeISO& iso = WindowMakeISO::instance();
     iso.askFileName = answer(QStringLiteral("mydvd.iso"));

@@ -226,8 +226,9 @@ protected:
     void SetUp() override
     {
         WatchWindowTest::SetUp();
-        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
             GTEST_SKIP() << "ffmpeg is not installed";
+        }
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));

@@ -99,10 +99,11 @@ protected:
             const QFontMetrics metrics(control->font());
             EXPECT_LE(metrics.height(), box.rect.height());
             if (auto* label = qobject_cast<QLabel*>(control)) {
-                if (label->wordWrap())
+                if (label->wordWrap()) {
                     EXPECT_LE(label->heightForWidth(box.rect.width()), box.rect.height());
-                else
+                } else {
                     EXPECT_LE(metrics.horizontalAdvance(label->text()), box.rect.width());
+                }
             } else if (qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control)) {
                 EXPECT_LE(control->sizeHint().width(), box.rect.width());
             } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
@@ -154,8 +155,9 @@ TEST_P(WindowLookTest, ExtractionWindow)
     const QImage image = grabbed(window, "extract");
     expectReadable(image, QRect(11, 28, 144, 20));
     expectReadable(image, QRect(356, 118, 122, 26));
-    if (!appearance.dark)
+    if (!appearance.dark) {
         EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+    }
 }
 
 TEST_P(WindowLookTest, AddFileWizard)
@@ -285,8 +287,9 @@ TEST_P(WindowLookTest, MergeWindowPages)
     merge.PagePanel1->setSelectedPanelIndex(1);
     image = grabbed(merge, "merge-options");
     expectReadable(image, QRect(127, 131, 251, 20));
-    if (!appearance.dark)
+    if (!appearance.dark) {
         EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+    }
 }
 
 TEST_P(WindowLookTest, DVDWindowPages)

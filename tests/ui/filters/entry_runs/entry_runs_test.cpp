@@ -76,15 +76,17 @@ TEST_P(EntryRuns, RunsAtItsDefaults)
     ASSERT_NE(item, nullptr);
     const FilterEntry* entry = FindFilterEntry(name);
     ASSERT_NE(entry, nullptr);
-    if (FilterEntryUnavailable(*entry))
+    if (FilterEntryUnavailable(*entry)) {
         GTEST_SKIP() << "this ffmpeg has no such filter (its filter list lacks it), so the entry is disabled";
+    }
 
     answer = 0; // the stabilisation's unsharp filter is taken
     ASSERT_TRUE(AddFilterEntry(name)) << messages.join(u'|').toStdString();
     ASSERT_TRUE(StartItemEncoding(0)) << messages.join(u'|').toStdString();
     const QString line = item->encode_FFmpegCommandLine;
-    if (expected)
+    if (expected) {
         EXPECT_TRUE(line.contains(QLatin1String(expected->inLine))) << line.toStdString();
+    }
 
     batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 240000));
@@ -94,8 +96,9 @@ TEST_P(EntryRuns, RunsAtItsDefaults)
     // The transform pass read what the detection pass wrote.
     EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QStringLiteral("***")))
         << item->encode_FFmpegCommandLine.toStdString();
-    if (name == QLatin1String("Color EQ Adjustment"))
+    if (name == QLatin1String("Color EQ Adjustment")) {
         EXPECT_NEAR(averageLuma(item->outputFile->path()), averageLuma(item->sourcePath->path()), 2.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EntryRuns, ::testing::ValuesIn(entryNames()),

@@ -224,8 +224,9 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
     const SweepCase& c = GetParam();
     const FilterEntry* entry = FindFilterEntry(QLatin1String(c.entry));
     ASSERT_NE(entry, nullptr);
-    if (FilterEntryUnavailable(*entry))
+    if (FilterEntryUnavailable(*entry)) {
         GTEST_SKIP() << "this ffmpeg has no such filter";
+    }
 
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
     ffmpegCapabilities().FFmpegHasLibvidstab = s_vidstab;

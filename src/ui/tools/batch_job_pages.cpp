@@ -1,0 +1,55 @@
+#include "ui/tools/batch_job_pages.h"
+
+#include "ui/tools/tool_window_controls.h"
+
+#include "controls/page_panel.h"
+
+#include <QProgressBar>
+
+namespace kestrova::toolwindow {
+
+BatchJobPages buildBatchJobPages(QWidget* window, const BatchJobPagesLayout& layout)
+{
+    BatchJobPages p;
+    p.panel = placed(new PagePanel(3, window), "PagePanel1", layout.panel, false);
+    p.scan = p.panel->page(0);
+    p.options = p.panel->page(1);
+    p.progress = p.panel->page(2);
+    const Qt::Alignment right = Qt::AlignRight;
+    const Qt::Alignment left = Qt::AlignLeft;
+    const QString valueText = QStringLiteral("Resolution :");
+
+    p.fpsValue = label(p.scan, "mergeFPSLabel", valueText, layout.fpsValue, left);
+    p.fpsCaption = label(p.scan, "StartText39111", QStringLiteral("FPS"), layout.fpsCaption, right);
+    p.next = placed(new PushButton(QStringLiteral("Next"), p.scan), "HUDButtonStartMakeISO112", layout.next);
+    p.scanCancel =
+        placed(new PushButton(QStringLiteral("Cancel"), p.scan), "HUDButtonStartMakeISO11", layout.scanCancel);
+    p.optionsCancel =
+        placed(new PushButton(QStringLiteral("Cancel"), p.options), "HUDButtonStartMakeISO1112", layout.optionsCancel);
+    p.start = placed(new PushButton(QStringLiteral("Start"), p.options), "HUDButtonStartMakeISO", layout.start);
+    p.start->setDefault(true);
+    p.stop = placed(new PushButton(QStringLiteral("Stop"), p.progress), "HUDButtonStartMakeISO1", layout.stop);
+    p.fileSize = placed(new Label(p.progress), "LabelFileSize", layout.fileSize, false);
+    p.fileSize->setAlignment(Qt::AlignCenter);
+    p.timeLeft = label(p.progress, "LabelTimeLeft", QString(), layout.timeLeft, left);
+    p.timeElapsed = label(p.progress, "LabelTimeElapsed", QString(), layout.timeElapsed, right);
+    p.progressBar = placed(new QProgressBar(p.progress), layout.progressBarName, layout.progressBar);
+    p.progressBar->setRange(0, 100);
+    p.progressBar->setValue(0);
+    p.progressBar->setTextVisible(false);
+    p.filesCaption =
+        label(p.scan, "StartText391112", QString::fromLatin1(layout.filesCaptionText), layout.filesCaption, right);
+    p.filesValue =
+        label(p.scan, "mergeFilesLabel", QString::fromLatin1(layout.filesValueText), layout.filesValue, left);
+    p.videoCodecValue = label(p.scan, "mergeVideoCodecLabel", valueText, layout.videoCodecValue, left);
+    p.audioCodecValue = label(p.scan, "mergeAudioCodecLabel", valueText, layout.audioCodecValue, left);
+    p.videoCodecCaption =
+        label(p.scan, "StartText391113", QStringLiteral("Video Codec"), layout.videoCodecCaption, right);
+    p.audioCodecCaption =
+        label(p.scan, "StartText3911131", QStringLiteral("Audio Codec"), layout.audioCodecCaption, right);
+    p.resolutionCaption = label(p.scan, "StartText3911", QStringLiteral("Resolution"), layout.resolutionCaption, right);
+    p.resolutionValue = label(p.scan, "mergerresolutionLabel", valueText, layout.resolutionValue, left);
+    return p;
+}
+
+} // namespace kestrova::toolwindow
