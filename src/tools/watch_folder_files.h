@@ -59,6 +59,11 @@ struct PendingFile {
     // Sent before and changed since: its earlier item and output go when it
     // is sent again.
     bool retake = false;
+    // Settled, and ffmpeg reads it against its header (not saved).
+    bool checkingLength = false;
+    // Settled but cut short (why, for the log): held for one more period,
+    // sent as it is when it has not changed by then (not saved).
+    QString heldShort{};
 };
 
 struct StoredWatchFolder {

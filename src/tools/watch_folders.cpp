@@ -63,6 +63,7 @@ WatchFolderServices WatchFolderServices::program()
     s.importRunning = ImportIsRunning;
     s.importFiles = [](ImportRequest request) { ImportFilesToBatch(std::move(request)); };
     s.takeRefusal = TakeWatchFolderRefusal;
+    s.checkLength = StartLengthCheck;
     s.dropEarlierItems = [](const QString& path, QStringList* outputs) {
         std::vector<BatchItemPtr> earlier;
         for (const BatchItemPtr& item : BatchItems) {
@@ -363,6 +364,10 @@ void WatchFolderController::closeAll()
     // list: it is saved as sent, so that the next list does not offer it
     // again.
     markHandOversSent();
+    // A file being read settles anew when it is watched again.
+    m_lengthChecks.clear();
+    for (PendingFile& row : m_rows)
+        row.checkingLength = false;
     if (!WatchFolder.empty())
         saveKnownFiles();
     while (!WatchFolder.empty()) {
@@ -408,7 +413,7 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
     // The rows can grow during the walk (an import lets timers run): the
     // count is read again before every row, and rows by index only.
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].importing)
+        if (m_rows[i].importing || m_rows[i].checkingLength)
             continue;
         if (m_rows[i].status == QLatin1String(PendingUploaded)) {
             if (handOver(i))
@@ -416,7 +421,7 @@ void WatchFolderController::TimerCheckFilesToSend_Action()
             continue;
         }
         if (m_rows[i].status == QLatin1String(PendingAdded))
-            measureAdded(m_rows[i]);
+            measureAdded(i);
     }
     // After the walk: a file found changed now is measured again at the
     // next tick, like any other.
@@ -455,8 +460,9 @@ void WatchFolderController::findChangedSentFiles()
     }
 }
 
-void WatchFolderController::measureAdded(PendingFile& row)
+void WatchFolderController::measureAdded(size_t index)
 {
+    PendingFile& row = m_rows[index];
     const std::optional<platform::FileStamp> stamp = m_services.readStamp(row.path);
     if (!stamp)
         return;
@@ -467,8 +473,60 @@ void WatchFolderController::measureAdded(PendingFile& row)
         && *row.modified == stamp->modified && !m_services.openForWriting(row.path);
     row.size = QString::number(stamp->size);
     row.modified = stamp->modified;
-    if (settled)
+    if (!settled) {
+        // Written to again: what it reads now is read again once it settles.
+        row.heldShort.clear();
+        return;
+    }
+    // Held and unchanged since: it is not waited for any longer (the
+    // hand-over tells it).
+    if (!row.heldShort.isEmpty())
         row.status = QString::fromLatin1(PendingUploaded);
+    else
+        checkLength(index);
+}
+
+void WatchFolderController::checkLength(size_t index)
+{
+    const QString path = m_rows[index].path;
+    std::unique_ptr<QObject> run;
+    if (m_services.checkLength && !m_lengthChecks.count(path)) {
+        run =
+            m_services.checkLength(path, [this, path](const LengthReading& reading) { lengthChecked(path, reading); });
+    }
+    if (!run) {
+        m_rows[index].status = QString::fromLatin1(PendingUploaded);
+        return;
+    }
+    m_rows[index].checkingLength = true;
+    m_lengthChecks[path] = std::move(run);
+}
+
+void WatchFolderController::lengthChecked(const QString& path, const LengthReading& reading)
+{
+    // The run is inside its callback: it goes on a later turn.
+    if (const auto found = m_lengthChecks.find(path); found != m_lengthChecks.end()) {
+        found->second.release()->deleteLater();
+        m_lengthChecks.erase(found);
+    }
+    for (size_t i = m_rows.size(); i-- > 0;) {
+        PendingFile& row = m_rows[i];
+        if (row.path != path || !row.checkingLength)
+            continue;
+        row.checkingLength = false;
+        // Changed or opened while it was read: the next tick measures it
+        // as any other "Added" row.
+        const std::optional<platform::FileStamp> stamp = m_services.readStamp(path);
+        if (!stamp || QString::number(stamp->size) != row.size || row.modified != stamp->modified
+            || m_services.openForWriting(path))
+            break;
+        if (reading.cutShort)
+            row.heldShort = reading.why.isEmpty() ? QStringLiteral("cut short") : reading.why;
+        else
+            row.status = QString::fromLatin1(PendingUploaded);
+        break;
+    }
+    emit pendingFilesChanged();
 }
 
 bool WatchFolderController::handOver(size_t index)
@@ -488,6 +546,7 @@ bool WatchFolderController::handOver(size_t index)
         if (!stamp || QString::number(stamp->size) != row.size || !row.modified || *row.modified != stamp->modified
             || m_services.openForWriting(row.path)) {
             row.status = QString::fromLatin1(PendingAdded);
+            row.heldShort.clear();
             if (stamp) {
                 row.size = QString::number(stamp->size);
                 row.modified = stamp->modified;
@@ -511,6 +570,11 @@ bool WatchFolderController::handOver(size_t index)
             logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nChanged after it was sent: sent again")
             + (outputs.isEmpty() ? QString() : QStringLiteral(", replacing ") + outputs.join(QStringLiteral(", ")))
             + QStringLiteral("\n\n"));
+    }
+    if (!m_rows[index].heldShort.isEmpty()) {
+        appendLog(logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nStill cut short (")
+                  + m_rows[index].heldShort + QStringLiteral(") after a wait: sent as it is\n\n"));
+        m_rows[index].heldShort.clear();
     }
     try {
         if (!sendFileToBatch(path, preset))

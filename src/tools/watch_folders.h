@@ -7,7 +7,12 @@
 // as an "Added" row with the folder's preset. The send timer (every 4 s while
 // "Enable Watch Folder" is checked) then measures each "Added" row: a file
 // whose length (above 0) and last-write time are what they were at the last
-// tick, and that no process holds open for writing, becomes "Uploaded"; at a
+// tick, and that no process holds open for writing, is read by ffmpeg
+// (tools/watch_length_check.h, while the timers go on) and becomes
+// "Uploaded" when it reads as far as its header says. One that reads cut
+// short is held for one more period: changed by then, it settles anew;
+// unchanged, it becomes "Uploaded" and goes as it is, with a line in the
+// log. At a
 // later tick it is measured once more and, when unchanged, imported as a new
 // batch item with its row's preset; once its import has ended it is "Sent to
 // Kestrova". One file is handed over per tick, and none while an import
@@ -33,6 +38,7 @@
 #include "platform/open_files.h"
 #include "tools/watch_folder_files.h"
 #include "tools/watch_folder_item.h"
+#include "tools/watch_length_check.h"
 #include "tools/watch_timer.h"
 
 #include <QDateTime>
@@ -40,6 +46,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -73,11 +80,17 @@ struct WatchFolderServices {
     // *outputs). False, with nothing done, while one of them is queued or
     // encoding: the file waits for its end.
     std::function<bool(const QString& path, QStringList* outputs)> dropEarlierItems;
+    // The check of a settled file against its header, started as
+    // StartLengthCheck starts it; a null run (or no function) counts the
+    // file as whole at once.
+    std::function<std::unique_ptr<QObject>(const QString& path, std::function<void(const LengthReading&)> done)>
+        checkLength;
     // Whether the timers tick by themselves (tests tick them).
     bool timersRun = true;
 
     // The program's: the system clock, the open file's stamp, /proc, the
-    // polling watcher, ImportFilesToBatch, the batch's output files.
+    // polling watcher, ImportFilesToBatch, the batch's output files, the
+    // length check with the ffmpeg in use.
     static WatchFolderServices program();
 };
 
@@ -106,6 +119,8 @@ public:
     // "Enable Watch Folder".
     bool enabled() const { return m_enabled; }
     WatchTimer& TimerCheckFilesToSend() { return *m_sendTimer; }
+    // A settled file is being read against its header.
+    bool checkingLength() const { return !m_lengthChecks.empty(); }
 
     // ---- The window's events ----
     // The window's creation: the folder list is loaded and every stored
@@ -168,7 +183,10 @@ private:
     // True when the folder is watched already, or lies inside or around a
     // folder that is.
     bool overlapsWatched(const QString& folder) const;
-    void measureAdded(PendingFile& row);
+    void measureAdded(size_t index);
+    // A settled row's file read against its header; "Uploaded" when whole.
+    void checkLength(size_t index);
+    void lengthChecked(const QString& path, const LengthReading& reading);
     // True when the row is handed over (the walk then ends).
     bool handOver(size_t index);
     // Rows whose import has ended become "Sent to Kestrova" and the files are
@@ -193,6 +211,8 @@ private:
     // Row k of "watchData.dat" as last read or written is m_rows[m_fileRows[k]].
     std::vector<size_t> m_fileRows;
     QSet<QString> m_failedFiles;
+    // The running length checks by path.
+    std::map<QString, std::unique_ptr<QObject>> m_lengthChecks;
     bool m_logLoaded = false;
 };
 

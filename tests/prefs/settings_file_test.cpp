@@ -160,7 +160,8 @@ TEST_F(SettingsTest, FreshFileHasTheExactTextForm)
     EXPECT_TRUE(
         text.contains(QStringLiteral("<key>PrefSubFolderName </key><false/>\r\n<key>UpdateVersionFileAddress ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("<key>DownloadPageAddress ") + DefaultDownloadPageAddress()
-                              + QStringLiteral("</key>\r\n <false/>\r\n <false/>\r\n</dict>\r\n</plist>\r\n")));
+                              + QStringLiteral("</key>\r\n <false/>\r\n<key>LeftPaneOpen 1</key>\r\n <false/>\r\n"
+                                               " <false/>\r\n</dict>\r\n</plist>\r\n")));
     // the prefix and suffix lines end in CR alone, their neighbours in CR LF
     EXPECT_TRUE(text.contains(
         QStringLiteral("<key>PrefHideVideoThumbnail 0</key>\r\n <false/>\r\n"

@@ -313,6 +313,78 @@ TEST_F(WatchFoldersTest, TheTableHoldsTheNinetyRowsEachWithItsBuiltinPresetFile)
                            "MS X360 [.mov]", "Nintendo Wii [.avi]"}));
 }
 
+TEST_F(WatchFoldersTest, ASettledFileCutShortWaitsOnePeriodAndGoesAsItIsWhenItStaysSo)
+{
+    answerLengths = true;
+    const QString in = watchedFolder();
+    const QString cut = in + QStringLiteral("/cut.mp4");
+    const QString later = in + QStringLiteral("/later.mp4");
+    write(cut, QByteArray(1000, 'x'));
+    write(later, QByteArray(1000, 'y'));
+    scanFolders();
+    tick();
+    tick();
+    // Both settled: read against their headers, still "Added" meanwhile.
+    ASSERT_EQ(lengthChecks.size(), 2u);
+    EXPECT_EQ(lengthChecks[0].path, cut);
+    EXPECT_EQ(lengthChecks[1].path, later);
+    EXPECT_TRUE(controller->checkingLength());
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Added", "Added"}));
+    EXPECT_EQ(lengthChecks.size(), 2u) << "no second run while one reads";
+
+    lengthChecks[0].done({true, QStringLiteral("read to 1.71 s of 4.00 s")});
+    lengthChecks[1].done({true, QStringLiteral("partial file")});
+    EXPECT_FALSE(controller->checkingLength());
+    EXPECT_EQ(statuses(), (QStringList{"Added", "Added"})) << "held back";
+    // The writer of "later" goes on within the wait.
+    write(later, QByteArray(2000, 'y'));
+    tick();
+    // "cut" unchanged a period later: it goes as it is, told once.
+    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Added"}));
+    EXPECT_TRUE(imports.empty());
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Added"}));
+    EXPECT_TRUE(controller->log().endsWith(logTime() + QStringLiteral("  -  ") + cut
+                                           + QStringLiteral("\nStill cut short (read to 1.71 s of 4.00 s) after a "
+                                                            "wait: sent as it is\n\n")
+                                           + logTime() + QStringLiteral("  -  ") + cut
+                                           + QStringLiteral("\nSent to Kestrova for encoding to MOV Container "
+                                                            "[.mov]\n\n")))
+        << controller->log().toStdString();
+    // "later" settles anew (the tick of a hand-over measures no further),
+    // is read again, whole now, and goes at once.
+    tick();
+    ASSERT_EQ(lengthChecks.size(), 3u);
+    EXPECT_EQ(lengthChecks[2].path, later);
+    lengthChecks[2].done({});
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Uploaded"}));
+    tick();
+    ASSERT_EQ(imports.size(), 2u);
+    EXPECT_EQ(imports[1].files, QStringList{later});
+    EXPECT_EQ(controller->log().count(QStringLiteral("Still cut short")), 1);
+    EXPECT_EQ(lengthChecks.size(), 3u);
+
+    // A file written to while it is read settles anew; a check the
+    // folders' end drops leaves its file to settle again.
+    const QString third = in + QStringLiteral("/third.mp4");
+    write(third, QByteArray(10, 'z'));
+    scanFolders();
+    tick();
+    tick();
+    ASSERT_EQ(lengthChecks.size(), 4u);
+    write(third, QByteArray(20, 'z'));
+    lengthChecks[3].done({});
+    EXPECT_EQ(statuses().last(), QStringLiteral("Added"));
+    tick();
+    tick();
+    ASSERT_EQ(lengthChecks.size(), 5u);
+    controller->closeAll();
+    EXPECT_FALSE(lengthChecks[4].run) << "the run went with the folders";
+    EXPECT_FALSE(controller->checkingLength());
+    EXPECT_FALSE(controller->pendingFiles().back().checkingLength);
+}
+
 // ---------------------------------------------------------------- a real import
 
 class WatchFoldersImportTest : public WatchFoldersTest {

@@ -90,6 +90,16 @@ protected:
             imports.push_back(call);
             importBusy = importKeepsRunning;
         };
+        // The length checks wait for the test's answer; without
+        // answerLengths a settled file counts as whole at once.
+        s.checkLength = [this](const QString& path,
+                               std::function<void(const LengthReading&)> done) -> std::unique_ptr<QObject> {
+            if (!answerLengths)
+                return nullptr;
+            auto run = std::make_unique<QObject>();
+            lengthChecks.push_back({path, std::move(done), run.get()});
+            return run;
+        };
         s.timersRun = false;
         return s;
     }
@@ -172,6 +182,13 @@ protected:
     bool importKeepsRunning = false;
     bool realImport = false;
     std::vector<ImportCall> imports;
+    struct LengthCheck {
+        QString path;
+        std::function<void(const LengthReading&)> done;
+        QPointer<QObject> run; // gone when the controller dropped it
+    };
+    bool answerLengths = false;
+    std::vector<LengthCheck> lengthChecks;
     FakeToolsHost toolsHost;
     FakePrefsHost prefsHost;
     QStringList& messages = toolsHost.messages;

@@ -246,6 +246,39 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
     }
     if (changed)
         BatchListBox->invalidateCell(int(HoverBatchRow));
+
+    // The small icon buttons draw no caption: the one under the pointer
+    // names itself, when the row shows it (a busy row the terminal button
+    // alone, the output's buttons once there is an output).
+    QString tip;
+    if (r >= 0 && r < BatchItems.count() && BatchItems.at(r)) {
+        const batchObject& item = *BatchItems.at(r);
+        enum Shown { Always, Idle, IdleWithOutput };
+        struct Tip {
+            const Boolean* flag;
+            const char* text;
+            Shown shown;
+        };
+        const Tip tips[] = {
+            {&TerminalButtonHighlighted, "Terminal FFmpeg Output", Always},
+            {&CheckPreviewHighlighted, "Preview", Idle},
+            {&WizardButtonHighlighted, "Wizard", Idle},
+            {&DetailedInformationHighlighted, "Media Information of the Output File", IdleWithOutput},
+            {&RevealInFinderHighlighted, "Show the Output File in its Folder", IdleWithOutput},
+            {&DetailedInformationHighlightedOriginal, "Media Information of the Source File", Idle},
+            {&RevealInFinderHighlightedOriginal, "Show the Source File in its Folder", Idle},
+            {&PresetSelectorHighlighted, "Choose a Preset", Idle},
+            {&CheckEditHighlighted, "Edit the Output File Name", Idle},
+        };
+        for (const Tip& t : tips) {
+            const bool shown = t.shown == Always || (!isBusy(item) && (t.shown == Idle || item.IsConverted));
+            if (*t.flag && shown) {
+                tip = QString::fromLatin1(t.text);
+                break;
+            }
+        }
+    }
+    BatchListBox->setToolTip(tip);
 }
 
 void MainWindow::BatchListBox_MouseExit()

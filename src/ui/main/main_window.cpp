@@ -475,17 +475,27 @@ void MainWindow::applyAnchors()
 void MainWindow::fitFileCountLabel()
 {
     // The counts stand in the left column under the action pane, as wide
-    // as the pane is. A text wider than the column breaks between its
-    // words and grows upwards into the pane's empty foot (its last entry
-    // ends 400 pixels down); the font shrinks only where a single word
-    // would not fit.
+    // as the pane is. In the narrow pane a text wider than the column
+    // breaks between its words and grows upwards into the pane's empty
+    // foot (its last entry ends 400 pixels down); the font shrinks only
+    // where a single word would not fit.
     QLabel* label = filecountLabel;
     const int width = qMax(CanvasLeftPane->width() - 4, 20);
     const int bottom = CanvasLeftPane->geometry().bottom() + 20;
     const int highest = CanvasLeftPane->y() + 402;
     QFont font = label->font();
-    font.setPixelSize(12);
-    for (; font.pixelSize() > 7; font.setPixelSize(font.pixelSize() - 1)) {
+    // In the open pane the counts keep to one line: the font shrinks a
+    // little before the text would break.
+    bool oneLine = false;
+    if (leftPaneOpen()) {
+        for (int size = 12; size >= 8 && !oneLine; --size) {
+            font.setPixelSize(size);
+            oneLine = QFontMetrics(font).horizontalAdvance(label->text()) <= width;
+        }
+    }
+    if (!oneLine)
+        font.setPixelSize(12);
+    for (; !oneLine && font.pixelSize() > 7; font.setPixelSize(font.pixelSize() - 1)) {
         const QFontMetrics metrics(font);
         bool wordsFit = true;
         for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))

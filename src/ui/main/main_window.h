@@ -166,6 +166,10 @@ public:
     // label to the left column.
     void applyAnchors();
     void fitFileCountLabel();
+    // The left action pane open (130 wide, with its captions) or narrow
+    // (50 wide, icons only); the page area's right edge stays.
+    bool leftPaneOpen() const;
+    void setLeftPaneOpen(bool open);
 
     // The one way the program ends (close button, "Quit" after the batch,
     // the reset of the settings): refused with a message while an item

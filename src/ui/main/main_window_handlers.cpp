@@ -101,11 +101,9 @@ void MainWindow::Event_Open()
     SetThemeValues(dark, ThemeWriter::MainWindowOpen);
     startupMark("main window's theme");
 
-    // The left pane starts narrow.
-    const QRect centre = PagePanel1->geometry();
-    PagePanel1->setGeometry(50, centre.top(), centre.width() + 80, centre.height());
-    CanvasLeftPane->resize(50, CanvasLeftPane->height());
-    applyAnchors();
+    // The left pane starts narrow; the start-up opens it as the settings
+    // file (or a first start) has it, once the file is read.
+    setLeftPaneOpen(false);
 
     BatchItems.clear();
     initialiseSearchDataBase();
@@ -461,10 +459,17 @@ void MainWindow::CanvasLeftPaneSize_Paint(QPainter& g, const QRect&)
         g.drawLine(0, y, w, y);
 }
 
-bool MainWindow::CanvasLeftPaneSize_MouseDown(int, int)
+bool MainWindow::leftPaneOpen() const
 {
+    return PagePanel1 && PagePanel1->geometry().left() >= 56;
+}
+
+void MainWindow::setLeftPaneOpen(bool open)
+{
+    if (open == leftPaneOpen())
+        return;
     const QRect centre = PagePanel1->geometry();
-    if (centre.left() < 56) {
+    if (open) {
         PagePanel1->setGeometry(130, centre.top(), centre.width() - 80, centre.height());
         CanvasLeftPane->resize(130, CanvasLeftPane->height());
     } else {
@@ -472,6 +477,13 @@ bool MainWindow::CanvasLeftPaneSize_MouseDown(int, int)
         CanvasLeftPane->resize(50, CanvasLeftPane->height());
     }
     applyAnchors();
+}
+
+bool MainWindow::CanvasLeftPaneSize_MouseDown(int, int)
+{
+    setLeftPaneOpen(!leftPaneOpen());
+    // Kept for the next start (written with the settings at the quit).
+    prefs().LeftPaneOpen = leftPaneOpen();
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/main_window_startup.h"
 
 #include "controls/page_panel.h"
+#include "prefs/preferences.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
 
@@ -28,6 +29,7 @@ void MainWindowStartup::armUpdateCheck()
 void MainWindowStartup::show()
 {
     MainWindow& window = MainWindow::instance();
+    window.setLeftPaneOpen(prefs().LeftPaneOpen);
     window.show();
     window.activateWindow();
 }

@@ -6,6 +6,9 @@
 #include "batch/batch_list_view.h"
 #include "ui/tools/window_preview.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 using namespace kestrova;
 using namespace kestrova::test;
 
@@ -156,4 +159,53 @@ TEST_F(BatchListHoverTest, LeavingTheListClearsTheRowAndTheFlags)
     useLayout(68);
     moveTo(list(), 40, 3 * 68 + 20);
     EXPECT_EQ(HoverBatchRow, -1);
+}
+
+TEST_F(BatchListHoverTest, TheIconButtonsOfARowTellTheirNamesAsTips)
+{
+    useLayout(180);
+    BatchItems.at(0)->IsConverted = true; // the output's buttons show
+    struct Case {
+        int row;
+        int fromG;
+        int y;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {0, 290, 150, "Terminal FFmpeg Output"},
+        {0, 250, 150, "Preview"},
+        {0, 230, 150, "Wizard"},
+        {0, 200, 150, "Media Information of the Output File"},
+        {0, 170, 150, "Show the Output File in its Folder"},
+        {0, 350, 150, "Media Information of the Source File"},
+        {0, 380, 150, "Show the Source File in its Folder"},
+        {0, 250, 40, "Choose a Preset"},
+        {0, 300, 70, "Edit the Output File Name"},
+        // The status button draws its caption; the row's text has no tip.
+        {0, 50, 150, ""},
+        {0, 600, 100, ""},
+        // Without an output its buttons are not drawn: no tip.
+        {1, 200, 150, ""},
+        {1, 290, 150, "Terminal FFmpeg Output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("row %1, G - %2, y %3").arg(c.row).arg(c.fromG).arg(c.y).toStdString());
+        moveTo(list(), 5, c.row * 180 + 10);
+        moveTo(list(), G() - c.fromG, c.row * 180 + c.y);
+        EXPECT_EQ(list().toolTip(), QLatin1String(c.tip));
+    }
+
+    // A queued row shows the terminal button alone.
+    BatchItems.at(1)->status = StatusQueued;
+    moveTo(list(), G() - 250, 180 + 150);
+    EXPECT_EQ(list().toolTip(), QString());
+    moveTo(list(), G() - 290, 180 + 150);
+    EXPECT_EQ(list().toolTip(), QStringLiteral("Terminal FFmpeg Output"));
+
+    // The tool tip event of the pointer's rest shows it.
+    const QPoint at(G() - 290, 180 + 150);
+    QHelpEvent rest(QEvent::ToolTip, at, list().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list().viewport(), &rest);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Terminal FFmpeg Output"));
+    QToolTip::hideText();
 }

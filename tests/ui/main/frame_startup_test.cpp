@@ -24,6 +24,12 @@ QRect placeOf(const QWidget* control)
     return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
 }
 
+QString readSettingsText()
+{
+    QFile file(settingsFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 using FrameStartup = FrameTest;
 
 TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
@@ -32,12 +38,13 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
     MainWindow& window = MainWindow::instance();
     EXPECT_TRUE(window.isVisible());
     // The settings file (none yet) sizes the window to the screen: the
-    // centre area keeps its left edge, top and width.
+    // centre area keeps its left edge, top and width. A first start shows
+    // the left pane open, with its captions.
     const QRect centre = placeOf(window.PagePanel1);
-    EXPECT_EQ(centre.topLeft(), QPoint(50, 48));
-    EXPECT_EQ(centre.width(), 950);
+    EXPECT_EQ(centre.topLeft(), QPoint(130, 48));
+    EXPECT_EQ(centre.width(), 870);
     EXPECT_EQ(centre.bottom(), window.height() + 2); // 535 high at the design height of 580
-    EXPECT_EQ(window.CanvasLeftPane->width(), 50);
+    EXPECT_EQ(window.CanvasLeftPane->width(), 130);
     EXPECT_FALSE(window.PagePanelRight->isVisible());
     EXPECT_EQ(window.filecountLabel->text(), QStringLiteral("No Files"));
     // No executable is known yet: the install page.
@@ -72,11 +79,11 @@ TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
         // The page's canvas in window coordinates: the band runs from its
         // middle to its right edge, from 300 above its bottom, 130 high.
         const QRect page = placeOf(window.Canvas2);
-        ASSERT_EQ(page.left(), 50);
+        ASSERT_EQ(page.left(), 130);
         const int W = page.width(), H = page.height();
         auto pageAt = [&](int x, int y) { return at(page.left() + x, page.top() + y); };
         EXPECT_EQ(at(600, 30), look.background); // header
-        EXPECT_EQ(at(25, 450), look.background); // the narrow pane below "Add Files"
+        EXPECT_EQ(at(25, 450), look.background); // the open pane below "Add Files"
         EXPECT_EQ(pageAt(250, H - 250), look.background);
         EXPECT_EQ(pageAt(W / 2 + 5, H - 295), look.band);
         EXPECT_EQ(pageAt(W - 5, H - 175), look.band);
@@ -97,6 +104,55 @@ TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
         EXPECT_GT(red, 30);
         EXPECT_GT(white, 20);
     }
+}
+
+// The pane as the user left it: open at a first start (its captions
+// drawn), closed by a click on its toggle, and closed again after a quit
+// and a new start; opened again, it stays open over the next one.
+TEST_F(FrameStartup, TheLeftPaneOpensAtAFirstStartAndComesBackAsItWasLeft)
+{
+    const auto captionPixels = [](MainWindow& window) {
+        runPendingEvents();
+        const QImage shot = window.grab().toImage();
+        // "Add Files" is drawn from x 55 on its baseline 30 in the pane.
+        const QPoint pane = window.CanvasLeftPane->mapTo(&window, QPoint(0, 0));
+        const QRgb background = shot.pixel(pane.x() + 100, pane.y() + 45);
+        int differing = 0;
+        for (int y = pane.y() + 18; y < pane.y() + 34; ++y)
+            for (int x = pane.x() + 55; x < pane.x() + 120; ++x)
+                differing += shot.pixel(x, y) != background;
+        return differing;
+    };
+    const auto restart = [this] {
+        delete MainWindow::existing();
+        InitialiseModuleState();
+        prefs() = Preferences{};
+        RunApplicationOpen(startup);
+        return &MainWindow::instance();
+    };
+
+    RunApplicationOpen(startup);
+    MainWindow* window = &MainWindow::instance();
+    EXPECT_EQ(window->CanvasLeftPane->width(), 130);
+    EXPECT_EQ(placeOf(window->PagePanel1).left(), 130);
+    EXPECT_GT(captionPixels(*window), 20) << "the captions show";
+    const int rightEdge = placeOf(window->PagePanel1).right();
+
+    clickWidgetAt(window->CanvasLeftPaneSize, QPointF(5, 5));
+    EXPECT_EQ(window->CanvasLeftPane->width(), 50);
+    EXPECT_EQ(placeOf(window->PagePanel1).right(), rightEdge);
+    ASSERT_FALSE(window->Event_CancelClose(true)); // the quit writes the settings
+    EXPECT_TRUE(readSettingsText().contains(QStringLiteral("<key>LeftPaneOpen 0</key>")));
+
+    window = restart();
+    EXPECT_EQ(window->CanvasLeftPane->width(), 50) << "closed, as it was left";
+    EXPECT_EQ(placeOf(window->PagePanel1).left(), 50);
+    clickWidgetAt(window->CanvasLeftPaneSize, QPointF(5, 5));
+    ASSERT_FALSE(window->Event_CancelClose(true));
+
+    window = restart();
+    EXPECT_EQ(window->CanvasLeftPane->width(), 130);
+    EXPECT_GT(captionPixels(*window), 20);
 }
 
 TEST_F(FrameStartup, TheOptionTableHoldsItsRowsAsTheyStand)

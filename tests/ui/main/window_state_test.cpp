@@ -114,5 +114,40 @@ TEST_F(WindowStateTest, TheStatusLabelFitsItsOwnAreaAtTheSmallestSizeAndWider)
     }
 }
 
+TEST_F(WindowStateTest, TheStatusLabelKeepsToOneLineInTheOpenPaneAtTheSmallestSize)
+{
+    pretendFFmpeg();
+    for (int i = 0; i < 16; ++i)
+        addItem(i < 14 ? StatusQueued : StatusEncoding, i >= 14);
+    for (int i = 0; i < 2; ++i)
+        addItem()->failure.set(QStringLiteral("stopped"));
+    RefreshBatchList();
+    window->ChangeMainPanel(MainWindow::BatchListPage);
+    window->resize(window->minimumSize());
+    if (window->CanvasLeftPane->width() < 100)
+        clickWidgetAt(window->CanvasLeftPaneSize, QPointF(5, 5), false);
+    runPendingEvents();
+    ASSERT_EQ(window->CanvasLeftPane->width(), 130);
+    QLabel* label = window->filecountLabel;
+    for (const QString& expected :
+         {QStringLiteral("14 Queues 2 Encoding 2 Failed"), QStringLiteral("18 Files 0 Queues 2 Failed")}) {
+        SCOPED_TRACE(expected.toStdString());
+        if (expected.contains(QStringLiteral("Files"))) {
+            for (const BatchItemPtr& item : BatchItems) {
+                item->status = StatusIdle;
+                item->IsConverting = false;
+            }
+            UpdateFileCountLabel();
+            runPendingEvents();
+        }
+        ASSERT_EQ(label->text(), expected);
+        const QFontMetrics metrics = label->fontMetrics();
+        EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width()) << "one line";
+        EXPECT_GE(label->font().pixelSize(), 8) << "still readable";
+        const QRect list(window->PagePanel1->mapTo(window, QPoint(0, 0)), window->PagePanel1->size());
+        EXPECT_FALSE(label->geometry().intersects(list));
+    }
+}
+
 } // namespace
 } // namespace kestrova::test

@@ -246,15 +246,20 @@ protected:
             watch().CheckBoxEnableWatchFolder->setChecked(true);
         return folder;
     }
+    // One tick, and the length checks and the import it started run to
+    // their ends (both run on their processes' signals).
+    void settle()
+    {
+        tick();
+        runEventsUntil([] { return !ImportIsRunning() && !controller().checkingLength(); }, 60000);
+    }
     // Ticks until every listed file has gone to the batch and every item is
     // encoded.
     bool runUntilEncoded(int files)
     {
-        // The imports run on their processes' signals, one at a time.
-        for (int i = 0; i < 3 + 2 * files; ++i) {
-            tick();
-            runEventsUntil([] { return !ImportIsRunning(); }, 60000);
-        }
+        // The imports run one at a time.
+        for (int i = 0; i < 3 + 2 * files; ++i)
+            settle();
         return runEventsUntil(
             [&] {
                 if (BatchItems.count() != files)
@@ -404,8 +409,7 @@ TEST_F(WatchEncodeTest, WatchingGoesWithTheFilesItSendsAndAQuitLeavesThePreferen
     ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("sent.mov")), in + QStringLiteral("/sent.mov")));
     scanFolders();
     for (int i = 0; i < 5; ++i) {
-        tick();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        settle();
     }
     ASSERT_EQ(BatchItems.count(), 2);
     const BatchItemPtr sent = BatchItems.at(1);
@@ -455,8 +459,7 @@ TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarl
     file.close();
     // Seen changed, settled, sent again; the earlier item goes.
     for (int i = 0; i < 6; ++i) {
-        tick();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        settle();
     }
     ASSERT_TRUE(runEventsUntil([] { return BatchItems.count() == 1 && BatchItems.at(0)->IsConverted; }, 120000))
         << statuses().join(QLatin1Char(',')).toStdString();
@@ -473,6 +476,50 @@ TEST_F(WatchEncodeTest, AFileAppendedToAfterItWasSentIsSentAgainReplacingItsEarl
     for (int i = 0; i < 4; ++i)
         tick();
     EXPECT_EQ(controller().log().count(QStringLiteral("Sent to Kestrova for encoding")), 2);
+}
+
+TEST_F(WatchEncodeTest, AFileItsWriterLeftCutShortWaitsAPeriodAndGoesOnceWhole)
+{
+    // A 4 s MP4 whose index (in front) gives the whole length, written in
+    // two halves with the file closed in between.
+    const QString made = dir.filePath(QStringLiteral("made.mp4"));
+    QStringList args = videoSource(4);
+    args << audioSource(4).mid(2) << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-c:a")
+         << QStringLiteral("aac") << QStringLiteral("-movflags") << QStringLiteral("+faststart") << QStringLiteral("-y")
+         << made;
+    ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")), args), 0);
+    const QByteArray whole = readAll(made);
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MATROSKA Container [.mkv]"));
+    write(in, QStringLiteral("clip.mp4"), whole.left(whole.size() / 2));
+    scanFolders();
+    // Settled, read cut short, and held where it would have been sent.
+    for (int i = 0; i < 3; ++i)
+        settle();
+    EXPECT_TRUE(BatchItems.isEmpty());
+    EXPECT_FALSE(controller().log().contains(QStringLiteral("Sent to Kestrova"))) << controller().log().toStdString();
+
+    // The writer comes back within the wait.
+    QFile file(in + QStringLiteral("/clip.mp4"));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(whole.mid(whole.size() / 2));
+    file.close();
+    ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_NEAR(duration(BatchItems.at(0)->outputFile->path()), 4.0, 0.3);
+    const QString log = controller().log();
+    EXPECT_EQ(log.count(QStringLiteral("Sent to Kestrova for encoding")), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Still cut short"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Changed after it was sent"))) << log.toStdString();
+
+    // Left cut short for good: it goes as it is after the wait, told once.
+    write(in, QStringLiteral("left.mp4"), whole.left(whole.size() / 2));
+    scanFolders();
+    for (int i = 0; i < 3; ++i)
+        settle();
+    EXPECT_EQ(BatchItems.count(), 1);
+    ASSERT_TRUE(runUntilEncoded(2)) << statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_LT(duration(BatchItems.at(1)->outputFile->path()), 3.0);
+    EXPECT_EQ(controller().log().count(QStringLiteral("left.mp4\nStill cut short (read to ")), 1)
+        << controller().log().toStdString();
 }
 
 TEST_F(WatchEncodeTest, FilesThatCameWhileTheProgramWasClosedAreSentWhenItWatchesAgain)
@@ -521,8 +568,7 @@ TEST_F(WatchEncodeTest, AFileThatIsNotMediaGoesIntoTheLogAndTheNextClipGoesOn)
     scanFolders();
     ASSERT_EQ(controller().pendingFiles().size(), 3u);
     for (int i = 0; i < 9; ++i) {
-        tick();
-        runEventsUntil([] { return !ImportIsRunning(); }, 60000);
+        settle();
     }
     ASSERT_TRUE(runEventsUntil(
         [] {
