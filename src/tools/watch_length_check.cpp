@@ -93,10 +93,11 @@ LengthReading ReadLengthCheck(const platform::RunResult& run, const QString& pat
 
 std::unique_ptr<QObject> StartLengthCheck(const QString& path, std::function<void(const LengthReading&)> done)
 {
-    if (!CurrentFFmpegExecutable)
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         return nullptr;
     return std::make_unique<platform::AsyncRun>(
-        ffmpeg::pathArgument(CurrentFFmpegExecutable->path()), LengthCheckArguments(path), LengthCheckTimeoutMs,
+        ffmpeg::pathArgument(ffmpegCapabilities().CurrentFFmpegExecutable->path()), LengthCheckArguments(path),
+        LengthCheckTimeoutMs,
         [path, done = std::move(done)](const platform::RunResult& run) { done(ReadLengthCheck(run, path)); });
 }
 

@@ -34,7 +34,7 @@ QStringList LengthCheckArguments(const QString& path);
 // out first, so that a name cannot pose as a message).
 LengthReading ReadLengthCheck(const platform::RunResult& run, const QString& path);
 
-// Starts the check of `path` with CurrentFFmpegExecutable; `done` gets the
+// Starts the check of `path` with ffmpegCapabilities().CurrentFFmpegExecutable; `done` gets the
 // reading once the run has ended (never inside this call). Destroying the
 // returned object stops the run and drops `done`. Null, with nothing
 // started, when no ffmpeg is set. Main thread.

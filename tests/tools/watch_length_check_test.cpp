@@ -51,7 +51,7 @@ TEST_F(WatchLengthCheckTest, HalvesOfRealFilesReadCutShortAndWholeOnesWhole)
     requireFFmpeg();
     if (IsSkipped())
         return;
-    CurrentFFmpegExecutable = makeFile(ffmpeg());
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg());
     const QStringList h264 = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
                               QStringLiteral("aac")};
     struct Case {
@@ -95,7 +95,7 @@ TEST_F(WatchLengthCheckTest, HalvesOfRealFilesReadCutShortAndWholeOnesWhole)
     ASSERT_TRUE(notMedia);
     EXPECT_FALSE(notMedia->cutShort);
 
-    CurrentFFmpegExecutable = nullptr;
+    ffmpegCapabilities().CurrentFFmpegExecutable = nullptr;
     EXPECT_FALSE(StartLengthCheck(fake, [](const LengthReading&) {})) << "no ffmpeg: nothing started";
 }
 
