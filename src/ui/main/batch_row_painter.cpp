@@ -83,19 +83,15 @@ struct RowPainter {
     void setTransparency(qreal t) { g.setOpacity(opacityOf(t)); }
 
     // Text with its baseline's left end at (x, y).
-    void text(qreal x, qreal y, const QString& t)
-    {
-        if (!t.isEmpty())
-            g.drawText(QPointF(x, y), t);
-    }
+    void text(qreal x, qreal y, const QString& t) { drawLaidOutText(g, x, y, t); }
     // Text kept on one line within w pixels, ending in an ellipsis when cut.
     void condensed(qreal x, qreal y, const QString& t, qreal w)
     {
         if (t.isEmpty())
             return;
-        g.drawText(QPointF(x, y), elidedRowText(g.font(), t, qMax<qreal>(0, w)));
+        drawLaidOutText(g, x, y, elidedRowText(g.font(), t, qMax<qreal>(0, w)));
     }
-    qreal textWidth(const QString& t) const { return QFontMetricsF(g.font()).horizontalAdvance(t); }
+    qreal textWidth(const QString& t) const { return laidOutTextWidth(g, t); }
     void fill(const QRectF& r, const QColor& c) { g.fillRect(r, c); }
     void line(qreal x1, qreal y1, qreal x2, qreal y2, const QColor& c, qreal width = 1)
     {

@@ -373,7 +373,8 @@ private:
         int row = -1;
         int width = 0;
         bool large = false;
-        size_t figures = 0;
+        int band = 0;       // the progress band's width in whole pixels
+        size_t figures = 0; // the texts the row shows of its job
     };
     std::unordered_map<const batchObject*, ShownRowFigures> m_shownRowFigures;
 };

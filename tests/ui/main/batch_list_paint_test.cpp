@@ -557,12 +557,37 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         letPaintsHappen();
         EXPECT_TRUE(painted.regions.empty());
 
-        // The clock moved: the same parts again.
+        // The clock moved: its figures again (the large row's figures, the
+        // compact row's header strip).
         item.EncodeElapsedTime = QStringLiteral("00:02");
         window->ProgressUpdateTimer_Action();
         letPaintsHappen();
+        const QRect figures = (height == 180 ? JobFiguresArea(W()) : RowProgressArea(W())).translated(0, top);
         ASSERT_EQ(painted.regions.size(), 1u);
-        EXPECT_EQ(painted.regions[0], expected & row);
+        EXPECT_EQ(painted.regions[0], QRegion(figures) & row);
+
+        // The band grew: of the header strip only where its end moved, and
+        // what it shows now is what a whole repaint shows.
+        painted.regions.clear();
+        const QImage wholeBefore = paintRow(1);
+        item.Encoding_Progress = 20.4;
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        ASSERT_EQ(painted.regions.size(), 1u);
+        const QRect strip = RowProgressArea(W()).translated(0, top);
+        const QRegion bandPart = painted.regions[0] & strip;
+        EXPECT_FALSE(bandPart.isEmpty());
+        const int bandFrom = int((W() - 10) * 0.10), bandTo = int((W() - 10) * 0.204);
+        EXPECT_LE(bandPart.boundingRect().left(), bandFrom + 1);
+        EXPECT_GE(bandPart.boundingRect().right(), bandTo + 1);
+        EXPECT_LT(bandPart.boundingRect().width(), bandTo - bandFrom + 8);
+        if (height == 180) {
+            // The percent moved too.
+            EXPECT_TRUE(painted.regions[0].contains(JobFiguresArea(W()).translated(0, top)));
+        }
+        EXPECT_NE(paintRow(1), wholeBefore);
+        const QImage shownNow = list().viewport()->grab().toImage().copy(row);
+        EXPECT_EQ(shownNow.convertToFormat(QImage::Format_RGB32), paintRow(1).convertToFormat(QImage::Format_RGB32));
 
         // Minimised: nothing is asked for.
         window->showMinimized();
@@ -575,4 +600,54 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         window->showNormal();
         list().viewport()->removeEventFilter(&painted);
     }
+}
+
+// The rows' texts are laid out once and drawn from their kept glyphs: the
+// same pixels as drawing the text itself, the first time (when it is only
+// remembered) and every time after, also on a doubled pixel ratio and
+// through a painter's opacity.
+TEST(LaidOutTextTest, DrawsTheSamePixelsAsTheTextItself)
+{
+    const QString texts[] = {
+        QStringLiteral("#12  holiday film part 3.mkv  (101.25 MB)"),
+        QStringLiteral("00:03:12-04:40 (75.0 FPS)"),
+        QStringLiteral("42"),
+        QStringLiteral("H264 (HIGH) 1920x1080 SAR 1:1 DAR 16:9 25 F\u2026"),
+        QStringLiteral("\u00c4rger \u00fcber \u00e9t\u00e9 / Stra\u00dfe"),
+        QStringLiteral("Processing to MOV Container [.mov]"),
+    };
+    const QPointF places[] = {{8, 16}, {33.5, 50.25}, {140.4, 116}};
+    for (const int size : {12, 13, 14, 20, 38}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            for (const QString& text : texts) {
+                for (const QPointF at : places) {
+                    SCOPED_TRACE(testing::Message() << size << " " << ratio << " " << text.toStdString() << " "
+                                                    << at.x() << "," << at.y());
+                    const auto paint = [&](bool laidOut) {
+                        QImage image(QSize(700, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(ratio);
+                        image.fill(QColor(0x20, 0x30, 0x40));
+                        QPainter g(&image);
+                        g.setRenderHint(QPainter::TextAntialiasing, true);
+                        g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
+                        g.setPen(QColor(0xEE, 0xDD, 0xCC));
+                        g.setOpacity(0.7);
+                        if (laidOut)
+                            drawLaidOutText(g, at.x(), at.y(), text);
+                        else
+                            g.drawText(at, text);
+                        if (laidOut) {
+                            EXPECT_DOUBLE_EQ(laidOutTextWidth(g, text),
+                                             QFontMetricsF(g.font()).horizontalAdvance(text));
+                        }
+                        return image;
+                    };
+                    const QImage expected = paint(false);
+                    for (int time = 0; time < 3; ++time)
+                        ASSERT_EQ(paint(true), expected) << "drawn for the " << time + 1 << ". time";
+                }
+            }
+        }
+    }
+    EXPECT_GT(laidOutTextCount(), 0);
 }
