@@ -11,14 +11,19 @@
 #include "cmdline/video_codec_options.h"
 #include "controls/owner_draw_list.h"
 #include "prefs/preferences.h"
+#include "records/compact_picture.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -275,8 +280,10 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
     if (p.wants(QRectF(0, 30, W, 28)))
         p.condensed(qreal(window.leftMargin - 24), 50, sourcePathText(item), W - 517);
 
-    if (window.leftMargin == 158 && !item.screenshot.isNull() && p.wants(QRectF(0, 28, 120, 120)))
+    if (window.leftMargin == 158 && !item.screenshot.isNull() && p.wants(QRectF(0, 28, 120, 120))) {
         p.g.drawImage(QRectF(0, 28, 120, 120), item.screenshot.image(), QRectF(0, 0, 240, 240));
+        window.askForThumbnailPrefetch();
+    }
 
     if (isBusy(item)) {
         paintProgressBand(p, W, item.Encoding_Progress);
@@ -380,6 +387,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
             const QImage shot = item.screenshot.image();
             const QRectF target((250.0 - shot.width()) / 4.0, 50, shot.width() / 2.0, shot.height() / 2.0);
             p.g.drawImage(target, shot);
+            window.askForThumbnailPrefetch();
         }
         p.setColour(ThemeTextColor);
         p.setSize(13);
@@ -670,6 +678,67 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
 void ForgetRowOutputNames()
 {
     nameCache().clear();
+}
+
+namespace {
+
+// The least height of a row (the compact rows').
+constexpr int LeastRowHeight = 68;
+// Thumbnails decoded at one turn of the event loop (a few milliseconds).
+constexpr int ThumbnailsPerTurn = 4;
+
+// The decoded thumbnails kept at hand: the rows a screen of the largest
+// window shows, for the screen shown and one screen each way.
+int thumbnailsKept()
+{
+    int tallest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        tallest = std::max(tallest, screen->availableGeometry().height());
+    if (tallest <= 0)
+        tallest = 1080;
+    return (tallest / LeastRowHeight + 1) * 3;
+}
+
+} // namespace
+
+void MainWindow::askForThumbnailPrefetch()
+{
+    if (!m_thumbnailPrefetch) {
+        m_thumbnailPrefetch = new QTimer(this);
+        m_thumbnailPrefetch->setSingleShot(true);
+        m_thumbnailPrefetch->setInterval(0);
+        connect(m_thumbnailPrefetch, &QTimer::timeout, this, &MainWindow::prefetchThumbnails);
+        setCompactPicturesKept(std::max(compactPicturesKept(), thumbnailsKept()));
+    }
+    if (!m_thumbnailPrefetch->isActive())
+        m_thumbnailPrefetch->start();
+}
+
+void MainWindow::prefetchThumbnails()
+{
+    if (leftMargin != 158 || !BatchListBox->isVisible() || BatchListBox->rowCount() == 0)
+        return;
+    const int rowHeight = std::max(1, BatchListBox->defaultRowHeight());
+    const int shown = BatchListBox->viewport()->height() / rowHeight + 1;
+    const int first = std::max(0, BatchListBox->rowFromY(0));
+    const int last = first + shown - 1;
+    // The nearest first, below and above, up to a screen each way.
+    int decoded = 0;
+    for (int step = 1; step <= shown && decoded < ThumbnailsPerTurn; ++step) {
+        for (const int row : {last + step, first - step}) {
+            if (row >= BatchListBox->rowCount() || !BatchItems.isValidIndex(row))
+                continue;
+            const BatchItemPtr& item = BatchItems.at(row);
+            if (!item || item->screenshot.isNull() || item->screenshot.isDecoded())
+                continue;
+            item->screenshot.image();
+            if (++decoded == ThumbnailsPerTurn)
+                break;
+        }
+    }
+    // More may wait: the next turn goes on.
+    if (decoded == ThumbnailsPerTurn)
+        m_thumbnailPrefetch->start();
 }
 
 bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, int x, int y)

@@ -8,14 +8,18 @@
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
+#include "records/compact_picture.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <cmath>
 #include <limits>
@@ -650,4 +654,49 @@ TEST(LaidOutTextTest, DrawsTheSamePixelsAsTheTextItself)
         }
     }
     EXPECT_GT(laidOutTextCount(), 0);
+}
+
+// After the list painted its thumbnails, the event loop decodes those of the
+// rows about to scroll in (a screen each way) outside the paint, and the
+// decoded cache keeps them all: a scroll by a screen decodes nothing while
+// it paints.
+TEST_F(BatchListPaintTest, TheThumbnailsAboutToScrollInAreDecodedBeforeTheyAreShown)
+{
+    for (const int height : {68, 180}) {
+        SCOPED_TRACE(height);
+        BatchItems.clear();
+        BatchRowHeight = height;
+        addItems(120);
+        for (int i = 0; i < BatchItems.count(); ++i) {
+            QImage frame(240, 180, QImage::Format_RGB32);
+            frame.fill(QColor::fromHsv(i * 3 % 360, 200, 200));
+            BatchItems.at(i)->screenshot = frame;
+        }
+        window->leftMargin = 158;
+        list().setDefaultRowHeight(height);
+        showList();
+        list().scrollToTop();
+        list().viewport()->repaint();
+        const int shown = list().viewport()->height() / height + 1;
+        ASSERT_LT(3 * shown, BatchItems.count());
+        EXPECT_GE(compactPicturesKept(), 3 * (QGuiApplication::primaryScreen()->availableGeometry().height() / 68 + 1));
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        const auto decoded = [&](int row) { return BatchItems.at(row)->screenshot.isDecoded(); };
+        for (int row = 0; row < 2 * shown; ++row)
+            EXPECT_TRUE(decoded(row)) << row;
+
+        // A screen down: what shows is decoded before it is painted.
+        list().verticalScrollBar()->setValue(shown - 1);
+        const int first = list().rowFromY(0);
+        ASSERT_GT(first, 0);
+        for (int row = first; row < std::min(first + shown, int(BatchItems.count())); ++row)
+            EXPECT_TRUE(decoded(row)) << row;
+        list().viewport()->repaint();
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        // And the next rows below, and still those above.
+        EXPECT_TRUE(decoded(std::min(first + 2 * shown - 1, int(BatchItems.count()) - 1)));
+        EXPECT_TRUE(decoded(first - 1));
+    }
 }
