@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <list>
 
 namespace kestrova {
@@ -41,9 +42,26 @@ public:
         m_order.push_front({key, image});
         m_index.insert(key, m_order.begin());
         m_bytes += image.sizeInBytes();
-        // The newest stays even when it alone is over the limit.
-        while (m_bytes > CompactPictureCacheBytes && m_order.size() > 1)
-            dropLocked(std::prev(m_order.end()));
+        trimLocked();
+    }
+
+    bool contains(const CompactPicture::Data* key)
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_index.contains(key);
+    }
+
+    void setKept(int pictures)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_kept = std::max(0, pictures);
+        trimLocked();
+    }
+
+    int kept()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_kept;
     }
 
     void forget(const CompactPicture::Data* key)
@@ -67,6 +85,13 @@ private:
     };
     using Order = std::list<Entry>;
 
+    void trimLocked()
+    {
+        // The newest stays even when it alone is over the limit.
+        while (m_bytes > CompactPictureCacheBytes && m_order.size() > std::max<size_t>(1, size_t(m_kept)))
+            dropLocked(std::prev(m_order.end()));
+    }
+
     void dropLocked(Order::iterator it)
     {
         m_bytes -= it->image.sizeInBytes();
@@ -78,6 +103,7 @@ private:
     Order m_order;
     QHash<const CompactPicture::Data*, Order::iterator> m_index;
     qsizetype m_bytes = 0;
+    int m_kept = 0;
 };
 
 DecodedCache& decodedCache()
@@ -163,6 +189,11 @@ QImage CompactPicture::image() const
     return image;
 }
 
+bool CompactPicture::isDecoded() const
+{
+    return m_data && decodedCache().contains(m_data.get());
+}
+
 qsizetype CompactPicture::encodedSize() const
 {
     return m_data ? m_data->png.size() : 0;
@@ -181,6 +212,16 @@ bool operator==(const CompactPicture& a, const CompactPicture& b)
 int CompactPictureCacheCount()
 {
     return decodedCache().count();
+}
+
+void setCompactPicturesKept(int pictures)
+{
+    decodedCache().setKept(pictures);
+}
+
+int compactPicturesKept()
+{
+    return decodedCache().kept();
 }
 
 } // namespace kestrova

@@ -32,6 +32,9 @@ public:
     // Decoded on first use and kept in the shared cache while it is among
     // the recently drawn. May be called on any thread.
     QImage image() const;
+    // True while the decoded picture is in the shared cache (image() then
+    // decodes nothing).
+    bool isDecoded() const;
 
     // The bytes this picture holds (for the memory figures).
     qsizetype encodedSize() const;
@@ -45,8 +48,14 @@ private:
 };
 
 // The shared cache of decoded pictures: at most this many bytes of decoded
-// pixels are kept (the least recently used go first).
+// pixels are kept (the least recently used go first), but never fewer
+// pictures than the windows asked to keep at hand.
 inline constexpr qsizetype CompactPictureCacheBytes = 8 * 1024 * 1024;
+
+// The number of decoded pictures kept whatever their bytes (the rows of
+// thumbnails the windows show at once, and those about to scroll in).
+void setCompactPicturesKept(int pictures);
+int compactPicturesKept();
 
 // For the tests: how many decoded pictures the cache holds now.
 int CompactPictureCacheCount();

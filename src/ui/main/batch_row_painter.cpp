@@ -13,14 +13,19 @@
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "records/compact_picture.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QScreen>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -85,19 +90,15 @@ struct RowPainter {
     void setTransparency(qreal t) { g.setOpacity(opacityOf(t)); }
 
     // Text with its baseline's left end at (x, y).
-    void text(qreal x, qreal y, const QString& t)
-    {
-        if (!t.isEmpty())
-            g.drawText(QPointF(x, y), t);
-    }
+    void text(qreal x, qreal y, const QString& t) { drawLaidOutText(g, x, y, t); }
     // Text kept on one line within w pixels, ending in an ellipsis when cut.
     void condensed(qreal x, qreal y, const QString& t, qreal w)
     {
         if (t.isEmpty())
             return;
-        g.drawText(QPointF(x, y), elidedRowText(g.font(), t, qMax<qreal>(0, w)));
+        drawLaidOutText(g, x, y, elidedRowText(g.font(), t, qMax<qreal>(0, w)));
     }
-    qreal textWidth(const QString& t) const { return QFontMetricsF(g.font()).horizontalAdvance(t); }
+    qreal textWidth(const QString& t) const { return laidOutTextWidth(g, t); }
     void fill(const QRectF& r, const QColor& c) { g.fillRect(r, c); }
     void line(qreal x1, qreal y1, qreal x2, qreal y2, const QColor& c, qreal width = 1)
     {
@@ -281,8 +282,10 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
     if (p.wants(QRectF(0, 30, W, 28)))
         p.condensed(qreal(window.leftMargin - 24), 50, sourcePathText(item), W - 517);
 
-    if (window.leftMargin == 158 && !item.screenshot.isNull() && p.wants(QRectF(0, 28, 120, 120)))
+    if (window.leftMargin == 158 && !item.screenshot.isNull() && p.wants(QRectF(0, 28, 120, 120))) {
         p.g.drawImage(QRectF(0, 28, 120, 120), item.screenshot.image(), QRectF(0, 0, 240, 240));
+        window.askForThumbnailPrefetch();
+    }
 
     if (isBusy(item)) {
         paintProgressBand(p, W, item.Encoding_Progress);
@@ -386,6 +389,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
             const QImage shot = item.screenshot.image();
             const QRectF target((250.0 - shot.width()) / 4.0, 50, shot.width() / 2.0, shot.height() / 2.0);
             p.g.drawImage(target, shot);
+            window.askForThumbnailPrefetch();
         }
         p.setColour(ThemeTextColor);
         p.setSize(13);
@@ -676,6 +680,67 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
 void ForgetRowOutputNames()
 {
     nameCache().clear();
+}
+
+namespace {
+
+// The least height of a row (the compact rows').
+constexpr int LeastRowHeight = 68;
+// Thumbnails decoded at one turn of the event loop (a few milliseconds).
+constexpr int ThumbnailsPerTurn = 4;
+
+// The decoded thumbnails kept at hand: the rows a screen of the largest
+// window shows, for the screen shown and one screen each way.
+int thumbnailsKept()
+{
+    int tallest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        tallest = std::max(tallest, screen->availableGeometry().height());
+    if (tallest <= 0)
+        tallest = 1080;
+    return (tallest / LeastRowHeight + 1) * 3;
+}
+
+} // namespace
+
+void MainWindow::askForThumbnailPrefetch()
+{
+    if (!m_thumbnailPrefetch) {
+        m_thumbnailPrefetch = new QTimer(this);
+        m_thumbnailPrefetch->setSingleShot(true);
+        m_thumbnailPrefetch->setInterval(0);
+        connect(m_thumbnailPrefetch, &QTimer::timeout, this, &MainWindow::prefetchThumbnails);
+        setCompactPicturesKept(std::max(compactPicturesKept(), thumbnailsKept()));
+    }
+    if (!m_thumbnailPrefetch->isActive())
+        m_thumbnailPrefetch->start();
+}
+
+void MainWindow::prefetchThumbnails()
+{
+    if (leftMargin != 158 || !BatchListBox->isVisible() || BatchListBox->rowCount() == 0)
+        return;
+    const int rowHeight = std::max(1, BatchListBox->defaultRowHeight());
+    const int shown = BatchListBox->viewport()->height() / rowHeight + 1;
+    const int first = std::max(0, BatchListBox->rowFromY(0));
+    const int last = first + shown - 1;
+    // The nearest first, below and above, up to a screen each way.
+    int decoded = 0;
+    for (int step = 1; step <= shown && decoded < ThumbnailsPerTurn; ++step) {
+        for (const int row : {last + step, first - step}) {
+            if (row >= BatchListBox->rowCount() || !BatchItems.isValidIndex(row))
+                continue;
+            const BatchItemPtr& item = BatchItems.at(row);
+            if (!item || item->screenshot.isNull() || item->screenshot.isDecoded())
+                continue;
+            item->screenshot.image();
+            if (++decoded == ThumbnailsPerTurn)
+                break;
+        }
+    }
+    // More may wait: the next turn goes on.
+    if (decoded == ThumbnailsPerTurn)
+        m_thumbnailPrefetch->start();
 }
 
 bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, int x, int y)

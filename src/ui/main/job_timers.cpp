@@ -36,14 +36,29 @@ void MainWindow::followActiveItems(bool anyActive)
 
 namespace {
 
-// What a busy row shows of its job, to tell whether it changed.
-size_t shownFigures(const batchObject& item, int W)
+// The width of a busy row's progress band, in the whole pixels it moves by.
+int bandPixels(const batchObject& item, int W)
 {
     const double progress = ShownProgress(item.Encoding_Progress);
-    // The band moves by whole pixels; the large row shows whole percents.
-    const size_t band = size_t(std::max(0.0, double(W - 10) * progress / 100.0));
-    return qHashMulti(0, band, qRound(progress), Integer(item.status), item.EncodedFileSize, item.EncodeElapsedTime,
+    return int(std::clamp(double(W - 10) * progress / 100.0, 0.0, double(std::max(0, W - 10))));
+}
+
+// What a busy row shows of its job as text, to tell whether it changed (the
+// large row shows whole percents, the compact row none).
+size_t shownFigures(const batchObject& item, bool large)
+{
+    const int percent = large ? qRound(ShownProgress(item.Encoding_Progress)) : 0;
+    return qHashMulti(0, percent, Integer(item.status), item.EncodedFileSize, item.EncodeElapsedTime,
                       item.EncodeRemainingTime, item.Encoding_FPS, item.StatusText);
+}
+
+// The part of the header strip where the band's end moved from one width to
+// the other (with a pixel of room each side for the band's rounding).
+QRect bandChange(int from, int to, int W)
+{
+    const int left = std::min(from, to) - 1;
+    const int right = std::max(from, to) + 3;
+    return QRect(left, 1, right - left, 20).intersected(RowProgressArea(W));
 }
 
 } // namespace
@@ -62,18 +77,25 @@ void MainWindow::ProgressUpdateTimer_Action()
                 continue;
             const BatchItemPtr& item = BatchItems.at(row);
             // Only the parts of the row that show the job, and only when
-            // what they show has changed.
-            const ShownRowFigures now{item, row, W, large, shownFigures(*item, W)};
+            // what they show has changed: the figures, and of the band the
+            // stretch its end moved over.
+            const ShownRowFigures now{item, row, W, large, bandPixels(*item, W), shownFigures(*item, large)};
             const auto before = m_shownRowFigures.find(item.get());
-            const bool same = before != m_shownRowFigures.end() && before->second.item.lock() == item
-                && before->second.row == row && before->second.width == W && before->second.large == large
-                && before->second.figures == now.figures;
+            const bool sameRow = before != m_shownRowFigures.end() && before->second.item.lock() == item
+                && before->second.row == row && before->second.width == W && before->second.large == large;
             shown.emplace(item.get(), now);
-            if (same)
+            if (!sameRow) {
+                BatchListBox->invalidateCellArea(row, RowProgressArea(W));
+                if (large)
+                    BatchListBox->invalidateCellArea(row, JobFiguresArea(W));
                 continue;
-            BatchListBox->invalidateCellArea(row, RowProgressArea(W));
-            if (large)
-                BatchListBox->invalidateCellArea(row, JobFiguresArea(W));
+            }
+            if (before->second.figures != now.figures) {
+                // The compact row shows its figures on the header strip.
+                BatchListBox->invalidateCellArea(row, large ? JobFiguresArea(W) : RowProgressArea(W));
+            }
+            if (before->second.band != now.band)
+                BatchListBox->invalidateCellArea(row, bandChange(before->second.band, now.band, W));
         }
         m_shownRowFigures = std::move(shown);
     }

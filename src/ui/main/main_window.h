@@ -248,6 +248,9 @@ public:
     void animationTimer_Action();
 
     bool BatchListBox_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+    // After the list painted thumbnails: those of the rows about to scroll
+    // in are decoded at the next turns of the event loop.
+    void askForThumbnailPrefetch();
     bool BatchListBox_MouseDown(int x, int y);
     bool BatchListBox_CellBackgroundPaint(QPainter& g, int row, int column);
     bool BatchListBox_CellClick(int row, int column, int x, int y);
@@ -377,9 +380,14 @@ private:
         int row = -1;
         int width = 0;
         bool large = false;
-        size_t figures = 0;
+        int band = 0;       // the progress band's width in whole pixels
+        size_t figures = 0; // the texts the row shows of its job
     };
     std::unordered_map<const batchObject*, ShownRowFigures> m_shownRowFigures;
+    // Decodes the thumbnails of the rows about to scroll in, a few at a turn
+    // of the event loop, after the list painted thumbnails.
+    QTimer* m_thumbnailPrefetch = nullptr;
+    void prefetchThumbnails();
 };
 
 } // namespace kestrova

@@ -25,4 +25,15 @@ inline void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text
 // painters set their fonts on every paint of every row.
 const QFont& paintFont(const QString& family, int pixelSize);
 
+// Text drawn as QPainter::drawText(QPointF(x, baseline), text) draws it (the
+// same glyphs at the same places), its shaping kept between paints: the
+// rows draw the same titles, paths and figures again on every repaint.
+// Kept for the painter's font; a changed text or font is laid out anew.
+void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text);
+// The advance of text in the painter's font, as QFontMetricsF gives it,
+// kept with the text's layout.
+qreal laidOutTextWidth(const QPainter& g, const QString& text);
+// For the tests and the memory figures: how many laid-out texts are kept.
+int laidOutTextCount();
+
 } // namespace kestrova

@@ -10,14 +10,18 @@
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/compact_picture.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <cmath>
 #include <limits>
@@ -561,12 +565,37 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         letPaintsHappen();
         EXPECT_TRUE(painted.regions.empty());
 
-        // The clock moved: the same parts again.
+        // The clock moved: its figures again (the large row's figures, the
+        // compact row's header strip).
         item.EncodeElapsedTime = QStringLiteral("00:02");
         window->ProgressUpdateTimer_Action();
         letPaintsHappen();
+        const QRect figures = (height == 180 ? JobFiguresArea(W()) : RowProgressArea(W())).translated(0, top);
         ASSERT_EQ(painted.regions.size(), 1u);
-        EXPECT_EQ(painted.regions[0], expected & row);
+        EXPECT_EQ(painted.regions[0], QRegion(figures) & row);
+
+        // The band grew: of the header strip only where its end moved, and
+        // what it shows now is what a whole repaint shows.
+        painted.regions.clear();
+        const QImage wholeBefore = paintRow(1);
+        item.Encoding_Progress = 20.4;
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        ASSERT_EQ(painted.regions.size(), 1u);
+        const QRect strip = RowProgressArea(W()).translated(0, top);
+        const QRegion bandPart = painted.regions[0] & strip;
+        EXPECT_FALSE(bandPart.isEmpty());
+        const int bandFrom = int((W() - 10) * 0.10), bandTo = int((W() - 10) * 0.204);
+        EXPECT_LE(bandPart.boundingRect().left(), bandFrom + 1);
+        EXPECT_GE(bandPart.boundingRect().right(), bandTo + 1);
+        EXPECT_LT(bandPart.boundingRect().width(), bandTo - bandFrom + 8);
+        if (height == 180) {
+            // The percent moved too.
+            EXPECT_TRUE(painted.regions[0].contains(JobFiguresArea(W()).translated(0, top)));
+        }
+        EXPECT_NE(paintRow(1), wholeBefore);
+        const QImage shownNow = list().viewport()->grab().toImage().copy(row);
+        EXPECT_EQ(shownNow.convertToFormat(QImage::Format_RGB32), paintRow(1).convertToFormat(QImage::Format_RGB32));
 
         // Minimised: nothing is asked for.
         window->showMinimized();
@@ -578,5 +607,100 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         EXPECT_TRUE(painted.regions.empty());
         window->showNormal();
         list().viewport()->removeEventFilter(&painted);
+    }
+}
+
+// The rows' texts are laid out once and drawn from their kept glyphs: the
+// same pixels as drawing the text itself, the first time (when it is only
+// remembered) and every time after, also on a doubled pixel ratio and
+// through a painter's opacity.
+TEST(LaidOutTextTest, DrawsTheSamePixelsAsTheTextItself)
+{
+    const QString texts[] = {
+        QStringLiteral("#12  holiday film part 3.mkv  (101.25 MB)"),
+        QStringLiteral("00:03:12-04:40 (75.0 FPS)"),
+        QStringLiteral("42"),
+        QStringLiteral("H264 (HIGH) 1920x1080 SAR 1:1 DAR 16:9 25 F\u2026"),
+        QStringLiteral("\u00c4rger \u00fcber \u00e9t\u00e9 / Stra\u00dfe"),
+        QStringLiteral("Processing to MOV Container [.mov]"),
+    };
+    const QPointF places[] = {{8, 16}, {33.5, 50.25}, {140.4, 116}};
+    for (const int size : {12, 13, 14, 20, 38}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            for (const QString& text : texts) {
+                for (const QPointF at : places) {
+                    SCOPED_TRACE(testing::Message() << size << " " << ratio << " " << text.toStdString() << " "
+                                                    << at.x() << "," << at.y());
+                    const auto paint = [&](bool laidOut) {
+                        QImage image(QSize(700, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(ratio);
+                        image.fill(QColor(0x20, 0x30, 0x40));
+                        QPainter g(&image);
+                        g.setRenderHint(QPainter::TextAntialiasing, true);
+                        g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
+                        g.setPen(QColor(0xEE, 0xDD, 0xCC));
+                        g.setOpacity(0.7);
+                        if (laidOut)
+                            drawLaidOutText(g, at.x(), at.y(), text);
+                        else
+                            g.drawText(at, text);
+                        if (laidOut) {
+                            EXPECT_DOUBLE_EQ(laidOutTextWidth(g, text),
+                                             QFontMetricsF(g.font()).horizontalAdvance(text));
+                        }
+                        return image;
+                    };
+                    const QImage expected = paint(false);
+                    for (int time = 0; time < 3; ++time)
+                        ASSERT_EQ(paint(true), expected) << "drawn for the " << time + 1 << ". time";
+                }
+            }
+        }
+    }
+    EXPECT_GT(laidOutTextCount(), 0);
+}
+
+// After the list painted its thumbnails, the event loop decodes those of the
+// rows about to scroll in (a screen each way) outside the paint, and the
+// decoded cache keeps them all: a scroll by a screen decodes nothing while
+// it paints.
+TEST_F(BatchListPaintTest, TheThumbnailsAboutToScrollInAreDecodedBeforeTheyAreShown)
+{
+    for (const int height : {68, 180}) {
+        SCOPED_TRACE(height);
+        BatchItems.clear();
+        BatchRowHeight = height;
+        addItems(120);
+        for (int i = 0; i < BatchItems.count(); ++i) {
+            QImage frame(240, 180, QImage::Format_RGB32);
+            frame.fill(QColor::fromHsv(i * 3 % 360, 200, 200));
+            BatchItems.at(i)->screenshot = frame;
+        }
+        window->leftMargin = 158;
+        list().setDefaultRowHeight(height);
+        showList();
+        list().scrollToTop();
+        list().viewport()->repaint();
+        const int shown = list().viewport()->height() / height + 1;
+        ASSERT_LT(3 * shown, BatchItems.count());
+        EXPECT_GE(compactPicturesKept(), 3 * (QGuiApplication::primaryScreen()->availableGeometry().height() / 68 + 1));
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        const auto decoded = [&](int row) { return BatchItems.at(row)->screenshot.isDecoded(); };
+        for (int row = 0; row < 2 * shown; ++row)
+            EXPECT_TRUE(decoded(row)) << row;
+
+        // A screen down: what shows is decoded before it is painted.
+        list().verticalScrollBar()->setValue(shown - 1);
+        const int first = list().rowFromY(0);
+        ASSERT_GT(first, 0);
+        for (int row = first; row < std::min(first + shown, int(BatchItems.count())); ++row)
+            EXPECT_TRUE(decoded(row)) << row;
+        list().viewport()->repaint();
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        // And the next rows below, and still those above.
+        EXPECT_TRUE(decoded(std::min(first + 2 * shown - 1, int(BatchItems.count()) - 1)));
+        EXPECT_TRUE(decoded(first - 1));
     }
 }
