@@ -669,7 +669,7 @@ TEST_F(BatchListPaintTest, TheThumbnailsAboutToScrollInAreDecodedBeforeTheyAreSh
     for (const int height : {68, 180}) {
         SCOPED_TRACE(height);
         BatchItems.clear();
-        BatchRowHeight = height;
+        batchListView().BatchRowHeight = height;
         addItems(120);
         for (int i = 0; i < BatchItems.count(); ++i) {
             QImage frame(240, 180, QImage::Format_RGB32);
