@@ -8,7 +8,11 @@
 // window; their medians over the runs are printed after the pair figures.
 // What waits for the first frame is not timed (the child has ended).
 //
-//   bench_startup [pairs, default 21] [--used]
+//   bench_startup [pairs, default 21] [--used] [--no-wm]
+//
+// The children start under a window manager, as users start the program:
+// the bench starts openbox on its display (and ends it afterwards) unless
+// --no-wm is given or no openbox is installed; the figures then say so.
 //
 // The children are this program itself: "--bare" and "--program" (the
 // program's own start, RunProgram, with its main window). Without --used
@@ -176,6 +180,45 @@ Run runChild(const QString& mode, const QString& home)
     return run;
 }
 
+// openbox on the bench's display for the runs. It tells that it has taken
+// the display by running its start-up command, which leaves a file.
+class WindowManager {
+public:
+    bool start(const QString& folder)
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return false;
+        const QString ready = folder + QStringLiteral("/openbox-ready");
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(openbox,
+                        {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                         QStringLiteral("touch '") + ready + QStringLiteral("'")});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        for (int waited = 0; waited < 10000; waited += 20) {
+            if (QFile::exists(ready))
+                return true;
+            if (m_process.waitForFinished(20))
+                return false; // another window manager has the display, or none
+        }
+        return false;
+    }
+    ~WindowManager()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+
+private:
+    QProcess m_process;
+};
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -199,9 +242,28 @@ int main(int argc, char** argv)
     }
 
     QCoreApplication app(argc, argv);
-    const int pairs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 21;
-    const bool used = argc > 2 && std::string(argv[2]) == "--used";
+    int pairs = 21;
+    bool used = false;
+    bool wm = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--used")
+            used = true;
+        else if (arg == "--no-wm")
+            wm = false;
+        else if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
+            pairs = n;
+        else {
+            std::fprintf(stderr, "usage: bench_startup [pairs] [--used] [--no-wm]\n");
+            return 2;
+        }
+    }
     QTemporaryDir home;
+    WindowManager manager;
+    if (wm && !manager.start(home.path())) {
+        std::fprintf(stderr, "openbox did not start on this display; --no-wm runs without a window manager\n");
+        return 1;
+    }
     if (used) {
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         const QString folder = home.path() + QStringLiteral("/.local/share/Kestrova");
@@ -241,9 +303,9 @@ int main(int argc, char** argv)
         bareMarks.add(b);
         programMarks.add(p);
     }
-    std::printf("exec -> first frame, %d pairs, %s%s\n", pairs,
+    std::printf("exec -> first frame, %d pairs, %s, %s%s\n", pairs,
                 used ? "used before (settings file, FFmpeg known)" : "first start (install page)",
-                ok ? "" : " (SOME FAILED)");
+                wm ? "under openbox" : "no window manager", ok ? "" : " (SOME FAILED)");
     std::printf("bare QMainWindow   %.1f ms (median)\n", median(bares));
     std::printf("program            %.1f ms (median)\n", median(programs));
     std::printf("ratio              %.3f (of the medians), %.3f (median of the pairs)\n",

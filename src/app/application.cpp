@@ -23,9 +23,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <thread>
 
 namespace kestrova {
 
@@ -197,6 +200,11 @@ void setProgramEndForTesting(std::function<void()> end)
 
 int RunProgram(int argc, char** argv, StartupWindow& window)
 {
+    // The first text the window lays out waits for the system's font
+    // configuration (its files parsed, its caches mapped): it is read beside
+    // the application object's making, which waits on the display and the
+    // plugins meanwhile. The window's fonts are looked up once it is in.
+    std::jthread fontConfiguration([] { FcInit(); });
     InitialiseModuleState();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     BuildLutFileTypes();
@@ -209,6 +217,8 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     if (PictureRef icon = ImageAssets::AboutIcon())
         QApplication::setWindowIcon(icon->icon());
     startupMark("window icon");
+    fontConfiguration.join();
+    startupMark("font configuration");
     // An end asked for by the system goes the user's way out.
     QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, &app,
                      [&window] { window.quitWhenJobsHaveStopped(); });

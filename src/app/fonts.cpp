@@ -1,5 +1,8 @@
 #include "app/fonts.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
@@ -26,12 +29,27 @@ QFont designFont(const QString& family, qreal pixelSize)
 
 QFont fitFont(QFont font, const QString& text, qreal maxWidth)
 {
-    int size = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96.0 / 72.0);
-    font.setPixelSize(size);
-    while (size > 6 && QFontMetricsF(font).horizontalAdvance(text) > maxWidth) {
-        --size;
-        font.setPixelSize(size);
+    const int size = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96.0 / 72.0);
+    // Each size measured loads a face of that size (a font-configuration
+    // match): the walk down starts next to the size at which the text's
+    // width, which grows with the size, reaches the room.
+    const auto widthAt = [&](int pixels) {
+        font.setPixelSize(pixels);
+        return QFontMetricsF(font).horizontalAdvance(text);
+    };
+    const qreal full = widthAt(size);
+    if (size <= 6 || !(full > maxWidth))
+        return font;
+    const qreal share = maxWidth > 0 ? maxWidth / full : 0;
+    int fitting = std::clamp(int(std::floor(size * share)), 6, size - 1);
+    if (widthAt(fitting) <= maxWidth) {
+        while (fitting + 1 < size && widthAt(fitting + 1) <= maxWidth)
+            ++fitting;
+    } else {
+        while (fitting > 6 && widthAt(--fitting) > maxWidth) {
+        }
     }
+    font.setPixelSize(fitting);
     return font;
 }
 

@@ -1,0 +1,55 @@
+#include "app/fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QStringList>
+
+using namespace kestrova;
+
+namespace {
+
+// The size a walk down one pixel at a time finds: the first size from the
+// font's own down at which the text fits, 6 at the least.
+int sizeFoundWalkingDown(QFont font, const QString& text, qreal maxWidth)
+{
+    int size = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96.0 / 72.0);
+    font.setPixelSize(size);
+    while (size > 6 && QFontMetricsF(font).horizontalAdvance(text) > maxWidth)
+        font.setPixelSize(--size);
+    return size;
+}
+
+TEST(FitFontTest, FindsTheSizeAWalkDownFinds)
+{
+    QFont pointSized = designFont(QStringLiteral("Tahoma"), 12);
+    pointSized.setPointSizeF(15);
+    const struct {
+        QFont font;
+        QString text;
+    } cases[] = {
+        {designFont(QStringLiteral("Corbel Light"), 48), QStringLiteral("Drop Media Here")},
+        {designFont(QStringLiteral("Corbel Light"), 21),
+         QStringLiteral("To extend the functionality of Kestrova you need to install FFmpeg")},
+        {designFont(QStringLiteral("Corbel Light"), 14), QStringLiteral("Install FFmpeg")},
+        {designFont(QStringLiteral("System"), 14), QStringLiteral("WWWWWWWW iiiiiiii")},
+        {designFont(QStringLiteral("Segoe UI Semibold"), 9), QStringLiteral("Add")},
+        {pointSized, QStringLiteral("A Comprehensive Media Tool ")},
+        {designFont(QStringLiteral("Corbel Light"), 32), QString()},
+    };
+    for (const auto& c : cases) {
+        const qreal full = QFontMetricsF(c.font).horizontalAdvance(c.text);
+        // Rooms from wider than the text down to none: each size a step
+        // apart, widths between two sizes' widths, and rooms no size fits.
+        for (const qreal room : {full + 10, full, full - 0.5, full * 0.9, full * 0.73, full * 0.5, full * 0.31,
+                                 full * 0.12, 3.0, 0.0, -4.0}) {
+            const QFont fitted = fitFont(c.font, c.text, room);
+            EXPECT_EQ(fitted.pixelSize(), sizeFoundWalkingDown(c.font, c.text, room))
+                << c.text.toStdString() << " in " << room;
+            EXPECT_EQ(fitted.families(), c.font.families());
+            EXPECT_EQ(fitted.weight(), c.font.weight());
+        }
+    }
+}
+
+} // namespace
