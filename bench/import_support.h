@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace kestrova::bench {
 
@@ -35,9 +36,9 @@ inline QString findFfmpeg()
     return ffmpeg;
 }
 
-// `count` copies of one generated one-second clip (320x240 H.264 and AAC)
-// in `dir`, named "clip NNN.mp4" with `digits` digits; empty (and said so)
-// when the clip could not be made.
+// `count` hard links of one generated one-second clip (320x240 H.264 and
+// AAC; copies where the file system has no links) in `dir`, named "clip NNN.mp4" with `digits` digits; empty (and said
+// so) when the clip could not be made.
 inline QStringList makeClips(const QString& ffmpeg, const QTemporaryDir& dir, int count, int digits)
 {
     const QString source = dir.filePath(QStringLiteral("source.mp4"));
@@ -53,7 +54,8 @@ inline QStringList makeClips(const QString& ffmpeg, const QTemporaryDir& dir, in
     QStringList files;
     for (int i = 0; i < count; ++i) {
         files << dir.filePath(QStringLiteral("clip %1.mp4").arg(i, digits, 10, QLatin1Char('0')));
-        QFile::copy(source, files.last());
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(files.last()).constData()) != 0)
+            QFile::copy(source, files.last());
     }
     return files;
 }

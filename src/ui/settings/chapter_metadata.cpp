@@ -116,15 +116,19 @@ std::optional<Integer> chapterUnits(const QString& text, const QString& timeBase
     return checkedInteger(acc);
 }
 
-// The units as a time text, or nullopt when its milliseconds are past what
-// an Integer holds.
-std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
+// The whole milliseconds of a count of units (nullopt when no Integer holds
+// them); a negative count gives 0.
+std::optional<Integer> chapterMilliseconds(Integer units, const QString& timeBase)
 {
     const double den = unitsPerSecond(timeBase);
     const std::optional<Integer> exact = checkedInteger(den > 0 ? std::trunc(double(units) / (den / 1000)) : 0);
     if (!exact)
         return std::nullopt;
-    const qint64 total = *exact > 0 ? *exact : 0;
+    return *exact > 0 ? *exact : 0;
+}
+
+QString millisecondsText(Integer total)
+{
     const qint64 h = total / 3600000;
     const qint64 m = (total - h * 3600000) / 60000;
     const qint64 s = (total - h * 3600000 - m * 60000) / 1000;
@@ -136,16 +140,40 @@ std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
         .arg(ms, 3, 10, QLatin1Char('0'));
 }
 
-// A value of the file as a time text that is written back as the same
-// count: nullopt when the count, its time text or the count of that text
-// in the section's base is out of range.
+// The units as a time text, or nullopt when its milliseconds are past what
+// an Integer holds.
+std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
+{
+    const std::optional<Integer> total = chapterMilliseconds(units, timeBase);
+    if (!total)
+        return std::nullopt;
+    return millisecondsText(*total);
+}
+
+// A value of the file as a time text: nullopt when the count, its time text
+// or the count of that text in the section's base is out of range.
+//
+// In a base whose units are not whole milliseconds (1/29, 1/1500) the
+// millisecond below a count can be written back as a smaller count that
+// reads as an earlier millisecond again, and each save and reload would
+// move the chapter further back. Such a count takes the next millisecond,
+// which is written back as a count that keeps its text; a text that already
+// reads back to itself is kept as it is.
 std::optional<QString> readTime(const QString& value, const QString& timeBase)
 {
     const std::optional<Integer> units = checkedInteger(std::trunc(leadingNumber(value)));
     if (!units)
         return std::nullopt;
-    std::optional<QString> text = chapterTimeText(*units, timeBase);
-    if (!text || !chapterUnits(*text, timeBase))
+    const std::optional<Integer> total = chapterMilliseconds(*units, timeBase);
+    if (!total)
+        return std::nullopt;
+    QString text = millisecondsText(*total);
+    std::optional<Integer> written = chapterUnits(text, timeBase);
+    if (written && chapterMilliseconds(*written, timeBase) != total && *total < std::numeric_limits<Integer>::max()) {
+        text = millisecondsText(*total + 1);
+        written = chapterUnits(text, timeBase);
+    }
+    if (!written)
         return std::nullopt;
     return text;
 }

@@ -128,6 +128,51 @@ TEST(ChapterMetadata, ReadText)
     EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(seconds)).front().start, QStringLiteral("00:01:30.000"));
 }
 
+// A chapter read from a file and written again keeps its place through any
+// number of saves: a count that some millisecond gives exactly is written
+// back unchanged, any other settles at its first writing. In a base whose
+// units are not whole milliseconds the millisecond below a count used to be
+// written back one unit lower at each save.
+TEST(ChapterMetadata, ASaveAndReloadKeepsEachTime)
+{
+    struct Case {
+        const char* base;
+        Integer start;
+        Integer written;
+    };
+    const Case cases[] = {
+        {"1/29", 1, 1},
+        {"1/29", 57, 57},
+        {"1/29", 1000000007, 1000000007},
+        {"1/3599", 7, 7},
+        {"1/1500", 2, 3}, // no millisecond gives 2 units: settles at 3
+        {"1/1000", 1234, 1234},
+        {"1/1", 5, 5},
+        {"1/10000", 25, 22}, // 1/3600 s added: 2.2 ms, which reads back as itself
+        {"1/90000", 3003, 2995},
+    };
+    const auto startCount = [](const QString& text) {
+        const qsizetype at = text.indexOf(QStringLiteral("\r\nSTART=")) + 8;
+        return text.mid(at, text.indexOf(QLatin1Char('\r'), at) - at).toLongLong();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " START=" + std::to_string(c.start));
+        std::vector<ChapterRow> rows =
+            ReadChapterMetadata(QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=%1\nSTART=%2\nEND=%3\ntitle=t\n")
+                                    .arg(QLatin1String(c.base))
+                                    .arg(c.start)
+                                    .arg(c.start + 100));
+        ASSERT_EQ(rows.size(), 1u);
+        const std::vector<ChapterRow> read = rows;
+        for (int save = 0; save < 3; ++save) {
+            const QString text = ChapterMetadataText(rows);
+            EXPECT_EQ(startCount(text), c.written) << "save " << save;
+            rows = ReadChapterMetadata(text);
+            EXPECT_EQ(rows, read) << "save " << save;
+        }
+    }
+}
+
 TEST(ChapterMetadata, FileRoundTrip)
 {
     QTemporaryDir dir;
