@@ -1,5 +1,8 @@
 // Imports generated media files into the batch and compares the time with
-// running "ffmpeg -i" on each file directly, one after the other.
+// running "ffmpeg -i" on each file directly, one after the other. The bare
+// runs of half the files go before the import and those of the other half
+// after it, so that a load on the machine that changes while the benchmark
+// runs weighs on both sides alike.
 //
 //   bench_import_media [file count, default 200] [files side by side, default the import's own]
 
@@ -53,10 +56,13 @@ int main(int argc, char** argv)
         return 1;
 
     QElapsedTimer timer;
-    timer.start();
-    for (const QString& file : files)
-        run(ffmpeg, {QStringLiteral("-i"), file});
-    const qint64 bare = timer.elapsed();
+    const auto bareRuns = [&](int first) {
+        timer.restart();
+        for (int i = first; i < files.size(); i += 2)
+            run(ffmpeg, {QStringLiteral("-i"), files[i]});
+        return timer.elapsed();
+    };
+    qint64 bare = bareRuns(0);
 
     bench::setUpImport(ffmpeg);
     FilesToImport.clear();
@@ -76,6 +82,7 @@ int main(int argc, char** argv)
     while (ImportIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 imported = timer.elapsed();
+    bare += bareRuns(1);
 
     // The format rules the import ran once at its end for the last item,
     // timed again on their own (no windows: the rules record their steps).
