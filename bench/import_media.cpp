@@ -74,10 +74,19 @@ int main(int argc, char** argv)
     // ticks of a 10 ms timer tells whether the window would have stayed
     // responsive.
     qint64 longestGap = 0;
+    qint64 itemsAtLongestGap = 0;
+    qint64 gapsOver100 = 0;
     QElapsedTimer sinceTick;
     sinceTick.start();
     QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 gap = sinceTick.restart();
+        gapsOver100 += gap > 100;
+        if (gap > longestGap) {
+            longestGap = gap;
+            itemsAtLongestGap = BatchItems.count();
+        }
+    });
     ticks.start(10);
     while (ImportIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -98,6 +107,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(imported), static_cast<long long>(BatchItems.count()));
     std::printf("ratio import / bare: %.2f\n", bare > 0 ? double(imported) / double(bare) : 0.0);
     std::printf("format rules, once:  %.3f ms\n", double(rulesNs) / 1e6);
-    std::printf("longest gap between 10 ms timer ticks: %lld ms\n", static_cast<long long>(longestGap));
+    std::printf("longest gap between 10 ms timer ticks: %lld ms (ending with %lld items made; %lld gaps over 100 ms)\n",
+                static_cast<long long>(longestGap), static_cast<long long>(itemsAtLongestGap),
+                static_cast<long long>(gapsOver100));
     return BatchItems.count() == count ? 0 : 2;
 }

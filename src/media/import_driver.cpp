@@ -139,7 +139,8 @@ private:
         mediaInfo_ = std::make_unique<platform::AsyncRun>(
             in_.mediaInfoTool, MediaInfoArguments(in_.path), ffmpeg::MediaInfoTimeoutMs,
             [this](const platform::RunResult& run) {
-                gathered_.mediaInfoLines = ReadMediaInfoRun(run).value_or(QStringList());
+                if (mediaInfoWanted_)
+                    gathered_.mediaInfoLines = ReadMediaInfoRun(run).value_or(QStringList());
                 mediaInfoOpen_ = false;
                 finishWhenDone();
             },
@@ -171,7 +172,7 @@ private:
         // report: the report gives the colour facts of the video.
         if (!video) {
             frameFile_.reset();
-            dropMediaInfo();
+            ignoreMediaInfo();
             return finishWhenDone();
         }
         const qint64 seek = ThumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
@@ -200,11 +201,10 @@ private:
     }
 
     // A report started ahead for a file that turned out to need none is
-    // stopped; its lines, if it had ended, are dropped.
-    void dropMediaInfo()
+    // left to end (stopping a process waits for it) and its lines dropped.
+    void ignoreMediaInfo()
     {
-        mediaInfo_.reset();
-        mediaInfoOpen_ = false;
+        mediaInfoWanted_ = false;
         gathered_.mediaInfoLines.clear();
     }
 
@@ -228,6 +228,7 @@ private:
     bool probeDone_ = false;
     bool frameOpen_ = false;
     bool mediaInfoOpen_ = false;
+    bool mediaInfoWanted_ = true;
     bool ready_ = false;
 };
 
