@@ -1,5 +1,8 @@
 // Imports generated media files into the batch and compares the time with
-// running "ffmpeg -i" on each file directly, one after the other.
+// running "ffmpeg -i" on each file directly, one after the other. The bare
+// runs of half the files go before the import and those of the other half
+// after it, so that a load on the machine that changes while the benchmark
+// runs weighs on both sides alike.
 //
 //   bench_import_media [file count, default 200] [files side by side, default the import's own]
 
@@ -53,10 +56,13 @@ int main(int argc, char** argv)
         return 1;
 
     QElapsedTimer timer;
-    timer.start();
-    for (const QString& file : files)
-        run(ffmpeg, {QStringLiteral("-i"), file});
-    const qint64 bare = timer.elapsed();
+    const auto bareRuns = [&](int first) {
+        timer.restart();
+        for (int i = first; i < files.size(); i += 2)
+            run(ffmpeg, {QStringLiteral("-i"), files[i]});
+        return timer.elapsed();
+    };
+    qint64 bare = bareRuns(0);
 
     bench::setUpImport(ffmpeg);
     FilesToImport.clear();
@@ -68,14 +74,24 @@ int main(int argc, char** argv)
     // ticks of a 10 ms timer tells whether the window would have stayed
     // responsive.
     qint64 longestGap = 0;
+    qint64 itemsAtLongestGap = 0;
+    qint64 gapsOver100 = 0;
     QElapsedTimer sinceTick;
     sinceTick.start();
     QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 gap = sinceTick.restart();
+        gapsOver100 += gap > 100;
+        if (gap > longestGap) {
+            longestGap = gap;
+            itemsAtLongestGap = BatchItems.count();
+        }
+    });
     ticks.start(10);
     while (ImportIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 imported = timer.elapsed();
+    bare += bareRuns(1);
 
     // The format rules the import ran once at its end for the last item,
     // timed again on their own (no windows: the rules record their steps).
@@ -91,6 +107,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(imported), static_cast<long long>(BatchItems.count()));
     std::printf("ratio import / bare: %.2f\n", bare > 0 ? double(imported) / double(bare) : 0.0);
     std::printf("format rules, once:  %.3f ms\n", double(rulesNs) / 1e6);
-    std::printf("longest gap between 10 ms timer ticks: %lld ms\n", static_cast<long long>(longestGap));
+    std::printf("longest gap between 10 ms timer ticks: %lld ms (ending with %lld items made; %lld gaps over 100 ms)\n",
+                static_cast<long long>(longestGap), static_cast<long long>(itemsAtLongestGap),
+                static_cast<long long>(gapsOver100));
     return BatchItems.count() == count ? 0 : 2;
 }

@@ -60,12 +60,25 @@ struct Gathered {
     QStringList mediaInfoLines;
 };
 
+// What the files gathered so far tell of the next one. The files of one
+// import are mostly alike (the episodes of a series, the clips of a
+// camera): the next one is taken to have video when the last one had, with
+// its frame at the same place.
+struct GatherGuess {
+    // The frame's position to grab in the probe's own run; none: the probe
+    // runs alone and the grab, when there is video, after it.
+    std::optional<qint64> framePosition = 0;
+    // The MediaInfo report starts with the probe instead of after it.
+    bool mediaInfoAhead = true;
+};
+
 struct GatherInput {
     QString executable;
     QStringList probeArguments;
     QString path;
     QString workFolder;
     QString mediaInfoTool;
+    GatherGuess guess;
 };
 
 bool isMediaFile(const File& file)
@@ -74,86 +87,151 @@ bool isMediaFile(const File& file)
 }
 
 // The runs of one media file: the probe, then the frame grab and the
-// MediaInfo report side by side. Each step goes on from the end of its run;
-// nothing waits. Destroying the gathering kills its running processes.
+// MediaInfo report side by side. Where the guess allows it, the probe's run
+// also grabs the frame at the guessed place (ProbeAndThumbnailArguments),
+// and the report starts with it; the picture is taken when the probe's
+// duration puts the frame there, and grabbed on its own as before when it
+// does not. Each step goes on from the end of its run; nothing waits.
+// Destroying the gathering kills its running processes.
 class FileGathering {
 public:
-    FileGathering(GatherInput in, std::function<void()> ready) : in_(std::move(in)), onReady_(std::move(ready))
+    // Called once every run has ended, with what the file tells of the next
+    // one (nothing for a file that is refused).
+    using Ready = std::function<void(const std::optional<GatherGuess>& next)>;
+
+    FileGathering(GatherInput in, Ready ready) : in_(std::move(in)), onReady_(std::move(ready))
     {
-        probe_ = std::make_unique<platform::AsyncRun>(ffmpeg::pathArgument(in_.executable), in_.probeArguments,
-                                                      ffmpeg::ProbeTimeoutMs,
-                                                      [this](const platform::RunResult& run) { probed(run); });
+        if (in_.guess.framePosition)
+            frameFile_ = NewThumbnailWorkFile(in_.workFolder);
+        if (frameFile_) {
+            const qint64 seek = *in_.guess.framePosition;
+            grabRun_ = std::make_unique<platform::AsyncRun>(
+                ffmpeg::pathArgument(in_.executable),
+                ProbeAndThumbnailArguments(in_.probeArguments, seek, in_.path, frameFile_->fileName()),
+                ffmpeg::ProbeTimeoutMs + ffmpeg::ThumbnailTimeoutMs,
+                [this, seek](const platform::RunResult& run) { grabbedWithProbe(run, seek); });
+        } else {
+            startProbe();
+        }
+        if (in_.guess.mediaInfoAhead)
+            startMediaInfo();
     }
 
     bool isReady() const { return ready_; }
     Gathered take() { return std::move(gathered_); }
 
 private:
-    void probed(const platform::RunResult& run)
+    void startProbe()
     {
-        gathered_.probe = ReadProbeOutput(run.output, in_.path);
-        if (gathered_.probe.wrongFileName)
-            return finish();
-        gathered_.facts = ReadProbeFacts(gathered_.probe.text, QFileInfo(in_.path).size());
-        if (!gathered_.facts.accepted())
-            return finish();
-        // A source without a video stream has no frame to show.
-        if (gathered_.facts.videoFound) {
+        probe_ = std::make_unique<platform::AsyncRun>(
+            ffmpeg::pathArgument(in_.executable), in_.probeArguments, ffmpeg::ProbeTimeoutMs,
+            [this](const platform::RunResult& run) { probed(ReadProbeOutput(run.output, in_.path), std::nullopt); });
+    }
+
+    void startMediaInfo()
+    {
+        if (mediaInfo_ || in_.mediaInfoTool.isEmpty())
+            return;
+        mediaInfoOpen_ = true;
+        mediaInfo_ = std::make_unique<platform::AsyncRun>(
+            in_.mediaInfoTool, MediaInfoArguments(in_.path), ffmpeg::MediaInfoTimeoutMs,
+            [this](const platform::RunResult& run) {
+                if (mediaInfoWanted_)
+                    gathered_.mediaInfoLines = ReadMediaInfoRun(run).value_or(QStringList());
+                mediaInfoOpen_ = false;
+                finishWhenDone();
+            },
+            MediaInfoEnvironment());
+    }
+
+    void grabbedWithProbe(const platform::RunResult& run, qint64 seek)
+    {
+        std::optional<ProbeOutcome> probe = ReadProbeOfGrabRun(run.output, in_.path);
+        if (!probe && !run.timedOut) {
+            // No report: the file could not be opened, or the run failed
+            // before it. The probe alone says which, as it always has.
+            frameFile_.reset();
+            return startProbe();
+        }
+        probed(probe ? std::move(*probe) : ReadProbeOutput(run.output, in_.path), seek);
+    }
+
+    void probed(ProbeOutcome probe, std::optional<qint64> grabbedAt)
+    {
+        gathered_.probe = std::move(probe);
+        probeDone_ = true;
+        if (!gathered_.probe.wrongFileName)
+            gathered_.facts = ReadProbeFacts(gathered_.probe.text, QFileInfo(in_.path).size());
+        const bool video = gathered_.facts.accepted() && gathered_.facts.videoFound;
+        if (gathered_.facts.accepted())
+            next_ = GatherGuess{std::nullopt, video};
+        // A source without a video stream has no frame to show, and needs no
+        // report: the report gives the colour facts of the video.
+        if (!video) {
+            frameFile_.reset();
+            ignoreMediaInfo();
+            return finishWhenDone();
+        }
+        const qint64 seek = ThumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
+        next_->framePosition = seek;
+        if (grabbedAt == seek) {
+            gathered_.thumbnail = ReadThumbnailFile(frameFile_->fileName());
+            frameFile_.reset();
+        } else {
+            // A new work file: the guessed frame must not stand in for one
+            // the grab does not find.
             frameFile_ = NewThumbnailWorkFile(in_.workFolder);
             if (frameFile_) {
-                ++open_;
-                const qint64 seek = ThumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
+                frameOpen_ = true;
                 frame_ = std::make_unique<platform::AsyncRun>(
                     ffmpeg::pathArgument(in_.executable), ThumbnailArguments(seek, in_.path, frameFile_->fileName()),
                     ffmpeg::ThumbnailTimeoutMs, [this](const platform::RunResult&) {
                         gathered_.thumbnail = ReadThumbnailFile(frameFile_->fileName());
                         frameFile_.reset();
-                        stepDone();
+                        frameOpen_ = false;
+                        finishWhenDone();
                     });
             }
         }
-        // The report gives the colour facts of the video, so only a source
-        // with video needs it.
-        if (gathered_.facts.videoFound && !in_.mediaInfoTool.isEmpty()) {
-            ++open_;
-            mediaInfo_ = std::make_unique<platform::AsyncRun>(
-                in_.mediaInfoTool, MediaInfoArguments(in_.path), ffmpeg::MediaInfoTimeoutMs,
-                [this](const platform::RunResult& run) {
-                    gathered_.mediaInfoLines = ReadMediaInfoRun(run).value_or(QStringList());
-                    stepDone();
-                },
-                MediaInfoEnvironment());
-        }
-        if (open_ == 0)
-            finish();
+        startMediaInfo();
+        finishWhenDone();
     }
 
-    void stepDone()
+    // A report started ahead for a file that turned out to need none is
+    // left to end (stopping a process waits for it) and its lines dropped.
+    void ignoreMediaInfo()
     {
-        if (--open_ == 0)
-            finish();
+        mediaInfoWanted_ = false;
+        gathered_.mediaInfoLines.clear();
     }
 
-    void finish()
+    void finishWhenDone()
     {
+        if (ready_ || !probeDone_ || frameOpen_ || mediaInfoOpen_)
+            return;
         ready_ = true;
-        onReady_();
+        onReady_(next_);
     }
 
     GatherInput in_;
-    std::function<void()> onReady_;
+    Ready onReady_;
     Gathered gathered_;
+    std::optional<GatherGuess> next_;
+    std::unique_ptr<platform::AsyncRun> grabRun_;
     std::unique_ptr<platform::AsyncRun> probe_;
     std::unique_ptr<platform::AsyncRun> frame_;
     std::unique_ptr<platform::AsyncRun> mediaInfo_;
     std::unique_ptr<QTemporaryFile> frameFile_;
-    int open_ = 0;
+    bool probeDone_ = false;
+    bool frameOpen_ = false;
+    bool mediaInfoOpen_ = false;
+    bool mediaInfoWanted_ = true;
     bool ready_ = false;
 };
 
 // The gathering of one import's media files: a few files run at once, a
 // few ahead of the one whose item is made next; results are taken in file
-// order.
+// order. Each file starts with what the last file gathered tells of it.
 class Gatherer {
 public:
     Gatherer(const std::vector<File>& files, const QString& executable, std::function<void()> ready)
@@ -200,7 +278,13 @@ private:
             GatherInput input = input_;
             input.path = files_[i]->path();
             input.probeArguments = ProbeArguments(input.path);
-            pending_.emplace(i, std::make_unique<FileGathering>(std::move(input), onReady_));
+            input.guess = guess_;
+            pending_.emplace(
+                i, std::make_unique<FileGathering>(std::move(input), [this](const std::optional<GatherGuess>& next) {
+                    if (next)
+                        guess_ = *next;
+                    onReady_();
+                }));
             ++running;
         }
     }
@@ -208,6 +292,7 @@ private:
     const std::vector<File>& files_;
     std::function<void()> onReady_;
     GatherInput input_;
+    GatherGuess guess_;
     std::map<size_t, std::unique_ptr<FileGathering>> pending_;
     size_t nextToSubmit_ = 0;
     size_t lookahead_ = 2;

@@ -85,6 +85,38 @@ ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath)
     return outcome;
 }
 
+std::optional<ProbeOutcome> ReadProbeOfGrabRun(const QString& output, const QString& filePath)
+{
+    // The names are cut out first, so that a name holding a line break
+    // cannot end the report early.
+    ProbeOutcome outcome = ReadProbeOutput(output, filePath);
+    const QString& text = outcome.text;
+    const auto lineStart = [&text](qsizetype at) {
+        return at == 0 || text.at(at - 1) == QLatin1Char('\n') || text.at(at - 1) == QLatin1Char('\r');
+    };
+    const QString header = QStringLiteral("Input #0, ");
+    qsizetype at = text.indexOf(header);
+    while (at >= 0 && !lineStart(at))
+        at = text.indexOf(header, at + 1);
+    if (at < 0)
+        return std::nullopt;
+    // Every line of the report after its first one is indented; the first
+    // line that is not ends it (the probe's complaint, or here what the
+    // run did after it).
+    qsizetype end = -1;
+    for (qsizetype i = at; i < text.size(); ++i) {
+        if (lineStart(i) && i > at && text.at(i) != QLatin1Char(' ') && text.at(i) != QLatin1Char('\n')
+            && text.at(i) != QLatin1Char('\r')) {
+            end = i;
+            break;
+        }
+    }
+    if (end >= 0)
+        outcome.text.truncate(end);
+    outcome.wrongFileName = outcome.text.contains(QStringLiteral(": No such file or directory"), Qt::CaseInsensitive);
+    return outcome;
+}
+
 QString WrongFileNameMessage(const QString& fileName)
 {
     const QString file =

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kestrova {
 
 // The probe's arguments with the given preference texts: " -probesize <n>M"
@@ -31,6 +33,12 @@ struct ProbeOutcome {
 ProbeOutcome RunProbe(const QString& executable, const QStringList& arguments, const QString& filePath);
 // The reading of a probe's output alone (the run happened elsewhere).
 ProbeOutcome ReadProbeOutput(const QString& output, const QString& filePath);
+// The reading of a run that probed `filePath` and then did more with it
+// (ProbeAndThumbnailArguments): its output up to the end of the report of
+// the first input, what a probe alone prints up to its complaint that no
+// output was given. Nullopt when the output holds no report of an input
+// (the file could not be opened, or the run failed before it).
+std::optional<ProbeOutcome> ReadProbeOfGrabRun(const QString& output, const QString& filePath);
 
 // The message shown when ffmpeg could not open a file by its name (named
 // in it when given).

@@ -37,19 +37,35 @@ QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, co
 {
     // "-update 1" writes the one picture under its name as it stands (an
     // image file name is otherwise read as a numbered pattern, "%d").
-    // One decoding thread: for a single frame, a pool of frame threads
-    // only costs its start-up and the frames it decodes ahead (a third of
-    // the grab's processor time on short clips), and imports run several
-    // grabs side by side anyway.
-    return {QStringLiteral("-threads"),  QStringLiteral("1"),
-            QStringLiteral("-ss"),       QString::number(seekSeconds),
-            QStringLiteral("-i"),        ffmpeg::pathArgument(sourcePath),
-            QStringLiteral("-vf"),       QStringLiteral("scale='if(gt(iw,ih),240,-1)':'if(gt(ih,iw),80,-1)'"),
-            QStringLiteral("-frames:v"), QStringLiteral("1"),
-            QStringLiteral("-update"),   QStringLiteral("1"),
-            QStringLiteral("-f"),        QStringLiteral("image2"),
-            QStringLiteral("-c:v"),      QStringLiteral("bmp"),
-            QStringLiteral("-y"),        ffmpeg::pathArgument(outputPath)};
+    // One decoding thread and one filter thread: for a single frame, a
+    // pool of threads only costs its start-up and the frames it decodes
+    // ahead (the filter pool, one thread per processor, took as long as the
+    // rest of a short clip's grab), and imports run several grabs side by
+    // side anyway. The picture is the same.
+    const QStringList threads{QStringLiteral("-filter_threads"), QStringLiteral("1")};
+    return threads
+        + QStringList{QStringLiteral("-threads"),  QStringLiteral("1"),
+                      QStringLiteral("-ss"),       QString::number(seekSeconds),
+                      QStringLiteral("-i"),        ffmpeg::pathArgument(sourcePath),
+                      QStringLiteral("-vf"),       QStringLiteral("scale='if(gt(iw,ih),240,-1)':'if(gt(ih,iw),80,-1)'"),
+                      QStringLiteral("-frames:v"), QStringLiteral("1"),
+                      QStringLiteral("-update"),   QStringLiteral("1"),
+                      QStringLiteral("-f"),        QStringLiteral("image2"),
+                      QStringLiteral("-c:v"),      QStringLiteral("bmp"),
+                      QStringLiteral("-y"),        ffmpeg::pathArgument(outputPath)};
+}
+
+QStringList ProbeAndThumbnailArguments(const QStringList& probeArguments, qint64 seekSeconds, const QString& sourcePath,
+                                       const QString& outputPath)
+{
+    // "-vn" before the first opening leaves its streams out of the choice
+    // of the output's video stream: the grab takes the stream it would take
+    // alone, from the second opening, which seeks. It acts only once the
+    // file is open and read, so the report stays what the probe prints.
+    QStringList args = probeArguments;
+    const qsizetype input = args.lastIndexOf(QStringLiteral("-i"));
+    args.insert(input < 0 ? args.size() : input, QStringLiteral("-vn"));
+    return args + ThumbnailArguments(seekSeconds, sourcePath, outputPath);
 }
 
 std::unique_ptr<QTemporaryFile> NewThumbnailWorkFile(const QString& workFolder)

@@ -24,6 +24,16 @@ qint64 ThumbnailSeekPosition(qint64 duration);
 // The arguments of the frame grab into `outputPath` (a BMP file).
 QStringList ThumbnailArguments(qint64 seekSeconds, const QString& sourcePath, const QString& outputPath);
 
+// The arguments of one run that gives both the probe's report and the frame
+// grab's picture at `seekSeconds`: the source is opened twice, first exactly
+// as the probe opens it (`probeArguments`, ending in "-i" and the source),
+// its streams kept out of the output, so that its report is the probe's
+// whatever the seek; then as the frame grab opens it, followed by the grab's
+// output. The report of the first opening ends where the probe alone would
+// have stopped (ReadProbeOfGrabRun).
+QStringList ProbeAndThumbnailArguments(const QStringList& probeArguments, qint64 seekSeconds, const QString& sourcePath,
+                                       const QString& outputPath);
+
 // A new empty work file for one frame grab in `workFolder` (kept until the
 // returned object goes), and the picture a grab left in it (null when none).
 std::unique_ptr<QTemporaryFile> NewThumbnailWorkFile(const QString& workFolder);

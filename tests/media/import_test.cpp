@@ -4,12 +4,15 @@
 
 #include "batch/batch_list_view.h"
 #include "batch/remembered_settings.h"
+#include "batch/time_helpers.h"
+#include "ffmpeg/ffmpeg_args.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "media/mediainfo.h"
 #include "media/new_item.h"
 #include "media/probe_facts.h"
 #include "media/probe_parsers.h"
 #include "media/probe_run.h"
+#include "media/thumbnail.h"
 #include "platform/fake_process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "presets/builtin_presets.h"
@@ -17,6 +20,10 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <map>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -789,4 +796,215 @@ TEST_F(ImportTest, WithoutFFmpegTheFirstFileComesInThroughMediaInfo)
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_TRUE(RuleCalls::calls.isEmpty());
     EXPECT_EQ(host.waitClosed, 1);
+}
+
+namespace {
+
+// The facts of a probe as one comparable text.
+QString factsText(const ProbeFacts& f)
+{
+    return QStringList{f.fileSize,
+                       f.creationTime,
+                       f.duration,
+                       f.totalBitrate,
+                       f.videoLine,
+                       f.videoStreamNumber,
+                       f.videoCodec,
+                       f.pixelFormat,
+                       f.resolution,
+                       f.sarDar,
+                       f.videoBitrate,
+                       f.frameRate,
+                       f.rotate,
+                       f.audioStreamList,
+                       f.audioCodec,
+                       f.sampleRate,
+                       f.audioChannels,
+                       f.audioBitrate,
+                       f.subtitleStreamList,
+                       f.subtitleLanguages,
+                       f.dataStreamList,
+                       f.chapterList,
+                       QString::number(f.videoFound),
+                       QString::number(f.audioFound)}
+        .join(QStringLiteral("|"));
+}
+
+// A probe's output without the addresses ffmpeg prints in its messages'
+// prefixes ("[mov,mp4 @ 0x55d6...]"), which differ from run to run.
+QString withoutAddresses(QString text)
+{
+    static const QRegularExpression address(QStringLiteral("@ 0x[0-9a-f]+\\]"));
+    return text.replace(address, QStringLiteral("@ ADDR]"));
+}
+
+// The sources of the comparisons between the probe and grab run apart and
+// the one run that does both: clips whose frame lies at 0, 1, 2 and 6
+// seconds, a portrait one, an audio-only file, an MP3 with a cover picture
+// (a video stream of one attached picture), a Transport Stream (whose
+// report a seek would change) and a broken file.
+struct GrabSource {
+    const char* name;
+    QStringList inputs;
+    QStringList args;
+};
+
+std::vector<GrabSource> grabSources()
+{
+    const QStringList x264{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p")};
+    return {
+        {"one second.mp4", videoInput() + audioInput(),
+         x264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
+        {"two seconds.mkv", videoInput(QStringLiteral("320x240"), QStringLiteral("2")), x264},
+        {"three seconds.mp4",
+         videoInput(QStringLiteral("160x120"), QStringLiteral("3")) + audioInput(QStringLiteral("3")),
+         x264 + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}},
+        {"twelve seconds.ts",
+         videoInput(QStringLiteral("160x120"), QStringLiteral("12")) + audioInput(QStringLiteral("12")),
+         {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-c:a"), QStringLiteral("mp2")}},
+        {"portrait.webm", videoInput(QStringLiteral("120x160"), QStringLiteral("3")), {}},
+        {"tone.wav", audioInput(), {}},
+        {"cover.mp3",
+         audioInput(QStringLiteral("3")) + videoInput(QStringLiteral("160x120"), QStringLiteral("0.04")),
+         {QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
+          QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("mjpeg"),
+          QStringLiteral("-disposition:v"), QStringLiteral("attached_pic")}},
+    };
+}
+
+// The frame the grab alone makes at `seek` seconds (null when none).
+Picture grabApart(const QString& tool, const QString& source, qint64 seek)
+{
+    const std::unique_ptr<QTemporaryFile> frame = NewThumbnailWorkFile(platform::userDataFolder());
+    if (!frame)
+        return {};
+    platform::runToEnd(tool, ThumbnailArguments(seek, source, frame->fileName()), ffmpeg::ThumbnailTimeoutMs);
+    return ReadThumbnailFile(frame->fileName());
+}
+
+} // namespace
+
+// The probe's run also grabbing the frame: for every kind of source its
+// report reads as the probe's own (the same text up to the probe's closing
+// complaint, the same facts) and its picture is the one the grab alone
+// makes at the same place, for the place the duration gives and for others.
+TEST_F(ImportTest, TheProbesRunGivesTheProbesReportAndTheGrabsFrame)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString tool = ffmpegTool();
+    QStringList sources;
+    for (const GrabSource& source : grabSources()) {
+        sources << path(QString::fromLatin1(source.name));
+        ASSERT_TRUE(makeClip(sources.last(), source.inputs, source.args)) << source.name;
+    }
+    const QString broken = path(QStringLiteral("broken.mp4"));
+    {
+        QFile whole(sources.first());
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        writeText(broken, whole.read(4000));
+    }
+    sources << broken;
+    const QString work = platform::userDataFolder();
+
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        const QStringList probeArgs = ProbeArguments(source);
+        const ProbeOutcome alone = RunProbe(tool, probeArgs, source);
+        const ProbeFacts facts = ReadProbeFacts(alone.text, QFileInfo(source).size());
+        const qint64 duration = timeTextWholeSeconds(facts.duration);
+        const qint64 place = ThumbnailSeekPosition(duration);
+        for (const qint64 seek : {place, qint64(0), qint64(2), qint64(6)}) {
+            SCOPED_TRACE(seek);
+            const std::unique_ptr<QTemporaryFile> frame = NewThumbnailWorkFile(work);
+            ASSERT_TRUE(frame);
+            const platform::RunResult run = platform::runToEnd(
+                tool, ProbeAndThumbnailArguments(probeArgs, seek, source, frame->fileName()), ffmpeg::ProbeTimeoutMs);
+            const std::optional<ProbeOutcome> both = ReadProbeOfGrabRun(run.output, source);
+            if (source == broken) {
+                // No report: the import runs the probe alone.
+                EXPECT_FALSE(both);
+                EXPECT_FALSE(facts.accepted());
+                continue;
+            }
+            ASSERT_TRUE(both);
+            EXPECT_EQ(both->wrongFileName, alone.wrongFileName);
+            EXPECT_TRUE(withoutAddresses(alone.text).startsWith(withoutAddresses(both->text)));
+            EXPECT_EQ(withoutAddresses(alone.text).mid(withoutAddresses(both->text).size()).trimmed(),
+                      QStringLiteral("At least one output file must be specified"));
+            EXPECT_EQ(factsText(ReadProbeFacts(both->text, QFileInfo(source).size())), factsText(facts));
+
+            const Picture grabbed = ReadThumbnailFile(frame->fileName());
+            const Picture apart = grabApart(tool, source, seek);
+            EXPECT_EQ(grabbed.isNull(), apart.isNull());
+            EXPECT_TRUE(grabbed == apart);
+        }
+    }
+}
+
+// Whatever the import guessed of each file from the one before (the frame's
+// place, whether it has video), the items are those the probe and the grab
+// run apart give: the same facts, the same picture, the program's icon
+// where there is no frame, a refused file refused; in file order, at one
+// file at a time and at several.
+TEST_F(ImportTest, ItemsAreTheSameWhateverTheImportGuessedOfThem)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString tool = ffmpegTool();
+    std::map<QString, QString> made;
+    for (const GrabSource& source : grabSources()) {
+        made[QString::fromLatin1(source.name)] = path(QString::fromLatin1(source.name));
+        ASSERT_TRUE(makeClip(made[QString::fromLatin1(source.name)], source.inputs, source.args)) << source.name;
+    }
+    const QString broken = path(QStringLiteral("broken.mp4"));
+    {
+        QFile whole(made["one second.mp4"]);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        writeText(broken, whole.read(4000));
+    }
+    const QString again = path(QStringLiteral("three seconds again.mp4"));
+    ASSERT_TRUE(QFile::copy(made["three seconds.mp4"], again));
+    // Guessed wrong, right, wrong, a file without video, one after it, a
+    // frame in the middle of a longer file, a portrait one, a refused one.
+    const QStringList files{made["three seconds.mp4"], again,
+                            made["one second.mp4"],    made["tone.wav"],
+                            made["cover.mp3"],         made["twelve seconds.ts"],
+                            made["two seconds.mkv"],   broken,
+                            made["portrait.webm"]};
+    // The thumbnail each should have: present, or the icon.
+    const std::vector<bool> framed{true, true, true, false, false, true, true, true};
+
+    for (const int workers : {1, 0}) {
+        SCOPED_TRACE(workers);
+        InitialiseModuleState();
+        CurrentFFmpegExecutable = makeFile(tool);
+        useNoPreset();
+        host.messages.clear();
+        setImportParallelismForTesting(workers);
+        importFiles(files);
+        setImportParallelismForTesting(0);
+
+        ASSERT_EQ(BatchItems.count(), 8) << host.messages.join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(host.messages, QStringList{NotAMediaFileMessage(QStringLiteral("broken.mp4"))});
+        qint64 row = 0;
+        for (const QString& file : files) {
+            if (file == broken)
+                continue;
+            SCOPED_TRACE(file.toStdString());
+            const BatchItemPtr item = BatchItems.at(row);
+            ASSERT_EQ(item->sourcePath->path(), file);
+            const ProbeFacts facts =
+                ReadProbeFacts(RunProbe(tool, ProbeArguments(file), file).text, QFileInfo(file).size());
+            EXPECT_EQ(item->PlayTime, facts.duration);
+            EXPECT_EQ(item->VideoResolution, facts.resolution.toUpper());
+            EXPECT_EQ(item->EncodeVideoStreamsObjects.size(), facts.videoLine.isEmpty() ? 0u : 1u);
+            EXPECT_EQ(item->EncodeAudioStreamsObjects.size(),
+                      size_t(facts.audioStreamList.count(QStringLiteral("\r\n"))));
+            const Picture apart = grabApart(tool, file, ThumbnailSeekPosition(timeTextWholeSeconds(facts.duration)));
+            EXPECT_EQ(!apart.isNull(), framed[size_t(row)]);
+            EXPECT_TRUE(item->screenshot == (apart.isNull() ? AboutIconPicture() : apart));
+            ++row;
+        }
+        EXPECT_TRUE(thumbnailFilesLeft().isEmpty()) << thumbnailFilesLeft().join(QLatin1Char(' ')).toStdString();
+    }
 }
