@@ -135,8 +135,7 @@ QString WrongFileNameMessage(const QString& fileName)
 
 QString ProbeMediaFile(const File& file)
 {
-    const FileItem& exe =
-        requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
+    const FileItem& exe = requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
     const FileItem& source = requireObject(file, "file to probe");
     const ProbeOutcome outcome = RunProbe(exe.path(), ProbeArguments(source.path()), source.path());
     if (outcome.wrongFileName) {

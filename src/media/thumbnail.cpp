@@ -106,8 +106,7 @@ Picture AboutIconPicture()
 
 Picture MakeThumbnail(const File& source, qint64 durationSeconds)
 {
-    const FileItem& exe =
-        requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
+    const FileItem& exe = requireObject(ffmpegCapabilities().CurrentFFmpegExecutable, "CurrentFFmpegExecutable");
     platform::ensureUserDataFolder();
     Picture picture =
         GrabThumbnail(exe.path(), requireObject(source, "source").path(), durationSeconds, platform::userDataFolder());

@@ -977,7 +977,7 @@ TEST_F(ImportTest, ItemsAreTheSameWhateverTheImportGuessedOfThem)
     for (const int workers : {1, 0}) {
         SCOPED_TRACE(workers);
         InitialiseModuleState();
-        CurrentFFmpegExecutable = makeFile(tool);
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(tool);
         useNoPreset();
         host.messages.clear();
         setImportParallelismForTesting(workers);
