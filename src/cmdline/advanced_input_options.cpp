@@ -5,7 +5,7 @@
 
 #include "batch/text_compare.h"
 #include "cmdline/advanced_rows.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/option_forms.h"
 #include "cmdline/text_rules.h"
 
@@ -34,7 +34,7 @@ bool quickTimeFamilySource(const batchObject& item)
 void AppendDecoderOptions(AdvancedContext& c)
 {
     const AdvancedObject& a = c.advanced;
-    QString& in = InputOptionsPiece;
+    QString& in = c.build.InputOptionsPiece;
     const double fps = number(c.video.fps);
     const QString rate = numText(fps > 0 ? fps : number(c.item.VideoFPS));
 
@@ -124,7 +124,7 @@ void AppendDemuxerFlags(AdvancedContext& c)
     if (a.EncodeOption_Decodediscardcorrupt)
         flags += QLatin1String("+discardcorrupt");
     if (!flags.isEmpty())
-        InputOptionsPiece += QLatin1String(" -fflags ") + flags;
+        c.build.InputOptionsPiece += QLatin1String(" -fflags ") + flags;
 }
 
 } // namespace kestrova

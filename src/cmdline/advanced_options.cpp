@@ -3,7 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/advanced_rows.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/text_rules.h"
 #include "prefs/preferences.h"
 
@@ -27,15 +27,15 @@ QString tableText(qint64 value, std::initializer_list<const char*> rows)
 
 } // namespace
 
-QString BuildAdvancedOptions(qint64 index)
+QString BuildAdvancedOptions(CommandLineBuild& build)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const batchObject& item = build.item;
     if (item.EncodeVideoStreamsObjects.empty())
         return QString();
     const VideoObject& video = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
     if (sameText(video.codec, QStringLiteral("rawvideo")))
         return QString();
-    AdvancedContext c{index, item, requireObject(item.advanced(), "no advanced record"), video, QString(), {}};
+    AdvancedContext c{build, item, requireObject(item.advanced(), "no advanced record"), video, QString(), {}};
 
     AppendDecoderOptions(c);
     AppendBitstreamFilters(c);
@@ -221,7 +221,7 @@ void AppendQuantiserLimits(AdvancedContext& c)
         const QuantiserLimits limits = WrittenQuantiserLimits(a, advanced::encoderRanges(c));
         c.piece +=
             QLatin1String(" -qmin ") + intText(limits.minimum) + QLatin1String(" -qmax ") + intText(limits.maximum);
-        if (VideoQualityMode) {
+        if (c.build.VideoQualityMode) {
             if (a.EncodeOption_QDiff != 3.0)
                 c.piece += QLatin1String(" -qdiff ") + numText(a.EncodeOption_QDiff);
             if (a.EncodeOption_Qcompress != 0.5)
@@ -236,7 +236,7 @@ void AppendQuantiserLimits(AdvancedContext& c)
     if (vob && a.EncodeOption_QConstant >= 1)
         c.piece += QLatin1String(" -qscale ")
             + intText(advanced::encoderRanges(c).quality.clamp(a.EncodeOption_QConstant - 1));
-    if (VideoPassthru)
+    if (c.build.VideoPassthru)
         c.piece.clear();
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 #include <QStringList>
 
 namespace kestrova {
 
-// The advanced piece of the item at index: the option groups of the item's
+// The advanced piece of the build's item: the option groups of the item's
 // advanced settings in their fixed order. Appends decoder-side options to
 // InputOptionsPiece. Empty for an item without a video record or with the
 // video codec "rawvideo". When the video is copied (VideoPassthru), what
 // the groups up to the quantiser group wrote is discarded.
-QString BuildAdvancedOptions(qint64 index);
+QString BuildAdvancedOptions(CommandLineBuild& build);
 
 // The palette filters of an animated GIF that keeps its colours and
 // transparency, and the option that the GIF options write for them; when the
@@ -22,8 +23,8 @@ QString GifPaletteGraphOption();
 
 // What the option groups share during one build of the advanced piece.
 struct AdvancedContext {
-    qint64 index;
-    const batchObject& item;
+    CommandLineBuild& build;
+    const batchObject& item; // build.item
     const AdvancedObject& advanced;
     const VideoObject& video; // the first video record
     QString piece;            // the advanced piece

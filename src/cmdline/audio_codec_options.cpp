@@ -2,7 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/output_naming.h"
 #include "cmdline/text_rules.h"
 #include "engine/markers.h"
@@ -69,7 +69,7 @@ QString passthruExtension(const QString& sourceCodec)
 
 class AudioBuilder {
 public:
-    AudioBuilder(qint64 index, batchObject& item) : m_index(index), m_item(item) {}
+    explicit AudioBuilder(CommandLineBuild& build) : m_build(build), m_item(build.item) {}
 
     QString build()
     {
@@ -304,7 +304,7 @@ private:
         if (!sameText(m_item.EncodeContainer, QStringLiteral("MXF"))) {
             QString bitrate = numText(number(r.bitrate));
             if (number(r.bitrate) == 0) {
-                bitrate = GetSourceAudioStreamBitrate(m_index, r.streamID);
+                bitrate = GetSourceAudioStreamBitrate(m_item, r.streamID);
                 double value = number(bitrate);
                 if (contains(m_item.AudioCodec, QStringLiteral("HE-AAC")) && value < 96)
                     bitrate = QStringLiteral("96");
@@ -401,8 +401,8 @@ private:
         // offset rather than a made-up one.
         double offset = 0;
         if (record.AudioItOffset != QLatin1String("0") && plainNumber(record.AudioItOffset, &offset))
-            ExtraInputsPiece += QLatin1String(" -itsoffset ") + numText(offset / 1000.0);
-        ExtraInputsPiece += QLatin1String(" -i ") + pathArg(record.ExternalFile);
+            m_build.ExtraInputsPiece += QLatin1String(" -itsoffset ") + numText(offset / 1000.0);
+        m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(record.ExternalFile);
         m_status += QLatin1String(" (External source file)");
     }
 
@@ -420,13 +420,13 @@ private:
         const FileItem& output = requireObject(m_item.outputFile, "no output file");
         const File file = requireObject(output.parent(), "no output folder")
                               .child(output.nameWithoutExtension() + intText(position) + ext);
-        SeparateAudioOutputsPiece += record.EncodeAudioSaveSeperateMapping + piece;
+        m_build.SeparateAudioOutputsPiece += record.EncodeAudioSaveSeperateMapping + piece;
         if (m_needsStrict)
-            SeparateAudioOutputsPiece += QLatin1String(" -strict -2");
-        SeparateAudioOutputsPiece += QLatin1String(" -vn -y ") + pathArg(file);
+            m_build.SeparateAudioOutputsPiece += QLatin1String(" -strict -2");
+        m_build.SeparateAudioOutputsPiece += QLatin1String(" -vn -y ") + pathArg(file);
     }
 
-    qint64 m_index;
+    CommandLineBuild& m_build;
     batchObject& m_item;
     QString m_main;
     QString m_status;
@@ -435,9 +435,8 @@ private:
 
 } // namespace
 
-QString GetSourceAudioStreamBitrate(qint64 index, qint64 streamIndex)
+QString GetSourceAudioStreamBitrate(const batchObject& item, qint64 streamIndex)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     const QStringList lines = item.AudioStreams.split(QLatin1String("\r\n"));
     // Only lines ended by a line end count.
     for (qint64 n = 0; n + 1 < lines.size(); ++n) {
@@ -462,10 +461,9 @@ QString AudioRecordSourceLine(const AudioRecordContext& c)
     return stream >= 0 && stream < lines.size() ? lineAt(lines, stream + 1) : QString();
 }
 
-QString BuildAudioCodecOptions(qint64 index)
+QString BuildAudioCodecOptions(CommandLineBuild& build)
 {
-    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
-    return AudioBuilder(index, item).build();
+    return AudioBuilder(build).build();
 }
 
 } // namespace kestrova

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {
 
-// The audio piece of the item at index: for every audio record its encoder,
+// The audio piece of the build's item: for every audio record its encoder,
 // bitrate, sample rate, channels and stream tags, then the strict flag, the
 // audio sync and the normalisation marker; " -an" for an output without
 // audio. Appends external audio files to ExtraInputsPiece and records saved
@@ -14,11 +15,11 @@ namespace kestrova {
 // (" -c:a:N", " -b:a:N", " -ar:a:N", " -ac:a:N", N counting the main
 // output's audio streams), so that each record's options reach its own
 // stream whatever other streams the output has.
-QString BuildAudioCodecOptions(qint64 index);
+QString BuildAudioCodecOptions(CommandLineBuild& build);
 
 // The bitrate in kbit/s of the source's audio stream streamIndex as a number
 // text ("128"), "0" when its line states none, empty when there is no line.
-QString GetSourceAudioStreamBitrate(qint64 index, qint64 streamIndex);
+QString GetSourceAudioStreamBitrate(const batchObject& item, qint64 streamIndex);
 
 // What the per-record option steps share while one audio record is built.
 struct AudioRecordContext {

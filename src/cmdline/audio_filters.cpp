@@ -45,9 +45,9 @@ AudioFilterKindStep AudioFilterKindFor(const QString& filterType)
     return filterKindStep(kinds, filterType);
 }
 
-QString BuildAudioFilterChain(qint64 index)
+QString BuildAudioFilterChain(CommandLineBuild& build)
 {
-    AudioFilterContext context{index, requireObject(BatchItems.at(index), "null batch item"), QString(), QString()};
+    AudioFilterContext context{build, build.item, QString(), QString()};
     // The list is read afresh on every pass.
     for (size_t i = 0; i < context.item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(context.item.EncodeFilterObjects[i], "null filter record");

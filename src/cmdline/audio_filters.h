@@ -1,19 +1,20 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {
 
-// The audio filter piece of the item at index: " -af " and the chain of the
+// The audio filter piece of the build's item: " -af " and the chain of the
 // item's audio filter records (one argument), " -filter_complex " and the
 // graph an audio merge wrote, or empty. An audio merge that maps the streams
 // itself raises AudioFilterDidMapping.
-QString BuildAudioFilterChain(qint64 index);
+QString BuildAudioFilterChain(CommandLineBuild& build);
 
 // What an audio filter kind works on while the piece is built.
 struct AudioFilterContext {
-    qint64 index;
-    batchObject& item;
+    CommandLineBuild& build;
+    batchObject& item;     // build.item
     QString chain;         // ffmpeg's own filter text, joined by ","
     QString filterComplex; // the graph of an audio merge
 

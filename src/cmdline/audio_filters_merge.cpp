@@ -2,7 +2,7 @@
 // by amerge into one stream. The graph maps its streams itself.
 
 #include "cmdline/audio_filter_kinds.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
 
@@ -52,7 +52,7 @@ void mergeStreams(AudioFilterContext& c, const FilterObject& f)
     if (count == 0)
         return;
     c.filterComplex += graph + QLatin1Char(';') + labels + QLatin1String("amerge=inputs=") + intText(count);
-    AudioFilterDidMapping = true;
+    c.build.AudioFilterDidMapping = true;
 }
 
 void mergeFiles(AudioFilterContext& c, const FilterObject& f)
@@ -79,7 +79,7 @@ void mergeFiles(AudioFilterContext& c, const FilterObject& f)
         labels += label;
     }
     c.filterComplex += sources + QLatin1Char(';') + labels + QLatin1String("amerge=inputs=") + intText(used);
-    AudioFilterDidMapping = true;
+    c.build.AudioFilterDidMapping = true;
 }
 
 } // namespace

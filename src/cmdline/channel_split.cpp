@@ -142,7 +142,7 @@ int channelCountOf(const QString& layout)
 
 } // namespace
 
-QString FindChannelLayoutName(qint64 index, const QString& streamLine)
+QString FindChannelLayoutName(const batchObject& item, const QString& streamLine)
 {
     static const char* const order[] = {"mono",       "stereo",    "2 channels",     "2.1",       "3 channels",
                                         "4 channels", "4.1",       "5 channels",     "5.1(side)", "5.1",
@@ -150,22 +150,21 @@ QString FindChannelLayoutName(qint64 index, const QString& streamLine)
     // The whole layout is matched: "12 channels" is no "2 channels".
     const QString layout = layoutField(streamLine);
     if (layout.isEmpty())
-        return requireObject(BatchItems.at(index), "null batch item").AudioChannels;
+        return item.AudioChannels;
     for (const char* name : order)
         if (sameText(layout, QLatin1String(name)))
             return QLatin1String(name);
     return layout;
 }
 
-QString BuildChannelSplitOutputs(qint64 index, const File& outputFile)
+QString BuildChannelSplitOutputs(const batchObject& item, const File& outputFile)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     if (!item.EncodeAudioSplitChannels)
         return QString();
     const AudioObject& record =
         requireObject(elementAt(item.EncodeAudioStreamsObjects, 0, "no audio record"), "null audio record");
     const QString line = lineAt(item.AudioStreams, record.streamID + 1);
-    const QString layoutName = FindChannelLayoutName(index, line);
+    const QString layoutName = FindChannelLayoutName(item, line);
     const QString spec = GetStreamSpecifier(line);
     if (spec.isEmpty())
         return QString();

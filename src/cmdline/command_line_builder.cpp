@@ -8,7 +8,7 @@
 #include "cmdline/audio_filters.h"
 #include "cmdline/channel_split.h"
 #include "cmdline/cmdline_shared.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/container_options.h"
 #include "cmdline/encoder_checks.h"
 #include "cmdline/general_options.h"
@@ -93,9 +93,7 @@ QString dashSize(const QString& cell)
 
 class Assembler {
 public:
-    Assembler(qint64 index, const QString& mode)
-        : m_index(index), m_mode(mode), m_item(requireObject(BatchItems.at(index), "null batch item"))
-    {}
+    Assembler(const BatchItemPtr& item, const QString& mode) : m_build(item, mode), m_item(m_build.item) {}
 
     bool run()
     {
@@ -111,38 +109,35 @@ public:
         CheckOutputStreams(m_item);
         CheckEncoderChoices(m_item);
 
-        ResetCommandLinePieces();
-        m_extraOutputs.clear();
-
-        m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_index);
+        m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_item);
         m_output = m_item.outputFile;
         m_reserved.push_back(m_output);
         if (isMode(ModePreview)) {
             const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-            m_item.outputPreviewFile = MakeOutputFile(makeFile(desktop + QStringLiteral("/previewtemp")), m_index);
+            m_item.outputPreviewFile = MakeOutputFile(makeFile(desktop + QStringLiteral("/previewtemp")), m_item);
             m_output = m_item.outputPreviewFile;
             m_reserved.push_back(m_output);
         }
         m_item.checkCropDetectSize = false;
         m_sourceInput = QLatin1String(" -i ") + pathArg(m_item.sourcePath);
 
-        VideoCodecPiece = BuildVideoCodecOptions(m_index);
-        m_mapping = BuildStreamMapping(m_index);
-        m_audio = BuildAudioCodecOptions(m_index);
-        m_general = BuildGeneralOptions(m_index);
-        m_advanced = BuildAdvancedOptions(m_index);
-        m_metadata = BuildMetadataOptions(m_index);
-        m_container = BuildContainerOptions(m_index);
-        m_subtitle = BuildSubtitleOptions(m_index);
-        m_audioFilter = BuildAudioFilterChain(m_index);
-        if (AudioFilterDidMapping)
+        m_build.VideoCodecPiece = BuildVideoCodecOptions(m_build);
+        m_mapping = BuildStreamMapping(m_build);
+        m_audio = BuildAudioCodecOptions(m_build);
+        m_general = BuildGeneralOptions(m_build);
+        m_advanced = BuildAdvancedOptions(m_build);
+        m_metadata = BuildMetadataOptions(m_build);
+        m_container = BuildContainerOptions(m_build);
+        m_subtitle = BuildSubtitleOptions(m_build);
+        m_audioFilter = BuildAudioFilterChain(m_build);
+        if (m_build.AudioFilterDidMapping)
             m_mapping.clear();
-        if (ImageSubtitleBurnPiece.isEmpty())
-            m_videoFilter = BuildVideoFilterChain(m_index);
+        if (m_build.ImageSubtitleBurnPiece.isEmpty())
+            m_videoFilter = BuildVideoFilterChain(m_build);
         m_customDecode = general.EncodeOption_Customdecodeoptions;
         m_customEncode = general.EncodeOption_CustomEncodeoptions;
-        ExtraInputsPiece += BuildChaptersInput(m_index);
-        BuildTrimmingOptions(m_index);
+        m_build.ExtraInputsPiece += BuildChaptersInput(m_item);
+        BuildTrimmingOptions(m_build);
 
         if (isMode(ModePreview))
             previewSetUp();
@@ -180,26 +175,26 @@ public:
     }
 
 private:
-    bool isMode(const char* mode) const { return sameText(m_mode, QLatin1String(mode)); }
+    bool isMode(const char* mode) const { return sameText(m_build.mode, QLatin1String(mode)); }
 
     void previewSetUp()
     {
         const PreviewModeSettings& p = PreviewSettings;
-        SeekPiece = QLatin1String(" -ss ") + twoDigits(p.startHour) + QLatin1Char(':') + twoDigits(p.startMinute)
-            + QLatin1Char(':') + twoDigits(p.startSecond);
+        m_build.SeekPiece = QLatin1String(" -ss ") + twoDigits(p.startHour) + QLatin1Char(':')
+            + twoDigits(p.startMinute) + QLatin1Char(':') + twoDigits(p.startSecond);
         // The length is whole seconds; anything else becomes the seconds it
         // reads as.
         static const QRegularExpression digits(QStringLiteral("^\\d+$"));
         const QString length = digits.match(p.lengthText).hasMatch()
             ? p.lengthText
             : numText(std::max(0.0, std::trunc(number(p.lengthText))));
-        DurationPiece = QLatin1String(" -t ") + length;
+        m_build.DurationPiece = QLatin1String(" -t ") + length;
         m_advanced = removeFirst(m_advanced, QStringLiteral(" -copyts"));
     }
 
     void complexFilterMergeSetUp()
     {
-        DropStreamMapping = true;
+        m_build.DropStreamMapping = true;
         const qint64 count = BatchItems.count();
         const bool withVideo = !m_item.EncodeVideoStreamsObjects.empty();
         const bool withAudio = !m_item.EncodeAudioStreamsObjects.empty();
@@ -220,7 +215,7 @@ private:
         for (qint64 i = 0; i < count; ++i) {
             const batchObject& other = requireObject(BatchItems.at(i), "null batch item");
             if (i >= 1)
-                ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
+                m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
             if (withVideo)
                 v = streamNumber(lineAt(other.VideoStreams, 1));
             if (everyAudio)
@@ -256,7 +251,7 @@ private:
         m_audioFilter.clear();
         m_videoFilter.clear();
         m_customEncode.clear();
-        DurationPiece.clear();
+        m_build.DurationPiece.clear();
         m_sourceInput.clear();
 
         // Transport streams join byte for byte (the concat protocol) when
@@ -279,10 +274,11 @@ private:
                             .arg(path));
                 paths << path;
             }
-            ExtraInputsPiece =
+            m_build.ExtraInputsPiece =
                 QLatin1String(" -i ") + platform::quoteArg(QLatin1String("concat:") + paths.join(QLatin1Char('|')));
         } else {
-            ExtraInputsPiece = QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(ConcatListFilePath());
+            m_build.ExtraInputsPiece =
+                QLatin1String(" -auto_convert 1 -safe 0 -f concat -i ") + pathArg(ConcatListFilePath());
         }
         QString strict = QStringLiteral(" -strict -2");
         if (contains(m_item.EncodeContainer, QStringLiteral("MP4"))
@@ -297,8 +293,8 @@ private:
             copy = QStringLiteral(" -c copy -c:s copy ");
         else
             copy = QStringLiteral(" -c copy -c:s copy -ignore_unknown -map 0 ");
-        VideoCodecPiece = copy + strict;
-        TargetPiece.clear();
+        m_build.VideoCodecPiece = copy + strict;
+        m_build.TargetPiece.clear();
     }
 
     void imagesToMovieSetUp()
@@ -328,7 +324,7 @@ private:
         // The movie's rate is the tool's: the first item's own video rate
         // (its -r) would make frames again at that rate.
         static const QRegularExpression itemRate(QStringLiteral(" -r [^ ]+"));
-        VideoCodecPiece.remove(itemRate);
+        m_build.VideoCodecPiece.remove(itemRate);
         if (chainForm) {
             const QString chain = m_videoFilter.isEmpty() ? rate : filterArgs.back() + QLatin1Char(',') + rate;
             m_videoFilter = QLatin1String(" -vf ") + argText(chain);
@@ -360,25 +356,25 @@ private:
     {
         applySourceTime();
         joinFilterGraphs();
-        if (!ImageSubtitleBurnPiece.isEmpty()) {
-            DropStreamMapping = true;
-            m_videoFilter += ImageSubtitleBurnPiece + QLatin1String(" -sn");
+        if (!m_build.ImageSubtitleBurnPiece.isEmpty()) {
+            m_build.DropStreamMapping = true;
+            m_videoFilter += m_build.ImageSubtitleBurnPiece + QLatin1String(" -sn");
         }
         const GeneralObject& general = requireObject(m_item.general(), "no general record");
         if (m_item.EncodeSubtitleObjects.empty() && !general.EncodeOption_AllwayAllStream && !isMode(ModeConcatMerge))
             m_videoFilter += QLatin1String(" -sn");
-        m_videoFilter += AspectOverridePiece;
+        m_videoFilter += m_build.AspectOverridePiece;
 
         if (m_item.EncodeAudioSplitChannels)
-            m_extraOutputs = BuildChannelSplitOutputs(m_index, m_output);
-        if (!SeparateAudioOutputsPiece.isEmpty())
-            m_extraOutputs = SeparateAudioOutputsPiece;
-        if (!FramePackSecondInput.isEmpty())
-            ExtraInputsPiece = QLatin1String(" -i ") + pathArg(FramePackSecondInput);
+            m_extraOutputs = BuildChannelSplitOutputs(m_item, m_output);
+        if (!m_build.SeparateAudioOutputsPiece.isEmpty())
+            m_extraOutputs = m_build.SeparateAudioOutputsPiece;
+        if (!m_build.FramePackSecondInput.isEmpty())
+            m_build.ExtraInputsPiece = QLatin1String(" -i ") + pathArg(m_build.FramePackSecondInput);
         if (isMode(ModePreview) && PreviewSettings.muteAudio)
             m_audio = QStringLiteral(" -an");
         m_item.StatusOutputFileText = m_output->path();
-        if (DropStreamMapping)
+        if (m_build.DropStreamMapping)
             m_mapping.clear();
         if (!m_customEncode.isEmpty())
             m_customEncode = QLatin1Char(' ') + m_customEncode;
@@ -387,13 +383,13 @@ private:
 
     // A piece of command text with the source-time tokens of its arguments
     // replaced (each argument as ffmpeg gets it, written again as text).
-    static QString sourceTimeInArguments(const QString& piece, double seek)
+    QString sourceTimeInArguments(const QString& piece, double seek) const
     {
         if (!piece.contains(QLatin1String("***")))
             return piece;
         QString text;
         for (const QString& arg : platform::splitCommandLine(piece))
-            text += QLatin1Char(' ') + argText(SourceTimeApplied(arg, seek));
+            text += QLatin1Char(' ') + argText(SourceTimeApplied(arg, seek, m_build.SourceTimecodes));
         return text;
     }
 
@@ -401,12 +397,12 @@ private:
     // With -copyts the timestamps keep the source's time already.
     void applySourceTime()
     {
-        const bool copiedTimes =
-            (m_customDecode + InputOptionsPiece + m_advanced + m_customEncode).contains(QLatin1String("-copyts"));
-        const double seek = copiedTimes ? 0.0 : SeekPieceSeconds(SeekPiece);
+        const bool copiedTimes = (m_customDecode + m_build.InputOptionsPiece + m_advanced + m_customEncode)
+                                     .contains(QLatin1String("-copyts"));
+        const double seek = copiedTimes ? 0.0 : SeekPieceSeconds(m_build.SeekPiece);
         m_videoFilter = sourceTimeInArguments(m_videoFilter, seek);
-        ImageSubtitleBurnPiece = sourceTimeInArguments(ImageSubtitleBurnPiece, seek);
-        HardburnSubtitleFilter = SourceTimeSubtitleFilter(HardburnSubtitleFilter, seek);
+        m_build.ImageSubtitleBurnPiece = sourceTimeInArguments(m_build.ImageSubtitleBurnPiece, seek);
+        m_build.HardburnSubtitleFilter = SourceTimeSubtitleFilter(m_build.HardburnSubtitleFilter, seek);
     }
 
     // The burn filter joins the video filter chain as its last filter, and
@@ -420,11 +416,12 @@ private:
         if (chainForm && !m_videoFilter.isEmpty())
             chain = args.back();
         QString tail;
-        if (!HardburnSubtitleFilter.isEmpty()) {
+        if (!m_build.HardburnSubtitleFilter.isEmpty()) {
             if (chainForm)
-                chain = chain.isEmpty() ? HardburnSubtitleFilter : chain + QLatin1Char(',') + HardburnSubtitleFilter;
+                chain = chain.isEmpty() ? m_build.HardburnSubtitleFilter
+                                        : chain + QLatin1Char(',') + m_build.HardburnSubtitleFilter;
             else
-                m_videoFilter += QLatin1Char(',') + argText(HardburnSubtitleFilter);
+                m_videoFilter += QLatin1Char(',') + argText(m_build.HardburnSubtitleFilter);
             tail = QStringLiteral(" -sn");
         }
         if (chainForm) {
@@ -445,11 +442,11 @@ private:
     // piece to the custom encode options.
     QString outputOptions(bool withAudio) const
     {
-        QString text = TargetPiece;
+        QString text = m_build.TargetPiece;
         if (withAudio)
             text += m_audio;
-        text += VideoCodecPiece + m_subtitle + m_general + m_advanced + m_container + m_audioFilter + m_videoFilter
-            + m_metadata + m_customEncode;
+        text += m_build.VideoCodecPiece + m_subtitle + m_general + m_advanced + m_container + m_audioFilter
+            + m_videoFilter + m_metadata + m_customEncode;
         return text;
     }
 
@@ -466,13 +463,20 @@ private:
         }
     }
 
-    QString inputs() const { return m_customDecode + InputOptionsPiece + SeekPiece + m_sourceInput + ExtraInputsPiece; }
+    QString inputs() const
+    {
+        return m_customDecode + m_build.InputOptionsPiece + m_build.SeekPiece + m_sourceInput
+            + m_build.ExtraInputsPiece;
+    }
 
-    QString finalEnd() const { return DurationPiece + QLatin1String(" -y ") + pathArg(m_outputPath) + m_extraOutputs; }
+    QString finalEnd() const
+    {
+        return m_build.DurationPiece + QLatin1String(" -y ") + pathArg(m_outputPath) + m_extraOutputs;
+    }
 
     QString analysisLine(int pass) const
     {
-        return inputs() + passPiece(pass) + m_mapping + outputOptions(false) + DurationPiece
+        return inputs() + passPiece(pass) + m_mapping + outputOptions(false) + m_build.DurationPiece
             + QLatin1String(" -f rawvideo -y ") + pathArg(platform::nullDevice());
     }
 
@@ -491,17 +495,17 @@ private:
 
     void discLine()
     {
-        m_item.encode_FFmpegCommandLine = m_customDecode + InputOptionsPiece + SeekPiece
-            + QString::fromUtf16(engine::MarkerInputFile) + ExtraInputsPiece + m_mapping + outputOptions(true)
-            + DurationPiece + QLatin1String(" -y ");
+        m_item.encode_FFmpegCommandLine = m_customDecode + m_build.InputOptionsPiece + m_build.SeekPiece
+            + QString::fromUtf16(engine::MarkerInputFile) + m_build.ExtraInputsPiece + m_mapping + outputOptions(true)
+            + m_build.DurationPiece + QLatin1String(" -y ");
         m_item.encode_FFmpegCommandLinePass1.clear();
         m_item.encode_FFmpegCommandLinePass3.clear();
     }
 
     void imagesToMovieLine()
     {
-        m_item.encode_FFmpegCommandLine =
-            inputs() + m_mapping + outputOptions(true) + DurationPiece + QLatin1String(" -y ") + pathArg(m_outputPath);
+        m_item.encode_FFmpegCommandLine = inputs() + m_mapping + outputOptions(true) + m_build.DurationPiece
+            + QLatin1String(" -y ") + pathArg(m_outputPath);
         m_item.encode_FFmpegCommandLinePass1.clear();
         m_item.encode_FFmpegCommandLinePass3.clear();
     }
@@ -532,21 +536,22 @@ private:
                                                 .arg(row.size, row.bitrate));
             const QString representation = QLatin1String(" -s ") + size + QLatin1String(" -b:v ") + bitrate
                 + QLatin1String(" -dash 1") + videoCues;
-            const File side = MakeSideOutputFile(m_item.sourcePath, m_index, size);
+            const File side = MakeSideOutputFile(m_item.sourcePath, m_item, size);
             m_output = side;
             files << side->nativePath();
             if (r == 0)
-                line += m_customDecode + InputOptionsPiece;
-            line += SeekPiece + m_sourceInput + ExtraInputsPiece + m_mapping + QLatin1String(" -map_metadata -1 -an")
-                + VideoCodecPiece + representation + m_subtitle + m_general + m_advanced + m_container + m_videoFilter
-                + m_metadata + m_customEncode + DurationPiece + QLatin1String(" -y ") + pathArg(side);
+                line += m_customDecode + m_build.InputOptionsPiece;
+            line += m_build.SeekPiece + m_sourceInput + m_build.ExtraInputsPiece + m_mapping
+                + QLatin1String(" -map_metadata -1 -an") + m_build.VideoCodecPiece + representation + m_subtitle
+                + m_general + m_advanced + m_container + m_videoFilter + m_metadata + m_customEncode
+                + m_build.DurationPiece + QLatin1String(" -y ") + pathArg(side);
         }
-        const File audio = MakeSideOutputFile(m_item.sourcePath, m_index, QStringLiteral("audio"));
+        const File audio = MakeSideOutputFile(m_item.sourcePath, m_item, QStringLiteral("audio"));
         m_output = audio;
         files << audio->nativePath();
-        line += SeekPiece + m_sourceInput + ExtraInputsPiece + m_mapping + m_audio
+        line += m_build.SeekPiece + m_sourceInput + m_build.ExtraInputsPiece + m_mapping + m_audio
             + QLatin1String(" -map_metadata -1 -vn ") + QLatin1String(" -dash 1") + audioCues + m_audioFilter
-            + m_metadata + m_customEncode + DurationPiece + QLatin1String(" -y ") + pathArg(audio);
+            + m_metadata + m_customEncode + m_build.DurationPiece + QLatin1String(" -y ") + pathArg(audio);
         m_item.encode_FFmpegCommandLine = line;
         m_item.encode_FFmpegCommandLinePass1.clear();
         m_item.encode_FFmpegCommandLinePass3.clear();
@@ -554,9 +559,8 @@ private:
             files.join(QLatin1String("***"));
     }
 
-    qint64 m_index;
-    QString m_mode;
-    batchObject& m_item;
+    CommandLineBuild m_build; // the item, the mode and the pieces of this build
+    batchObject& m_item;      // m_build.item
     File m_output;
     QString m_sourceInput;
     QString m_mapping;
@@ -581,7 +585,7 @@ bool BuildFFmpegCommandLine(qint64 index, const QString& mode)
 {
     refuseWhileBuilding();
     const FlagScope building(buildRunning);
-    Assembler assembler(index, mode);
+    Assembler assembler(BatchItems.at(index), mode);
     try {
         return assembler.run();
     } catch (...) {

@@ -59,7 +59,9 @@ extern std::vector<DashRepresentation> DashRepresentations;
 // refused. CommandLineBuildError for what the user must be told (an output
 // that cannot be created, a pass setting outside 0 to 2, an empty DASH list);
 // other errors of the records (NilObjectException, OutOfBoundsException)
-// pass through. Returns true when lines were stored.
+// pass through. Returns true when lines were stored. The row is resolved to
+// its item once; the part builders work on one CommandLineBuild of it
+// (command_line_build.h).
 bool BuildFFmpegCommandLine(qint64 index, const QString& mode = QString());
 
 // True while a build runs.

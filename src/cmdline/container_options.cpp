@@ -2,7 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/metadata_options.h"
 #include "cmdline/option_forms.h"
 #include "cmdline/text_rules.h"
@@ -13,9 +13,9 @@ namespace kestrova {
 
 using namespace cmdtext;
 
-QString BuildContainerOptions(qint64 index)
+QString BuildContainerOptions(CommandLineBuild& build)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const batchObject& item = build.item;
     const GeneralObject& general = requireObject(item.general(), "no general record");
     const QString& container = item.EncodeContainer;
     const QString& ext = item.EncodeFileExtension;
@@ -43,7 +43,7 @@ QString BuildContainerOptions(qint64 index)
     }
 
     const QString& fourcc = general.EncodeOption_FOURCC;
-    if (!fourcc.isEmpty() && !(VideoPassthru && contains(fourcc, QStringLiteral("hvc1"))))
+    if (!fourcc.isEmpty() && !(build.VideoPassthru && contains(fourcc, QStringLiteral("hvc1"))))
         piece += QLatin1String(" -tag:v ")
             + argText(optionform::checked(fourcc, optionform::Form::Fourcc, "-tag:v", "FOURCC"));
 
@@ -54,7 +54,7 @@ QString BuildContainerOptions(qint64 index)
             piece += QLatin1String(" -max_muxing_queue_size ") + numText(size);
     }
 
-    if (VideoPassthru && contains(item.VideoCodec, QStringLiteral("HEVC")))
+    if (build.VideoPassthru && contains(item.VideoCodec, QStringLiteral("HEVC")))
         piece += QLatin1String(" -tag:v hvc1");
 
     if (!general.EncodeOption_Brand.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {
@@ -8,6 +9,6 @@ namespace kestrova {
 // extension, the video tag, the muxing queue, the brand, " -f ipod" for
 // ringtones and, for items without a metadata record, the creation time.
 // Reads VideoPassthru, which the video codec builder set in this build.
-QString BuildContainerOptions(qint64 index);
+QString BuildContainerOptions(CommandLineBuild& build);
 
 } // namespace kestrova

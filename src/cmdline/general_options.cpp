@@ -2,7 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/text_rules.h"
 #include "prefs/preferences.h"
 
@@ -26,9 +26,9 @@ QString megaOption(const char* option, const QString& text)
 
 } // namespace
 
-QString BuildGeneralOptions(qint64 index)
+QString BuildGeneralOptions(CommandLineBuild& build)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const batchObject& item = build.item;
     const GeneralObject& general = requireObject(item.general(), "no general record");
     QString piece;
 
@@ -67,7 +67,7 @@ QString BuildGeneralOptions(qint64 index)
         piece += QLatin1String(" -force_key_frames chapters-0.1");
     if (general.EncodeOption_AllwayAllStream) {
         piece += QLatin1String(" -map 0 -c:s copy");
-        DropStreamMapping = true;
+        build.DropStreamMapping = true;
     }
     if (general.EncodeOption_CopyAllDataStreams)
         piece += QLatin1String(" -c:d copy");
@@ -75,9 +75,9 @@ QString BuildGeneralOptions(qint64 index)
         piece += QLatin1String(" -shortest");
 
     if (general.EncodeOption_MetadataRotate)
-        InputOptionsPiece += QLatin1String(" -noautorotate");
-    InputOptionsPiece += megaOption(" -probesize ", prefs().PrefProbeSize);
-    InputOptionsPiece += megaOption(" -analyzeduration ", prefs().PrefAnalyzeduration);
+        build.InputOptionsPiece += QLatin1String(" -noautorotate");
+    build.InputOptionsPiece += megaOption(" -probesize ", prefs().PrefProbeSize);
+    build.InputOptionsPiece += megaOption(" -analyzeduration ", prefs().PrefAnalyzeduration);
     return piece;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {
@@ -8,6 +9,6 @@ namespace kestrova {
 // copy of all streams or data streams and " -shortest". Appends
 // " -noautorotate", " -probesize " and " -analyzeduration " to
 // InputOptionsPiece and raises DropStreamMapping when all streams are copied.
-QString BuildGeneralOptions(qint64 index);
+QString BuildGeneralOptions(CommandLineBuild& build);
 
 } // namespace kestrova

@@ -20,9 +20,9 @@ QString CreationTimeOption(const batchObject& item)
     }
 }
 
-QString BuildMetadataOptions(qint64 index)
+QString BuildMetadataOptions(CommandLineBuild& build)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    const batchObject& item = build.item;
     const auto metadataPtr = item.metadata();
     if (!metadataPtr)
         return QString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {
@@ -7,7 +8,7 @@ namespace kestrova {
 // The metadata piece: " -map_metadata " choices, the text tags of the item's
 // metadata record (each value one quoted argument) and the creation time.
 // Empty for an item without a metadata record.
-QString BuildMetadataOptions(qint64 index);
+QString BuildMetadataOptions(CommandLineBuild& build);
 
 // The creation-time option by the general choice (1 now, 2 the source's
 // original time), shared with the container piece.

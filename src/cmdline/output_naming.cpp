@@ -140,9 +140,8 @@ QString unnumberedName(const batchObject& item)
 
 } // namespace
 
-QString ApplyOutputNameTemplate(const QString& name, qint64 index)
+QString ApplyOutputNameTemplate(const QString& name, batchObject& item)
 {
-    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     const Preferences& p = prefs();
     QString result = name;
     if (p.PrefSuffix && item.Suffix != p.PrefSuffixText) {
@@ -162,9 +161,8 @@ QString ApplyOutputNameTemplate(const QString& name, qint64 index)
     return result;
 }
 
-File ReserveOutputFile(const File& candidate, qint64 index, const QString& baseName)
+File ReserveOutputFile(const File& candidate, const batchObject& item, const QString& baseName)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     const FileItem& first = requireObject(candidate, "no output file");
     if (segmentsUsed(item))
         return candidate;
@@ -204,9 +202,8 @@ File ReserveOutputFile(const File& candidate, qint64 index, const QString& baseN
         QStringLiteral("No free output file name was found for \"%1\".").arg(first.nativePath()));
 }
 
-File MakeOutputFile(const File& nameSource, qint64 index)
+File MakeOutputFile(const File& nameSource, batchObject& item)
 {
-    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     const FileItem& source = requireObject(nameSource, "no name source");
     const Preferences& p = prefs();
     const QString subName = p.PrefSubFolderName;
@@ -220,7 +217,7 @@ File MakeOutputFile(const File& nameSource, qint64 index)
     File candidate;
     if (!item.outputFile) {
         base = stripSourceExtension(source.name() + pattern, source);
-        base = ApplyOutputNameTemplate(base, index);
+        base = ApplyOutputNameTemplate(base, item);
         const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
         candidate = requireObject(folder, "no destination folder").child(base + ext);
     } else {
@@ -228,7 +225,7 @@ File MakeOutputFile(const File& nameSource, qint64 index)
             pattern.clear();
         // The number of the last run's name is worked out afresh.
         base = stripSourceExtension(unnumberedName(item) + pattern, source);
-        base = ApplyOutputNameTemplate(base, index);
+        base = ApplyOutputNameTemplate(base, item);
         candidate = requireObject(item.outputFile->parent(), "no output folder").child(base + ext);
     }
 
@@ -237,12 +234,11 @@ File MakeOutputFile(const File& nameSource, qint64 index)
         const File folder = p.PrefUseSubFolder ? subFolder(sourceFolder, subName, true) : sourceFolder;
         candidate = requireObject(folder, "no source folder").child(base + ext);
     }
-    return ReserveOutputFile(candidate, index, base);
+    return ReserveOutputFile(candidate, item, base);
 }
 
-File MakeSideOutputFile(const File& nameSource, qint64 index, const QString& suffix)
+File MakeSideOutputFile(const File& nameSource, const batchObject& item, const QString& suffix)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     const FileItem& source = requireObject(nameSource, "no name source");
     const QString ext = dottedExtension(item.EncodeFileExtension);
     QString base;

@@ -21,23 +21,23 @@ private:
     QString m_message;
 };
 
-// The output file of the item at index, made from the item's current output
+// The output file of the item, made from the item's current output
 // file (or the name source while it has none), the output preferences, the
 // segment counter pattern and the name template, and reserved on disk (not
 // for segment outputs). May create the sub folder. CommandLineBuildError when
 // a folder or the file cannot be created.
-File MakeOutputFile(const File& nameSource, qint64 index);
+File MakeOutputFile(const File& nameSource, batchObject& item);
 
 // The base name with the suffix and prefix fields of the preferences added
 // where the item's memo (Suffix, Prefix) differs from the current choice;
 // updates the memo.
-QString ApplyOutputNameTemplate(const QString& name, qint64 index);
+QString ApplyOutputNameTemplate(const QString& name, batchObject& item);
 
 // The candidate, or the first free numbered neighbour base-0 .. base-100 in
 // its folder, created empty at once; the candidate unchanged for segment
 // outputs. CommandLineBuildError when no name is free or the file cannot be
 // created.
-File ReserveOutputFile(const File& candidate, qint64 index, const QString& baseName);
+File ReserveOutputFile(const File& candidate, const batchObject& item, const QString& baseName);
 
 // CommandLineBuildError for stream choices that ffmpeg takes without a
 // complaint but writes into a file that players do not read: audio in a
@@ -46,6 +46,6 @@ void CheckOutputStreams(const batchObject& item);
 
 // A file beside the item's main output named after it with the suffix
 // appended directly and the item's extension. Nothing is created.
-File MakeSideOutputFile(const File& nameSource, qint64 index, const QString& suffix);
+File MakeSideOutputFile(const File& nameSource, const batchObject& item, const QString& suffix);
 
 } // namespace kestrova

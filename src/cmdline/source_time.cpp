@@ -7,25 +7,12 @@
 #include <QStringList>
 
 #include <cmath>
-#include <vector>
 
 namespace kestrova {
 
 using cmdtext::numText;
 
 namespace {
-
-struct PendingTimecode {
-    QString start;
-    double rate = 25;
-};
-
-// The timecodes of the build under way; main thread, one build at a time.
-std::vector<PendingTimecode>& pendingTimecodes()
-{
-    static std::vector<PendingTimecode> list;
-    return list;
-}
 
 QString timecodeTokenText(size_t n)
 {
@@ -46,15 +33,10 @@ QString escapedTimecode(QString start)
 
 } // namespace
 
-QString SourceTimecodeToken(const QString& start, double rate)
+QString SourceTimecodeToken(CommandLineBuild& build, const QString& start, double rate)
 {
-    pendingTimecodes().push_back({start, rate});
-    return timecodeTokenText(pendingTimecodes().size() - 1);
-}
-
-void ResetSourceTimecodes()
-{
-    pendingTimecodes().clear();
+    build.SourceTimecodes.push_back({start, rate});
+    return timecodeTokenText(build.SourceTimecodes.size() - 1);
 }
 
 double SeekPieceSeconds(const QString& seekPiece)
@@ -97,13 +79,12 @@ QString ShiftedTimecode(const QString& start, double rate, double seconds)
         + QLatin1Char(':') + twoDigits(frame / fps % 60) + separator + twoDigits(frame % fps);
 }
 
-QString SourceTimeApplied(QString text, double seconds)
+QString SourceTimeApplied(QString text, double seconds, const std::vector<SourceTimecode>& timecodes)
 {
     const QString offset = seconds > 0 ? numText(RoundToDecimals(seconds, 1000)) : QString();
     text.replace(QString::fromUtf16(PtsOffsetToken), offset.isEmpty() ? QString() : QLatin1String(" \\\\: ") + offset);
     text.replace(QString::fromUtf16(QuotedPtsOffsetToken),
                  offset.isEmpty() ? QString() : QLatin1String("\\:flt\\:") + offset);
-    const auto& timecodes = pendingTimecodes();
     for (size_t n = 0; n < timecodes.size(); ++n)
         text.replace(timecodeTokenText(n),
                      escapedTimecode(ShiftedTimecode(timecodes[n].start, timecodes[n].rate, seconds)));

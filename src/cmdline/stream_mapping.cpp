@@ -35,9 +35,9 @@ QString GetStreamSpecifier(const QString& line)
     return numbers.match(spec).hasMatch() ? spec : QString();
 }
 
-QString BuildStreamMapping(qint64 index)
+QString BuildStreamMapping(CommandLineBuild& build)
 {
-    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    batchObject& item = build.item;
     QString piece;
     qint64 nextInput = 1;
     const qint64 videoCount = qint64(item.EncodeVideoStreamsObjects.size());

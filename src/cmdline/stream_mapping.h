@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {
@@ -12,6 +13,6 @@ QString GetStreamSpecifier(const QString& line);
 // record of the main output and every soft subtitle record, " -map_channel "
 // for audio records that keep one channel, and the chapter option. Rewrites
 // EncodeAudioSaveSeperateMapping of every audio record taken from the source.
-QString BuildStreamMapping(qint64 index);
+QString BuildStreamMapping(CommandLineBuild& build);
 
 } // namespace kestrova

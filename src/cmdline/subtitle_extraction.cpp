@@ -15,9 +15,9 @@ namespace kestrova {
 
 using namespace cmdtext;
 
-bool ExtractSubtitleStreamToASS(const QString& sourcePath, qint64 index, qint64 subtitleIndex, QString* assPath)
+bool ExtractSubtitleStreamToASS(const QString& sourcePath, const BatchItemPtr& item, qint64 subtitleIndex,
+                                QString* assPath)
 {
-    const BatchItemPtr& item = BatchItems.at(index);
     const batchObject& record = requireObject(item, "null batch item");
     const SubtitleObject& subtitle =
         requireObject(record.EncodeSubtitleObjects.at(size_t(subtitleIndex)), "null subtitle record");

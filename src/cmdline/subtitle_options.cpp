@@ -2,7 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/text_rules.h"
 #include "engine/work_files.h"
 
@@ -81,24 +81,24 @@ SoftSubtitleInputs PlanSoftSubtitleInputs(const batchObject& item)
     return plan;
 }
 
-QString BuildSubtitleOptions(qint64 index)
+QString BuildSubtitleOptions(CommandLineBuild& build)
 {
-    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    batchObject& item = build.item;
     item.EncodeNeedsFONTCONFIGPATH = false;
     item.StatusSubtitlesText.clear();
     // The subtitle files taken out for an earlier line of this item, unless
     // a queued or running job of it may still read them.
     if (item.status == StatusIdle && !item.Engine)
         engine::removeItemWorkFiles(item);
-    const qsizetype inputsBefore = ExtraInputsPiece.size();
+    const qsizetype inputsBefore = build.ExtraInputsPiece.size();
     QString piece;
     qint64 softCounter = 0;
     for (size_t j = 0; j < item.EncodeSubtitleObjects.size(); ++j) {
         SubtitleObject& record = requireObject(item.EncodeSubtitleObjects[j], "null subtitle record");
-        SubtitleRecordContext context{index, item, record, qint64(j), softCounter, piece, QString(), false};
+        SubtitleRecordContext context{build, item, record, qint64(j), softCounter, piece, QString(), false};
         if (sameText(record.Type, QStringLiteral("soft"))) {
             if (record.ForcedSubsOnly)
-                InputOptionsPiece += QLatin1String(" -forced_subs_only 1");
+                build.InputOptionsPiece += QLatin1String(" -forced_subs_only 1");
             if (record.SoftUseExternalFile)
                 AppendExternalSoftSubtitle(context);
             else
@@ -109,7 +109,7 @@ QString BuildSubtitleOptions(qint64 index)
         if (context.stop) {
             // The soft subtitles are left out as a whole: none of their
             // inputs stays on the line.
-            ExtraInputsPiece.truncate(inputsBefore);
+            build.ExtraInputsPiece.truncate(inputsBefore);
             return QString();
         }
     }

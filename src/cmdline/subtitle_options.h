@@ -1,12 +1,13 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 #include <vector>
 
 namespace kestrova {
 
-// The subtitle piece of the item at index: the options of the soft subtitle
+// The subtitle piece of the build's item: the options of the soft subtitle
 // streams in record order. Appends " -forced_subs_only 1" and the DVD
 // palette to InputOptionsPiece and the external subtitle files (with their
 // character set and offset) to ExtraInputsPiece; burned-in records set
@@ -16,7 +17,7 @@ namespace kestrova {
 // StatusSubtitlesText and EncodeNeedsFONTCONFIGPATH. What the user must
 // know of (a file not chosen, a subtitle kind the container cannot take)
 // goes to ShowBuilderMessage.
-QString BuildSubtitleOptions(qint64 index);
+QString BuildSubtitleOptions(CommandLineBuild& build);
 
 // The soft subtitle records of the item that take an input of their own (an
 // external file), in record order: exactly the inputs that the subtitle
@@ -34,8 +35,8 @@ bool IsImageSubtitleFile(const FileItem& file);
 
 // What the subtitle steps share while one record is built.
 struct SubtitleRecordContext {
-    qint64 itemIndex;
-    batchObject& item;
+    CommandLineBuild& build;
+    batchObject& item; // build.item
     SubtitleObject& record;
     qint64 recordIndex;  // position in EncodeSubtitleObjects
     qint64& softCounter; // soft streams placed so far; the next one's output number

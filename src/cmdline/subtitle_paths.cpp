@@ -3,7 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/builder_messages.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/fontconfig_file.h"
 #include "cmdline/output_naming.h"
 #include "cmdline/stream_mapping.h"
@@ -135,7 +135,7 @@ void setTextBurnFilter(SubtitleRecordContext& c, const QString& path, bool exter
         filter += QLatin1String(":charenc=") + engine::escapeFilterValue(r.CharsetEncoding.toLower());
     if (r.HardburnForceStyle)
         filter += QLatin1String(":force_style=") + graphQuoted(escapeOptionValue(forcedStyle(r, external)));
-    HardburnSubtitleFilter = filter;
+    c.build.HardburnSubtitleFilter = filter;
 }
 
 // The maps of the audio streams beside the overlay graph, which replaces
@@ -173,14 +173,14 @@ QString chainOfFilterPiece(const QString& piece)
 // "WxH" of this build's " -s WxH" as "W:H"; without one (the size is left
 // as it is) the source's size, which the probe gave as "WxH"; empty when
 // neither is known.
-QString overlaySize(const batchObject& item)
+QString overlaySize(const CommandLineBuild& build)
 {
     static const QRegularExpression form(QStringLiteral("^\\s*-s\\s+(\\d+)x(\\d+)\\s*$"));
     static const QRegularExpression source(QStringLiteral("^\\s*(\\d+)x(\\d+)\\s*$"),
                                            QRegularExpression::CaseInsensitiveOption);
-    auto match = form.match(VideoSizePart);
+    auto match = form.match(build.VideoSizePart);
     if (!match.hasMatch())
-        match = source.match(item.VideoResolution);
+        match = source.match(build.item.VideoResolution);
     return match.hasMatch() ? match.captured(1) + QLatin1Char(':') + match.captured(2) : QString();
 }
 
@@ -190,18 +190,18 @@ void burnImageStream(SubtitleRecordContext& c, qint64 stream)
     const QString audioMaps = overlayAudioMaps(c.item);
     // The graph takes the place of the video filter chain: only its
     // deinterlacer and what follows it stay, ahead of the overlay.
-    const QString chain = chainOfFilterPiece(BuildVideoFilterChain(c.itemIndex));
+    const QString chain = chainOfFilterPiece(BuildVideoFilterChain(c.build));
     QString graph;
     if (!c.record.HardburningScaler) {
         const qsizetype yadif = chain.indexOf(QLatin1String("yadif"), 0, Qt::CaseInsensitive);
         const QString deinterlace = yadif < 0 ? QString() : chain.mid(yadif) + QLatin1String("[b];[b]");
         graph = QLatin1String("[0:v]") + deinterlace + QLatin1String("[0:s:") + n + QLatin1String("]overlay[out]");
     } else {
-        const QString size = overlaySize(c.item);
+        const QString size = overlaySize(c.build);
         graph = QLatin1String("[0:v]scale=") + size + QLatin1String("[video];[0:s:") + n + QLatin1String("]scale=")
             + size + QLatin1String("[sub];[video][sub]overlay[out]");
     }
-    ImageSubtitleBurnPiece =
+    c.build.ImageSubtitleBurnPiece =
         QLatin1String(" -filter_complex ") + platform::quoteArg(graph) + QLatin1String(" -map [out] ") + audioMaps;
     AppendDvdPalette(c);
     c.item.StatusSubtitlesText += QLatin1String("Hardburn Embedded Subtitles");
@@ -224,7 +224,7 @@ void burnSourceStream(SubtitleRecordContext& c)
     }
     const FileItem& source = requireObject(c.item.sourcePath, "no source file");
     QString extracted;
-    if (!ExtractSubtitleStreamToASS(source.nativePath(), c.itemIndex, c.recordIndex, &extracted)) {
+    if (!ExtractSubtitleStreamToASS(source.nativePath(), c.build.handle, c.recordIndex, &extracted)) {
         ShowBuilderMessage(
             QStringLiteral("Error reading subtitles.\r\n\r\nThe embedded subtitle format (probably image "
                            "subtitles) is not suitable for hardburn subtitles.\rKestrova will skip "
@@ -271,12 +271,12 @@ void AppendExternalSoftSubtitle(SubtitleRecordContext& c)
                                   : QLatin1String(" -c:s:") + streamNumber(c) + QLatin1Char(' ') + codec;
 
     if (!r.ExternalSubtitleCharEncoding.isEmpty() && !sameText(r.ExternalSubtitleCharEncoding, QStringLiteral("Auto")))
-        ExtraInputsPiece += QLatin1String(" -sub_charenc ") + argText(r.ExternalSubtitleCharEncoding);
+        c.build.ExtraInputsPiece += QLatin1String(" -sub_charenc ") + argText(r.ExternalSubtitleCharEncoding);
     // Only a time length is an offset.
     const QString offset = durationText(r.SubtitleOffset);
     if (!offset.isEmpty() && offset != QLatin1String("0"))
-        ExtraInputsPiece += QLatin1String(" -itsoffset ") + offset;
-    ExtraInputsPiece += QLatin1String(" -i ") + pathArg(r.ExternalSoftSubtitleFile);
+        c.build.ExtraInputsPiece += QLatin1String(" -itsoffset ") + offset;
+    c.build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(r.ExternalSoftSubtitleFile);
 
     AppendSoftSubtitleTags(c);
     ++c.softCounter;
@@ -299,7 +299,7 @@ void AppendDvdPalette(SubtitleRecordContext& c)
     const File folder = source->parent();
     const File palette = folder ? folder->child(source->nameWithoutExtension() + QStringLiteral(".IFO")) : nullptr;
     if (palette && palette->exists())
-        InputOptionsPiece += QLatin1String(" -ifo_palette ") + pathArg(palette);
+        c.build.InputOptionsPiece += QLatin1String(" -ifo_palette ") + pathArg(palette);
 }
 
 void BuildBurnedInSubtitle(SubtitleRecordContext& c)

@@ -3,7 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "cmdline/cmdline_shared.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/text_rules.h"
 #include "media/new_item.h"
 #include "platform/command_text.h"
@@ -66,9 +66,9 @@ QString SecondsToTimeText(double seconds)
     return twoDigits(hours) + QLatin1Char(':') + twoDigits(minutes) + QLatin1Char(':') + twoDigits(whole);
 }
 
-bool BuildTrimmingOptions(qint64 index)
+bool BuildTrimmingOptions(CommandLineBuild& build)
 {
-    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    batchObject& item = build.item;
     const auto chapters = item.chapters();
     if (chapters && chapters->ChaptersEncodeSelectedChapter) {
         const QString line = lineAt(item.ChaptersStreams, chapters->ChaptersSelected + 1);
@@ -87,15 +87,15 @@ bool BuildTrimmingOptions(qint64 index)
         const double end = number(endText);
         item.EncodeTrimmingStart = SecondsToTimeText(start);
         item.EncodeTrimmingLength = SecondsToTimeText(end - start);
-        SeekPiece = QLatin1String(" -ss ") + SecondsToTimeText(start);
-        DurationPiece = QLatin1String(" -t ") + SecondsToTimeText(end - start);
+        build.SeekPiece = QLatin1String(" -ss ") + SecondsToTimeText(start);
+        build.DurationPiece = QLatin1String(" -t ") + SecondsToTimeText(end - start);
         return true;
     }
     if (item.EncodeTrimming) {
         double frameRate = number(item.VideoFPS);
         if (frameRate < 1)
             frameRate = 1000;
-        SeekPiece = QLatin1String(" -ss ") + timeToken(item.EncodeTrimmingStart)
+        build.SeekPiece = QLatin1String(" -ss ") + timeToken(item.EncodeTrimmingStart)
             + frameFraction(item.EncodeTrimmingStartFrame, frameRate);
         // A stop at the end of the source (within a frame of it) cuts
         // nothing; the times are compared as numbers, the stop with its
@@ -104,16 +104,15 @@ bool BuildTrimmingOptions(qint64 index)
             + std::trunc(std::max(0.0, number(item.EncodeTrimmingStopFrame))) / frameRate;
         const double playTime = timeTextSeconds(item.PlayTime);
         if (!(playTime > 0) || std::abs(stop - playTime) >= 1.0 / frameRate + 0.0005)
-            DurationPiece = QLatin1String(" -t ") + timeToken(item.EncodeTrimmingLength)
+            build.DurationPiece = QLatin1String(" -t ") + timeToken(item.EncodeTrimmingLength)
                 + frameFraction(item.EncodeTrimmingStopFrame, frameRate);
         return true;
     }
     return true;
 }
 
-QString BuildChaptersInput(qint64 index)
+QString BuildChaptersInput(const batchObject& item)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     QString text;
     for (const auto& recordPtr : item.EncodeChaptersObjects) {
         const ChaptersObject& chapters = requireObject(recordPtr, "null chapters record");

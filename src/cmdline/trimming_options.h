@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {
@@ -10,10 +11,10 @@ QString SecondsToTimeText(double seconds);
 // Writes SeekPiece and DurationPiece from the selected chapter (which also
 // overwrites EncodeTrimmingStart and EncodeTrimmingLength) or from the
 // item's trimming; leaves them alone otherwise. Returns true.
-bool BuildTrimmingOptions(qint64 index);
+bool BuildTrimmingOptions(CommandLineBuild& build);
 
 // " -i " and the item's chapter metadata file when a chapter record asks for
 // it (nothing when one drops the chapters).
-QString BuildChaptersInput(qint64 index);
+QString BuildChaptersInput(const batchObject& item);
 
 } // namespace kestrova

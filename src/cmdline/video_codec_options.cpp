@@ -3,7 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/encoder_ranges.h"
 #include "cmdline/option_forms.h"
 #include "cmdline/output_naming.h"
@@ -151,8 +151,8 @@ bool anamorphicSource(const batchObject& item)
 
 class VideoPass {
 public:
-    VideoPass(qint64 index, batchObject& item, const VideoObject& video, const VideoObject& first, QString& piece)
-        : m_index(index), m_item(item), m_video(video), m_first(first), m_piece(piece)
+    VideoPass(CommandLineBuild& build, const VideoObject& video, const VideoObject& first, QString& piece)
+        : m_build(build), m_item(build.item), m_video(video), m_first(first), m_piece(piece)
     {}
 
     void run()
@@ -160,7 +160,7 @@ public:
         QString encoder = m_video.codec;
         if (isPassThru(encoder)) {
             encoder = QStringLiteral("copy");
-            VideoPassthru = true;
+            m_build.VideoPassthru = true;
         }
         m_item.StatusVideoText = encoder;
         const bool copy = encoder == QLatin1String("copy");
@@ -169,9 +169,9 @@ public:
         // so that the codecs and values chosen override what the target
         // would choose (after the audio options it would replace them).
         const QString target = requireObject(m_item.general(), "no general record").EncodeOption_TargetType;
-        TargetPiece.clear();
+        m_build.TargetPiece.clear();
         if (target.contains(QLatin1Char('-')))
-            TargetPiece = QLatin1String(" -target ")
+            m_build.TargetPiece = QLatin1String(" -target ")
                 + argText(optionform::checked(target.toLower(), optionform::Form::Target, "-target", "Target Type"));
 
         bool mapped = true;
@@ -180,7 +180,7 @@ public:
         m_piece += QLatin1String(" -c:v ") + (mapped ? encoder.toLower() : argText(encoder.toLower()));
 
         if (!copy) {
-            VideoQualityMode = false;
+            m_build.VideoQualityMode = false;
             const bool qualityCodec =
                 isOneOf(m_video.codec, {"H264", "H265", "VP8", "VP9", "MPEG4", "MPEG2VIDEO", "AV1"});
             rateControl(qualityCodec);
@@ -284,10 +284,10 @@ private:
     void rateControl(bool qualityCodec)
     {
         if (qualityCodec && !(m_video.CRF == -1 && m_video.QVideo == -1))
-            VideoQualityMode = true;
+            m_build.VideoQualityMode = true;
         if (advanced().EncodeOption_CreateDash)
             return;
-        if (VideoQualityMode)
+        if (m_build.VideoQualityMode)
             qualityBranch();
         else
             bitrateBranch();
@@ -310,7 +310,7 @@ private:
             if (!m_item.EncodeAudioStreamsObjects.empty())
                 audio = qint64(std::trunc(number(m_item.AudioBitrate)));
             const double minutes = timeTextSeconds(m_item.PlayTime) / 60.0;
-            bitrate = intText(CalculateTargetSizeBitrate(m_index, minutes, audio));
+            bitrate = intText(CalculateTargetSizeBitrate(m_item, minutes, audio));
         }
 
         const bool vob = contains(m_item.EncodeContainer, QStringLiteral("VOB"));
@@ -416,7 +416,7 @@ private:
                 (a.EncodeOption_HWEncodingNVEnc ? QLatin1String(" CQP ") : QLatin1String(" CRF ")) + n;
         }
         if (m_video.QVideo >= 0) {
-            VideoQualityMode = true;
+            m_build.VideoQualityMode = true;
             m_piece += QLatin1String(" -q:v ") + intText(ranges().quality.clamp(m_video.QVideo));
         }
     }
@@ -481,7 +481,7 @@ private:
                 m_piece += QLatin1String(" -r ") + rate;
                 // The source's own rate: a filter that sets the rate takes it over.
                 if (suffix == QLatin1String("fps"))
-                    VideoSourceRatePart = QLatin1String(" -r ") + rate;
+                    m_build.VideoSourceRatePart = QLatin1String(" -r ") + rate;
                 m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
             }
         }
@@ -504,7 +504,7 @@ private:
             return;
         const QString text = numText(size.width) + QLatin1Char('x') + numText(size.height);
         m_piece += QLatin1String(" -s ") + text;
-        VideoSizePart = QLatin1String(" -s ") + text;
+        m_build.VideoSizePart = QLatin1String(" -s ") + text;
         m_item.StatusVideoText += QLatin1String("  ") + text;
     }
 
@@ -550,7 +550,7 @@ private:
         if (ratio.isEmpty())
             return;
         m_piece += QLatin1String(" -aspect ") + ratio;
-        VideoAspectPart = QLatin1String(" -aspect ") + ratio;
+        m_build.VideoAspectPart = QLatin1String(" -aspect ") + ratio;
         if (keepText)
             AspectRatioText = ratio;
     }
@@ -593,7 +593,7 @@ private:
         }
     }
 
-    qint64 m_index;
+    CommandLineBuild& m_build;
     batchObject& m_item;
     const VideoObject& m_video;
     const VideoObject& m_first;
@@ -602,9 +602,8 @@ private:
 
 } // namespace
 
-qint64 CalculateTargetSizeBitrate(qint64 index, double minutes, qint64 audioBitrate)
+qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint64 audioBitrate)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     const GeneralObject& general = requireObject(item.general(), "no general record");
     if (audioBitrate > 1000)
         audioBitrate = 200;
@@ -635,9 +634,9 @@ QString GetDARFromStreamInfo(const QString& info)
     return info.mid(at + 4, 13).trimmed();
 }
 
-QString BuildVideoCodecOptions(qint64 index)
+QString BuildVideoCodecOptions(CommandLineBuild& build)
 {
-    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
+    batchObject& item = build.item;
     item.StatusVideoText.clear();
     if (item.EncodeVideoStreamsObjects.empty() || item.VideoStreams.isEmpty())
         return QStringLiteral(" -vn");
@@ -645,7 +644,7 @@ QString BuildVideoCodecOptions(qint64 index)
     const VideoObject& first = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
     for (const auto& recordPtr : item.EncodeVideoStreamsObjects) {
         const VideoObject& video = requireObject(recordPtr, "null video record");
-        VideoPass(index, item, video, first, piece).run();
+        VideoPass(build, video, first, piece).run();
     }
     return piece;
 }

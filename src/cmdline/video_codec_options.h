@@ -1,19 +1,20 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {
 
-// The video codec piece of the item at index: for every video record the
+// The video codec piece of the build's item: for every video record the
 // target, the encoder, the rate control, frame rate, size, aspect, pixel
 // format, sync, OGG muxer and rotation options; " -vn" for an item without
 // video. Writes the item's StatusVideoText, VideoPassthru, VideoQualityMode,
 // VideoSizePart, VideoAspectPart and AspectRatioText.
-QString BuildVideoCodecOptions(qint64 index);
+QString BuildVideoCodecOptions(CommandLineBuild& build);
 
 // The video bitrate in kbit/s that fills the item's target size over the
 // play time, at least 5.
-qint64 CalculateTargetSizeBitrate(qint64 index, double minutes, qint64 audioBitrate);
+qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint64 audioBitrate);
 
 // The display aspect ratio in a stream-facts text ("SAR 64:45 DAR 16:9"
 // gives 16:9), empty when it names none.

@@ -2,7 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/filter_kinds.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
@@ -22,21 +22,21 @@ void VideoFilterContext::append(const QString& expression)
 void VideoFilterContext::sizeTakeOver()
 {
     sourceSize = false;
-    if (VideoSizePart.size() >= 2)
-        VideoCodecPiece = removeFirst(VideoCodecPiece, VideoSizePart);
+    if (build.VideoSizePart.size() >= 2)
+        build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSizePart);
 }
 
 void VideoFilterContext::aspectTakeOver()
 {
     const auto video = item.video();
-    if (video && (video->aspectratio == 0 || video->aspectratio == 1) && !VideoAspectPart.isEmpty())
-        VideoCodecPiece = removeFirst(VideoCodecPiece, VideoAspectPart);
+    if (video && (video->aspectratio == 0 || video->aspectratio == 1) && !build.VideoAspectPart.isEmpty())
+        build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoAspectPart);
 }
 
 void VideoFilterContext::rateTakeOver()
 {
-    if (!VideoSourceRatePart.isEmpty())
-        VideoCodecPiece = removeFirst(VideoCodecPiece, VideoSourceRatePart);
+    if (!build.VideoSourceRatePart.isEmpty())
+        build.VideoCodecPiece = removeFirst(build.VideoCodecPiece, build.VideoSourceRatePart);
 }
 
 QString VideoFilterContext::graphText() const
@@ -115,11 +115,11 @@ void padding(VideoFilterContext& c, const FilterObject& f)
     const QString colour = borderColour(f.PadBorderColor);
     if (f.PadAutoto196) {
         c.append(QLatin1String("scale=iw*sar:ih,pad=max(iw\\,ih*(16/9))+1:ow/(16/9):(ow-iw)/2:(oh-ih)/2") + colour);
-        AspectOverridePiece += QLatin1String(" -aspect 16:9");
+        c.build.AspectOverridePiece += QLatin1String(" -aspect 16:9");
     }
     if (f.PadAutoto43) {
         c.append(QLatin1String("scale=iw*sar:ih,pad=max(iw\\,ih*(4/3))+1:ow/(4/3):(ow-iw)/2:(oh-ih)/2") + colour);
-        AspectOverridePiece += QLatin1String(" -aspect 4:3");
+        c.build.AspectOverridePiece += QLatin1String(" -aspect 4:3");
     }
     if (f.PadCustom) {
         c.append(QLatin1String("pad=in_w+") + intText(f.PadRight + f.PadLeft) + QLatin1String(":in_h+")
@@ -140,13 +140,13 @@ void cropping(VideoFilterContext& c, const FilterObject& f)
         c.append(square + QLatin1String("crop=min(iw\\,ih*(4/3)):ow/(4/3)"));
         c.sizeTakeOver();
         c.aspectTakeOver();
-        AspectOverridePiece += QLatin1String(" -aspect 4:3");
+        c.build.AspectOverridePiece += QLatin1String(" -aspect 4:3");
         break;
     case 3:
         c.append(square + QLatin1String("crop=min(iw\\,ih*(16/9)):ow/(16/9)"));
         c.sizeTakeOver();
         c.aspectTakeOver();
-        AspectOverridePiece += QLatin1String(" -aspect 16:9");
+        c.build.AspectOverridePiece += QLatin1String(" -aspect 16:9");
         break;
     case 4:
         c.append(square + QLatin1String("crop=in_w-") + intText(f.CropLeft + f.CropRight) + QLatin1String(":in_h-")
@@ -267,11 +267,11 @@ VideoFilterKindStep VideoFilterKindFor(const QString& filterType)
     return filterKindStep(kinds, filterType);
 }
 
-QString BuildVideoFilterChain(qint64 index)
+QString BuildVideoFilterChain(CommandLineBuild& build)
 {
-    batchObject& item = requireObject(BatchItems.at(index), "null batch item");
-    AspectOverridePiece.clear();
-    VideoFilterContext context{index, item};
+    batchObject& item = build.item;
+    build.AspectOverridePiece.clear();
+    VideoFilterContext context{build, item};
     for (size_t i = 0; i < item.EncodeFilterObjects.size(); ++i) {
         const FilterObject& filter = requireObject(item.EncodeFilterObjects[i], "null filter record");
         context.position = qint64(i);

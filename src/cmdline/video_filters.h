@@ -1,24 +1,25 @@
 #pragma once
 
+#include "cmdline/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {
 
-// The video filter piece of the item at index: " -vf " and the chain of the
+// The video filter piece of the build's item: " -vf " and the chain of the
 // item's video filter records in list order (one argument), " -filter_complex "
 // and a graph (one argument) when a filter kind needs one, the other filters
 // joined to it in list order, or empty. Clears AspectOverridePiece first;
 // filter kinds may edit VideoCodecPiece (size, aspect and rate take-over),
 // SeekPiece, DurationPiece, FramePackSecondInput and the item's
 // crop-detection settings.
-QString BuildVideoFilterChain(qint64 index);
+QString BuildVideoFilterChain(CommandLineBuild& build);
 
 // What a filter kind works on while the chain is built. The chain holds
 // ffmpeg's own filter text (it becomes one argument); kinds escape the
 // values they put in it as ffmpeg's filter syntax needs.
 struct VideoFilterContext {
-    qint64 index;
-    batchObject& item;
+    CommandLineBuild& build;
+    batchObject& item;       // build.item
     QString chain = {};      // a chain, or a graph whose last chain is open at its end
     bool graph = false;      // the chain is a graph that reads its inputs by label
     QString graphKind = {};  // the kind that first gave the chain a second input

@@ -1,6 +1,6 @@
 // Blur, sharpen and detail filters, and the blurred-background graph.
 
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/video_filter_kinds.h"
@@ -97,7 +97,7 @@ void backgroundBlur(VideoFilterContext& c, const FilterObject& f)
         c.graphKind = c.kind;
     // The picture changes its shape: the source's size and aspect go.
     c.sizeTakeOver();
-    VideoCodecPiece = removeFirst(VideoCodecPiece, VideoAspectPart);
+    c.build.VideoCodecPiece = removeFirst(c.build.VideoCodecPiece, c.build.VideoAspectPart);
 }
 
 void edgeDetect(VideoFilterContext& c, const FilterObject& f)

@@ -1,6 +1,6 @@
 // 360-degree projections, stereo 3D layouts and frame packing.
 
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/output_naming.h"
 #include "cmdline/text_rules.h"
@@ -103,7 +103,7 @@ void framePack(VideoFilterContext& c, const FilterObject& f)
                            "filter's second picture. Move \"%1\" before \"%2\" or remove one of them.")
                 .arg(c.kind, c.graphKind));
     // The second input: the assembler writes it as one argument.
-    FramePackSecondInput = f.FramePackExternalFile;
+    c.build.FramePackSecondInput = f.FramePackExternalFile;
     QString steps = c.chain;
     const QString view = row(views, f.FramePackFormat);
     if (!view.isEmpty())

@@ -115,8 +115,8 @@ void renderTimecode(VideoFilterContext& c, const FilterObject& f)
         return;
     }
     // The first frame shows the source's timecode at the seek.
-    c.append(head + QLatin1String(": timecode='") + SourceTimecodeToken(start, rateValues[f.RenderTimecodeType]) + rate
-             + position + tail);
+    c.append(head + QLatin1String(": timecode='")
+             + SourceTimecodeToken(c.build, start, rateValues[f.RenderTimecodeType]) + rate + position + tail);
 }
 
 void drawText(VideoFilterContext& c, const FilterObject& f)

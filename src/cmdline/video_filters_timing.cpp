@@ -1,6 +1,6 @@
 // Timestamps, cuts, frame rates, frame steps, reversal and decimation.
 
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/text_rules.h"
 #include "cmdline/time_cutter.h"
@@ -24,13 +24,13 @@ void setPts(VideoFilterContext& c, const FilterObject& f)
 void timeCutter(VideoFilterContext& c, const FilterObject& f)
 {
     const TimeCut cut = TimeCutFor(f, c.item);
-    SeekPiece.clear();
+    c.build.SeekPiece.clear();
     if (!cut.seekText.isEmpty()) {
-        SeekPiece = QLatin1String(" -ss ") + cut.seekText;
+        c.build.SeekPiece = QLatin1String(" -ss ") + cut.seekText;
         c.item.EncodeTrimmingStart = cut.trimmingStart;
     }
     if (cut.cutsEnd) {
-        DurationPiece = QLatin1String(" -t ") + numText(cut.duration);
+        c.build.DurationPiece = QLatin1String(" -t ") + numText(cut.duration);
         c.item.EncodeTrimmingLength = cut.trimmingLength;
     }
 }

@@ -1,7 +1,7 @@
 #include "cmdline_fixture.h"
 
 #include "cmdline/advanced_options.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 
 #include <functional>
 
@@ -21,18 +21,18 @@ protected:
     std::pair<QString, QString> run(Group group, const char* codec, const Change& change)
     {
         BatchItems.clear();
-        ResetCommandLinePieces();
         BatchItemPtr item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out dir"));
         item->outputFile = makeFile(QStringLiteral("/media/out dir/in.mov"));
         *item->advanced() = AdvancedObject{};
         item->video()->codec = QLatin1String(codec);
         change(*item, *item->advanced());
-        const qint64 index = addItem(item);
-        AdvancedContext c{index, *item, *item->advanced(), *item->video(), QString(), {}};
+        addItem(item);
+        CommandLineBuild build(item);
+        AdvancedContext c{build, *item, *item->advanced(), *item->video(), QString(), {}};
         group(c);
         if (!c.x265Params.isEmpty())
             c.piece += QLatin1String("|") + c.x265Params.join(QLatin1Char(':'));
-        return {c.piece, InputOptionsPiece};
+        return {c.piece, build.InputOptionsPiece};
     }
 };
 
@@ -285,7 +285,9 @@ TEST_F(AdvancedGroupsTest, X265Entries)
     BatchItemPtr item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
     item->video()->codec = QStringLiteral("H265");
     item->advanced()->EncodeOption_265ForceHDR = item->advanced()->EncodeOption_265lossless = true;
-    const QString piece = BuildAdvancedOptions(addItem(item));
+    addItem(item);
+    CommandLineBuild build(item);
+    const QString piece = BuildAdvancedOptions(build);
     EXPECT_TRUE(piece.contains(QStringLiteral(" -x265-params me=hex:qcomp=0.5:hdr=1:lossless=1 ")))
         << piece.toStdString();
 }

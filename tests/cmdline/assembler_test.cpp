@@ -2,7 +2,7 @@
 
 #include "cmdline/channel_split.h"
 #include "cmdline/cmdline_shared.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "cmdline/output_naming.h"
@@ -290,7 +290,7 @@ TEST_F(AssemblerTest, EveryChannelOfAnyLayoutIsSplit)
         SCOPED_TRACE(c.layout);
         item->AudioStreams = QStringLiteral("Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 44100 Hz, ")
             + QLatin1String(c.layout) + QStringLiteral(", s16, 8467 kb/s\r\n");
-        const QString outputs = BuildChannelSplitOutputs(indexOf(item), makeFile(out(QStringLiteral("many.wav"))));
+        const QString outputs = BuildChannelSplitOutputs(*item, makeFile(out(QStringLiteral("many.wav"))));
         EXPECT_EQ(outputs.count(QStringLiteral(" -map_channel ")), c.files) << outputs.toStdString();
         EXPECT_TRUE(outputs.contains(QStringLiteral("0.0.%1 ").arg(c.files - 1)));
         EXPECT_TRUE(outputs.endsWith(quoteArg(out(QStringLiteral("many") + QLatin1String(c.lastSuffix) + ".wav"))))

@@ -1,7 +1,7 @@
 #include "cmdline_fixture.h"
 
 #include "cmdline/audio_codec_options.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "prefs/ffmpeg_capabilities.h"
 
 #include <functional>
@@ -33,15 +33,16 @@ protected:
     QString pieceFor(const ItemSetUp& setUp)
     {
         BatchItems.clear();
-        ResetCommandLinePieces();
         m_item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
         m_item->EncodeFileExtension = QStringLiteral(".mp4");
         m_item->outputFile = makeFile(QStringLiteral("/media/out/in.mp4"));
         setUp(*m_item);
-        return BuildAudioCodecOptions(addItem(m_item));
+        addItem(m_item);
+        return BuildAudioCodecOptions(m_build.emplace(m_item));
     }
 
     BatchItemPtr m_item;
+    std::optional<CommandLineBuild> m_build; // the build of the last item made
 };
 
 TEST_F(AudioCodecTest, Pieces)
@@ -161,30 +162,30 @@ TEST_F(AudioCodecTest, ExternalInputsSeparateOutputsAndStatus)
         i.advanced()->EncodeOption_AudioOpusEncoder = 0;
     });
     EXPECT_EQ(piece, QStringLiteral(" -an -strict -2"));
-    EXPECT_EQ(platform::splitCommandLine(ExtraInputsPiece),
+    EXPECT_EQ(platform::splitCommandLine(m_build->ExtraInputsPiece),
               (QStringList{"-itsoffset", "1.5", "-i", "/media/Bob's \"take\".flac"}));
-    EXPECT_EQ(platform::splitCommandLine(SeparateAudioOutputsPiece), (QStringList{"-map",
-                                                                                  "0:1",
-                                                                                  "-c:a",
-                                                                                  "aac",
-                                                                                  "-ab",
-                                                                                  "69k",
-                                                                                  "-vn",
-                                                                                  "-y",
-                                                                                  "/media/out/in0.m4a",
-                                                                                  "-c:a",
-                                                                                  "opus",
-                                                                                  "-strict",
-                                                                                  "-2",
-                                                                                  "-ab",
-                                                                                  "96k",
-                                                                                  "-ac",
-                                                                                  "2",
-                                                                                  "-strict",
-                                                                                  "-2",
-                                                                                  "-vn",
-                                                                                  "-y",
-                                                                                  "/media/out/in1.opus"}));
+    EXPECT_EQ(platform::splitCommandLine(m_build->SeparateAudioOutputsPiece), (QStringList{"-map",
+                                                                                           "0:1",
+                                                                                           "-c:a",
+                                                                                           "aac",
+                                                                                           "-ab",
+                                                                                           "69k",
+                                                                                           "-vn",
+                                                                                           "-y",
+                                                                                           "/media/out/in0.m4a",
+                                                                                           "-c:a",
+                                                                                           "opus",
+                                                                                           "-strict",
+                                                                                           "-2",
+                                                                                           "-ab",
+                                                                                           "96k",
+                                                                                           "-ac",
+                                                                                           "2",
+                                                                                           "-strict",
+                                                                                           "-2",
+                                                                                           "-vn",
+                                                                                           "-y",
+                                                                                           "/media/out/in1.opus"}));
     EXPECT_EQ(m_item->StatusAudioText,
               QStringLiteral("Audio : AAC  69kbs   5.1\r\nAudio : OPUS  96kbs  Stereo (External source file)"));
 }

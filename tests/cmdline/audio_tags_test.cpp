@@ -1,7 +1,7 @@
 #include "cmdline_fixture.h"
 
 #include "cmdline/audio_codec_options.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 
 #include <functional>
 
@@ -34,15 +34,17 @@ protected:
     QString pieceFor(const ItemSetUp& setUp)
     {
         BatchItems.clear();
-        ResetCommandLinePieces();
         BatchItemPtr item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
         item->EncodeContainer = QStringLiteral("MP4");
         item->EncodeFileExtension = QStringLiteral(".mp4");
         item->outputFile = makeFile(QStringLiteral("/media/out/in.mp4"));
         item->advanced()->EncodeOption_AudioMP3BitReservoir = false;
         setUp(*item);
-        return BuildAudioCodecOptions(addItem(item));
+        addItem(item);
+        return BuildAudioCodecOptions(m_build.emplace(item));
     }
+
+    std::optional<CommandLineBuild> m_build; // the build of the last item made
 
     QTemporaryDir m_dir;
 };
@@ -202,7 +204,7 @@ TEST_F(AudioTagsTest, SeparateRecordTagsItsOwnStream)
         separate.language = QStringLiteral("French [fre]");
         i.advanced()->EncodeOption_AudioAACProfile = 2;
     });
-    EXPECT_EQ(SeparateAudioOutputsPiece,
+    EXPECT_EQ(m_build->SeparateAudioOutputsPiece,
               QStringLiteral(" -map 0:1 -c:a libmp3lame -ab 96k -ac 1 -metadata:s:a:0 language=fre"
                              " -vn -y \"/media/out/in1.mp3\""));
 }

@@ -4,6 +4,7 @@
 // runs of built lines with ffmpeg.
 
 #include "batch/module_state.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "engine/batch_scheduler.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 // Readable texts in test failures.

@@ -1,7 +1,7 @@
 #include "cmdline_fixture.h"
 
 #include "cmdline/advanced_options.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/subtitle_options.h"
 #include "cmdline/video_codec_options.h"
 #include "cmdline/video_filters.h"
@@ -22,13 +22,15 @@ protected:
     qint64 itemWith(const ItemSetUp& setUp)
     {
         BatchItems.clear();
-        ResetCommandLinePieces();
         m_item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
         setUp(*m_item);
-        return addItem(m_item);
+        const qint64 index = addItem(m_item);
+        m_build.emplace(m_item);
+        return index;
     }
 
     BatchItemPtr m_item;
+    std::optional<CommandLineBuild> m_build; // the build of the last item made
 };
 
 std::shared_ptr<FilterObject> filter(const char* type, const std::function<void(FilterObject&)>& setUp)
@@ -103,15 +105,16 @@ TEST_F(PieceTest, PaddingCroppingAndPadFrames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 index = itemWith([&](batchObject& item) { item.EncodeFilterObjects = c.filters; });
-        VideoCodecPiece = BuildVideoCodecOptions(index);
-        EXPECT_EQ(BuildVideoFilterChain(index), QLatin1String(c.piece));
-        EXPECT_EQ(AspectOverridePiece, QLatin1String(c.aspectOverride));
+        m_build->VideoCodecPiece = BuildVideoCodecOptions(*m_build);
+        EXPECT_EQ(BuildVideoFilterChain(*m_build), QLatin1String(c.piece));
+        EXPECT_EQ(m_build->AspectOverridePiece, QLatin1String(c.aspectOverride));
     }
     EXPECT_TRUE(m_item->checkCropDetectSize);
     EXPECT_EQ(m_item->checkCropThreshold, 36);
     EXPECT_EQ(m_item->checkCropModulus, 16);
-    EXPECT_FALSE(VideoCodecPiece.contains(QStringLiteral(" -s "))) << "the crop takes the frame size over";
-    EXPECT_FALSE(VideoCodecPiece.contains(QStringLiteral(" -aspect 160:120"))) << "an Auto aspect follows the crop";
+    EXPECT_FALSE(m_build->VideoCodecPiece.contains(QStringLiteral(" -s "))) << "the crop takes the frame size over";
+    EXPECT_FALSE(m_build->VideoCodecPiece.contains(QStringLiteral(" -aspect 160:120")))
+        << "an Auto aspect follows the crop";
 }
 
 TEST_F(PieceTest, PaddedChainRunsAsOneArgument)
@@ -123,10 +126,10 @@ TEST_F(PieceTest, PaddedChainRunsAsOneArgument)
     const qint64 index = itemWith([](batchObject& item) {
         item.EncodeFilterObjects = {filter("Padding", [](FilterObject& f) { f.PadAutoto196 = true; })};
     });
-    const QString piece = BuildVideoFilterChain(index);
+    const QString piece = BuildVideoFilterChain(*m_build);
     const QString out = dir.filePath(QStringLiteral("out.mp4"));
     QString log;
-    ASSERT_EQ(runLine(QStringLiteral(" -i ") + platform::quoteArg(clip) + piece + AspectOverridePiece
+    ASSERT_EQ(runLine(QStringLiteral(" -i ") + platform::quoteArg(clip) + piece + m_build->AspectOverridePiece
                           + QStringLiteral(" -c:v libx264 -y ") + platform::quoteArg(out),
                       &log),
               0)
@@ -176,8 +179,8 @@ TEST_F(PieceTest, SoftSubtitlesFromTheSource)
             other->Type = QStringLiteral("");
             item.EncodeSubtitleObjects.push_back(other);
         });
-        EXPECT_EQ(BuildSubtitleOptions(index), QLatin1String(c.piece));
-        EXPECT_EQ(InputOptionsPiece, QStringLiteral(" -forced_subs_only 1"));
+        EXPECT_EQ(BuildSubtitleOptions(*m_build), QLatin1String(c.piece));
+        EXPECT_EQ(m_build->InputOptionsPiece, QStringLiteral(" -forced_subs_only 1"));
         EXPECT_EQ(m_item->StatusSubtitlesText, QStringLiteral("Copy SubtitlesCopy Subtitles"));
     }
 }
@@ -277,9 +280,9 @@ TEST_F(PieceTest, AdvancedGroups)
         SCOPED_TRACE(c.name);
         prefs() = Preferences{};
         const qint64 index = itemWith(c.setUp);
-        VideoPassthru = c.passthru;
-        VideoQualityMode = c.qualityMode;
-        const QString piece = BuildAdvancedOptions(index);
+        m_build->VideoPassthru = c.passthru;
+        m_build->VideoQualityMode = c.qualityMode;
+        const QString piece = BuildAdvancedOptions(*m_build);
         EXPECT_EQ(piece, QLatin1String(c.piece));
         if (piece.contains(QStringLiteral("-x265-params"))) {
             // The parameter list is one argument; the path's colon and quotes

@@ -89,7 +89,7 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
 
     ASSERT_TRUE(StartItemEncoding(0));
     EXPECT_EQ(item->status, StatusQueued);
-    const QString audioBitrate = GetSourceAudioStreamBitrate(0, 0);
+    const QString audioBitrate = GetSourceAudioStreamBitrate(*BatchItems.at(0), 0);
     ASSERT_GT(audioBitrate.toInt(), 0);
     EXPECT_EQ(
         item->encode_FFmpegCommandLine,

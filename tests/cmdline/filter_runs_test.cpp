@@ -6,7 +6,7 @@
 
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "cmdline/filter_values.h"

@@ -5,7 +5,7 @@
 #include "filter_fixture.h"
 
 #include "cmdline/audio_filters.h"
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/font_table.h"
 #include "cmdline/output_naming.h"
@@ -26,26 +26,29 @@ protected:
     qint64 itemWith(const RecordArray<FilterObject>& filters, const std::function<void(batchObject&)>& setUp = {})
     {
         BatchItems.clear();
-        ResetCommandLinePieces();
         m_item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"), QStringLiteral("1920x1080"));
         m_item->EncodeFilterObjects = filters;
         m_item->outputFile = makeFile(QStringLiteral("/media/out/in.mov"));
         if (setUp)
             setUp(*m_item);
         const qint64 index = addItem(m_item);
-        VideoCodecPiece = BuildVideoCodecOptions(index);
+        m_build.emplace(m_item);
+        m_build->VideoCodecPiece = BuildVideoCodecOptions(*m_build);
         return index;
     }
     QString video(const RecordArray<FilterObject>& filters, const std::function<void(batchObject&)>& setUp = {})
     {
-        return BuildVideoFilterChain(itemWith(filters, setUp));
+        itemWith(filters, setUp);
+        return BuildVideoFilterChain(*m_build);
     }
     QString audio(const RecordArray<FilterObject>& filters, const std::function<void(batchObject&)>& setUp = {})
     {
-        return BuildAudioFilterChain(itemWith(filters, setUp));
+        itemWith(filters, setUp);
+        return BuildAudioFilterChain(*m_build);
     }
 
     BatchItemPtr m_item;
+    std::optional<CommandLineBuild> m_build; // the build of the last item made
 };
 
 std::shared_ptr<FilterObject> rec(const char* type, const FilterSetUp& setUp = {})
@@ -106,7 +109,7 @@ TEST_F(FilterText, RecordsThatWriteNothingLeaveNoSeparator)
         EXPECT_EQ(audio({first(), rec(type, setUp), last()}), QStringLiteral(" -af atempo=1.5,volume=3dB"));
         EXPECT_EQ(audio({rec(type, setUp)}), QString());
     }
-    EXPECT_FALSE(AudioFilterDidMapping);
+    EXPECT_FALSE(m_build->AudioFilterDidMapping);
 }
 
 TEST_F(FilterText, KindsAreFoundWhateverTheLetterCase)
@@ -148,7 +151,7 @@ TEST_F(FilterText, GraphsJoinTheChain)
     EXPECT_EQ(video({pack(), blur()}),
               QLatin1String(" -filter_complex framepack=lines[bgin1];[bgin1]split[bgback1][bgfront1];[bgback1]")
                   + blurSteps + QLatin1String("[bg1];[bg1][bgfront1]overlay=(W-w)/2:(H-h)/2,crop=h=iw*9/16"));
-    EXPECT_EQ(FramePackSecondInput, QStringLiteral("/media/Right View.mp4"));
+    EXPECT_EQ(m_build->FramePackSecondInput, QStringLiteral("/media/Right View.mp4"));
     EXPECT_EQ(
         video({box(), pack(), box()}),
         QStringLiteral(" -filter_complex [0:v]boxblur=luma_radius=2:luma_power=0[left];[1:v]boxblur=luma_radius=2:"
@@ -164,14 +167,15 @@ TEST_F(FilterText, GraphsJoinTheChain)
         item.video()->aspectratio = 10;
     };
     itemWith({}, setUp);
-    ASSERT_TRUE(VideoCodecPiece.contains(QStringLiteral(" -s 1280x720"))) << VideoCodecPiece.toStdString();
-    ASSERT_FALSE(VideoAspectPart.isEmpty());
+    ASSERT_TRUE(m_build->VideoCodecPiece.contains(QStringLiteral(" -s 1280x720")))
+        << m_build->VideoCodecPiece.toStdString();
+    ASSERT_FALSE(m_build->VideoAspectPart.isEmpty());
     const QString scaled = video({rec("Scale"), blur(), box()}, setUp);
     EXPECT_TRUE(scaled.startsWith(QLatin1String(" -filter_complex [0:v]scale=w=")));
     EXPECT_TRUE(scaled.endsWith(QLatin1String("crop=h=iw*9/16,boxblur=luma_radius=2:luma_power=0")))
         << scaled.toStdString();
-    EXPECT_FALSE(VideoCodecPiece.contains(QStringLiteral(" -s ")));
-    EXPECT_FALSE(VideoCodecPiece.contains(VideoAspectPart));
+    EXPECT_FALSE(m_build->VideoCodecPiece.contains(QStringLiteral(" -s ")));
+    EXPECT_FALSE(m_build->VideoCodecPiece.contains(m_build->VideoAspectPart));
 
     // A pack without a file, or without a row, leaves the graph alone.
     EXPECT_EQ(video({pack(), rec("FramePack (3D)", [](FilterObject& f) { f.FramePackFormat = 1; })}),
@@ -435,7 +439,7 @@ TEST_F(FilterText, TimecodeAndTextTexts)
                                    [](batchObject& item) { item.video()->fps = QStringLiteral("29.97fps NTSC"); });
     // The chain keeps the source-time places until the build knows its
     // seek; without one they take the texts as typed.
-    EXPECT_EQ(SourceTimeApplied(optionValue(timecode, QStringLiteral("-vf")), 0),
+    EXPECT_EQ(SourceTimeApplied(optionValue(timecode, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
               QLatin1String("drawtext=fontsize=20:fontfile=") + arial
                   + QLatin1String(": text=frame %{n} %{pict_type} %{pts \\\\: hms}: r=29.97 :x=main_w-20-text_w: "
                                   "y=main_h-30: fontcolor=white@1: box=1: boxcolor=0x00000000@0.5,drawtext=fontsize=20:"
@@ -457,7 +461,7 @@ TEST_F(FilterText, TimecodeAndTextTexts)
         f.DrawTextBoxColor = Color::fromRgb(1, 2, 3);
         f.DrawTextBoxBorderW = 3;
     })});
-    EXPECT_EQ(SourceTimeApplied(optionValue(drawn, QStringLiteral("-vf")), 0),
+    EXPECT_EQ(SourceTimeApplied(optionValue(drawn, QStringLiteral("-vf")), 0, m_build->SourceTimecodes),
               QLatin1String("drawtext=fontfile=") + arial
                   + QLatin1String(":fontsize=40:fontcolor=0xFF0500@0.5:text='%{pts}':x=w-t*w/2.5:y=main_h-30:shadowx=0:"
                                   "shadowy=0:shadowcolor=000000@0.5:box=1:boxcolor=010203@0.5:borderw=3"));
@@ -671,9 +675,9 @@ TEST_F(FilterText, AudioMergeOfStreamsAndFiles)
     EXPECT_EQ(audio({rec("Audio Tempo"), streams}),
               QStringLiteral(" -filter_complex \"[0:1]aformat=channel_layouts=mono[a0];"
                              "[0:12]aformat=channel_layouts=mono[a1];[a0][a1]amerge=inputs=2\""));
-    EXPECT_TRUE(AudioFilterDidMapping);
+    EXPECT_TRUE(m_build->AudioFilterDidMapping);
 
-    AudioFilterDidMapping = false;
+    m_build->AudioFilterDidMapping = false;
     const auto files = rec("Audio Merge", [](FilterObject& f) {
         f.AmergeMode = 1;
         f.AmergeLayOut2 = 2;
@@ -684,7 +688,7 @@ TEST_F(FilterText, AudioMergeOfStreamsAndFiles)
     EXPECT_EQ(optionValue(audio({files}), QStringLiteral("-filter_complex")),
               QStringLiteral("amovie=/a/left.wav[0];amovie=/a/right.wav[1];amovie=/a/My Centre\\\\: one.wav[2];"
                              "[0][1][2]amerge=inputs=3"));
-    EXPECT_TRUE(AudioFilterDidMapping);
+    EXPECT_TRUE(m_build->AudioFilterDidMapping);
 }
 
 struct RefusalCase {
@@ -784,15 +788,15 @@ TEST_F(FilterText, TextsOfTheWrongFormAreRefused)
         SCOPED_TRACE(std::string(c.kind) + " " + c.field);
         const qint64 index = itemWith({rec(c.kind, c.setUp)});
         try {
-            BuildAudioFilterChain(index);
-            BuildVideoFilterChain(index);
+            BuildAudioFilterChain(*m_build);
+            BuildVideoFilterChain(*m_build);
             ADD_FAILURE() << "not refused";
         } catch (const CommandLineBuildError& error) {
             EXPECT_TRUE(error.message().contains(QLatin1String(c.kind))) << error.message().toStdString();
             EXPECT_TRUE(error.message().contains(QLatin1String(c.field))) << error.message().toStdString();
         }
     }
-    EXPECT_FALSE(AudioFilterDidMapping);
+    EXPECT_FALSE(m_build->AudioFilterDidMapping);
 }
 
 } // namespace

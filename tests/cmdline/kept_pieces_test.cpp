@@ -1,5 +1,5 @@
-// The pieces of a command line are module state shared by the part builders
-// of one build. Nothing of one item may reach another item's line: two
+// The pieces of a command line belong to one build, shared by its part
+// builders. Nothing of one item may reach another item's line: two
 // different items built one after the other, in both orders, each get the
 // line they get when built alone.
 
@@ -7,7 +7,6 @@
 
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
-#include "cmdline/command_line_pieces.h"
 
 #include <functional>
 
@@ -61,7 +60,6 @@ protected:
     void SetUp() override
     {
         resetProgramState();
-        ResetCommandLinePieces();
         ASSERT_TRUE(m_dir.isValid());
     }
     void TearDown() override { resetProgramState(); }
@@ -83,11 +81,6 @@ protected:
     QStringList alone(const KeptPiecesCase& c)
     {
         resetProgramState();
-        ResetCommandLinePieces();
-        VideoSizePart.clear();
-        VideoAspectPart.clear();
-        AspectOverridePiece.clear();
-        VideoQualityMode = false;
         return build(c);
     }
 

@@ -1,6 +1,6 @@
 #include "cmdline_fixture.h"
 
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/container_options.h"
 #include "cmdline/general_options.h"
 #include "cmdline/metadata_options.h"
@@ -27,22 +27,20 @@ void writeChapterFile(const batchObject& item)
 
 class OptionPiecesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        resetProgramState();
-        ResetCommandLinePieces();
-    }
+    void SetUp() override { resetProgramState(); }
 
     qint64 itemWith(const ItemSetUp& setUp)
     {
         BatchItems.clear();
-        ResetCommandLinePieces();
         m_item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
         setUp(*m_item);
-        return addItem(m_item);
+        const qint64 index = addItem(m_item);
+        m_build.emplace(m_item);
+        return index;
     }
 
     BatchItemPtr m_item;
+    std::optional<CommandLineBuild> m_build; // the build of the last item made
 };
 
 TEST_F(OptionPiecesTest, StreamSpecifiers)
@@ -179,14 +177,14 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
             base(item);
             c.change(item);
         });
-        EXPECT_EQ(BuildStreamMapping(index), QLatin1String(c.piece));
+        EXPECT_EQ(BuildStreamMapping(*m_build), QLatin1String(c.piece));
     }
     const qint64 index = itemWith([&](batchObject& item) {
         base(item);
         item.EncodeAudioStreamsObjects[1]->EncodeAudioSaveSeperate = true;
         item.EncodeAudioStreamsObjects[1]->ChannelMapping = 1;
     });
-    BuildStreamMapping(index);
+    BuildStreamMapping(*m_build);
     EXPECT_EQ(m_item->EncodeAudioStreamsObjects[1]->EncodeAudioSaveSeperateMapping,
               QStringLiteral(" -map 0:2 -map_channel 0.2.0"));
     EXPECT_TRUE(m_item->EncodeAudioStreamsObjects[0]->EncodeAudioSaveSeperateMapping.isEmpty());
@@ -246,9 +244,9 @@ TEST_F(OptionPiecesTest, GeneralOptions)
         SCOPED_TRACE(c.name);
         prefs() = Preferences{};
         const qint64 index = itemWith(c.setUp);
-        EXPECT_EQ(BuildGeneralOptions(index), QLatin1String(c.piece));
-        EXPECT_EQ(InputOptionsPiece, QLatin1String(c.inputOptions));
-        EXPECT_EQ(DropStreamMapping, c.dropsMapping);
+        EXPECT_EQ(BuildGeneralOptions(*m_build), QLatin1String(c.piece));
+        EXPECT_EQ(m_build->InputOptionsPiece, QLatin1String(c.inputOptions));
+        EXPECT_EQ(m_build->DropStreamMapping, c.dropsMapping);
     }
 }
 
@@ -265,13 +263,13 @@ TEST_F(OptionPiecesTest, MetadataValuesAreOneArgumentEach)
         item.general()->EncodeOption_AlwaysSetEncodeandTagDate = 2;
         item.OriginalCreationDate = QStringLiteral("2024-12-16T10:00:00.000000Z");
     });
-    const QString piece = BuildMetadataOptions(index);
+    const QString piece = BuildMetadataOptions(*m_build);
     EXPECT_TRUE(piece.startsWith(QStringLiteral(" -map_metadata -1 -map_metadata 0 -metadata title=")));
     EXPECT_EQ(platform::splitCommandLine(piece),
               (QStringList{"-map_metadata", "-1", "-map_metadata", "0", "-metadata", "title=" + hostile, "-metadata",
                            "language=eng", "-metadata", "track=   ", "-metadata",
                            "creation_time=2024-12-16T10:00:00.000000Z"}));
-    EXPECT_TRUE(BuildContainerOptions(index).isEmpty()) << "the creation time is written once";
+    EXPECT_TRUE(BuildContainerOptions(*m_build).isEmpty()) << "the creation time is written once";
 }
 
 TEST_F(OptionPiecesTest, ContainerOptions)
@@ -326,8 +324,8 @@ TEST_F(OptionPiecesTest, ContainerOptions)
             item.EncodeFileExtension = QLatin1String(c.extension);
             c.setUp(item);
         });
-        VideoPassthru = c.passthru;
-        EXPECT_EQ(BuildContainerOptions(index), QLatin1String(c.piece));
+        m_build->VideoPassthru = c.passthru;
+        EXPECT_EQ(BuildContainerOptions(*m_build), QLatin1String(c.piece));
     }
 }
 
@@ -402,9 +400,9 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 index = itemWith(c.setUp);
-        EXPECT_TRUE(BuildTrimmingOptions(index));
-        EXPECT_EQ(SeekPiece, QLatin1String(c.seek));
-        EXPECT_EQ(DurationPiece, QLatin1String(c.duration));
+        EXPECT_TRUE(BuildTrimmingOptions(*m_build));
+        EXPECT_EQ(m_build->SeekPiece, QLatin1String(c.seek));
+        EXPECT_EQ(m_build->DurationPiece, QLatin1String(c.duration));
         if (m_item->chapters() && m_item->chapters()->ChaptersEncodeSelectedChapter) {
             EXPECT_EQ(m_item->EncodeTrimmingStart + QLatin1Char('+') + m_item->EncodeTrimmingLength,
                       QString(QLatin1String(c.seek).mid(5) + QLatin1Char('+') + QLatin1String(c.duration).mid(4)));
@@ -417,12 +415,12 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
         i.EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
         i.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true;
     });
-    EXPECT_TRUE(BuildChaptersInput(index).isEmpty()); // no list written for the item
+    EXPECT_TRUE(BuildChaptersInput(*m_item).isEmpty()); // no list written for the item
     writeChapterFile(*m_item);
-    EXPECT_EQ(platform::splitCommandLine(BuildChaptersInput(index)),
+    EXPECT_EQ(platform::splitCommandLine(BuildChaptersInput(*m_item)),
               (QStringList{"-i", ChapterMetadataFilePath(*m_item)}));
     m_item->EncodeChaptersObjects[0]->ChaptersNotCopyChapters = true;
-    EXPECT_TRUE(BuildChaptersInput(index).isEmpty());
+    EXPECT_TRUE(BuildChaptersInput(*m_item).isEmpty());
 }
 
 } // namespace

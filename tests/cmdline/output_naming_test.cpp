@@ -40,7 +40,7 @@ protected:
     // The output file made for the item, relative to the temporary folder.
     QString made(qint64 index)
     {
-        const File file = MakeOutputFile(m_item->sourcePath, index);
+        const File file = MakeOutputFile(m_item->sourcePath, *BatchItems.at(index));
         m_item->outputFile = file;
         return QDir(m_dir.path()).relativeFilePath(file->path());
     }
@@ -167,7 +167,7 @@ TEST_F(OutputNamingTest, FailuresAreReportedNotThrownAsCrashes)
 {
     const qint64 index = item();
     m_item->destinationPath = makeFile(path(QStringLiteral("missing")));
-    EXPECT_THROW(MakeOutputFile(m_item->sourcePath, index), CommandLineBuildError);
+    EXPECT_THROW(MakeOutputFile(m_item->sourcePath, *BatchItems.at(index)), CommandLineBuildError);
     EXPECT_FALSE(exists(QStringLiteral("missing")));
 }
 
@@ -175,15 +175,18 @@ TEST_F(OutputNamingTest, SideFiles)
 {
     const qint64 index = item();
     EXPECT_EQ(QDir(m_dir.path())
-                  .relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
+                  .relativeFilePath(
+                      MakeSideOutputFile(m_item->sourcePath, *BatchItems.at(index), QStringLiteral("audio"))->path()),
               QStringLiteral("out/clipaudio.mp4"));
     m_item->outputFile = makeFile(path(QStringLiteral("out/clip_H264.mp4")));
     EXPECT_EQ(QDir(m_dir.path())
-                  .relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
+                  .relativeFilePath(
+                      MakeSideOutputFile(m_item->sourcePath, *BatchItems.at(index), QStringLiteral("audio"))->path()),
               QStringLiteral("out/clip_H264audio.mp4"));
     prefs().PrefOutputFolderSameAsSource = true;
     EXPECT_EQ(QDir(m_dir.path())
-                  .relativeFilePath(MakeSideOutputFile(m_item->sourcePath, index, QStringLiteral("audio"))->path()),
+                  .relativeFilePath(
+                      MakeSideOutputFile(m_item->sourcePath, *BatchItems.at(index), QStringLiteral("audio"))->path()),
               QStringLiteral("v/clip_H264audio.mp4"));
     EXPECT_FALSE(exists(QStringLiteral("v/clip_H264audio.mp4")));
 }

@@ -1,6 +1,6 @@
 #include "subtitle_fixture.h"
 
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/encode_starter.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "cmdline/fontconfig_file.h"
@@ -72,14 +72,15 @@ protected:
     QString pieceFor(const ItemSetUp& setUp)
     {
         BatchItems.clear();
-        ResetCommandLinePieces();
         m_messages.clear();
         m_item = makeItem(QStringLiteral("/media/in.mkv"), QStringLiteral("/media/out"));
+        m_build.emplace(m_item);
         m_item->EncodeContainer = QStringLiteral("MKV");
         m_item->outputFile = makeFile(QStringLiteral("/media/out/in.mkv"));
         m_item->SubtitlesStreams = QStringLiteral("Stream #0:2(eng): Subtitle: subrip\r\n");
         setUp(*m_item);
-        return BuildSubtitleOptions(addItem(m_item));
+        addItem(m_item);
+        return BuildSubtitleOptions(*m_build);
     }
 
     // A 160x120 MKV item of a generated source, encoded losslessly (FFV1)
@@ -97,6 +98,7 @@ protected:
 
     QTemporaryDir m_dir;
     BatchItemPtr m_item;
+    std::optional<CommandLineBuild> m_build; // the build of the last item made
     // The builders' messages.
     FakeCmdlineHost m_host;
     QStringList& m_messages = m_host.buildMessages;
@@ -190,7 +192,7 @@ TEST_F(SubtitleTest, SoftSubtitlePieces)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pieceFor(c.setUp), QLatin1String(c.piece));
-        EXPECT_EQ(ExtraInputsPiece, QLatin1String(c.inputs));
+        EXPECT_EQ(m_build->ExtraInputsPiece, QLatin1String(c.inputs));
     }
     EXPECT_EQ(m_item->StatusSubtitlesText, QStringLiteral("Soft Subtitles a.srt"));
     EXPECT_EQ(m_messages,
@@ -259,7 +261,7 @@ TEST_F(SubtitleTest, BurnFilterText)
         SCOPED_TRACE(c.name);
         QFile::remove(engine::fontconfigFilePath());
         EXPECT_EQ(pieceFor(c.setUp), QString());
-        EXPECT_EQ(HardburnSubtitleFilter, QLatin1String(c.filter));
+        EXPECT_EQ(m_build->HardburnSubtitleFilter, QLatin1String(c.filter));
         EXPECT_EQ(m_item->StatusSubtitlesText, QLatin1String(c.status));
         EXPECT_TRUE(m_item->EncodeNeedsFONTCONFIGPATH);
         EXPECT_TRUE(QFileInfo::exists(engine::fontconfigFilePath()));
@@ -418,6 +420,12 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
     const QStringList work = engine::itemWorkFiles(*item);
     ASSERT_EQ(work.size(), 1);
     EXPECT_TRUE(work.front().startsWith(engine::privateWorkFolder()));
+    // The burn filter element of the build, as the stored line hands it to
+    // ffmpeg in the video filter chain.
+    const QStringList lineArgs = platform::splitCommandLine(item->encode_FFmpegCommandLine);
+    const qsizetype vf = lineArgs.indexOf(QStringLiteral("-vf"));
+    ASSERT_GE(vf, 0) << item->encode_FFmpegCommandLine.toStdString();
+    const QString HardburnSubtitleFilter = lineArgs.value(vf + 1);
     EXPECT_TRUE(HardburnSubtitleFilter.contains(engine::escapeFilterValue(work.front())));
 
     // The same line with the system's own fontconfig, into another file.
@@ -495,7 +503,7 @@ TEST_F(SubtitleTest, FailedExtractionIsToldAndLeavesNothing)
             hard->Type = QStringLiteral("hard");
             i.EncodeSubtitleObjects.push_back(hard);
         });
-        EXPECT_TRUE(HardburnSubtitleFilter.isEmpty());
+        EXPECT_TRUE(m_build->HardburnSubtitleFilter.isEmpty());
         EXPECT_EQ(m_item->StatusSubtitlesText, QString());
         ASSERT_EQ(m_messages.size(), 1);
         EXPECT_TRUE(m_messages.front().startsWith(QStringLiteral("Error reading subtitles.\r\n\r\n")));
@@ -552,18 +560,18 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
     };
     // The video piece of the same build chose the size.
     pieceFor([&](batchObject& i) {
-        VideoSizePart = QStringLiteral(" -s 1280x720");
+        m_build->VideoSizePart = QStringLiteral(" -s 1280x720");
         picture(i).HardburningScaler = true;
     });
-    EXPECT_EQ(ImageSubtitleBurnPiece,
+    EXPECT_EQ(m_build->ImageSubtitleBurnPiece,
               QStringLiteral(" -filter_complex \"[0:v]scale=1280:720[video];[0:s:1]scale=1280:720[sub];[video][sub]"
                              "overlay[out]\" -map [out]  -map 0:a:0"));
     // A line that sets no size scales the picture to the source's size.
     pieceFor([&](batchObject& i) { picture(i).HardburningScaler = true; });
-    EXPECT_TRUE(ImageSubtitleBurnPiece.startsWith(
+    EXPECT_TRUE(m_build->ImageSubtitleBurnPiece.startsWith(
         QStringLiteral(" -filter_complex \"[0:v]scale=160:120[video];[0:s:1]scale=160:120[sub];")))
-        << ImageSubtitleBurnPiece.toStdString();
-    EXPECT_EQ(InputOptionsPiece, QStringLiteral(" -ifo_palette ") + platform::quoteArg(ifo));
+        << m_build->ImageSubtitleBurnPiece.toStdString();
+    EXPECT_EQ(m_build->InputOptionsPiece, QStringLiteral(" -ifo_palette ") + platform::quoteArg(ifo));
 
     // The deinterlacer and what follows it head the overlay; separate and
     // external audio come from their own inputs.
@@ -580,18 +588,19 @@ TEST_F(SubtitleTest, PictureStreamGraphsAndTheDvdPalette)
         separate->EncodeAudioSaveSeperate = true;
         i.EncodeAudioStreamsObjects.push_back(separate);
     });
-    EXPECT_TRUE(ImageSubtitleBurnPiece.startsWith(QStringLiteral(" -filter_complex \"[0:v]yadif")))
-        << ImageSubtitleBurnPiece.toStdString();
-    EXPECT_TRUE(ImageSubtitleBurnPiece.endsWith(QStringLiteral("[b];[b][0:s:1]overlay[out]\" -map [out]  -map 0:a:0"
-                                                               " -map 1:0")))
-        << ImageSubtitleBurnPiece.toStdString();
+    EXPECT_TRUE(m_build->ImageSubtitleBurnPiece.startsWith(QStringLiteral(" -filter_complex \"[0:v]yadif")))
+        << m_build->ImageSubtitleBurnPiece.toStdString();
+    EXPECT_TRUE(
+        m_build->ImageSubtitleBurnPiece.endsWith(QStringLiteral("[b];[b][0:s:1]overlay[out]\" -map [out]  -map 0:a:0"
+                                                                " -map 1:0")))
+        << m_build->ImageSubtitleBurnPiece.toStdString();
 
     // Another source kind never gets the palette.
     pieceFor([&](batchObject& i) {
         picture(i);
         i.sourcePath = makeFile(m_dir.filePath(QStringLiteral("VTS_01_1.mkv")));
     });
-    EXPECT_EQ(InputOptionsPiece, QString());
+    EXPECT_EQ(m_build->InputOptionsPiece, QString());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "cmdline_fixture.h"
 
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/video_codec_options.h"
 
 #include <functional>
@@ -18,7 +18,8 @@ class VideoCodecTest : public ::testing::Test {
 protected:
     void SetUp() override { resetProgramState(); }
 
-    QString pieceFor(const VideoCase& c, BatchItemPtr* itemOut = nullptr)
+    QString pieceFor(const VideoCase& c, BatchItemPtr* itemOut = nullptr,
+                     const std::function<void(CommandLineBuild&)>& before = {})
     {
         BatchItemPtr item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
         c.setUp(*item, *item->video(), *item->advanced());
@@ -26,9 +27,14 @@ protected:
         const qint64 index = addItem(item);
         if (itemOut)
             *itemOut = item;
-        const QString piece = BuildVideoCodecOptions(index);
-        return TargetPiece + piece;
+        CommandLineBuild& build = m_build.emplace(BatchItems.at(index));
+        if (before)
+            before(build);
+        const QString piece = BuildVideoCodecOptions(build);
+        return build.TargetPiece + piece;
     }
+
+    std::optional<CommandLineBuild> m_build; // the build of the last piece
 };
 
 // The rate-control families on a 160x120 25 fps source; each piece also runs.
@@ -123,7 +129,8 @@ TEST_F(VideoCodecTest, AutoAspectKeepsTheDisplayAspectOfAnAnamorphicSource)
         c.setUp(*made, *made->video(), *made->advanced());
         BatchItems.clear();
         item = made;
-        return BuildVideoCodecOptions(addItem(made));
+        CommandLineBuild build(BatchItems.at(addItem(made)));
+        return BuildVideoCodecOptions(build);
     }();
     EXPECT_EQ(piece, QLatin1String(c.piece));
     EXPECT_EQ(AspectRatioText, QStringLiteral("16:9"));
@@ -235,21 +242,23 @@ TEST_F(VideoCodecTest, WrittenForms)
 
 TEST_F(VideoCodecTest, PassthruAndModuleFlags)
 {
-    VideoQualityMode = true;
     BatchItemPtr item;
     const VideoCase copy{"copy",
                          [](batchObject&, VideoObject& v, AdvancedObject&) { v.codec = QStringLiteral("PassThru"); },
                          " -c:v copy -aspect 160:120"};
-    VideoPassthru = false;
-    EXPECT_EQ(pieceFor(copy, &item), QLatin1String(copy.piece));
-    EXPECT_TRUE(VideoPassthru);
-    EXPECT_TRUE(VideoQualityMode) << "a copied stream leaves the quality flag as it was";
+    const auto qualityBefore = [](CommandLineBuild& build) {
+        build.VideoQualityMode = true;
+        build.VideoPassthru = false;
+    };
+    EXPECT_EQ(pieceFor(copy, &item, qualityBefore), QLatin1String(copy.piece));
+    EXPECT_TRUE(m_build->VideoPassthru);
+    EXPECT_TRUE(m_build->VideoQualityMode) << "a copied stream leaves the quality flag as it was";
     EXPECT_EQ(item->StatusVideoText, QStringLiteral("copy"));
-    EXPECT_EQ(VideoAspectPart, QStringLiteral(" -aspect 160:120"));
+    EXPECT_EQ(m_build->VideoAspectPart, QStringLiteral(" -aspect 160:120"));
 
     const VideoCase crf{"crf", [](batchObject&, VideoObject&, AdvancedObject&) {}, ""};
     pieceFor(crf, &item);
-    EXPECT_EQ(VideoSizePart, QStringLiteral(" -s 160x120"));
+    EXPECT_EQ(m_build->VideoSizePart, QStringLiteral(" -s 160x120"));
     EXPECT_EQ(item->StatusVideoText, QStringLiteral("H264 CRF 20  25fps  160x120  yuv420p"));
 }
 
@@ -258,10 +267,10 @@ TEST(VideoCodecRoutines, TargetSizeAndTimeTexts)
     resetProgramState();
     BatchItemPtr item = makeItem(QStringLiteral("/media/in.mov"), QStringLiteral("/media/out"));
     item->general()->EncodeOption_TargetFileSize = QStringLiteral("700");
-    const qint64 index = addItem(item);
-    EXPECT_EQ(CalculateTargetSizeBitrate(index, 90, 128), 933);
-    EXPECT_EQ(CalculateTargetSizeBitrate(index, 90, 1500), 861);
-    EXPECT_EQ(CalculateTargetSizeBitrate(index, 0, 128), 5);
+    addItem(item);
+    EXPECT_EQ(CalculateTargetSizeBitrate(*item, 90, 128), 933);
+    EXPECT_EQ(CalculateTargetSizeBitrate(*item, 90, 1500), 861);
+    EXPECT_EQ(CalculateTargetSizeBitrate(*item, 0, 128), 5);
     EXPECT_EQ(GetDARFromStreamInfo(QStringLiteral("SAR 64:45 DAR 16:9")), QStringLiteral("16:9"));
     EXPECT_EQ(GetDARFromStreamInfo(QStringLiteral("SAR 1:1")), QString());
 }

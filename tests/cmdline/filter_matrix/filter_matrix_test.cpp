@@ -4,7 +4,7 @@
 
 #include "cmdline/filter_fixture.h"
 
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/filter_values.h"
 #include "cmdline/font_table.h"
 #include "cmdline/output_naming.h"

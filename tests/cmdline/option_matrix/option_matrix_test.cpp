@@ -4,7 +4,7 @@
 
 #include "cmdline/cmdline_fixture.h"
 
-#include "cmdline/command_line_pieces.h"
+#include "cmdline/command_line_build.h"
 #include "cmdline/fake_cmdline_host.h"
 #include "cmdline/output_naming.h"
 #include "engine/work_files.h"

@@ -473,7 +473,8 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
     EXPECT_EQ(entry->bs2bFcut, 700);
     EXPECT_EQ(entry->bs2bFeed, 60);
     EXPECT_EQ(entry->bs2bProfile, 1);
-    AudioFilterContext context{batchListView().SelectedBatchIndex, *item, {}, {}};
+    CommandLineBuild build(item);
+    AudioFilterContext context{build, *item, {}, {}};
     AudioFilterKindFor(entry->filterType)(context, *entry);
     EXPECT_EQ(context.chain, QStringLiteral("bs2b=profile=cmoy"));
     EXPECT_EQ(runAudioFilter(context.chain, dir.filePath(QStringLiteral("cmoy.wav"))), 0);
@@ -516,7 +517,8 @@ TEST_F(AudioFiltersWindow, Bs2bProfilesAndTheMendedEndsRun)
         open(0);
         end.slider->setValue(end.pushedTo);
         EXPECT_EQ((*record).*end.field, end.stored);
-        AudioFilterContext c{batchListView().SelectedBatchIndex, *item, {}, {}};
+        CommandLineBuild build(item);
+        AudioFilterContext c{build, *item, {}, {}};
         AudioFilterKindFor(record->filterType)(c, *record);
         QString log;
         EXPECT_EQ(runAudioFilter(c.chain, dir.filePath(QStringLiteral("end.wav")), QStringLiteral("stereo"), &log), 0)
@@ -547,7 +549,8 @@ TEST_F(AudioFiltersWindow, ChannelMapListsTheChosenStreamsChannels)
     for (Integer other : {entry->ChannelMappingFC, entry->ChannelMappingML, entry->ChannelMappingMC,
                           entry->ChannelMappingMR, entry->ChannelMappingBL, entry->ChannelMappingBR})
         EXPECT_EQ(other, 0);
-    AudioFilterContext context{batchListView().SelectedBatchIndex, *item, {}, {}};
+    CommandLineBuild build(item);
+    AudioFilterContext context{build, *item, {}, {}};
     AudioFilterKindFor(entry->filterType)(context, *entry);
     EXPECT_EQ(context.chain, QStringLiteral("channelmap=0|1:stereo"));
     const QString out = dir.filePath(QStringLiteral("mapped.flac"));

@@ -1,0 +1,64 @@
+#pragma once
+
+// One build of an item's ffmpeg lines: the item, the mode and the pieces
+// that the part builders (video, stream mapping, audio, general, advanced,
+// metadata, container, subtitles, audio and video filters, trimming) hand
+// to each other. The assembler makes one for each build and passes it to
+// every part builder; the video codec builder writes the size and aspect it
+// chose, the filter builders take them over, the advanced builder asks
+// whether the rate was a quality value, the subtitle overlay scales to the
+// size. A build starts from empty pieces, so nothing of one item reaches
+// another item's line.
+//
+// Every text piece is empty or holds whole options, each preceded by one
+// blank, so that pieces join by plain concatenation. Two exceptions:
+// HardburnSubtitleFilter holds one element of a video filter chain, and
+// FramePackSecondInput holds a bare file path.
+
+#include "records/records.h"
+
+#include <QString>
+#include <vector>
+
+namespace kestrova {
+
+// A drawtext timecode start that moves on by the build's seek (see
+// source_time.h).
+struct SourceTimecode {
+    QString start;
+    double rate = 25;
+};
+
+struct CommandLineBuild {
+    explicit CommandLineBuild(const BatchItemPtr& buildHandle, const QString& buildMode = QString())
+        : handle(buildHandle), item(requireObject(buildHandle, "null batch item")), mode(buildMode)
+    {}
+
+    BatchItemPtr handle; // the item whose lines are built
+    batchObject& item;   // *handle
+    QString mode;        // the mode text of BuildFFmpegCommandLine; empty for a normal encode
+
+    String InputOptionsPiece;              // input-side options before the source input
+    String SeekPiece;                      // " -ss " and a time, before the source input
+    String ExtraInputsPiece;               // further inputs right after the source input
+    String DurationPiece;                  // " -t " and a time, last before the output
+    String TargetPiece;                    // " -target <kind>", ahead of the audio and video options
+    String VideoCodecPiece;                // the video codec options
+    String HardburnSubtitleFilter;         // the subtitles filter element (no option name)
+    String ImageSubtitleBurnPiece;         // a whole " -filter_complex" overlay with its " -map [out]"
+    String SeparateAudioOutputsPiece;      // extra outputs of audio streams saved separately
+    String FramePackSecondInput;           // bare path of the FramePack second input
+    Boolean AudioFilterDidMapping = false; // the audio filter graph maps the streams itself
+    Boolean DropStreamMapping = false;     // another piece maps the streams itself
+    Boolean VideoPassthru = false;         // the video stream is copied
+
+    String VideoSizePart;             // " -s WxH" as written into this build's video piece
+    String VideoAspectPart;           // " -aspect R" as written into this build's video piece
+    String AspectOverridePiece;       // the aspect the video filters ask for
+    String VideoSourceRatePart;       // " -r R" when the video piece writes the source's own rate
+    Boolean VideoQualityMode = false; // this build's video rate is a quality value
+
+    std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left
+};
+
+} // namespace kestrova
