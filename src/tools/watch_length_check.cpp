@@ -6,6 +6,7 @@
 #include "ffmpeg/ffmpeg_args.h"
 #include "media/probe_parsers.h"
 #include "media/probe_run.h"
+#include "prefs/ffmpeg_capabilities.h"
 
 #include <QLocale>
 

@@ -104,7 +104,7 @@ TEST_F(PieceTest, PaddingCroppingAndPadFrames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 index = itemWith([&](batchObject& item) { item.EncodeFilterObjects = c.filters; });
+        itemWith([&](batchObject& item) { item.EncodeFilterObjects = c.filters; });
         m_build->VideoCodecPiece = BuildVideoCodecOptions(*m_build);
         EXPECT_EQ(BuildVideoFilterChain(*m_build), QLatin1String(c.piece));
         EXPECT_EQ(m_build->AspectOverridePiece, QLatin1String(c.aspectOverride));
@@ -123,7 +123,7 @@ TEST_F(PieceTest, PaddedChainRunsAsOneArgument)
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("clip.mov"));
     ASSERT_TRUE(makeTestClip(clip, 0.4, false));
-    const qint64 index = itemWith([](batchObject& item) {
+    itemWith([](batchObject& item) {
         item.EncodeFilterObjects = {filter("Padding", [](FilterObject& f) { f.PadAutoto196 = true; })};
     });
     const QString piece = BuildVideoFilterChain(*m_build);
@@ -165,7 +165,7 @@ TEST_F(PieceTest, SoftSubtitlesFromTheSource)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.line);
-        const qint64 index = itemWith([&](batchObject& item) {
+        itemWith([&](batchObject& item) {
             item.EncodeContainer = QLatin1String(c.container);
             item.SubtitlesStreams = QLatin1String(c.line) + QStringLiteral("\r\n");
             for (int n = 0; n < 2; ++n) {
@@ -279,7 +279,7 @@ TEST_F(PieceTest, AdvancedGroups)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prefs() = Preferences{};
-        const qint64 index = itemWith(c.setUp);
+        itemWith(c.setUp);
         m_build->VideoPassthru = c.passthru;
         m_build->VideoQualityMode = c.qualityMode;
         const QString piece = BuildAdvancedOptions(*m_build);

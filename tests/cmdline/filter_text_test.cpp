@@ -786,7 +786,7 @@ TEST_F(FilterText, TextsOfTheWrongFormAreRefused)
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.field);
-        const qint64 index = itemWith({rec(c.kind, c.setUp)});
+        itemWith({rec(c.kind, c.setUp)});
         try {
             BuildAudioFilterChain(*m_build);
             BuildVideoFilterChain(*m_build);

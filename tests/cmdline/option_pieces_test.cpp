@@ -173,13 +173,13 @@ TEST_F(OptionPiecesTest, StreamMappingCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 index = itemWith([&](batchObject& item) {
+        itemWith([&](batchObject& item) {
             base(item);
             c.change(item);
         });
         EXPECT_EQ(BuildStreamMapping(*m_build), QLatin1String(c.piece));
     }
-    const qint64 index = itemWith([&](batchObject& item) {
+    itemWith([&](batchObject& item) {
         base(item);
         item.EncodeAudioStreamsObjects[1]->EncodeAudioSaveSeperate = true;
         item.EncodeAudioStreamsObjects[1]->ChannelMapping = 1;
@@ -243,7 +243,7 @@ TEST_F(OptionPiecesTest, GeneralOptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prefs() = Preferences{};
-        const qint64 index = itemWith(c.setUp);
+        itemWith(c.setUp);
         EXPECT_EQ(BuildGeneralOptions(*m_build), QLatin1String(c.piece));
         EXPECT_EQ(m_build->InputOptionsPiece, QLatin1String(c.inputOptions));
         EXPECT_EQ(m_build->DropStreamMapping, c.dropsMapping);
@@ -253,7 +253,7 @@ TEST_F(OptionPiecesTest, GeneralOptions)
 TEST_F(OptionPiecesTest, MetadataValuesAreOneArgumentEach)
 {
     const QString hostile = QStringLiteral("Holiday \"24\" $(touch pwned); -y x");
-    const qint64 index = itemWith([&](batchObject& item) {
+    itemWith([&](batchObject& item) {
         auto m = std::make_shared<MetadataObject>();
         m->Remove = m->Copy = true;
         m->Language = QStringLiteral("eng");
@@ -319,7 +319,7 @@ TEST_F(OptionPiecesTest, ContainerOptions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + c.extension);
-        const qint64 index = itemWith([&](batchObject& item) {
+        itemWith([&](batchObject& item) {
             item.EncodeContainer = QLatin1String(c.container);
             item.EncodeFileExtension = QLatin1String(c.extension);
             c.setUp(item);
@@ -399,7 +399,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 index = itemWith(c.setUp);
+        itemWith(c.setUp);
         EXPECT_TRUE(BuildTrimmingOptions(*m_build));
         EXPECT_EQ(m_build->SeekPiece, QLatin1String(c.seek));
         EXPECT_EQ(m_build->DurationPiece, QLatin1String(c.duration));
@@ -411,7 +411,7 @@ TEST_F(OptionPiecesTest, TrimmingAndChapters)
     EXPECT_EQ(SecondsToTimeText(3725.9), QStringLiteral("01:02:05"));
     EXPECT_EQ(SecondsToTimeText(360000), QStringLiteral("100:00:00"));
 
-    const qint64 index = itemWith([](batchObject& i) {
+    itemWith([](batchObject& i) {
         i.EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
         i.EncodeChaptersObjects[0]->ChaptersCreateChapterMarkers = true;
     });

@@ -5,6 +5,7 @@
 
 #include "tools_fixture.h"
 
+#include "prefs/ffmpeg_capabilities.h"
 #include "tools/watch_length_check.h"
 
 #include <optional>
