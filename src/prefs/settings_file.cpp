@@ -213,7 +213,8 @@ QString composeSettingsText()
 
 std::optional<QString> SavePreferences(SaveFailureNotice notice)
 {
-    if (settingsGuards().UnhandledExceptionOccurred || settingsGuards().SavingSettings || settingsGuards().SettingsWereReset)
+    if (settingsGuards().UnhandledExceptionOccurred || settingsGuards().SavingSettings
+        || settingsGuards().SettingsWereReset)
         return std::nullopt;
     // The loading flag is put back to what it was, so that a save that runs
     // while a window is being filled does not end that window's loading.
