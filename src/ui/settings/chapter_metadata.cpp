@@ -87,6 +87,10 @@ namespace {
 // 2^63: the first count of units that no Integer holds.
 constexpr double kUnitsLimit = 9223372036854775808.0;
 
+// 2^53: past it a double no longer holds every whole count, and a count read,
+// turned into a time and back could come back as another one.
+constexpr double kExactLimit = 9007199254740992.0;
+
 // The whole number a double holds when an Integer can take it.
 std::optional<Integer> checkedInteger(double value)
 {
@@ -162,7 +166,7 @@ std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
 std::optional<QString> readTime(const QString& value, const QString& timeBase)
 {
     const std::optional<Integer> units = checkedInteger(std::trunc(leadingNumber(value)));
-    if (!units)
+    if (!units || std::abs(double(*units)) > kExactLimit)
         return std::nullopt;
     const std::optional<Integer> total = chapterMilliseconds(*units, timeBase);
     if (!total)
@@ -173,7 +177,7 @@ std::optional<QString> readTime(const QString& value, const QString& timeBase)
         text = millisecondsText(*total + 1);
         written = chapterUnits(text, timeBase);
     }
-    if (!written)
+    if (!written || std::abs(double(*written)) > kExactLimit)
         return std::nullopt;
     return text;
 }

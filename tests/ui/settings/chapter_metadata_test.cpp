@@ -197,8 +197,9 @@ TEST(ChapterMetadata, FileRoundTrip)
 }
 
 // Times that no count holds (a START past 2^63, milliseconds past it, or a
-// time base whose count of the time text is): only that chapter is left out,
-// with no undefined conversion on the way.
+// time base whose count of the time text is), or counts past 2^53, which do
+// not come back from their time text as themselves: only that chapter is
+// left out, with no undefined conversion on the way.
 TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
 {
     const QString good1 = QStringLiteral("[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=first\n");
@@ -212,6 +213,7 @@ TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
         "[CHAPTER]\nTIMEBASE=1/1\nSTART=9000000000000000000\nEND=9000000000000000001\ntitle=milliseconds\n",
         "[CHAPTER]\nTIMEBASE=1/10000000000000000000000000\nSTART=0\nEND=5\ntitle=base\n",
         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=-99999999999999999999999\ntitle=negative\n",
+        "[CHAPTER]\nTIMEBASE=1/29\nSTART=9994999999999999\nEND=9994999999999999\ntitle=inexact\n",
     };
     for (const char* section : bad) {
         SCOPED_TRACE(section);
