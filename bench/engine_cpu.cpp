@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 
-#include "cmdline/cmdline_host.h"
+#include "cmdline/common/cmdline_host.h"
 #include "engine/batch_scheduler.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/main_window.h"

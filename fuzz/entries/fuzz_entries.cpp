@@ -3,7 +3,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
-#include "cmdline/output_naming.h"
+#include "cmdline/common/output_naming.h"
 #include "engine/analysis_passes.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"

@@ -2,8 +2,8 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
+#include "cmdline/common/text_rules.h"
 #include "cmdline/stream_mapping.h"
-#include "cmdline/text_rules.h"
 
 #include <QRegularExpression>
 

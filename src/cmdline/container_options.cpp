@@ -2,10 +2,10 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "cmdline/command_line_build.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/common/option_forms.h"
+#include "cmdline/common/text_rules.h"
 #include "cmdline/metadata_options.h"
-#include "cmdline/option_forms.h"
-#include "cmdline/text_rules.h"
 
 #include <cmath>
 

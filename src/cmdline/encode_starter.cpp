@@ -4,7 +4,7 @@
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
-#include "cmdline/output_naming.h"
+#include "cmdline/common/output_naming.h"
 #include "engine/batch_scheduler.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"

@@ -4,7 +4,7 @@
 // queued job of the batch, which the main window's scheduler then runs. What
 // it asks of the windows goes through cmdlineHost().
 
-#include "cmdline/cmdline_host.h"
+#include "cmdline/common/cmdline_host.h"
 #include "records/records.h"
 
 #include <functional>

@@ -2,9 +2,9 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "cmdline/cmdline_shared.h"
+#include "cmdline/common/cmdline_shared.h"
+#include "cmdline/common/text_rules.h"
 #include "cmdline/subtitle_options.h"
-#include "cmdline/text_rules.h"
 
 #include <QRegularExpression>
 

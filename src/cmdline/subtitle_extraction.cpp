@@ -1,8 +1,8 @@
 #include "cmdline/subtitle_extraction.h"
 
 #include "batch/module_state.h"
+#include "cmdline/common/text_rules.h"
 #include "cmdline/stream_mapping.h"
-#include "cmdline/text_rules.h"
 #include "engine/work_files.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "platform/process_runner.h"

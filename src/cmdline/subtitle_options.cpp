@@ -2,8 +2,8 @@
 
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "cmdline/command_line_build.h"
-#include "cmdline/text_rules.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/common/text_rules.h"
 #include "engine/work_files.h"
 
 namespace kestrova {

@@ -2,9 +2,9 @@
 
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
-#include "cmdline/cmdline_shared.h"
-#include "cmdline/command_line_build.h"
-#include "cmdline/text_rules.h"
+#include "cmdline/common/cmdline_shared.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/common/text_rules.h"
 #include "media/new_item.h"
 #include "platform/command_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cmdline/command_line_build.h"
+#include "cmdline/common/command_line_build.h"
 #include "records/records.h"
 
 namespace kestrova {

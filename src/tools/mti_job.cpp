@@ -2,7 +2,7 @@
 
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
-#include "cmdline/text_rules.h"
+#include "cmdline/common/text_rules.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "platform/command_text.h"

@@ -3,7 +3,7 @@
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
-#include "cmdline/output_naming.h"
+#include "cmdline/common/output_naming.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/work_files.h"

@@ -1,7 +1,7 @@
 #include "cmdline_fixture.h"
 
-#include "cmdline/advanced_options.h"
-#include "cmdline/command_line_build.h"
+#include "cmdline/codecs/advanced_options.h"
+#include "cmdline/common/command_line_build.h"
 
 #include <functional>
 

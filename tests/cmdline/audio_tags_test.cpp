@@ -1,7 +1,7 @@
 #include "cmdline_fixture.h"
 
-#include "cmdline/audio_codec_options.h"
-#include "cmdline/command_line_build.h"
+#include "cmdline/codecs/audio_codec_options.h"
+#include "cmdline/common/command_line_build.h"
 
 #include <functional>
 

@@ -4,9 +4,9 @@
 // runs of built lines with ffmpeg.
 
 #include "batch/module_state.h"
-#include "cmdline/command_line_build.h"
 #include "cmdline/command_line_builder.h"
-#include "cmdline/fake_cmdline_host.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/common/fake_cmdline_host.h"
 #include "engine/batch_scheduler.h"
 #include "platform/command_text.h"
 #include "platform/desktop_services.h"

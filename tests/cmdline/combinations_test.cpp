@@ -6,10 +6,10 @@
 
 #include "filter_fixture.h"
 
+#include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/common/fake_cmdline_host.h"
+#include "cmdline/common/source_time.h"
 #include "cmdline/encode_starter.h"
-#include "cmdline/fake_cmdline_host.h"
-#include "cmdline/source_time.h"
-#include "cmdline/video_codec_options.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "engine/work_files.h"

@@ -1,10 +1,10 @@
 #include "cmdline_fixture.h"
 
-#include "cmdline/advanced_options.h"
-#include "cmdline/command_line_build.h"
+#include "cmdline/codecs/advanced_options.h"
+#include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/common/command_line_build.h"
 #include "cmdline/subtitle_options.h"
-#include "cmdline/video_codec_options.h"
-#include "cmdline/video_filters.h"
+#include "cmdline/video_filters/video_filters.h"
 #include "engine/markers.h"
 #include "presets/builtin_presets.h"
 

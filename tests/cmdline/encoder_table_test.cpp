@@ -4,7 +4,7 @@
 
 #include "cmdline_fixture.h"
 
-#include "cmdline/encoder_ranges.h"
+#include "cmdline/codecs/encoder_ranges.h"
 
 namespace kestrova::test {
 namespace {

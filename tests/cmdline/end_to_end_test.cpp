@@ -1,9 +1,9 @@
 #include "cmdline_fixture.h"
 #include "support/test_support.h"
 
-#include "cmdline/audio_codec_options.h"
+#include "cmdline/codecs/audio_codec_options.h"
+#include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"
-#include "cmdline/fake_cmdline_host.h"
 #include "engine/engine_host.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"

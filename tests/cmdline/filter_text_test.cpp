@@ -4,14 +4,14 @@
 
 #include "filter_fixture.h"
 
-#include "cmdline/audio_filters.h"
-#include "cmdline/command_line_build.h"
-#include "cmdline/filter_values.h"
-#include "cmdline/font_table.h"
-#include "cmdline/output_naming.h"
-#include "cmdline/source_time.h"
-#include "cmdline/video_codec_options.h"
-#include "cmdline/video_filters.h"
+#include "cmdline/audio_filters/audio_filters.h"
+#include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/common/filter_values.h"
+#include "cmdline/common/font_table.h"
+#include "cmdline/common/output_naming.h"
+#include "cmdline/common/source_time.h"
+#include "cmdline/video_filters/video_filters.h"
 
 namespace kestrova::test {
 namespace {

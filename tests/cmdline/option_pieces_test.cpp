@@ -1,6 +1,6 @@
 #include "cmdline_fixture.h"
 
-#include "cmdline/command_line_build.h"
+#include "cmdline/common/command_line_build.h"
 #include "cmdline/container_options.h"
 #include "cmdline/general_options.h"
 #include "cmdline/metadata_options.h"

@@ -3,8 +3,8 @@
 
 #include "cmdline_fixture.h"
 
-#include "cmdline/builder_messages.h"
-#include "cmdline/output_naming.h"
+#include "cmdline/common/builder_messages.h"
+#include "cmdline/common/output_naming.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "cmdline_fixture.h"
 
-#include "cmdline/output_naming.h"
+#include "cmdline/common/output_naming.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "cmdline_fixture.h"
 
-#include "cmdline/text_rules.h"
+#include "cmdline/common/text_rules.h"
 
 namespace kestrova::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "cmdline_fixture.h"
 
-#include "cmdline/command_line_build.h"
-#include "cmdline/video_codec_options.h"
+#include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/common/command_line_build.h"
 
 #include <functional>
 

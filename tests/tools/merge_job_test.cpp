@@ -4,8 +4,8 @@
 #include "tools_fixture.h"
 
 #include "batch/batch_list_view.h"
-#include "cmdline/cmdline_shared.h"
 #include "cmdline/command_line_builder.h"
+#include "cmdline/common/cmdline_shared.h"
 #include "cmdline/encode_starter.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"

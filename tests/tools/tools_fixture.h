@@ -2,7 +2,7 @@
 
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
-#include "cmdline/cmdline_host.h"
+#include "cmdline/common/cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"

@@ -9,7 +9,7 @@
 #include "batch/file_helpers.h"
 #include "batch/module_state.h"
 #include "batch/text_compare.h"
-#include "cmdline/video_codec_options.h"
+#include "cmdline/codecs/video_codec_options.h"
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"

@@ -6,7 +6,7 @@
 #include "app/ui_services.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
-#include "cmdline/cmdline_host.h"
+#include "cmdline/common/cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"

@@ -6,7 +6,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "batch/time_helpers.h"
-#include "cmdline/text_rules.h"
+#include "cmdline/common/text_rules.h"
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
 #include "platform/process_runner.h"

@@ -4,10 +4,10 @@
 
 #include "cmdline/filter_fixture.h"
 
-#include "cmdline/command_line_build.h"
-#include "cmdline/filter_values.h"
-#include "cmdline/font_table.h"
-#include "cmdline/output_naming.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/common/filter_values.h"
+#include "cmdline/common/font_table.h"
+#include "cmdline/common/output_naming.h"
 #include "engine/analysis_passes.h"
 
 namespace kestrova::test {

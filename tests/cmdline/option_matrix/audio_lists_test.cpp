@@ -6,7 +6,7 @@
 
 #include "cmdline/cmdline_fixture.h"
 
-#include "cmdline/output_naming.h"
+#include "cmdline/common/output_naming.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/rule_lists.h"

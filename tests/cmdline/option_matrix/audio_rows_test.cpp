@@ -6,7 +6,7 @@
 
 #include "cmdline/cmdline_fixture.h"
 
-#include "cmdline/output_naming.h"
+#include "cmdline/common/output_naming.h"
 
 #include <functional>
 

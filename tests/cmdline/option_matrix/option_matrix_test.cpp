@@ -4,9 +4,9 @@
 
 #include "cmdline/cmdline_fixture.h"
 
-#include "cmdline/command_line_build.h"
-#include "cmdline/fake_cmdline_host.h"
-#include "cmdline/output_naming.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/common/fake_cmdline_host.h"
+#include "cmdline/common/output_naming.h"
 #include "engine/work_files.h"
 
 #include <functional>

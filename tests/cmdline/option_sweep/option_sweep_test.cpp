@@ -7,7 +7,7 @@
 
 #include "rules/format_matrix/matrix_fixture.h"
 
-#include "cmdline/encoder_ranges.h"
+#include "cmdline/codecs/encoder_ranges.h"
 
 #include <functional>
 

@@ -10,7 +10,7 @@
 #include "rules/format_matrix/handler_model.h"
 
 #include "batch/batch_list_view.h"
-#include "cmdline/output_naming.h"
+#include "cmdline/common/output_naming.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "rules/container_rules.h"
 #include "rules/rule_sets.h"

@@ -15,7 +15,7 @@
 #include "ui/main/settings_list.h"
 
 #include "batch/batch_list_view.h"
-#include "cmdline/audio_filters.h"
+#include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/page_panel.h"
 #include "ui/filters/audio_channels.h"

@@ -5,8 +5,8 @@
 #include "batch_list_fixture.h"
 
 #include "batch/batch_list_view.h"
+#include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"
-#include "cmdline/fake_cmdline_host.h"
 #include "media/import_driver.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/window_places.h"

@@ -5,7 +5,7 @@
 
 #include "app/application.h"
 #include "batch/batch_list_view.h"
-#include "cmdline/cmdline_host.h"
+#include "cmdline/common/cmdline_host.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "media/import_host.h"

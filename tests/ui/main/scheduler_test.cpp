@@ -5,7 +5,7 @@
 #include "frame_fixture.h"
 
 #include "batch/batch_list_view.h"
-#include "cmdline/cmdline_host.h"
+#include "cmdline/common/cmdline_host.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "platform/fake_process_runner.h"

@@ -6,8 +6,8 @@
 #include "advanced_fixture.h"
 
 #include "batch/batch_list_view.h"
+#include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"
-#include "cmdline/fake_cmdline_host.h"
 #include "controls/canvas.h"
 #include "engine/dash_manifest.h"
 #include "prefs/ffmpeg_capabilities.h"

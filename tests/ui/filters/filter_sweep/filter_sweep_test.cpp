@@ -13,7 +13,7 @@
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
 #include "batch/batch_list_view.h"
-#include "cmdline/output_naming.h"
+#include "cmdline/common/output_naming.h"
 #include "controls/slider_hud.h"
 #include "engine/analysis_passes.h"
 #include "platform/desktop_services.h"

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "cmdline/common/command_line_build.h"
+#include "records/records.h"
+
+namespace kestrova {
+
+// The audio filter piece of the build's item: " -af " and the chain of the
+// item's audio filter records (one argument), " -filter_complex " and the
+// graph an audio merge wrote, or empty. An audio merge that maps the streams
+// itself raises AudioFilterDidMapping.
+QString BuildAudioFilterChain(CommandLineBuild& build);
+
+// What an audio filter kind works on while the piece is built.
+struct AudioFilterContext {
+    CommandLineBuild& build;
+    batchObject& item;     // build.item
+    QString chain;         // ffmpeg's own filter text, joined by ","
+    QString filterComplex; // the graph of an audio merge
+
+    // Appends a filter, with "," before it when the chain is not empty; an
+    // empty text adds nothing.
+    void append(const QString& expression);
+};
+
+using AudioFilterKindStep = void (*)(AudioFilterContext& context, const FilterObject& filter);
+
+// The step of an audio filter kind by its display name (letter case
+// ignored); nullptr for other names.
+AudioFilterKindStep AudioFilterKindFor(const QString& filterType);
+
+} // namespace kestrova

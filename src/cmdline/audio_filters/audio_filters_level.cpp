@@ -1,0 +1,117 @@
+// Tempo, earwax, loudness, fades, volume, crossfeed, dynamic normalizer,
+// reverse, declick and exciter.
+
+#include "cmdline/audio_filters/audio_filter_kinds.h"
+#include "cmdline/common/filter_values.h"
+#include "cmdline/common/text_rules.h"
+#include "cmdline/common/time_cutter.h"
+#include "engine/markers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova::audiokinds {
+
+using namespace cmdtext;
+using filtertext::divided;
+using filtertext::hundredths;
+
+void tempo(AudioFilterContext& c, const FilterObject& f)
+{
+    c.append(QLatin1String("atempo=") + hundredths(f.Atempo));
+}
+
+void earwax(AudioFilterContext& c, const FilterObject& f)
+{
+    if (f.Earwax)
+        c.append(QStringLiteral("earwax"));
+}
+
+void ebuR128(AudioFilterContext& c, const FilterObject&)
+{
+    // The engine measures the source and puts the gain in the marker's place.
+    c.append(QString::fromUtf16(engine::MarkerLUFS));
+}
+
+void fade(AudioFilterContext& c, const FilterObject& f)
+{
+    if (f.AudioFadeIn > 0)
+        c.append(QLatin1String("afade=in:st=0:d=") + numText(f.AudioFadeIn));
+    if (f.AudioFadeOut > 0) {
+        // A fade longer than the output starts at its beginning.
+        const double start = std::max(0.0, OutputSecondsForFades(c.item) - f.AudioFadeOut);
+        c.append(QLatin1String("afade=out:st=") + numText(start) + QLatin1String(":d=") + numText(f.AudioFadeOut));
+    }
+}
+
+void volume(AudioFilterContext& c, const FilterObject& f)
+{
+    c.append(QLatin1String("volume=") + intText(f.Volume) + QLatin1String("dB")
+             + (f.VolumeClipping ? QString() : QStringLiteral(":replaygain_noclip=0")));
+}
+
+void bs2b(AudioFilterContext& c, const FilterObject& f)
+{
+    switch (f.bs2bProfile) {
+    case 0:
+        c.append(QStringLiteral("bs2b=profile=default"));
+        break;
+    case 1:
+        c.append(QStringLiteral("bs2b=profile=cmoy"));
+        break;
+    case 2:
+        c.append(QStringLiteral("bs2b=profile=jmeier"));
+        break;
+    case 3:
+        c.append(QLatin1String("bs2b=profile=default:fcut=") + intText(f.bs2bFcut) + QLatin1String(":feed=")
+                 + intText(f.bs2bFeed));
+        break;
+    default:
+        break;
+    }
+}
+
+void dynaudnorm(AudioFilterContext& c, const FilterObject& f)
+{
+    c.append(QLatin1String("dynaudnorm=f=") + intText(f.DynaudnormF) + QLatin1String(":g=") + intText(f.DynaudnormG)
+             + QLatin1String(":p=") + hundredths(f.DynaudnormP) + QLatin1String(":m=") + intText(f.DynaudnormM)
+             + (f.DynaudnormR >= 1 ? QLatin1String(":r=") + hundredths(f.DynaudnormR) : QString())
+             + (f.DynaudnormN ? QString() : QStringLiteral(":n=0"))
+             + (f.DynaudnormB ? QStringLiteral(":b=1") : QString()) + QLatin1String(":s=") + intText(f.DynaudnormS));
+}
+
+void reverse(AudioFilterContext& c, const FilterObject& f)
+{
+    if (f.AudioReverse)
+        c.append(QStringLiteral("areverse"));
+}
+
+void loudnorm(AudioFilterContext& c, const FilterObject& f)
+{
+    // Dual pass: the engine measures the source and continues the options
+    // in the marker's place.
+    c.append(QLatin1String("loudnorm=I=-") + divided(f.LoudNormI, 10) + QLatin1String(":TP=-")
+             + divided(f.LoudNormTP, 10) + QLatin1String(":LRA=") + divided(f.LoudNormLRA, 10)
+             + (f.LoudNormLinear ? QString() : QStringLiteral(":linear=0"))
+             + (f.LoudNormDualMono ? QStringLiteral(":dual_mono=1") : QString())
+             + (f.LoudNormMode == 1 ? QString::fromUtf16(engine::MarkerLoudnorm) : QString()));
+}
+
+void declick(AudioFilterContext& c, const FilterObject& f)
+{
+    c.append(QLatin1String("adeclick=window=") + intText(f.ADeclickWindow) + QLatin1String(":overlap=")
+             + intText(f.ADeclickOverlap) + QLatin1String(":arorder=") + intText(f.ADeclickArorder)
+             + QLatin1String(":threshold=") + intText(f.ADeclickThreshold) + QLatin1String(":burst=")
+             + intText(f.ADeclickBurst));
+}
+
+void exciter(AudioFilterContext& c, const FilterObject& f)
+{
+    c.append(QLatin1String("aexciter=level_in=") + intText(f.aExciterLevelin) + QLatin1String(":level_out=")
+             + intText(f.aExciterLevelOut) + QLatin1String(":amount=") + intText(f.aExciterAmount)
+             + QLatin1String(":drive=") + divided(f.aExciterDrive, 10) + QLatin1String(":blend=")
+             + intText(f.aExciterBlend) + QLatin1String(":freq=") + intText(f.aExciterFreq * 10)
+             + QLatin1String(":ceil=") + intText(f.aExciterCeil * 10));
+}
+
+} // namespace kestrova::audiokinds

@@ -1,0 +1,469 @@
+#include "cmdline/codecs/audio_codec_options.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/common/output_naming.h"
+#include "cmdline/common/text_rules.h"
+#include "engine/markers.h"
+#include "media/probe_parsers.h"
+#include "prefs/ffmpeg_capabilities.h"
+#include "rules/audio_codec_limits.h"
+
+#include <cmath>
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+namespace {
+
+// Extension of a separate audio file by codec or encoder name; empty when
+// the table does not know it.
+QString separateExtension(const QString& name)
+{
+    static const std::pair<const char*, const char*> table[] = {
+        {"ac3", ".ac3"},
+        {"eac3", ".ac3"},
+        {"dts", ".wav"},
+        {"dca", ".wav"},
+        {"aac", ".m4a"},
+        {"flac", ".flac"},
+        {"alac", ".m4a"},
+        {"pcm_s16le", ".wav"},
+        {"pcm_s24le", ".wav"},
+        {"pcm_s32le", ".wav"},
+        {"libmp3lame", ".mp3"},
+        {"mp3", ".mp3"},
+        {"vorbis", ".ogg"},
+        {"libvorbis", ".ogg"},
+        {"ogg", ".ogg"},
+        {"opus", ".opus"},
+        {"libopus", ".opus"},
+        // ffmpeg keeps SMPTE 302M only in a transport stream.
+        {"SMPTE 302M", ".ts"},
+        {"s302m", ".ts"},
+    };
+    for (const auto& [codec, ext] : table)
+        if (sameText(name, QLatin1String(codec)))
+            return QLatin1String(ext);
+    return QString();
+}
+
+QString passthruExtension(const QString& sourceCodec)
+{
+    static const std::pair<const char*, const char*> table[] = {
+        {"ac3", ".ac3"},       {"eac3", ".ac3"},   {"dts", ".wav"},       {"AAC", ".m4a"},
+        {"mp3", ".mp3"},       {"vorbis", ".ogg"}, {"pcm_s16le", ".wav"}, {"pcm_s24le", ".wav"},
+        {"pcm_s32le", ".wav"}, {"flac", ".flac"},  {"alac", ".alac"},
+    };
+    QString ext;
+    for (const auto& [codec, e] : table)
+        if (contains(sourceCodec, QLatin1String(codec)))
+            ext = QLatin1String(e);
+    // A copied ALAC stream goes into an MPEG-4 audio file.
+    if (ext == QLatin1String(".alac"))
+        ext = QStringLiteral(".m4a");
+    return ext;
+}
+
+class AudioBuilder {
+public:
+    explicit AudioBuilder(CommandLineBuild& build) : m_build(build), m_item(build.item) {}
+
+    QString build()
+    {
+        m_item.StatusAudioText.clear();
+        auto& records = m_item.EncodeAudioStreamsObjects;
+        if (records.empty()
+            || (m_item.EncodeAudioSplitChannels && !sameText(m_item.EncodeContainer, QStringLiteral("wav"))))
+            return QStringLiteral(" -an");
+
+        qint64 defaultIndex = -1;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (requireObject(records[i], "null audio record").EncodeAudioSetAsDefault) {
+                defaultIndex = qint64(i);
+                break;
+            }
+        }
+        if (defaultIndex < 0 && records.size() >= 2)
+            defaultIndex = 0;
+
+        qint64 mainIndex = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            AudioObject& record = requireObject(records[i], "null audio record");
+            m_status += QLatin1String("Audio : ") + record.codec;
+            QString piece;
+            AudioRecordContext context{m_item,    record,       qint64(i), QString(), records.size() == 1,
+                                       mainIndex, defaultIndex, piece,     m_status,  m_needsStrict};
+            bool fromTable = true;
+            context.encoderName = chooseEncoder(context, &fromTable);
+            const bool copy = sameText(context.encoderName, QStringLiteral("copy"));
+            piece += codecOption(context, fromTable);
+            if (!copy) {
+                bitrateAndRate(context);
+                channels(context);
+            }
+            AppendAudioStreamTags(context);
+            AppendAudioEncoderTuning(context);
+            externalInput(record);
+            if (i + 1 < records.size())
+                m_status += QLatin1String("\r\n");
+            if (!record.EncodeAudioSaveSeperate) {
+                m_main += piece;
+                ++mainIndex;
+            } else {
+                separateOutput(record, qint64(i), piece);
+            }
+        }
+
+        if (m_main.isEmpty())
+            m_main = QStringLiteral(" -an");
+        m_item.StatusAudioText = m_status;
+        QString result = m_main;
+        if (m_needsStrict)
+            result += QLatin1String(" -strict -2");
+        switch (m_item.EncodeAudioSyncType) {
+        case 1:
+            result += QLatin1String(" -async 1");
+            break;
+        case 2:
+            result += QLatin1String(" -async 0");
+            break;
+        case 3: {
+            const AudioObject& first = requireObject(records.front(), "null audio record");
+            const QString rate = number(first.sampelrate) != 0 ? first.sampelrate : m_item.AudioSampleRate;
+            const double value = number(removeFirst(rate, QStringLiteral("Hz")));
+            if (value > 0)
+                result += QLatin1String(" -async ") + numText(value);
+            break;
+        }
+        default:
+            break;
+        }
+        if (m_item.EncodeAudioNormalisation)
+            result += QLatin1Char(' ') + QString::fromUtf16(engine::MarkerDetectedAudioNormalisation);
+        return result;
+    }
+
+private:
+    const AdvancedObject& advanced() const { return requireObject(m_item.advanced(), "no advanced record"); }
+
+    // The encoder text of a record; *fromTable is false when it is the
+    // stored codec name itself.
+    QString chooseEncoder(const AudioRecordContext& context, bool* fromTable)
+    {
+        const AudioObject& record = context.record;
+        *fromTable = true;
+        const QString& codec = record.codec;
+        if (isPassThru(codec))
+            return QStringLiteral("copy");
+        if (sameText(codec, QStringLiteral("aac"))) {
+            const AdvancedObject& a = advanced();
+            QString name = codec;
+            switch (a.EncodeOption_AudioAACEncoder) {
+            case 0:
+            case 1:
+                name = a.EncodeOption_AudioAACCutoff ? QStringLiteral("aac -cutoff 15000") : QStringLiteral("aac");
+                break;
+            case 2:
+                name = QStringLiteral("libfaac");
+                break;
+            case 3:
+                name = QStringLiteral("libvo_aacenc");
+                break;
+            case 4:
+                name = QStringLiteral("libfdk_aac");
+                break;
+            default:
+                *fromTable = false;
+                break;
+            }
+            // The coder is the built-in encoder's own option; this ffmpeg
+            // has no FAAC-like coder any more, and takes ANMR only in its
+            // experimental mode.
+            if (name.startsWith(QLatin1String("aac"))) {
+                switch (a.EncodeOption_AudioAACEncoderMethod) {
+                case 1:
+                    RefuseAudioRow(context, QStringLiteral("FFmpeg AAC encoder method"),
+                                   QStringLiteral("the FAAC-inspired method is not in this ffmpeg's AAC encoder."));
+                case 2:
+                    name += QLatin1String(" -aac_coder anmr");
+                    m_needsStrict = true;
+                    break;
+                case 3:
+                    name += QLatin1String(" -aac_coder fast");
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (!contains(m_item.EncodeFileExtension, QStringLiteral(".mp4")))
+                m_needsStrict = true;
+            return name;
+        }
+        if (sameText(codec, QStringLiteral("mp3")))
+            return QStringLiteral("libmp3lame");
+        if (sameText(codec, QStringLiteral("wma2")))
+            return QStringLiteral("wmav2");
+        if (sameText(codec, QStringLiteral("TRUEHD"))) {
+            m_needsStrict = true;
+            return QStringLiteral("TRUEHD -strict -2");
+        }
+        if (sameText(codec, QStringLiteral("FLAC"))) {
+            m_needsStrict = true;
+            return QStringLiteral("FLAC -strict -2");
+        }
+        if (sameText(codec, QStringLiteral("OPUS"))) {
+            if (advanced().EncodeOption_AudioOpusEncoder == 1)
+                return QStringLiteral("libopus -strict -2");
+            m_needsStrict = true;
+            return QStringLiteral("opus -strict -2");
+        }
+        if (sameText(codec, QStringLiteral("DTS"))) {
+            m_needsStrict = true;
+            return QStringLiteral("dca");
+        }
+        if (sameText(codec, QStringLiteral("SMPTE 302M"))) {
+            m_needsStrict = true;
+            return QStringLiteral("s302m");
+        }
+        // "VORBIS" is the Vorbis encoder under another row name: the same
+        // choice as "OGG", never the experimental built-in one unasked.
+        if (sameText(codec, QStringLiteral("OGG")) || sameText(codec, QStringLiteral("VORBIS"))) {
+            switch (advanced().EncodeOption_AudioVorbisEncoder) {
+            case 0:
+                if (ffmpegCapabilities().FFmpegHasLibvorbis)
+                    return QStringLiteral("libvorbis");
+                m_needsStrict = true;
+                return QStringLiteral("vorbis");
+            case 1:
+                m_needsStrict = true;
+                return QStringLiteral("vorbis -strict -2");
+            case 2:
+                return QStringLiteral("libvorbis");
+            default:
+                *fromTable = false;
+                return codec;
+            }
+        }
+        if (sameText(codec, QStringLiteral("ALAC")))
+            return QStringLiteral("alac");
+        // A DVD program stream takes 16-bit PCM only as DVD audio.
+        if (sameText(codec, QStringLiteral("PCM_S16LE")) && contains(m_item.EncodeContainer, QStringLiteral("VOB")))
+            return QStringLiteral("pcm_dvd");
+        *fromTable = false;
+        return codec;
+    }
+
+    QString codecOption(const AudioRecordContext& c, bool fromTable) const
+    {
+        const QString name = c.encoderName.toLower();
+        // A stored name that the table does not know stays one token.
+        return AudioStreamOption(c, " -c:a ", " -c:a:") + (fromTable || isNameToken(name) ? name : argText(name));
+    }
+
+    // The source's bitrate as one that MPEG-1 Layer II allows (the nearest;
+    // ffmpeg refuses any other: "bitrate 69 is not allowed in mp2").
+    static QString mp2Bitrate(double kbits)
+    {
+        static const int allowed[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+        int best = allowed[0];
+        for (int a : allowed) {
+            if (std::abs(a - kbits) < std::abs(best - kbits))
+                best = a;
+        }
+        return QString::number(best);
+    }
+
+    bool libopus() const { return advanced().EncodeOption_AudioOpusEncoder == 1; }
+
+    // A row of the audio window that the record's codec does not take, as a
+    // preset from elsewhere or another codec's choice left it: refused by
+    // the field's name, since ffmpeg would refuse it or quietly write
+    // something else.
+    void checkRow(const AudioRecordContext& c, AudioList list, const QString& row) const
+    {
+        if (AudioCodecTakesRow(c.record.codec, list, row, libopus()))
+            return;
+        const char* field = list == AudioList::SampleRate ? "Sample rate"
+            : list == AudioList::Bitrate                  ? "Bitrate"
+                                                          : "Channels";
+        throw CommandLineBuildError(QStringLiteral("%1 \"%2\" (audio settings): %3 takes %4. Audio stream %5 cannot "
+                                                   "be encoded so. Choose another row.")
+                                        .arg(QLatin1String(field), row, c.record.codec,
+                                             AudioCodecLimitText(c.record.codec, list, libopus()),
+                                             intText(c.recordIndex + 1)));
+    }
+
+    void bitrateAndRate(AudioRecordContext& c)
+    {
+        const AudioObject& r = c.record;
+        checkRow(c, AudioList::Bitrate, r.bitrate);
+        checkRow(c, AudioList::SampleRate, r.sampelrate);
+        if (!sameText(m_item.EncodeContainer, QStringLiteral("MXF"))) {
+            QString bitrate = numText(number(r.bitrate));
+            if (number(r.bitrate) == 0) {
+                bitrate = GetSourceAudioStreamBitrate(m_item, r.streamID);
+                double value = number(bitrate);
+                if (contains(m_item.AudioCodec, QStringLiteral("HE-AAC")) && value < 96)
+                    bitrate = QStringLiteral("96");
+                value = number(bitrate);
+                if (sameText(r.codec, QStringLiteral("DTS")) && value <= 256)
+                    bitrate = QStringLiteral("320");
+                value = number(bitrate);
+                if (sameText(r.codec, QStringLiteral("MP2")) && value > 0)
+                    bitrate = mp2Bitrate(value);
+                if (sameText(r.codec, QStringLiteral("AAC")) || sameText(r.codec, QStringLiteral("OGG"))) {
+                    if (value > 500)
+                        bitrate = QStringLiteral("320");
+                    else if (value > 256
+                             && (number(m_item.AudioChannels) == 1 || sameText(r.channels, QStringLiteral("mono"))
+                                 || r.ChannelMapping > 0))
+                        bitrate = QStringLiteral("128");
+                }
+            }
+            const bool noBitrate = sameText(r.codec, QStringLiteral("FLAC"))
+                || sameText(r.codec, QStringLiteral("ALAC")) || contains(r.codec, QStringLiteral("PCM"));
+            if (!noBitrate) {
+                if (bitrate != QLatin1String("0")) {
+                    if (bitrate.isEmpty())
+                        bitrate = QStringLiteral("128");
+                    c.piece += AudioStreamOption(c, " -ab ", " -b:a:") + bitrate + QLatin1Char('k');
+                }
+                m_status += QLatin1String("  ") + bitrate + QLatin1String("kbs");
+            }
+        }
+
+        const double rate = number(r.sampelrate);
+        if (rate != 0) {
+            c.piece += AudioStreamOption(c, " -ar ", " -ar:a:") + numText(rate);
+            m_status += QLatin1String("  ") + numText(rate) + (c.single ? QLatin1String("Hz") : QLatin1String(" HZ"));
+        } else if (!sameText(r.sampelrate, QStringLiteral("Original"))) {
+            if (number(m_item.AudioSampleRate) < 11025) {
+                c.piece += AudioStreamOption(c, " -ar ", " -ar:a:") + QLatin1String("11025");
+                m_status += QLatin1String("  11025Hz");
+            } else {
+                m_status += QLatin1String("  ") + m_item.AudioSampleRate;
+            }
+        } else if (const int source = int(number(m_item.AudioSampleRate)); source > 0) {
+            // The source's rate where the codec takes it, else the nearest
+            // one it takes (some encoders take no other and say so only at
+            // their start).
+            const int nearest = AudioCodecNearestRate(r.codec, source, libopus());
+            if (nearest != source)
+                c.piece += AudioStreamOption(c, " -ar ", " -ar:a:") + intText(nearest);
+        }
+    }
+
+    void channels(AudioRecordContext& c)
+    {
+        const AudioObject& r = c.record;
+        checkRow(c, AudioList::Channels, r.channels);
+        if (!sameText(r.channels, QStringLiteral("Original"))) {
+            static const std::pair<const char*, const char*> layouts[] = {
+                {"mono", "1"},
+                {"Stereo", "2"},
+                {"Dolby Surround", "2 -matrix_encoding dolby"},
+                {"Dolby Pro Logic II", "2 -matrix_encoding dplii"},
+                {"4.0", "4"},
+                {"5.0", "5"},
+                {"5.1", "6"},
+                {"7", "7"},
+                {"7.1", "8"},
+            };
+            QString value;
+            for (const auto& [name, v] : layouts)
+                if (sameText(r.channels, QLatin1String(name)))
+                    value = QLatin1String(v);
+            // A layout the table does not know writes no option rather than
+            // one without a value.
+            if (!value.isEmpty())
+                c.piece += AudioStreamOption(c, " -ac ", " -ac:a:") + value;
+            m_status += QLatin1String("  ") + r.channels;
+            return;
+        }
+        if (sameText(r.codec, QStringLiteral("AAC"))) {
+            if (sameText(m_item.AudioChannels, QStringLiteral("7"))
+                || sameText(m_item.AudioChannels, QStringLiteral("7.1")))
+                c.piece += AudioStreamOption(c, " -ac ", " -ac:a:") + QLatin1String("6");
+            m_status += QLatin1String("   5.1");
+        } else {
+            m_status += QLatin1String("  ") + m_item.AudioChannels;
+        }
+    }
+
+    void externalInput(const AudioObject& record)
+    {
+        if (!record.ExternalFile)
+            return;
+        // The offset is milliseconds; a text that is not a number writes no
+        // offset rather than a made-up one.
+        double offset = 0;
+        if (record.AudioItOffset != QLatin1String("0") && plainNumber(record.AudioItOffset, &offset))
+            m_build.ExtraInputsPiece += QLatin1String(" -itsoffset ") + numText(offset / 1000.0);
+        m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(record.ExternalFile);
+        m_status += QLatin1String(" (External source file)");
+    }
+
+    void separateOutput(const AudioObject& record, qint64 position, const QString& piece)
+    {
+        QString ext;
+        if (isPassThru(record.codec))
+            ext = passthruExtension(m_item.AudioCodec);
+        else
+            ext = separateExtension(record.codec);
+        // A file without an extension would make ffmpeg fail the whole run,
+        // main output included: any other audio goes into Matroska audio.
+        if (ext.isEmpty())
+            ext = QStringLiteral(".mka");
+        const FileItem& output = requireObject(m_item.outputFile, "no output file");
+        const File file = requireObject(output.parent(), "no output folder")
+                              .child(output.nameWithoutExtension() + intText(position) + ext);
+        m_build.SeparateAudioOutputsPiece += record.EncodeAudioSaveSeperateMapping + piece;
+        if (m_needsStrict)
+            m_build.SeparateAudioOutputsPiece += QLatin1String(" -strict -2");
+        m_build.SeparateAudioOutputsPiece += QLatin1String(" -vn -y ") + pathArg(file);
+    }
+
+    CommandLineBuild& m_build;
+    batchObject& m_item;
+    QString m_main;
+    QString m_status;
+    bool m_needsStrict = false;
+};
+
+} // namespace
+
+QString GetSourceAudioStreamBitrate(const batchObject& item, qint64 streamIndex)
+{
+    const QStringList lines = item.AudioStreams.split(QLatin1String("\r\n"));
+    // Only lines ended by a line end count.
+    for (qint64 n = 0; n + 1 < lines.size(); ++n) {
+        const QString& line = lines[n];
+        if (n == streamIndex && contains(line, QStringLiteral("audio:")))
+            return numText(number(GetStreamBitrate(GetStreamText(line))));
+    }
+    return QString();
+}
+
+QString AudioStreamOption(const AudioRecordContext& c, const char* plain, const char* indexedPrefix)
+{
+    if (c.single || c.record.EncodeAudioSaveSeperate)
+        return QLatin1String(plain);
+    return QLatin1String(indexedPrefix) + intText(c.mainIndex) + QLatin1Char(' ');
+}
+
+QString AudioRecordSourceLine(const AudioRecordContext& c)
+{
+    const QString& lines = c.record.ExternalFile ? c.record.ExternalaudioStreams : c.item.AudioStreams;
+    const qint64 stream = c.record.streamID;
+    return stream >= 0 && stream < lines.size() ? lineAt(lines, stream + 1) : QString();
+}
+
+QString BuildAudioCodecOptions(CommandLineBuild& build)
+{
+    return AudioBuilder(build).build();
+}
+
+} // namespace kestrova

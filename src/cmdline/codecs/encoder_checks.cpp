@@ -1,0 +1,288 @@
+#include "cmdline/codecs/encoder_checks.h"
+
+#include "batch/text_compare.h"
+#include "cmdline/codecs/encoder_ranges.h"
+#include "cmdline/common/output_naming.h"
+
+#include <algorithm>
+
+namespace kestrova {
+
+namespace {
+
+[[noreturn]] void refuse(const QString& encoder, const QString& choice, const char* field, const char* reason = nullptr)
+{
+    QString message = QStringLiteral("The %1 encoder does not take %2 (%3 in the advanced settings)")
+                          .arg(encoder, choice, QLatin1String(field));
+    if (reason)
+        message += QLatin1String(": ") + QLatin1String(reason);
+    throw CommandLineBuildError(message + QLatin1String(". Choose another setting."));
+}
+
+QString quoted(const char* text)
+{
+    return QLatin1Char('"') + QLatin1String(text) + QLatin1Char('"');
+}
+
+bool isOneOf(const QString& text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (sameText(text, QLatin1String(name)))
+            return true;
+    return false;
+}
+
+void checkX264(const QString& encoder, const AdvancedObject& a)
+{
+    // Rows of the generic lists that libx264 has no value for.
+    static const char* const coders[] = {"Raw", "Run_lenght", "Deflate-based"};
+    if (a.EncodeOption_CoderType >= 4 && a.EncodeOption_CoderType <= 6)
+        refuse(encoder, QStringLiteral("the entropy coder ") + quoted(coders[a.EncodeOption_CoderType - 4]),
+               "Coder type");
+    static const std::pair<qint64, const char*> methods[] = {
+        {1, "Full motion estimation"}, {5, "PHODS motion estimation"}, {6, "X1 motion estimation"},
+        {9, "ITER motion estimation"}, {10, "ZERO motion estimation"},
+    };
+    for (const auto& [value, name] : methods)
+        if (a.EncodeOption_MotionEstimation == value)
+            refuse(encoder, quoted(name), "Motion estimation");
+}
+
+// The chroma and bit depth of a pixel format name: what profile checks ask.
+struct PixelShape {
+    int chroma = 420; // 420, 422 or 444
+    int depth = 8;
+};
+
+PixelShape shapeOf(const QString& format)
+{
+    const QString f = format.toLower();
+    PixelShape shape;
+    if (f.contains(QLatin1String("444")) || f.startsWith(QLatin1String("gbr")) || f.startsWith(QLatin1String("rgb"))
+        || f.startsWith(QLatin1String("bgr")))
+        shape.chroma = 444;
+    else if (f.contains(QLatin1String("422")) || f.startsWith(QLatin1String("nv16"))
+             || f.startsWith(QLatin1String("nv20")))
+        shape.chroma = 422;
+    for (const int depth : {9, 10, 12, 14, 16})
+        if (f.contains(QLatin1Char('p') + QString::number(depth)) || f.contains(QLatin1String("nv20"))
+            || f.contains(QLatin1String("gray") + QString::number(depth)))
+            shape.depth = std::max(shape.depth, f.contains(QLatin1String("nv20")) ? 10 : depth);
+    return shape;
+}
+
+// A pixel format chosen ("Default" leaves the source's).
+bool chosenFormat(const QString& format)
+{
+    return !format.isEmpty() && !sameText(format, QStringLiteral("Default"));
+}
+
+void checkX264Profile(const QString& encoder, const AdvancedObject& a, const QString& format)
+{
+    static const char* const names[] = {"Baseline", "Main", "High", "High10", "High422", "High444"};
+    const qint64 profile = a.EncodeOption_264Profile;
+    if (profile < 1 || profile > 6 || !chosenFormat(format))
+        return;
+    // The chroma and depth each profile codes.
+    static const PixelShape most[] = {{420, 8}, {420, 8}, {420, 8}, {420, 10}, {422, 10}, {444, 10}};
+    const PixelShape shape = shapeOf(format);
+    if (shape.chroma > most[profile - 1].chroma || shape.depth > most[profile - 1].depth)
+        refuse(encoder,
+               QStringLiteral("the profile %1 with the pixel format %2").arg(QLatin1String(names[profile - 1]), format),
+               "x264 Profile");
+}
+
+void checkX265(const QString& encoder, const AdvancedObject& a)
+{
+    if (a.EncodeOption_265MinCUSize == 1)
+        refuse(encoder, QStringLiteral("a minimum CU size of 64"), "x265 Min CU size", "it takes 8, 16 or 32");
+    if (a.EncodeOption_265RDO == 0)
+        refuse(encoder, QStringLiteral("RDO level 0"), "x265 RDO", "it takes levels 1 to 6");
+}
+
+void checkMpegVideo(const QString& encoder, const AdvancedObject& a)
+{
+    if (isOneOf(encoder, {"mpeg1video", "mpeg2video"})) {
+        if (a.EncodeOption_4Vector)
+            refuse(encoder, QStringLiteral("four motion vectors per macroblock"), "4MV", "MPEG-4 has them");
+        if (a.EncodeOption_PelMotion)
+            refuse(encoder, QStringLiteral("quarter-pixel motion"), "Quarter pel", "MPEG-4 has it");
+    }
+    if (a.EncodeOption_RateCBP && a.EncodeOption_Trellis != 1 && a.EncodeOption_Trellis != 2)
+        refuse(encoder, QStringLiteral("rate-distortion CBP without trellis quantisation"), "RD-cbp and Trellis");
+    if (a.EncodeOption_RateQP && a.EncodeOption_MBD != 2)
+        refuse(encoder, QStringLiteral("rate-distortion QP without the rate-distortion macroblock decision"),
+               "RD-qp and Macroblock decision");
+    if (a.EncodeOption_ClosedGOP && a.EncodeOption_SCThreshold >= 0)
+        refuse(encoder, QStringLiteral("a closed GOP with scene-change detection"),
+               "Closed GOP and Scene change threshold");
+}
+
+// DNxHD codes a few bitrates per picture size, scan and depth (ffmpeg
+// 5.1's table, in Mbit/s); any other rate it refuses.
+void checkDnxhdBitrate(const batchObject& item, const VideoObject& video, const AdvancedObject& a)
+{
+    struct Cell {
+        int width;
+        int height;
+        bool interlaced;
+        bool tenBits;
+        std::initializer_list<int> rates;
+    };
+    static const Cell cells[] = {
+        {1920, 1080, false, false, {36, 45, 75, 90, 115, 120, 145, 175, 185, 220, 240, 290, 365, 440}},
+        {1920, 1080, true, false, {120, 145, 185, 220}},
+        {1440, 1080, false, false, {63, 84, 100, 110}},
+        {1440, 1080, true, false, {80, 90, 100, 110, 120, 145}},
+        {1280, 720, false, false, {60, 75, 90, 110, 120, 145, 180, 220}},
+        {960, 720, false, false, {42, 60, 75, 115}},
+        {1920, 1080, false, true, {175, 185, 365, 440}},
+        {1920, 1080, true, true, {185, 220}},
+        {1280, 720, false, true, {90, 180, 220}},
+    };
+    bool ok = false;
+    const double kbits = video.bitrateManual.trimmed().toDouble(&ok);
+    if (!ok || video.bitratePreset >= 1)
+        return;
+    int width = video.resolutionX.toInt();
+    int height = video.resolutionY.toInt();
+    if (width <= 0 || height <= 0) {
+        const QStringList source =
+            item.VideoResolution.split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
+        width = source.value(0).toInt();
+        height = source.value(1).toInt();
+    }
+    const bool tenBits = shapeOf(video.PixelFormat).depth > 8;
+    for (const Cell& cell : cells) {
+        if (cell.width != width || cell.height != height || cell.interlaced != a.EncodeOption_ILDCT
+            || cell.tenBits != tenBits)
+            continue;
+        QStringList rates;
+        for (const int rate : cell.rates) {
+            if (qint64(kbits) == qint64(rate) * 1000)
+                return;
+            rates << QString::number(rate * 1000);
+        }
+        throw CommandLineBuildError(
+            QStringLiteral("The dnxhd encoder does not take %1 kbit/s for %2x%3%4 (Bitrate in "
+                           "the video settings); it takes %5. Choose one of them.")
+                .arg(video.bitrateManual.trimmed())
+                .arg(width)
+                .arg(height)
+                .arg(QLatin1String(cell.interlaced ? "i" : "p"), rates.join(QStringLiteral(", "))));
+    }
+}
+
+// A codec text of the probe ("H264 (HIGH) (AVC1 / ...)") names one of these.
+bool probedAs(const QString& probed, std::initializer_list<const char*> codecs)
+{
+    const QString name = probed.section(QLatin1Char(' '), 0, 0);
+    return isOneOf(name, codecs);
+}
+
+void checkWebmCopies(const batchObject& item)
+{
+    if (!sameText(item.EncodeContainer, QStringLiteral("WEBM")))
+        return;
+    const auto copyRefused = [&item](const char* kind, const QString& probed) {
+        throw CommandLineBuildError(QStringLiteral("The WEBM container takes VP8, VP9 or AV1 video and Vorbis or "
+                                                   "Opus audio: the source's %1 (%2) cannot be copied into it. "
+                                                   "Choose a %1 codec to encode.")
+                                        .arg(QLatin1String(kind), probed.section(QLatin1Char(' '), 0, 0)));
+    };
+    if (const auto video = item.video();
+        video && isPassThru(video->codec) && !probedAs(item.VideoCodec, {"VP8", "VP9", "AV1"}))
+        copyRefused("video", item.VideoCodec);
+    for (const auto& audio : item.EncodeAudioStreamsObjects)
+        if (audio && isPassThru(audio->codec) && !probedAs(item.AudioCodec, {"VORBIS", "OPUS"}))
+            copyRefused("audio", item.AudioCodec);
+}
+
+} // namespace
+
+void CheckEncoderChoices(const batchObject& item)
+{
+    checkWebmCopies(item);
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    if (!video || !advanced || isPassThru(video->codec))
+        return;
+    const AdvancedObject& a = *advanced;
+    const QString encoder = VideoEncoderName(*video, a);
+    if (isOneOf(encoder, {"libx264", "libx264rgb"}))
+        checkX264(encoder, a);
+    if (encoder == QLatin1String("libx264"))
+        checkX264Profile(encoder, a, video->PixelFormat);
+    // ProRes 4444 codes 4:4:4 pictures: on 4:2:2 pixels ffmpeg flags the
+    // file 4444 and keeps 4:2:2 chroma.
+    if (sameText(video->codec, QStringLiteral("Prores")) && a.EncodeOption_ProresProfile == 5
+        && chosenFormat(video->PixelFormat) && shapeOf(video->PixelFormat).chroma != 444)
+        refuse(encoder, QStringLiteral("the 4444 profile with the pixel format %1").arg(video->PixelFormat),
+               "ProRes Profile", "it takes a 4:4:4 format");
+    // The alpha mark of VP8 and VP9 describes an alpha plane the pixels
+    // must carry.
+    if (isOneOf(encoder, {"libvpx", "libvpx-vp9"}) && a.EncodeOption_VP8AlphaMode
+        && !video->PixelFormat.startsWith(QLatin1String("yuva"), Qt::CaseInsensitive))
+        refuse(encoder, QStringLiteral("the alpha mode without a pixel format with alpha (YUVA420p)"), "Alpha mode");
+    if (encoder == QLatin1String("libx265"))
+        checkX265(encoder, a);
+    if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
+        checkMpegVideo(encoder, a);
+    if (sameText(video->codec, QStringLiteral("DNxHD")))
+        checkDnxhdBitrate(item, *video, a);
+    // VP9's profiles each code one kind of picture: 0 8-bit 4:2:0, 1 8-bit
+    // 4:2:2, 4:4:0 or 4:4:4, 2 deeper 4:2:0, 3 deeper 4:2:2 to 4:4:4.
+    if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_VP8Profile >= 1 && a.EncodeOption_VP8Profile <= 3
+        && chosenFormat(video->PixelFormat)) {
+        const QString f = video->PixelFormat.toLower();
+        const bool deep = shapeOf(f).depth > 8;
+        const bool subsampled = f.startsWith(QLatin1String("yuv420")) || f.startsWith(QLatin1String("yuva420"));
+        const qint64 profile = a.EncodeOption_VP8Profile;
+        const bool fits = profile == 1 ? !deep && !subsampled : profile == 2 ? deep && subsampled : deep && !subsampled;
+        if (!fits)
+            refuse(encoder,
+                   QStringLiteral("the profile %1 with the pixel format %2").arg(profile).arg(video->PixelFormat),
+                   "VP8/VP9 Profile");
+    }
+    // DNxHR's profiles take one format each: LB, SQ and HQ 8-bit 4:2:2, HQX
+    // 10-bit 4:2:2, 444 10-bit 4:4:4.
+    if (sameText(video->codec, QStringLiteral("DNxHR")) && chosenFormat(video->PixelFormat)
+        && a.EncodeOption_DNXHRProfile >= 0 && a.EncodeOption_DNXHRProfile <= 4) {
+        static const char* const names[] = {"LB", "SQ", "HQ", "HQX", "444"};
+        static const QStringList takes[] = {
+            {"yuv422p"}, {"yuv422p"}, {"yuv422p"}, {"yuv422p10le"}, {"yuv444p10le", "gbrp10le"}};
+        const qint64 profile = a.EncodeOption_DNXHRProfile;
+        if (!takes[profile].contains(video->PixelFormat.toLower()))
+            refuse(encoder,
+                   QStringLiteral("the DNxHR %1 profile with the pixel format %2")
+                       .arg(QLatin1String(names[profile]), video->PixelFormat),
+                   "DNxHR Profile",
+                   qPrintable(QStringLiteral("it takes ") + takes[profile].join(QStringLiteral(", "))));
+    }
+    // A pixel format the encoder does not take ffmpeg replaces without a
+    // word by one it does.
+    if (chosenFormat(video->PixelFormat) && !a.EncodeOption_GIFAlpha) {
+        const QStringList* formats = EncoderPixelFormats(encoder);
+        if (formats && !formats->contains(video->PixelFormat.toLower()))
+            throw CommandLineBuildError(QStringLiteral("The %1 encoder does not take the pixel format %2 (Pixel format "
+                                                       "in the video settings); it takes %3. Choose one of them.")
+                                            .arg(encoder, video->PixelFormat, formats->join(QStringLiteral(", "))));
+    }
+    const auto general = item.general();
+    const qint64 passes = general ? general->EncodeOption_XPassEncoding : 0;
+    // MJPEG's rate control reads a pass file only at bitrates far above the
+    // picture's need (below them ffmpeg aborts); Theora has two passes.
+    if (encoder == QLatin1String("mjpeg") && passes >= 1)
+        throw CommandLineBuildError(QStringLiteral("The mjpeg encoder does not take two or three passes (Passes in the "
+                                                   "general settings). Choose one pass."));
+    if (encoder == QLatin1String("libtheora") && passes == 2)
+        throw CommandLineBuildError(QStringLiteral("The libtheora encoder takes one or two passes, not three (Passes "
+                                                   "in the general settings). Choose another pass setting."));
+    // VP9 marks a picture coded as RGB only in its 4:4:4 profiles of GBR
+    // pixels; on YUV pixels the mark makes a file no decoder reads.
+    if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_ColorSpace == 1
+        && !video->PixelFormat.startsWith(QLatin1String("gbr"), Qt::CaseInsensitive))
+        refuse(encoder, QStringLiteral("the RGB matrix on YUV pixels"), "Colour space");
+}
+
+} // namespace kestrova

@@ -1,0 +1,231 @@
+#include "cmdline/codecs/encoder_ranges.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "prefs/ffmpeg_capabilities.h"
+
+#include <map>
+
+namespace kestrova {
+
+namespace {
+
+bool is(const QString& codec, const char* name)
+{
+    return sameText(codec, QLatin1String(name));
+}
+
+// The encoders of ffmpeg's MPEG video family and Xvid: quantiser scales 1
+// to 31. A scale above 31 makes MPEG-4 and MPEG-2 write frames that no
+// decoder reads (qscale 0 in the header).
+EncoderRanges mpegFamily()
+{
+    EncoderRanges r;
+    r.quantiser = {1, 31};
+    r.crf = {1, 31};
+    r.quality = {1, 31};
+    return r;
+}
+
+EncoderRanges vpx(ValueRange cpuUsed)
+{
+    EncoderRanges r;
+    r.quantiser = {0, 63};
+    r.crf = {0, 63};
+    r.crfWithinQuantisers = true;
+    r.cpuUsed = cpuUsed;
+    return r;
+}
+
+const std::map<QString, EncoderRanges>& table()
+{
+    static const std::map<QString, EncoderRanges> ranges = [] {
+        std::map<QString, EncoderRanges> t;
+        EncoderRanges x264;
+        x264.quantiser = {0, 69};
+        x264.crf = {0, 51};
+        t[QStringLiteral("libx264")] = x264;
+        t[QStringLiteral("libx264rgb")] = x264;
+        EncoderRanges x265;
+        x265.quantiser = {0, 69};
+        x265.crf = {0, 51};
+        // More than six references break the level limits of every
+        // picture size x265 detects a level for.
+        x265.references = {1, 6};
+        t[QStringLiteral("libx265")] = x265;
+        t[QStringLiteral("libvpx")] = vpx({-16, 16});
+        t[QStringLiteral("libvpx-vp9")] = vpx({-8, 8});
+        EncoderRanges aom = vpx({0, 8});
+        aom.lagFrames = {0, 35};
+        t[QStringLiteral("libaom-av1")] = aom;
+        EncoderRanges svt;
+        svt.quantiser = {1, 63};
+        svt.crf = {1, 63};
+        t[QStringLiteral("libsvtav1")] = svt;
+        for (const char* name : {"mpeg1video", "mpeg2video", "mpeg4", "libxvid", "msmpeg4", "msmpeg4v2", "wmv1", "wmv2",
+                                 "h263", "h263p", "flv", "rv10", "rv20", "mjpeg", "amv", "ljpeg"})
+            t[QLatin1String(name)] = mpegFamily();
+        EncoderRanges theora;
+        theora.crf = {0, 10};
+        theora.quality = {0, 10};
+        t[QStringLiteral("libtheora")] = theora;
+        return t;
+    }();
+    return ranges;
+}
+
+} // namespace
+
+QString VideoEncoderName(const VideoObject& video, const AdvancedObject& a)
+{
+    const QString& codec = video.codec;
+    const bool nvenc = a.EncodeOption_HWEncodingNVEnc;
+    const bool qsv = a.EncodeOption_HWEncodingQuickIntel;
+    const bool amf = a.EncodeOption_HWEncodingAMF;
+    if (is(codec, "H264"))
+        return nvenc ? QStringLiteral("h264_nvenc")
+            : qsv    ? QStringLiteral("h264_qsv")
+            : amf    ? QStringLiteral("h264_amf")
+                     : QStringLiteral("libx264");
+    if (is(codec, "H265"))
+        return nvenc ? QStringLiteral("hevc_nvenc")
+            : qsv    ? QStringLiteral("hevc_qsv")
+            : amf    ? QStringLiteral("hevc_amf")
+                     : QStringLiteral("libx265");
+    if (is(codec, "VP9"))
+        return qsv ? QStringLiteral("vp9_qsv") : QStringLiteral("libvpx-vp9");
+    if (is(codec, "AV1")) {
+        if (qsv || nvenc || amf)
+            return qsv ? QStringLiteral("av1_qsv") : nvenc ? QStringLiteral("av1_nvenc") : QStringLiteral("av1_amf");
+        return a.EncodeOption_AV1Encoder == 0 ? QStringLiteral("libaom-av1")
+            : a.EncodeOption_AV1Encoder == 1  ? QStringLiteral("libsvtav1")
+                                              : QString();
+    }
+    if (is(codec, "MPEG2VIDEO"))
+        return qsv ? QStringLiteral("mpeg2_qsv") : QStringLiteral("mpeg2video");
+    if (is(codec, "XVID"))
+        return ffmpegCapabilities().FFmpegHasLibxvid ? QStringLiteral("libxvid") : QStringLiteral("mpeg4");
+    if (is(codec, "Prores")) {
+        static const char* const encoders[] = {"prores", "prores_ks", "prores_aw"};
+        const qint64 row = a.EncodeOption_ProresEncoder;
+        return row >= 0 && row <= 2 ? QLatin1String(encoders[row]) : QString();
+    }
+    // The names the builder maps (the rest are written as they are).
+    static const std::pair<const char*, const char*> plain[] = {
+        {"H264RGB", "libx264rgb"},
+        {"VP8", "libvpx"},
+        {"DX50", "mpeg4"},
+        {"THEORA", "libtheora"},
+        {"Sorenson", "flv"},
+        {"DNxHR", "dnxhd"},
+        {"QUICKTIME RLE", "qtrle"},
+        {"WEBP", "libwebp"},
+        {"AVS", "libxavs"},
+        {"Screen Video", "flashsv"},
+        {"Screen Video 2", "flashsv2"},
+        {"CINEFORM HD", "cfhd"},
+        {"JPEG-LS", "jpegls"},
+    };
+    for (const auto& [name, encoder] : plain)
+        if (is(codec, name))
+            return QLatin1String(encoder);
+    if (isPassThru(codec))
+        return QString();
+    return codec.toLower();
+}
+
+const QStringList* EncoderPixelFormats(const QString& encoder)
+{
+    // ffmpeg 5.1's lists (ffmpeg -h encoder=NAME), which a test holds
+    // against the installed executable.
+    static const std::map<QString, QStringList> formats = [] {
+        static const std::pair<const char*, const char*> rows[] = {
+            {"libx264",
+             "yuv420p yuvj420p yuv422p yuvj422p yuv444p yuvj444p nv12 nv16 nv21 yuv420p10le yuv422p10le "
+             "yuv444p10le nv20le gray gray10le"},
+            {"libx264rgb", "bgr0 bgr24 rgb24"},
+            {"libx265",
+             "yuv420p yuvj420p yuv422p yuvj422p yuv444p yuvj444p gbrp yuv420p10le yuv422p10le yuv444p10le "
+             "gbrp10le yuv420p12le yuv422p12le yuv444p12le gbrp12le gray gray10le gray12le"},
+            {"libvpx", "yuv420p yuva420p"},
+            {"libvpx-vp9",
+             "yuv420p yuva420p yuv422p yuv440p yuv444p yuv420p10le yuv422p10le yuv440p10le yuv444p10le "
+             "yuv420p12le yuv422p12le yuv440p12le yuv444p12le gbrp gbrp10le gbrp12le"},
+            {"libaom-av1",
+             "yuv420p yuv422p yuv444p gbrp yuv420p10le yuv422p10le yuv444p10le yuv420p12le yuv422p12le "
+             "yuv444p12le gbrp10le gbrp12le gray gray10le gray12le"},
+            {"libsvtav1", "yuv420p yuv420p10le"},
+            {"mpeg1video", "yuv420p"},
+            {"mpeg2video", "yuv420p yuv422p"},
+            {"mpeg4", "yuv420p"},
+            {"libxvid", "yuv420p"},
+            {"msmpeg4", "yuv420p"},
+            {"wmv1", "yuv420p"},
+            {"wmv2", "yuv420p"},
+            {"flv", "yuv420p"},
+            {"rv10", "yuv420p"},
+            {"rv20", "yuv420p"},
+            {"h263", "yuv420p"},
+            {"h263p", "yuv420p"},
+            {"mjpeg", "yuvj420p yuvj422p yuvj444p yuv420p yuv422p yuv444p"},
+            {"amv", "yuvj420p"},
+            {"libtheora", "yuv420p yuv422p yuv444p"},
+            {"dnxhd", "yuv422p yuv422p10le yuv444p10le gbrp10le"},
+            {"prores", "yuv422p10le yuv444p10le yuva444p10le"},
+            {"prores_ks", "yuv422p10le yuv444p10le yuva444p10le"},
+            {"prores_aw", "yuv422p10le yuv444p10le yuva444p10le"},
+            {"dvvideo", "yuv411p yuv422p yuv420p"},
+            {"avrp", "gbrp10le"},
+            {"r10k", "gbrp10le"},
+            {"v210", "yuv422p10le yuv422p"},
+            {"v308", "yuv444p"},
+            {"v408", "yuva444p"},
+            {"v410", "yuv444p10le"},
+            {"y41p", "yuv411p"},
+            {"ayuv", "yuva444p"},
+            {"yuv4", "yuv420p"},
+            {"huffyuv", "yuv422p rgb24 bgra"},
+            {"jpeg2000", "rgb24 yuv444p gray yuv420p yuv422p yuv410p yuv411p pal8 rgb48le gray16le"},
+            {"qtrle", "rgb24 rgb555be argb gray"},
+            {"svq1", "yuv410p"},
+            {"ffv1",
+             "yuv420p yuva420p yuva422p yuv444p yuva444p yuv440p yuv422p yuv411p yuv410p bgr0 bgra "
+             "yuv420p16le yuv422p16le yuv444p16le yuv444p9le yuv422p9le yuv420p9le yuv420p10le yuv422p10le "
+             "yuv444p10le yuv420p12le yuv422p12le yuv444p12le yuva444p16le yuva422p16le yuva420p16le "
+             "yuva444p10le yuva422p10le yuva420p10le yuva444p9le yuva422p9le yuva420p9le gray16le gray "
+             "gbrp9le gbrp10le gbrp12le gbrp14le gbrap10le gbrap12le ya8 gray10le gray12le gbrp16le rgb48le "
+             "gbrap16le rgba64le gray9le yuv420p14le yuv422p14le yuv444p14le yuv440p10le yuv440p12le"},
+            {"utvideo", "gbrp gbrap yuv422p yuv420p yuv444p"},
+            {"avui", "uyvy422"},
+            {"hap", "rgba"},
+            {"jpegls", "bgr24 rgb24 gray gray16le"},
+            {"cfhd", "yuv422p10le gbrp12le gbrap12le"},
+            {"flashsv", "bgr24"},
+            {"flashsv2", "bgr24"},
+            {"gif", "rgb8 bgr8 rgb4_byte bgr4_byte gray pal8"},
+            {"libwebp", "bgra yuv420p yuva420p"},
+        };
+        std::map<QString, QStringList> t;
+        for (const auto& [encoder, list] : rows)
+            t[QLatin1String(encoder)] = QString::fromLatin1(list).split(QLatin1Char(' '));
+        return t;
+    }();
+    const auto it = formats.find(encoder);
+    return it == formats.end() ? nullptr : &it->second;
+}
+
+const EncoderRanges& RangesOfEncoder(const QString& encoder)
+{
+    static const EncoderRanges wide;
+    const auto it = table().find(encoder);
+    return it == table().end() ? wide : it->second;
+}
+
+QuantiserLimits WrittenQuantiserLimits(const AdvancedObject& a, const EncoderRanges& ranges)
+{
+    const qint64 maximum = ranges.quantiser.clamp(a.EncodeOption_Qmax);
+    const qint64 minimum = std::min(ranges.quantiser.clamp(a.EncodeOption_Qmin), maximum);
+    return {minimum, maximum};
+}
+
+} // namespace kestrova

@@ -1,0 +1,652 @@
+#include "cmdline/codecs/video_codec_options.h"
+
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "batch/time_helpers.h"
+#include "cmdline/codecs/encoder_ranges.h"
+#include "cmdline/common/command_line_build.h"
+#include "cmdline/common/option_forms.h"
+#include "cmdline/common/output_naming.h"
+#include "cmdline/common/text_rules.h"
+#include "media/bitrate_estimate.h"
+#include "prefs/ffmpeg_capabilities.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace kestrova {
+
+using namespace cmdtext;
+
+namespace {
+
+bool isOneOf(const QString& text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (sameText(text, QLatin1String(name)))
+            return true;
+    return false;
+}
+
+bool isAuto(const QString& text)
+{
+    return text.isEmpty() || sameText(text, QStringLiteral("auto"));
+}
+
+// Halve, round the half (halves away from zero), double.
+double makeEven(double value)
+{
+    return std::round(value / 2.0) * 2.0;
+}
+
+struct Size {
+    double width = 0;
+    double height = 0;
+};
+
+// The probed source size ("1920X1080").
+Size sourceSize(const batchObject& item)
+{
+    const qsizetype x = item.VideoResolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    if (x < 0)
+        return {number(item.VideoResolution), 0};
+    return {std::trunc(number(item.VideoResolution.left(x))), std::trunc(number(item.VideoResolution.mid(x + 1)))};
+}
+
+// Width and height of a "Custom" size: a missing side follows the source's
+// proportions; both made even.
+Size customSize(const VideoObject& video, const batchObject& item)
+{
+    const double x = number(video.resolutionX);
+    const double y = number(video.resolutionY);
+    const Size source = sourceSize(item);
+    Size out;
+    if (x == 0 && y != 0) {
+        out.height = makeEven(y);
+        out.width = source.height > 0 ? makeEven(out.height * source.width / source.height) : 0;
+    } else if (x == 0 || y != 0) {
+        out.width = makeEven(x);
+        out.height = makeEven(y);
+    } else {
+        out.width = makeEven(x);
+        out.height = source.width > 0 ? makeEven(out.width * source.height / source.width) : 0;
+    }
+    return out;
+}
+
+// The size a record writes: the custom size, the source's when it sets
+// none, else its box; with "Do not scale up" the source's picture fitted
+// inside the box (never larger than the source, its aspect kept, even
+// sides). Nothing for "Ignore".
+std::optional<Size> plannedSize(const VideoObject& video, const batchObject& item)
+{
+    if (sameText(video.resolution, QStringLiteral("Ignore")))
+        return std::nullopt;
+    if (sameText(video.resolution, QStringLiteral("Custom")))
+        return customSize(video, item);
+    const double x = number(video.resolutionX);
+    if (x <= 0)
+        return sourceSize(item);
+    Size size{makeEven(x), makeEven(number(video.resolutionY))};
+    if (video.DoNotScaleUpResolution) {
+        const Size source = sourceSize(item);
+        if (source.width > 0 && source.height > 0 && size.width > 0 && size.height > 0) {
+            const double scale = std::min({1.0, size.width / source.width, size.height / source.height});
+            size = {makeEven(std::floor(source.width * scale)), makeEven(std::floor(source.height * scale))};
+        }
+    }
+    return size;
+}
+
+QString resolutionTextForEstimate(const VideoObject& video, const batchObject& item)
+{
+    if (!sameText(video.resolution, QStringLiteral("Original"))
+        && !sameText(video.resolution, QStringLiteral("Ignore")))
+        return video.resolutionX + QLatin1Char('x') + video.resolutionY;
+    return item.VideoResolution;
+}
+
+QString fpsTextForEstimate(const VideoObject& video, const batchObject& item)
+{
+    return sameText(video.fps, QStringLiteral("Original")) ? item.VideoFPS : video.fps;
+}
+
+// A number the user or a preset typed, as kbit/s number text; empty when it
+// is no number.
+QString kbitText(const QString& text)
+{
+    const QString token = rateToken(text, QString());
+    return token.isEmpty() ? QString() : numText(number(text));
+}
+
+bool isRatio(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d+(\\.\\d+)?:\\d+(\\.\\d+)?$"));
+    return form.match(text).hasMatch();
+}
+
+// The ratio of a size as "W:H" when both sides are positive.
+QString sizeRatio(double width, double height)
+{
+    if (!(width > 0) || !(height > 0))
+        return QString();
+    return numText(width) + QLatin1Char(':') + numText(height);
+}
+
+// The source's sample aspect ratio is known and not square.
+bool anamorphicSource(const batchObject& item)
+{
+    static const QRegularExpression sar(QStringLiteral("SAR\\s+(\\d+):(\\d+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const auto match = sar.match(item.VideoSARDAR);
+    if (!match.hasMatch())
+        return false;
+    const qint64 num = match.captured(1).toLongLong();
+    const qint64 den = match.captured(2).toLongLong();
+    return num > 0 && den > 0 && num != den;
+}
+
+class VideoPass {
+public:
+    VideoPass(CommandLineBuild& build, const VideoObject& video, const VideoObject& first, QString& piece)
+        : m_build(build), m_item(build.item), m_video(video), m_first(first), m_piece(piece)
+    {}
+
+    void run()
+    {
+        QString encoder = m_video.codec;
+        if (isPassThru(encoder)) {
+            encoder = QStringLiteral("copy");
+            m_build.VideoPassthru = true;
+        }
+        m_item.StatusVideoText = encoder;
+        const bool copy = encoder == QLatin1String("copy");
+
+        // The target goes ahead of the audio and video options of the line,
+        // so that the codecs and values chosen override what the target
+        // would choose (after the audio options it would replace them).
+        const QString target = requireObject(m_item.general(), "no general record").EncodeOption_TargetType;
+        m_build.TargetPiece.clear();
+        if (target.contains(QLatin1Char('-')))
+            m_build.TargetPiece = QLatin1String(" -target ")
+                + argText(optionform::checked(target.toLower(), optionform::Form::Target, "-target", "Target Type"));
+
+        bool mapped = true;
+        if (!copy)
+            encoder = encoderName(encoder, &mapped);
+        m_piece += QLatin1String(" -c:v ") + (mapped ? encoder.toLower() : argText(encoder.toLower()));
+
+        if (!copy) {
+            m_build.VideoQualityMode = false;
+            const bool qualityCodec =
+                isOneOf(m_video.codec, {"H264", "H265", "VP8", "VP9", "MPEG4", "MPEG2VIDEO", "AV1"});
+            rateControl(qualityCodec);
+            frameRate();
+            outputSize();
+        }
+        aspect();
+        finalOptions(copy);
+    }
+
+private:
+    const AdvancedObject& advanced() const { return requireObject(m_item.advanced(), "no advanced record"); }
+
+    QString encoderName(const QString& codec, bool* mapped)
+    {
+        *mapped = true;
+        if (sameText(codec, QStringLiteral("XVID")))
+            return ffmpegCapabilities().FFmpegHasLibxvid ? QStringLiteral("libxvid") : QStringLiteral("mpeg4");
+        if (sameText(codec, QStringLiteral("DX50")))
+            return QStringLiteral("mpeg4");
+        if (sameText(codec, QStringLiteral("H264"))) {
+            const AdvancedObject& a = advanced();
+            QString name = QStringLiteral("libx264");
+            if (a.EncodeOption_HWEncodingNVEnc)
+                name = QStringLiteral("h264_nvenc -b_ref_mode 0");
+            if (a.EncodeOption_HWEncodingQuickIntel)
+                name = QStringLiteral("h264_qsv");
+            if (a.EncodeOption_HWEncodingAMF)
+                name = QStringLiteral("h264_amf");
+            return name;
+        }
+        if (sameText(codec, QStringLiteral("H264RGB")))
+            return QStringLiteral("libx264rgb");
+        if (sameText(codec, QStringLiteral("H265"))) {
+            const AdvancedObject& a = advanced();
+            QString name = QStringLiteral("libx265");
+            if (a.EncodeOption_HWEncodingNVEnc)
+                name = QStringLiteral("hevc_nvenc -b_ref_mode 0");
+            if (a.EncodeOption_HWEncodingAMF)
+                name = QStringLiteral("hevc_amf");
+            if (a.EncodeOption_HWEncodingQuickIntel)
+                name = QStringLiteral("hevc_qsv -load_plugin hevc_hw");
+            return name;
+        }
+        if (sameText(codec, QStringLiteral("MPEG2VIDEO")))
+            return advanced().EncodeOption_HWEncodingQuickIntel ? QStringLiteral("mpeg2_qsv")
+                                                                : QStringLiteral("mpeg2video");
+        static const std::pair<const char*, const char*> plain[] = {
+            {"THEORA", "libtheora"}, {"JPEG2000", "jpeg2000"},    {"QUICKTIME RLE", "qtrle"},
+            {"VP8", "libvpx"},       {"WEBP", "libwebp"},         {"AVS", "libxavs"},
+            {"Sorenson", "flv"},     {"Screen Video", "flashsv"}, {"Screen Video 2", "flashsv2"},
+            {"HAP", "hap"},          {"DNxHR", "dnxhd"},          {"CINEFORM HD", "cfhd"},
+            {"JPEG-LS", "jpegls"},
+        };
+        for (const auto& [name, encoder] : plain)
+            if (sameText(codec, QLatin1String(name)))
+                return QLatin1String(encoder);
+        if (sameText(codec, QStringLiteral("VP9")))
+            return advanced().EncodeOption_HWEncodingQuickIntel ? QStringLiteral("vp9_qsv")
+                                                                : QStringLiteral("libvpx-vp9");
+        if (sameText(codec, QStringLiteral("AMV"))) {
+            m_piece += QLatin1String(" -strict -1");
+            return codec;
+        }
+        if (sameText(codec, QStringLiteral("AVUI"))) {
+            m_piece += QLatin1String(" -strict -2");
+            return codec;
+        }
+        if (sameText(codec, QStringLiteral("Prores"))) {
+            switch (advanced().EncodeOption_ProresEncoder) {
+            case 0:
+                return QStringLiteral("prores");
+            case 1:
+                return QStringLiteral("prores_ks");
+            case 2:
+                return QStringLiteral("prores_aw");
+            default:
+                return codec;
+            }
+        }
+        if (sameText(codec, QStringLiteral("AV1"))) {
+            const AdvancedObject& a = advanced();
+            QString name = codec;
+            if (a.EncodeOption_AV1Encoder == 0)
+                name = QStringLiteral("libaom-av1 -strict -2 -b:v 0");
+            else if (a.EncodeOption_AV1Encoder == 1)
+                name = QStringLiteral("libsvtav1");
+            if (a.EncodeOption_HWEncodingQuickIntel)
+                name = QStringLiteral("av1_qsv");
+            if (a.EncodeOption_HWEncodingNVEnc)
+                name = QStringLiteral("av1_nvenc");
+            if (a.EncodeOption_HWEncodingAMF)
+                name = QStringLiteral("av1_amf");
+            return name;
+        }
+        // A name outside the table is written as one token.
+        *mapped = isNameToken(codec);
+        return codec;
+    }
+
+    void rateControl(bool qualityCodec)
+    {
+        if (qualityCodec && !(m_video.CRF == -1 && m_video.QVideo == -1))
+            m_build.VideoQualityMode = true;
+        if (advanced().EncodeOption_CreateDash)
+            return;
+        if (m_build.VideoQualityMode)
+            qualityBranch();
+        else
+            bitrateBranch();
+    }
+
+    void bitrateBranch()
+    {
+        QString bitrate = kbitText(m_video.bitrateManual);
+        if (m_video.bitratePreset >= 2) {
+            bitrate = numText(EstimateVideoBitrate(resolutionTextForEstimate(m_video, m_item),
+                                                   fpsTextForEstimate(m_video, m_item), m_video.bitratePreset, m_item));
+        }
+        if (m_video.bitratePreset == 1) {
+            const double source = number(m_item.VideoBitrate);
+            bitrate = source > 0 ? numText(source) : numText(number(m_item.TotalBitRate) - number(m_item.AudioBitrate));
+        }
+        const GeneralObject& general = requireObject(m_item.general(), "no general record");
+        if (!general.EncodeOption_TargetFileSize.isEmpty()) {
+            qint64 audio = 0;
+            if (!m_item.EncodeAudioStreamsObjects.empty())
+                audio = qint64(std::trunc(number(m_item.AudioBitrate)));
+            const double minutes = timeTextSeconds(m_item.PlayTime) / 60.0;
+            bitrate = intText(CalculateTargetSizeBitrate(m_item, minutes, audio));
+        }
+
+        const bool vob = contains(m_item.EncodeContainer, QStringLiteral("VOB"));
+        const bool proresOrDv =
+            contains(m_first.codec, QStringLiteral("PRORES")) || contains(m_first.codec, QStringLiteral("DVVIDEO"));
+        // A later pass reads the rate the first one planned for: without a
+        // bitrate the encoder falls back to its own constant quality, which
+        // two or three passes refuse after the first has run.
+        const bool ownRates = proresOrDv || contains(m_first.codec, QStringLiteral("DNxHD"))
+            || contains(m_first.codec, QStringLiteral("DNxHR"));
+        if (general.EncodeOption_XPassEncoding >= 1 && !ownRates && !(number(bitrate) > 0))
+            throw CommandLineBuildError(
+                QStringLiteral("%1-pass encoding needs a video bitrate: choose a \"Bitrate Preset\" or type a "
+                               "\"Bitrate\" in the video settings, or a target file size.")
+                    .arg(general.EncodeOption_XPassEncoding + 1));
+        if (vob) {
+            if (m_video.bitratePreset < 2) {
+                if (number(bitrate) > 7500)
+                    bitrate = QStringLiteral("7500");
+                if (!bitrate.isEmpty())
+                    m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
+            }
+        } else if (!proresOrDv && !bitrate.isEmpty()) {
+            m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
+        }
+        m_item.StatusVideoText += QLatin1String("  ") + bitrate + QLatin1String("kb/s");
+
+        const bool rateLimits = !contains(m_first.codec, QStringLiteral("DNxHD"))
+            && !contains(m_first.codec, QStringLiteral("DNxHR")) && !contains(m_first.codec, QStringLiteral("DVVIDEO"))
+            && !contains(m_first.codec, QStringLiteral("PRORES"));
+        if (!rateLimits)
+            return;
+        const double b = number(bitrate);
+        if (m_video.CBRMode) {
+            if (bitrate.isEmpty())
+                return;
+            if (VideoEncoderName(m_video, advanced()) == QLatin1String("libsvtav1")) {
+                // SVT-AV1 keeps a constant rate in its own rate control, which
+                // its low-delay structure alone has; a maximum rate equal to
+                // the bitrate it refuses.
+                m_piece += QLatin1String(" -bufsize ") + numText(b * 0.25) + QLatin1Char('k');
+                m_piece += QLatin1String(" -svtav1-params rc=2:pred-struct=1");
+                return;
+            }
+            m_piece += QLatin1String(" -minrate ") + bitrate + QLatin1Char('k');
+            m_piece += QLatin1String(" -maxrate ") + bitrate + QLatin1Char('k');
+            m_piece += QLatin1String(" -bufsize ") + numText(b * 0.25) + QLatin1Char('k');
+            return;
+        }
+        limit(" -maxrate ", m_video.Maxrate, bitrate, b);
+        limit(" -bufsize ", m_video.bufsize, bitrate, b);
+    }
+
+    // " -maxrate " or " -bufsize ": twice the bitrate when automatic, the
+    // typed rate otherwise.
+    void limit(const char* option, const QString& setting, const QString& bitrate, double b)
+    {
+        if (isAuto(setting)) {
+            if (!bitrate.isEmpty())
+                m_piece += QLatin1String(option) + numText(b * 2) + QLatin1Char('k');
+            return;
+        }
+        const QString rate = rateToken(setting);
+        if (!rate.isEmpty())
+            m_piece += QLatin1String(option) + rate;
+    }
+
+    void qualityBranch()
+    {
+        const AdvancedObject& a = advanced();
+        bool vp8BitrateWritten = false;
+        if (m_video.CRF >= 0) {
+            const QString n = intText(heldCrf());
+            if (a.EncodeOption_HWEncodingNVEnc) {
+                m_piece += QLatin1String(" -qp ") + n;
+            } else if (a.EncodeOption_HWEncodingAMF) {
+                if (sameText(m_video.codec, QStringLiteral("H264")))
+                    m_piece += QLatin1String(" -rc cqp -qp_i ") + n + QLatin1String(" -qp_p ") + n
+                        + QLatin1String(" -qp_b ") + n;
+                if (sameText(m_video.codec, QStringLiteral("H265")) || sameText(m_video.codec, QStringLiteral("AV1")))
+                    m_piece += QLatin1String(" -rc cqp -qp_i ") + n + QLatin1String(" -qp_p ") + n;
+            } else {
+                vp8BitrateWritten = softwareQuality(n);
+            }
+            // The constant-quality tail. A VP8 bitrate asked for above stays:
+            // a zero bitrate after it would cancel it. libvpx takes a typed
+            // maximum rate in constant quality as the bitrate of its
+            // constrained quality, and a buffer size only beside a bitrate.
+            const QString maxrate = isAuto(m_video.Maxrate) ? QString() : rateToken(m_video.Maxrate);
+            const bool vpx =
+                sameText(m_video.codec, QStringLiteral("VP8")) || sameText(m_video.codec, QStringLiteral("VP9"));
+            const bool zeroBitrate = vpx && !vp8BitrateWritten && maxrate.isEmpty();
+            if (vpx && !vp8BitrateWritten)
+                m_piece += QLatin1String(" -b:v ") + (maxrate.isEmpty() ? QStringLiteral("0k") : maxrate);
+            if (!maxrate.isEmpty())
+                m_piece += QLatin1String(" -maxrate ") + maxrate;
+            if (!isAuto(m_video.bufsize) && !zeroBitrate) {
+                const QString rate = rateToken(m_video.bufsize);
+                if (!rate.isEmpty())
+                    m_piece += QLatin1String(" -bufsize ") + rate;
+            }
+            m_item.StatusVideoText +=
+                (a.EncodeOption_HWEncodingNVEnc ? QLatin1String(" CQP ") : QLatin1String(" CRF ")) + n;
+        }
+        if (m_video.QVideo >= 0) {
+            m_build.VideoQualityMode = true;
+            m_piece += QLatin1String(" -q:v ") + intText(ranges().quality.clamp(m_video.QVideo));
+        }
+    }
+
+    const EncoderRanges& ranges() const { return RangesOfEncoder(VideoEncoderName(m_video, advanced())); }
+
+    // The constant quality held to the encoder's scale (and, for the
+    // encoders that ask it, between the quantiser limits written).
+    qint64 heldCrf() const
+    {
+        const EncoderRanges& r = ranges();
+        qint64 crf = r.crf.clamp(m_video.CRF);
+        if (r.crfWithinQuantisers) {
+            const QuantiserLimits limits = WrittenQuantiserLimits(advanced(), r);
+            crf = std::clamp(crf, limits.minimum, limits.maximum);
+        }
+        return crf;
+    }
+
+    // The software quality option; true when a VP8 bitrate was written.
+    bool softwareQuality(const QString& n)
+    {
+        if (isOneOf(m_first.codec, {"MPEG4", "MPEG2VIDEO"})) {
+            m_piece += QLatin1String(" -q:v ") + n;
+            return false;
+        }
+        if (advanced().EncodeOption_HWEncodingQuickIntel) {
+            m_piece += QLatin1String(" -global_quality ") + n;
+            return false;
+        }
+        m_piece += QLatin1String(" -crf ") + n;
+        if (!sameText(m_first.codec, QStringLiteral("VP8")))
+            return false;
+        QString bitrate = kbitText(m_video.bitrateManual);
+        if (m_video.bitratePreset >= 2)
+            bitrate = numText(EstimateVideoBitrate(resolutionTextForEstimate(m_video, m_item),
+                                                   fpsTextForEstimate(m_video, m_item), m_video.bitratePreset, m_item));
+        if (bitrate.isEmpty() || !(number(bitrate) > 0))
+            return false;
+        m_piece += QLatin1String(" -b:v ") + bitrate + QLatin1Char('k');
+        return true;
+    }
+
+    void frameRate()
+    {
+        if (m_video.FPSMode == 0) {
+            double v = number(m_video.fps);
+            QString suffix = QStringLiteral("FPS");
+            bool write = v >= 0;
+            if (v == 0) {
+                v = number(m_item.VideoFPS);
+                suffix = QStringLiteral("fps");
+            }
+            // No rate at all (a source whose rate was never found) writes no
+            // option rather than " -r 0".
+            if (write && v > 0) {
+                QString rate = numText(v);
+                if (v > 23.95 && v < 24)
+                    rate = QStringLiteral("24000/1001");
+                else if (v > 29.95 && v < 30)
+                    rate = QStringLiteral("30000/1001");
+                m_piece += QLatin1String(" -r ") + rate;
+                // The source's own rate: a filter that sets the rate takes it over.
+                if (suffix == QLatin1String("fps"))
+                    m_build.VideoSourceRatePart = QLatin1String(" -r ") + rate;
+                m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
+            }
+        }
+        if (m_video.ForceFrameRate)
+            m_piece += QLatin1String(" -force_fps");
+    }
+
+    void outputSize()
+    {
+        if (advanced().EncodeOption_CreateDash || sameText(m_video.resolution, QStringLiteral("Ignore")))
+            return;
+        Size size = plannedSize(m_video, m_item).value_or(Size{});
+        if (isOneOf(m_first.codec, {"H264", "H265"})) {
+            if (qint64(std::trunc(size.width)) % 2 != 0)
+                size.width = std::trunc(size.width) + 1;
+            if (qint64(std::trunc(size.height)) % 2 != 0)
+                size.height = std::trunc(size.height) + 1;
+        }
+        if (!(size.width > 0) || !(size.height > 0))
+            return;
+        const QString text = numText(size.width) + QLatin1Char('x') + numText(size.height);
+        m_piece += QLatin1String(" -s ") + text;
+        m_build.VideoSizePart = QLatin1String(" -s ") + text;
+        m_item.StatusVideoText += QLatin1String("  ") + text;
+    }
+
+    // The ratio "Auto" writes: the size the first record gives the picture,
+    // or the source's display aspect when its pixels are not square.
+    QString autoRatio() const
+    {
+        if (anamorphicSource(m_item)) {
+            const QString dar = GetDARFromStreamInfo(m_item.VideoSARDAR);
+            if (isRatio(dar))
+                return dar;
+        }
+        const Size source = sourceSize(m_item);
+        if (m_first.resolutionX.isEmpty())
+            return sizeRatio(source.width, source.height);
+        // The size the record writes, "Do not scale up" included.
+        const Size size = plannedSize(m_first, m_item).value_or(Size{});
+        const QString ratio = sizeRatio(size.width, size.height);
+        return ratio.isEmpty() ? sizeRatio(source.width, source.height) : ratio;
+    }
+
+    void aspect()
+    {
+        AspectRatioText.clear();
+        static const char* const fixed[] = {"1:1",  "3:2",  "2.20", "1.37", "2.35",
+                                            "2.40", "1.78", "1.85", "16:9", "4:3"};
+        const qint64 choice = m_first.aspectratio;
+        QString ratio;
+        bool keepText = false;
+        if (choice == 0) {
+            ratio = autoRatio();
+            keepText = true;
+        } else if (choice == 1) {
+            ratio = GetDARFromStreamInfo(m_item.VideoSARDAR);
+            if (!isRatio(ratio)) {
+                const Size source = sourceSize(m_item);
+                ratio = sizeRatio(source.width, source.height);
+            }
+            keepText = true;
+        } else if (choice >= 2 && choice <= 11) {
+            ratio = QLatin1String(fixed[choice - 2]);
+        }
+        if (ratio.isEmpty())
+            return;
+        m_piece += QLatin1String(" -aspect ") + ratio;
+        m_build.VideoAspectPart = QLatin1String(" -aspect ") + ratio;
+        if (keepText)
+            AspectRatioText = ratio;
+    }
+
+    void finalOptions(bool copy)
+    {
+        if (!copy) {
+            const QString& format = m_video.PixelFormat;
+            if (!sameText(format, QStringLiteral("Default")) && !format.isEmpty() && !advanced().EncodeOption_GIFAlpha
+                && isNameToken(format)) {
+                m_piece += QLatin1String(" -pix_fmt ") + format.toLower();
+                m_item.StatusVideoText += QLatin1String("  ") + format.toLower();
+            }
+            if (m_video.FPSMode == 1)
+                m_piece += QLatin1String(" -vsync 0");
+            else if (m_video.VSync == 1)
+                m_piece += QLatin1String(" -vsync 0");
+            else if (m_video.VSync == 2)
+                m_piece += QLatin1String(" -vsync 1");
+            else if (m_video.VSync == 3)
+                m_piece += QLatin1String(" -vsync 2");
+        }
+        if (contains(m_item.EncodeContainer, QStringLiteral("OGG")))
+            m_piece += QLatin1String(" -f ogg");
+        switch (m_video.VideoRotation) {
+        case 1:
+            m_piece += QLatin1String(" -metadata:s:v:0 rotate=0");
+            break;
+        case 2:
+            m_piece += QLatin1String(" -metadata:s:v:0 rotate=90");
+            break;
+        case 3:
+            m_piece += QLatin1String(" -metadata:s:v:0 rotate=180");
+            break;
+        case 4:
+            m_piece += QLatin1String(" -metadata:s:v:0 rotate=270");
+            break;
+        default:
+            break;
+        }
+    }
+
+    CommandLineBuild& m_build;
+    batchObject& m_item;
+    const VideoObject& m_video;
+    const VideoObject& m_first;
+    QString& m_piece;
+};
+
+} // namespace
+
+qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint64 audioBitrate)
+{
+    const GeneralObject& general = requireObject(item.general(), "no general record");
+    if (audioBitrate > 1000)
+        audioBitrate = 200;
+    if (!(minutes > 0))
+        return 5;
+    const double size = number(general.EncodeOption_TargetFileSize);
+    const double kilobytes = std::trunc(size * 1024);
+    const auto video = qint64(std::trunc(kilobytes / minutes / 60 * 8)) - audioBitrate;
+    return video > 5 ? video : 5;
+}
+
+QString PlannedVideoSizeText(const batchObject& item)
+{
+    const auto video = item.video();
+    if (!video || (!sameText(video->resolution, QStringLiteral("Custom")) && !(number(video->resolutionX) > 0)))
+        return QString();
+    const std::optional<Size> size = plannedSize(*video, item);
+    if (!size || !(size->width > 0) || !(size->height > 0))
+        return QString();
+    return numText(size->width) + QLatin1Char('x') + numText(size->height);
+}
+
+QString GetDARFromStreamInfo(const QString& info)
+{
+    const qsizetype at = info.indexOf(QLatin1String("DAR"), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    return info.mid(at + 4, 13).trimmed();
+}
+
+QString BuildVideoCodecOptions(CommandLineBuild& build)
+{
+    batchObject& item = build.item;
+    item.StatusVideoText.clear();
+    if (item.EncodeVideoStreamsObjects.empty() || item.VideoStreams.isEmpty())
+        return QStringLiteral(" -vn");
+    QString piece;
+    const VideoObject& first = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
+    for (const auto& recordPtr : item.EncodeVideoStreamsObjects) {
+        const VideoObject& video = requireObject(recordPtr, "null video record");
+        VideoPass(build, video, first, piece).run();
+    }
+    return piece;
+}
+
+} // namespace kestrova

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "cmdline/common/command_line_build.h"
+#include "records/records.h"
+
+namespace kestrova {
+
+// The video codec piece of the build's item: for every video record the
+// target, the encoder, the rate control, frame rate, size, aspect, pixel
+// format, sync, OGG muxer and rotation options; " -vn" for an item without
+// video. Writes the item's StatusVideoText, VideoPassthru, VideoQualityMode,
+// VideoSizePart, VideoAspectPart and AspectRatioText.
+QString BuildVideoCodecOptions(CommandLineBuild& build);
+
+// The video bitrate in kbit/s that fills the item's target size over the
+// play time, at least 5.
+qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint64 audioBitrate);
+
+// The display aspect ratio in a stream-facts text ("SAR 64:45 DAR 16:9"
+// gives 16:9), empty when it names none.
+QString GetDARFromStreamInfo(const QString& info);
+
+// "WxH" that the item's first video record writes (the box of a preset
+// made to fit the source under "Do not scale up"); empty when the record
+// names no size of its own.
+QString PlannedVideoSizeText(const batchObject& item);
+
+} // namespace kestrova

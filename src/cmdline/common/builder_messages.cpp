@@ -1,0 +1,12 @@
+#include "cmdline/common/builder_messages.h"
+
+#include "cmdline/common/cmdline_host.h"
+
+namespace kestrova {
+
+void ShowBuilderMessage(const QString& text)
+{
+    cmdlineHost().showBuildMessage(text);
+}
+
+} // namespace kestrova

@@ -1,0 +1,20 @@
+#include "cmdline/common/cmdline_shared.h"
+
+#include "media/new_item.h"
+#include "platform/user_folders.h"
+
+#include <QFileInfo>
+
+namespace kestrova {
+
+QString ConcatListFilePath()
+{
+    return platform::userDataFolder() + QStringLiteral("/concatfile.txt");
+}
+
+bool UsesChapterMetadataFile(const batchObject& item, const ChaptersObject& chapters)
+{
+    return chapters.ChaptersCreateChapterMarkers && QFileInfo(ChapterMetadataFilePath(item)).isFile();
+}
+
+} // namespace kestrova

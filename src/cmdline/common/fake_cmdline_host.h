@@ -1,0 +1,99 @@
+#pragma once
+
+// A CmdlineHost for tests: records every call and answers the dialogs from
+// what the test set. With `next` set it then passes each call on (a test
+// that watches the real windows' host).
+
+#include "cmdline/common/cmdline_host.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace kestrova {
+
+class FakeCmdlineHost : public CmdlineHost {
+public:
+    void closeSettingsWindows() override
+    {
+        ++settingsWindowsClosed;
+        if (next)
+            next->closeSettingsWindows();
+    }
+    std::optional<QString> askSaveFileName(const QString& folder, const QString& suggestedName) override
+    {
+        saveDialogs.push_back({folder, suggestedName});
+        return next ? next->askSaveFileName(folder, suggestedName) : savedFileName;
+    }
+    void editCommandLine(const BatchItemPtr& item) override
+    {
+        edited.push_back(item);
+        if (editor)
+            editor(item);
+        if (next)
+            next->editCommandLine(item);
+    }
+    void updateFileCountLabel() override
+    {
+        ++fileCountUpdates;
+        if (next)
+            next->updateFileCountLabel();
+    }
+    void repaintRow(const BatchItemPtr& item) override
+    {
+        repainted.push_back(item);
+        if (next)
+            next->repaintRow(item);
+        if (onRepaint)
+            onRepaint(item);
+    }
+    void wakeScheduler() override
+    {
+        ++schedulerWakes;
+        if (next)
+            next->wakeScheduler();
+    }
+    void showBusyPage() override
+    {
+        ++busyPages;
+        if (next)
+            next->showBusyPage();
+    }
+    void showMessage(const QString& message, const QString& explanation) override
+    {
+        messages.push_back(message + explanation);
+        if (next)
+            next->showMessage(message, explanation);
+    }
+    void showBuildMessage(const QString& text) override
+    {
+        buildMessages.push_back(text);
+        if (next)
+            next->showBuildMessage(text);
+    }
+
+    struct SaveDialog {
+        QString folder;
+        QString suggestedName;
+    };
+    CmdlineHost* next = nullptr;
+    // The answer of the "Save As" dialog (without `next`).
+    std::optional<QString> savedFileName;
+    // What the command-line editor does with the item.
+    std::function<void(const BatchItemPtr&)> editor;
+    // Runs at each repaint, after `next` (to look at the row then).
+    std::function<void(const BatchItemPtr&)> onRepaint;
+
+    int settingsWindowsClosed = 0;
+    std::vector<SaveDialog> saveDialogs;
+    std::vector<BatchItemPtr> edited;
+    int fileCountUpdates = 0;
+    std::vector<BatchItemPtr> repainted;
+    int schedulerWakes = 0;
+    int busyPages = 0;
+    QStringList messages;
+    QStringList buildMessages;
+};
+
+} // namespace kestrova

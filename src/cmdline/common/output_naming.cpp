@@ -1,0 +1,302 @@
+#include "cmdline/common/output_naming.h"
+
+#include "batch/output_reservations.h"
+
+#include "batch/file_helpers.h"
+#include "batch/module_state.h"
+#include "batch/text_compare.h"
+#include "cmdline/common/text_rules.h"
+#include "prefs/preferences.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+
+namespace kestrova {
+
+namespace {
+
+QString counterPattern(const batchObject& item)
+{
+    const auto advanced = item.advanced();
+    if (!advanced || !advanced->EncodeOption_SegmentsUse)
+        return QString();
+    switch (advanced->EncodeOption_SegmentFileCountFormat) {
+    case 0:
+        return QStringLiteral("%02d");
+    case 1:
+        return QStringLiteral("%03d");
+    case 2:
+        return QStringLiteral("%04d");
+    default:
+        return QString();
+    }
+}
+
+bool segmentsUsed(const batchObject& item)
+{
+    const auto advanced = item.advanced();
+    return advanced && advanced->EncodeOption_SegmentsUse;
+}
+
+// Removes the first "." + extension of the name source (the first "." when it
+// has no extension) from the text.
+QString stripSourceExtension(const QString& text, const FileItem& nameSource)
+{
+    const QString ext = nameSource.extension();
+    return cmdtext::removeFirst(text, ext.isEmpty() ? QStringLiteral(".") : QLatin1Char('.') + ext);
+}
+
+// A template field becomes part of a file name: no folder separators in it.
+QString nameField(QString text)
+{
+    text.replace(QLatin1Char('/'), QLatin1Char('_'));
+    text.replace(QChar(0), QLatin1Char('_'));
+    return text;
+}
+
+QString fieldValue(const batchObject& item, const QString& choice, bool* known)
+{
+    *known = true;
+    if (sameText(choice, QStringLiteral("<video codec>"))) {
+        const auto video = item.video();
+        if (!video) {
+            *known = false;
+            return QString();
+        }
+        return nameField(video->codec);
+    }
+    if (sameText(choice, QStringLiteral("<encoding date>")))
+        return nameField(QLocale::system()
+                             .toString(QDate::currentDate(), QLocale::ShortFormat)
+                             .replace(QLatin1Char('/'), QLatin1Char('-')));
+    if (sameText(choice, QStringLiteral("<preset name>")))
+        return nameField(item.EncodePresetName);
+    return nameField(choice);
+}
+
+// The sub folder S of a folder; created when missing. No level for an empty
+// name.
+File subFolder(const File& folder, const QString& name, bool create)
+{
+    const FileItem& parent = requireObject(folder, "no folder for the output");
+    if (name.isEmpty())
+        return folder;
+    File child = parent.child(nameField(name));
+    if (create && !child->isFolder()) {
+        if (!QDir(parent.path()).mkdir(nameField(name)) && !child->isFolder())
+            throw CommandLineBuildError(
+                QStringLiteral("The folder \"%1\" could not be created.").arg(child->nativePath()));
+    }
+    return child;
+}
+
+// The name each item's last build numbered its output from ("clip" when it
+// wrote "clip-0.mp4" because "clip.mp4" was there), by item serial, so that
+// the next build starts from that name again. Main thread only.
+QHash<quint64, QString>& numberedFrom()
+{
+    static QHash<quint64, QString> names;
+    return names;
+}
+
+// "Always overwrite files" takes an existing file of the name, but never
+// the item's own source, a folder, or a file another item of the batch is
+// to write.
+bool mayOverwrite(const batchObject& item, const FileItem& existing)
+{
+    const QFileInfo info(existing.path());
+    if (!info.isFile())
+        return false;
+    const QString path = info.canonicalFilePath();
+    if (item.sourcePath && QFileInfo(item.sourcePath->path()).canonicalFilePath() == path)
+        return false;
+    for (const BatchItemPtr& other : BatchItems) {
+        if (!other || other.get() == &item || !other->outputFile)
+            continue;
+        const bool busy = other->status != StatusIdle || other->IsConverting;
+        if (busy && QFileInfo(other->outputFile->path()).canonicalFilePath() == path)
+            return false;
+    }
+    return true;
+}
+
+// The item's last output name without the number its build added.
+QString unnumberedName(const batchObject& item)
+{
+    const QString name = item.outputFile->nameWithoutExtension();
+    const QString from = numberedFrom().value(item.serial.value());
+    if (from.isEmpty() || !name.startsWith(from + QLatin1Char('-')))
+        return name;
+    const QString rest = name.mid(from.size() + 1);
+    bool digits = !rest.isEmpty();
+    for (const QChar c : rest)
+        digits = digits && c.isDigit() && c.unicode() < 128;
+    return digits ? from : name;
+}
+
+} // namespace
+
+QString ApplyOutputNameTemplate(const QString& name, batchObject& item)
+{
+    const Preferences& p = prefs();
+    QString result = name;
+    if (p.PrefSuffix && item.Suffix != p.PrefSuffixText) {
+        bool known = false;
+        const QString value = fieldValue(item, p.PrefSuffixText, &known);
+        if (known)
+            result = result + QLatin1Char('_') + value;
+        item.Suffix = p.PrefSuffixText;
+    }
+    if (p.PrefPrefix && item.Prefix != p.PrefPrefixText) {
+        bool known = false;
+        const QString value = fieldValue(item, p.PrefPrefixText, &known);
+        if (known)
+            result = value + QLatin1Char('_') + result;
+        item.Prefix = p.PrefPrefixText;
+    }
+    return result;
+}
+
+File ReserveOutputFile(const File& candidate, const batchObject& item, const QString& baseName)
+{
+    const FileItem& first = requireObject(candidate, "no output file");
+    if (segmentsUsed(item))
+        return candidate;
+
+    const File folder = first.parent();
+    const QString ext = dottedExtension(item.EncodeFileExtension);
+    if (!folder || !folder->isFolder())
+        throw CommandLineBuildError(QStringLiteral("The destination folder \"%1\" does not exist.")
+                                        .arg(folder ? folder->nativePath() : first.nativePath()));
+
+    // Each name is created exclusively, so a name that appears meanwhile is
+    // never truncated: the next number is tried instead.
+    auto tryCreate = [](const File& file) {
+        QFile f(file->path());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+        f.close();
+        noteOutputReservation(file->path());
+        return true;
+    };
+    numberedFrom().remove(item.serial.value());
+    if (!first.exists() && tryCreate(candidate))
+        return makeFile(candidate->path());
+    if (prefs().PrefOverwriteFiles && mayOverwrite(item, first))
+        return makeFile(candidate->path());
+    for (int n = 0; n <= 100; ++n) {
+        const File numbered = folder->child(baseName + QLatin1Char('-') + QString::number(n) + ext);
+        if (!numbered->exists() && tryCreate(numbered)) {
+            numberedFrom().insert(item.serial.value(), baseName);
+            return makeFile(numbered->path());
+        }
+    }
+    if (!QFileInfo(folder->path()).isWritable())
+        throw CommandLineBuildError(
+            QStringLiteral("The destination folder \"%1\" is not writable.").arg(folder->nativePath()));
+    throw CommandLineBuildError(
+        QStringLiteral("No free output file name was found for \"%1\".").arg(first.nativePath()));
+}
+
+File MakeOutputFile(const File& nameSource, batchObject& item)
+{
+    const FileItem& source = requireObject(nameSource, "no name source");
+    const Preferences& p = prefs();
+    const QString subName = p.PrefSubFolderName;
+    QString pattern = counterPattern(item);
+    const QString ext = dottedExtension(item.EncodeFileExtension);
+
+    if (p.PrefUseSubFolder)
+        subFolder(item.destinationPath, subName, true);
+
+    QString base;
+    File candidate;
+    if (!item.outputFile) {
+        base = stripSourceExtension(source.name() + pattern, source);
+        base = ApplyOutputNameTemplate(base, item);
+        const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
+        candidate = requireObject(folder, "no destination folder").child(base + ext);
+    } else {
+        if (item.outputFile->name().contains(QLatin1String("%0")))
+            pattern.clear();
+        // The number of the last run's name is worked out afresh.
+        base = stripSourceExtension(unnumberedName(item) + pattern, source);
+        base = ApplyOutputNameTemplate(base, item);
+        candidate = requireObject(item.outputFile->parent(), "no output folder").child(base + ext);
+    }
+
+    if (OutputFolderSameAsSource(item)) {
+        const File sourceFolder = requireObject(item.sourcePath, "no source file").parent();
+        const File folder = p.PrefUseSubFolder ? subFolder(sourceFolder, subName, true) : sourceFolder;
+        candidate = requireObject(folder, "no source folder").child(base + ext);
+    }
+    return ReserveOutputFile(candidate, item, base);
+}
+
+File MakeSideOutputFile(const File& nameSource, const batchObject& item, const QString& suffix)
+{
+    const FileItem& source = requireObject(nameSource, "no name source");
+    const QString ext = dottedExtension(item.EncodeFileExtension);
+    QString base;
+    File folder;
+    if (!item.outputFile) {
+        base = stripSourceExtension(source.name() + suffix, source);
+        folder = item.destinationPath;
+    } else {
+        base = stripSourceExtension(item.outputFile->nameWithoutExtension() + suffix, source);
+        folder = item.outputFile->parent();
+    }
+    if (OutputFolderSameAsSource(item))
+        folder = requireObject(item.sourcePath, "no source file").parent();
+    return requireObject(folder, "no output folder").child(nameField(base) + ext);
+}
+
+void CheckOutputStreams(const batchObject& item)
+{
+    const auto& audio = item.EncodeAudioStreamsObjects;
+    if (!audio.empty() && sameText(item.EncodeFileExtension, QStringLiteral(".yuv")))
+        throw CommandLineBuildError(QStringLiteral("A .yuv file holds raw video only, and this item has audio "
+                                                   "streams. Choose another file extension, or remove the audio "
+                                                   "streams."));
+    // Codecs that ffmpeg puts into these containers without a complaint,
+    // where players then find no readable stream, or that it cannot write
+    // there at all (8-bit PCM has no tag in Matroska or AVI); a codec
+    // ending in "*" stands for every codec it begins.
+    struct Unwritable {
+        const char* container;
+        bool audio;
+        const char* codec;
+    };
+    static const Unwritable unwritable[] = {
+        {"MPEG TS", true, "PCM*"}, {"AVCHD", true, "PCM*"}, {"MOV", true, "PCM_S64LE"},
+        {"MKV", true, "PCM_S8"},   {"AVI", true, "PCM_S8"}, {"MKV", false, "QUICKTIME RLE"},
+    };
+    const auto matches = [](const QString& codec, const char* pattern) {
+        const QString p = QLatin1String(pattern);
+        return p.endsWith(QLatin1Char('*')) ? codec.startsWith(p.chopped(1), Qt::CaseInsensitive) : sameText(codec, p);
+    };
+    const auto refuse = [&item](const QString& codec, const QString& stream, const char* kind) {
+        throw CommandLineBuildError(QStringLiteral("The %1 container cannot carry %2 %3 (%4): ffmpeg would write a "
+                                                   "file that players do not read. Choose another %3 codec.")
+                                        .arg(item.EncodeContainer, codec, QLatin1String(kind), stream));
+    };
+    for (const Unwritable& u : unwritable) {
+        if (!sameText(item.EncodeContainer, QLatin1String(u.container)))
+            continue;
+        if (!u.audio) {
+            if (const auto video = item.video(); video && matches(video->codec, u.codec))
+                refuse(video->codec, QStringLiteral("the video stream"), "video");
+            continue;
+        }
+        for (size_t i = 0; i < audio.size(); ++i) {
+            if (audio[i] && matches(audio[i]->codec, u.codec))
+                refuse(audio[i]->codec, QStringLiteral("audio stream %1").arg(i + 1), "audio");
+        }
+    }
+}
+
+} // namespace kestrova

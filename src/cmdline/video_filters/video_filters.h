@@ -1,0 +1,75 @@
+#pragma once
+
+#include "cmdline/common/command_line_build.h"
+#include "records/records.h"
+
+namespace kestrova {
+
+// The video filter piece of the build's item: " -vf " and the chain of the
+// item's video filter records in list order (one argument), " -filter_complex "
+// and a graph (one argument) when a filter kind needs one, the other filters
+// joined to it in list order, or empty. Clears AspectOverridePiece first;
+// filter kinds may edit VideoCodecPiece (size, aspect and rate take-over),
+// SeekPiece, DurationPiece, FramePackSecondInput and the item's
+// crop-detection settings.
+QString BuildVideoFilterChain(CommandLineBuild& build);
+
+// What a filter kind works on while the chain is built. The chain holds
+// ffmpeg's own filter text (it becomes one argument); kinds escape the
+// values they put in it as ffmpeg's filter syntax needs.
+struct VideoFilterContext {
+    CommandLineBuild& build;
+    batchObject& item;       // build.item
+    QString chain = {};      // a chain, or a graph whose last chain is open at its end
+    bool graph = false;      // the chain is a graph that reads its inputs by label
+    QString graphKind = {};  // the kind that first gave the chain a second input
+    QString inputLabel = {}; // the label that names a chain's open input, when one does
+    QString kind = {};       // the kind of the record at work
+    qint64 position = 0;     // the record's place in the item's filter list
+    bool sourceSize = true;  // the pictures still have the source's size
+
+    // Appends a filter expression, with "," before it when the chain is not
+    // empty; an empty expression adds nothing.
+    void append(const QString& expression);
+    // Appends text that brings its own separator (",scale=...").
+    void appendRaw(const QString& text) { chain += text; }
+    // The filter sets the frame size: " -s" leaves the video codec piece.
+    void sizeTakeOver();
+    // The filter sets the aspect: the ratio that "Auto" or "Original" wrote
+    // leaves the video codec piece (a fixed ratio the user chose stays).
+    void aspectTakeOver();
+    // The filter sets the frame size and so the aspect.
+    void geometryTakeOver()
+    {
+        sizeTakeOver();
+        aspectTakeOver();
+    }
+    // The filter sets the frame rate: the source's rate, written as the
+    // output's when the rate choice is "Original", leaves the piece.
+    void rateTakeOver();
+    // The chain so far as a graph that reads the source's picture as [0:v]
+    // and ends in `label` (nothing when the chain is empty). The chain
+    // becomes a graph; the caller appends its own part, which reads `label`
+    // (or [0:v] when this returns false).
+    bool graphHead(const QString& label);
+    // The chain so far as a graph text for " -filter_complex".
+    QString graphText() const;
+    // "[name]" with the record's place, a label no other record writes.
+    QString label(const char* name) const;
+    // ",scale=" and the output size (or the source size unless keepAspect).
+    void outputRescale(bool keepAspect);
+    // The output's pictures are 4:2:0 (the pixel format "Default" or a
+    // 4:2:0 one), whose sizes are even.
+    bool evenSizes() const;
+    // The source's width and height as probed ("1920x1080"); 0 when unknown.
+    qint64 sourceWidth() const;
+    qint64 sourceHeight() const;
+};
+
+using VideoFilterKindStep = void (*)(VideoFilterContext& context, const FilterObject& filter);
+
+// The step of a filter kind by its display name (letter case ignored);
+// nullptr for a name that is not a video filter kind.
+VideoFilterKindStep VideoFilterKindFor(const QString& filterType);
+
+} // namespace kestrova
