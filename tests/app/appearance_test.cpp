@@ -101,6 +101,17 @@ public:
         }
         return true;
     }
+    // Set from the test while the bus thread may be answering.
+    void setHold(bool value)
+    {
+        QMutexLocker lock(&mutex);
+        hold = value;
+    }
+    void setKnowsReadOne(bool value)
+    {
+        QMutexLocker lock(&mutex);
+        knowsReadOne = value;
+    }
     void release()
     {
         QMutexLocker lock(&mutex);
@@ -209,7 +220,7 @@ TEST_F(DesktopAppearanceAsync, AnAnswerInBeforeTheFirstQuestionDecidesItWithoutA
 
 TEST_F(DesktopAppearanceAsync, ALateAnswerIsNotWaitedForAndChangesTheAppearanceWhenItComes)
 {
-    portal.hold = true;
+    portal.setHold(true);
     Asking asking(*client);
     DesktopAppearance& appearance = asking.appearance;
     const int& changed = asking.changed;
@@ -222,7 +233,7 @@ TEST_F(DesktopAppearanceAsync, ALateAnswerIsNotWaitedForAndChangesTheAppearanceW
 
 TEST_F(DesktopAppearanceAsync, AnOlderPortalIsAskedWithReadAndItsAnswerTaken)
 {
-    portal.knowsReadOne = false;
+    portal.setKnowsReadOne(false);
     Asking asking(*client);
     DesktopAppearance& appearance = asking.appearance;
     const int& changed = asking.changed;
