@@ -34,12 +34,15 @@ extern "C" const char* __tsan_default_suppressions()
 {
     // Debian's Qt and GLib are not built with ThreadSanitizer: their own
     // thread pools (raster painting, image scaling, the network-status
-    // query, the network's TLS thread, D-Bus's reader) free and reuse
-    // memory in code the sanitizer cannot see, which it then reports
-    // against the next allocation.
+    // query, the network's TLS thread and the OpenSSL it loads, D-Bus's
+    // reader) free and reuse memory in code the sanitizer cannot see, which
+    // it then reports against the next allocation.
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
            "called_from_lib:libQt6Network.so.6\n"
+           "called_from_lib:libqopensslbackend.so\n"
+           "called_from_lib:libssl.so\n"
+           "called_from_lib:libcrypto.so\n"
            "called_from_lib:libQt6DBus.so.6\n"
            "called_from_lib:libdbus-1.so.3\n"
            "called_from_lib:libglib-2.0.so.0\n"
