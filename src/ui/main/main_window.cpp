@@ -474,40 +474,35 @@ void MainWindow::applyAnchors()
 
 void MainWindow::fitFileCountLabel()
 {
-    // The counts stand in the left column under the action pane, as wide
-    // as the pane is. In the narrow pane a text wider than the column
-    // breaks between its words and grows upwards into the pane's empty
-    // foot (its last entry ends 400 pixels down); the font shrinks only
-    // where a single word would not fit.
+    // The counts keep to one line at their design place under the action
+    // pane. In the open pane they keep to the pane's width and the font
+    // shrinks a little before the text would have to break. The narrow pane
+    // is too narrow for any of the texts: there the batch list ends above
+    // the window's foot and the counts run along it, as wide as they need,
+    // up to the list's right edge.
     QLabel* label = filecountLabel;
-    const int width = qMax(CanvasLeftPane->width() - 4, 20);
-    const int bottom = CanvasLeftPane->geometry().bottom() + 20;
-    const int highest = CanvasLeftPane->y() + 402;
+    const int bottom = CanvasLeftPane->geometry().bottom() + 19; // the design's 558 + 19 - 1
+    const int paneWidth = qMax(CanvasLeftPane->width() - 4, 20);
+    const int room = leftPaneOpen()
+        ? paneWidth
+        : qMax(BatchListBox->mapTo(this, QPoint(BatchListBox->width(), 0)).x() - 8, paneWidth);
     QFont font = label->font();
-    // In the open pane the counts keep to one line: the font shrinks a
-    // little before the text would break.
-    bool oneLine = false;
-    if (leftPaneOpen()) {
-        for (int size = 12; size >= 8 && !oneLine; --size) {
-            font.setPixelSize(size);
-            oneLine = QFontMetrics(font).horizontalAdvance(label->text()) <= width;
-        }
-    }
-    if (!oneLine)
-        font.setPixelSize(12);
-    for (; !oneLine && font.pixelSize() > 7; font.setPixelSize(font.pixelSize() - 1)) {
-        const QFontMetrics metrics(font);
-        bool wordsFit = true;
-        for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            wordsFit = wordsFit && metrics.horizontalAdvance(word) <= width;
-        const int height = metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, label->text()).height();
-        if (wordsFit && bottom - height >= highest)
+    int textWidth = 0;
+    for (int size = 12; size >= 8; --size) {
+        font.setPixelSize(size);
+        textWidth = QFontMetrics(font).horizontalAdvance(label->text());
+        if (textWidth <= room)
             break;
     }
+    int height = qMax(19, QFontMetrics(font).height());
+    if (textWidth > room) {
+        // Counts in the thousands in the open pane: the design font,
+        // broken between the words and growing up into the pane's foot.
+        font.setPixelSize(12);
+        height = QFontMetrics(font).boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, label->text()).height();
+    }
     label->setFont(font);
-    const QFontMetrics metrics(font);
-    const int height =
-        qMax(19, metrics.boundingRect(QRect(0, 0, width, 1000), Qt::TextWordWrap, label->text()).height());
+    const int width = leftPaneOpen() ? room : qMin(qMax(textWidth + 2, kDesignCountWidth), room);
     label->setGeometry(4, bottom - height + 1, width, height);
 }
 

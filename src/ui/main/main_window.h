@@ -52,6 +52,10 @@ public:
     static constexpr int DesignWidth = 1000;
     static constexpr int DesignHeight = 580;
     static constexpr int MaximumSize = 32000;
+    // The batch list's foot left free for the counts while the left pane is
+    // narrow, and the counts' design width.
+    static constexpr int kNarrowPaneCountRoom = 25;
+    static constexpr int kDesignCountWidth = 126;
 
     // Pages of PagePanel1.
     enum MainPage { BatchListPage = 0, DropMediaPage = 1, InstallFFmpegPage = 2 };

@@ -477,6 +477,11 @@ void MainWindow::setLeftPaneOpen(bool open)
         CanvasLeftPane->resize(50, CanvasLeftPane->height());
     }
     applyAnchors();
+    // The narrow pane has no room for the counts: they run along the
+    // window's foot under the batch list, which ends above them.
+    const int listRoom = open ? kNarrowPaneCountRoom : -kNarrowPaneCountRoom;
+    BatchListBox->resize(BatchListBox->width(), BatchListBox->height() + listRoom);
+    fitFileCountLabel();
 }
 
 bool MainWindow::CanvasLeftPaneSize_MouseDown(int, int)

@@ -155,7 +155,8 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemWithTheLeftPaneNarrow)
         // The window's opening narrowed the left pane: the centre starts at 50.
         {window.CanvasLeftPane, {0, 48, 50, 510}},
         {window.PagePanel1, {50, 48, 950, 535}},
-        {window.BatchListBox, {50, 48, 694, 534}},
+        // The list ends above the counts, which run along the window's foot.
+        {window.BatchListBox, {50, 48, 694, 509}},
         {window.Canvas1, {50, 48, 950, 515}},
         {window.Canvas2, {50, 48, 950, 515}},
         {window.CanvasSettings, {951, 6, 38, 38}},
@@ -166,8 +167,7 @@ TEST_F(MainWindowTest, ControlsSitWhereTheDesignPutsThemWithTheLeftPaneNarrow)
         {window.Label2, {295, 5, 210, 29}},
         {window.CanvasLeftPaneSize, {14, 10, 24, 18}},
         {window.CanvasListboxHeight, {60, 10, 24, 18}},
-        // The counts keep to the narrow column: "No Files" on two lines.
-        {window.filecountLabel, {4, 550, 46, 28}},
+        {window.filecountLabel, {4, 558, 126, 19}},
         {window.PagePanelRight, {744, 45, 256, 533}},
         {window.SettingsListbox, {746, 162, 252, 408}},
         {window.CanvasTopIcons, {746, 74, 254, 40}},
@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, GrowingTheWindowMovesAndStretchesByTheEdgeLocks)
     EXPECT_EQ(placeOf(window.CanvasLeftPane).height(), 610);
     EXPECT_EQ(placeOf(window.PagePanel1).height(), 635);
     EXPECT_EQ(placeOf(window.PagePanelRight).height(), 633);
-    EXPECT_EQ(placeOf(window.BatchListBox).height(), 634);
+    EXPECT_EQ(placeOf(window.BatchListBox).height(), 609);
     EXPECT_EQ(placeOf(window.SettingsListbox).height(), 508);
     EXPECT_EQ(placeOf(window.filecountLabel), countBefore.translated(0, 100));
     EXPECT_EQ(placeOf(window.CanvasSettings).top(), 6);

@@ -5,6 +5,7 @@
 #include "frame_fixture.h"
 
 #include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "ui/main/settings_list.h"
 
@@ -77,41 +78,49 @@ TEST_F(WindowStateTest, APressOnThePaneActsOnTheEntryUnderItWithoutAMoveBeforeIt
     EXPECT_EQ(questions, QStringList{QStringLiteral("Do you really want to remove all batch files?")});
 }
 
-TEST_F(WindowStateTest, TheStatusLabelFitsItsOwnAreaAtTheSmallestSizeAndWider)
+TEST_F(WindowStateTest, TheStatusLabelKeepsToOneLineBesideTheListInEitherPaneAndSize)
 {
     pretendFFmpeg();
+    const auto checkEverySizeAndPane = [this](const QString& expected) {
+        for (const QSize size : {QSize(1000, 580), QSize(1400, 900)}) {
+            for (const bool narrowPane : {true, false}) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2x%3 %4")
+                                 .arg(expected)
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(narrowPane ? QStringLiteral("narrow pane") : QStringLiteral("wide pane"))
+                                 .toStdString());
+                window->resize(size);
+                if ((window->CanvasLeftPane->width() < 100) != narrowPane)
+                    clickWidgetAt(window->CanvasLeftPaneSize, QPointF(5, 5), false);
+                runPendingEvents();
+                ASSERT_EQ(window->CanvasLeftPane->width() < 100, narrowPane);
+                QLabel* label = window->filecountLabel;
+                ASSERT_EQ(label->text(), expected);
+                const QFontMetrics metrics = label->fontMetrics();
+                EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width()) << "one line";
+                EXPECT_LT(label->height(), 2 * metrics.height()) << "one line";
+                EXPECT_GE(label->font().pixelSize(), 8) << "still readable";
+                const QRect own = label->geometry();
+                const QRect rows(window->BatchListBox->mapTo(window, QPoint(0, 0)), window->BatchListBox->size());
+                EXPECT_FALSE(own.intersects(rows)) << "drawn over the list rows";
+                EXPECT_FALSE(own.intersects(window->CanvasLeftPane->geometry())) << "drawn over the pane";
+                EXPECT_TRUE(window->rect().contains(own));
+            }
+        }
+    };
     for (int i = 0; i < 16; ++i)
         addItem(i < 14 ? StatusQueued : StatusEncoding, i >= 14);
     RefreshBatchList();
     window->ChangeMainPanel(MainWindow::BatchListPage);
-    for (const QSize size : {QSize(1000, 580), QSize(1400, 900)}) {
-        for (const bool narrowPane : {true, false}) {
-            SCOPED_TRACE(QStringLiteral("%1x%2 %3")
-                             .arg(size.width())
-                             .arg(size.height())
-                             .arg(narrowPane ? QStringLiteral("narrow pane") : QStringLiteral("wide pane"))
-                             .toStdString());
-            window->resize(size);
-            if ((window->CanvasLeftPane->width() < 100) != narrowPane)
-                window->CanvasLeftPaneSize_MouseDown(1, 1);
-            runPendingEvents();
-            QLabel* label = window->filecountLabel;
-            ASSERT_EQ(label->text(), QStringLiteral("14 Queues 2 Encoding"));
-            // Every word fits the width, and the broken text the height.
-            const QRect room = label->contentsRect();
-            for (const QString& word : label->text().split(QLatin1Char(' ')))
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(word), room.width()) << word.toStdString();
-            EXPECT_LE(label->fontMetrics()
-                          .boundingRect(QRect(0, 0, room.width(), 1000), Qt::TextWordWrap, label->text())
-                          .height(),
-                      room.height());
-            EXPECT_GE(label->font().pixelSize(), 8) << "still readable";
-            const QRect own = label->geometry();
-            const QRect list(window->PagePanel1->mapTo(window, QPoint(0, 0)), window->PagePanel1->size());
-            EXPECT_FALSE(own.intersects(list)) << "drawn over the list rows";
-            EXPECT_TRUE(window->rect().contains(own));
-        }
-    }
+    checkEverySizeAndPane(QStringLiteral("14 Queues 2 Encoding"));
+    // A batch of one idle file, a newcomer's first.
+    while (BatchItems.count() > 1)
+        BatchItems.removeAt(BatchItems.count() - 1);
+    BatchItems.at(0)->status = StatusIdle;
+    BatchItems.at(0)->IsConverting = false;
+    RefreshBatchList();
+    checkEverySizeAndPane(QStringLiteral("1 Files 0 Queues"));
 }
 
 TEST_F(WindowStateTest, TheStatusLabelKeepsToOneLineInTheOpenPaneAtTheSmallestSize)
