@@ -13,10 +13,6 @@ namespace kestrova {
 #define KESTROVA_MODULE_STATE(X)                                                                                       \
     X(BatchList, BatchItems, {})                                                                                       \
     X(Boolean, LoadingSettings, false)                                                                                 \
-    X(Integer, SelectedAudioStreamIndex, 0)                                                                            \
-    X(Integer, CurrentFilterIndex, 0)                                                                                  \
-    X(Integer, SelectedSubtitleIndex, 0)                                                                               \
-    X(Integer, AdvancedSelectedGroup, 0)                                                                               \
     X(String, CurrentEncodeContainer, {})                                                                              \
     X(String, CurrentEncodePreset, {})                                                                                 \
     X(String, CurrentEncodePresetName, {})                                                                             \

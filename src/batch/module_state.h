@@ -16,12 +16,8 @@ namespace kestrova {
 // The batch list (its selection: batch/batch_list_view.h)
 extern BatchList BatchItems;
 
-// Editing state and the loading flag
+// The loading flag
 extern Boolean LoadingSettings;
-extern Integer SelectedAudioStreamIndex;
-extern Integer CurrentFilterIndex;
-extern Integer SelectedSubtitleIndex;
-extern Integer AdvancedSelectedGroup;
 
 // The choice given to new items, and to files from watch folders
 extern String CurrentEncodeContainer;

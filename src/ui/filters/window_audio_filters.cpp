@@ -11,6 +11,7 @@
 #include "controls/settings_window.h"
 #include "ui/filters/audio_channels.h"
 #include "ui/filters/filter_pages.h"
+#include "ui/filters/filter_selection.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -59,9 +60,10 @@ File FilterObject::*const kMergeFiles[] = {
 std::shared_ptr<FilterObject> entryAtIndexes()
 {
     const BatchItemPtr item = selectedItem();
-    if (!item || CurrentFilterIndex < 0 || CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
+    if (!item || filterSelection().CurrentFilterIndex < 0
+        || filterSelection().CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
         return nullptr;
-    return item->EncodeFilterObjects[size_t(CurrentFilterIndex)];
+    return item->EncodeFilterObjects[size_t(filterSelection().CurrentFilterIndex)];
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/settings/window_audio_settings.h"
 
+#include "batch/editing_selection.h"
 #include "batch/module_state.h"
 #include "ui/settings/settings_lists.h"
 
@@ -154,7 +155,7 @@ void WindowAudioSettings::Convert_AudioSync_Change()
 void WindowAudioSettings::aimAtSelectedItemIfNone()
 {
     if (const BatchItemPtr item = selectedItem(); item && !m_audio.isSet())
-        setTarget(item, SelectedAudioStreamIndex);
+        setTarget(item, editingSelection().SelectedAudioStreamIndex);
 }
 
 } // namespace kestrova

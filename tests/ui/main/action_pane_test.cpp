@@ -6,6 +6,7 @@
 #include "controls/time_selector.h"
 
 #include "batch/batch_list_view.h"
+#include "batch/editing_selection.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
@@ -426,7 +427,7 @@ TEST_F(AddBarTest, VideoAudioMetaAndChapters)
     press(50);
     ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
     EXPECT_TRUE(ruleCalls().contains(QStringLiteral("ApplyContainerAudioRules(MKV, false)")));
-    EXPECT_EQ(SelectedAudioStreamIndex, 0);
+    EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 0);
     // A further stream copies the last one, but not its outside file.
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AC3");
     item->EncodeAudioStreamsObjects[0]->ExternalFile = makeFile(QStringLiteral("/media/dub.wav"));
@@ -442,7 +443,7 @@ TEST_F(AddBarTest, VideoAudioMetaAndChapters)
     // With the option on, the audio window opens on the stream just added.
     prefs().PrefOpenOptionWindow = true;
     press(50);
-    EXPECT_EQ(SelectedAudioStreamIndex, 2);
+    EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 2);
     ASSERT_TRUE(WindowAudioSettings::existing());
     EXPECT_TRUE(WindowAudioSettings::existing()->isVisible());
     EXPECT_FALSE(LoadingSettings) << "the loader lowered it";
