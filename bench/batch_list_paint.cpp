@@ -13,6 +13,7 @@
 #include "batch/module_state.h"
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"

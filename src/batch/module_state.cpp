@@ -3,9 +3,6 @@
 #include "batch/batch_list_view.h"
 #include "batch/output_reservations.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 namespace kestrova {
 
 // Every module variable with its first value, in one list: the definitions
@@ -13,14 +10,6 @@ namespace kestrova {
 #define KESTROVA_MODULE_STATE(X)                                                                                       \
     X(BatchList, BatchItems, {})                                                                                       \
     X(Boolean, LoadingSettings, false)                                                                                 \
-    X(String, CurrentEncodeContainer, {})                                                                              \
-    X(String, CurrentEncodePreset, {})                                                                                 \
-    X(String, CurrentEncodePresetName, {})                                                                             \
-    X(Integer, CurrentEncodeLoadMethode, 0)                                                                            \
-    X(String, WatchFolderEncodeContainer, {})                                                                          \
-    X(String, WatchFolderEncodepreset, {})                                                                             \
-    X(String, WatchFolderEncodepresetName, {})                                                                         \
-    X(Integer, WatchFolderEncodeLoadMethode, 0)                                                                        \
     X(Boolean, ImportFromWatchFolder, false)                                                                           \
     X(File, OutputPath, {})                                                                                            \
     X(File, AddFilesFolder, {})                                                                                        \
@@ -62,35 +51,6 @@ void InitialiseModuleState()
     for (auto reset : registeredResets())
         reset();
     forgetOutputReservations();
-}
-
-void ResetCurrentChoiceToDefault()
-{
-    CurrentEncodeContainer = QString::fromLatin1(DefaultEncodeContainer);
-    CurrentEncodePreset = QString::fromLatin1(DefaultEncodePreset);
-    CurrentEncodePresetName = QString::fromLatin1(DefaultEncodePreset);
-    CurrentEncodeLoadMethode = DefaultEncodeLoadMethode;
-}
-
-static File standardFolder(QStandardPaths::StandardLocation location)
-{
-    QString path = QStandardPaths::writableLocation(location);
-    if (path.isEmpty())
-        path = QDir::homePath();
-    return makeFile(path);
-}
-
-void ApplyStartupChoices()
-{
-    ResetCurrentChoiceToDefault();
-    WatchFolderEncodeContainer = CurrentEncodeContainer;
-    WatchFolderEncodepreset = CurrentEncodePreset;
-    WatchFolderEncodepresetName = CurrentEncodePresetName;
-    WatchFolderEncodeLoadMethode = CurrentEncodeLoadMethode;
-    batchListView().SelectedBatchIndex = -1;
-    OutputPath = standardFolder(QStandardPaths::DesktopLocation);
-    AddFilesFolder = standardFolder(QStandardPaths::HomeLocation);
-    AudioFilterFilesFolder = standardFolder(QStandardPaths::DesktopLocation);
 }
 
 bool AnyItemConvertingOrQueued()

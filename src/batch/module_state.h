@@ -19,15 +19,7 @@ extern BatchList BatchItems;
 // The loading flag
 extern Boolean LoadingSettings;
 
-// The choice given to new items, and to files from watch folders
-extern String CurrentEncodeContainer;
-extern String CurrentEncodePreset;
-extern String CurrentEncodePresetName;
-extern Integer CurrentEncodeLoadMethode; // 0 user preset, 1 built-in preset
-extern String WatchFolderEncodeContainer;
-extern String WatchFolderEncodepreset;
-extern String WatchFolderEncodepresetName;
-extern Integer WatchFolderEncodeLoadMethode;
+// Whether the import comes from a watch folder
 extern Boolean ImportFromWatchFolder;
 
 // Folders
@@ -55,11 +47,6 @@ extern Integer ExtractSubtitlesFormat;
 // selected; null until then.
 extern BatchItemPtr SettingsHolder;
 
-// The built-in default output choice.
-inline constexpr const char* DefaultEncodeContainer = "MOV";
-inline constexpr const char* DefaultEncodePreset = "MOV Container [.mov]";
-inline constexpr Integer DefaultEncodeLoadMethode = 1;
-
 // The module initialisers: empty arrays, the few non-zero first values, and
 // every other variable at its type's zero. Runs once before the application
 // object exists (tests call it to start from a clean state).
@@ -72,13 +59,6 @@ void InitialiseModuleState();
 struct ModuleStateReset {
     explicit ModuleStateReset(void (*reset)());
 };
-
-// The start-up part: the default output choice (also for the watch folders),
-// no selection, and the default folders (desktop, home, desktop).
-void ApplyStartupChoices();
-
-// Puts the built-in "MOV" choice into the four current-preset variables.
-void ResetCurrentChoiceToDefault();
 
 // True when some item is converting or waiting to be converted: an item whose
 // IsConverting is True, or whose status is 1 (queued).

@@ -7,6 +7,7 @@
 #include "media/import_host.h"
 #include "media/wizard_answers.h"
 #include "platform/user_folders.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
@@ -31,15 +32,16 @@ QString withoutBlanks(QString text)
 
 NewItemChoice NewItemChoice::current()
 {
-    return {CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName, CurrentEncodeLoadMethode};
+    return {outputChoices().CurrentEncodeContainer, outputChoices().CurrentEncodePreset,
+            outputChoices().CurrentEncodePresetName, outputChoices().CurrentEncodeLoadMethode};
 }
 
 void NewItemChoice::makeCurrent() const
 {
-    CurrentEncodeContainer = container;
-    CurrentEncodePreset = preset;
-    CurrentEncodePresetName = presetName;
-    CurrentEncodeLoadMethode = loadMethode;
+    outputChoices().CurrentEncodeContainer = container;
+    outputChoices().CurrentEncodePreset = preset;
+    outputChoices().CurrentEncodePresetName = presetName;
+    outputChoices().CurrentEncodeLoadMethode = loadMethode;
 }
 
 QString AudioSummary(const batchObject& item)

@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_saver.h"

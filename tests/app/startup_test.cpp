@@ -12,6 +12,7 @@
 #include "platform/network_status.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
@@ -85,14 +86,14 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
     MainWindow* window = MainWindow::existing();
     ASSERT_TRUE(window);
     EXPECT_TRUE(QFileInfo(platform::userDataFolder()).isDir());
-    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(CurrentEncodeLoadMethode, 1);
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     ASSERT_TRUE(OutputPath);
     EXPECT_TRUE(OutputPath->isFolder());

@@ -17,16 +17,6 @@ TEST_F(ModuleState, FirstValues)
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(batchListView().BatchRowHeight, 180);
     EXPECT_EQ(SettingsHolder, nullptr);
-
-    ApplyStartupChoices();
-    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(CurrentEncodeLoadMethode, 1);
-    EXPECT_EQ(WatchFolderEncodepresetName, CurrentEncodePresetName);
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
-    ASSERT_NE(OutputPath, nullptr);
-    ASSERT_NE(AddFilesFolder, nullptr);
 }
 
 TEST_F(ModuleState, BatchPredicates)

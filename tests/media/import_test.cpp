@@ -15,6 +15,7 @@
 #include "media/thumbnail.h"
 #include "platform/fake_process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
 
@@ -183,7 +184,7 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     // An audio-only last item gets the audio-only rules of its container.
     RuleCalls::calls.clear();
     batchListView().SelectedBatchIndex = -1;
-    CurrentEncodeContainer = QStringLiteral("MP3");
+    outputChoices().CurrentEncodeContainer = QStringLiteral("MP3");
     importFiles({wav});
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("audio-only:MP3")});
 }
@@ -293,8 +294,8 @@ TEST_F(ImportTest, EveryNewItemsAdvancedRecordStartsNeutral)
     writeText(platform::userDataFolder() + QStringLiteral("/no advanced keys.prf"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
               "<key>EncodeContainer MOV</key><false/><key>FileExtension .mov</key><false/></dict></plist>");
-    CurrentEncodePresetName = QStringLiteral("no advanced keys");
-    CurrentEncodeLoadMethode = 0;
+    outputChoices().CurrentEncodePresetName = QStringLiteral("no advanced keys");
+    outputChoices().CurrentEncodeLoadMethode = 0;
     const QString clip = path(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeMp4(clip));
     importFiles({clip});
@@ -511,10 +512,10 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
         resetNeutralFallbackNotice();
         const QString name = QLatin1String(c.name) + QStringLiteral(" shared");
         writeText(platform::userDataFolder() + QLatin1Char('/') + name + QStringLiteral(".prf"), c.text.toUtf8());
-        CurrentEncodeContainer = QStringLiteral("MP4");
-        CurrentEncodePreset = name;
-        CurrentEncodePresetName = name;
-        CurrentEncodeLoadMethode = 0;
+        outputChoices().CurrentEncodeContainer = QStringLiteral("MP4");
+        outputChoices().CurrentEncodePreset = name;
+        outputChoices().CurrentEncodePresetName = name;
+        outputChoices().CurrentEncodeLoadMethode = 0;
         const QString second = path(QStringLiteral("second.mp4"));
         ASSERT_TRUE(QFile::copy(clip, second) || QFileInfo::exists(second));
         importFiles({clip, second});
@@ -534,8 +535,8 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
         EXPECT_TRUE(presets.messages[0].contains(name)) << presets.messages[0].toStdString();
         EXPECT_TRUE(presets.messages[0].contains(QLatin1String(c.reason))) << presets.messages[0].toStdString();
         EXPECT_TRUE(presets.messages[0].contains(QLatin1String(DefaultEncodePreset)));
-        EXPECT_EQ(CurrentEncodePresetName, QLatin1String(DefaultEncodePreset));
-        EXPECT_EQ(CurrentEncodeLoadMethode, 1);
+        EXPECT_EQ(outputChoices().CurrentEncodePresetName, QLatin1String(DefaultEncodePreset));
+        EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
     }
 }
 

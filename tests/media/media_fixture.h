@@ -7,6 +7,7 @@
 #include "media/import_host.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "rules/rules_host.h"
 #include "support/test_support.h"
@@ -113,10 +114,10 @@ protected:
     // what the import gave them.
     static void useNoPreset()
     {
-        CurrentEncodeContainer = QStringLiteral("MOV");
-        CurrentEncodePreset = QStringLiteral("MOV Container [.mov]");
-        CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
-        CurrentEncodeLoadMethode = 0;
+        outputChoices().CurrentEncodeContainer = QStringLiteral("MOV");
+        outputChoices().CurrentEncodePreset = QStringLiteral("MOV Container [.mov]");
+        outputChoices().CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
+        outputChoices().CurrentEncodeLoadMethode = 0;
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 #include "platform/checked_save.h"
 
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preference_table.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
@@ -116,8 +117,8 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
 
     // the main window fills 90 % x 75 % of the screen, centred
     EXPECT_EQ(mainWindowFrame(), (WindowFrame{96, 135, 1728, 810}));
-    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(outputChoices().CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(rowText(PrefMaxBatchThreadsRows(), prefs().PrefMaxBatchThreads), QStringLiteral("1"));
     EXPECT_EQ(prefs().PrefProbeSize, QStringLiteral("50"));
     EXPECT_EQ(prefs().PrefAnalyzeduration, QStringLiteral("100"));
@@ -194,14 +195,14 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     windowPlaces().AdvancedWindowLeft = 110;
     ExtractSubtitlesFormat = 3;
     makeFileAt(userFolder() + QStringLiteral("/My preset.prf"));
-    CurrentEncodeContainer = QStringLiteral("MKV");
-    CurrentEncodePreset = QStringLiteral("My preset [.mkv]");
-    CurrentEncodePresetName = QStringLiteral("My preset");
-    CurrentEncodeLoadMethode = 0;
-    WatchFolderEncodeContainer = QStringLiteral("MP4");
-    WatchFolderEncodepreset = QStringLiteral("MP4 Container [.mp4]");
-    WatchFolderEncodepresetName = QStringLiteral("MP4 Container [.mp4]");
-    WatchFolderEncodeLoadMethode = 1;
+    outputChoices().CurrentEncodeContainer = QStringLiteral("MKV");
+    outputChoices().CurrentEncodePreset = QStringLiteral("My preset [.mkv]");
+    outputChoices().CurrentEncodePresetName = QStringLiteral("My preset");
+    outputChoices().CurrentEncodeLoadMethode = 0;
+    outputChoices().WatchFolderEncodeContainer = QStringLiteral("MP4");
+    outputChoices().WatchFolderEncodepreset = QStringLiteral("MP4 Container [.mp4]");
+    outputChoices().WatchFolderEncodepresetName = QStringLiteral("MP4 Container [.mp4]");
+    outputChoices().WatchFolderEncodeLoadMethode = 1;
     const QString first = makeFileAt(home() + QStringLiteral("/bin/ffmpeg-a"));
     const QString second = makeFileAt(home() + QStringLiteral("/bin/ffmpeg b"));
     prefs().FFmpegExecutables = {{QStringLiteral("First"), first, false}, {QStringLiteral("Second one"), second, true}};
@@ -221,13 +222,13 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     EXPECT_EQ(windowPlaces().AdvancedWindowTop, 90);
     EXPECT_EQ(windowPlaces().AdvancedWindowLeft, 110);
     EXPECT_EQ(ExtractSubtitlesFormat, 3);
-    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("My preset [.mkv]"));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("My preset"));
-    EXPECT_EQ(CurrentEncodeLoadMethode, 0);
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MP4"));
-    EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("MP4 Container [.mp4]"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("My preset [.mkv]"));
+    EXPECT_EQ(outputChoices().CurrentEncodePresetName, QStringLiteral("My preset"));
+    EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 0);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MP4"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepresetName, QStringLiteral("MP4 Container [.mp4]"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
     ASSERT_EQ(prefs().FFmpegExecutables.size(), 2u);
     EXPECT_EQ(prefs().FFmpegExecutables[0].name, QStringLiteral("First"));
     EXPECT_EQ(prefs().FFmpegExecutables[0].path, first);
@@ -275,7 +276,7 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
     prefs().PrefSendtoTrash = true;
     prefs().PrefPrefixText = QStringLiteral("pre");
     prefs().PrefPreviewPlayer = 1;
-    CurrentEncodeContainer = QStringLiteral("MKV");
+    outputChoices().CurrentEncodeContainer = QStringLiteral("MKV");
     OutputPath = makeFile(out);
     SavePreferences();
     const QString good = settingsText();
@@ -302,7 +303,7 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
         {"cut in the middle of a key", good.left(cut).toUtf8(), true,
          [&] {
              EXPECT_EQ(prefs().PrefMaxBatchThreads, 3) << "read before the cut";
-             EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
+             EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MKV"));
              EXPECT_EQ(prefs().PrefKeepDate, defaults.PrefKeepDate) << "cut off: keeps its default";
              EXPECT_EQ(prefs().PrefSendtoTrash, defaults.PrefSendtoTrash);
              EXPECT_EQ(prefs().PrefPrefixText, defaults.PrefPrefixText);
@@ -319,7 +320,7 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
          [&] {
              EXPECT_EQ(prefs().PrefMaxBatchThreads, defaults.PrefMaxBatchThreads)
                  << "an entry before the presets is not seen";
-             EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
+             EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MKV"));
              EXPECT_TRUE(prefs().PrefKeepDate);
          }},
         {"a pop-up row past the end", rowPastEnd.toUtf8(), true,
@@ -628,23 +629,23 @@ TEST_F(SettingsTest, PresetChoicesAreChecked)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         loadText(row.text);
-        EXPECT_EQ(CurrentEncodePresetName, QLatin1String(row.expectedName));
-        EXPECT_EQ(CurrentEncodeLoadMethode, row.expectedMethod);
+        EXPECT_EQ(outputChoices().CurrentEncodePresetName, QLatin1String(row.expectedName));
+        EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, row.expectedMethod);
     }
 
     // an empty watch-folder preset name: all four come from the current preset
     QString t = withPreset("MKV", "Mine", "0");
     t = withValue(t, QStringLiteral("WatchFolderEncodepresetName"), QString());
     loadText(t);
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MKV"));
-    EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("Mine"));
-    EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("Mine"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepreset, QStringLiteral("Mine"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepresetName, QStringLiteral("Mine"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 0);
 
     // without "currentEncodepreset" the lookup does not land in the name entry
     loadText(withoutEntry(withPreset("MKV", "Mine", "0"), QStringLiteral("currentEncodepreset")));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("Mine"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("MOV Container [.mov]")) << "the start value stays";
+    EXPECT_EQ(outputChoices().CurrentEncodePresetName, QStringLiteral("Mine"));
+    EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("MOV Container [.mov]")) << "the start value stays";
 }
 
 TEST_F(SettingsTest, ExecutableListIsRebuilt)
@@ -759,7 +760,7 @@ TEST_F(SettingsTest, OptionValuesAreChecked)
          [] { EXPECT_EQ(ExtractSubtitlesFormat, 0); }},
         {"a watch-folder load method out of range",
          withValue(good, QStringLiteral("WatchFolderEncodeLoadMethode"), QStringLiteral("2")),
-         [] { EXPECT_EQ(WatchFolderEncodeLoadMethode, 1); }},
+         [] { EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -6,6 +6,7 @@
 #include "platform/user_folders.h"
 #include "prefs/fake_prefs_host.h"
 #include "prefs/key_lines.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"

@@ -11,6 +11,7 @@
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "presets/builtin_presets.h"
 #include "ui/presets/preset_apply.h"
 

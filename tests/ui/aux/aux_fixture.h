@@ -12,6 +12,7 @@
 #include "platform/network_status.h"
 #include "platform/web_browser.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "ui/aux/aux_services.h"
 
 #include <QDir>

@@ -15,6 +15,7 @@
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "records/records.h"
 #include "support/test_support.h"

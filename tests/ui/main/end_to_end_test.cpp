@@ -10,6 +10,7 @@
 #include "media/import_driver.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "support/test_support.h"
 
 #include <QDir>

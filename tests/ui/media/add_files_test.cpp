@@ -8,6 +8,7 @@
 #include "media/import_host.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "support/test_support.h"
 #include "ui/media/add_files_dialog.h"
@@ -49,8 +50,8 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     InitialiseModuleState();
     ApplyStartupChoices();
     prefs() = Preferences{};
-    CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
-    CurrentEncodeLoadMethode = 0;
+    outputChoices().CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
+    outputChoices().CurrentEncodeLoadMethode = 0;
     ASSERT_TRUE(platform::ensureUserDataFolder());
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     QTemporaryDir dir;

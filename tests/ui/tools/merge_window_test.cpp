@@ -7,6 +7,7 @@
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
+#include "prefs/output_choice.h"
 #include "tools/preview_job.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
@@ -47,7 +48,7 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
     EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(first->EncodeContainer, QStringLiteral("ASF"));
     EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".wmv"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("ASF Container [.asf]"));
+    EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("ASF Container [.asf]"));
 
     for (int page : {0, 1}) {
         SCOPED_TRACE(page);

@@ -19,6 +19,7 @@
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/settings_file.h"
 #include "tools/wizard_rules.h"
 #include "ui/main/main_window.h"

@@ -7,6 +7,7 @@
 #include "controls/owner_draw_list.h"
 #include "media/import_driver.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "support/test_support.h"
@@ -114,9 +115,9 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     menu = watch().selectPreset(0);
     actionNamed(*actionNamed(*menu, QStringLiteral("User Presets"))->menu(), QStringLiteral("Night"))->trigger();
     EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("Night"));
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MKV"));
-    EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("Night Look"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepreset, QStringLiteral("Night Look"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 0);
     EXPECT_EQ(readAll(WatchFilePath(WatchFoldersFileName)),
               (dir.filePath(QStringLiteral("in")) + QStringLiteral("+++Night+++\r\n")).toUtf8());
     closeMenus();
@@ -126,8 +127,8 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     actionNamed(*actionNamed(*menu, QStringLiteral("Common Presets"))->menu(), QStringLiteral("DV PAL [.dv]"))
         ->trigger();
     EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("DV PAL [.dv]"));
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
     closeMenus();
 
     // With no user preset, "User Presets" is a row that changes nothing.
@@ -139,7 +140,7 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     EXPECT_FALSE(lone->menu());
     lone->trigger();
     EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("DV PAL [.dv]"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
     closeMenus();
 }
 
