@@ -10,12 +10,9 @@ namespace kestrova {
 #define KESTROVA_MODULE_STATE(X)                                                                                       \
     X(BatchList, BatchItems, {})                                                                                       \
     X(Boolean, LoadingSettings, false)                                                                                 \
-    X(Boolean, ImportFromWatchFolder, false)                                                                           \
     X(File, OutputPath, {})                                                                                            \
     X(File, AddFilesFolder, {})                                                                                        \
     X(File, AudioFilterFilesFolder, {})                                                                                \
-    X(std::vector<File>, FilesToImport, {})                                                                            \
-    X(String, DropExtensions, {})                                                                                      \
     X(QStringList, UserPresetNames, {})                                                                                \
     X(Integer, UserPresetFolderCount, 0)                                                                               \
     X(Boolean, CommandLineEditCancelled, false)                                                                        \

@@ -19,17 +19,10 @@ extern BatchList BatchItems;
 // The loading flag
 extern Boolean LoadingSettings;
 
-// Whether the import comes from a watch folder
-extern Boolean ImportFromWatchFolder;
-
 // Folders
 extern File OutputPath;
 extern File AddFilesFolder;
 extern File AudioFilterFilesFolder;
-
-// Import list
-extern std::vector<File> FilesToImport;
-extern String DropExtensions;
 
 // User presets
 extern QStringList UserPresetNames;

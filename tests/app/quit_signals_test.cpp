@@ -49,8 +49,7 @@ public:
         RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
         OutputPath = makeFile(folder);
         prefs().PrefShowPassthruWizard = false;
-        FilesToImport = {makeFile(clip)};
-        ImportFilesToBatch();
+        ImportFilesToBatch({makeFile(clip)});
         auto* poll = new QTimer(QCoreApplication::instance());
         QObject::connect(poll, &QTimer::timeout, [poll] {
             if (ImportIsRunning() || BatchItems.isEmpty())

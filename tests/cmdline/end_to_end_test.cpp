@@ -53,8 +53,7 @@ protected:
         }
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
+        ImportFilesToBatch({makeFile(source)});
         if (!runEventsUntil([] { return !ImportIsRunning(); }, 60000)) {
             ADD_FAILURE() << "the import did not end";
             return nullptr;

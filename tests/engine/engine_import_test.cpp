@@ -125,10 +125,9 @@ TEST_F(EngineTest, TheEventLoopAndARunningEncodeGoOnDuringAnImport)
     ASSERT_TRUE(runUntil([&] { return job->Encoding_Progress > 0; }));
 
     TickWatch watch;
-    FilesToImport = files;
     const double progressBefore = job->Encoding_Progress;
     watch.start();
-    ImportFilesToBatch();
+    ImportFilesToBatch(files);
     ASSERT_TRUE(runUntil([] { return !ImportIsRunning(); }, 120000));
     watch.stop();
     const double progressAfter = job->Encoding_Progress;

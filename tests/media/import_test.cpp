@@ -590,13 +590,11 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
     EXPECT_EQ(host.wizardItems.size(), 2u);
 
     // A watch-folder file takes no remembered settings; the flag covers one file.
-    ImportFromWatchFolder = true;
     host.watchFolders = true;
-    importFiles({a, b});
+    importFiles({a, b}, true);
     ASSERT_EQ(BatchItems.count(), 5);
     EXPECT_FALSE(BatchItems.at(3)->EncodeAudioNormalisation);
     EXPECT_TRUE(BatchItems.at(4)->EncodeAudioNormalisation);
-    EXPECT_FALSE(ImportFromWatchFolder);
     EXPECT_EQ(host.wizardItems.size(), 2u); // no wizard while watch folders are enabled
 }
 
@@ -620,9 +618,9 @@ TEST_F(ImportTest, AnImportStartedFromADialogWaitsForTheRunningOne)
             return;
         nested = true;
         // A drop while the wizard of the first file is open.
-        FilesToImport.clear();
-        FilesToImport.push_back(makeFile(dropped));
-        ImportFilesToBatch();
+        std::vector<File> filesToImport;
+        filesToImport.push_back(makeFile(dropped));
+        ImportFilesToBatch(filesToImport);
         EXPECT_TRUE(ImportIsRunning());
         // The executable cannot change under the import.
         EXPECT_TRUE(RegisterFFmpegExecutable(other, QStringLiteral("other")).refusedWhileImporting);

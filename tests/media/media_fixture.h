@@ -131,13 +131,17 @@ protected:
 
     RuleCalls ruleCalls;
 
-    // Imports the files as the Add Files dialog hands them over.
-    void importFiles(const QStringList& paths)
+    // Imports the files as the Add Files dialog hands them over (or, with
+    // fromWatchFolder, as a watch folder hands them over with the current
+    // choice).
+    void importFiles(const QStringList& paths, bool fromWatchFolder = false)
     {
-        FilesToImport.clear();
+        ImportRequest request;
         for (const QString& p : paths)
-            FilesToImport.push_back(makeFile(p));
-        ImportFilesToBatch();
+            request.files.push_back(makeFile(p));
+        request.fromWatchFolder = fromWatchFolder;
+        request.choice = NewItemChoice::current();
+        ImportFilesToBatch(std::move(request));
         ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 120000));
     }
 

@@ -69,10 +69,10 @@ protected:
     static std::vector<BatchItemPtr> importFiles(const QStringList& paths)
     {
         const qint64 before = BatchItems.count();
-        FilesToImport.clear();
+        std::vector<File> filesToImport;
         for (const QString& path : paths)
-            FilesToImport.push_back(makeFile(path));
-        ImportFilesToBatch();
+            filesToImport.push_back(makeFile(path));
+        ImportFilesToBatch(filesToImport);
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         std::vector<BatchItemPtr> made;
         for (qint64 i = before; i < BatchItems.count(); ++i)

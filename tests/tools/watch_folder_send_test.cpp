@@ -463,7 +463,6 @@ TEST_F(WatchFoldersImportTest, AClipWrittenByAnotherProgramIsImportedOnlyOnceItI
     EXPECT_EQ(item->sourcePath->path(), clip);
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(item->EncodePresetLoadMethode, 1);
-    EXPECT_FALSE(ImportFromWatchFolder) << "the import took the flag";
 }
 
 } // namespace

@@ -89,9 +89,10 @@ void MainWindow::Event_Open()
     batchListView().SelectedBatchIndex = -1;
     m_dropFileTypes = MediaFileTypes();
     setAcceptDrops(true);
-    DropExtensions.clear();
+    String& dropExtensions = droppedFileTypes().DropExtensions;
+    dropExtensions.clear();
     for (const char* part : kDropExtensions)
-        DropExtensions += QString::fromLatin1(part);
+        dropExtensions += QString::fromLatin1(part);
     hide();
 
     const bool dark = IsDarkAppearance();

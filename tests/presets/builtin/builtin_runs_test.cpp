@@ -165,8 +165,7 @@ protected:
             return nullptr;
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
+        ImportFilesToBatch({makeFile(source)});
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         return BatchItems.count() == 1 ? BatchItems.at(0) : nullptr;
     }

@@ -130,8 +130,7 @@ protected:
             return nullptr;
         }
         const qsizetype before = BatchItems.count();
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
+        ImportFilesToBatch({makeFile(source)});
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1) {
             ADD_FAILURE() << "the import gave " << BatchItems.count() - before << " items";

@@ -61,8 +61,7 @@ protected:
         BatchItems.clear();
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
+        ImportFilesToBatch({makeFile(source)});
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != 1)
             return nullptr;

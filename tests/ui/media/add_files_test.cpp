@@ -71,7 +71,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     main.show();
 
     AddBatchFiles(&main); // cancelled
-    EXPECT_TRUE(FilesToImport.empty());
+    EXPECT_FALSE(ImportIsRunning());
     EXPECT_TRUE(BatchItems.isEmpty());
 
     answer = {b, a};

@@ -123,9 +123,9 @@ protected:
         QDir(dir.path()).mkpath(QStringLiteral("out"));
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
         OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-        FilesToImport = {makeFile(path)};
+        const std::vector<File> filesToImport = {makeFile(path)};
         const qint64 before = BatchItems.count();
-        ImportFilesToBatch();
+        ImportFilesToBatch(filesToImport);
         // The import runs on its processes' signals.
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1)

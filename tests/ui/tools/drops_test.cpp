@@ -24,10 +24,10 @@ protected:
     void SetUp() override
     {
         MainWindowToolsTest::SetUp();
-        DropExtensions = QStringLiteral(".prf.flv.mov.mkv.mp4.avi.");
-        setDroppedFilesImportForTesting([this] {
+        droppedFileTypes().DropExtensions = QStringLiteral(".prf.flv.mov.mkv.mp4.avi.");
+        setDroppedFilesImportForTesting([this](std::vector<File> files) {
             importAfterMs << clock.elapsed();
-            for (const File& f : FilesToImport)
+            for (const File& f : files)
                 imported << f->name();
             waitOpenAtImport = WindowWait::existing() != nullptr;
             WindowWait::closeIfOpen();

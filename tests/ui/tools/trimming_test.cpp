@@ -51,8 +51,7 @@ protected:
         if (runTool(ffmpeg(), make << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-y") << path)
             != 0)
             return nullptr;
-        FilesToImport = {makeFile(path)};
-        ImportFilesToBatch();
+        ImportFilesToBatch({makeFile(path)});
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex());
     }

@@ -399,8 +399,7 @@ TEST_F(WatchEncodeTest, WatchingGoesWithTheFilesItSendsAndAQuitLeavesThePreferen
 
     // A clip the user added by hand waits, idle.
     ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("mine.mov"))));
-    FilesToImport = {makeFile(dir.filePath(QStringLiteral("mine.mov")))};
-    ImportFilesToBatch();
+    ImportFilesToBatch({makeFile(dir.filePath(QStringLiteral("mine.mov")))});
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr mine = BatchItems.at(0);

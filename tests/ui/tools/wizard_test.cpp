@@ -151,8 +151,7 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
         EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->isEnabled());
         wizard.PushButton1->click();
     });
-    FilesToImport = {makeFile(clip)};
-    ImportFilesToBatch();
+    ImportFilesToBatch({makeFile(clip)});
     runEventsUntil([] { return !ImportIsRunning(); }, 60000);
     ASSERT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(title, QStringLiteral("Wizard for clip.mp4"));
@@ -218,8 +217,7 @@ TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
     QDir(dir.path()).mkpath(QStringLiteral("out"));
     OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefShowPassthruWizard = false;
-    FilesToImport = {makeFile(source)};
-    ImportFilesToBatch();
+    ImportFilesToBatch({makeFile(source)});
     runEventsUntil([] { return !ImportIsRunning(); }, 60000);
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
