@@ -13,8 +13,6 @@ namespace kestrova {
     X(File, OutputPath, {})                                                                                            \
     X(File, AddFilesFolder, {})                                                                                        \
     X(File, AudioFilterFilesFolder, {})                                                                                \
-    X(QStringList, UserPresetNames, {})                                                                                \
-    X(Integer, UserPresetFolderCount, 0)                                                                               \
     X(Boolean, CommandLineEditCancelled, false)                                                                        \
     X(String, AspectRatioText, {})                                                                                     \
     X(QStringList, SearchDataBase, {})                                                                                 \

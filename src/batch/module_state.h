@@ -24,10 +24,6 @@ extern File OutputPath;
 extern File AddFilesFolder;
 extern File AudioFilterFilesFolder;
 
-// User presets
-extern QStringList UserPresetNames;
-extern Integer UserPresetFolderCount;
-
 // The command-line editor's answer and the built line's aspect ratio
 extern Boolean CommandLineEditCancelled;
 extern String AspectRatioText;

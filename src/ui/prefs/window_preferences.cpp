@@ -14,6 +14,7 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
+#include "prefs/user_preset_menu.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -607,7 +608,7 @@ void WindowPreferences::removeSelectedPresets()
             && !file.isDir())
             QFile::remove(file.absoluteFilePath());
         UserPresetList->removeRow(row);
-        UserPresetFolderCount = 0;
+        userPresetMenu().UserPresetFolderCount = 0;
     }
     if (!selected.empty())
         UserPresetList->clearSelection();

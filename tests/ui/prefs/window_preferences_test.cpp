@@ -7,6 +7,7 @@
 #include "platform/file_manager.h"
 #include "prefs/fake_prefs_host.h"
 #include "prefs/settings_file.h"
+#include "prefs/user_preset_menu.h"
 #include "ui/prefs/window_preferences.h"
 
 #include <QApplication>
@@ -349,16 +350,16 @@ TEST_F(PreferencesWindowTest, RemovingAPresetDeletesOnlyItsFile)
     click(w.Label8);
     ASSERT_EQ(asSet(presetRows()), (std::set<QString>{QStringLiteral("keep.prf"), odd}));
 
-    UserPresetFolderCount = 7;
+    userPresetMenu().UserPresetFolderCount = 7;
     w.PushButton2_Action(); // nothing selected: nothing happens
     EXPECT_EQ(presetRows().size(), 2);
-    EXPECT_EQ(UserPresetFolderCount, 7);
+    EXPECT_EQ(userPresetMenu().UserPresetFolderCount, 7);
 
     w.UserPresetList->selectRow(rowOf(odd));
     w.PushButton2_Action();
     EXPECT_FALSE(QFileInfo::exists(userFolder() + QLatin1Char('/') + odd));
     EXPECT_EQ(presetRows(), QStringList{QStringLiteral("keep.prf")});
-    EXPECT_EQ(UserPresetFolderCount, 0);
+    EXPECT_EQ(userPresetMenu().UserPresetFolderCount, 0);
     EXPECT_EQ(
         asSet(QDir(userFolder()).entryList(QDir::Files)),
         (std::set<QString>{QStringLiteral("keep.prf"), QStringLiteral("zz.txt"), QStringLiteral("kestrova5.ini")}));
