@@ -29,7 +29,6 @@ extern Boolean CommandLineEditCancelled;
 extern String AspectRatioText;
 
 // Other shared variables
-extern QStringList SearchDataBase;
 extern Integer ExtractSubtitlesFormat;
 
 // The remembered item settings of the last import that began with an item
