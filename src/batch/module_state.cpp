@@ -15,7 +15,6 @@ namespace kestrova {
     X(File, AudioFilterFilesFolder, {})                                                                                \
     X(Boolean, CommandLineEditCancelled, false)                                                                        \
     X(String, AspectRatioText, {})                                                                                     \
-    X(Integer, ExtractSubtitlesFormat, 0)                                                                              \
     X(BatchItemPtr, SettingsHolder, {})
 
 #define KESTROVA_STATE_DEFINE(Type, Name, First) Type Name = First;

@@ -28,9 +28,6 @@ extern File AudioFilterFilesFolder;
 extern Boolean CommandLineEditCancelled;
 extern String AspectRatioText;
 
-// Other shared variables
-extern Integer ExtractSubtitlesFormat;
-
 // The remembered item settings of the last import that began with an item
 // selected; null until then.
 extern BatchItemPtr SettingsHolder;

@@ -192,7 +192,8 @@ void appendGroup(SettingsGroup group, QString& text)
             text += twoLineValueEntry(QStringLiteral("outputPath"), OutputPath->nativePath());
         break;
     case SettingsGroup::SubtitleExtractFormat:
-        text += oneLineValueEntry(QStringLiteral("SubsExtractToFormat"), number(ExtractSubtitlesFormat));
+        text += oneLineValueEntry(QStringLiteral("SubsExtractToFormat"),
+                                  number(subtitleExtraction().ExtractSubtitlesFormat));
         break;
     }
 }

@@ -398,7 +398,7 @@ void SettingsReader::readSubtitleExtractFormat()
 {
     // A row of the extraction window's format pop-up, otherwise its first row.
     if (const auto v = value("SubsExtractToFormat"))
-        ExtractSubtitlesFormat = rowIn(v, SubtitleExtractFormatRows()).value_or(0);
+        subtitleExtraction().ExtractSubtitlesFormat = rowIn(v, SubtitleExtractFormatRows()).value_or(0);
 }
 
 void SettingsReader::readGroup(SettingsGroup group)

@@ -5,6 +5,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/preference_table.h"
+#include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
 
@@ -193,7 +194,7 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     windowPlaces().SettingsWindowSavedLeft = 70;
     windowPlaces().AdvancedWindowTop = 90;
     windowPlaces().AdvancedWindowLeft = 110;
-    ExtractSubtitlesFormat = 3;
+    subtitleExtraction().ExtractSubtitlesFormat = 3;
     makeFileAt(userFolder() + QStringLiteral("/My preset.prf"));
     outputChoices().CurrentEncodeContainer = QStringLiteral("MKV");
     outputChoices().CurrentEncodePreset = QStringLiteral("My preset [.mkv]");
@@ -221,7 +222,7 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     EXPECT_EQ(windowPlaces().SettingsWindowLeft, 70);
     EXPECT_EQ(windowPlaces().AdvancedWindowTop, 90);
     EXPECT_EQ(windowPlaces().AdvancedWindowLeft, 110);
-    EXPECT_EQ(ExtractSubtitlesFormat, 3);
+    EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 3);
     EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MKV"));
     EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("My preset [.mkv]"));
     EXPECT_EQ(outputChoices().CurrentEncodePresetName, QStringLiteral("My preset"));
@@ -754,10 +755,10 @@ TEST_F(SettingsTest, OptionValuesAreChecked)
         {"a relative output path", withValue(good, QStringLiteral("outputPath"), QStringLiteral("Desktop")),
          [] { EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath()); }},
         {"a subtitle format row", withValue(good, QStringLiteral("SubsExtractToFormat"), QStringLiteral("3")),
-         [] { EXPECT_EQ(ExtractSubtitlesFormat, 3); }},
+         [] { EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 3); }},
         {"a subtitle format past the rows",
          withValue(good, QStringLiteral("SubsExtractToFormat"), QStringLiteral("9000000000000000")),
-         [] { EXPECT_EQ(ExtractSubtitlesFormat, 0); }},
+         [] { EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 0); }},
         {"a watch-folder load method out of range",
          withValue(good, QStringLiteral("WatchFolderEncodeLoadMethode"), QStringLiteral("2")),
          [] { EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1); }},

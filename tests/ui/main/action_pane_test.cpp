@@ -13,6 +13,7 @@
 #include "engine/batch_scheduler.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/preferences.h"
 #include "rules/rules_host.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/main/action_pane.h"
@@ -297,7 +298,7 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     item->SubtitlesStreams = QStringLiteral(
         "  Stream #0:2(eng): Subtitle: subrip\r\n  Stream #0:3(ger): Subtitle: hdmv_pgs_subtitle\r\ntrailing");
     item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264 (High), yuv420p, 1920x1080, Closed Captions");
-    ExtractSubtitlesFormat = 1;
+    subtitleExtraction().ExtractSubtitlesFormat = 1;
     clickEntry(ExtractSub);
     WindowExtractSubtitles& extract = *WindowExtractSubtitles::existing();
     EXPECT_TRUE(extract.isVisible());
@@ -314,16 +315,16 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     item->SubtitlesStreams = QStringLiteral("Stream #0:3: Subtitle: dvd_subtitle\r\n");
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
-    EXPECT_EQ(ExtractSubtitlesFormat, 1);
+    EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 1);
     item->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: ass\r\n");
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1);
     // A remembered row outside the rows (a hand-edited settings file) opens
     // on the first row.
-    ExtractSubtitlesFormat = 7;
+    subtitleExtraction().ExtractSubtitlesFormat = 7;
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 0);
-    EXPECT_EQ(ExtractSubtitlesFormat, 7);
+    EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 7);
 
     // Nothing while an item converts.
     extract.hide();
