@@ -14,8 +14,7 @@ namespace kestrova {
     X(File, AddFilesFolder, {})                                                                                        \
     X(File, AudioFilterFilesFolder, {})                                                                                \
     X(Boolean, CommandLineEditCancelled, false)                                                                        \
-    X(String, AspectRatioText, {})                                                                                     \
-    X(BatchItemPtr, SettingsHolder, {})
+    X(String, AspectRatioText, {})
 
 #define KESTROVA_STATE_DEFINE(Type, Name, First) Type Name = First;
 #define KESTROVA_STATE_RESET(Type, Name, First)                                                                        \

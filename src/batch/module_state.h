@@ -28,10 +28,6 @@ extern File AudioFilterFilesFolder;
 extern Boolean CommandLineEditCancelled;
 extern String AspectRatioText;
 
-// The remembered item settings of the last import that began with an item
-// selected; null until then.
-extern BatchItemPtr SettingsHolder;
-
 // The module initialisers: empty arrays, the few non-zero first values, and
 // every other variable at its type's zero. Runs once before the application
 // object exists (tests call it to start from a clean state).

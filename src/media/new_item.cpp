@@ -166,7 +166,7 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     if (!LoadPreset(it.EncodePresetName, presetSource, false, &refusal)
         && (refusal.isEmpty() || !ApplyDefaultPresetFallback(it, refusal)))
         ApplyNeutralAdvancedFallback(it);
-    if (!fromWatchFolder && SettingsHolder)
+    if (!fromWatchFolder && rememberedSettings().SettingsHolder)
         ApplyRememberedSettings(it);
     it.EncodeTrimming = false;
 

@@ -1,6 +1,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
+#include "batch/remembered_settings.h"
 
 #include "batch_fixture.h"
 
@@ -16,7 +17,7 @@ TEST_F(ModuleState, FirstValues)
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(batchListView().BatchRowHeight, 180);
-    EXPECT_EQ(SettingsHolder, nullptr);
+    EXPECT_EQ(rememberedSettings().SettingsHolder, nullptr);
 }
 
 TEST_F(ModuleState, BatchPredicates)
