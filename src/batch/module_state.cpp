@@ -10,9 +10,6 @@ namespace kestrova {
 #define KESTROVA_MODULE_STATE(X)                                                                                       \
     X(BatchList, BatchItems, {})                                                                                       \
     X(Boolean, LoadingSettings, false)                                                                                 \
-    X(File, OutputPath, {})                                                                                            \
-    X(File, AddFilesFolder, {})                                                                                        \
-    X(File, AudioFilterFilesFolder, {})                                                                                \
     X(Boolean, CommandLineEditCancelled, false)                                                                        \
     X(String, AspectRatioText, {})
 

@@ -19,11 +19,6 @@ extern BatchList BatchItems;
 // The loading flag
 extern Boolean LoadingSettings;
 
-// Folders
-extern File OutputPath;
-extern File AddFilesFolder;
-extern File AudioFilterFilesFolder;
-
 // The command-line editor's answer and the built line's aspect ratio
 extern Boolean CommandLineEditCancelled;
 extern String AspectRatioText;

@@ -9,6 +9,7 @@
 #include "platform/user_folders.h"
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
 
@@ -80,7 +81,7 @@ void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, con
                  const ColourFacts& colours, const NewItemChoice& choice)
 {
     item.sourcePath = source;
-    item.destinationPath = OutputPath;
+    item.destinationPath = workingFolders().OutputPath;
     item.status = StatusIdle;
     item.screenshot = thumbnail;
 

@@ -2,6 +2,7 @@
 
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
+#include "prefs/working_folders.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -42,9 +43,9 @@ void ApplyStartupChoices()
     choices.WatchFolderEncodepresetName = choices.CurrentEncodePresetName;
     choices.WatchFolderEncodeLoadMethode = choices.CurrentEncodeLoadMethode;
     batchListView().SelectedBatchIndex = -1;
-    OutputPath = standardFolder(QStandardPaths::DesktopLocation);
-    AddFilesFolder = standardFolder(QStandardPaths::HomeLocation);
-    AudioFilterFilesFolder = standardFolder(QStandardPaths::DesktopLocation);
+    workingFolders().OutputPath = standardFolder(QStandardPaths::DesktopLocation);
+    workingFolders().AddFilesFolder = standardFolder(QStandardPaths::HomeLocation);
+    workingFolders().AudioFilterFilesFolder = standardFolder(QStandardPaths::DesktopLocation);
 }
 
 } // namespace kestrova

@@ -10,6 +10,7 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,8 +189,8 @@ void appendGroup(SettingsGroup group, QString& text)
         appendExecutables(text);
         break;
     case SettingsGroup::DestinationFolder:
-        if (OutputPath)
-            text += twoLineValueEntry(QStringLiteral("outputPath"), OutputPath->nativePath());
+        if (workingFolders().OutputPath)
+            text += twoLineValueEntry(QStringLiteral("outputPath"), workingFolders().OutputPath->nativePath());
         break;
     case SettingsGroup::SubtitleExtractFormat:
         text += oneLineValueEntry(QStringLiteral("SubsExtractToFormat"),

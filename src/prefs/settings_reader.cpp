@@ -14,6 +14,7 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -387,10 +388,10 @@ void SettingsReader::readDestinationFolder()
     if (const auto v = value("outputPath")) {
         const auto path = usableText(v);
         if (path && QDir::isAbsolutePath(*path) && QFileInfo(*path).isDir())
-            OutputPath = makeFile(*path);
+            workingFolders().OutputPath = makeFile(*path);
         else
-            OutputPath = makeFile(defaultOutputFolderPath());
-        prefs().PrefOutputFolder = OutputPath->nativePath();
+            workingFolders().OutputPath = makeFile(defaultOutputFolderPath());
+        prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
     }
 }
 

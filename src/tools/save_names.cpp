@@ -2,6 +2,7 @@
 
 #include "batch/module_state.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -12,8 +13,8 @@ QString SaveDialogFolder(const batchObject& first)
 {
     if (prefs().PrefOutputFolderSameAsSource && first.sourcePath && first.sourcePath->parent())
         return first.sourcePath->parent()->path();
-    if (OutputPath && QFileInfo(OutputPath->path()).isDir())
-        return OutputPath->path();
+    if (workingFolders().OutputPath && QFileInfo(workingFolders().OutputPath->path()).isDir())
+        return workingFolders().OutputPath->path();
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
+#include "prefs/working_folders.h"
 #include "support/test_support.h"
 #include "ui/main/main_window_startup.h"
 
@@ -47,7 +48,7 @@ public:
     {
         MainWindowStartup::show();
         RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
-        OutputPath = makeFile(folder);
+        workingFolders().OutputPath = makeFile(folder);
         prefs().PrefShowPassthruWizard = false;
         ImportFilesToBatch({makeFile(clip)});
         auto* poll = new QTimer(QCoreApplication::instance());

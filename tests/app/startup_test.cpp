@@ -16,6 +16,7 @@
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_startup.h"
 #include "ui/main/mode_timer.h"
@@ -95,13 +96,13 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
     EXPECT_EQ(outputChoices().WatchFolderEncodepresetName, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
-    ASSERT_TRUE(OutputPath);
-    EXPECT_TRUE(OutputPath->isFolder());
-    EXPECT_EQ(prefs().PrefOutputFolder, OutputPath->nativePath());
-    ASSERT_TRUE(AddFilesFolder);
-    EXPECT_EQ(AddFilesFolder->path(), QDir::homePath());
-    ASSERT_TRUE(AudioFilterFilesFolder);
-    EXPECT_TRUE(AudioFilterFilesFolder->isFolder());
+    ASSERT_TRUE(workingFolders().OutputPath);
+    EXPECT_TRUE(workingFolders().OutputPath->isFolder());
+    EXPECT_EQ(prefs().PrefOutputFolder, workingFolders().OutputPath->nativePath());
+    ASSERT_TRUE(workingFolders().AddFilesFolder);
+    EXPECT_EQ(workingFolders().AddFilesFolder->path(), QDir::homePath());
+    ASSERT_TRUE(workingFolders().AudioFilterFilesFolder);
+    EXPECT_TRUE(workingFolders().AudioFilterFilesFolder->isFolder());
     // No ffmpeg is known: the install page.
     EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
     EXPECT_TRUE(window->isVisible());

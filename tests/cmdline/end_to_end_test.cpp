@@ -11,6 +11,7 @@
 #include "platform/file_manager.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -52,7 +53,7 @@ protected:
             return nullptr;
         }
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
+        workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
         ImportFilesToBatch({makeFile(source)});
         if (!runEventsUntil([] { return !ImportIsRunning(); }, 60000)) {
             ADD_FAILURE() << "the import did not end";

@@ -16,6 +16,7 @@
 #include "platform/fake_process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
 
@@ -72,7 +73,7 @@ TEST_F(ImportTest, AGeneratedMp4BecomesAnItemWithItsFacts)
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = lastItem();
     EXPECT_EQ(item->sourcePath->path(), clip);
-    EXPECT_EQ(item->destinationPath, OutputPath);
+    EXPECT_EQ(item->destinationPath, workingFolders().OutputPath);
     EXPECT_EQ(item->VideoCodec, QStringLiteral("H264 (HIGH) (AVC1)"));
     EXPECT_EQ(item->VideoResolution, QStringLiteral("320X240"));
     EXPECT_EQ(item->VideoFPS, QStringLiteral("25 FPS"));

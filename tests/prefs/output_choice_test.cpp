@@ -1,6 +1,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,6 @@ TEST(OutputChoices, StartupChoicesAfterInitialise)
     EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
     EXPECT_EQ(outputChoices().WatchFolderEncodepresetName, outputChoices().CurrentEncodePresetName);
     EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
-    ASSERT_NE(OutputPath, nullptr);
-    ASSERT_NE(AddFilesFolder, nullptr);
+    ASSERT_NE(workingFolders().OutputPath, nullptr);
+    ASSERT_NE(workingFolders().AddFilesFolder, nullptr);
 }

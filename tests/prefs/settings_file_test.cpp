@@ -8,6 +8,7 @@
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 
 #include <QStringDecoder>
 
@@ -131,7 +132,7 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
 
     SavePreferences();
     QByteArray bytes = settingsBytes();
-    bytes.replace(OutputPath->nativePath().toUtf8(), "@OUTPUT_PATH@");
+    bytes.replace(workingFolders().OutputPath->nativePath().toUtf8(), "@OUTPUT_PATH@");
     // The maker's addresses are chosen when the program is built (the web
     // site's may begin the others).
     bytes.replace(DefaultUpdateVersionFileAddress().toUtf8(), "@VERSION_FILE_ADDRESS@");
@@ -187,7 +188,7 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     }
     // the rest of what the file keeps
     const QString out = makeFolder(QStringLiteral("Out put"));
-    OutputPath = makeFile(out);
+    workingFolders().OutputPath = makeFile(out);
     setMainWindowFrame({120, 80, 1100, 700});
     setPreviewWindowFrame({-30, 200, 0, 0});
     windowPlaces().SettingsWindowSavedTop = 60;
@@ -212,8 +213,8 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
 
     for (const auto& option : options)
         EXPECT_TRUE(optionHasChangedValue(option, prefs())) << option.name;
-    ASSERT_TRUE(OutputPath);
-    EXPECT_EQ(OutputPath->path(), out);
+    ASSERT_TRUE(workingFolders().OutputPath);
+    EXPECT_EQ(workingFolders().OutputPath->path(), out);
     EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(out));
     EXPECT_EQ(mainWindowFrame(), (WindowFrame{120, 80, 1100, 700}));
     EXPECT_EQ(previewWindowFrame().top, 200);
@@ -278,7 +279,7 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
     prefs().PrefPrefixText = QStringLiteral("pre");
     prefs().PrefPreviewPlayer = 1;
     outputChoices().CurrentEncodeContainer = QStringLiteral("MKV");
-    OutputPath = makeFile(out);
+    workingFolders().OutputPath = makeFile(out);
     SavePreferences();
     const QString good = settingsText();
     const QStringList allKeys = keyNames(good);
@@ -308,14 +309,14 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
              EXPECT_EQ(prefs().PrefKeepDate, defaults.PrefKeepDate) << "cut off: keeps its default";
              EXPECT_EQ(prefs().PrefSendtoTrash, defaults.PrefSendtoTrash);
              EXPECT_EQ(prefs().PrefPrefixText, defaults.PrefPrefixText);
-             EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath());
+             EXPECT_EQ(workingFolders().OutputPath->path(), defaultOutputFolderPath());
          }},
         {"bytes that are not UTF-8", badUtf8, true,
          [&] {
              EXPECT_EQ(prefs().PrefPrefixText, defaults.PrefPrefixText) << "the damaged value is not taken";
              EXPECT_EQ(prefs().PrefMaxBatchThreads, 3);
              EXPECT_TRUE(prefs().PrefSendtoTrash) << "entries after the damage are read";
-             EXPECT_EQ(OutputPath->path(), out);
+             EXPECT_EQ(workingFolders().OutputPath->path(), out);
          }},
         {"entries out of order", reordered.toUtf8(), true,
          [&] {
@@ -336,7 +337,7 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
          }},
         {"a deleted output folder", outputGone.toUtf8(), true,
          [&] {
-             EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath());
+             EXPECT_EQ(workingFolders().OutputPath->path(), defaultOutputFolderPath());
              EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(defaultOutputFolderPath()));
              EXPECT_TRUE(prefs().PrefKeepDate);
          },
@@ -523,7 +524,7 @@ TEST_F(SettingsTest, WriterEdgeCases)
     prefs().FFmpegExecutables = {{QStringLiteral("a"), QStringLiteral("/x/A"), false},
                                  {QStringLiteral("a2"), QStringLiteral("/x/a"), false},
                                  {QStringLiteral("b"), QStringLiteral("/x/B"), false}};
-    OutputPath.reset();
+    workingFolders().OutputPath.reset();
     setMainWindowFrame({-5, -7, 800, 600});
     prefs().PrefPrefixText = QStringLiteral("a</key>b<c\nd");
     SavePreferences();
@@ -753,7 +754,7 @@ TEST_F(SettingsTest, OptionValuesAreChecked)
         {"a negative row", withValue(good, QStringLiteral("PrefSubsAutoAdding"), QStringLiteral("-1")),
          [&] { EXPECT_EQ(prefs().PrefSubsAutoAdding, defaults.PrefSubsAutoAdding); }},
         {"a relative output path", withValue(good, QStringLiteral("outputPath"), QStringLiteral("Desktop")),
-         [] { EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath()); }},
+         [] { EXPECT_EQ(workingFolders().OutputPath->path(), defaultOutputFolderPath()); }},
         {"a subtitle format row", withValue(good, QStringLiteral("SubsExtractToFormat"), QStringLiteral("3")),
          [] { EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 3); }},
         {"a subtitle format past the rows",

@@ -10,6 +10,7 @@
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ protected:
         setMainScreenSizeForTesting(QSize(1920, 1080));
         setMachineRowsForTesting(processors, vlcFound);
         ApplyStartupChoices();
-        OutputPath = makeFile(defaultOutputFolderPath());
-        prefs().PrefOutputFolder = OutputPath->nativePath();
+        workingFolders().OutputPath = makeFile(defaultOutputFolderPath());
+        prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
     }
 
     // Quit and start again: write, forget everything, read.

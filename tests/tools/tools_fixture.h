@@ -10,6 +10,7 @@
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
 #include "support/test_support.h"
@@ -166,7 +167,7 @@ protected:
         requireFFmpeg();
         ASSERT_TRUE(platform::ensureUserDataFolder());
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg());
-        OutputPath = makeFile(dir.path());
+        workingFolders().OutputPath = makeFile(dir.path());
         setEngineHost(&host);
         setCmdlineHost(&starts);
     }

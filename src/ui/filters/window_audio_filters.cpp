@@ -9,6 +9,7 @@
 #include "batch/time_helpers.h"
 #include "controls/page_panel.h"
 #include "controls/settings_window.h"
+#include "prefs/working_folders.h"
 #include "ui/filters/audio_channels.h"
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/filter_selection.h"
@@ -397,7 +398,8 @@ void WindowAudioFilters::Convert_FilterAMergeLayout2_Enable(const AudioControlRo
 void WindowAudioFilters::Convert_FilterAMergeExtAudio_Choose(const AudioControlRow& row)
 {
     const int input = row.input;
-    const QString start = AudioFilterFilesFolder ? AudioFilterFilesFolder->path() : QDir::homePath();
+    const QString start =
+        workingFolders().AudioFilterFilesFolder ? workingFolders().AudioFilterFilesFolder->path() : QDir::homePath();
     const QStringList chosen =
         ChooseFiles(this, start, input == 0 ? QStringLiteral("Select audio file") : QStringLiteral("Select Audio file"),
                     MediaFileTypes(), false);
@@ -410,7 +412,7 @@ void WindowAudioFilters::Convert_FilterAMergeExtAudio_Choose(const AudioControlR
     const File file = makeFile(chosen.first());
     (*entry).*kMergeFiles[input] = file;
     mergeFields()[size_t(input)]->setText(file->name());
-    AudioFilterFilesFolder = file;
+    workingFolders().AudioFilterFilesFolder = file;
 }
 
 // ---------------------------------------------------------------- bs2b

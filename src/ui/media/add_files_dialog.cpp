@@ -4,6 +4,7 @@
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "media/import_driver.h"
+#include "prefs/working_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,14 +15,14 @@ namespace kestrova {
 void AddBatchFiles(QWidget* mainWindow)
 {
     std::vector<File> files;
-    const QString start = AddFilesFolder ? AddFilesFolder->path() : QDir::homePath();
+    const QString start = workingFolders().AddFilesFolder ? workingFolders().AddFilesFolder->path() : QDir::homePath();
     const QStringList chosen = ChooseFiles(mainWindow, start, QString(), QString(), true);
     for (const QString& path : chosen) {
         File file = makeFile(path);
         if (!file)
             continue;
         files.push_back(file);
-        AddFilesFolder = file->parent();
+        workingFolders().AddFilesFolder = file->parent();
     }
     if (files.empty())
         return;

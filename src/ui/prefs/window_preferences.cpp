@@ -15,6 +15,7 @@
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
 #include "prefs/user_preset_menu.h"
+#include "prefs/working_folders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -499,9 +500,9 @@ void WindowPreferences::PushButton1_Action()
                        + QStringLiteral("you do not have writting permission for this directory"));
         return;
     }
-    OutputPath = makeFile(folder);
-    PrefOutputFolder->setText(OutputPath->nativePath());
-    prefs().PrefOutputFolder = OutputPath->nativePath();
+    workingFolders().OutputPath = makeFile(folder);
+    PrefOutputFolder->setText(workingFolders().OutputPath->nativePath());
+    prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
     if (!BatchItems.isEmpty())
         showNotice(false,
                    QStringLiteral("The new destination directory will be used for newly added batch files.\n\n"

@@ -13,6 +13,7 @@
 #include "platform/web_browser.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "ui/aux/aux_services.h"
 
 #include <QDir>
@@ -112,7 +113,7 @@ protected:
                 RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
         }
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
-        OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
+        workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
         prefs().PrefAfterFinished = 0;
         return window;
     }

@@ -18,6 +18,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "ui/main/main_window.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ protected:
     {
         BatchItems.clear();
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         ImportFilesToBatch({makeFile(source)});
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != 1)

@@ -17,6 +17,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "records/records.h"
 #include "support/test_support.h"
 #include "ui/filters/window_audio_filters.h"
@@ -145,7 +146,7 @@ protected:
         ResetBatchListViewState();
         ForgetRowOutputNames();
         ASSERT_TRUE(folder.isValid());
-        OutputPath = makeFile(folder.path());
+        workingFolders().OutputPath = makeFile(folder.path());
         hideToolWindows();
         window = &MainWindow::instance();
         SetThemeValues(true);

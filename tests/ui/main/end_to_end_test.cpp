@@ -11,6 +11,7 @@
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -195,7 +196,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     window->CanvasLeftPaneSize_MouseDown(0, 0); // the wide pane, with captions
     ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
     ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
-    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefMaxBatchThreads = 1; // two jobs at once
     prefs().PrefAfterFinished = 0;
     prefs().PrefShowNotification = true;

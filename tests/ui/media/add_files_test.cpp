@@ -10,6 +10,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "support/test_support.h"
 #include "ui/media/add_files_dialog.h"
 
@@ -80,7 +81,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(BatchItems.at(0)->sourcePath->path(), b);
     EXPECT_EQ(BatchItems.at(1)->sourcePath->path(), a);
-    EXPECT_EQ(AddFilesFolder->path(), dir.path());
+    EXPECT_EQ(workingFolders().AddFilesFolder->path(), dir.path());
     EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_TRUE(host.waitOpenDuringImport);
     EXPECT_EQ(WindowWait::existing(), nullptr);

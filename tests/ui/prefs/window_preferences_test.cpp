@@ -8,6 +8,7 @@
 #include "prefs/fake_prefs_host.h"
 #include "prefs/settings_file.h"
 #include "prefs/user_preset_menu.h"
+#include "prefs/working_folders.h"
 #include "ui/prefs/window_preferences.h"
 
 #include <QApplication>
@@ -207,7 +208,7 @@ TEST_F(PreferencesWindowTest, TheReaderFillsAnOpenWindow)
     EXPECT_TRUE(w.PrefEditCommandLine->value());
     EXPECT_EQ(w.PrefPreviewPlayer->selectedText(), QStringLiteral("VLC Player"));
     EXPECT_EQ(w.PrefPrefixText->text(), QStringLiteral("<preset name>"));
-    EXPECT_EQ(w.PrefOutputFolder->text(), OutputPath->nativePath());
+    EXPECT_EQ(w.PrefOutputFolder->text(), workingFolders().OutputPath->nativePath());
 }
 
 TEST_F(PreferencesWindowTest, HidingThumbnailsSetsTheBatchListMargin)
@@ -246,16 +247,16 @@ TEST_F(PreferencesWindowTest, ClosingHidesAndKeepsPageAndValues)
 TEST_F(PreferencesWindowTest, DestinationFolder)
 {
     WindowPreferences& w = window();
-    const QString before = OutputPath->path();
+    const QString before = workingFolders().OutputPath->path();
 
     chosenFolder.clear(); // cancelled
     w.PushButton1_Action();
-    EXPECT_EQ(OutputPath->path(), before);
+    EXPECT_EQ(workingFolders().OutputPath->path(), before);
     EXPECT_TRUE(notices.empty());
 
     chosenFolder = makeFolder(QStringLiteral("dest one"));
     w.PushButton1_Action();
-    EXPECT_EQ(OutputPath->path(), chosenFolder);
+    EXPECT_EQ(workingFolders().OutputPath->path(), chosenFolder);
     EXPECT_EQ(w.PrefOutputFolder->text(), QDir::toNativeSeparators(chosenFolder));
     EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(chosenFolder));
     EXPECT_TRUE(notices.empty()) << "no message with an empty batch";
@@ -264,7 +265,7 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
     BatchItems.append(item);
     chosenFolder = makeFolder(QStringLiteral("dest two"));
     w.PushButton1_Action();
-    EXPECT_EQ(OutputPath->path(), chosenFolder);
+    EXPECT_EQ(workingFolders().OutputPath->path(), chosenFolder);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_FALSE(notices[0].first);
     EXPECT_EQ(notices[0].second,
@@ -272,14 +273,14 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
                              "The current batch file(s) will use the previous destination directory."));
 
     w.isFolderWritable = [](const QString&) { return false; };
-    const QString kept = OutputPath->path();
+    const QString kept = workingFolders().OutputPath->path();
     chosenFolder = makeFolder(QStringLiteral("locked"));
     w.PushButton1_Action();
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_TRUE(notices[1].first);
     EXPECT_TRUE(notices[1].second.endsWith(QStringLiteral("you do not have writting permission for this directory")));
     EXPECT_TRUE(notices[1].second.startsWith(QDir::toNativeSeparators(chosenFolder)));
-    EXPECT_EQ(OutputPath->path(), kept);
+    EXPECT_EQ(workingFolders().OutputPath->path(), kept);
     EXPECT_EQ(w.PrefOutputFolder->text(), QDir::toNativeSeparators(kept));
 }
 

@@ -24,6 +24,7 @@
 #include "platform/file_manager.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/window_filters.h"
@@ -122,7 +123,7 @@ protected:
     {
         QDir(dir.path()).mkpath(QStringLiteral("out"));
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
         const std::vector<File> filesToImport = {makeFile(path)};
         const qint64 before = BatchItems.count();
         ImportFilesToBatch(filesToImport);

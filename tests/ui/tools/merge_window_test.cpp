@@ -8,6 +8,7 @@
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
 #include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "tools/preview_job.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
@@ -85,7 +86,7 @@ TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheO
         asked << folder + QStringLiteral(" | ") + name;
         return std::nullopt;
     };
-    OutputPath = makeFile(dir.path());
+    workingFolders().OutputPath = makeFile(dir.path());
     merge.PagePanel1->setSelectedPanelIndex(1);
     merge.startButton->click();
     EXPECT_EQ(asked, QStringList{dir.path() + QStringLiteral(" | holiday.final-merged")});
@@ -221,7 +222,7 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     BatchItems.at(0)->EncodeFileExtension = QStringLiteral(".mkv");
     const QString output = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(output));
-    OutputPath = makeFile(output);
+    workingFolders().OutputPath = makeFile(output);
     QStringList asked;
     const auto answer = [&](const QString& name) {
         return [&asked, &output, name](const QString& folder, const QString& suggested) -> std::optional<QString> {
@@ -290,7 +291,7 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
     players.path = writeText(QStringLiteral("player"), QStringLiteral("#!/bin/sh\nexec sleep 60\n"));
     QFile(players.path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setPreviewPlayersForTesting(&players);
-    OutputPath = makeFile(dir.path());
+    workingFolders().OutputPath = makeFile(dir.path());
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 2, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
     prefs().PrefShowPassthruWizard = false;

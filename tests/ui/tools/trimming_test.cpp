@@ -9,6 +9,7 @@
 #include "engine/work_files.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
+#include "prefs/working_folders.h"
 #include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
 #include "ui/tools/window_preview.h"
@@ -32,7 +33,7 @@ protected:
         MainWindowToolsTest::SetUp();
         prefs().PrefShowPassthruWizard = false;
         QDir(dir.path()).mkpath(QStringLiteral("out"));
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     }
     void TearDown() override
     {

@@ -10,6 +10,7 @@
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
+#include "prefs/working_folders.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -232,7 +233,7 @@ protected:
         }
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     }
 
     // A folder with the preset, watched and enabled.
@@ -370,7 +371,7 @@ TEST_F(WatchEncodeTest, AnOutputWrittenIntoTheWatchedFolderIsNotEncodedAgain)
 {
     const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
     // The user's destination folder is the watched folder.
-    OutputPath = makeFile(in);
+    workingFolders().OutputPath = makeFile(in);
     ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
     ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/clip.mov")));
     scanFolders();

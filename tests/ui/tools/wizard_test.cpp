@@ -8,6 +8,7 @@
 #include "media/import_driver.h"
 #include "media/wizard_answers.h"
 #include "platform/command_text.h"
+#include "prefs/working_folders.h"
 #include "ui/tools/thumbnail_canvas.h"
 #include "ui/tools/window_passthru_wizard.h"
 #include "ui/tools/window_subtitles_wizard.h"
@@ -142,7 +143,7 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
                                      << clip),
               0);
     QDir(dir.path()).mkpath(QStringLiteral("out"));
-    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefShowPassthruWizard = true;
     QString title;
     answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
@@ -215,7 +216,7 @@ TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
     requireFFmpeg();
     const QString source = makeSubtitledMovie(dir.filePath(QStringLiteral("movie.mkv")));
     QDir(dir.path()).mkpath(QStringLiteral("out"));
-    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefShowPassthruWizard = false;
     ImportFilesToBatch({makeFile(source)});
     runEventsUntil([] { return !ImportIsRunning(); }, 60000);
