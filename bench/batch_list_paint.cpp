@@ -9,6 +9,7 @@
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/owner_draw_list.h"

@@ -8,7 +8,7 @@
 
 #include "import_support.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "media/import_driver.h"
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"

@@ -10,7 +10,8 @@
 
 #include "import_support.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
+#include "batch/batch_state.h"
 #include "cmdline/encode_starter.h"
 #include "media/import_driver.h"
 #include "prefs/preferences.h"

@@ -1,6 +1,8 @@
 #include "batch/module_state.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "batch/output_reservations.h"
 
 namespace kestrova {
@@ -8,8 +10,6 @@ namespace kestrova {
 // Every module variable with its first value, in one list: the definitions
 // and InitialiseModuleState both come from it.
 #define KESTROVA_MODULE_STATE(X)                                                                                       \
-    X(BatchList, BatchItems, {})                                                                                       \
-    X(Boolean, LoadingSettings, false)                                                                                 \
     X(Boolean, CommandLineEditCancelled, false)                                                                        \
     X(String, AspectRatioText, {})
 
@@ -36,22 +36,12 @@ ModuleStateReset::ModuleStateReset(void (*reset)())
 void InitialiseModuleState()
 {
     KESTROVA_MODULE_STATE(KESTROVA_STATE_RESET)
+    BatchItems = BatchList{};
+    LoadingSettings = false;
     batchListView() = {};
     for (auto reset : registeredResets())
         reset();
     forgetOutputReservations();
-}
-
-bool AnyItemConvertingOrQueued()
-{
-    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
-        const batchObject& item = requireObject(BatchItems.at(i), "null batch item");
-        if (item.IsConverting)
-            return true;
-        if (item.status == StatusQueued)
-            return true;
-    }
-    return false;
 }
 
 } // namespace kestrova

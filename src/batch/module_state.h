@@ -1,10 +1,10 @@
 #pragma once
 
-// The program's shared working state. Windows, timers, module routines and
-// job controllers read and write these variables directly; all of them run
-// on the main thread.
+// Putting the program's state back to its first values. Each group of
+// shared state lives with its owner (the batch list in batch/batch_list.h,
+// LoadingSettings in batch/flag_scope.h, the others behind one accessor
+// each) and registers its reset here; all of it is main-thread state.
 
-#include "batch/batch_list.h"
 #include "records/records.h"
 
 #include <QString>
@@ -13,18 +13,12 @@
 
 namespace kestrova {
 
-// The batch list (its selection: batch/batch_list_view.h)
-extern BatchList BatchItems;
-
-// The loading flag
-extern Boolean LoadingSettings;
-
 // The command-line editor's answer and the built line's aspect ratio
 extern Boolean CommandLineEditCancelled;
 extern String AspectRatioText;
 
-// The module initialisers: empty arrays, the few non-zero first values, and
-// every other variable at its type's zero. Runs once before the application
+// The module initialisers: the batch list empty, LoadingSettings lowered,
+// and every registered reset run. Runs once before the application
 // object exists (tests call it to start from a clean state).
 void InitialiseModuleState();
 
@@ -35,9 +29,5 @@ void InitialiseModuleState();
 struct ModuleStateReset {
     explicit ModuleStateReset(void (*reset)());
 };
-
-// True when some item is converting or waiting to be converted: an item whose
-// IsConverting is True, or whose status is 1 (queued).
-bool AnyItemConvertingOrQueued();
 
 } // namespace kestrova

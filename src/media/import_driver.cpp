@@ -1,8 +1,8 @@
 #include "media/import_driver.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "batch/remembered_settings.h"
 #include "batch/time_helpers.h"
 #include "ffmpeg/executables.h"

@@ -1,7 +1,8 @@
 #include "media/new_item.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "batch/remembered_settings.h"
 #include "batch/text_compare.h"
 #include "media/import_host.h"

@@ -3,7 +3,6 @@
 #include "prefs/settings_file.h"
 
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"

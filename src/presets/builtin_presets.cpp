@@ -1,6 +1,5 @@
 #include "presets/builtin_presets.h"
 
-#include "batch/module_state.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "presets/preset_loader.h"

@@ -4,7 +4,6 @@
 
 #include "presets/preset_sections.h"
 
-#include "batch/module_state.h"
 #include "prefs/key_lines.h"
 #include "prefs/output_choice.h"
 #include "presets/preset_format.h"

@@ -1,7 +1,7 @@
 #include "presets/preset_loader.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"
 #include "prefs/output_choice.h"

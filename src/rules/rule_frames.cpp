@@ -1,8 +1,9 @@
 #include "rules/rule_frames.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "rules/rule_controls.h"
 
 namespace kestrova {

@@ -2,7 +2,6 @@
 
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "rules/stream_rules.h"
 

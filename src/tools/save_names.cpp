@@ -1,6 +1,5 @@
 #include "tools/save_names.h"
 
-#include "batch/module_state.h"
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
 

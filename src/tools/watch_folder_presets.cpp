@@ -1,6 +1,5 @@
 #include "tools/watch_folder_presets.h"
 
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"

@@ -1,6 +1,6 @@
 #include "tools/watch_folders.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"

@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "app/dialogs.h"
 #include "app/fake_dialogs.h"
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "cmdline/encode_starter.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"

@@ -1,3 +1,4 @@
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"

@@ -1,6 +1,7 @@
 #include "cmdline_fixture.h"
 #include "support/test_support.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/codecs/audio_codec_options.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"

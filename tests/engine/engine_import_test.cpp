@@ -2,6 +2,7 @@
 
 #include "engine_fixture.h"
 
+#include "batch/batch_list.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "platform/user_folders.h"

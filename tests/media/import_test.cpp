@@ -2,6 +2,7 @@
 
 #include "platform/checked_save.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/remembered_settings.h"
 #include "batch/time_helpers.h"

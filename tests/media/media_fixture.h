@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "ffmpeg/executables.h"
 #include "media/fake_import_host.h"

@@ -1,5 +1,6 @@
 #include "media_fixture.h"
 
+#include "batch/batch_list.h"
 #include "media/mediainfo.h"
 #include "prefs/output_choice.h"
 

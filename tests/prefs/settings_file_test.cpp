@@ -2,6 +2,7 @@
 
 #include "platform/checked_save.h"
 
+#include "batch/flag_scope.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/preference_table.h"

@@ -3,6 +3,7 @@
 
 #include "preset_test_support.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "platform/checked_save.h"
 #include "prefs/output_choice.h"

@@ -4,6 +4,7 @@
 
 #include "preset_test_support.h"
 
+#include "batch/batch_list.h"
 #include "prefs/output_choice.h"
 #include "presets/preset_format.h"
 

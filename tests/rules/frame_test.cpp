@@ -4,6 +4,7 @@
 #include "rules_fixture.h"
 
 #include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "rules/container_rules.h"
 #include "rules/stream_rules.h"
 

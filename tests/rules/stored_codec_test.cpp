@@ -2,7 +2,9 @@
 
 #include "rules_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova::test {

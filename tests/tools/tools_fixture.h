@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/common/cmdline_host.h"

@@ -5,6 +5,7 @@
 
 #include "watch_folders_fixture.h"
 
+#include "batch/batch_list.h"
 #include "ffmpeg/executables.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"

@@ -1,7 +1,7 @@
 #include "ui/filters/filter_loader.h"
 
+#include "batch/batch_list.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "media/probe_parsers.h"
 #include "platform/line_reader.h"

@@ -2,7 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
 #include "controls/page_panel.h"
 #include "controls/settings_window.h"

@@ -1,7 +1,6 @@
 #include "ui/media/add_files_dialog.h"
 
 #include "app/ui_services.h"
-#include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "media/import_driver.h"
 #include "prefs/working_folders.h"

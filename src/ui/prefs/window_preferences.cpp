@@ -6,7 +6,7 @@
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/theme.h"
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "controls/list_box.h"
 #include "controls/page_panel.h"
 #include "platform/file_manager.h"

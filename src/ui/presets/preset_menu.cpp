@@ -1,8 +1,8 @@
 #include "ui/presets/preset_menu.h"
 
 #include "app/main_window_host.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "controls/menu_text.h"
 #include "prefs/user_preset_menu.h"
 #include "presets/builtin_presets.h"

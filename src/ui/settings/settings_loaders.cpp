@@ -1,8 +1,8 @@
 #include "ui/settings/settings_loaders.h"
 
+#include "batch/batch_list.h"
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "media/new_item.h"
 #include "platform/line_reader.h"

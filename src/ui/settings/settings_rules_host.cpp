@@ -1,8 +1,8 @@
 #include "ui/settings/settings_rules_host.h"
 
 #include "app/main_window_host.h"
+#include "batch/batch_list.h"
 #include "batch/editing_selection.h"
-#include "batch/module_state.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/panels/containerav1.h"

@@ -6,7 +6,7 @@
 
 #include "app/main_window_host.h"
 #include "batch/editing_selection.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "rules/stream_rules.h"
 #include "ui/settings/passthru_check.h"

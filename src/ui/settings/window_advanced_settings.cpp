@@ -6,7 +6,7 @@
 #include "app/appearance.h"
 #include "app/image_assets.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "prefs/window_places.h"

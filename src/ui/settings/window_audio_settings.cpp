@@ -1,7 +1,6 @@
 #include "ui/settings/window_audio_settings.h"
 
 #include "batch/editing_selection.h"
-#include "batch/module_state.h"
 #include "ui/settings/settings_lists.h"
 
 #include <QKeyEvent>

@@ -3,7 +3,6 @@
 #include "app/dialogs.h"
 #include "app/messages.h"
 #include "batch/editing_selection.h"
-#include "batch/module_state.h"
 #include "controls/list_events.h"
 #include "controls/page_panel.h"
 #include "media/new_item.h"

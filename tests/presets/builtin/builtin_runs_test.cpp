@@ -6,6 +6,7 @@
 
 #include "cmdline/cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "media/import_driver.h"

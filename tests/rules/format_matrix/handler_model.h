@@ -7,8 +7,9 @@
 // on other controls. The matrix runs the rules through it to give items
 // the defaults the windows would store.
 
+#include "batch/batch_list.h"
 #include "batch/editing_selection.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "media/bitrate_estimate.h"
 #include "rules/audio_codec_limits.h"

@@ -7,6 +7,7 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "batch/batch_list.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
 #include "platform/network_status.h"

@@ -14,7 +14,9 @@
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/page_panel.h"

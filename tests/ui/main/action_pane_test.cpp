@@ -5,8 +5,10 @@
 
 #include "controls/time_selector.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"

@@ -10,6 +10,7 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"

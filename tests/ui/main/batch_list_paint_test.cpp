@@ -4,6 +4,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"

@@ -5,6 +5,7 @@
 // To draw the kept pictures again after a deliberate change of the rows:
 //   KESTROVA_WRITE_ROW_LOOKS=1 test_ui_main --gtest_filter='RowThumbnailLook*'
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch_list_fixture.h"
 #include "prefs/working_folders.h"

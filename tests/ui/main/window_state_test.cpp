@@ -4,6 +4,7 @@
 
 #include "frame_fixture.h"
 
+#include "batch/batch_list.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "ui/main/settings_list.h"

@@ -1,5 +1,6 @@
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"

@@ -2,6 +2,7 @@
 
 #include "app/fake_main_window_host.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "controls/list_box.h"
 #include "controls/page_panel.h"
 #include "platform/file_manager.h"

@@ -4,7 +4,9 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"

@@ -5,8 +5,10 @@
 
 #include "settings_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
 #include "prefs/window_places.h"
 

@@ -7,6 +7,7 @@
 
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
 
 #include <QJsonArray>

@@ -4,6 +4,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/window_wait.h"
 #include "media/import_host.h"

@@ -3,6 +3,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_extraction.h"
 #include "ui/tools/window_extract_subtitles.h"

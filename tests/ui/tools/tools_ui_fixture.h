@@ -14,6 +14,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/owner_draw_list.h"
 #include "platform/process_runner.h"

@@ -4,6 +4,7 @@
 
 #include "watch_window_fixture.h"
 
+#include "batch/batch_list.h"
 #include "controls/owner_draw_list.h"
 #include "media/import_driver.h"
 #include "prefs/ffmpeg_capabilities.h"

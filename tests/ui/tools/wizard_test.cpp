@@ -3,6 +3,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/single_window.h"
 #include "media/import_driver.h"
