@@ -9,11 +9,14 @@
 #include "app/appearance.h"
 #include "app/file_types.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
@@ -146,7 +149,7 @@ int main(int argc, char** argv)
     FixedAppearance dark(true);
     setAppearanceSourceForTesting(&dark);
     QTemporaryDir dir;
-    OutputPath = makeFile(dir.path());
+    workingFolders().OutputPath = makeFile(dir.path());
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
 
     MainWindow& window = MainWindow::instance();

@@ -11,6 +11,7 @@
 
 #include "bench_support.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/common/cmdline_host.h"
 #include "engine/batch_scheduler.h"
 #include "prefs/ffmpeg_capabilities.h"

@@ -9,6 +9,7 @@
 
 #include "bench_support.h"
 
+#include "batch/batch_list.h"
 #include "engine/batch_scheduler.h"
 #include "engine/fake_scheduler_host.h"
 #include "platform/command_text.h"

@@ -5,7 +5,6 @@
 //
 //   bench_error_log_preset [megabytes]   (default 1 MB values, a 4x larger log)
 
-#include "batch/module_state.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_messages.h"
 #include "ui/aux/window_ffmpeg_log.h"

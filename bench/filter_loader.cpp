@@ -7,6 +7,7 @@
 
 #include "ui/filters/filter_loader.h"
 #include "app/file_types.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "prefs/preferences.h"

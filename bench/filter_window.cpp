@@ -5,6 +5,7 @@
 //   bench_filter_window [loads]   (default 200)
 
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "ui/filters/filter_loader.h"

@@ -8,7 +8,7 @@
 
 #include "import_support.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "media/import_driver.h"
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
@@ -65,11 +65,11 @@ int main(int argc, char** argv)
     qint64 bare = bareRuns(0);
 
     bench::setUpImport(ffmpeg);
-    FilesToImport.clear();
+    std::vector<File> filesToImport;
     for (const QString& file : files)
-        FilesToImport.push_back(makeFile(file));
+        filesToImport.push_back(makeFile(file));
     timer.restart();
-    ImportFilesToBatch();
+    ImportFilesToBatch(filesToImport);
     // The import runs on from the event loop; the longest gap between two
     // ticks of a 10 ms timer tells whether the window would have stayed
     // responsive.

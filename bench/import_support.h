@@ -7,6 +7,7 @@
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 
 #include <QFile>

@@ -10,7 +10,8 @@
 
 #include "import_support.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
+#include "batch/batch_state.h"
 #include "cmdline/encode_starter.h"
 #include "media/import_driver.h"
 #include "prefs/preferences.h"
@@ -72,18 +73,18 @@ int main(int argc, char** argv)
 
     // One item first, so that what the first import sets up once (presets,
     // rules, caches) is not counted per item.
-    FilesToImport.clear();
-    FilesToImport.push_back(makeFile(files.takeFirst()));
-    ImportFilesToBatch();
+    std::vector<File> filesToImport;
+    filesToImport.push_back(makeFile(files.takeFirst()));
+    ImportFilesToBatch(filesToImport);
     while (ImportIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     malloc_trim(0);
     const double before = residentKb();
 
-    FilesToImport.clear();
+    std::vector<File> filesToImport;
     for (const QString& file : files)
-        FilesToImport.push_back(makeFile(file));
-    ImportFilesToBatch();
+        filesToImport.push_back(makeFile(file));
+    ImportFilesToBatch(filesToImport);
     while (ImportIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     malloc_trim(0);

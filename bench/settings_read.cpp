@@ -8,6 +8,7 @@
 
 #include "batch/module_state.h"
 #include "platform/user_folders.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"

@@ -1,5 +1,6 @@
 #include "fuzz/entries/fuzz_entries.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"

@@ -14,9 +14,11 @@
 #include "platform/quit_signals.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
+#include "prefs/working_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,9 +127,9 @@ void RunApplicationOpen(StartupWindow& window)
 
     // Defaults for everything the settings file may restore.
     ApplyStartupChoices();
-    OutputPath = desktopFolder();
-    AddFilesFolder = makeFile(QDir::homePath());
-    prefs().PrefOutputFolder = OutputPath->nativePath();
+    workingFolders().OutputPath = desktopFolder();
+    workingFolders().AddFilesFolder = makeFile(QDir::homePath());
+    prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
     prefsHost().preferencesChanged();
     batchListView().SelectedBatchIndex = -1;
 
@@ -144,7 +146,7 @@ void RunApplicationOpen(StartupWindow& window)
 
     if (!ffmpegCapabilities().CurrentFFmpegExecutable)
         window.showInstallPage();
-    AudioFilterFilesFolder = desktopFolder();
+    workingFolders().AudioFilterFilesFolder = desktopFolder();
 
     window.show();
     // Asking for the network loads the system's network plugin: the window

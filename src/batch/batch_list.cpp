@@ -4,6 +4,8 @@
 
 namespace kestrova {
 
+BatchList BatchItems;
+
 const BatchItemPtr& BatchList::at(qint64 index) const
 {
     if (!isValidIndex(index))

@@ -44,4 +44,8 @@ private:
     std::vector<BatchItemPtr> m_items;
 };
 
+// The program's batch list (main thread; its selection is in
+// batch/batch_list_view.h). Empty again with InitialiseModuleState.
+extern BatchList BatchItems;
+
 } // namespace kestrova

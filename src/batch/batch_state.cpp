@@ -1,6 +1,6 @@
 #include "batch/batch_state.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 
 namespace kestrova {
 
@@ -24,6 +24,18 @@ bool AnyItemQueued()
 bool AnyItemConverting()
 {
     return anyItem([](const batchObject& item) { return item.IsConverting; });
+}
+
+bool AnyItemConvertingOrQueued()
+{
+    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
+        const batchObject& item = requireObject(BatchItems.at(i), "null batch item");
+        if (item.IsConverting)
+            return true;
+        if (item.status == StatusQueued)
+            return true;
+    }
+    return false;
 }
 
 } // namespace kestrova

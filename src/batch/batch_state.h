@@ -9,4 +9,8 @@ bool AnyItemQueued();
 // the status is not looked at.
 bool AnyItemConverting();
 
+// True when some item is converting or waiting to be converted: an item whose
+// IsConverting is True, or whose status is 1 (queued).
+bool AnyItemConvertingOrQueued();
+
 } // namespace kestrova

@@ -1,6 +1,6 @@
 #include "batch/file_helpers.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "platform/file_manager.h"
 
 #include <QDir>

@@ -10,10 +10,14 @@
 // its own scope below; other code that must leave a flag raised (or lowered)
 // after it returns does so by a plain assignment with a comment saying why.
 
-#include "batch/module_state.h"
 #include "records/record_types.h"
 
 namespace kestrova {
+
+// Raised while a loader fills a settings window or the format rules run:
+// the controls' change handlers store nothing then. Lowered again with
+// InitialiseModuleState.
+extern Boolean LoadingSettings;
 
 class FlagScope {
 public:

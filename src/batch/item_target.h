@@ -6,8 +6,9 @@
 // or the record its item, the target is gone and the window's handlers
 // store nothing.
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "records/records.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 
-// The program's shared working state. Windows, timers, module routines and
-// job controllers read and write these variables directly; all of them run
-// on the main thread.
+// Putting the program's state back to its first values. Each group of
+// shared state lives with its owner (the batch list in batch/batch_list.h,
+// LoadingSettings in batch/flag_scope.h, the others behind one accessor
+// each) and registers its reset here; all of it is main-thread state.
 
-#include "batch/batch_list.h"
 #include "records/records.h"
 
 #include <QString>
@@ -13,59 +13,12 @@
 
 namespace kestrova {
 
-// The batch list (its selection: batch/batch_list_view.h)
-extern BatchList BatchItems;
-
-// Editing state and the loading flag
-extern Boolean LoadingSettings;
-extern Integer SelectedAudioStreamIndex;
-extern Integer CurrentFilterIndex;
-extern Integer SelectedSubtitleIndex;
-extern Integer AdvancedSelectedGroup;
-
-// The choice given to new items, and to files from watch folders
-extern String CurrentEncodeContainer;
-extern String CurrentEncodePreset;
-extern String CurrentEncodePresetName;
-extern Integer CurrentEncodeLoadMethode; // 0 user preset, 1 built-in preset
-extern String WatchFolderEncodeContainer;
-extern String WatchFolderEncodepreset;
-extern String WatchFolderEncodepresetName;
-extern Integer WatchFolderEncodeLoadMethode;
-extern Boolean ImportFromWatchFolder;
-
-// Folders
-extern File OutputPath;
-extern File AddFilesFolder;
-extern File AudioFilterFilesFolder;
-
-// Import list
-extern std::vector<File> FilesToImport;
-extern String DropExtensions;
-
-// User presets
-extern QStringList UserPresetNames;
-extern Integer UserPresetFolderCount;
-
 // The command-line editor's answer and the built line's aspect ratio
 extern Boolean CommandLineEditCancelled;
 extern String AspectRatioText;
 
-// Other shared variables
-extern QStringList SearchDataBase;
-extern Integer ExtractSubtitlesFormat;
-
-// The remembered item settings of the last import that began with an item
-// selected; null until then.
-extern BatchItemPtr SettingsHolder;
-
-// The built-in default output choice.
-inline constexpr const char* DefaultEncodeContainer = "MOV";
-inline constexpr const char* DefaultEncodePreset = "MOV Container [.mov]";
-inline constexpr Integer DefaultEncodeLoadMethode = 1;
-
-// The module initialisers: empty arrays, the few non-zero first values, and
-// every other variable at its type's zero. Runs once before the application
+// The module initialisers: the batch list empty, LoadingSettings lowered,
+// and every registered reset run. Runs once before the application
 // object exists (tests call it to start from a clean state).
 void InitialiseModuleState();
 
@@ -76,16 +29,5 @@ void InitialiseModuleState();
 struct ModuleStateReset {
     explicit ModuleStateReset(void (*reset)());
 };
-
-// The start-up part: the default output choice (also for the watch folders),
-// no selection, and the default folders (desktop, home, desktop).
-void ApplyStartupChoices();
-
-// Puts the built-in "MOV" choice into the four current-preset variables.
-void ResetCurrentChoiceToDefault();
-
-// True when some item is converting or waiting to be converted: an item whose
-// IsConverting is True, or whose status is 1 (queued).
-bool AnyItemConvertingOrQueued();
 
 } // namespace kestrova

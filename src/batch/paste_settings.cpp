@@ -1,6 +1,6 @@
 #include "batch/paste_settings.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "batch/record_copies.h"
 #include "batch/text_compare.h"
 

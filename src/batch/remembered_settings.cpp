@@ -6,6 +6,14 @@
 
 namespace kestrova {
 
+RememberedItemSettings& rememberedSettings()
+{
+    static RememberedItemSettings remembered;
+    return remembered;
+}
+
+static const ModuleStateReset resetRememberedSettings([] { rememberedSettings() = {}; });
+
 template <class Record>
 static void replaceFirst(const RecordArray<Record>& s, RecordArray<Record>& d)
 {
@@ -31,14 +39,14 @@ void RememberItemSettings(const batchObject& item)
     copyRecordsByPosition(item.EncodeAudioStreamsObjects, holder->EncodeAudioStreamsObjects);
     copyRecordsByPosition(item.EncodeFilterObjects, holder->EncodeFilterObjects);
     copyRecordsByPosition(item.EncodeSubtitleObjects, holder->EncodeSubtitleObjects);
-    SettingsHolder = std::move(holder);
+    rememberedSettings().SettingsHolder = std::move(holder);
 }
 
 void ApplyRememberedSettings(batchObject& item)
 {
-    if (!SettingsHolder)
+    if (!rememberedSettings().SettingsHolder)
         return;
-    const batchObject& s = *SettingsHolder;
+    const batchObject& s = *rememberedSettings().SettingsHolder;
     CopyItemSettingFields(s, item, false);
     // The video record is replaced only; an item without video gets none.
     if (!s.EncodeVideoStreamsObjects.empty() && !item.EncodeVideoStreamsObjects.empty())

@@ -1,6 +1,5 @@
 #include "cmdline/channel_split.h"
 
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/stream_mapping.h"

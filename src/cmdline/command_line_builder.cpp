@@ -1,7 +1,7 @@
 #include "cmdline/command_line_builder.h"
 
+#include "batch/batch_list.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/channel_split.h"

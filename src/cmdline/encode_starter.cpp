@@ -1,5 +1,6 @@
 #include "cmdline/encode_starter.h"
 
+#include "batch/batch_list.h"
 #include "batch/file_helpers.h"
 #include "batch/module_state.h"
 #include "batch/output_reservations.h"

@@ -1,6 +1,5 @@
 #include "cmdline/metadata_options.h"
 
-#include "batch/module_state.h"
 #include "platform/command_text.h"
 
 namespace kestrova {

@@ -1,6 +1,5 @@
 #include "cmdline/stream_mapping.h"
 
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/text_rules.h"

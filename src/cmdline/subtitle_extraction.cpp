@@ -1,6 +1,5 @@
 #include "cmdline/subtitle_extraction.h"
 
-#include "batch/module_state.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/stream_mapping.h"
 #include "engine/work_files.h"

@@ -1,6 +1,5 @@
 #include "cmdline/subtitle_options.h"
 
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/builder_messages.h"
 #include "cmdline/common/command_line_build.h"

@@ -1,6 +1,5 @@
 #include "cmdline/trimming_options.h"
 
-#include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"

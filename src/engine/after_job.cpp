@@ -1,7 +1,6 @@
 #include "engine/after_job.h"
 
 #include "batch/batch_state.h"
-#include "batch/module_state.h"
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/main_engine.h"

@@ -1,5 +1,6 @@
 #include "engine/batch_scheduler.h"
 
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "engine/main_engine.h"
 #include "engine/scheduler_host.h"

@@ -1,6 +1,6 @@
 #include "engine/ffmpeg_engine.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "batch/time_helpers.h"
 #include "engine/analysis_passes.h"
 #include "engine/batch_scheduler.h"

@@ -1,7 +1,7 @@
 #include "engine/main_engine.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "engine/after_job.h"
 #include "engine/batch_scheduler.h"

@@ -1,7 +1,7 @@
 #include "ffmpeg/executables.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/ffmpeg_check.h"

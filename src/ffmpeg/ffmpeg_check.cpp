@@ -1,6 +1,5 @@
 #include "ffmpeg/ffmpeg_check.h"
 
-#include "batch/module_state.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"

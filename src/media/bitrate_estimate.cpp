@@ -1,6 +1,6 @@
 #include "media/bitrate_estimate.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "batch/time_helpers.h"
 
 namespace kestrova {

@@ -3,7 +3,6 @@
 // An ImportHost for tests: records what the import asks of the windows and
 // answers the wizards as the test set them; shows nothing.
 
-#include "batch/module_state.h"
 #include "media/import_host.h"
 #include "media/wizard_answers.h"
 #include "prefs/preferences.h"

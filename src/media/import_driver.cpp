@@ -1,8 +1,8 @@
 #include "media/import_driver.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "batch/remembered_settings.h"
 #include "batch/time_helpers.h"
 #include "ffmpeg/executables.h"
@@ -687,15 +687,11 @@ QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied)
     return text;
 }
 
-void ImportFilesToBatch()
+void ImportFilesToBatch(std::vector<File> files)
 {
     ImportRequest request;
-    request.files = FilesToImport;
-    request.fromWatchFolder = ImportFromWatchFolder;
+    request.files = std::move(files);
     request.choice = NewItemChoice::current();
-    // The flag belongs to this request's first file; lowering it here keeps
-    // a later request from taking it over.
-    ImportFromWatchFolder = false;
     ImportFilesToBatch(std::move(request));
 }
 

@@ -29,15 +29,14 @@ QString PresetsFoundMessage();
 // failure as "path: reason", and whether others were copied.
 QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 
-// Imports the files of FilesToImport (taken as they are when the call
-// starts), in order: side files are skipped, preset files taken in, every
+// Imports `files` in order: side files are skipped, preset files taken in, every
 // other file probed with the executable in use and, when it has a video or
 // an audio stream, added as a new batch item with its facts, thumbnail,
 // records and settings (with a subtitle file found beside it). At the end
 // the last item of the batch is selected and given its container rules,
 // and, when the preferences ask for it, every idle item is started.
 //
-// A file sent by a watch folder (ImportFromWatchFolder) is imported for
+// A file sent by a watch folder (ImportRequest::fromWatchFolder) is imported for
 // nobody at the screen: its item is marked as the folder's
 // (batchObject::fromWatchFolder) and started at the end whatever the
 // preferences say, no other item with it; a file it refuses shows no
@@ -62,7 +61,7 @@ QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 // A failure thrown by a step ends the whole import (and drops the queued
 // ones) and passes on to the event loop's handling; items already added
 // stay.
-void ImportFilesToBatch();
+void ImportFilesToBatch(std::vector<File> files);
 
 // One import: its files, whether they come from a watch folder, and the
 // choice its new items are given.
@@ -71,9 +70,9 @@ struct ImportRequest {
     bool fromWatchFolder = false;
     NewItemChoice choice;
 };
-// The import of `request`, as above. ImportFilesToBatch() makes its request
-// of FilesToImport, ImportFromWatchFolder (which it lowers) and the current
-// choice for new items; a watch folder hands its own.
+// The import of `request`, as above. ImportFilesToBatch(files) makes its
+// request of the files and the current choice for new items, not from a
+// watch folder; a watch folder hands its own.
 void ImportFilesToBatch(ImportRequest request);
 
 // True from ImportFilesToBatch until its import (and every one queued

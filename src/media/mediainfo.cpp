@@ -1,7 +1,8 @@
 #include "media/mediainfo.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "ffmpeg/ffmpeg_args.h"

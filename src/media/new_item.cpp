@@ -1,13 +1,16 @@
 #include "media/new_item.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "batch/remembered_settings.h"
 #include "batch/text_compare.h"
 #include "media/import_host.h"
 #include "media/wizard_answers.h"
 #include "platform/user_folders.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
 
@@ -31,15 +34,16 @@ QString withoutBlanks(QString text)
 
 NewItemChoice NewItemChoice::current()
 {
-    return {CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName, CurrentEncodeLoadMethode};
+    return {outputChoices().CurrentEncodeContainer, outputChoices().CurrentEncodePreset,
+            outputChoices().CurrentEncodePresetName, outputChoices().CurrentEncodeLoadMethode};
 }
 
 void NewItemChoice::makeCurrent() const
 {
-    CurrentEncodeContainer = container;
-    CurrentEncodePreset = preset;
-    CurrentEncodePresetName = presetName;
-    CurrentEncodeLoadMethode = loadMethode;
+    outputChoices().CurrentEncodeContainer = container;
+    outputChoices().CurrentEncodePreset = preset;
+    outputChoices().CurrentEncodePresetName = presetName;
+    outputChoices().CurrentEncodeLoadMethode = loadMethode;
 }
 
 QString AudioSummary(const batchObject& item)
@@ -78,7 +82,7 @@ void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, con
                  const ColourFacts& colours, const NewItemChoice& choice)
 {
     item.sourcePath = source;
-    item.destinationPath = OutputPath;
+    item.destinationPath = workingFolders().OutputPath;
     item.status = StatusIdle;
     item.screenshot = thumbnail;
 
@@ -164,7 +168,7 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
     if (!LoadPreset(it.EncodePresetName, presetSource, false, &refusal)
         && (refusal.isEmpty() || !ApplyDefaultPresetFallback(it, refusal)))
         ApplyNeutralAdvancedFallback(it);
-    if (!fromWatchFolder && SettingsHolder)
+    if (!fromWatchFolder && rememberedSettings().SettingsHolder)
         ApplyRememberedSettings(it);
     it.EncodeTrimming = false;
 

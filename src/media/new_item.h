@@ -11,7 +11,7 @@
 
 namespace kestrova {
 
-// The output choice given to new items (CurrentEncodeContainer and the
+// The output choice given to new items (outputChoices().CurrentEncodeContainer and the
 // three that go with it), taken when an import starts.
 struct NewItemChoice {
     QString container;

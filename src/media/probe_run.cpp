@@ -1,6 +1,5 @@
 #include "media/probe_run.h"
 
-#include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "media/import_host.h"

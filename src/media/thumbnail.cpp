@@ -1,6 +1,5 @@
 #include "media/thumbnail.h"
 
-#include "batch/module_state.h"
 #include "ffmpeg/ffmpeg_args.h"
 #include "media/import_host.h"
 #include "platform/process_runner.h"

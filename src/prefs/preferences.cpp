@@ -1,5 +1,6 @@
 #include "prefs/preferences.h"
 
+#include "batch/module_state.h"
 #include "records/records.h"
 
 #include <QStandardPaths>
@@ -175,5 +176,13 @@ QString findVlcPlayer()
 {
     return QStandardPaths::findExecutable(QStringLiteral("vlc"));
 }
+
+SubtitleExtraction& subtitleExtraction()
+{
+    static SubtitleExtraction extraction;
+    return extraction;
+}
+
+static const ModuleStateReset resetSubtitleExtraction([] { subtitleExtraction() = {}; });
 
 } // namespace kestrova

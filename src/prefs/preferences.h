@@ -72,6 +72,13 @@ const QStringList& PrefPrefixTextRows();          // also the rows of PrefSuffix
 // The formats of the subtitle extraction window (ExtractSubtitlesFormat,
 // kept in the settings file as "SubsExtractToFormat").
 const QStringList& SubtitleExtractFormatRows();
+// The row of SubtitleExtractFormatRows the extraction window last used.
+struct SubtitleExtraction {
+    Integer ExtractSubtitlesFormat = 0;
+};
+// The program's one choice (main thread); back to 0 with
+// InitialiseModuleState.
+SubtitleExtraction& subtitleExtraction();
 // Rows that depend on the machine, made once per run on first use: the two
 // fixed rows, then "Use k Cores" for k = 1 .. the processor count; and
 // "FFplay" (ffplay, which comes with ffmpeg), then "VLC Player" when a VLC

@@ -5,10 +5,12 @@
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
+#include "prefs/output_choice.h"
 #include "prefs/preference_table.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,14 +141,14 @@ void appendWindowPlaces(QString& text)
 void appendPresetChoices(QString& text)
 {
     const auto value = [&text](const char* key, const QString& v) { text += twoLineValueEntry(QLatin1String(key), v); };
-    value("currentEncodeContainer", CurrentEncodeContainer);
-    value("currentEncodepreset", CurrentEncodePreset);
-    value("currentEncodepresetName", CurrentEncodePresetName);
-    value("currentEncodeLoadMethode", number(CurrentEncodeLoadMethode));
-    value("WatchFolderEncodeContainer", WatchFolderEncodeContainer);
-    value("WatchFolderEncodepreset", WatchFolderEncodepreset);
-    value("WatchFolderEncodepresetName", WatchFolderEncodepresetName);
-    value("WatchFolderEncodeLoadMethode", number(WatchFolderEncodeLoadMethode));
+    value("currentEncodeContainer", outputChoices().CurrentEncodeContainer);
+    value("currentEncodepreset", outputChoices().CurrentEncodePreset);
+    value("currentEncodepresetName", outputChoices().CurrentEncodePresetName);
+    value("currentEncodeLoadMethode", number(outputChoices().CurrentEncodeLoadMethode));
+    value("WatchFolderEncodeContainer", outputChoices().WatchFolderEncodeContainer);
+    value("WatchFolderEncodepreset", outputChoices().WatchFolderEncodepreset);
+    value("WatchFolderEncodepresetName", outputChoices().WatchFolderEncodepresetName);
+    value("WatchFolderEncodeLoadMethode", number(outputChoices().WatchFolderEncodeLoadMethode));
 }
 
 // The executable list: every entry, missing ones too, under the indexes 0
@@ -187,11 +189,12 @@ void appendGroup(SettingsGroup group, QString& text)
         appendExecutables(text);
         break;
     case SettingsGroup::DestinationFolder:
-        if (OutputPath)
-            text += twoLineValueEntry(QStringLiteral("outputPath"), OutputPath->nativePath());
+        if (workingFolders().OutputPath)
+            text += twoLineValueEntry(QStringLiteral("outputPath"), workingFolders().OutputPath->nativePath());
         break;
     case SettingsGroup::SubtitleExtractFormat:
-        text += oneLineValueEntry(QStringLiteral("SubsExtractToFormat"), number(ExtractSubtitlesFormat));
+        text += oneLineValueEntry(QStringLiteral("SubsExtractToFormat"),
+                                  number(subtitleExtraction().ExtractSubtitlesFormat));
         break;
     }
 }

@@ -3,16 +3,17 @@
 #include "prefs/settings_file.h"
 
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/key_lines.h"
+#include "prefs/output_choice.h"
 #include "prefs/preference_table.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,38 +263,40 @@ void SettingsReader::readWindowPlaces()
 void SettingsReader::readPresets()
 {
     if (const auto v = usableText(value("currentEncodeContainer")))
-        CurrentEncodeContainer = *v;
+        outputChoices().CurrentEncodeContainer = *v;
     if (const auto v = usableText(value("currentEncodepreset")))
-        CurrentEncodePreset = *v;
+        outputChoices().CurrentEncodePreset = *v;
     if (const auto v = usableText(value("currentEncodepresetName")))
-        CurrentEncodePresetName = *v;
+        outputChoices().CurrentEncodePresetName = *v;
     if (const auto v = value("currentEncodeLoadMethode"))
-        CurrentEncodeLoadMethode = loadMethod(*v);
+        outputChoices().CurrentEncodeLoadMethode = loadMethod(*v);
 
     // The preset name becomes a file name in the per-user folder: it must be
     // a plain name, and a user preset must still be there.
-    const QString& name = CurrentEncodePresetName;
+    const QString& name = outputChoices().CurrentEncodePresetName;
     if (!name.isEmpty() && !isPlainFileName(name))
         ResetCurrentChoiceToDefault();
-    else if (CurrentEncodeLoadMethode == 0 && !name.isEmpty() && !userPresetExists(name))
+    else if (outputChoices().CurrentEncodeLoadMethode == 0 && !name.isEmpty() && !userPresetExists(name))
         ResetCurrentChoiceToDefault();
-    if (anyEmpty(CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName))
+    if (anyEmpty(outputChoices().CurrentEncodeContainer, outputChoices().CurrentEncodePreset,
+                 outputChoices().CurrentEncodePresetName))
         ResetCurrentChoiceToDefault();
 
     if (const auto v = usableText(value("WatchFolderEncodeContainer")))
-        WatchFolderEncodeContainer = *v;
+        outputChoices().WatchFolderEncodeContainer = *v;
     if (const auto v = usableText(value("WatchFolderEncodepreset")))
-        WatchFolderEncodepreset = *v;
+        outputChoices().WatchFolderEncodepreset = *v;
     if (const auto v = usableText(value("WatchFolderEncodepresetName")))
-        WatchFolderEncodepresetName = *v;
+        outputChoices().WatchFolderEncodepresetName = *v;
     if (const auto v = value("WatchFolderEncodeLoadMethode"))
-        WatchFolderEncodeLoadMethode = loadMethod(*v);
-    if (anyEmpty(WatchFolderEncodeContainer, WatchFolderEncodepreset, WatchFolderEncodepresetName)
-        || !isPlainFileName(WatchFolderEncodepresetName)) {
-        WatchFolderEncodeContainer = CurrentEncodeContainer;
-        WatchFolderEncodepreset = CurrentEncodePreset;
-        WatchFolderEncodepresetName = CurrentEncodePresetName;
-        WatchFolderEncodeLoadMethode = CurrentEncodeLoadMethode;
+        outputChoices().WatchFolderEncodeLoadMethode = loadMethod(*v);
+    if (anyEmpty(outputChoices().WatchFolderEncodeContainer, outputChoices().WatchFolderEncodepreset,
+                 outputChoices().WatchFolderEncodepresetName)
+        || !isPlainFileName(outputChoices().WatchFolderEncodepresetName)) {
+        outputChoices().WatchFolderEncodeContainer = outputChoices().CurrentEncodeContainer;
+        outputChoices().WatchFolderEncodepreset = outputChoices().CurrentEncodePreset;
+        outputChoices().WatchFolderEncodepresetName = outputChoices().CurrentEncodePresetName;
+        outputChoices().WatchFolderEncodeLoadMethode = outputChoices().CurrentEncodeLoadMethode;
     }
 }
 
@@ -384,10 +387,10 @@ void SettingsReader::readDestinationFolder()
     if (const auto v = value("outputPath")) {
         const auto path = usableText(v);
         if (path && QDir::isAbsolutePath(*path) && QFileInfo(*path).isDir())
-            OutputPath = makeFile(*path);
+            workingFolders().OutputPath = makeFile(*path);
         else
-            OutputPath = makeFile(defaultOutputFolderPath());
-        prefs().PrefOutputFolder = OutputPath->nativePath();
+            workingFolders().OutputPath = makeFile(defaultOutputFolderPath());
+        prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
     }
 }
 
@@ -395,7 +398,7 @@ void SettingsReader::readSubtitleExtractFormat()
 {
     // A row of the extraction window's format pop-up, otherwise its first row.
     if (const auto v = value("SubsExtractToFormat"))
-        ExtractSubtitlesFormat = rowIn(v, SubtitleExtractFormatRows()).value_or(0);
+        subtitleExtraction().ExtractSubtitlesFormat = rowIn(v, SubtitleExtractFormatRows()).value_or(0);
 }
 
 void SettingsReader::readGroup(SettingsGroup group)

@@ -1,7 +1,7 @@
 #include "presets/preset_sections.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_row_io.h"

@@ -1,7 +1,7 @@
 #include "presets/builtin_presets.h"
 
-#include "batch/module_state.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_saver.h"

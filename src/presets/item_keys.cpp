@@ -4,8 +4,8 @@
 
 #include "presets/preset_sections.h"
 
-#include "batch/module_state.h"
 #include "prefs/key_lines.h"
+#include "prefs/output_choice.h"
 #include "presets/preset_format.h"
 
 namespace kestrova {
@@ -146,15 +146,15 @@ QString WritePresetTagDateKey(const batchObject& item)
 void ReadPresetGeneralKeys(QStringView text, batchObject& item)
 {
     item.EncodePreset = textValue(text, "EncodePreset");
-    CurrentEncodePreset = item.EncodePreset;
+    outputChoices().CurrentEncodePreset = item.EncodePreset;
     item.EncodePresetName = textValue(text, "EncodePresetName");
-    CurrentEncodePresetName = item.EncodePresetName;
+    outputChoices().CurrentEncodePresetName = item.EncodePresetName;
     item.EncodePresetMenuCheckedNumber = numberValue(text, "EncodePresetMenuCheckedNumber");
     item.EncodePresetSubCheckedNumber1 = numberValue(text, "EncodePresetSubCheckedNumber1");
     item.EncodePresetSubCheckedNumber2 = numberValue(text, "EncodePresetSubCheckedNumber2");
     item.EncodePresetSubCheckedNumber3 = numberValue(text, "EncodePresetSubCheckedNumber3");
     item.EncodeContainer = textValue(text, "EncodeContainer");
-    CurrentEncodeContainer = item.EncodeContainer;
+    outputChoices().CurrentEncodeContainer = item.EncodeContainer;
     item.EncodeFileExtension = ReadPresetFileExtension(text);
 
     GeneralObject& g = generalOf(item);

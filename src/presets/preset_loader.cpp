@@ -1,9 +1,10 @@
 #include "presets/preset_loader.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"
+#include "prefs/output_choice.h"
 #include "presets/preset_format.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_sections.h"
@@ -235,10 +236,10 @@ bool loadPresetAt(const QString& path, const QString& presetName, Integer source
     }
     batchObject& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
     const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
-    const Integer previousSource = CurrentEncodeLoadMethode;
-    CurrentEncodeLoadMethode = source;
+    const Integer previousSource = outputChoices().CurrentEncodeLoadMethode;
+    outputChoices().CurrentEncodeLoadMethode = source;
     if (!ApplyPresetBytes(*bytes, trusted, presetName, item, refusal)) {
-        CurrentEncodeLoadMethode = previousSource;
+        outputChoices().CurrentEncodeLoadMethode = previousSource;
         return false;
     }
     return true;

@@ -80,8 +80,8 @@ std::optional<QByteArray> readPresetFile(const QString& path);
 
 // Applies a preset text to an item, group by group in the loader's order:
 // general, metadata, trimming, advanced, video, audio, subtitles, filters.
-// Also sets CurrentEncodePreset, CurrentEncodePresetName and
-// CurrentEncodeContainer from the text (not CurrentEncodeLoadMethode).
+// Also sets outputChoices().CurrentEncodePreset, outputChoices().CurrentEncodePresetName and
+// outputChoices().CurrentEncodeContainer from the text (not outputChoices().CurrentEncodeLoadMethode).
 void ApplyPresetText(QStringView text, batchObject& item);
 
 } // namespace kestrova

@@ -1,6 +1,6 @@
 #include "presets/preset_saver.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"

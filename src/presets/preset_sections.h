@@ -23,8 +23,8 @@ QString WritePresetGeneralKeys(const batchObject& item);
 // "AllwaySetEncodeandTagDate ", written after the metadata count.
 QString WritePresetTagDateKey(const batchObject& item);
 // Reads the general group (both parts) and copies the item's new preset
-// text, name and container into CurrentEncodePreset,
-// CurrentEncodePresetName and CurrentEncodeContainer.
+// text, name and container into outputChoices().CurrentEncodePreset,
+// outputChoices().CurrentEncodePresetName and outputChoices().CurrentEncodeContainer.
 void ReadPresetGeneralKeys(QStringView text, batchObject& item);
 
 // The file extension of a preset text, as the general group reads it.

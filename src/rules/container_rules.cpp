@@ -1,7 +1,7 @@
 #include "rules/container_rules.h"
 
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "rules/rule_sets.h"
 #include "rules/stream_rules.h"

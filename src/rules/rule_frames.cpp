@@ -1,7 +1,9 @@
 #include "rules/rule_frames.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "rules/rule_controls.h"
 
 namespace kestrova {
@@ -29,7 +31,7 @@ RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec
     const BatchItemPtr item = selectedRuleItem();
     if (!item || item->EncodeVideoStreamsObjects.empty())
         return RuleOutcome::NoRecord;
-    if (!host.setTarget(item, SelectedAudioStreamIndex))
+    if (!host.setTarget(item, editingSelection().SelectedAudioStreamIndex))
         return RuleOutcome::Failed;
     if (refill) {
         const RuleStep lists[] = {
@@ -59,7 +61,7 @@ RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec
     const CodecBranch* branch = findBranch(rules.branches, videoCodec);
     if (!branch && rules.video && rules.video->codecs.indexOf(videoCodec) >= 0)
         branch = findBranch(rules.branches, ruleText(rules.defaultCodec));
-    bool done = host.setTarget(item, SelectedAudioStreamIndex);
+    bool done = host.setTarget(item, editingSelection().SelectedAudioStreamIndex);
     if (done && branch)
         done = runSteps(branch->steps);
     // Set False, not put back: the item still has no stream to store into,
@@ -76,7 +78,7 @@ RuleOutcome applyAudioOnlyRules(const AudioOnlyRuleSet& rules)
     const BatchItemPtr item = selectedRuleItem();
     if (!hasAudio(item))
         return RuleOutcome::NoRecord;
-    if (!host.setTarget(item, SelectedAudioStreamIndex))
+    if (!host.setTarget(item, editingSelection().SelectedAudioStreamIndex))
         return RuleOutcome::Failed;
     const RuleStep lists[] = {fill(ctl::Convert_FileExtension, rules.extensions)};
     if (!runSteps(lists) || !runSteps(rules.steps))

@@ -1,7 +1,7 @@
 #include "rules/rule_steps.h"
 
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/editing_selection.h"
 #include "batch/text_compare.h"
 #include "rules/stream_rules.h"
 
@@ -47,7 +47,7 @@ const CodecBranch* findBranch(Branches branches, const QString& codec)
 int storedAudioCodecRow(RowList rows, int defaultRow)
 {
     return int(FindStoredAudioCodecRow(rows.toStringList(), batchListView().SelectedBatchIndex,
-                                       SelectedAudioStreamIndex, defaultRow));
+                                       editingSelection().SelectedAudioStreamIndex, defaultRow));
 }
 
 namespace {

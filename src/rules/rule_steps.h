@@ -120,7 +120,7 @@ const CodecBranch* findBranch(Branches branches, const QString& codec);
 bool runSteps(Steps steps);
 
 // The row of `rows` that holds the stored codec of the selected item's
-// audio stream at SelectedAudioStreamIndex, else `defaultRow`.
+// audio stream at editingSelection().SelectedAudioStreamIndex, else `defaultRow`.
 int storedAudioCodecRow(RowList rows, int defaultRow);
 
 } // namespace kestrova

@@ -1,6 +1,6 @@
 #include "rules/rules_host.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 
 namespace kestrova {
 

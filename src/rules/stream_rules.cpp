@@ -1,6 +1,6 @@
 #include "rules/stream_rules.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "batch/text_compare.h"
 #include "rules/rule_sets.h"
 

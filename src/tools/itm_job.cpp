@@ -2,7 +2,7 @@
 
 #include "tools/save_names.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "cmdline/command_line_builder.h"
 #include "engine/engine_text.h"
 #include "prefs/preferences.h"

@@ -1,7 +1,7 @@
 #include "tools/merge_job.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/command_line_builder.h"
 #include "engine/main_engine.h"

@@ -1,6 +1,6 @@
 #include "tools/mti_job.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "batch/time_helpers.h"
 #include "cmdline/common/text_rules.h"
 #include "engine/engine_host.h"

@@ -1,6 +1,6 @@
 #include "tools/preview_job.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/output_naming.h"

@@ -1,7 +1,7 @@
 #include "tools/save_names.h"
 
-#include "batch/module_state.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -12,8 +12,8 @@ QString SaveDialogFolder(const batchObject& first)
 {
     if (prefs().PrefOutputFolderSameAsSource && first.sourcePath && first.sourcePath->parent())
         return first.sourcePath->parent()->path();
-    if (OutputPath && QFileInfo(OutputPath->path()).isDir())
-        return OutputPath->path();
+    if (workingFolders().OutputPath && QFileInfo(workingFolders().OutputPath->path()).isDir())
+        return workingFolders().OutputPath->path();
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 

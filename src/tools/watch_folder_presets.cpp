@@ -1,9 +1,9 @@
 #include "tools/watch_folder_presets.h"
 
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
+#include "prefs/output_choice.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_format.h"
 #include "presets/preset_loader.h"
@@ -195,10 +195,10 @@ std::optional<WatchPresetChoice> ResolveWatchPreset(const QString& name)
 
 void SetWatchFolderChoice(const WatchPresetChoice& choice)
 {
-    WatchFolderEncodeContainer = choice.container;
-    WatchFolderEncodepreset = choice.preset;
-    WatchFolderEncodepresetName = choice.presetName;
-    WatchFolderEncodeLoadMethode = choice.loadMethode;
+    outputChoices().WatchFolderEncodeContainer = choice.container;
+    outputChoices().WatchFolderEncodepreset = choice.preset;
+    outputChoices().WatchFolderEncodepresetName = choice.presetName;
+    outputChoices().WatchFolderEncodeLoadMethode = choice.loadMethode;
 }
 
 } // namespace kestrova

@@ -62,7 +62,7 @@ struct WatchPresetSubmenu {
 };
 const std::vector<WatchPresetSubmenu>& WatchFolderPresetMenu();
 
-// Sets WatchFolderEncodeContainer and the three that go with it.
+// Sets outputChoices().WatchFolderEncodeContainer and the three that go with it.
 void SetWatchFolderChoice(const WatchPresetChoice& choice);
 
 } // namespace kestrova

@@ -1,10 +1,11 @@
 #include "tools/watch_folders.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"
 #include "platform/command_text.h"
+#include "prefs/output_choice.h"
 #include "tools/tools_host.h"
 #include "tools/watch_folder_presets.h"
 
@@ -338,7 +339,7 @@ void WatchFolderController::choosePreset(int row, const std::optional<WatchPrese
     if (const WatchFolderPresetRow* builtin = FindWatchFolderPreset(pick->text)) {
         choice = BuiltinWatchChoice(*builtin);
     } else {
-        WatchFolderEncodeLoadMethode = 0;
+        outputChoices().WatchFolderEncodeLoadMethode = 0;
         // A user preset is read from the file it was listed from.
         const QString file = pick->userFile.isEmpty() ? pick->text + QStringLiteral(".prf") : pick->userFile;
         const std::optional<WatchPresetChoice> read = ReadUserPresetChoice(file);
@@ -353,7 +354,7 @@ void WatchFolderController::choosePreset(int row, const std::optional<WatchPrese
         return;
     }
     SetWatchFolderChoice(choice);
-    WatchFolder[size_t(row)]->WatchFolderPreset = WatchFolderEncodepresetName;
+    WatchFolder[size_t(row)]->WatchFolderPreset = outputChoices().WatchFolderEncodepresetName;
     saveFolderList();
     emit foldersChanged();
 }

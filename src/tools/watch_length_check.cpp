@@ -1,6 +1,5 @@
 #include "tools/watch_length_check.h"
 
-#include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "ffmpeg/console_lines.h"
 #include "ffmpeg/ffmpeg_args.h"

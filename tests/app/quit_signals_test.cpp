@@ -6,7 +6,7 @@
 #include "app/application.h"
 #include "app/dialogs.h"
 #include "app/fake_dialogs.h"
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "cmdline/encode_starter.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
@@ -15,6 +15,7 @@
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
+#include "prefs/working_folders.h"
 #include "support/test_support.h"
 #include "ui/main/main_window_startup.h"
 
@@ -47,10 +48,9 @@ public:
     {
         MainWindowStartup::show();
         RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
-        OutputPath = makeFile(folder);
+        workingFolders().OutputPath = makeFile(folder);
         prefs().PrefShowPassthruWizard = false;
-        FilesToImport = {makeFile(clip)};
-        ImportFilesToBatch();
+        ImportFilesToBatch({makeFile(clip)});
         auto* poll = new QTimer(QCoreApplication::instance());
         QObject::connect(poll, &QTimer::timeout, [poll] {
             if (ImportIsRunning() || BatchItems.isEmpty())

@@ -12,9 +12,11 @@
 #include "platform/network_status.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_startup.h"
 #include "ui/main/mode_timer.h"
@@ -85,22 +87,22 @@ TEST_F(StartupTest, FirstStartCreatesTheUserFolderAndShowsTheInstallPage)
     MainWindow* window = MainWindow::existing();
     ASSERT_TRUE(window);
     EXPECT_TRUE(QFileInfo(platform::userDataFolder()).isDir());
-    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(CurrentEncodeLoadMethode, 1);
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepreset, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
-    ASSERT_TRUE(OutputPath);
-    EXPECT_TRUE(OutputPath->isFolder());
-    EXPECT_EQ(prefs().PrefOutputFolder, OutputPath->nativePath());
-    ASSERT_TRUE(AddFilesFolder);
-    EXPECT_EQ(AddFilesFolder->path(), QDir::homePath());
-    ASSERT_TRUE(AudioFilterFilesFolder);
-    EXPECT_TRUE(AudioFilterFilesFolder->isFolder());
+    ASSERT_TRUE(workingFolders().OutputPath);
+    EXPECT_TRUE(workingFolders().OutputPath->isFolder());
+    EXPECT_EQ(prefs().PrefOutputFolder, workingFolders().OutputPath->nativePath());
+    ASSERT_TRUE(workingFolders().AddFilesFolder);
+    EXPECT_EQ(workingFolders().AddFilesFolder->path(), QDir::homePath());
+    ASSERT_TRUE(workingFolders().AudioFilterFilesFolder);
+    EXPECT_TRUE(workingFolders().AudioFilterFilesFolder->isFolder());
     // No ffmpeg is known: the install page.
     EXPECT_EQ(window->PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
     EXPECT_TRUE(window->isVisible());

@@ -1,3 +1,4 @@
+#include "batch/batch_list.h"
 #include "batch/file_helpers.h"
 #include "platform/file_manager.h"
 

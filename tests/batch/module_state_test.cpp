@@ -1,6 +1,8 @@
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
 #include "batch/module_state.h"
+#include "batch/remembered_settings.h"
 
 #include "batch_fixture.h"
 
@@ -16,17 +18,7 @@ TEST_F(ModuleState, FirstValues)
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
     EXPECT_EQ(batchListView().BatchRowHeight, 180);
-    EXPECT_EQ(SettingsHolder, nullptr);
-
-    ApplyStartupChoices();
-    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
-    EXPECT_EQ(CurrentEncodeLoadMethode, 1);
-    EXPECT_EQ(WatchFolderEncodepresetName, CurrentEncodePresetName);
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
-    ASSERT_NE(OutputPath, nullptr);
-    ASSERT_NE(AddFilesFolder, nullptr);
+    EXPECT_EQ(rememberedSettings().SettingsHolder, nullptr);
 }
 
 TEST_F(ModuleState, BatchPredicates)

@@ -1,6 +1,6 @@
 #include "batch/output_reservations.h"
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 
 #include "batch_fixture.h"
 

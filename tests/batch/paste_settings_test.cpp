@@ -1,5 +1,6 @@
 #include "batch/paste_settings.h"
 
+#include "batch/batch_list.h"
 #include "batch_fixture.h"
 
 using namespace kestrova;

@@ -26,8 +26,8 @@ TEST_F(RememberedSettings, SnapshotTravelsByTheRules)
     remembered->metadata()->Title = QStringLiteral("T");
     remembered->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
     RememberItemSettings(*remembered);
-    ASSERT_NE(SettingsHolder, nullptr);
-    EXPECT_TRUE(SettingsHolder->EncodeChaptersObjects.empty());
+    ASSERT_NE(rememberedSettings().SettingsHolder, nullptr);
+    EXPECT_TRUE(rememberedSettings().SettingsHolder->EncodeChaptersObjects.empty());
 
     // Editing the remembered item afterwards does not change the snapshot.
     remembered->video()->codec = QStringLiteral("VP9");
@@ -63,7 +63,7 @@ TEST_F(RememberedSettings, SnapshotTravelsByTheRules)
     EXPECT_NE(second->EncodeFilterObjects[0], fresh->EncodeFilterObjects[0]);
     second->EncodeFilterObjects[0]->Atempo = 50;
     EXPECT_EQ(fresh->EncodeFilterObjects[0]->Atempo, 100);
-    EXPECT_EQ(SettingsHolder->EncodeFilterObjects[0]->Atempo, 100);
+    EXPECT_EQ(rememberedSettings().SettingsHolder->EncodeFilterObjects[0]->Atempo, 100);
     ASSERT_EQ(second->EncodeAudioStreamsObjects.size(), 3u);
     EXPECT_EQ(second->EncodeAudioStreamsObjects[2], secondThirdAudio);
 }

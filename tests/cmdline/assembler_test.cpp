@@ -1,5 +1,6 @@
 #include "cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/channel_split.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"

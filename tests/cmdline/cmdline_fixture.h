@@ -3,6 +3,7 @@
 // Items made by hand from records, as the import would leave them, and the
 // runs of built lines with ffmpeg.
 
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/command_line_build.h"

@@ -6,6 +6,7 @@
 
 #include "filter_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/common/source_time.h"

@@ -1,5 +1,6 @@
 #include "cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/codecs/advanced_options.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/common/command_line_build.h"

@@ -1,6 +1,7 @@
 #include "cmdline_fixture.h"
 #include "support/test_support.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/codecs/audio_codec_options.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"
@@ -10,6 +11,8 @@
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -51,9 +54,8 @@ protected:
             return nullptr;
         }
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
+        workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
+        ImportFilesToBatch({makeFile(source)});
         if (!runEventsUntil([] { return !ImportIsRunning(); }, 60000)) {
             ADD_FAILURE() << "the import did not end";
             return nullptr;

@@ -5,6 +5,7 @@
 
 #include "cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "engine/markers.h"
 
 #include <QFile>

@@ -4,6 +4,7 @@
 
 #include "filter_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "cmdline/common/command_line_build.h"

@@ -4,6 +4,7 @@
 
 #include "filter_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/common/command_line_build.h"

@@ -5,6 +5,7 @@
 
 #include "cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 

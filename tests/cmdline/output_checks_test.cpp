@@ -3,6 +3,7 @@
 
 #include "cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/common/builder_messages.h"
 #include "cmdline/common/output_naming.h"
 

@@ -1,5 +1,6 @@
 #include "cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/common/output_naming.h"
 
 #include <QDate>

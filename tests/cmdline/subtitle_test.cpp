@@ -1,5 +1,6 @@
 #include "subtitle_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/common/fontconfig_file.h"

@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 
+#include "batch/batch_list.h"
 #include "engine/batch_scheduler.h"
 #include "engine/fake_scheduler_host.h"
 #include "platform/fake_process_runner.h"

@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "engine/batch_scheduler.h"
 #include "engine/pass_log.h"

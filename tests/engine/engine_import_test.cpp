@@ -2,6 +2,7 @@
 
 #include "engine_fixture.h"
 
+#include "batch/batch_list.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "platform/user_folders.h"
@@ -125,10 +126,9 @@ TEST_F(EngineTest, TheEventLoopAndARunningEncodeGoOnDuringAnImport)
     ASSERT_TRUE(runUntil([&] { return job->Encoding_Progress > 0; }));
 
     TickWatch watch;
-    FilesToImport = files;
     const double progressBefore = job->Encoding_Progress;
     watch.start();
-    ImportFilesToBatch();
+    ImportFilesToBatch(files);
     ASSERT_TRUE(runUntil([] { return !ImportIsRunning(); }, 120000));
     watch.stop();
     const double progressAfter = job->Encoding_Progress;

@@ -3,6 +3,7 @@
 
 #include "engine_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_text.h"

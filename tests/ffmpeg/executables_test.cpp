@@ -1,5 +1,6 @@
 #include "ffmpeg_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/fake_ffmpeg_host.h"

@@ -2,6 +2,7 @@
 
 #include "platform/checked_save.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/remembered_settings.h"
 #include "batch/time_helpers.h"
@@ -15,6 +16,8 @@
 #include "media/thumbnail.h"
 #include "platform/fake_process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
 
@@ -71,7 +74,7 @@ TEST_F(ImportTest, AGeneratedMp4BecomesAnItemWithItsFacts)
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = lastItem();
     EXPECT_EQ(item->sourcePath->path(), clip);
-    EXPECT_EQ(item->destinationPath, OutputPath);
+    EXPECT_EQ(item->destinationPath, workingFolders().OutputPath);
     EXPECT_EQ(item->VideoCodec, QStringLiteral("H264 (HIGH) (AVC1)"));
     EXPECT_EQ(item->VideoResolution, QStringLiteral("320X240"));
     EXPECT_EQ(item->VideoFPS, QStringLiteral("25 FPS"));
@@ -183,7 +186,7 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     // An audio-only last item gets the audio-only rules of its container.
     RuleCalls::calls.clear();
     batchListView().SelectedBatchIndex = -1;
-    CurrentEncodeContainer = QStringLiteral("MP3");
+    outputChoices().CurrentEncodeContainer = QStringLiteral("MP3");
     importFiles({wav});
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("audio-only:MP3")});
 }
@@ -293,8 +296,8 @@ TEST_F(ImportTest, EveryNewItemsAdvancedRecordStartsNeutral)
     writeText(platform::userDataFolder() + QStringLiteral("/no advanced keys.prf"),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
               "<key>EncodeContainer MOV</key><false/><key>FileExtension .mov</key><false/></dict></plist>");
-    CurrentEncodePresetName = QStringLiteral("no advanced keys");
-    CurrentEncodeLoadMethode = 0;
+    outputChoices().CurrentEncodePresetName = QStringLiteral("no advanced keys");
+    outputChoices().CurrentEncodeLoadMethode = 0;
     const QString clip = path(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeMp4(clip));
     importFiles({clip});
@@ -511,10 +514,10 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
         resetNeutralFallbackNotice();
         const QString name = QLatin1String(c.name) + QStringLiteral(" shared");
         writeText(platform::userDataFolder() + QLatin1Char('/') + name + QStringLiteral(".prf"), c.text.toUtf8());
-        CurrentEncodeContainer = QStringLiteral("MP4");
-        CurrentEncodePreset = name;
-        CurrentEncodePresetName = name;
-        CurrentEncodeLoadMethode = 0;
+        outputChoices().CurrentEncodeContainer = QStringLiteral("MP4");
+        outputChoices().CurrentEncodePreset = name;
+        outputChoices().CurrentEncodePresetName = name;
+        outputChoices().CurrentEncodeLoadMethode = 0;
         const QString second = path(QStringLiteral("second.mp4"));
         ASSERT_TRUE(QFile::copy(clip, second) || QFileInfo::exists(second));
         importFiles({clip, second});
@@ -534,8 +537,8 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
         EXPECT_TRUE(presets.messages[0].contains(name)) << presets.messages[0].toStdString();
         EXPECT_TRUE(presets.messages[0].contains(QLatin1String(c.reason))) << presets.messages[0].toStdString();
         EXPECT_TRUE(presets.messages[0].contains(QLatin1String(DefaultEncodePreset)));
-        EXPECT_EQ(CurrentEncodePresetName, QLatin1String(DefaultEncodePreset));
-        EXPECT_EQ(CurrentEncodeLoadMethode, 1);
+        EXPECT_EQ(outputChoices().CurrentEncodePresetName, QLatin1String(DefaultEncodePreset));
+        EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
     }
 }
 
@@ -589,13 +592,11 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
     EXPECT_EQ(host.wizardItems.size(), 2u);
 
     // A watch-folder file takes no remembered settings; the flag covers one file.
-    ImportFromWatchFolder = true;
     host.watchFolders = true;
-    importFiles({a, b});
+    importFiles({a, b}, true);
     ASSERT_EQ(BatchItems.count(), 5);
     EXPECT_FALSE(BatchItems.at(3)->EncodeAudioNormalisation);
     EXPECT_TRUE(BatchItems.at(4)->EncodeAudioNormalisation);
-    EXPECT_FALSE(ImportFromWatchFolder);
     EXPECT_EQ(host.wizardItems.size(), 2u); // no wizard while watch folders are enabled
 }
 
@@ -619,9 +620,9 @@ TEST_F(ImportTest, AnImportStartedFromADialogWaitsForTheRunningOne)
             return;
         nested = true;
         // A drop while the wizard of the first file is open.
-        FilesToImport.clear();
-        FilesToImport.push_back(makeFile(dropped));
-        ImportFilesToBatch();
+        std::vector<File> filesToImport;
+        filesToImport.push_back(makeFile(dropped));
+        ImportFilesToBatch(filesToImport);
         EXPECT_TRUE(ImportIsRunning());
         // The executable cannot change under the import.
         EXPECT_TRUE(RegisterFFmpegExecutable(other, QStringLiteral("other")).refusedWhileImporting);

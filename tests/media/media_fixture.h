@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "ffmpeg/executables.h"
 #include "media/fake_import_host.h"
@@ -7,6 +8,7 @@
 #include "media/import_host.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "rules/rules_host.h"
 #include "support/test_support.h"
@@ -113,10 +115,10 @@ protected:
     // what the import gave them.
     static void useNoPreset()
     {
-        CurrentEncodeContainer = QStringLiteral("MOV");
-        CurrentEncodePreset = QStringLiteral("MOV Container [.mov]");
-        CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
-        CurrentEncodeLoadMethode = 0;
+        outputChoices().CurrentEncodeContainer = QStringLiteral("MOV");
+        outputChoices().CurrentEncodePreset = QStringLiteral("MOV Container [.mov]");
+        outputChoices().CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
+        outputChoices().CurrentEncodeLoadMethode = 0;
     }
     void TearDown() override
     {
@@ -130,13 +132,17 @@ protected:
 
     RuleCalls ruleCalls;
 
-    // Imports the files as the Add Files dialog hands them over.
-    void importFiles(const QStringList& paths)
+    // Imports the files as the Add Files dialog hands them over (or, with
+    // fromWatchFolder, as a watch folder hands them over with the current
+    // choice).
+    void importFiles(const QStringList& paths, bool fromWatchFolder = false)
     {
-        FilesToImport.clear();
+        ImportRequest request;
         for (const QString& p : paths)
-            FilesToImport.push_back(makeFile(p));
-        ImportFilesToBatch();
+            request.files.push_back(makeFile(p));
+        request.fromWatchFolder = fromWatchFolder;
+        request.choice = NewItemChoice::current();
+        ImportFilesToBatch(std::move(request));
         ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 120000));
     }
 

@@ -1,6 +1,8 @@
 #include "media_fixture.h"
 
+#include "batch/batch_list.h"
 #include "media/mediainfo.h"
+#include "prefs/output_choice.h"
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -65,7 +67,7 @@ TEST(MediaInfoReport, TheUsualReport)
     EXPECT_EQ(f.audioSamplingRate, QStringLiteral("48.0kHz"));
 
     InitialiseModuleState();
-    CurrentEncodeContainer = QStringLiteral("MKV");
+    outputChoices().CurrentEncodeContainer = QStringLiteral("MKV");
     batchObject item;
     FillItemFromMediaInfo(item, f, makeFile(QStringLiteral("/m.mp4")), {});
     EXPECT_EQ(item.VideoBitrate, QStringLiteral("5 000 KB/S"));

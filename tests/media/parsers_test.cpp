@@ -2,6 +2,7 @@
 #include "media/probe_parsers.h"
 #include "media/thumbnail.h"
 
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,14 @@
 
 #include "platform/checked_save.h"
 
+#include "batch/flag_scope.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preference_table.h"
+#include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 
 #include <QStringDecoder>
 
@@ -116,8 +120,8 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
 
     // the main window fills 90 % x 75 % of the screen, centred
     EXPECT_EQ(mainWindowFrame(), (WindowFrame{96, 135, 1728, 810}));
-    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(outputChoices().CurrentEncodePresetName, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(rowText(PrefMaxBatchThreadsRows(), prefs().PrefMaxBatchThreads), QStringLiteral("1"));
     EXPECT_EQ(prefs().PrefProbeSize, QStringLiteral("50"));
     EXPECT_EQ(prefs().PrefAnalyzeduration, QStringLiteral("100"));
@@ -129,7 +133,7 @@ TEST_F(SettingsTest, FirstStartDefaultsAndGoldenFile)
 
     SavePreferences();
     QByteArray bytes = settingsBytes();
-    bytes.replace(OutputPath->nativePath().toUtf8(), "@OUTPUT_PATH@");
+    bytes.replace(workingFolders().OutputPath->nativePath().toUtf8(), "@OUTPUT_PATH@");
     // The maker's addresses are chosen when the program is built (the web
     // site's may begin the others).
     bytes.replace(DefaultUpdateVersionFileAddress().toUtf8(), "@VERSION_FILE_ADDRESS@");
@@ -185,23 +189,23 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     }
     // the rest of what the file keeps
     const QString out = makeFolder(QStringLiteral("Out put"));
-    OutputPath = makeFile(out);
+    workingFolders().OutputPath = makeFile(out);
     setMainWindowFrame({120, 80, 1100, 700});
     setPreviewWindowFrame({-30, 200, 0, 0});
     windowPlaces().SettingsWindowSavedTop = 60;
     windowPlaces().SettingsWindowSavedLeft = 70;
     windowPlaces().AdvancedWindowTop = 90;
     windowPlaces().AdvancedWindowLeft = 110;
-    ExtractSubtitlesFormat = 3;
+    subtitleExtraction().ExtractSubtitlesFormat = 3;
     makeFileAt(userFolder() + QStringLiteral("/My preset.prf"));
-    CurrentEncodeContainer = QStringLiteral("MKV");
-    CurrentEncodePreset = QStringLiteral("My preset [.mkv]");
-    CurrentEncodePresetName = QStringLiteral("My preset");
-    CurrentEncodeLoadMethode = 0;
-    WatchFolderEncodeContainer = QStringLiteral("MP4");
-    WatchFolderEncodepreset = QStringLiteral("MP4 Container [.mp4]");
-    WatchFolderEncodepresetName = QStringLiteral("MP4 Container [.mp4]");
-    WatchFolderEncodeLoadMethode = 1;
+    outputChoices().CurrentEncodeContainer = QStringLiteral("MKV");
+    outputChoices().CurrentEncodePreset = QStringLiteral("My preset [.mkv]");
+    outputChoices().CurrentEncodePresetName = QStringLiteral("My preset");
+    outputChoices().CurrentEncodeLoadMethode = 0;
+    outputChoices().WatchFolderEncodeContainer = QStringLiteral("MP4");
+    outputChoices().WatchFolderEncodepreset = QStringLiteral("MP4 Container [.mp4]");
+    outputChoices().WatchFolderEncodepresetName = QStringLiteral("MP4 Container [.mp4]");
+    outputChoices().WatchFolderEncodeLoadMethode = 1;
     const QString first = makeFileAt(home() + QStringLiteral("/bin/ffmpeg-a"));
     const QString second = makeFileAt(home() + QStringLiteral("/bin/ffmpeg b"));
     prefs().FFmpegExecutables = {{QStringLiteral("First"), first, false}, {QStringLiteral("Second one"), second, true}};
@@ -210,8 +214,8 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
 
     for (const auto& option : options)
         EXPECT_TRUE(optionHasChangedValue(option, prefs())) << option.name;
-    ASSERT_TRUE(OutputPath);
-    EXPECT_EQ(OutputPath->path(), out);
+    ASSERT_TRUE(workingFolders().OutputPath);
+    EXPECT_EQ(workingFolders().OutputPath->path(), out);
     EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(out));
     EXPECT_EQ(mainWindowFrame(), (WindowFrame{120, 80, 1100, 700}));
     EXPECT_EQ(previewWindowFrame().top, 200);
@@ -220,14 +224,14 @@ TEST_F(SettingsTest, EveryStoredOptionSurvivesARestart)
     EXPECT_EQ(windowPlaces().SettingsWindowLeft, 70);
     EXPECT_EQ(windowPlaces().AdvancedWindowTop, 90);
     EXPECT_EQ(windowPlaces().AdvancedWindowLeft, 110);
-    EXPECT_EQ(ExtractSubtitlesFormat, 3);
-    EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("My preset [.mkv]"));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("My preset"));
-    EXPECT_EQ(CurrentEncodeLoadMethode, 0);
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MP4"));
-    EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("MP4 Container [.mp4]"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 3);
+    EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("My preset [.mkv]"));
+    EXPECT_EQ(outputChoices().CurrentEncodePresetName, QStringLiteral("My preset"));
+    EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 0);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MP4"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepresetName, QStringLiteral("MP4 Container [.mp4]"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
     ASSERT_EQ(prefs().FFmpegExecutables.size(), 2u);
     EXPECT_EQ(prefs().FFmpegExecutables[0].name, QStringLiteral("First"));
     EXPECT_EQ(prefs().FFmpegExecutables[0].path, first);
@@ -275,8 +279,8 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
     prefs().PrefSendtoTrash = true;
     prefs().PrefPrefixText = QStringLiteral("pre");
     prefs().PrefPreviewPlayer = 1;
-    CurrentEncodeContainer = QStringLiteral("MKV");
-    OutputPath = makeFile(out);
+    outputChoices().CurrentEncodeContainer = QStringLiteral("MKV");
+    workingFolders().OutputPath = makeFile(out);
     SavePreferences();
     const QString good = settingsText();
     const QStringList allKeys = keyNames(good);
@@ -302,24 +306,24 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
         {"cut in the middle of a key", good.left(cut).toUtf8(), true,
          [&] {
              EXPECT_EQ(prefs().PrefMaxBatchThreads, 3) << "read before the cut";
-             EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
+             EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MKV"));
              EXPECT_EQ(prefs().PrefKeepDate, defaults.PrefKeepDate) << "cut off: keeps its default";
              EXPECT_EQ(prefs().PrefSendtoTrash, defaults.PrefSendtoTrash);
              EXPECT_EQ(prefs().PrefPrefixText, defaults.PrefPrefixText);
-             EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath());
+             EXPECT_EQ(workingFolders().OutputPath->path(), defaultOutputFolderPath());
          }},
         {"bytes that are not UTF-8", badUtf8, true,
          [&] {
              EXPECT_EQ(prefs().PrefPrefixText, defaults.PrefPrefixText) << "the damaged value is not taken";
              EXPECT_EQ(prefs().PrefMaxBatchThreads, 3);
              EXPECT_TRUE(prefs().PrefSendtoTrash) << "entries after the damage are read";
-             EXPECT_EQ(OutputPath->path(), out);
+             EXPECT_EQ(workingFolders().OutputPath->path(), out);
          }},
         {"entries out of order", reordered.toUtf8(), true,
          [&] {
              EXPECT_EQ(prefs().PrefMaxBatchThreads, defaults.PrefMaxBatchThreads)
                  << "an entry before the presets is not seen";
-             EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("MKV"));
+             EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("MKV"));
              EXPECT_TRUE(prefs().PrefKeepDate);
          }},
         {"a pop-up row past the end", rowPastEnd.toUtf8(), true,
@@ -334,7 +338,7 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
          }},
         {"a deleted output folder", outputGone.toUtf8(), true,
          [&] {
-             EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath());
+             EXPECT_EQ(workingFolders().OutputPath->path(), defaultOutputFolderPath());
              EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(defaultOutputFolderPath()));
              EXPECT_TRUE(prefs().PrefKeepDate);
          },
@@ -521,7 +525,7 @@ TEST_F(SettingsTest, WriterEdgeCases)
     prefs().FFmpegExecutables = {{QStringLiteral("a"), QStringLiteral("/x/A"), false},
                                  {QStringLiteral("a2"), QStringLiteral("/x/a"), false},
                                  {QStringLiteral("b"), QStringLiteral("/x/B"), false}};
-    OutputPath.reset();
+    workingFolders().OutputPath.reset();
     setMainWindowFrame({-5, -7, 800, 600});
     prefs().PrefPrefixText = QStringLiteral("a</key>b<c\nd");
     SavePreferences();
@@ -628,23 +632,23 @@ TEST_F(SettingsTest, PresetChoicesAreChecked)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         loadText(row.text);
-        EXPECT_EQ(CurrentEncodePresetName, QLatin1String(row.expectedName));
-        EXPECT_EQ(CurrentEncodeLoadMethode, row.expectedMethod);
+        EXPECT_EQ(outputChoices().CurrentEncodePresetName, QLatin1String(row.expectedName));
+        EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, row.expectedMethod);
     }
 
     // an empty watch-folder preset name: all four come from the current preset
     QString t = withPreset("MKV", "Mine", "0");
     t = withValue(t, QStringLiteral("WatchFolderEncodepresetName"), QString());
     loadText(t);
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MKV"));
-    EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("Mine"));
-    EXPECT_EQ(WatchFolderEncodepresetName, QStringLiteral("Mine"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepreset, QStringLiteral("Mine"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepresetName, QStringLiteral("Mine"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 0);
 
     // without "currentEncodepreset" the lookup does not land in the name entry
     loadText(withoutEntry(withPreset("MKV", "Mine", "0"), QStringLiteral("currentEncodepreset")));
-    EXPECT_EQ(CurrentEncodePresetName, QStringLiteral("Mine"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("MOV Container [.mov]")) << "the start value stays";
+    EXPECT_EQ(outputChoices().CurrentEncodePresetName, QStringLiteral("Mine"));
+    EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("MOV Container [.mov]")) << "the start value stays";
 }
 
 TEST_F(SettingsTest, ExecutableListIsRebuilt)
@@ -751,15 +755,15 @@ TEST_F(SettingsTest, OptionValuesAreChecked)
         {"a negative row", withValue(good, QStringLiteral("PrefSubsAutoAdding"), QStringLiteral("-1")),
          [&] { EXPECT_EQ(prefs().PrefSubsAutoAdding, defaults.PrefSubsAutoAdding); }},
         {"a relative output path", withValue(good, QStringLiteral("outputPath"), QStringLiteral("Desktop")),
-         [] { EXPECT_EQ(OutputPath->path(), defaultOutputFolderPath()); }},
+         [] { EXPECT_EQ(workingFolders().OutputPath->path(), defaultOutputFolderPath()); }},
         {"a subtitle format row", withValue(good, QStringLiteral("SubsExtractToFormat"), QStringLiteral("3")),
-         [] { EXPECT_EQ(ExtractSubtitlesFormat, 3); }},
+         [] { EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 3); }},
         {"a subtitle format past the rows",
          withValue(good, QStringLiteral("SubsExtractToFormat"), QStringLiteral("9000000000000000")),
-         [] { EXPECT_EQ(ExtractSubtitlesFormat, 0); }},
+         [] { EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 0); }},
         {"a watch-folder load method out of range",
          withValue(good, QStringLiteral("WatchFolderEncodeLoadMethode"), QStringLiteral("2")),
-         [] { EXPECT_EQ(WatchFolderEncodeLoadMethode, 1); }},
+         [] { EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -6,9 +6,11 @@
 #include "platform/user_folders.h"
 #include "prefs/fake_prefs_host.h"
 #include "prefs/key_lines.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/window_places.h"
+#include "prefs/working_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +58,8 @@ protected:
         setMainScreenSizeForTesting(QSize(1920, 1080));
         setMachineRowsForTesting(processors, vlcFound);
         ApplyStartupChoices();
-        OutputPath = makeFile(defaultOutputFolderPath());
-        prefs().PrefOutputFolder = OutputPath->nativePath();
+        workingFolders().OutputPath = makeFile(defaultOutputFolderPath());
+        prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
     }
 
     // Quit and start again: write, forget everything, read.

@@ -7,6 +7,7 @@
 #include "left_out_fields.h"
 #include "preset_test_support.h"
 
+#include "prefs/output_choice.h"
 #include "presets/builtin_presets.h"
 #include "support/test_support.h"
 
@@ -73,10 +74,10 @@ protected:
         item->VideoCodec = QStringLiteral("h264");
         item->AudioCodec = QStringLiteral("aac");
         item->AudioStreams = QStringLiteral("0:1(und)");
-        item->EncodeContainer = CurrentEncodeContainer;
-        item->EncodePreset = CurrentEncodePreset;
-        item->EncodePresetName = CurrentEncodePresetName;
-        item->EncodePresetLoadMethode = CurrentEncodeLoadMethode;
+        item->EncodeContainer = outputChoices().CurrentEncodeContainer;
+        item->EncodePreset = outputChoices().CurrentEncodePreset;
+        item->EncodePresetName = outputChoices().CurrentEncodePresetName;
+        item->EncodePresetLoadMethode = outputChoices().CurrentEncodeLoadMethode;
         return item;
     }
 
@@ -179,7 +180,7 @@ TEST_F(BuiltinPresetTest, LoadsIntoAnImportedH264AacClipWithNeutralAdvancedValue
 
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("MOV"));
     EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".mov"));
-    EXPECT_EQ(CurrentEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
     ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     const auto& v = *item->video();
     EXPECT_EQ(v.codec, QStringLiteral("H264"));

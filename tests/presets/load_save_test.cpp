@@ -3,8 +3,10 @@
 
 #include "preset_test_support.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "platform/checked_save.h"
+#include "prefs/output_choice.h"
 #include "prefs/settings_file.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_format.h"
@@ -21,16 +23,16 @@ using LoadSaveTest = PresetTest;
 
 void setCurrentChoice(const char* container, const char* preset, const char* name, Integer method)
 {
-    CurrentEncodeContainer = QString::fromLatin1(container);
-    CurrentEncodePreset = QString::fromLatin1(preset);
-    CurrentEncodePresetName = QString::fromLatin1(name);
-    CurrentEncodeLoadMethode = method;
+    outputChoices().CurrentEncodeContainer = QString::fromLatin1(container);
+    outputChoices().CurrentEncodePreset = QString::fromLatin1(preset);
+    outputChoices().CurrentEncodePresetName = QString::fromLatin1(name);
+    outputChoices().CurrentEncodeLoadMethode = method;
 }
 
 QStringList currentChoice()
 {
-    return {CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName,
-            QString::number(CurrentEncodeLoadMethode)};
+    return {outputChoices().CurrentEncodeContainer, outputChoices().CurrentEncodePreset,
+            outputChoices().CurrentEncodePresetName, QString::number(outputChoices().CurrentEncodeLoadMethode)};
 }
 
 TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndBecomesTheCurrentChoiceWhenLoaded)
@@ -110,7 +112,7 @@ TEST_F(LoadSaveTest, TheNameIsUsedVerbatimAndAFileWithoutEntriesLoadsItsMissingK
     ASSERT_TRUE(LoadPreset(name, 0)) << "looked for as the name followed by \".prf\"";
     EXPECT_EQ(item->EncodeContainer, QString());
     EXPECT_EQ(item->video()->QVideo, -1);
-    EXPECT_EQ(CurrentEncodeContainer, QString());
+    EXPECT_EQ(outputChoices().CurrentEncodeContainer, QString());
     EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("verbatim")) + QLatin1Char(' '), 0));
 }
 
@@ -123,7 +125,7 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
     auto item = importedItem();
     item->EncodeContainer = QStringLiteral("AVI");
     select(item);
-    CurrentEncodeContainer = QStringLiteral("AVI");
+    outputChoices().CurrentEncodeContainer = QStringLiteral("AVI");
     const QByteArray header =
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>\r<key>EncodeContainer MKV</key><false/>\r";
     const auto entry = [](const char* key, qsizetype length) {
@@ -156,7 +158,7 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
             EXPECT_TRUE(loaded);
             EXPECT_EQ(item->EncodeContainer, QStringLiteral("MKV"));
             item->EncodeContainer = QStringLiteral("AVI");
-            CurrentEncodeContainer = QStringLiteral("AVI");
+            outputChoices().CurrentEncodeContainer = QStringLiteral("AVI");
             continue;
         }
         EXPECT_FALSE(loaded);
@@ -164,7 +166,7 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
         EXPECT_TRUE(messages[0].contains(name)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QLatin1String(c.reason))) << messages[0].toStdString();
         EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
-        EXPECT_EQ(CurrentEncodeContainer, QStringLiteral("AVI"));
+        EXPECT_EQ(outputChoices().CurrentEncodeContainer, QStringLiteral("AVI"));
     }
 
     // A preset this program saved holds what the user typed: read as it is.

@@ -3,6 +3,7 @@
 
 #include "preset_test_support.h"
 
+#include "batch/batch_list.h"
 #include "platform/user_folders.h"
 #include "presets/preset_format.h"
 #include "presets/preset_loader.h"

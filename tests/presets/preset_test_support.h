@@ -6,6 +6,7 @@
 // first values in a home folder of the test's own, and helpers that set and compare every field of a record through its
 // field table.
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "platform/user_folders.h"

@@ -4,6 +4,7 @@
 #include "left_out_fields.h"
 #include "preset_test_support.h"
 
+#include "batch/batch_list.h"
 #include "presets/preset_tables.h"
 
 #include <set>

@@ -4,6 +4,8 @@
 
 #include "preset_test_support.h"
 
+#include "batch/batch_list.h"
+#include "prefs/output_choice.h"
 #include "presets/preset_format.h"
 
 namespace kestrova::test {
@@ -54,8 +56,8 @@ TEST_F(SharedPresetTest, AFileExtensionThatIsNoPlainNamePartIsRefusedAndChangesN
         item->EncodeContainer = QStringLiteral("AVI");
         item->EncodeFileExtension = QStringLiteral(".avi");
         select(item);
-        CurrentEncodePreset = QStringLiteral("before");
-        CurrentEncodeLoadMethode = 1;
+        outputChoices().CurrentEncodePreset = QStringLiteral("before");
+        outputChoices().CurrentEncodeLoadMethode = 1;
         messages.clear();
 
         EXPECT_EQ(LoadPreset(name, 0), c.loads);
@@ -65,8 +67,8 @@ TEST_F(SharedPresetTest, AFileExtensionThatIsNoPlainNamePartIsRefusedAndChangesN
         } else {
             EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".avi"));
             EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
-            EXPECT_EQ(CurrentEncodePreset, QStringLiteral("before"));
-            EXPECT_EQ(CurrentEncodeLoadMethode, 1);
+            EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("before"));
+            EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
             EXPECT_EQ(messages, QStringList{PresetExtensionRefusedMessage(name, QString::fromUtf8(c.extension))});
         }
     }

@@ -3,7 +3,9 @@
 
 #include "rules_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "rules/container_rules.h"
 #include "rules/stream_rules.h"
 

@@ -3,6 +3,8 @@
 
 #include "rules_fixture.h"
 
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "rules/container_rules.h"
 #include "rules/stream_rules.h"
 
@@ -89,7 +91,7 @@ TEST_F(RuleFrameTest, TheAudioRulesTargetTheSelectedStream)
 {
     BatchItemPtr item = selectNew(1, 3);
     item->EncodeAudioStreamsObjects[2]->codec = QStringLiteral("MP2");
-    SelectedAudioStreamIndex = 2;
+    editingSelection().SelectedAudioStreamIndex = 2;
     ApplyMP4AudioRules(QStringLiteral("H264"));
     EXPECT_EQ(lines().mid(0, 3),
               (QStringList{QStringLiteral("ApplyMP4AudioRules(H264)"), QStringLiteral("target(0, 2)"),

@@ -3,6 +3,7 @@
 // The rules run without windows: every step goes to the recorder.
 
 #include "batch/batch_fixture.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "engine/qstring_printer.h"
 #include "rules/rules_host.h"

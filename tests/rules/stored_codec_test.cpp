@@ -2,6 +2,9 @@
 
 #include "rules_fixture.h"
 
+#include "batch/batch_list.h"
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova::test {
@@ -62,7 +65,7 @@ TEST_F(StoredCodecTest, TheSecondStreamShownGivesItsOwnRow)
     BatchItemPtr item = selectNew(1, 2);
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
     item->EncodeAudioStreamsObjects[1]->codec = QStringLiteral("AC3");
-    SelectedAudioStreamIndex = 1;
+    editingSelection().SelectedAudioStreamIndex = 1;
     ApplyMP4AudioRules(QStringLiteral("H264"));
     EXPECT_TRUE(
         lines().contains(QStringLiteral("WindowAudioSettings.Convert_AudioCodec stored codec row 2 (default 1)")));

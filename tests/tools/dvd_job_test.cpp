@@ -4,6 +4,7 @@
 
 #include "tools_fixture.h"
 
+#include "batch/batch_list.h"
 #include "engine/disc_burner.h"
 #include "engine/engine_host.h"
 #include "media/import_driver.h"

@@ -3,6 +3,7 @@
 
 #include "tools_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/cmdline_shared.h"

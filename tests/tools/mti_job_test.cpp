@@ -3,6 +3,7 @@
 
 #include "tools_fixture.h"
 
+#include "batch/batch_list.h"
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"

@@ -3,6 +3,7 @@
 
 #include "tools_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/command_line_builder.h"
 #include "engine/engine_host.h"
 #include "media/import_driver.h"

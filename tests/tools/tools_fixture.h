@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "cmdline/common/cmdline_host.h"
@@ -10,6 +11,7 @@
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
 #include "support/test_support.h"
@@ -69,10 +71,10 @@ protected:
     static std::vector<BatchItemPtr> importFiles(const QStringList& paths)
     {
         const qint64 before = BatchItems.count();
-        FilesToImport.clear();
+        std::vector<File> filesToImport;
         for (const QString& path : paths)
-            FilesToImport.push_back(makeFile(path));
-        ImportFilesToBatch();
+            filesToImport.push_back(makeFile(path));
+        ImportFilesToBatch(filesToImport);
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         std::vector<BatchItemPtr> made;
         for (qint64 i = before; i < BatchItems.count(); ++i)
@@ -166,7 +168,7 @@ protected:
         requireFFmpeg();
         ASSERT_TRUE(platform::ensureUserDataFolder());
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg());
-        OutputPath = makeFile(dir.path());
+        workingFolders().OutputPath = makeFile(dir.path());
         setEngineHost(&host);
         setCmdlineHost(&starts);
     }

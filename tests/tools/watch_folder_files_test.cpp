@@ -5,6 +5,7 @@
 #include "watch_folders_fixture.h"
 
 #include "platform/checked_save.h"
+#include "prefs/output_choice.h"
 #include <QThread>
 
 namespace kestrova::test {

@@ -3,6 +3,7 @@
 
 #include "watch_folders_fixture.h"
 
+#include "batch/batch_list.h"
 #include "prefs/preferences.h"
 
 namespace kestrova::test {

@@ -5,8 +5,10 @@
 
 #include "watch_folders_fixture.h"
 
+#include "batch/batch_list.h"
 #include "ffmpeg/executables.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "presets/builtin_presets.h"
 #include "tools/watch_folder_presets.h"
 
@@ -225,12 +227,13 @@ TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
     // The user's choices as they stand: the import gets the folder's, and
     // they stay the user's.
     const auto watchChoice = [] {
-        return WatchPresetChoice{WatchFolderEncodeContainer, WatchFolderEncodepreset, WatchFolderEncodepresetName,
-                                 WatchFolderEncodeLoadMethode};
+        return WatchPresetChoice{outputChoices().WatchFolderEncodeContainer, outputChoices().WatchFolderEncodepreset,
+                                 outputChoices().WatchFolderEncodepresetName,
+                                 outputChoices().WatchFolderEncodeLoadMethode};
     };
     const auto currentChoice = [] {
-        return WatchPresetChoice{CurrentEncodeContainer, CurrentEncodePreset, CurrentEncodePresetName,
-                                 CurrentEncodeLoadMethode};
+        return WatchPresetChoice{outputChoices().CurrentEncodeContainer, outputChoices().CurrentEncodePreset,
+                                 outputChoices().CurrentEncodePresetName, outputChoices().CurrentEncodeLoadMethode};
     };
     const WatchPresetChoice watchBefore = watchChoice();
     const WatchPresetChoice currentBefore = currentChoice();
@@ -461,7 +464,6 @@ TEST_F(WatchFoldersImportTest, AClipWrittenByAnotherProgramIsImportedOnlyOnceItI
     EXPECT_EQ(item->sourcePath->path(), clip);
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(item->EncodePresetLoadMethode, 1);
-    EXPECT_FALSE(ImportFromWatchFolder) << "the import took the flag";
 }
 
 } // namespace

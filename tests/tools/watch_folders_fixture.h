@@ -7,6 +7,7 @@
 
 #include "tools_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "engine/batch_scheduler.h"
 #include "media/import_driver.h"

@@ -1,6 +1,5 @@
 #include "cmdline/audio_filters/audio_filters.h"
 
-#include "batch/module_state.h"
 #include "cmdline/audio_filters/audio_filter_kinds.h"
 #include "cmdline/common/filter_kinds.h"
 #include "cmdline/common/text_rules.h"

@@ -1,6 +1,5 @@
 #include "cmdline/codecs/advanced_options.h"
 
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/codecs/advanced_rows.h"
 #include "cmdline/common/command_line_build.h"

@@ -1,6 +1,5 @@
 #include "cmdline/codecs/audio_codec_options.h"
 
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/output_naming.h"

@@ -1,6 +1,5 @@
 #include "cmdline/codecs/encoder_ranges.h"
 
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "prefs/ffmpeg_capabilities.h"
 

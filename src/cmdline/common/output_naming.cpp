@@ -2,8 +2,8 @@
 
 #include "batch/output_reservations.h"
 
+#include "batch/batch_list.h"
 #include "batch/file_helpers.h"
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/text_rules.h"
 #include "prefs/preferences.h"

@@ -1,7 +1,6 @@
 #include "ui/aux/media_info_window.h"
 
 #include "app/ui_services.h"
-#include "batch/module_state.h"
 #include "controls/anchors.h"
 #include "media/mediainfo.h"
 #include "media/probe_run.h"

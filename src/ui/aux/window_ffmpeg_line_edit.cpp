@@ -1,6 +1,7 @@
 #include "ui/aux/window_ffmpeg_line_edit.h"
 
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "controls/anchors.h"
 #include "ui/aux/aux_window.h"

@@ -2,7 +2,6 @@
 
 #include "app/theme.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"

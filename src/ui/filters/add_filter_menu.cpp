@@ -3,8 +3,8 @@
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "controls/menu_text.h"
@@ -13,6 +13,7 @@
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
+#include "ui/filters/filter_selection.h"
 
 #include <QMenu>
 
@@ -84,8 +85,8 @@ void openLastFilterEditor()
         if (at < 0)
             continue;
         tag.remove(at, 1);
-        CurrentFilterIndex = Integer(std::trunc(leadingNumber(tag)));
-        LoadFilterSettings(batchListView().SelectedBatchIndex, CurrentFilterIndex);
+        filterSelection().CurrentFilterIndex = Integer(std::trunc(leadingNumber(tag)));
+        LoadFilterSettings(batchListView().SelectedBatchIndex, filterSelection().CurrentFilterIndex);
         ShowFilterSettingsPage(row->caption);
         return;
     }

@@ -1,6 +1,5 @@
 #include "ui/filters/filter_entries.h"
 
-#include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "prefs/ffmpeg_capabilities.h"
 

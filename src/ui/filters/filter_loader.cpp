@@ -1,11 +1,12 @@
 #include "ui/filters/filter_loader.h"
 
+#include "batch/batch_list.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "media/probe_parsers.h"
 #include "platform/line_reader.h"
 #include "ui/filters/filter_pages.h"
+#include "ui/filters/filter_selection.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 
@@ -861,7 +862,7 @@ bool LoadFilterSettings(Integer itemIndex, Integer filterIndex)
     // An index past the chain changes nothing, as an empty chain does.
     if (filterIndex < 0 || filterIndex >= Integer(item->EncodeFilterObjects.size()))
         return false;
-    CurrentFilterIndex = filterIndex;
+    filterSelection().CurrentFilterIndex = filterIndex;
     const LoadingSettingsUntilEnd loading;
     const std::shared_ptr<FilterObject>& record = item->EncodeFilterObjects[size_t(filterIndex)];
     const FilterObject& entry = requireObject(record, "null filter record");

@@ -11,7 +11,7 @@ namespace kestrova {
 
 // False, with nothing changed and no window made, when the item has no
 // filter entries or filterIndex names none of them. Otherwise
-// CurrentFilterIndex becomes filterIndex and every value control of both
+// filterSelection().CurrentFilterIndex becomes filterIndex and every value control of both
 // filter windows is set from that entry, whatever its filter, with
 // LoadingSettings raised: the handlers store nothing but still bring their
 // pages' dependent controls into line. LoadingSettings is lowered at the

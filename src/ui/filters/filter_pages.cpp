@@ -1,7 +1,7 @@
 #include "ui/filters/filter_pages.h"
 
 #include "app/messages.h"
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "batch/text_compare.h"
 #include "controls/page_panel.h"
 #include "ui/filters/window_audio_filters.h"

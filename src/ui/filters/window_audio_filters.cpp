@@ -4,13 +4,15 @@
 #include "app/fonts.h"
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/flag_scope.h"
 #include "batch/item_target.h"
-#include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "controls/page_panel.h"
 #include "controls/settings_window.h"
+#include "prefs/working_folders.h"
 #include "ui/filters/audio_channels.h"
 #include "ui/filters/filter_pages.h"
+#include "ui/filters/filter_selection.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -59,9 +61,10 @@ File FilterObject::*const kMergeFiles[] = {
 std::shared_ptr<FilterObject> entryAtIndexes()
 {
     const BatchItemPtr item = selectedItem();
-    if (!item || CurrentFilterIndex < 0 || CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
+    if (!item || filterSelection().CurrentFilterIndex < 0
+        || filterSelection().CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
         return nullptr;
-    return item->EncodeFilterObjects[size_t(CurrentFilterIndex)];
+    return item->EncodeFilterObjects[size_t(filterSelection().CurrentFilterIndex)];
 }
 
 } // namespace
@@ -395,7 +398,8 @@ void WindowAudioFilters::Convert_FilterAMergeLayout2_Enable(const AudioControlRo
 void WindowAudioFilters::Convert_FilterAMergeExtAudio_Choose(const AudioControlRow& row)
 {
     const int input = row.input;
-    const QString start = AudioFilterFilesFolder ? AudioFilterFilesFolder->path() : QDir::homePath();
+    const QString start =
+        workingFolders().AudioFilterFilesFolder ? workingFolders().AudioFilterFilesFolder->path() : QDir::homePath();
     const QStringList chosen =
         ChooseFiles(this, start, input == 0 ? QStringLiteral("Select audio file") : QStringLiteral("Select Audio file"),
                     MediaFileTypes(), false);
@@ -408,7 +412,7 @@ void WindowAudioFilters::Convert_FilterAMergeExtAudio_Choose(const AudioControlR
     const File file = makeFile(chosen.first());
     (*entry).*kMergeFiles[input] = file;
     mergeFields()[size_t(input)]->setText(file->name());
-    AudioFilterFilesFolder = file;
+    workingFolders().AudioFilterFilesFolder = file;
 }
 
 // ---------------------------------------------------------------- bs2b

@@ -2,7 +2,7 @@
 
 // The audio filter window: one page of PagePanel1 per audio filter (16
 // pages, 0 "Audio Tempo" to 15 "Dynamic Normalizer"). It edits, in place,
-// the filter entry CurrentFilterIndex of the selected item, looked up anew
+// the filter entry filterSelection().CurrentFilterIndex of the selected item, looked up anew
 // at every change; a change is stored only while that entry exists and its
 // filter opens the page shown. One instance, created hidden on first use;
 // Escape and the close button hide it, the program's quitting closes it.
@@ -38,7 +38,7 @@ public:
 #include "ui/filters/pages/all_audio_pages.inc"
 #undef AC
 
-    // The entry a change stores into: element CurrentFilterIndex of the
+    // The entry a change stores into: element filterSelection().CurrentFilterIndex of the
     // selected item's chain, when its filter opens the page shown; else null.
     std::shared_ptr<FilterObject> currentEntry() const;
 

@@ -2,11 +2,12 @@
 
 #include "app/fonts.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
 #include "controls/page_panel.h"
 #include "controls/settings_window.h"
 #include "prefs/window_places.h"
+#include "ui/filters/filter_selection.h"
 #include "ui/filters/pages/page_lists.h"
 
 #include <QKeyEvent>
@@ -405,9 +406,10 @@ std::shared_ptr<FilterObject> WindowFilters::currentEntry() const
     if (!m_target.isSet()) {
         // Shown before any load: the record the indexes name.
         const BatchItemPtr item = selectedItem();
-        if (!item || CurrentFilterIndex < 0 || CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
+        if (!item || filterSelection().CurrentFilterIndex < 0
+            || filterSelection().CurrentFilterIndex >= Integer(item->EncodeFilterObjects.size()))
             return nullptr;
-        return item->EncodeFilterObjects[size_t(CurrentFilterIndex)];
+        return item->EncodeFilterObjects[size_t(filterSelection().CurrentFilterIndex)];
     }
     std::shared_ptr<FilterObject> record = m_target.record();
     if (!record || m_target.item() != selectedItem())

@@ -2,6 +2,7 @@
 // choices, the edge fields, the preview canvas and the crop runs.
 
 #include "app/dialogs.h"
+#include "batch/batch_list.h"
 #include "engine/crop_runs.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/filters/window_filters.h"

@@ -5,7 +5,6 @@
 
 #include "app/file_types.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
 #include "ui/filters/window_filters.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Handlers of the video filter window's pages that keep other controls of
 // their page in step (the plain stores are the page tables' own).
 
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "ui/filters/window_filters.h"
 
 namespace kestrova {

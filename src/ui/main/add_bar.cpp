@@ -6,8 +6,10 @@
 #include "app/fonts.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "batch/record_copies.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
@@ -174,7 +176,7 @@ void MainWindow::addAudioStream()
     }
     if (streams.size() == 1) {
         LoadingSettings = false;
-        SelectedAudioStreamIndex = 0;
+        editingSelection().SelectedAudioStreamIndex = 0;
         ApplyContainerAudioRules(item.EncodeContainer, false);
     }
     // Left raised on purpose: the audio loader below, or the next loader, lowers it.
@@ -184,11 +186,11 @@ void MainWindow::addAudioStream()
         for (int row = SettingsListbox->rowCount() - 1; row >= 0; --row) {
             const QString tag = SettingsListbox->cellText(row, 2);
             if (tag.startsWith(QLatin1Char('A'))) {
-                SelectedAudioStreamIndex = tag.mid(1).toLongLong();
+                editingSelection().SelectedAudioStreamIndex = tag.mid(1).toLongLong();
                 break;
             }
         }
-        LoadAudioSettings(batchListView().SelectedBatchIndex, SelectedAudioStreamIndex);
+        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
         WindowAudioSettings& audio = WindowAudioSettings::instance();
         audio.show();
         audio.raise();

@@ -7,10 +7,10 @@
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/file_helpers.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "batch/paste_settings.h"
 #include "controls/canvas.h"
@@ -20,6 +20,7 @@
 #include "engine/main_engine.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "rules/container_rules.h"
 #include "ui/aux/media_info_window.h"
 #include "ui/aux/terminal_window.h"
@@ -336,8 +337,8 @@ void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
         } else if (item.outputFile && item.outputFile->parent()) {
             folder = item.outputFile->parent()->path();
         }
-        if (folder.isEmpty() && OutputPath)
-            folder = OutputPath->path();
+        if (folder.isEmpty() && workingFolders().OutputPath)
+            folder = workingFolders().OutputPath->path();
         const QString suggested = start ? start->nameWithoutExtension() : QString();
         const std::optional<QString> chosen = dialogs().saveFileName(&window, folder, suggested);
         if (chosen && !chosen->isEmpty())

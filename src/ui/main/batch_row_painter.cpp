@@ -5,9 +5,9 @@
 #include "ui/main/main_window.h"
 
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/file_helpers.h"
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "controls/owner_draw_list.h"

@@ -11,9 +11,9 @@
 #include "app/startup_marks.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
-#include "batch/module_state.h"
 #include "controls/anchors.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
@@ -89,9 +89,10 @@ void MainWindow::Event_Open()
     batchListView().SelectedBatchIndex = -1;
     m_dropFileTypes = MediaFileTypes();
     setAcceptDrops(true);
-    DropExtensions.clear();
+    String& dropExtensions = droppedFileTypes().DropExtensions;
+    dropExtensions.clear();
     for (const char* part : kDropExtensions)
-        DropExtensions += QString::fromLatin1(part);
+        dropExtensions += QString::fromLatin1(part);
     hide();
 
     const bool dark = IsDarkAppearance();

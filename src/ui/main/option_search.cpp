@@ -7,6 +7,7 @@
 
 #include "batch/module_state.h"
 #include "controls/page_panel.h"
+#include "ui/main/option_search.h"
 #include "ui/main/option_table.h"
 #include "ui/main/search_field.h"
 #include "ui/settings/window_advanced_settings.h"
@@ -19,6 +20,14 @@
 #include <QTimer>
 
 namespace kestrova {
+
+OptionSearch& optionSearch()
+{
+    static OptionSearch search;
+    return search;
+}
+
+static const ModuleStateReset resetOptionSearch([] { optionSearch() = {}; });
 
 namespace {
 
@@ -72,9 +81,9 @@ void openWindowOfRow(const QString& row)
 
 void MainWindow::initialiseSearchDataBase()
 {
-    SearchDataBase.clear();
+    optionSearch().SearchDataBase.clear();
     for (const QString& row : OptionSearchRows())
-        SearchDataBase.append(row);
+        optionSearch().SearchDataBase.append(row);
 }
 
 void MainWindow::SearchField1_TextChanged() {}
@@ -132,7 +141,7 @@ void MainWindow::SearchMenuContent()
 
     // The text as it stands, blanks included; an empty text is in every row.
     const QString text = SearchField1->text();
-    for (const QString& row : std::as_const(SearchDataBase)) {
+    for (const QString& row : std::as_const(optionSearch().SearchDataBase)) {
         if (row.contains(text, Qt::CaseInsensitive)) {
             QAction* action = menu->addAction(row);
             action->setData(row);

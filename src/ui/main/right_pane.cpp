@@ -5,8 +5,8 @@
 
 #include "app/fonts.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "controls/canvas.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"

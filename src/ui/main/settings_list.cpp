@@ -7,8 +7,9 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/editing_selection.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "controls/canvas.h"
@@ -23,11 +24,13 @@
 #include "tools/trim_frames.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
+#include "ui/filters/filter_selection.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/paint_helpers.h"
+#include "ui/settings/advanced_selection.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
@@ -112,11 +115,11 @@ void exportChapters(const batchObject& item, const QString& file)
 
 void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard)
 {
-    SelectedSubtitleIndex = subtitleIndex;
+    editingSelection().SelectedSubtitleIndex = subtitleIndex;
     if (hard)
-        LoadHardburnSubtitleSettings(batchListView().SelectedBatchIndex, SelectedSubtitleIndex);
+        LoadHardburnSubtitleSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedSubtitleIndex);
     else
-        LoadSoftSubtitleSettings(batchListView().SelectedBatchIndex, SelectedSubtitleIndex);
+        LoadSoftSubtitleSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedSubtitleIndex);
     WindowSettings& settings = WindowSettings::instance();
     setWindowSize(settings, 520, hard ? 530 : 470);
     settings.setWindowTitle(title);
@@ -495,14 +498,14 @@ void codecQuickPick(MainWindow& window, int row)
         PopupMenuAdv& popup = *WindowVideoSettings::instance().Convert_VideoCodec;
         const int chosen = pick(popup);
         if (chosen >= 0) {
-            SelectedAudioStreamIndex = 0;
+            editingSelection().SelectedAudioStreamIndex = 0;
             popup.setSelectedRowIndex(chosen);
         }
     }
     const QString audioLabel = window.SettingsListbox->cellText(row, 1);
     if (holds(audioLabel, "Audio") && !holdsAny(audioLabel, {"Fade", "Tempo", "Merge", "Reverse", "pts"})) {
-        SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
-        LoadAudioSettings(batchListView().SelectedBatchIndex, SelectedAudioStreamIndex);
+        editingSelection().SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
+        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
         PopupMenuAdv& popup = *WindowAudioSettings::instance().Convert_AudioCodec;
         const int chosen = pick(popup);
         if (chosen >= 0)
@@ -539,13 +542,14 @@ void advancedPage(MainWindow& window, int row)
             advanced.AdvancedPageSelector->setSelectedRowIndex(selectorRow);
         else
             ShowMessage(QStringLiteral("There are no specific advanced options for video codec ") + codec);
-        AdvancedSelectedGroup = 1;
+        advancedSelection().AdvancedSelectedGroup = 1;
     }
     if (holds(window.SettingsListbox->cellText(row, 1), "Audio")) {
-        SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
-        LoadAudioSettings(batchListView().SelectedBatchIndex, SelectedAudioStreamIndex);
+        editingSelection().SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
+        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
         const QString codec =
-            requireObject(elementAt(item.EncodeAudioStreamsObjects, SelectedAudioStreamIndex, "no such audio stream"),
+            requireObject(elementAt(item.EncodeAudioStreamsObjects, editingSelection().SelectedAudioStreamIndex,
+                                    "no such audio stream"),
                           "null audio record")
                 .codec;
         bool known = false;
@@ -555,7 +559,7 @@ void advancedPage(MainWindow& window, int row)
             advanced.AdvancedPageSelector->setSelectedRowIndex(19);
         else
             ShowMessage(QStringLiteral("There are no specific advanced options for audio codec ") + codec);
-        AdvancedSelectedGroup = 2;
+        advancedSelection().AdvancedSelectedGroup = 2;
     }
     showIfHidden(advanced);
 }
@@ -607,8 +611,8 @@ void openFilter(MainWindow& window, int row)
     const QString tag = window.SettingsListbox->cellText(row, 2);
     QString rest = tag;
     rest.remove(rest.indexOf(QLatin1Char('F'), 0, Qt::CaseInsensitive), 1);
-    CurrentFilterIndex = Integer(std::trunc(leadingNumber(rest)));
-    LoadFilterSettings(batchListView().SelectedBatchIndex, CurrentFilterIndex);
+    filterSelection().CurrentFilterIndex = Integer(std::trunc(leadingNumber(rest)));
+    LoadFilterSettings(batchListView().SelectedBatchIndex, filterSelection().CurrentFilterIndex);
     ShowFilterSettingsPage(window.SettingsListbox->cellText(row, 1));
 }
 
@@ -682,8 +686,8 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         showIfHidden(video);
     }
     if (holds(label(), "Audio") && !holdsAny(label(), {"Fade", "Tempo", "Merge", "Reverse", "pts", "Delay"})) {
-        SelectedAudioStreamIndex = tagIndex(SettingsListbox->cellText(row, 2));
-        LoadAudioSettings(batchListView().SelectedBatchIndex, SelectedAudioStreamIndex);
+        editingSelection().SelectedAudioStreamIndex = tagIndex(SettingsListbox->cellText(row, 2));
+        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
         showIfHidden(WindowAudioSettings::instance());
     }
     if (holds(label(), "Trimming"))

@@ -1,9 +1,9 @@
 #include "ui/media/add_files_dialog.h"
 
 #include "app/ui_services.h"
-#include "batch/module_state.h"
 #include "controls/window_wait.h"
 #include "media/import_driver.h"
+#include "prefs/working_folders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,24 +13,24 @@ namespace kestrova {
 
 void AddBatchFiles(QWidget* mainWindow)
 {
-    FilesToImport.clear();
-    const QString start = AddFilesFolder ? AddFilesFolder->path() : QDir::homePath();
+    std::vector<File> files;
+    const QString start = workingFolders().AddFilesFolder ? workingFolders().AddFilesFolder->path() : QDir::homePath();
     const QStringList chosen = ChooseFiles(mainWindow, start, QString(), QString(), true);
     for (const QString& path : chosen) {
         File file = makeFile(path);
         if (!file)
             continue;
-        FilesToImport.push_back(file);
-        AddFilesFolder = file->parent();
+        files.push_back(file);
+        workingFolders().AddFilesFolder = file->parent();
     }
-    if (FilesToImport.empty())
+    if (files.empty())
         return;
     if (mainWindow)
         WindowWait::showOver(mainWindow->frameGeometry());
     // The import runs on from the event loop; its end closes the wait
     // window (ImportHost::closeWaitWindow).
     try {
-        ImportFilesToBatch();
+        ImportFilesToBatch(std::move(files));
     } catch (...) {
         WindowWait::closeIfOpen();
         throw;

@@ -6,7 +6,7 @@
 #include "app/main_window_host.h"
 #include "app/messages.h"
 #include "app/theme.h"
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
 #include "controls/list_box.h"
 #include "controls/page_panel.h"
 #include "platform/file_manager.h"
@@ -14,6 +14,8 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
+#include "prefs/user_preset_menu.h"
+#include "prefs/working_folders.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -498,9 +500,9 @@ void WindowPreferences::PushButton1_Action()
                        + QStringLiteral("you do not have writting permission for this directory"));
         return;
     }
-    OutputPath = makeFile(folder);
-    PrefOutputFolder->setText(OutputPath->nativePath());
-    prefs().PrefOutputFolder = OutputPath->nativePath();
+    workingFolders().OutputPath = makeFile(folder);
+    PrefOutputFolder->setText(workingFolders().OutputPath->nativePath());
+    prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
     if (!BatchItems.isEmpty())
         showNotice(false,
                    QStringLiteral("The new destination directory will be used for newly added batch files.\n\n"
@@ -607,7 +609,7 @@ void WindowPreferences::removeSelectedPresets()
             && !file.isDir())
             QFile::remove(file.absoluteFilePath());
         UserPresetList->removeRow(row);
-        UserPresetFolderCount = 0;
+        userPresetMenu().UserPresetFolderCount = 0;
     }
     if (!selected.empty())
         UserPresetList->clearSelection();

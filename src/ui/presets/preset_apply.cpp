@@ -2,9 +2,9 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"

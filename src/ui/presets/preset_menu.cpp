@@ -1,9 +1,10 @@
 #include "ui/presets/preset_menu.h"
 
 #include "app/main_window_host.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "controls/menu_text.h"
+#include "prefs/user_preset_menu.h"
 #include "presets/builtin_presets.h"
 #include "presets/user_presets.h"
 #include "ui/presets/preset_apply.h"
@@ -66,15 +67,15 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
     // The user presets, read afresh: a first preset, or one saved over
     // another, shows at once.
     const std::vector<UserPresetEntry> users = ListUserPresets();
-    UserPresetNames.clear();
+    userPresetMenu().UserPresetNames.clear();
     QMenu* userMenu = menu->addMenu(QString::fromLatin1(UserPresetsTitle));
     for (const UserPresetEntry& user : users) {
-        UserPresetNames << user.name;
+        userPresetMenu().UserPresetNames << user.name;
         addEntry(*userMenu, {user.name, user.fileName});
     }
-    UserPresetFolderCount = Integer(users.size());
+    userPresetMenu().UserPresetFolderCount = Integer(users.size());
 
-    const QStringList shown = UserPresetNames;
+    const QStringList shown = userPresetMenu().UserPresetNames;
     QObject::connect(menu, &QMenu::triggered, menu, [shown](QAction* action) {
         const PresetChoice choice = choiceOf(action);
         if (choice.text.isEmpty() || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))

@@ -7,7 +7,7 @@
 
 #include "app/messages.h"
 #include "app/theme.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "controls/canvas.h"
 #include "ui/settings/dash_list.h"
 

@@ -10,8 +10,8 @@
 
 #include "ui/settings/advanced_loader.h"
 
+#include "batch/batch_list.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "ui/settings/window_advanced_settings.h"
 
 namespace kestrova {

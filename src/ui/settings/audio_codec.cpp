@@ -6,6 +6,7 @@
 #include "ui/settings/window_audio_settings.h"
 
 #include "app/main_window_host.h"
+#include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "rules/audio_codec_limits.h"
 #include "ui/settings/passthru_check.h"

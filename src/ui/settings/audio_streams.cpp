@@ -6,7 +6,7 @@
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "media/probe_facts.h"
 #include "media/probe_run.h"
 #include "platform/line_reader.h"

@@ -1,8 +1,8 @@
 #include "ui/settings/passthru_check.h"
 
 #include "app/messages.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "batch/text_compare.h"
 
 #include <utility>

@@ -1,7 +1,8 @@
 #include "ui/settings/settings_loaders.h"
 
+#include "batch/batch_list.h"
+#include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "media/new_item.h"
 #include "platform/line_reader.h"
@@ -169,7 +170,7 @@ bool LoadAudioSettings(Integer itemIndex, Integer streamIndex)
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeAudioStreamsObjects.empty())
         return false;
-    SelectedAudioStreamIndex = streamIndex;
+    editingSelection().SelectedAudioStreamIndex = streamIndex;
     fillRaised([&] {
         WindowAudioSettings& w = WindowAudioSettings::instance();
         w.setTarget(item, streamIndex);
@@ -203,7 +204,7 @@ bool LoadAudioSettings(Integer itemIndex, Integer streamIndex)
 namespace {
 
 // What the two subtitle pages' loaders share: the record at subtitleIndex
-// becomes SelectedSubtitleIndex and the page's target, the page's stream
+// becomes editingSelection().SelectedSubtitleIndex and the page's target, the page's stream
 // popup takes the source's subtitle streams (after "None" for the soft
 // page), then `fill` shows the record.
 template <class Fill>
@@ -213,7 +214,7 @@ bool loadSubtitlePage(Integer itemIndex, Integer subtitleIndex, PopupMenu* Windo
     const BatchItemPtr& item = itemAt(itemIndex);
     if (item->EncodeSubtitleObjects.empty())
         return false;
-    SelectedSubtitleIndex = subtitleIndex;
+    editingSelection().SelectedSubtitleIndex = subtitleIndex;
     fillRaised([&] {
         WindowSettings& w = WindowSettings::instance();
         PopupMenu& popup = *(w.*streams);

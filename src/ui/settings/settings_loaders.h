@@ -25,10 +25,10 @@ bool LoadMetadataSettings(Integer itemIndex);
 // The video window, from the item's (last) video record.
 bool LoadVideoSettings(Integer itemIndex);
 // The audio window, from audio stream streamIndex, which becomes
-// SelectedAudioStreamIndex.
+// editingSelection().SelectedAudioStreamIndex.
 bool LoadAudioSettings(Integer itemIndex, Integer streamIndex);
 // The soft subtitle and hard-burn pages, from subtitle subtitleIndex, which
-// becomes SelectedSubtitleIndex.
+// becomes editingSelection().SelectedSubtitleIndex.
 bool LoadSoftSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
 bool LoadHardburnSubtitleSettings(Integer itemIndex, Integer subtitleIndex);
 // The advanced settings window and its three panels, from the item's

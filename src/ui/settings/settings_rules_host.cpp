@@ -1,7 +1,8 @@
 #include "ui/settings/settings_rules_host.h"
 
 #include "app/main_window_host.h"
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
+#include "batch/editing_selection.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/panels/containerav1.h"
@@ -200,9 +201,10 @@ void AimSettingsWindowsAt(const BatchItemPtr& item, Integer audioStreamIndex)
 {
     WindowSettings& settings = WindowSettings::instance();
     settings.setTarget(item);
-    const bool subtitle =
-        item && SelectedSubtitleIndex >= 0 && SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size());
-    settings.setSubtitleTarget(item, subtitle ? item->EncodeSubtitleObjects[size_t(SelectedSubtitleIndex)] : nullptr);
+    const bool subtitle = item && editingSelection().SelectedSubtitleIndex >= 0
+        && editingSelection().SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size());
+    settings.setSubtitleTarget(
+        item, subtitle ? item->EncodeSubtitleObjects[size_t(editingSelection().SelectedSubtitleIndex)] : nullptr);
     WindowVideoSettings::instance().setTarget(item);
     WindowAudioSettings::instance().setTarget(item, audioStreamIndex);
     WindowAdvancedSettings::instance().setTarget(item);

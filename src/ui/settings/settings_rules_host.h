@@ -18,7 +18,7 @@ RulesHost& SettingsWindowsRulesHost();
 QWidget* SettingsRuleControl(const RuleControl& control);
 
 // Points every settings window at `item`: the general window (and its
-// subtitle SelectedSubtitleIndex), the video window, the audio window (at
+// subtitle editingSelection().SelectedSubtitleIndex), the video window, the audio window (at
 // stream audioStreamIndex), the advanced window and the Metadata page.
 void AimSettingsWindowsAt(const BatchItemPtr& item, Integer audioStreamIndex);
 

@@ -5,7 +5,8 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "app/main_window_host.h"
-#include "batch/module_state.h"
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "rules/stream_rules.h"
 #include "ui/settings/passthru_check.h"
@@ -43,7 +44,7 @@ void WindowVideoSettings::Convert_VideoCodec_Change()
     }
     const QString codec = Convert_VideoCodec->selectedText();
     // The rules' audio choices go to the item's first audio stream.
-    SelectedAudioStreamIndex = 0;
+    editingSelection().SelectedAudioStreamIndex = 0;
     WindowAudioSettings::instance().setTarget(item, 0);
     // The rules of every container the item's container name holds.
     ApplyVideoCodecRules(item->EncodeContainer, codec);

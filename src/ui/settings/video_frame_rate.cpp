@@ -4,6 +4,7 @@
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_video_settings.h"
 
+#include "batch/flag_scope.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova {

@@ -4,6 +4,7 @@
 
 #include "ui/settings/window_video_settings.h"
 
+#include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "rules/stream_rules.h"

@@ -6,10 +6,11 @@
 #include "app/appearance.h"
 #include "app/image_assets.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "prefs/window_places.h"
+#include "ui/settings/advanced_selection.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
@@ -235,7 +236,7 @@ void WindowAdvancedSettings::paintLeftButton(int number, QPainter& g)
     if (const PictureRef icon = (dark ? kDarkIcons : kLightIcons)[number - 1]())
         icon->draw(g, QPointF(13, 14));
     const bool* const flags[] = {&active1, &active2, &active3, &active4, &active5, &active6, &active7, &active8};
-    if (*flags[number - 1] || AdvancedSelectedGroup == number) {
+    if (*flags[number - 1] || advancedSelection().AdvancedSelectedGroup == number) {
         // The overlay at transparency 90: one tenth of the appearance's ink.
         g.setOpacity(0.1);
         g.fillRect(QRect(0, 0, 50, 55), dark ? QColor(255, 255, 255) : QColor(0, 0, 0));
@@ -254,7 +255,7 @@ void WindowAdvancedSettings::LeftCanvasButton_MouseUp(int number)
 {
     if (number >= 2 && number <= 8) {
         selectPage(kButtonRows[number - 2]);
-        AdvancedSelectedGroup = number;
+        advancedSelection().AdvancedSelectedGroup = number;
         return;
     }
     // The video pages: a menu at the button's left edge, 10 below its top,
@@ -266,7 +267,7 @@ void WindowAdvancedSettings::LeftCanvasButton_MouseUp(int number)
         menu->addAction(QString::fromLatin1(entry.text))->setData(entry.row);
     connect(menu, &QMenu::triggered, this, [this](QAction* action) { selectPage(action->data().toInt()); });
     const QPoint at = mapToGlobal(LeftCanvasButton1->geometry().topLeft() + QPoint(0, 10));
-    AdvancedSelectedGroup = 1;
+    advancedSelection().AdvancedSelectedGroup = 1;
     if (pageMenuHandler())
         pageMenuHandler()(*menu, at);
     else
@@ -301,7 +302,7 @@ void WindowAdvancedSettings::ScrollBar3_ValueChanged()
 void WindowAdvancedSettings::Event_Opening()
 {
     ApplySecondaryWindowBackground(this);
-    AdvancedSelectedGroup = 1;
+    advancedSelection().AdvancedSelectedGroup = 1;
 }
 
 bool WindowAdvancedSettings::Event_KeyDown(const QString& key)

@@ -1,6 +1,6 @@
 #include "ui/settings/window_audio_settings.h"
 
-#include "batch/module_state.h"
+#include "batch/editing_selection.h"
 #include "ui/settings/settings_lists.h"
 
 #include <QKeyEvent>
@@ -154,7 +154,7 @@ void WindowAudioSettings::Convert_AudioSync_Change()
 void WindowAudioSettings::aimAtSelectedItemIfNone()
 {
     if (const BatchItemPtr item = selectedItem(); item && !m_audio.isSet())
-        setTarget(item, SelectedAudioStreamIndex);
+        setTarget(item, editingSelection().SelectedAudioStreamIndex);
 }
 
 } // namespace kestrova

@@ -2,7 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/messages.h"
-#include "batch/module_state.h"
+#include "batch/editing_selection.h"
 #include "controls/list_events.h"
 #include "controls/page_panel.h"
 #include "media/new_item.h"
@@ -266,9 +266,9 @@ void WindowSettings::aimAtSelectedItemIfNone()
     const BatchItemPtr item = selectedItem();
     if (!m_item.isSet() && item)
         setTarget(item);
-    if (!m_subtitle.isSet() && item && SelectedSubtitleIndex >= 0
-        && SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size()))
-        setSubtitleTarget(item, item->EncodeSubtitleObjects[size_t(SelectedSubtitleIndex)]);
+    if (!m_subtitle.isSet() && item && editingSelection().SelectedSubtitleIndex >= 0
+        && editingSelection().SelectedSubtitleIndex < Integer(item->EncodeSubtitleObjects.size()))
+        setSubtitleTarget(item, item->EncodeSubtitleObjects[size_t(editingSelection().SelectedSubtitleIndex)]);
 }
 
 } // namespace kestrova

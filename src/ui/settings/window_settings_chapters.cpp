@@ -5,7 +5,7 @@
 
 #include "ui/settings/window_settings.h"
 
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 
 #include <QLineEdit>
 #include <QPainter>

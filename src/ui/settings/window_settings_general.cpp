@@ -6,7 +6,7 @@
 
 #include "app/messages.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
 #include "ui/settings/window_stream_settings.h"
 

@@ -7,7 +7,7 @@
 #include "app/file_types.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 
 #include <QDir>
 #include <QStandardPaths>

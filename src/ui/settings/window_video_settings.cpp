@@ -1,6 +1,5 @@
 #include "ui/settings/window_video_settings.h"
 
-#include "batch/module_state.h"
 #include "controls/list_events.h"
 #include "ui/settings/settings_lists.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
@@ -22,15 +23,15 @@ namespace kestrova {
 
 namespace {
 
-std::function<void()>& importOverride()
+std::function<void(std::vector<File>)>& importOverride()
 {
-    static std::function<void()> import;
+    static std::function<void(std::vector<File>)> import;
     return import;
 }
 
 bool listed(const QString& key)
 {
-    return DropExtensions.contains(key, Qt::CaseInsensitive);
+    return droppedFileTypes().DropExtensions.contains(key, Qt::CaseInsensitive);
 }
 
 // A dropped folder, walked in place.
@@ -97,17 +98,25 @@ std::function<void(const File& subtitle, Integer row)>& droppedSubtitleHandler()
     return handler;
 }
 
-void setDroppedFilesImportForTesting(std::function<void()> import)
+void setDroppedFilesImportForTesting(std::function<void(std::vector<File>)> import)
 {
     importOverride() = std::move(import);
 }
 
-std::function<void()> droppedFilesImport()
+std::function<void(std::vector<File>)> droppedFilesImport()
 {
     if (importOverride())
         return importOverride();
-    return [] { ImportFilesToBatch(); };
+    return [](std::vector<File> files) { ImportFilesToBatch(std::move(files)); };
 }
+
+DroppedFileTypes& droppedFileTypes()
+{
+    static DroppedFileTypes types;
+    return types;
+}
+
+static const ModuleStateReset resetDroppedFileTypes([] { droppedFileTypes() = {}; });
 
 std::function<void(const std::vector<File>&)>& droppedFilesObserverForTesting()
 {
@@ -162,7 +171,6 @@ void AddDroppedFiles(const std::vector<File>& files)
         droppedFilesObserverForTesting()(files);
     if (files.empty())
         return;
-    FilesToImport.clear();
     const File& first = files.front();
     if (first && DroppedSubtitleKindOf(first->name()) != DroppedSubtitleKind::None
         && BatchItems.isValidIndex(batchListView().DragOverRow)) {
@@ -174,11 +182,10 @@ void AddDroppedFiles(const std::vector<File>& files)
     const DroppedWalk walk = WalkDroppedFiles(files);
     for (const QString& name : walk.withoutExtension)
         showMessage(NoExtensionMessage(name));
-    FilesToImport = walk.taken;
     QWidget* window = mainWindowHost().window();
     if (walk.droppedFileTaken)
         mainWindowHost().showFileCountText(QStringLiteral("Importing.."));
-    if (FilesToImport.empty())
+    if (walk.taken.empty())
         mainWindowHost().updateFileCountLabel();
     if (window) {
         window->activateWindow();
@@ -187,9 +194,9 @@ void AddDroppedFiles(const std::vector<File>& files)
     }
     // The import runs once the drop has ended, with the files taken now
     // (an empty list just closes the wait window).
-    QTimer::singleShot(200, [] {
+    QTimer::singleShot(200, [files = walk.taken] {
         try {
-            droppedFilesImport()();
+            droppedFilesImport()(files);
         } catch (const std::exception& error) {
             WindowWait::closeIfOpen();
             ShowMessage(QStringLiteral("The dropped files could not be imported."), QString::fromUtf8(error.what()));

@@ -27,7 +27,7 @@ void AddDroppedFiles(const std::vector<File>& files);
 std::vector<File> DroppedLocalFiles(const QMimeData* data);
 
 // What the walk of a drop takes, in import order: a dropped file when "." +
-// its extension occurs in DropExtensions (so "mp" passes for "mp4"), a file
+// its extension occurs in droppedFileTypes().DropExtensions (so "mp" passes for "mp4"), a file
 // found inside a dropped folder when "." + its extension + "." does. Each
 // folder is walked in place, its entries (listed by name, hidden ones too)
 // last-listed first, each sub-folder before the next entry of its parent;
@@ -55,8 +55,18 @@ std::function<void(const File& subtitle, Integer row)>& droppedSubtitleHandler()
 // handle, whatever happens to its row meanwhile.
 void OfferDroppedSubtitle(const File& subtitle, Integer row);
 
-// The import run after a drop (ImportFilesToBatch); tests replace it.
-void setDroppedFilesImportForTesting(std::function<void()> import); // empty restores
-std::function<void()> droppedFilesImport();
+// The import run after a drop (ImportFilesToBatch) with the files taken;
+// tests replace it.
+void setDroppedFilesImportForTesting(std::function<void(std::vector<File>)> import); // empty restores
+std::function<void(std::vector<File>)> droppedFilesImport();
+
+// The endings a drop takes, each as ".ext" with the dots run together
+// (".prf.flv.mov...."); the main window sets them when it opens.
+struct DroppedFileTypes {
+    String DropExtensions;
+};
+// The program's one list (main thread); back to empty with
+// InitialiseModuleState.
+DroppedFileTypes& droppedFileTypes();
 
 } // namespace kestrova

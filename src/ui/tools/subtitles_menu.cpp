@@ -2,8 +2,9 @@
 
 #include "app/main_window_host.h"
 #include "app/messages.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/editing_selection.h"
 #include "batch/text_compare.h"
 #include "prefs/preferences.h"
 #include "tools/subtitle_attach.h"
@@ -26,9 +27,9 @@ void openNewRecordEditor()
             continue;
         const bool soft = row->caption.contains(QLatin1String("(Soft)"), Qt::CaseInsensitive);
         const bool hard = row->caption.contains(QLatin1String("(Hard)"), Qt::CaseInsensitive);
-        SelectedSubtitleIndex = row->tag.mid(1).toLongLong();
+        editingSelection().SelectedSubtitleIndex = row->tag.mid(1).toLongLong();
         if (soft || hard)
-            mainWindowHost().openSubtitleEditor(SelectedSubtitleIndex, row->caption, hard);
+            mainWindowHost().openSubtitleEditor(editingSelection().SelectedSubtitleIndex, row->caption, hard);
         return;
     }
 }

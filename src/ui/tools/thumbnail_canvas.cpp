@@ -1,7 +1,7 @@
 #include "ui/tools/thumbnail_canvas.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 
 #include <QPainter>
 

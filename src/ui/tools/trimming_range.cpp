@@ -3,8 +3,8 @@
 
 #include "ui/tools/window_trimming.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "batch/time_helpers.h"
 #include "cmdline/common/text_rules.h"
 #include "controls/time_selector.h"

@@ -1,8 +1,8 @@
 #include "ui/tools/window_check_integrity.h"
 
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "controls/anchors.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "tools/integrity_check.h"

@@ -3,9 +3,9 @@
 #include "app/dialogs.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -87,7 +87,7 @@ WindowExtractSubtitles::~WindowExtractSubtitles() = default;
 void WindowExtractSubtitles::Event_Open()
 {
     ApplySecondaryWindowBackground(this);
-    preselectFormat(ExtractSubtitlesFormat);
+    preselectFormat(subtitleExtraction().ExtractSubtitlesFormat);
 }
 
 void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
@@ -111,7 +111,7 @@ void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
         || first.contains(QLatin1String("pgs"), Qt::CaseInsensitive))
         window.preselectFormat(3);
     else
-        window.preselectFormat(ExtractSubtitlesFormat);
+        window.preselectFormat(subtitleExtraction().ExtractSubtitlesFormat);
     window.showWithin(parent);
 }
 
@@ -126,7 +126,7 @@ void WindowExtractSubtitles::ListSubtitlesStreams_Change() {}
 void WindowExtractSubtitles::ExtractToFormat_Change()
 {
     if (!m_selectingByCode)
-        ExtractSubtitlesFormat = ExtractToFormat->selectedRowIndex();
+        subtitleExtraction().ExtractSubtitlesFormat = ExtractToFormat->selectedRowIndex();
 }
 
 void WindowExtractSubtitles::PushButton2_Action()

@@ -4,7 +4,7 @@
 // selected item, or the captions carried in its video, written by ffmpeg to
 // an ASS, SRT or SUB file the user names. One instance, created hidden on
 // first use, when it chooses the format row used last
-// (ExtractSubtitlesFormat); closing it destroys it.
+// (subtitleExtraction().ExtractSubtitlesFormat); closing it destroys it.
 //
 // It is modal while shown and has no close box: it ends through "Cancel" or
 // through the extraction, which runs on the process runner's signals while
@@ -49,7 +49,7 @@ public:
     void preselectFormat(Integer row);
 
     void ListSubtitlesStreams_Change();
-    // Stores the chosen row in ExtractSubtitlesFormat.
+    // Stores the chosen row in subtitleExtraction().ExtractSubtitlesFormat.
     void ExtractToFormat_Change();
     void PushButton1_Action();
     void PushButton2_Action();

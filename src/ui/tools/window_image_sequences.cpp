@@ -16,8 +16,8 @@
 #include <QStandardPaths>
 
 #include "app/main_window_host.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "engine/batch_scheduler.h"
 
 namespace kestrova {

@@ -6,8 +6,8 @@
 
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"

@@ -2,7 +2,6 @@
 
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
 #include "media/wizard_answers.h"
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"

@@ -3,8 +3,8 @@
 #include "app/fonts.h"
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "controls/time_selector.h"
 #include "ui/tools/range_slider_support.h"
 

@@ -4,6 +4,7 @@
 
 #include "cmdline/filter_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/font_table.h"

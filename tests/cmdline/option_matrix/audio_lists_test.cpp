@@ -6,6 +6,7 @@
 
 #include "cmdline/cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/common/output_naming.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "rules/audio_codec_limits.h"

@@ -6,6 +6,7 @@
 
 #include "cmdline/cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/common/output_naming.h"
 
 #include <functional>

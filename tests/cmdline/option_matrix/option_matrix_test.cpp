@@ -4,6 +4,7 @@
 
 #include "cmdline/cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/common/output_naming.h"

@@ -6,11 +6,14 @@
 
 #include "cmdline/cmdline_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
 #include "ui/presets/preset_apply.h"
 
@@ -163,9 +166,8 @@ protected:
             != 0)
             return nullptr;
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        ImportFilesToBatch({makeFile(source)});
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         return BatchItems.count() == 1 ? BatchItems.at(0) : nullptr;
     }

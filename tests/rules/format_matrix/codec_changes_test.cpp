@@ -3,6 +3,7 @@
 
 #include "rules/format_matrix/matrix_fixture.h"
 
+#include "batch/flag_scope.h"
 #include "engine/engine_text.h"
 
 namespace kestrova::test {

@@ -7,6 +7,7 @@
 
 #include "rules/format_matrix/matrix_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"

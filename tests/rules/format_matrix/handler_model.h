@@ -7,7 +7,9 @@
 // on other controls. The matrix runs the rules through it to give items
 // the defaults the windows would store.
 
-#include "batch/module_state.h"
+#include "batch/batch_list.h"
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "media/bitrate_estimate.h"
 #include "rules/audio_codec_limits.h"
@@ -54,7 +56,7 @@ public:
         list.selected = list.rows.indexOf(codec);
         if (LoadingSettings || !m_item || !m_item->video())
             return;
-        SelectedAudioStreamIndex = 0;
+        editingSelection().SelectedAudioStreamIndex = 0;
         ApplyVideoCodecRules(m_item->EncodeContainer, codec);
         m_item->video()->codec = codec;
         if (sameText(codec, QStringLiteral("XVID")))

@@ -9,7 +9,9 @@
 
 #include "rules/format_matrix/handler_model.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "cmdline/common/output_naming.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "rules/container_rules.h"

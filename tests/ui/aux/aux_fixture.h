@@ -7,11 +7,14 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "batch/batch_list.h"
 #include "ffmpeg/executables.h"
 #include "media/import_driver.h"
 #include "platform/network_status.h"
 #include "platform/web_browser.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "ui/aux/aux_services.h"
 
 #include <QDir>
@@ -111,7 +114,7 @@ protected:
                 RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
         }
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
-        OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
+        workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
         prefs().PrefAfterFinished = 0;
         return window;
     }
@@ -129,8 +132,7 @@ protected:
             return nullptr;
         }
         const qsizetype before = BatchItems.count();
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
+        ImportFilesToBatch({makeFile(source)});
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1) {
             ADD_FAILURE() << "the import gave " << BatchItems.count() - before << " items";

@@ -3,6 +3,7 @@
 
 #include "aux_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/encode_starter.h"
 #include "ui/aux/terminal_print.h"
 #include "ui/aux/terminal_window.h"

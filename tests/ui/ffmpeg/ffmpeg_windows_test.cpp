@@ -1,6 +1,7 @@
 #include "app/fake_dialogs.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"

@@ -4,6 +4,7 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
@@ -15,6 +16,7 @@
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_pages.h"
+#include "ui/filters/filter_selection.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/settings_list.h"
@@ -565,7 +567,7 @@ TEST_F(AddFilterTest, TheEditorOpensOnTheLastRecord)
     item->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     answer = 0;
     ASSERT_TRUE(AddFilterEntry(QStringLiteral("Video Stabilization")));
-    EXPECT_EQ(CurrentFilterIndex, 12) << "the (Un)Sharpen record after the stabilisation";
+    EXPECT_EQ(filterSelection().CurrentFilterIndex, 12) << "the (Un)Sharpen record after the stabilisation";
     ASSERT_NE(WindowFilters::existing(), nullptr);
     EXPECT_TRUE(WindowFilters::existing()->isVisible());
     EXPECT_EQ(WindowFilters::existing()->windowTitle(), QStringLiteral(" (Un)Sharpen"));
@@ -576,7 +578,7 @@ TEST_F(AddFilterTest, TheEditorOpensOnTheLastRecord)
         ASSERT_TRUE(AddFilterEntry(QStringLiteral("Draw Text")));
     other->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     ASSERT_TRUE(AddFilterEntry(QStringLiteral("Earwax")));
-    EXPECT_EQ(CurrentFilterIndex, 11);
+    EXPECT_EQ(filterSelection().CurrentFilterIndex, 11);
     ASSERT_NE(WindowAudioFilters::existing(), nullptr);
     EXPECT_TRUE(WindowAudioFilters::existing()->isVisible());
     EXPECT_EQ(WindowAudioFilters::existing()->windowTitle(), QStringLiteral(" Earwax"));
@@ -585,7 +587,7 @@ TEST_F(AddFilterTest, TheEditorOpensOnTheLastRecord)
     prefs().PrefOpenOptionWindow = false;
     WindowFilters::existing()->hide();
     ASSERT_TRUE(AddFilterEntry(QStringLiteral("Yadif")));
-    EXPECT_EQ(CurrentFilterIndex, 11);
+    EXPECT_EQ(filterSelection().CurrentFilterIndex, 11);
     EXPECT_FALSE(WindowFilters::existing()->isVisible());
 }
 

@@ -14,13 +14,16 @@
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/page_panel.h"
 #include "ui/filters/audio_channels.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/filter_pages.h"
+#include "ui/filters/filter_selection.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 #include "ui/settings/window_audio_settings.h"
@@ -376,12 +379,12 @@ TEST_F(AudioFiltersWindow, LoaderRefusesWhatItCannotLoad)
 {
     // An empty chain, or an index past it: False, nothing changed, no window.
     itemWith({});
-    CurrentFilterIndex = 5;
+    filterSelection().CurrentFilterIndex = 5;
     EXPECT_FALSE(LoadFilterSettings(batchListView().SelectedBatchIndex, 0));
     itemWith({entryOf(QStringLiteral("Earwax"))});
     EXPECT_FALSE(LoadFilterSettings(batchListView().SelectedBatchIndex, 1));
     EXPECT_FALSE(LoadFilterSettings(batchListView().SelectedBatchIndex, -1));
-    EXPECT_EQ(CurrentFilterIndex, 5);
+    EXPECT_EQ(filterSelection().CurrentFilterIndex, 5);
     EXPECT_FALSE(LoadingSettings);
     EXPECT_EQ(WindowAudioFilters::existing(), nullptr);
     EXPECT_EQ(WindowFilters::existing(), nullptr);
@@ -778,7 +781,7 @@ TEST_F(AudioFiltersWindow, FollowsTheSelectedItemsEntries)
     const Fields before1 = fieldsOf(*delay);
     const Fields before2 = fieldsOf(*second->EncodeFilterObjects[1]);
     window.Convert_FilterAdelayCh2->setText(QStringLiteral("40"));
-    CurrentFilterIndex = 1;
+    filterSelection().CurrentFilterIndex = 1;
     batchListView().SelectedBatchIndex = BatchItems.indexOf(second);
     window.Convert_FilterAdelayCh3->setText(QStringLiteral("50")); // page 7, entry of page 1
     EXPECT_EQ(differences(before1, fieldsOf(*delay)), QStringList{});

@@ -3,6 +3,7 @@
 
 #include "ui/settings/settings_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "platform/user_folders.h"
 #include "ui/filters/filter_loader.h"

@@ -6,6 +6,8 @@
 #include "ui/filters/entry_fields.h"
 #include "ui/settings/settings_fixture.h"
 
+#include "batch/batch_list.h"
+#include "batch/flag_scope.h"
 #include "controls/slider_hud.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_audio_filters.h"

@@ -10,13 +10,15 @@
 
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "media/import_driver.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "ui/main/main_window.h"
 
 #include <QDir>
@@ -59,9 +61,8 @@ protected:
     {
         BatchItems.clear();
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-        FilesToImport = {makeFile(source)};
-        ImportFilesToBatch();
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        ImportFilesToBatch({makeFile(source)});
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != 1)
             return nullptr;

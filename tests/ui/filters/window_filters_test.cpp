@@ -4,6 +4,7 @@
 
 #include "ui/settings/settings_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "controls/slider_hud.h"

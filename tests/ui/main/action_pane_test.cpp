@@ -5,13 +5,17 @@
 
 #include "controls/time_selector.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/preferences.h"
 #include "rules/rules_host.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/main/action_pane.h"
@@ -296,7 +300,7 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     item->SubtitlesStreams = QStringLiteral(
         "  Stream #0:2(eng): Subtitle: subrip\r\n  Stream #0:3(ger): Subtitle: hdmv_pgs_subtitle\r\ntrailing");
     item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264 (High), yuv420p, 1920x1080, Closed Captions");
-    ExtractSubtitlesFormat = 1;
+    subtitleExtraction().ExtractSubtitlesFormat = 1;
     clickEntry(ExtractSub);
     WindowExtractSubtitles& extract = *WindowExtractSubtitles::existing();
     EXPECT_TRUE(extract.isVisible());
@@ -313,16 +317,16 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     item->SubtitlesStreams = QStringLiteral("Stream #0:3: Subtitle: dvd_subtitle\r\n");
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 3);
-    EXPECT_EQ(ExtractSubtitlesFormat, 1);
+    EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 1);
     item->SubtitlesStreams = QStringLiteral("Stream #0:2: Subtitle: ass\r\n");
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1);
     // A remembered row outside the rows (a hand-edited settings file) opens
     // on the first row.
-    ExtractSubtitlesFormat = 7;
+    subtitleExtraction().ExtractSubtitlesFormat = 7;
     clickEntry(ExtractSub);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 0);
-    EXPECT_EQ(ExtractSubtitlesFormat, 7);
+    EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 7);
 
     // Nothing while an item converts.
     extract.hide();
@@ -426,7 +430,7 @@ TEST_F(AddBarTest, VideoAudioMetaAndChapters)
     press(50);
     ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
     EXPECT_TRUE(ruleCalls().contains(QStringLiteral("ApplyContainerAudioRules(MKV, false)")));
-    EXPECT_EQ(SelectedAudioStreamIndex, 0);
+    EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 0);
     // A further stream copies the last one, but not its outside file.
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AC3");
     item->EncodeAudioStreamsObjects[0]->ExternalFile = makeFile(QStringLiteral("/media/dub.wav"));
@@ -442,7 +446,7 @@ TEST_F(AddBarTest, VideoAudioMetaAndChapters)
     // With the option on, the audio window opens on the stream just added.
     prefs().PrefOpenOptionWindow = true;
     press(50);
-    EXPECT_EQ(SelectedAudioStreamIndex, 2);
+    EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 2);
     ASSERT_TRUE(WindowAudioSettings::existing());
     EXPECT_TRUE(WindowAudioSettings::existing()->isVisible());
     EXPECT_FALSE(LoadingSettings) << "the loader lowered it";

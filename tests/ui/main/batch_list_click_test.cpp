@@ -4,6 +4,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"
@@ -38,8 +39,7 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     }
     const QString clip = folder.filePath(QStringLiteral("run.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("scale=720:1280")}));
-    FilesToImport = {makeFile(clip)};
-    ImportFilesToBatch();
+    ImportFilesToBatch({makeFile(clip)});
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);
@@ -130,8 +130,7 @@ TEST_F(BatchListClickTest, AnImportPlacesTheHiddenFilterWindow)
     ASSERT_TRUE(makeTestClip(clip));
     windowPlaces().FiltersWindowTop = 123;
     windowPlaces().FiltersWindowLeft = 45;
-    FilesToImport = {makeFile(clip)};
-    ImportFilesToBatch();
+    ImportFilesToBatch({makeFile(clip)});
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     WindowFilters* filters = WindowFilters::existing();
     ASSERT_NE(filters, nullptr);

@@ -3,6 +3,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "ui/tools/dropped_files.h"
 
@@ -22,12 +23,11 @@ protected:
     void SetUp() override
     {
         BatchListFixture::SetUp();
-        setDroppedFilesImportForTesting([this] {
+        setDroppedFilesImportForTesting([this](std::vector<File> files) {
             ++imports;
-            for (const File& f : FilesToImport)
+            for (const File& f : files)
                 imported << f->name();
             rowAtImport = batchListView().DragOverRow;
-            FilesToImport.clear();
         });
         droppedSubtitleHandler() = [this](const File& file, Integer row) {
             offered << QStringLiteral("%1 -> %2").arg(file->name()).arg(row);
@@ -37,7 +37,7 @@ protected:
                 handedOn << f->name();
             rowAtHandOver = batchListView().DragOverRow;
         };
-        DropExtensions = QStringLiteral(".prf.flv.mov.mkv.mp4.avi");
+        droppedFileTypes().DropExtensions = QStringLiteral(".prf.flv.mov.mkv.mp4.avi");
     }
 
     void TearDown() override

@@ -10,12 +10,15 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "records/records.h"
 #include "support/test_support.h"
 #include "ui/filters/window_audio_filters.h"
@@ -144,7 +147,7 @@ protected:
         ResetBatchListViewState();
         ForgetRowOutputNames();
         ASSERT_TRUE(folder.isValid());
-        OutputPath = makeFile(folder.path());
+        workingFolders().OutputPath = makeFile(folder.path());
         hideToolWindows();
         window = &MainWindow::instance();
         SetThemeValues(true);

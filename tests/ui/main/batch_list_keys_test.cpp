@@ -3,6 +3,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/encode_starter.h"
 #include "media/import_driver.h"
@@ -57,15 +58,15 @@ TEST_F(BatchListKeysTest, DeleteRemovesTheRowsAfterTheRunningJobWhichEndsInItsOw
     }
     const QString clip = folder.filePath(QStringLiteral("c0.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("scale=720:1280")}));
-    FilesToImport.clear();
+    std::vector<File> filesToImport;
     for (int i = 0; i < 5; ++i) {
         const QString copy = folder.filePath(QStringLiteral("c%1.mp4").arg(i));
         if (i > 0) {
             ASSERT_TRUE(QFile::copy(clip, copy));
         }
-        FilesToImport.push_back(makeFile(copy));
+        filesToImport.push_back(makeFile(copy));
     }
-    ImportFilesToBatch();
+    ImportFilesToBatch(filesToImport);
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 5);
     std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());

@@ -4,6 +4,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
@@ -90,8 +91,7 @@ TEST_F(BatchListPaintTest, AnImportedClipShowsItsRowInTheDarkAppearance)
     // drawn 120 pixels wide from x 2.5).
     const QString clip = folder.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 3.0, true, {QStringLiteral("-vf"), QStringLiteral("transpose=1")}));
-    FilesToImport = {makeFile(clip)};
-    ImportFilesToBatch();
+    ImportFilesToBatch({makeFile(clip)});
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     ASSERT_EQ(list().rowCount(), 1);

@@ -3,6 +3,7 @@
 
 #include "frame_fixture.h"
 
+#include "batch/batch_list.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
@@ -10,6 +11,8 @@
 #include "media/import_driver.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -194,7 +197,7 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     window->CanvasLeftPaneSize_MouseDown(0, 0); // the wide pane, with captions
     ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
     ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
-    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefMaxBatchThreads = 1; // two jobs at once
     prefs().PrefAfterFinished = 0;
     prefs().PrefShowNotification = true;

@@ -12,6 +12,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "engine/batch_scheduler.h"
 #include "platform/desktop_services.h"

@@ -13,6 +13,7 @@
 #include "presets/preset_messages.h"
 #include "ui/main/main_window_startup.h"
 #include "ui/main/mode_timer.h"
+#include "ui/main/option_search.h"
 
 #include <QLabel>
 
@@ -51,8 +52,8 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
     EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
     for (const char* name : {"ProgressUpdateTimer", "animationTimer", "StartEncodingTimer"})
         EXPECT_EQ(window.findChild<ModeTimer*>(QString::fromLatin1(name))->mode(), ModeTimer::ModeOff) << name;
-    ASSERT_EQ(SearchDataBase.size(), 172);
-    EXPECT_EQ(SearchDataBase.first(), QStringLiteral("-r    Set frame rate [VIDEO OPTIONS]"));
+    ASSERT_EQ(optionSearch().SearchDataBase.size(), 172);
+    EXPECT_EQ(optionSearch().SearchDataBase.first(), QStringLiteral("-r    Set frame rate [VIDEO OPTIONS]"));
     EXPECT_EQ(window.ClickedRow, -1);
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
 }
@@ -158,7 +159,7 @@ TEST_F(FrameStartup, TheLeftPaneOpensAtAFirstStartAndComesBackAsItWasLeft)
 TEST_F(FrameStartup, TheOptionTableHoldsItsRowsAsTheyStand)
 {
     MainWindow::instance();
-    ASSERT_EQ(SearchDataBase.size(), 172);
+    ASSERT_EQ(optionSearch().SearchDataBase.size(), 172);
     const std::pair<int, const char*> rows[] = {
         {1, "-r    Set frame rate [VIDEO OPTIONS]"},
         {3, "-b    video bitrate [VIDEO OPTIONS]"},
@@ -187,8 +188,8 @@ TEST_F(FrameStartup, TheOptionTableHoldsItsRowsAsTheyStand)
         {172, "-g       Set the group of picture (GOP) size [ADVANCED/GOP+TS OPTIONS]"},
     };
     for (const auto& [number, text] : rows)
-        EXPECT_EQ(SearchDataBase.at(number - 1), QString::fromUtf8(text)) << "row " << number;
-    EXPECT_EQ(SearchDataBase.at(150).toUtf8().count("\xE2\x80\x99"), 1);
+        EXPECT_EQ(optionSearch().SearchDataBase.at(number - 1), QString::fromUtf8(text)) << "row " << number;
+    EXPECT_EQ(optionSearch().SearchDataBase.at(150).toUtf8().count("\xE2\x80\x99"), 1);
 
     // Counted by category, as the search finds its windows by them.
     const std::pair<const char*, int> categories[] = {
@@ -209,7 +210,7 @@ TEST_F(FrameStartup, TheOptionTableHoldsItsRowsAsTheyStand)
     };
     int categorised = 0;
     for (const auto& [category, count] : categories) {
-        const int found = int(std::count_if(SearchDataBase.begin(), SearchDataBase.end(),
+        const int found = int(std::count_if(optionSearch().SearchDataBase.begin(), optionSearch().SearchDataBase.end(),
                                             [&](const QString& row) { return row.endsWith(QLatin1String(category)); }));
         EXPECT_EQ(found, count) << category;
         categorised += found;
@@ -217,9 +218,9 @@ TEST_F(FrameStartup, TheOptionTableHoldsItsRowsAsTheyStand)
     EXPECT_EQ(categorised, 171); // one row has no category
 
     // Filling again gives the same rows, not twice as many.
-    const QStringList before = SearchDataBase;
+    const QStringList before = optionSearch().SearchDataBase;
     MainWindow::instance().initialiseSearchDataBase();
-    EXPECT_EQ(SearchDataBase, before);
+    EXPECT_EQ(optionSearch().SearchDataBase, before);
     delete MainWindow::existing();
 }
 

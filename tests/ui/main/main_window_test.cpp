@@ -7,6 +7,7 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/canvas.h"
@@ -21,6 +22,7 @@
 #include "ui/prefs/window_preferences.h"
 
 #include "support/test_support.h"
+#include "ui/tools/dropped_files.h"
 
 #include <gtest/gtest.h>
 
@@ -221,13 +223,13 @@ TEST_F(MainWindowTest, OpeningSetsTheDropExtensionsAndEmptiesTheBatch)
     MainWindow::instance();
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
-    EXPECT_EQ(DropExtensions.size(), 829);
-    EXPECT_TRUE(DropExtensions.startsWith(QLatin1String(".prf.flv.mov.dv.vob.3gp.mkv")));
-    EXPECT_TRUE(DropExtensions.endsWith(QLatin1String(".dtshd.")));
-    EXPECT_FALSE(DropExtensions.contains(QLatin1String(".dvr.")));
-    EXPECT_TRUE(DropExtensions.contains(QLatin1String(".dvr-ms.")));
-    EXPECT_TRUE(DropExtensions.contains(QLatin1String(".gxf.")));
-    EXPECT_TRUE(DropExtensions.contains(QLatin1String(".gfx.")));
+    EXPECT_EQ(droppedFileTypes().DropExtensions.size(), 829);
+    EXPECT_TRUE(droppedFileTypes().DropExtensions.startsWith(QLatin1String(".prf.flv.mov.dv.vob.3gp.mkv")));
+    EXPECT_TRUE(droppedFileTypes().DropExtensions.endsWith(QLatin1String(".dtshd.")));
+    EXPECT_FALSE(droppedFileTypes().DropExtensions.contains(QLatin1String(".dvr.")));
+    EXPECT_TRUE(droppedFileTypes().DropExtensions.contains(QLatin1String(".dvr-ms.")));
+    EXPECT_TRUE(droppedFileTypes().DropExtensions.contains(QLatin1String(".gxf.")));
+    EXPECT_TRUE(droppedFileTypes().DropExtensions.contains(QLatin1String(".gfx.")));
 }
 
 TEST_F(MainWindowTest, GrowingTheWindowMovesAndStretchesByTheEdgeLocks)

@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "controls/page_panel.h"
+#include "ui/main/option_search.h"
 #include "ui/main/search_field.h"
 
 #include <QDialog>
@@ -91,7 +92,7 @@ TEST_F(OptionSearchTest, TheRowsThatHoldTheText)
                            QStringLiteral("-no-dct-decimate    Disable coefficient thresholding on P-frames    "
                                           "[ADVANCED OPTIONS/H264]")}));
     const QStringList gop = search(QStringLiteral("gop"));
-    EXPECT_EQ(gop, SearchDataBase.mid(159, 13));
+    EXPECT_EQ(gop, optionSearch().SearchDataBase.mid(159, 13));
     EXPECT_TRUE(search(QStringLiteral("x264")).isEmpty());
     EXPECT_EQ(window->SearchField1->text(), QStringLiteral("x264")) << "no choice, the text stays";
     EXPECT_EQ(search(QString()).size(), 172);

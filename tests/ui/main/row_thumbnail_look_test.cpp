@@ -5,8 +5,10 @@
 // To draw the kept pictures again after a deliberate change of the rows:
 //   KESTROVA_WRITE_ROW_LOOKS=1 test_ui_main --gtest_filter='RowThumbnailLook*'
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch_list_fixture.h"
+#include "prefs/working_folders.h"
 
 #include <QDir>
 
@@ -100,10 +102,10 @@ TEST_F(RowThumbnailLook, LargeAndCompactRowsDrawTheThumbnailAsBefore)
 {
     addItems(2);
     // Paths that do not change from run to run (the fixture's folder does).
-    OutputPath = makeFile(QStringLiteral("/look"));
+    workingFolders().OutputPath = makeFile(QStringLiteral("/look"));
     for (int i = 0; i < 2; ++i) {
         BatchItems.at(i)->sourcePath = makeFile(QStringLiteral("/look/item%1.mkv").arg(i));
-        BatchItems.at(i)->destinationPath = OutputPath;
+        BatchItems.at(i)->destinationPath = workingFolders().OutputPath;
     }
     ForgetRowOutputNames();
     // A landscape frame's picture is 240 wide, a portrait one 80 high.

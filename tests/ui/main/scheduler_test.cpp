@@ -4,6 +4,7 @@
 
 #include "frame_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/common/cmdline_host.h"
 #include "engine/batch_scheduler.h"

@@ -3,12 +3,16 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/editing_selection.h"
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "ui/filters/filter_selection.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
+#include "ui/settings/advanced_selection.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
@@ -445,7 +449,7 @@ TEST_F(SettingsListTest, EveryFilterRowOpensItsPage)
         const int row = rowOf(QStringLiteral("F2"));
         ASSERT_EQ(row, 4);
         clickEdit(row);
-        EXPECT_EQ(CurrentFilterIndex, 2);
+        EXPECT_EQ(filterSelection().CurrentFilterIndex, 2);
         QWidget& shown = r.audio ? static_cast<QWidget&>(audio) : static_cast<QWidget&>(video);
         EXPECT_TRUE(shown.isVisible());
         EXPECT_EQ(shown.width(), 480);
@@ -500,12 +504,12 @@ TEST_F(SettingsListTest, TheEditButtonsOpenTheirEditors)
     EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 1);
 
     clickEdit(rowOf(QStringLiteral("S0")));
-    EXPECT_EQ(SelectedSubtitleIndex, 0);
+    EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 0);
     EXPECT_EQ(settings.size(), QSize(520, 470));
     EXPECT_EQ(settings.windowTitle(), QStringLiteral(" Subtitle 1 (Soft)"));
     EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 3);
     clickEdit(rowOf(QStringLiteral("S1")));
-    EXPECT_EQ(SelectedSubtitleIndex, 1);
+    EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 1);
     EXPECT_EQ(settings.size(), QSize(520, 530));
     EXPECT_EQ(settings.PagePanel1->selectedPanelIndex(), 4);
 
@@ -523,7 +527,7 @@ TEST_F(SettingsListTest, TheEditButtonsOpenTheirEditors)
     clickEdit(rowOf(QStringLiteral("V0")), true);
     EXPECT_TRUE(WindowVideoSettings::instance().isVisible());
     clickEdit(rowOf(QStringLiteral("A1")), true);
-    EXPECT_EQ(SelectedAudioStreamIndex, 1);
+    EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 1);
     EXPECT_TRUE(WindowAudioSettings::instance().isVisible());
 
     clickEdit(rowOf(QStringLiteral("T")));
@@ -589,7 +593,7 @@ TEST_F(SettingsListTest, TheCodecAndAdvancedButtonsOfTheStreamRows)
             {QStringLiteral("PassThru"), QStringLiteral("AAC"), QStringLiteral("AC3"), QStringLiteral("FLAC")});
     choose = QStringLiteral("FLAC");
     clickButton(rowOf(QStringLiteral("A1")), 100, 30);
-    EXPECT_EQ(SelectedAudioStreamIndex, 1);
+    EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 1);
     EXPECT_EQ(item->EncodeAudioStreamsObjects[1]->codec, QStringLiteral("FLAC"));
     EXPECT_EQ(item->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AAC"));
     choose.clear(); // dismissed
@@ -603,10 +607,10 @@ TEST_F(SettingsListTest, TheCodecAndAdvancedButtonsOfTheStreamRows)
     EXPECT_TRUE(advanced.isVisible());
     EXPECT_EQ(advanced.AdvancedPageSelector->selectedRowIndex(), 8);
     EXPECT_EQ(advanced.windowTitle(), QStringLiteral("Advanced - X265 Options"));
-    EXPECT_EQ(AdvancedSelectedGroup, 1);
+    EXPECT_EQ(advancedSelection().AdvancedSelectedGroup, 1);
     clickButton(rowOf(QStringLiteral("A1")), 200, 30);
     EXPECT_EQ(advanced.AdvancedPageSelector->selectedRowIndex(), 19);
-    EXPECT_EQ(AdvancedSelectedGroup, 2);
+    EXPECT_EQ(advancedSelection().AdvancedSelectedGroup, 2);
     EXPECT_TRUE(messages.isEmpty());
     item->video()->codec = QStringLiteral("PassThru");
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S16LE");

@@ -4,6 +4,7 @@
 
 #include "batch_list_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
 

@@ -4,6 +4,7 @@
 
 #include "frame_fixture.h"
 
+#include "batch/batch_list.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"

@@ -1,5 +1,6 @@
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/module_state.h"
 #include "controls/window_wait.h"
@@ -8,7 +9,9 @@
 #include "media/import_host.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
+#include "prefs/working_folders.h"
 #include "support/test_support.h"
 #include "ui/media/add_files_dialog.h"
 
@@ -49,8 +52,8 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     InitialiseModuleState();
     ApplyStartupChoices();
     prefs() = Preferences{};
-    CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
-    CurrentEncodeLoadMethode = 0;
+    outputChoices().CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
+    outputChoices().CurrentEncodeLoadMethode = 0;
     ASSERT_TRUE(platform::ensureUserDataFolder());
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     QTemporaryDir dir;
@@ -70,7 +73,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     main.show();
 
     AddBatchFiles(&main); // cancelled
-    EXPECT_TRUE(FilesToImport.empty());
+    EXPECT_FALSE(ImportIsRunning());
     EXPECT_TRUE(BatchItems.isEmpty());
 
     answer = {b, a};
@@ -79,7 +82,7 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
     ASSERT_EQ(BatchItems.count(), 2);
     EXPECT_EQ(BatchItems.at(0)->sourcePath->path(), b);
     EXPECT_EQ(BatchItems.at(1)->sourcePath->path(), a);
-    EXPECT_EQ(AddFilesFolder->path(), dir.path());
+    EXPECT_EQ(workingFolders().AddFilesFolder->path(), dir.path());
     EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
     EXPECT_TRUE(host.waitOpenDuringImport);
     EXPECT_EQ(WindowWait::existing(), nullptr);

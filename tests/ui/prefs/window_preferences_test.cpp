@@ -2,11 +2,14 @@
 
 #include "app/fake_main_window_host.h"
 #include "app/theme.h"
+#include "batch/batch_list.h"
 #include "controls/list_box.h"
 #include "controls/page_panel.h"
 #include "platform/file_manager.h"
 #include "prefs/fake_prefs_host.h"
 #include "prefs/settings_file.h"
+#include "prefs/user_preset_menu.h"
+#include "prefs/working_folders.h"
 #include "ui/prefs/window_preferences.h"
 
 #include <QApplication>
@@ -206,7 +209,7 @@ TEST_F(PreferencesWindowTest, TheReaderFillsAnOpenWindow)
     EXPECT_TRUE(w.PrefEditCommandLine->value());
     EXPECT_EQ(w.PrefPreviewPlayer->selectedText(), QStringLiteral("VLC Player"));
     EXPECT_EQ(w.PrefPrefixText->text(), QStringLiteral("<preset name>"));
-    EXPECT_EQ(w.PrefOutputFolder->text(), OutputPath->nativePath());
+    EXPECT_EQ(w.PrefOutputFolder->text(), workingFolders().OutputPath->nativePath());
 }
 
 TEST_F(PreferencesWindowTest, HidingThumbnailsSetsTheBatchListMargin)
@@ -245,16 +248,16 @@ TEST_F(PreferencesWindowTest, ClosingHidesAndKeepsPageAndValues)
 TEST_F(PreferencesWindowTest, DestinationFolder)
 {
     WindowPreferences& w = window();
-    const QString before = OutputPath->path();
+    const QString before = workingFolders().OutputPath->path();
 
     chosenFolder.clear(); // cancelled
     w.PushButton1_Action();
-    EXPECT_EQ(OutputPath->path(), before);
+    EXPECT_EQ(workingFolders().OutputPath->path(), before);
     EXPECT_TRUE(notices.empty());
 
     chosenFolder = makeFolder(QStringLiteral("dest one"));
     w.PushButton1_Action();
-    EXPECT_EQ(OutputPath->path(), chosenFolder);
+    EXPECT_EQ(workingFolders().OutputPath->path(), chosenFolder);
     EXPECT_EQ(w.PrefOutputFolder->text(), QDir::toNativeSeparators(chosenFolder));
     EXPECT_EQ(prefs().PrefOutputFolder, QDir::toNativeSeparators(chosenFolder));
     EXPECT_TRUE(notices.empty()) << "no message with an empty batch";
@@ -263,7 +266,7 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
     BatchItems.append(item);
     chosenFolder = makeFolder(QStringLiteral("dest two"));
     w.PushButton1_Action();
-    EXPECT_EQ(OutputPath->path(), chosenFolder);
+    EXPECT_EQ(workingFolders().OutputPath->path(), chosenFolder);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_FALSE(notices[0].first);
     EXPECT_EQ(notices[0].second,
@@ -271,14 +274,14 @@ TEST_F(PreferencesWindowTest, DestinationFolder)
                              "The current batch file(s) will use the previous destination directory."));
 
     w.isFolderWritable = [](const QString&) { return false; };
-    const QString kept = OutputPath->path();
+    const QString kept = workingFolders().OutputPath->path();
     chosenFolder = makeFolder(QStringLiteral("locked"));
     w.PushButton1_Action();
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_TRUE(notices[1].first);
     EXPECT_TRUE(notices[1].second.endsWith(QStringLiteral("you do not have writting permission for this directory")));
     EXPECT_TRUE(notices[1].second.startsWith(QDir::toNativeSeparators(chosenFolder)));
-    EXPECT_EQ(OutputPath->path(), kept);
+    EXPECT_EQ(workingFolders().OutputPath->path(), kept);
     EXPECT_EQ(w.PrefOutputFolder->text(), QDir::toNativeSeparators(kept));
 }
 
@@ -349,16 +352,16 @@ TEST_F(PreferencesWindowTest, RemovingAPresetDeletesOnlyItsFile)
     click(w.Label8);
     ASSERT_EQ(asSet(presetRows()), (std::set<QString>{QStringLiteral("keep.prf"), odd}));
 
-    UserPresetFolderCount = 7;
+    userPresetMenu().UserPresetFolderCount = 7;
     w.PushButton2_Action(); // nothing selected: nothing happens
     EXPECT_EQ(presetRows().size(), 2);
-    EXPECT_EQ(UserPresetFolderCount, 7);
+    EXPECT_EQ(userPresetMenu().UserPresetFolderCount, 7);
 
     w.UserPresetList->selectRow(rowOf(odd));
     w.PushButton2_Action();
     EXPECT_FALSE(QFileInfo::exists(userFolder() + QLatin1Char('/') + odd));
     EXPECT_EQ(presetRows(), QStringList{QStringLiteral("keep.prf")});
-    EXPECT_EQ(UserPresetFolderCount, 0);
+    EXPECT_EQ(userPresetMenu().UserPresetFolderCount, 0);
     EXPECT_EQ(
         asSet(QDir(userFolder()).entryList(QDir::Files)),
         (std::set<QString>{QStringLiteral("keep.prf"), QStringLiteral("zz.txt"), QStringLiteral("kestrova5.ini")}));

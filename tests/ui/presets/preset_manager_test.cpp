@@ -1,6 +1,7 @@
 // The preset manager page of the preferences window lists the user presets
 // that saving a preset writes.
 
+#include "batch/batch_list.h"
 #include "batch/module_state.h"
 #include "controls/list_box.h"
 #include "platform/user_folders.h"

@@ -4,10 +4,13 @@
 
 #include "ui/main/frame_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "ffmpeg/ffmpeg_check.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/user_preset_menu.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_saver.h"
 #include "rules/rules_host.h"
@@ -200,7 +203,7 @@ TEST_F(PresetMenuTest, UserPresetsAreListedAfreshAndLoadTheirOwnFile)
     EXPECT_EQ(entryKeys(users), (QStringList{"A", "b", "Rock & Roll", "X"}));
     // "&" shows as itself.
     EXPECT_EQ(users->actions().at(2)->text(), QStringLiteral("Rock && Roll"));
-    EXPECT_EQ(UserPresetNames, (QStringList{"A", "b", "Rock & Roll", "X"}));
+    EXPECT_EQ(userPresetMenu().UserPresetNames, (QStringList{"A", "b", "Rock & Roll", "X"}));
 
     // "A" loads the file it was listed from; "X" too, whatever its letters.
     choose(QStringLiteral("User Presets"), QStringLiteral("A"));

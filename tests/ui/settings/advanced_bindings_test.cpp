@@ -5,7 +5,9 @@
 #include "advanced_fixture.h"
 
 #include "app/application.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "prefs/settings_file.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"

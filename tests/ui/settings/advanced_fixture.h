@@ -8,7 +8,9 @@
 
 #include "app/appearance.h"
 #include "app/fake_dialogs.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "batch/module_state.h"
 #include "cmdline/command_line_builder.h"
 #include "engine/batch_scheduler.h"

@@ -4,6 +4,8 @@
 
 #include "advanced_fixture.h"
 
+#include "batch/batch_list.h"
+#include "batch/flag_scope.h"
 #include "controls/page_panel.h"
 #include "ui/settings/advanced_loader.h"
 #include "ui/settings/dash_list.h"

@@ -5,6 +5,7 @@
 
 #include "advanced_fixture.h"
 
+#include "batch/flag_scope.h"
 #include "controls/canvas.h"
 #include "rules/rule_controls.h"
 #include "ui/settings/dash_list.h"

@@ -5,6 +5,7 @@
 
 #include "advanced_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"

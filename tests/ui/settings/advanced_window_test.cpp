@@ -6,6 +6,7 @@
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "prefs/window_places.h"
+#include "ui/settings/advanced_selection.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
@@ -162,14 +163,14 @@ TEST_F(AdvancedWindowTest, EscapeHidesAndRecordsThePlaceAndShowingAgainKeepsPage
 TEST_F(AdvancedWindowTest, LeftPaneButtonsChoosePagesAndGroups)
 {
     WindowAdvancedSettings& w = WindowAdvancedSettings::instance();
-    EXPECT_EQ(AdvancedSelectedGroup, 1);
+    EXPECT_EQ(advancedSelection().AdvancedSelectedGroup, 1);
     Canvas* const buttons[] = {w.LeftCanvasButton1, w.LeftCanvasButton2, w.LeftCanvasButton3, w.LeftCanvasButton4,
                                w.LeftCanvasButton5, w.LeftCanvasButton6, w.LeftCanvasButton7, w.LeftCanvasButton8};
     const int rows[] = {19, 20, 22, 24, 21, 23, 18};
     for (int n = 2; n <= 8; ++n) {
         buttons[n - 1]->onMouseUp(5, 5);
         EXPECT_EQ(w.AdvancedPageSelector->selectedRowIndex(), rows[n - 2]) << n;
-        EXPECT_EQ(AdvancedSelectedGroup, n);
+        EXPECT_EQ(advancedSelection().AdvancedSelectedGroup, n);
     }
 
     // Hover: entering one button lowers the others' flags, whatever the
@@ -193,7 +194,7 @@ TEST_F(AdvancedWindowTest, LeftPaneButtonsChoosePagesAndGroups)
     ASSERT_TRUE(shown);
     EXPECT_EQ(entries.size(), 14);
     EXPECT_EQ(entries.value(3), QStringLiteral("GOP, Timestamp and TimeScale Options"));
-    EXPECT_EQ(AdvancedSelectedGroup, 1);
+    EXPECT_EQ(advancedSelection().AdvancedSelectedGroup, 1);
     // Dismissed: the page stays.
     EXPECT_EQ(w.AdvancedPageSelector->selectedRowIndex(), 18);
     // "WEBP Options" shows the colour page.

@@ -5,6 +5,7 @@
 #include "settings_fixture.h"
 
 #include "batch/batch_list_view.h"
+#include "batch/editing_selection.h"
 #include "controls/gui_helpers.h"
 #include "ui/settings/channel_mapping.h"
 
@@ -31,7 +32,7 @@ protected:
         w.Convert_AudioChannels->deleteAllRows();
         w.Convert_AudioChannels->addRows({QStringLiteral("Original"), QStringLiteral("Mono"), QStringLiteral("Stereo"),
                                           QStringLiteral("Dolby Surround"), QStringLiteral("5.1")});
-        LoadAudioSettings(batchListView().SelectedBatchIndex, SelectedAudioStreamIndex);
+        LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
         return w;
     }
     AudioObject& audio(size_t i = 0) { return *item()->EncodeAudioStreamsObjects[i]; }

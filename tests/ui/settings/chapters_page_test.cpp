@@ -2,6 +2,7 @@
 // chapter metadata file, the generated and hand-made chapters, and the
 // chapters ffmpeg writes from them.
 
+#include "batch/batch_list.h"
 #include "settings_fixture.h"
 
 #include <QDir>

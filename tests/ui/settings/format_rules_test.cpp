@@ -7,7 +7,9 @@
 
 #include "rules/format_matrix/handler_model.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "media/bitrate_estimate.h"
 #include "rules/container_rules.h"
 #include "rules/rule_controls.h"

@@ -4,7 +4,9 @@
 
 #include "settings_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
 
 #include <QApplication>

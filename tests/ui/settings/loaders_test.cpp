@@ -5,7 +5,10 @@
 
 #include "settings_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
 #include "prefs/window_places.h"
 
@@ -185,14 +188,14 @@ TEST_F(LoadersTest, WithoutTheirRecordLoadersChangeNothing)
             resetAll();
             const BatchItemPtr it = fullItem();
             loader.emptyArray(*it);
-            SelectedAudioStreamIndex = 4;
-            SelectedSubtitleIndex = 4;
+            editingSelection().SelectedAudioStreamIndex = 4;
+            editingSelection().SelectedSubtitleIndex = 4;
             LoadingSettings = flag;
             EXPECT_FALSE(loader.load());
             EXPECT_EQ(LoadingSettings, flag);
             EXPECT_EQ(loader.window(), nullptr);
-            EXPECT_EQ(SelectedAudioStreamIndex, 4);
-            EXPECT_EQ(SelectedSubtitleIndex, 4);
+            EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 4);
+            EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 4);
         }
     }
 }

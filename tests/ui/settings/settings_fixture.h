@@ -13,8 +13,8 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
 #include "cmdline/encode_starter.h"
 #include "controls/page_panel.h"
 #include "engine/main_engine.h"
@@ -23,6 +23,8 @@
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/window_filters.h"
@@ -121,10 +123,10 @@ protected:
     {
         QDir(dir.path()).mkpath(QStringLiteral("out"));
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
-        FilesToImport = {makeFile(path)};
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        const std::vector<File> filesToImport = {makeFile(path)};
         const qint64 before = BatchItems.count();
-        ImportFilesToBatch();
+        ImportFilesToBatch(filesToImport);
         // The import runs on its processes' signals.
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         if (BatchItems.count() != before + 1)

@@ -2,6 +2,7 @@
 // subtitle record, the radio button pairs, the file choosers and the
 // colour swatches.
 
+#include "batch/flag_scope.h"
 #include "settings_fixture.h"
 
 #include <QApplication>

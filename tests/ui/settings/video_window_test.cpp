@@ -6,6 +6,8 @@
 #include "settings_fixture.h"
 
 #include "batch/batch_list_view.h"
+#include "batch/editing_selection.h"
+#include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
 
 #include <QJsonArray>
@@ -255,13 +257,13 @@ TEST_F(VideoWindowTest, CodecChangeRunsTheContainersRules)
         BatchItemPtr it = addItem();
         it->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
         it->EncodeContainer = QString::fromLatin1(c.container);
-        SelectedAudioStreamIndex = 1;
+        editingSelection().SelectedAudioStreamIndex = 1;
         WindowVideoSettings& w = window();
         rules.clear();
         w.Convert_VideoCodec->setSelectedRowIndex(w.Convert_VideoCodec->indexOfRow(QStringLiteral("XVID")));
         EXPECT_EQ(ruleCalls(), c.rules);
         EXPECT_EQ(video().codec, QStringLiteral("XVID"));
-        EXPECT_EQ(SelectedAudioStreamIndex, 0);
+        EXPECT_EQ(editingSelection().SelectedAudioStreamIndex, 0);
         EXPECT_EQ(it->general()->EncodeOption_FOURCC, QStringLiteral("XVID"));
         // The audio window now stores into the first stream.
         WindowAudioSettings::instance().Convert_AudioMetaDataName->setText(QStringLiteral("first"));

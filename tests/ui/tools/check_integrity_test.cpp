@@ -3,6 +3,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "tools/integrity_check.h"
 #include "ui/tools/window_check_integrity.h"

@@ -4,6 +4,7 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/window_wait.h"
 #include "media/import_host.h"
@@ -24,10 +25,10 @@ protected:
     void SetUp() override
     {
         MainWindowToolsTest::SetUp();
-        DropExtensions = QStringLiteral(".prf.flv.mov.mkv.mp4.avi.");
-        setDroppedFilesImportForTesting([this] {
+        droppedFileTypes().DropExtensions = QStringLiteral(".prf.flv.mov.mkv.mp4.avi.");
+        setDroppedFilesImportForTesting([this](std::vector<File> files) {
             importAfterMs << clock.elapsed();
-            for (const File& f : FilesToImport)
+            for (const File& f : files)
                 imported << f->name();
             waitOpenAtImport = WindowWait::existing() != nullptr;
             WindowWait::closeIfOpen();

@@ -3,6 +3,8 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
+#include "prefs/preferences.h"
 #include "tools/subtitle_extraction.h"
 #include "ui/tools/window_extract_subtitles.h"
 
@@ -182,6 +184,6 @@ TEST_F(ExtractWindowTest, ReturnAndEscapePressNoButton)
     QPointer<WindowExtractSubtitles> watched(&window);
     window.PushButton2->click();
     EXPECT_TRUE(runEventsUntil([&] { return watched.isNull(); }));
-    EXPECT_EQ(ExtractSubtitlesFormat, 2);
+    EXPECT_EQ(subtitleExtraction().ExtractSubtitlesFormat, 2);
     EXPECT_TRUE(runs.isEmpty());
 }

@@ -3,10 +3,13 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
 #include "tools/preview_job.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
@@ -47,7 +50,7 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
     EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(first->EncodeContainer, QStringLiteral("ASF"));
     EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".wmv"));
-    EXPECT_EQ(CurrentEncodePreset, QStringLiteral("ASF Container [.asf]"));
+    EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("ASF Container [.asf]"));
 
     for (int page : {0, 1}) {
         SCOPED_TRACE(page);
@@ -84,7 +87,7 @@ TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheO
         asked << folder + QStringLiteral(" | ") + name;
         return std::nullopt;
     };
-    OutputPath = makeFile(dir.path());
+    workingFolders().OutputPath = makeFile(dir.path());
     merge.PagePanel1->setSelectedPanelIndex(1);
     merge.startButton->click();
     EXPECT_EQ(asked, QStringList{dir.path() + QStringLiteral(" | holiday.final-merged")});
@@ -220,7 +223,7 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     BatchItems.at(0)->EncodeFileExtension = QStringLiteral(".mkv");
     const QString output = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(output));
-    OutputPath = makeFile(output);
+    workingFolders().OutputPath = makeFile(output);
     QStringList asked;
     const auto answer = [&](const QString& name) {
         return [&asked, &output, name](const QString& folder, const QString& suggested) -> std::optional<QString> {
@@ -289,7 +292,7 @@ TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)
     players.path = writeText(QStringLiteral("player"), QStringLiteral("#!/bin/sh\nexec sleep 60\n"));
     QFile(players.path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setPreviewPlayersForTesting(&players);
-    OutputPath = makeFile(dir.path());
+    workingFolders().OutputPath = makeFile(dir.path());
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeTestClip(clip, 2, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
     prefs().PrefShowPassthruWizard = false;

@@ -4,6 +4,7 @@
 #include "tools_ui_fixture.h"
 
 #include "batch/batch_list_view.h"
+#include "batch/editing_selection.h"
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "ui/tools/subtitles_menu.h"
@@ -60,14 +61,14 @@ TEST_F(SubtitlesMenuTest, OpensLeftOfTheClickAndAddsAHardRecordWithItsEditor)
     menu->close(); // dismissed: nothing changes
     EXPECT_TRUE(item->EncodeSubtitleObjects.empty());
 
-    SelectedSubtitleIndex = 7;
+    editingSelection().SelectedSubtitleIndex = 7;
     choose("Hard Subtitles");
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 1u);
     const SubtitleObject& hard = *item->EncodeSubtitleObjects[0];
     EXPECT_EQ(hard.Type, QStringLiteral("Hard"));
     EXPECT_TRUE(hard.HardburningUseExternalFile);
     EXPECT_EQ(hard.CharsetEncoding, QStringLiteral("Auto"));
-    EXPECT_EQ(SelectedSubtitleIndex, 0);
+    EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 0);
     WindowSettings& settings = *WindowSettings::existing();
     EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(settings.size(), QSize(520, 530));
@@ -85,7 +86,7 @@ TEST_F(SubtitlesMenuTest, ASoftRecordAfterTwoOthersOpensOnTheSoftPage)
     choose("Soft Subtitles");
     ASSERT_EQ(item->EncodeSubtitleObjects.size(), 3u);
     EXPECT_EQ(item->EncodeSubtitleObjects[2]->ExternalSubtitleCharEncoding, QStringLiteral("UTF-16"));
-    EXPECT_EQ(SelectedSubtitleIndex, 2);
+    EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 2);
     WindowSettings& settings = *WindowSettings::existing();
     EXPECT_EQ(settings.size(), QSize(520, 470));
     EXPECT_EQ(settings.windowTitle(), QStringLiteral(" Subtitle 3 (Soft)"));
@@ -95,10 +96,10 @@ TEST_F(SubtitlesMenuTest, ASoftRecordAfterTwoOthersOpensOnTheSoftPage)
     // Without "Show Edit window ..." the record comes, the editor does not.
     settings.hide();
     prefs().PrefOpenOptionWindow = false;
-    SelectedSubtitleIndex = 5;
+    editingSelection().SelectedSubtitleIndex = 5;
     choose("Soft Subtitles");
     EXPECT_EQ(item->EncodeSubtitleObjects.size(), 4u);
-    EXPECT_EQ(SelectedSubtitleIndex, 5);
+    EXPECT_EQ(editingSelection().SelectedSubtitleIndex, 5);
     EXPECT_FALSE(settings.isVisible());
 }
 

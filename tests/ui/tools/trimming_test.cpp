@@ -3,12 +3,14 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/time_selector.h"
 #include "engine/work_files.h"
 #include "media/import_driver.h"
 #include "platform/command_text.h"
+#include "prefs/working_folders.h"
 #include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"
 #include "ui/tools/window_preview.h"
@@ -32,7 +34,7 @@ protected:
         MainWindowToolsTest::SetUp();
         prefs().PrefShowPassthruWizard = false;
         QDir(dir.path()).mkpath(QStringLiteral("out"));
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     }
     void TearDown() override
     {
@@ -51,8 +53,7 @@ protected:
         if (runTool(ffmpeg(), make << QStringLiteral("-c:v") << QStringLiteral("mpeg4") << QStringLiteral("-y") << path)
             != 0)
             return nullptr;
-        FilesToImport = {makeFile(path)};
-        ImportFilesToBatch();
+        ImportFilesToBatch({makeFile(path)});
         runEventsUntil([] { return !ImportIsRunning(); }, 60000);
         return BatchItems.isEmpty() ? nullptr : BatchItems.at(BatchItems.lastIndex());
     }

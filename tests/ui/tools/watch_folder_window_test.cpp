@@ -4,11 +4,14 @@
 
 #include "watch_window_fixture.h"
 
+#include "batch/batch_list.h"
 #include "controls/owner_draw_list.h"
 #include "media/import_driver.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
+#include "prefs/working_folders.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -114,9 +117,9 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     menu = watch().selectPreset(0);
     actionNamed(*actionNamed(*menu, QStringLiteral("User Presets"))->menu(), QStringLiteral("Night"))->trigger();
     EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("Night"));
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MKV"));
-    EXPECT_EQ(WatchFolderEncodepreset, QStringLiteral("Night Look"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 0);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodepreset, QStringLiteral("Night Look"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 0);
     EXPECT_EQ(readAll(WatchFilePath(WatchFoldersFileName)),
               (dir.filePath(QStringLiteral("in")) + QStringLiteral("+++Night+++\r\n")).toUtf8());
     closeMenus();
@@ -126,8 +129,8 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     actionNamed(*actionNamed(*menu, QStringLiteral("Common Presets"))->menu(), QStringLiteral("DV PAL [.dv]"))
         ->trigger();
     EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("DV PAL [.dv]"));
-    EXPECT_EQ(WatchFolderEncodeContainer, QStringLiteral("MOV"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
     closeMenus();
 
     // With no user preset, "User Presets" is a row that changes nothing.
@@ -139,7 +142,7 @@ TEST_F(WatchWindowTest, TheMenuListsEveryPresetAndItsChoiceGoesToTheFolder)
     EXPECT_FALSE(lone->menu());
     lone->trigger();
     EXPECT_EQ(controller().WatchFolder[0]->WatchFolderPreset, QStringLiteral("DV PAL [.dv]"));
-    EXPECT_EQ(WatchFolderEncodeLoadMethode, 1);
+    EXPECT_EQ(outputChoices().WatchFolderEncodeLoadMethode, 1);
     closeMenus();
 }
 
@@ -231,7 +234,7 @@ protected:
         }
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(findTool(QStringLiteral("ffmpeg")));
         ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
-        OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     }
 
     // A folder with the preset, watched and enabled.
@@ -369,7 +372,7 @@ TEST_F(WatchEncodeTest, AnOutputWrittenIntoTheWatchedFolderIsNotEncodedAgain)
 {
     const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
     // The user's destination folder is the watched folder.
-    OutputPath = makeFile(in);
+    workingFolders().OutputPath = makeFile(in);
     ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
     ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/clip.mov")));
     scanFolders();
@@ -398,8 +401,7 @@ TEST_F(WatchEncodeTest, WatchingGoesWithTheFilesItSendsAndAQuitLeavesThePreferen
 
     // A clip the user added by hand waits, idle.
     ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("mine.mov"))));
-    FilesToImport = {makeFile(dir.filePath(QStringLiteral("mine.mov")))};
-    ImportFilesToBatch();
+    ImportFilesToBatch({makeFile(dir.filePath(QStringLiteral("mine.mov")))});
     ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr mine = BatchItems.at(0);

@@ -3,11 +3,13 @@
 
 #include "tools_ui_fixture.h"
 
+#include "batch/batch_list.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/single_window.h"
 #include "media/import_driver.h"
 #include "media/wizard_answers.h"
 #include "platform/command_text.h"
+#include "prefs/working_folders.h"
 #include "ui/tools/thumbnail_canvas.h"
 #include "ui/tools/window_passthru_wizard.h"
 #include "ui/tools/window_subtitles_wizard.h"
@@ -142,7 +144,7 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
                                      << clip),
               0);
     QDir(dir.path()).mkpath(QStringLiteral("out"));
-    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefShowPassthruWizard = true;
     QString title;
     answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
@@ -151,8 +153,7 @@ TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
         EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->isEnabled());
         wizard.PushButton1->click();
     });
-    FilesToImport = {makeFile(clip)};
-    ImportFilesToBatch();
+    ImportFilesToBatch({makeFile(clip)});
     runEventsUntil([] { return !ImportIsRunning(); }, 60000);
     ASSERT_EQ(BatchItems.count(), 1);
     EXPECT_EQ(title, QStringLiteral("Wizard for clip.mp4"));
@@ -216,10 +217,9 @@ TEST_F(WizardTest, ASoftStreamReplacesTheRecordsAndIsEncodedAlone)
     requireFFmpeg();
     const QString source = makeSubtitledMovie(dir.filePath(QStringLiteral("movie.mkv")));
     QDir(dir.path()).mkpath(QStringLiteral("out"));
-    OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
     prefs().PrefShowPassthruWizard = false;
-    FilesToImport = {makeFile(source)};
-    ImportFilesToBatch();
+    ImportFilesToBatch({makeFile(source)});
     runEventsUntil([] { return !ImportIsRunning(); }, 60000);
     ASSERT_EQ(BatchItems.count(), 1);
     const BatchItemPtr item = BatchItems.at(0);

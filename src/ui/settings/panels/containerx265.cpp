@@ -2,7 +2,7 @@
 
 #include "app/theme.h"
 #include "app/ui_services.h"
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 
 #include <QFileInfo>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "ui/settings/panels/option_panel.h"
 
-#include "batch/module_state.h"
+#include "batch/flag_scope.h"
 
 #include <QComboBox>
 #include <QWheelEvent>

@@ -10,6 +10,7 @@
 
 #include "app/fake_dialogs.h"
 #include "app/ui_services.h"
+#include "batch/batch_list.h"
 #include "batch/time_helpers.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"

@@ -1,0 +1,15 @@
+#include "batch/editing_selection.h"
+
+#include "batch/module_state.h"
+
+namespace kestrova {
+
+EditingSelection& editingSelection()
+{
+    static EditingSelection selection;
+    return selection;
+}
+
+static const ModuleStateReset resetEditingSelection([] { editingSelection() = {}; });
+
+} // namespace kestrova

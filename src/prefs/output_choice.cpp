@@ -1,0 +1,51 @@
+#include "prefs/output_choice.h"
+
+#include "batch/batch_list_view.h"
+#include "batch/module_state.h"
+#include "prefs/working_folders.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace kestrova {
+
+OutputChoices& outputChoices()
+{
+    static OutputChoices choices;
+    return choices;
+}
+
+static const ModuleStateReset resetOutputChoices([] { outputChoices() = {}; });
+
+void ResetCurrentChoiceToDefault()
+{
+    OutputChoices& choices = outputChoices();
+    choices.CurrentEncodeContainer = QString::fromLatin1(DefaultEncodeContainer);
+    choices.CurrentEncodePreset = QString::fromLatin1(DefaultEncodePreset);
+    choices.CurrentEncodePresetName = QString::fromLatin1(DefaultEncodePreset);
+    choices.CurrentEncodeLoadMethode = DefaultEncodeLoadMethode;
+}
+
+static File standardFolder(QStandardPaths::StandardLocation location)
+{
+    QString path = QStandardPaths::writableLocation(location);
+    if (path.isEmpty())
+        path = QDir::homePath();
+    return makeFile(path);
+}
+
+void ApplyStartupChoices()
+{
+    ResetCurrentChoiceToDefault();
+    OutputChoices& choices = outputChoices();
+    choices.WatchFolderEncodeContainer = choices.CurrentEncodeContainer;
+    choices.WatchFolderEncodepreset = choices.CurrentEncodePreset;
+    choices.WatchFolderEncodepresetName = choices.CurrentEncodePresetName;
+    choices.WatchFolderEncodeLoadMethode = choices.CurrentEncodeLoadMethode;
+    batchListView().SelectedBatchIndex = -1;
+    workingFolders().OutputPath = standardFolder(QStandardPaths::DesktopLocation);
+    workingFolders().AddFilesFolder = standardFolder(QStandardPaths::HomeLocation);
+    workingFolders().AudioFilterFilesFolder = standardFolder(QStandardPaths::DesktopLocation);
+}
+
+} // namespace kestrova

@@ -1,0 +1,39 @@
+#pragma once
+
+// The output choice given to new items (container, preset text, preset name
+// and where the preset comes from) and the one given to files that the
+// watch folders send to the batch. The settings file stores both; the
+// preset loader, the import and the watch-folder window set them.
+
+#include "records/record_types.h"
+
+namespace kestrova {
+
+struct OutputChoices {
+    String CurrentEncodeContainer;
+    String CurrentEncodePreset;
+    String CurrentEncodePresetName;
+    Integer CurrentEncodeLoadMethode = 0; // 0 user preset, 1 built-in preset
+    String WatchFolderEncodeContainer;
+    String WatchFolderEncodepreset;
+    String WatchFolderEncodepresetName;
+    Integer WatchFolderEncodeLoadMethode = 0;
+};
+
+// The program's one set of output choices (main thread); back to the first
+// values (all empty) with InitialiseModuleState.
+OutputChoices& outputChoices();
+
+// The built-in default output choice.
+inline constexpr const char* DefaultEncodeContainer = "MOV";
+inline constexpr const char* DefaultEncodePreset = "MOV Container [.mov]";
+inline constexpr Integer DefaultEncodeLoadMethode = 1;
+
+// Puts the built-in "MOV" choice into the four current-preset members.
+void ResetCurrentChoiceToDefault();
+
+// The start-up part: the default output choice (also for the watch folders),
+// no selection, and the default folders (desktop, home, desktop).
+void ApplyStartupChoices();
+
+} // namespace kestrova

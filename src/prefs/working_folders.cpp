@@ -1,0 +1,15 @@
+#include "prefs/working_folders.h"
+
+#include "batch/module_state.h"
+
+namespace kestrova {
+
+WorkingFolders& workingFolders()
+{
+    static WorkingFolders folders;
+    return folders;
+}
+
+static const ModuleStateReset resetWorkingFolders([] { workingFolders() = {}; });
+
+} // namespace kestrova

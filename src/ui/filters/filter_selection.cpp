@@ -1,0 +1,15 @@
+#include "ui/filters/filter_selection.h"
+
+#include "batch/module_state.h"
+
+namespace kestrova {
+
+FilterSelection& filterSelection()
+{
+    static FilterSelection selection;
+    return selection;
+}
+
+static const ModuleStateReset resetFilterSelection([] { filterSelection() = {}; });
+
+} // namespace kestrova
