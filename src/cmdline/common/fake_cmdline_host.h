@@ -34,6 +34,12 @@ public:
         if (next)
             next->editCommandLine(item);
     }
+    std::vector<DashRepresentation> dashRepresentations() override
+    {
+        if (next)
+            return next->dashRepresentations();
+        return dashList ? dashList() : std::vector<DashRepresentation>{};
+    }
     void updateFileCountLabel() override
     {
         ++fileCountUpdates;
@@ -82,6 +88,8 @@ public:
     std::optional<QString> savedFileName;
     // What the command-line editor does with the item.
     std::function<void(const BatchItemPtr&)> editor;
+    // The DASH list the host shows (without `next`).
+    std::function<std::vector<DashRepresentation>()> dashList;
     // Runs at each repaint, after `next` (to look at the row then).
     std::function<void(const BatchItemPtr&)> onRepaint;
 

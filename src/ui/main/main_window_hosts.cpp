@@ -30,6 +30,7 @@
 #include "ui/main/settings_list.h"
 #include "ui/prefs/window_preferences.h"
 #include "ui/presets/preset_menu.h"
+#include "ui/settings/dash_list.h"
 #include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_audio_settings.h"
@@ -315,6 +316,13 @@ public:
     std::optional<QString> askSaveFileName(const QString& folder, const QString& suggestedName) override
     {
         return dialogs().saveFileName(&w, folder, suggestedName);
+    }
+    // The list belongs to the advanced settings window; before it was ever
+    // made the list has no rows.
+    std::vector<DashRepresentation> dashRepresentations() override
+    {
+        const WindowAdvancedSettings* window = WindowAdvancedSettings::existing();
+        return window ? window->Convert_DashListbox->representations() : std::vector<DashRepresentation>{};
     }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void repaintRow(const BatchItemPtr& item) override

@@ -69,7 +69,6 @@ protected:
         InitialiseModuleState();
         batchScheduler().reset();
         BatchItems.clear();
-        DashRepresentations.clear();
         setAppearanceSourceForTesting(&appearance);
         answer = 0;
         setDialogsForTesting(&fakeDialogs);
@@ -86,7 +85,6 @@ protected:
         delete WindowAdvancedSettings::existing();
         delete WindowVideoSettings::existing();
         BatchItems.clear();
-        DashRepresentations.clear();
         LoadingSettings = false;
     }
 
