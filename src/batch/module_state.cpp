@@ -33,8 +33,6 @@ namespace kestrova {
     X(String, DropExtensions, {})                                                                                      \
     X(QStringList, UserPresetNames, {})                                                                                \
     X(Integer, UserPresetFolderCount, 0)                                                                               \
-    X(Boolean, CommandLineEditCancelled, false)                                                                        \
-    X(String, AspectRatioText, {})                                                                                     \
     X(QStringList, SearchDataBase, {})                                                                                 \
     X(Integer, ExtractSubtitlesFormat, 0)                                                                              \
     X(BatchItemPtr, SettingsHolder, {})

@@ -47,10 +47,6 @@ extern String DropExtensions;
 extern QStringList UserPresetNames;
 extern Integer UserPresetFolderCount;
 
-// The command-line editor's answer and the built line's aspect ratio
-extern Boolean CommandLineEditCancelled;
-extern String AspectRatioText;
-
 // Other shared variables
 extern QStringList SearchDataBase;
 extern Integer ExtractSubtitlesFormat;

@@ -88,9 +88,8 @@ StartOutcome PrepareItemLines(qint64 index, const BuildRequest& request,
 
     // An item a watch folder sent starts with nobody to answer the editor.
     if (EditCommandLineFor(*item) || (runningJobState().AltKeyAtStart && !item->fromWatchFolder)) {
-        CommandLineEditCancelled = false;
-        host.editCommandLine(item);
-        if (CommandLineEditCancelled || !BatchItems.contains(item)) {
+        const bool cancelled = host.editCommandLine(item);
+        if (cancelled || !BatchItems.contains(item)) {
             releaseOutputReservations(*item);
             return StartOutcome::Cancelled;
         }

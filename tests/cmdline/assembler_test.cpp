@@ -442,7 +442,8 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
     item->status = StatusIdle;
     prefs().PrefEditCommandLine = false;
     runningJobState().AltKeyAtStart = true;
-    host.editor = [](const BatchItemPtr&) { CommandLineEditCancelled = true; };
+    host.editor = nullptr;
+    host.editorQuits = true;
     EXPECT_FALSE(StartItemEncoding(0));
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty()) << "the built lines stay";

@@ -334,10 +334,8 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
 
     prefs().PrefEditCommandLine = true;
     int edits = 0;
-    starts.editor = [&](const BatchItemPtr&) {
-        ++edits;
-        CommandLineEditCancelled = true;
-    };
+    starts.editor = [&](const BatchItemPtr&) { ++edits; };
+    starts.editorQuits = true;
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("joined.mp4")));
     EXPECT_EQ(merge::StartConcatMerge(0, MergeSettings), StartOutcome::Cancelled);
     EXPECT_EQ(edits, 1);

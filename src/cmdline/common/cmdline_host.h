@@ -30,9 +30,9 @@ public:
     {
         return std::nullopt;
     }
-    // The modal command-line editor for the item; its "Quit" sets
-    // CommandLineEditCancelled.
-    virtual void editCommandLine(const BatchItemPtr& item) {}
+    // The modal command-line editor for the item; true when the user called
+    // the start off (its "Quit").
+    virtual bool editCommandLine(const BatchItemPtr& item) { return false; }
     // The rows of the advanced settings window's DASH list as they read now
     // (the window's list, one for the whole program); none without it.
     virtual std::vector<DashRepresentation> dashRepresentations() { return {}; }

@@ -56,6 +56,7 @@ struct CommandLineBuild {
 
     String VideoSizePart;             // " -s WxH" as written into this build's video piece
     String VideoAspectPart;           // " -aspect R" as written into this build's video piece
+    String AspectRatioText;           // the bare ratio of "Auto" and "Original" aspects; empty otherwise
     String AspectOverridePiece;       // the aspect the video filters ask for
     String VideoSourceRatePart;       // " -r R" when the video piece writes the source's own rate
     Boolean VideoQualityMode = false; // this build's video rate is a quality value

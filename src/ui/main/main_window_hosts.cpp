@@ -332,7 +332,7 @@ public:
             w.BatchListBox->invalidateCell(int(row));
     }
     void wakeScheduler() override { batchScheduler().requestPass(); }
-    void editCommandLine(const BatchItemPtr& item) override { WindowFFMPGLineEdit::editCommandLine(item); }
+    bool editCommandLine(const BatchItemPtr& item) override { return WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
     void showMessage(const QString& message, const QString& explanation) override
     {
