@@ -56,10 +56,6 @@ void freshState()
     InitialiseModuleState();
     BatchItems.clear();
     prefs() = Preferences{};
-    PreviewSettings = PreviewModeSettings{};
-    MergeSettings = MergeModeSettings{};
-    ImagesToMovie = ImagesToMovieSettings{};
-    DashRepresentations.clear();
 }
 
 QByteArray fileBytes(const QString& path)
@@ -109,10 +105,10 @@ BatchItemPtr sourceItem(const QString& folder)
 
 // The builder's errors for what the user is told; anything else escapes.
 // False when the builder refused the line.
-bool buildLines(qint64 index, const QString& mode = QString())
+bool buildLines(qint64 index)
 {
     try {
-        BuildFFmpegCommandLine(index, mode);
+        BuildFFmpegCommandLine(index);
         return true;
     } catch (const CommandLineBuildError&) {
         return false;

@@ -13,10 +13,6 @@
 
 namespace kestrova {
 
-// The command-line editor's answer and the built line's aspect ratio
-extern Boolean CommandLineEditCancelled;
-extern String AspectRatioText;
-
 // The module initialisers: the batch list empty, LoadingSettings lowered,
 // and every registered reset run. Runs once before the application
 // object exists (tests call it to start from a clean state).

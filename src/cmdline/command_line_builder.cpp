@@ -40,11 +40,6 @@ namespace kestrova {
 
 using namespace cmdtext;
 
-PreviewModeSettings PreviewSettings;
-MergeModeSettings MergeSettings;
-ImagesToMovieSettings ImagesToMovie;
-std::vector<DashRepresentation> DashRepresentations;
-
 namespace {
 
 Boolean buildRunning = false;
@@ -93,7 +88,7 @@ QString dashSize(const QString& cell)
 
 class Assembler {
 public:
-    Assembler(const BatchItemPtr& item, const QString& mode) : m_build(item, mode), m_item(m_build.item) {}
+    Assembler(const BatchItemPtr& item, const BuildRequest& request) : m_build(item, request), m_item(m_build.item) {}
 
     bool run()
     {
@@ -104,7 +99,7 @@ public:
             throw CommandLineBuildError(
                 QStringLiteral("The pass setting of this item (%1) is not one of 1, 2 or 3 passes.")
                     .arg(clampedAdd(passes, 1)));
-        if (isMode(ModeDASH) && DashRepresentations.empty())
+        if (isMode(ModeDASH) && m_build.request.DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
         CheckOutputStreams(m_item);
         CheckEncoderChoices(m_item);
@@ -175,11 +170,11 @@ public:
     }
 
 private:
-    bool isMode(const char* mode) const { return sameText(m_build.mode, QLatin1String(mode)); }
+    bool isMode(const char* mode) const { return sameText(m_build.request.mode, QLatin1String(mode)); }
 
     void previewSetUp()
     {
-        const PreviewModeSettings& p = PreviewSettings;
+        const PreviewModeSettings& p = m_build.request.PreviewSettings;
         m_build.SeekPiece = QLatin1String(" -ss ") + twoDigits(p.startHour) + QLatin1Char(':')
             + twoDigits(p.startMinute) + QLatin1Char(':') + twoDigits(p.startSecond);
         // The length is whole seconds; anything else becomes the seconds it
@@ -284,12 +279,13 @@ private:
         if (contains(m_item.EncodeContainer, QStringLiteral("MP4"))
             && contains(m_item.AudioCodec, QStringLiteral("AAC")))
             strict = QStringLiteral(" -strict -2 -bsf:a aac_adtstoasc");
+        const MergeModeSettings& merge = m_build.request.MergeSettings;
         QString copy;
-        if (!MergeSettings.copySubtitles && !MergeSettings.copyAllStreams)
+        if (!merge.copySubtitles && !merge.copyAllStreams)
             copy = QStringLiteral(" -c copy");
-        else if (!MergeSettings.copySubtitles)
+        else if (!merge.copySubtitles)
             copy = QStringLiteral(" -c copy -ignore_unknown -map 0 ");
-        else if (!MergeSettings.copyAllStreams)
+        else if (!merge.copyAllStreams)
             copy = QStringLiteral(" -c copy -c:s copy ");
         else
             copy = QStringLiteral(" -c copy -c:s copy -ignore_unknown -map 0 ");
@@ -299,7 +295,7 @@ private:
 
     void imagesToMovieSetUp()
     {
-        const ImagesToMovieSettings& s = ImagesToMovie;
+        const ImagesToMovieSettings& s = m_build.request.ImagesToMovie;
         const bool looped = s.loop;
         if (looped && sameText(s.lengthText, QStringLiteral("disabled")))
             throw CommandLineBuildError(
@@ -371,7 +367,7 @@ private:
             m_extraOutputs = m_build.SeparateAudioOutputsPiece;
         if (!m_build.FramePackSecondInput.isEmpty())
             m_build.ExtraInputsPiece = QLatin1String(" -i ") + pathArg(m_build.FramePackSecondInput);
-        if (isMode(ModePreview) && PreviewSettings.muteAudio)
+        if (isMode(ModePreview) && m_build.request.PreviewSettings.muteAudio)
             m_audio = QStringLiteral(" -an");
         m_item.StatusOutputFileText = m_output->path();
         if (m_build.DropStreamMapping)
@@ -526,8 +522,9 @@ private:
             videoCues = QLatin1String(" -force_key_frames expr:gte(t,n_forced*") + seconds + QLatin1Char(')');
             audioCues = QLatin1String(" -cluster_time_limit ") + QString::number(qint64(seconds.toDouble() * 1000));
         }
-        for (size_t r = 0; r < DashRepresentations.size(); ++r) {
-            const DashRepresentation& row = DashRepresentations[r];
+        const std::vector<DashRepresentation>& rows = m_build.request.DashRepresentations;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const DashRepresentation& row = rows[r];
             const QString size = dashSize(row.size);
             const QString bitrate = rateToken(row.bitrate);
             if (size.isEmpty() || bitrate.isEmpty())
@@ -581,11 +578,11 @@ private:
 
 } // namespace
 
-bool BuildFFmpegCommandLine(qint64 index, const QString& mode)
+bool BuildFFmpegCommandLine(qint64 index, const BuildRequest& request)
 {
     refuseWhileBuilding();
     const FlagScope building(buildRunning);
-    Assembler assembler(BatchItems.at(index), mode);
+    Assembler assembler(BatchItems.at(index), request);
     try {
         return assembler.run();
     } catch (...) {

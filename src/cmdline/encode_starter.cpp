@@ -53,18 +53,21 @@ bool StartItemEncoding(qint64 index)
     if (index < 0)
         return false;
     const auto advanced = item->advanced();
-    const bool dash = advanced && advanced->EncodeOption_CreateDash;
-    return QueueItemInMode(index, dash ? QLatin1String(ModeDASH) : QString()) == StartOutcome::Queued;
+    const BuildRequest request =
+        advanced && advanced->EncodeOption_CreateDash ? BuildRequest(host.dashRepresentations()) : BuildRequest();
+    return QueueItemInMode(index, request) == StartOutcome::Queued;
 }
 
-StartOutcome StartItemInMode(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
+StartOutcome StartItemInMode(qint64 index, const BuildRequest& request,
+                             const std::function<bool(QString* error)>& prepare)
 {
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    return QueueItemInMode(index, mode, prepare);
+    return QueueItemInMode(index, request, prepare);
 }
 
-StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
+StartOutcome PrepareItemLines(qint64 index, const BuildRequest& request,
+                              const std::function<bool(QString* error)>& prepare)
 {
     const BatchItemPtr item = BatchItems.at(index);
     CmdlineHost& host = cmdlineHost();
@@ -77,7 +80,7 @@ StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::func
     if (const std::optional<QString> missing = MissingEncoderRefusal(*item))
         return refuse(*missing);
     try {
-        BuildFFmpegCommandLine(index, mode);
+        BuildFFmpegCommandLine(index, request);
     } catch (const CommandLineBuildError& error) {
         return refuse(error.message());
     } catch (const std::exception& error) {
@@ -86,9 +89,8 @@ StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::func
 
     // An item a watch folder sent starts with nobody to answer the editor.
     if (EditCommandLineFor(*item) || (runningJobState().AltKeyAtStart && !item->fromWatchFolder)) {
-        CommandLineEditCancelled = false;
-        host.editCommandLine(item);
-        if (CommandLineEditCancelled || !BatchItems.contains(item)) {
+        const bool cancelled = host.editCommandLine(item);
+        if (cancelled || !BatchItems.contains(item)) {
             releaseOutputReservations(*item);
             return StartOutcome::Cancelled;
         }
@@ -99,11 +101,12 @@ StartOutcome PrepareItemLines(qint64 index, const QString& mode, const std::func
     return StartOutcome::Queued;
 }
 
-StartOutcome QueueItemInMode(qint64 index, const QString& mode, const std::function<bool(QString* error)>& prepare)
+StartOutcome QueueItemInMode(qint64 index, const BuildRequest& request,
+                             const std::function<bool(QString* error)>& prepare)
 {
     // The editor may have let rows move: the item is kept by its handle.
     const BatchItemPtr item = BatchItems.at(index);
-    const StartOutcome prepared = PrepareItemLines(index, mode, prepare);
+    const StartOutcome prepared = PrepareItemLines(index, request, prepare);
     if (prepared != StartOutcome::Queued)
         return prepared;
     CmdlineHost& host = cmdlineHost();

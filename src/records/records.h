@@ -133,6 +133,20 @@ private:
     QString m_reason;
 };
 
+// The name an item's last build numbered its output from ("clip" when it
+// wrote "clip-0.mp4" because "clip.mp4" was there), so that the next build
+// starts from that name again; empty when it numbered none. Runtime state,
+// as the serial is: a copy of an item starts without one, and assigning one
+// item to another keeps the target's.
+class OutputNumberedFrom {
+public:
+    OutputNumberedFrom() = default;
+    OutputNumberedFrom(const OutputNumberedFrom&) {}
+    OutputNumberedFrom& operator=(const OutputNumberedFrom&) { return *this; }
+
+    QString name;
+};
+
 // One batch item: its source, the facts probed from it, the output choices
 // and sub-records, the built command lines and the state of its job.
 struct batchObject {
@@ -150,6 +164,8 @@ struct batchObject {
     // item is queued or started again (a job the user stopped has not
     // failed).
     JobFailureMark failure;
+    // Not a field either: written by the output naming of each build.
+    OutputNumberedFrom numberedFrom;
 
     // Element 0 of the one-element arrays; null when the array is empty.
     std::shared_ptr<GeneralObject> general() const { return first(EncodeGeneralObject); }

@@ -120,18 +120,18 @@ void ITMMainEngine::TimerActionITM()
         emit jobEnded(failed);
 }
 
-StartOutcome StartITM(qint64 index)
+StartOutcome StartITM(qint64 index, const ImagesToMovieSettings& settings)
 {
     if (BatchItems.isEmpty())
         return StartOutcome::Refused;
     const BatchItemPtr first = BatchItems.at(index);
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    const StartOutcome prepared = PrepareItemLines(index, QLatin1String(ModeITM));
+    const StartOutcome prepared = PrepareItemLines(index, BuildRequest(settings));
     if (prepared != StartOutcome::Queued || !BatchItems.contains(first))
         return prepared == StartOutcome::Queued ? StartOutcome::Refused : prepared;
     auto job = std::make_shared<ITMMainEngine>(first);
-    job->progressMaximum = Integer(std::trunc(ImagesToMovie.endText.toDouble()));
+    job->progressMaximum = Integer(std::trunc(settings.endText.toDouble()));
     first->Engine = job;
     job->ITM = true;
     job->Initialize();

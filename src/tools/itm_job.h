@@ -5,6 +5,7 @@
 // settings. It runs as an engine job of the first item, started by the
 // window, not by the batch scheduler.
 
+#include "cmdline/common/build_request.h"
 #include "cmdline/encode_starter.h"
 #include "engine/ffmpeg_engine.h"
 #include "engine/main_engine.h"
@@ -58,10 +59,10 @@ protected:
     void TimerActionITM() override;
 };
 
-// Starts the images-to-movie job on the first item with the settings in
-// ImagesToMovie: its line (the editor shown when the preferences ask), then
+// Starts the images-to-movie job on the first item with the image
+// sequence window's settings: its line (the editor shown when the preferences ask), then
 // the job. Cancelled when the user quit the editor; Refused (told) when
 // the line cannot be made.
-StartOutcome StartITM(qint64 index);
+StartOutcome StartITM(qint64 index, const ImagesToMovieSettings& settings);
 
 } // namespace kestrova

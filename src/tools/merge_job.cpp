@@ -142,11 +142,11 @@ QString SuggestedName(const QString& sourceName)
 
 namespace {
 
-StartOutcome startMerge(qint64 index, const char* mode, bool withList)
+StartOutcome startMerge(qint64 index, const BuildRequest& request, bool withList)
 {
     const BatchItemPtr item = BatchItems.at(index);
-    const StartOutcome outcome = StartItemInMode(
-        index, QLatin1String(mode), [withList](QString* error) { return !withList || WriteConcatListFile(error); });
+    const StartOutcome outcome =
+        StartItemInMode(index, request, [withList](QString* error) { return !withList || WriteConcatListFile(error); });
     if (outcome == StartOutcome::Queued)
         markMergeJob(item);
     return outcome;
@@ -154,14 +154,14 @@ StartOutcome startMerge(qint64 index, const char* mode, bool withList)
 
 } // namespace
 
-StartOutcome StartConcatMerge(qint64 index)
+StartOutcome StartConcatMerge(qint64 index, const MergeModeSettings& settings)
 {
-    return startMerge(index, ModeConcatMerge, true);
+    return startMerge(index, BuildRequest(settings), true);
 }
 
 StartOutcome StartComplexFilterMerge(qint64 index)
 {
-    return startMerge(index, ModeComplexFilterMerge, false);
+    return startMerge(index, QLatin1String(ModeComplexFilterMerge), false);
 }
 
 } // namespace kestrova::merge

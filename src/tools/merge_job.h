@@ -6,6 +6,7 @@
 // through the concat list, or re-encoding through the concat filter). The
 // merge window shows and drives these; nothing here needs a window.
 
+#include "cmdline/common/build_request.h"
 #include "cmdline/encode_starter.h"
 #include "records/records.h"
 
@@ -57,7 +58,7 @@ QString SuggestedName(const QString& sourceName);
 // written for the stream copy, then the item queued as a merge job.
 // Cancelled when the user quit the editor; Refused (told in a message)
 // when the line or the list cannot be made.
-StartOutcome StartConcatMerge(qint64 index);
+StartOutcome StartConcatMerge(qint64 index, const MergeModeSettings& settings);
 StartOutcome StartComplexFilterMerge(qint64 index);
 
 } // namespace kestrova::merge

@@ -186,7 +186,7 @@ void PreviewMainEngine::TimerActionPreview()
     emit jobEnded();
 }
 
-bool StartPreviewJob(qint64 index, QString* error)
+bool StartPreviewJob(qint64 index, const PreviewModeSettings& settings, QString* error)
 {
     const BatchItemPtr item = BatchItems.at(index);
     if (item->IsConverting || item->status == StatusQueued || item->status == StatusEncoding) {
@@ -195,7 +195,7 @@ bool StartPreviewJob(qint64 index, QString* error)
     }
     const File output = item->outputFile;
     try {
-        BuildFFmpegCommandLine(index, QLatin1String(ModePreview));
+        BuildFFmpegCommandLine(index, BuildRequest(settings));
     } catch (const CommandLineBuildError& e) {
         releaseOutputReservations(*item);
         *error = e.message();

@@ -6,6 +6,7 @@
 // stops. The job is an engine job of the item, started by the preview
 // window, never by the batch scheduler.
 
+#include "cmdline/common/build_request.h"
 #include "engine/ffmpeg_engine.h"
 #include "engine/main_engine.h"
 
@@ -74,9 +75,9 @@ protected:
     void runEndActions(const BatchItemPtr& item) override {}
 };
 
-// Starts the preview of the item at index with the settings in
-// PreviewSettings and the player the preferences choose; false with
+// Starts the preview of the item at index with the preview window's
+// settings and the player the preferences choose; false with
 // *error when it cannot start (the item converts, its line cannot be made).
-bool StartPreviewJob(qint64 index, QString* error);
+bool StartPreviewJob(qint64 index, const PreviewModeSettings& settings, QString* error);
 
 } // namespace kestrova

@@ -345,11 +345,12 @@ TEST_F(AssemblerTest, ModeLines)
                        "-map [a] -sn")));
     EXPECT_FALSE(first->encode_FFmpegCommandLine.contains(QStringLiteral(" -map 0:0")));
 
-    PreviewSettings.startHour = 1;
-    PreviewSettings.startMinute = 2;
-    PreviewSettings.startSecond = 3;
-    PreviewSettings.lengthText = QStringLiteral("10");
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModePreview)));
+    BuildRequest previewRequest{QLatin1String(ModePreview)};
+    previewRequest.PreviewSettings.startHour = 1;
+    previewRequest.PreviewSettings.startMinute = 2;
+    previewRequest.PreviewSettings.startSecond = 3;
+    previewRequest.PreviewSettings.lengthText = QStringLiteral("10");
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, previewRequest));
     const QString preview = first->encode_FFmpegCommandLine;
     EXPECT_TRUE(preview.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M -ss 01:02:03 -i ") + a));
     EXPECT_TRUE(preview.contains(QStringLiteral(" -map 0:0 -map 0:1 -an -c:v libx264")));
@@ -363,13 +364,14 @@ TEST_F(AssemblerTest, ModeLines)
                                 + QString::fromUtf16(engine::MarkerInputFile) + QStringLiteral(" -map 0:0")));
     EXPECT_TRUE(disc.endsWith(QStringLiteral(" -sn -y ")));
 
-    ImagesToMovie.inputPattern = src(QStringLiteral("img %05d.png"));
-    ImagesToMovie.startText = QStringLiteral("1");
-    ImagesToMovie.endText = QStringLiteral("250");
-    ImagesToMovie.loop = true;
-    ImagesToMovie.lengthText = QStringLiteral("10 seconds");
+    BuildRequest movieRequest{QLatin1String(ModeITM)};
+    movieRequest.ImagesToMovie.inputPattern = src(QStringLiteral("img %05d.png"));
+    movieRequest.ImagesToMovie.startText = QStringLiteral("1");
+    movieRequest.ImagesToMovie.endText = QStringLiteral("250");
+    movieRequest.ImagesToMovie.loop = true;
+    movieRequest.ImagesToMovie.lengthText = QStringLiteral("10 seconds");
     first->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-decode-option");
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeITM)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, movieRequest));
     const QString movie = first->encode_FFmpegCommandLine;
     EXPECT_TRUE(movie.startsWith(QStringLiteral(" -framerate 25 -start_number 1 -start_number_range 249 -loop 1 "
                                                 " -probesize 50M -analyzeduration 100M -i ")
@@ -395,10 +397,11 @@ TEST_F(AssemblerTest, DashLinesAndFileList)
     BatchItemPtr item = itemFor(QStringLiteral("clip.mp4"));
     item->advanced()->EncodeOption_CreateDash = true;
     item->general()->EncodeOption_XPassEncoding = 1;
-    EXPECT_THROW(BuildFFmpegCommandLine(0, QLatin1String(ModeDASH)), CommandLineBuildError) << "an empty list";
-    DashRepresentations = {{QStringLiteral("640x360"), QStringLiteral("750k")},
-                           {QStringLiteral("1024x700 "), QStringLiteral("512k")}};
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeDASH)));
+    BuildRequest request{QLatin1String(ModeDASH)};
+    EXPECT_THROW(BuildFFmpegCommandLine(0, request), CommandLineBuildError) << "an empty list";
+    request.DashRepresentations = {{QStringLiteral("640x360"), QStringLiteral("750k")},
+                                   {QStringLiteral("1024x700 "), QStringLiteral("512k")}};
+    ASSERT_TRUE(BuildFFmpegCommandLine(0, request));
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(item->encode_FFmpegCommandLinePass1.isEmpty());
     EXPECT_EQ(line.count(QStringLiteral(" -dash 1")), 3);
@@ -440,7 +443,8 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
     item->status = StatusIdle;
     prefs().PrefEditCommandLine = false;
     runningJobState().AltKeyAtStart = true;
-    host.editor = [](const BatchItemPtr&) { CommandLineEditCancelled = true; };
+    host.editor = nullptr;
+    host.editorQuits = true;
     EXPECT_FALSE(StartItemEncoding(0));
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty()) << "the built lines stay";
@@ -481,7 +485,7 @@ TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)
     EXPECT_EQ(item->outputFile->path(), out(QStringLiteral("chosen.mov")));
 
     item->advanced()->EncodeOption_CreateDash = true;
-    DashRepresentations = {{QStringLiteral("320x180"), QStringLiteral("500k")}};
+    host.dashList = [] { return std::vector<DashRepresentation>{{QStringLiteral("320x180"), QStringLiteral("500k")}}; };
     host.savedFileName.reset();
     EXPECT_TRUE(StartItemEncoding(0));
     EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral(" -dash 1"))) << "the item asks for DASH";

@@ -50,10 +50,6 @@ inline void resetProgramState()
     batchScheduler().reset();
     BatchItems.clear();
     prefs() = Preferences{};
-    PreviewSettings = PreviewModeSettings{};
-    MergeSettings = MergeModeSettings{};
-    ImagesToMovie = ImagesToMovieSettings{};
-    DashRepresentations.clear();
 }
 
 // An item for a 160x120 25 fps H.264 + mono AAC source (as the probe would

@@ -125,16 +125,19 @@ TEST_F(VideoCodecTest, AutoAspectKeepsTheDisplayAspectOfAnAnamorphicSource)
                       },
                       " -c:v libx264 -crf 23 -r 25 -s 720x576 -aspect 16:9 -pix_fmt yuv420p"};
     BatchItemPtr item;
+    QString aspectRatioText;
     const QString piece = [&] {
         BatchItemPtr made = makeItem(clip, dir.path(), QStringLiteral("720X576"));
         c.setUp(*made, *made->video(), *made->advanced());
         BatchItems.clear();
         item = made;
         CommandLineBuild build(BatchItems.at(addItem(made)));
-        return BuildVideoCodecOptions(build);
+        const QString built = BuildVideoCodecOptions(build);
+        aspectRatioText = build.AspectRatioText;
+        return built;
     }();
     EXPECT_EQ(piece, QLatin1String(c.piece));
-    EXPECT_EQ(AspectRatioText, QStringLiteral("16:9"));
+    EXPECT_EQ(aspectRatioText, QStringLiteral("16:9"));
     const QString out = dir.filePath(QStringLiteral("out.mp4"));
     ASSERT_EQ(runLine(QStringLiteral(" -i ") + platform::quoteArg(clip) + piece + QStringLiteral(" -y ")
                       + platform::quoteArg(out)),

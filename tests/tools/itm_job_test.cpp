@@ -50,17 +50,6 @@ TEST(ImagesToMovieSequence, NamesGiveNumbersWidthAndPattern)
 
 class ImagesToMovieTest : public ToolJobTest {
 protected:
-    void SetUp() override
-    {
-        ToolJobTest::SetUp();
-        ImagesToMovie = ImagesToMovieSettings{};
-    }
-    void TearDown() override
-    {
-        ImagesToMovie = ImagesToMovieSettings{};
-        ToolJobTest::TearDown();
-    }
-
     // Ten images frame-00001.PNG ... frame-00010.PNG in `folder`, the first
     // and the last imported.
     bool makeSequence(const QString& folder)
@@ -88,7 +77,7 @@ protected:
     {
         const BatchItemPtr first = BatchItems.at(0);
         first->outputFile = makeFile(dir.filePath(name) + first->EncodeFileExtension);
-        EXPECT_EQ(StartITM(0), StartOutcome::Queued);
+        EXPECT_EQ(StartITM(0, ImagesToMovie), StartOutcome::Queued);
         EXPECT_TRUE(runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000));
         const QJsonObject description = probe(first->outputFile->path());
         for (const auto& s : description.value(QStringLiteral("streams")).toArray()) {
@@ -99,6 +88,8 @@ protected:
         }
         return {};
     }
+
+    ImagesToMovieSettings ImagesToMovie; // what the image sequence window hands to the start
 };
 
 TEST_F(ImagesToMovieTest, TheSequenceItsEndAndALoop)
@@ -135,7 +126,7 @@ TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)
     ImagesToMovie.loop = true;
     ImagesToMovie.lengthText = QStringLiteral("Disabled");
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("endless.mov")));
-    EXPECT_EQ(StartITM(0), StartOutcome::Refused);
+    EXPECT_EQ(StartITM(0, ImagesToMovie), StartOutcome::Refused);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
     EXPECT_FALSE(BatchItems.at(0)->Engine);

@@ -179,7 +179,8 @@ protected:
             *scan = found;
         const BatchItemPtr first = BatchItems.at(0);
         first->outputFile = makeFile(output + first->EncodeFileExtension);
-        const StartOutcome outcome = reencode ? merge::StartComplexFilterMerge(0) : merge::StartConcatMerge(0);
+        const StartOutcome outcome =
+            reencode ? merge::StartComplexFilterMerge(0) : merge::StartConcatMerge(0, MergeSettings);
         if (outcome != StartOutcome::Queued)
             return false;
         EXPECT_EQ(first->status, StatusQueued);
@@ -208,6 +209,8 @@ protected:
     {
         return int(description.value(QStringLiteral("streams")).toArray().size());
     }
+
+    MergeModeSettings MergeSettings; // what the merge window hands to the stream copy
 };
 
 TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
@@ -332,12 +335,10 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
 
     prefs().PrefEditCommandLine = true;
     int edits = 0;
-    starts.editor = [&](const BatchItemPtr&) {
-        ++edits;
-        CommandLineEditCancelled = true;
-    };
+    starts.editor = [&](const BatchItemPtr&) { ++edits; };
+    starts.editorQuits = true;
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("joined.mp4")));
-    EXPECT_EQ(merge::StartConcatMerge(0), StartOutcome::Cancelled);
+    EXPECT_EQ(merge::StartConcatMerge(0, MergeSettings), StartOutcome::Cancelled);
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));

@@ -149,13 +149,15 @@ public:
     {
         messages << message + QStringLiteral(" | ") + explanation;
     }
-    void editCommandLine(const BatchItemPtr& item) override
+    bool editCommandLine(const BatchItemPtr& item) override
     {
         if (editor)
             editor(item);
+        return editorQuits;
     }
     QStringList messages;
     std::function<void(const BatchItemPtr&)> editor;
+    bool editorQuits = false; // the editor's answer: true calls the start off
 };
 
 // A tool job on real ffmpeg: the per-user folder, the executable, a

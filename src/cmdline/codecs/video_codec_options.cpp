@@ -528,7 +528,7 @@ private:
 
     void aspect()
     {
-        AspectRatioText.clear();
+        m_build.AspectRatioText.clear();
         static const char* const fixed[] = {"1:1",  "3:2",  "2.20", "1.37", "2.35",
                                             "2.40", "1.78", "1.85", "16:9", "4:3"};
         const qint64 choice = m_first.aspectratio;
@@ -552,7 +552,7 @@ private:
         m_piece += QLatin1String(" -aspect ") + ratio;
         m_build.VideoAspectPart = QLatin1String(" -aspect ") + ratio;
         if (keepText)
-            AspectRatioText = ratio;
+            m_build.AspectRatioText = ratio;
     }
 
     void finalOptions(bool copy)

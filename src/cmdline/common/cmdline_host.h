@@ -1,17 +1,20 @@
 #pragma once
 
 // What the start of an encode and the line builders ask of the windows: to
-// close the settings editors, the "Save As" dialog, the command-line editor,
-// the repaints and the scheduler of the main window, a message when a line
-// cannot be built, and the builders' messages while a line is built. The
+// close the settings editors, the "Save As" dialog, the DASH list of the
+// advanced settings window, the command-line editor, the repaints and the
+// scheduler of the main window, a message when a line cannot be built, and
+// the builders' messages while a line is built. The
 // main window installs its host (ui/main/main_window_hosts.cpp); without
 // one nothing is shown and the start goes on.
 
+#include "cmdline/common/build_request.h"
 #include "records/records.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -27,9 +30,12 @@ public:
     {
         return std::nullopt;
     }
-    // The modal command-line editor for the item; its "Quit" sets
-    // CommandLineEditCancelled.
-    virtual void editCommandLine(const BatchItemPtr& item) {}
+    // The modal command-line editor for the item; true when the user called
+    // the start off (its "Quit").
+    virtual bool editCommandLine(const BatchItemPtr& item) { return false; }
+    // The rows of the advanced settings window's DASH list as they read now
+    // (the window's list, one for the whole program); none without it.
+    virtual std::vector<DashRepresentation> dashRepresentations() { return {}; }
     // The batch counts label and the settings summary list.
     virtual void updateFileCountLabel() {}
     virtual void repaintRow(const BatchItemPtr& item) {}

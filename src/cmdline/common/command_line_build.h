@@ -1,6 +1,7 @@
 #pragma once
 
-// One build of an item's ffmpeg lines: the item, the mode and the pieces
+// One build of an item's ffmpeg lines: the item, the request (the mode and
+// what its window handed over, build_request.h) and the pieces
 // that the part builders (video, stream mapping, audio, general, advanced,
 // metadata, container, subtitles, audio and video filters, trimming) hand
 // to each other. The assembler makes one for each build and passes it to
@@ -15,6 +16,7 @@
 // HardburnSubtitleFilter holds one element of a video filter chain, and
 // FramePackSecondInput holds a bare file path.
 
+#include "cmdline/common/build_request.h"
 #include "records/records.h"
 
 #include <QString>
@@ -30,13 +32,13 @@ struct SourceTimecode {
 };
 
 struct CommandLineBuild {
-    explicit CommandLineBuild(const BatchItemPtr& buildHandle, const QString& buildMode = QString())
-        : handle(buildHandle), item(requireObject(buildHandle, "null batch item")), mode(buildMode)
+    explicit CommandLineBuild(const BatchItemPtr& buildHandle, BuildRequest buildRequest = {})
+        : handle(buildHandle), item(requireObject(buildHandle, "null batch item")), request(std::move(buildRequest))
     {}
 
-    BatchItemPtr handle; // the item whose lines are built
-    batchObject& item;   // *handle
-    QString mode;        // the mode text of BuildFFmpegCommandLine; empty for a normal encode
+    BatchItemPtr handle;  // the item whose lines are built
+    batchObject& item;    // *handle
+    BuildRequest request; // the mode and its window's settings
 
     String InputOptionsPiece;              // input-side options before the source input
     String SeekPiece;                      // " -ss " and a time, before the source input
@@ -54,6 +56,7 @@ struct CommandLineBuild {
 
     String VideoSizePart;             // " -s WxH" as written into this build's video piece
     String VideoAspectPart;           // " -aspect R" as written into this build's video piece
+    String AspectRatioText;           // the bare ratio of "Auto" and "Original" aspects; empty otherwise
     String AspectOverridePiece;       // the aspect the video filters ask for
     String VideoSourceRatePart;       // " -r R" when the video piece writes the source's own rate
     Boolean VideoQualityMode = false; // this build's video rate is a quality value

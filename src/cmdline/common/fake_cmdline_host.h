@@ -26,13 +26,20 @@ public:
         saveDialogs.push_back({folder, suggestedName});
         return next ? next->askSaveFileName(folder, suggestedName) : savedFileName;
     }
-    void editCommandLine(const BatchItemPtr& item) override
+    bool editCommandLine(const BatchItemPtr& item) override
     {
         edited.push_back(item);
         if (editor)
             editor(item);
+        const bool cancelled = next ? next->editCommandLine(item) : editorQuits;
+        editAnswers.push_back(cancelled);
+        return cancelled;
+    }
+    std::vector<DashRepresentation> dashRepresentations() override
+    {
         if (next)
-            next->editCommandLine(item);
+            return next->dashRepresentations();
+        return dashList ? dashList() : std::vector<DashRepresentation>{};
     }
     void updateFileCountLabel() override
     {
@@ -80,14 +87,19 @@ public:
     CmdlineHost* next = nullptr;
     // The answer of the "Save As" dialog (without `next`).
     std::optional<QString> savedFileName;
-    // What the command-line editor does with the item.
+    // What the command-line editor does with the item, and whether it then
+    // calls the start off (without `next`).
     std::function<void(const BatchItemPtr&)> editor;
+    bool editorQuits = false;
+    // The DASH list the host shows (without `next`).
+    std::function<std::vector<DashRepresentation>()> dashList;
     // Runs at each repaint, after `next` (to look at the row then).
     std::function<void(const BatchItemPtr&)> onRepaint;
 
     int settingsWindowsClosed = 0;
     std::vector<SaveDialog> saveDialogs;
     std::vector<BatchItemPtr> edited;
+    std::vector<bool> editAnswers; // what each editCommandLine answered: true for a start called off
     int fileCountUpdates = 0;
     std::vector<BatchItemPtr> repainted;
     int schedulerWakes = 0;

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
 
 namespace kestrova {
@@ -94,15 +93,6 @@ File subFolder(const File& folder, const QString& name, bool create)
     return child;
 }
 
-// The name each item's last build numbered its output from ("clip" when it
-// wrote "clip-0.mp4" because "clip.mp4" was there), by item serial, so that
-// the next build starts from that name again. Main thread only.
-QHash<quint64, QString>& numberedFrom()
-{
-    static QHash<quint64, QString> names;
-    return names;
-}
-
 // "Always overwrite files" takes an existing file of the name, but never
 // the item's own source, a folder, or a file another item of the batch is
 // to write.
@@ -128,7 +118,7 @@ bool mayOverwrite(const batchObject& item, const FileItem& existing)
 QString unnumberedName(const batchObject& item)
 {
     const QString name = item.outputFile->nameWithoutExtension();
-    const QString from = numberedFrom().value(item.serial.value());
+    const QString from = item.numberedFrom.name;
     if (from.isEmpty() || !name.startsWith(from + QLatin1Char('-')))
         return name;
     const QString rest = name.mid(from.size() + 1);
@@ -161,7 +151,7 @@ QString ApplyOutputNameTemplate(const QString& name, batchObject& item)
     return result;
 }
 
-File ReserveOutputFile(const File& candidate, const batchObject& item, const QString& baseName)
+File ReserveOutputFile(const File& candidate, batchObject& item, const QString& baseName)
 {
     const FileItem& first = requireObject(candidate, "no output file");
     if (segmentsUsed(item))
@@ -183,7 +173,7 @@ File ReserveOutputFile(const File& candidate, const batchObject& item, const QSt
         noteOutputReservation(file->path());
         return true;
     };
-    numberedFrom().remove(item.serial.value());
+    item.numberedFrom.name.clear();
     if (!first.exists() && tryCreate(candidate))
         return makeFile(candidate->path());
     if (prefs().PrefOverwriteFiles && mayOverwrite(item, first))
@@ -191,7 +181,7 @@ File ReserveOutputFile(const File& candidate, const batchObject& item, const QSt
     for (int n = 0; n <= 100; ++n) {
         const File numbered = folder->child(baseName + QLatin1Char('-') + QString::number(n) + ext);
         if (!numbered->exists() && tryCreate(numbered)) {
-            numberedFrom().insert(item.serial.value(), baseName);
+            item.numberedFrom.name = baseName;
             return makeFile(numbered->path());
         }
     }

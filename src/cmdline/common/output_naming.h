@@ -35,9 +35,10 @@ QString ApplyOutputNameTemplate(const QString& name, batchObject& item);
 
 // The candidate, or the first free numbered neighbour base-0 .. base-100 in
 // its folder, created empty at once; the candidate unchanged for segment
-// outputs. CommandLineBuildError when no name is free or the file cannot be
-// created.
-File ReserveOutputFile(const File& candidate, const batchObject& item, const QString& baseName);
+// outputs. The item keeps the base name a numbered neighbour was counted
+// from (numberedFrom). CommandLineBuildError when no name is free or the
+// file cannot be created.
+File ReserveOutputFile(const File& candidate, batchObject& item, const QString& baseName);
 
 // CommandLineBuildError for stream choices that ffmpeg takes without a
 // complaint but writes into a file that players do not read: audio in a

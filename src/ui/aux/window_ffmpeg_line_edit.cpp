@@ -53,14 +53,16 @@ void WindowFFMPGLineEdit::setItem(const BatchItemPtr& item)
     batchnumber = BatchItems.indexOf(item);
 }
 
-void WindowFFMPGLineEdit::editCommandLine(const BatchItemPtr& item)
+bool WindowFFMPGLineEdit::editCommandLine(const BatchItemPtr& item)
 {
     if (!item)
-        return;
+        return false;
     WindowFFMPGLineEdit& window = instance();
     window.FFmpegCommandLineText->setPlainText(item->encode_FFmpegCommandLine);
     window.setItem(item);
-    CommandLineEditCancelled = false;
+    // Held here: the window may be gone when the wait ends.
+    bool cancelled = false;
+    window.m_cancelled = &cancelled;
     aux::centreOnScreen(&window);
     // The one wait of a job's start: the start goes on when the user has
     // decided.
@@ -68,11 +70,13 @@ void WindowFFMPGLineEdit::editCommandLine(const BatchItemPtr& item)
     // Closed: the next start gets a new window.
     if (WindowFFMPGLineEdit* open = existing())
         delete open;
+    return cancelled;
 }
 
 void WindowFFMPGLineEdit::PushButton1_Action()
 {
-    CommandLineEditCancelled = true;
+    if (m_cancelled)
+        *m_cancelled = true;
     done(QDialog::Rejected);
 }
 

@@ -3,7 +3,7 @@
 // The "FFmpeg Command Line" editor: a job's start shows the item's main
 // ffmpeg line here, modally, before the job is queued, when the user asked
 // for it. "Use" runs the line as it now reads, "Restore" puts the built
-// line back, "Quit" calls the start off (CommandLineEditCancelled). Escape
+// line back, "Quit" calls the start off (the answer of editCommandLine). Escape
 // and the window manager's close act as "Quit"; there is no default button,
 // so Enter types a line break.
 //
@@ -31,9 +31,8 @@ public:
     static WindowFFMPGLineEdit& instance();
 
     // The job starters' call: shows `item`'s main line and returns when the
-    // window has closed; CommandLineEditCancelled tells whether the user
-    // called the start off.
-    static void editCommandLine(const BatchItemPtr& item);
+    // window has closed; true when the user called the start off.
+    static bool editCommandLine(const BatchItemPtr& item);
 
     static constexpr int DesignWidth = 746;
     static constexpr int DesignHeight = 316;
@@ -65,6 +64,7 @@ private:
     WindowFFMPGLineEdit();
 
     std::weak_ptr<batchObject> m_item;
+    bool* m_cancelled = nullptr; // the answer of the editCommandLine that shows the window
     Anchors* m_anchors = nullptr;
     QWidget* m_content = nullptr;
 };

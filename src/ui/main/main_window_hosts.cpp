@@ -30,6 +30,7 @@
 #include "ui/main/settings_list.h"
 #include "ui/prefs/window_preferences.h"
 #include "ui/presets/preset_menu.h"
+#include "ui/settings/dash_list.h"
 #include "ui/settings/settings_rules_host.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_audio_settings.h"
@@ -316,6 +317,13 @@ public:
     {
         return dialogs().saveFileName(&w, folder, suggestedName);
     }
+    // The list belongs to the advanced settings window; before it was ever
+    // made the list has no rows.
+    std::vector<DashRepresentation> dashRepresentations() override
+    {
+        const WindowAdvancedSettings* window = WindowAdvancedSettings::existing();
+        return window ? window->Convert_DashListbox->representations() : std::vector<DashRepresentation>{};
+    }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void repaintRow(const BatchItemPtr& item) override
     {
@@ -324,7 +332,7 @@ public:
             w.BatchListBox->invalidateCell(int(row));
     }
     void wakeScheduler() override { batchScheduler().requestPass(); }
-    void editCommandLine(const BatchItemPtr& item) override { WindowFFMPGLineEdit::editCommandLine(item); }
+    bool editCommandLine(const BatchItemPtr& item) override { return WindowFFMPGLineEdit::editCommandLine(item); }
     void showBusyPage() override { w.PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage); }
     void showMessage(const QString& message, const QString& explanation) override
     {

@@ -1,19 +1,13 @@
 #include "ui/settings/dash_list.h"
 
 #include "app/theme.h"
-#include "cmdline/command_line_builder.h"
+#include "cmdline/common/build_request.h"
 
 #include <QHeaderView>
 
 namespace kestrova {
 
 namespace {
-
-struct Silent {
-    explicit Silent(int& depth) : m_depth(depth) { ++m_depth; }
-    ~Silent() { --m_depth; }
-    int& m_depth;
-};
 
 QTableWidgetItem* cell(const QString& text, bool editable)
 {
@@ -48,39 +42,27 @@ DashList::DashList(QWidget* parent) : QTableWidget(0, 3, parent)
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, ThemeTextColor);
     setPalette(palette);
-    connect(this, &QTableWidget::itemChanged, this, [this] {
-        if (m_silent == 0)
-            writeRepresentations();
-    });
 }
 
 void DashList::addRepresentation(const QString& size, const QString& bitrate, bool bitrateEditable)
 {
-    {
-        Silent silent(m_silent);
-        const int row = rowCount();
-        insertRow(row);
-        setItem(row, 0, cell(QString::number(m_nextNumber++), false));
-        setItem(row, 1, cell(size, true));
-        setItem(row, 2, cell(bitrate, bitrateEditable));
-    }
-    writeRepresentations();
+    const int row = rowCount();
+    insertRow(row);
+    setItem(row, 0, cell(QString::number(m_nextNumber++), false));
+    setItem(row, 1, cell(size, true));
+    setItem(row, 2, cell(bitrate, bitrateEditable));
 }
 
 void DashList::removeSelected()
 {
-    {
-        Silent silent(m_silent);
-        for (int row = rowCount() - 1; row >= 0; --row) {
-            const QTableWidgetItem* first = item(row, 0);
-            if (first && first->isSelected())
-                removeRow(row);
-        }
-        // A list emptied by hand counts its rows from 1 again.
-        if (rowCount() == 0)
-            m_nextNumber = 1;
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        const QTableWidgetItem* first = item(row, 0);
+        if (first && first->isSelected())
+            removeRow(row);
     }
-    writeRepresentations();
+    // A list emptied by hand counts its rows from 1 again.
+    if (rowCount() == 0)
+        m_nextNumber = 1;
 }
 
 QString DashList::cellText(int row, int column) const
@@ -92,28 +74,15 @@ QString DashList::cellText(int row, int column) const
 void DashList::setCellText(int row, int column, const QString& text)
 {
     if (QTableWidgetItem* c = item(row, column))
-        c->setText(text); // itemChanged writes the list
+        c->setText(text);
 }
 
-void DashList::showRepresentations()
+std::vector<DashRepresentation> DashList::representations() const
 {
-    Silent silent(m_silent);
-    setRowCount(0);
-    m_nextNumber = 1;
-    for (const DashRepresentation& r : DashRepresentations) {
-        const int row = rowCount();
-        insertRow(row);
-        setItem(row, 0, cell(QString::number(m_nextNumber++), false));
-        setItem(row, 1, cell(r.size, true));
-        setItem(row, 2, cell(r.bitrate, true));
-    }
-}
-
-void DashList::writeRepresentations()
-{
-    DashRepresentations.clear();
+    std::vector<DashRepresentation> rows;
     for (int row = 0; row < rowCount(); ++row)
-        DashRepresentations.push_back({cellText(row, 1), cellText(row, 2)});
+        rows.push_back({cellText(row, 1), cellText(row, 2)});
+    return rows;
 }
 
 } // namespace kestrova

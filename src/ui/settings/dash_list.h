@@ -2,12 +2,16 @@
 
 // The DASH representation list of the advanced settings window: one row per
 // output variant of an item's DASH run, with its number (shown only), its
-// frame size and its video bitrate. The list shows and edits the program's
-// one list of representations (DashRepresentations, which the line builder
-// reads and checks): every added, removed or edited row is written there at
-// once, cells as typed.
+// frame size and its video bitrate. It is the program's one list of
+// representations, held by the window (never by an item or a preset): a
+// DASH start reads its rows as they are then, cells as typed, and the line
+// builder checks them.
+
+#include "cmdline/common/build_request.h"
 
 #include <QTableWidget>
+
+#include <vector>
 
 namespace kestrova {
 
@@ -24,14 +28,11 @@ public:
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
 
-    // Shows the program's list again (the rows' numbers count from 1).
-    void showRepresentations();
+    // The rows' size and bitrate cells, in row order.
+    std::vector<DashRepresentation> representations() const;
 
 private:
-    void writeRepresentations();
-
     int m_nextNumber = 1;
-    int m_silent = 0;
 };
 
 } // namespace kestrova

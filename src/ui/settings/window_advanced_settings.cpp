@@ -103,8 +103,6 @@ void WindowAdvancedSettings::buildForm()
                            static_cast<QWidget*>(VideoMpegTSPayloadSize),
                            static_cast<QWidget*>(VideoMpegTSResendHeaders), static_cast<QWidget*>(Videompegtsmuxrate)})
         field->installEventFilter(this);
-    // The representation list shows the program's list (empty at start).
-    Convert_DashListbox->showRepresentations();
 
     // The panels' scroll bars: their range follows from the placed heights.
     for (auto [panel, bar, step] : {std::tuple<OptionPanel*, ScrollBar*, int>{Container11, ScrollBar1, 500},

@@ -272,7 +272,7 @@ void WindowITM::imageStartButton_Action()
     first->Suffix.clear();
     first->Prefix.clear();
 
-    ImagesToMovieSettings& s = ImagesToMovie;
+    ImagesToMovieSettings s;
     s.fpsText = ImageSourceFPS->text();
     s.frameDurationText = ImageSourceFrameDuration->text();
     s.startText = ImageSourceStart->text();
@@ -281,7 +281,7 @@ void WindowITM::imageStartButton_Action()
     s.lengthText = ImageSourceLength->text();
     s.transparency = ImageSourceTransparancy->value();
     s.inputPattern = InputFileForITM;
-    const StartOutcome outcome = StartITM(0);
+    const StartOutcome outcome = StartITM(0, s);
     if (outcome == StartOutcome::Cancelled) {
         hide();
         runningJobState().LeftPaneBusy = false;

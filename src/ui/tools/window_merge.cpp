@@ -193,14 +193,15 @@ void WindowMerge::startClicked()
     first->outputFile = makeFile(toolfiles::WithExtension(*chosen, first->EncodeFileExtension));
     if (mode != 0 && mode != 1)
         return;
-    MergeSettings.copySubtitles = MergingCopySubtitles->value();
-    MergeSettings.copyAllStreams = MergingCopyAllStreams->value();
+    MergeModeSettings settings;
+    settings.copySubtitles = MergingCopySubtitles->value();
+    settings.copyAllStreams = MergingCopyAllStreams->value();
     m_mergeItem = first;
     LabelTimeElapsed->clear();
     LabelTimeLeft->clear();
     LabelFileSize->clear();
     PagePanel1->setSelectedPanelIndex(2);
-    const StartOutcome outcome = mode == 0 ? merge::StartConcatMerge(0) : merge::StartComplexFilterMerge(0);
+    const StartOutcome outcome = mode == 0 ? merge::StartConcatMerge(0, settings) : merge::StartComplexFilterMerge(0);
     if (outcome == StartOutcome::Cancelled) {
         PagePanel1->setSelectedPanelIndex(0);
         hide();

@@ -314,12 +314,13 @@ bool StartPreview(Integer batchIndex, QString* error)
     const WindowPreview& window = WindowPreview::instance();
     const TimeSlidePreview& slider = *window.TimeSlidePreview1;
     const ClockTime start = slider.TextFieldStartTime->curDate();
-    PreviewSettings.startHour = start.hour();
-    PreviewSettings.startMinute = start.minute();
-    PreviewSettings.startSecond = start.second();
-    PreviewSettings.lengthText = slider.TextFieldLength->text();
-    PreviewSettings.muteAudio = window.CheckBoxMuteAudio->isChecked();
-    return StartPreviewJob(batchIndex, error);
+    PreviewModeSettings settings;
+    settings.startHour = start.hour();
+    settings.startMinute = start.minute();
+    settings.startSecond = start.second();
+    settings.lengthText = slider.TextFieldLength->text();
+    settings.muteAudio = window.CheckBoxMuteAudio->isChecked();
+    return StartPreviewJob(batchIndex, settings, error);
 }
 
 } // namespace kestrova

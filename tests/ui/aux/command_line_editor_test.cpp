@@ -4,6 +4,7 @@
 
 #include "aux_fixture.h"
 
+#include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace kestrova::test {
@@ -152,14 +154,20 @@ TEST_F(CommandLineEditorTest, QuitEscapeAndTheWindowManagersCloseCallTheStartOff
          }},
         {"close", [](WindowFFMPGLineEdit& editor) { EXPECT_TRUE(userCloses(&editor)); }},
     };
+    // The start's host as the window's, with the editor's answers kept.
+    CmdlineHost& windowsHost = cmdlineHost();
+    FakeCmdlineHost watching;
+    watching.next = &windowsHost;
+    setCmdlineHost(&watching);
+    const auto restoreHost = qScopeGuard([&] { setCmdlineHost(&windowsHost); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CommandLineEditCancelled = false;
+        watching.editAnswers.clear();
         EXPECT_FALSE(startWith([&](WindowFFMPGLineEdit& editor) {
             type(editor, QStringLiteral("-c:v libx264"), QStringLiteral("-c:v edited"));
             c.act(editor);
         }));
-        EXPECT_TRUE(CommandLineEditCancelled);
+        EXPECT_EQ(watching.editAnswers, std::vector<bool>{true});
         EXPECT_EQ(item->status, StatusIdle);
         EXPECT_FALSE(item->Engine);
         // The built line stays; the edit is dropped.

@@ -14,6 +14,8 @@
 #include "ui/main/main_window_startup.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/option_search.h"
+#include "ui/settings/dash_list.h"
+#include "ui/settings/window_advanced_settings.h"
 
 #include <QLabel>
 
@@ -251,6 +253,26 @@ TEST_F(FrameTest, TheWindowsHostsCarryEveryMessageToTheMessageDialog)
     presetsHost().showMessage(QStringLiteral("no window"));
     importHost().showMessage(QStringLiteral("no window"));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A DASH start builds with the advanced settings window's own list as its
+// cells read at the start; before the window was made the list has no rows.
+TEST_F(FrameTest, TheDashListOfAStartIsTheAdvancedSettingsWindowsList)
+{
+    MainWindow::instance();
+    delete WindowAdvancedSettings::existing();
+    EXPECT_TRUE(cmdlineHost().dashRepresentations().empty());
+    DashList& list = *WindowAdvancedSettings::instance().Convert_DashListbox;
+    list.addRepresentation(QStringLiteral("640x360"), QStringLiteral("750k"), true);
+    list.addRepresentation(QStringLiteral("1024x700 "), QStringLiteral("512k"), false);
+    list.setCellText(0, 2, QStringLiteral("800k"));
+    const std::vector<DashRepresentation> rows = cmdlineHost().dashRepresentations();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size, QStringLiteral("640x360"));
+    EXPECT_EQ(rows[0].bitrate, QStringLiteral("800k"));
+    EXPECT_EQ(rows[1].size, QStringLiteral("1024x700 "));
+    EXPECT_EQ(rows[1].bitrate, QStringLiteral("512k"));
+    delete WindowAdvancedSettings::existing();
 }
 
 } // namespace kestrova::test

@@ -71,7 +71,6 @@ protected:
         InitialiseModuleState();
         batchScheduler().reset();
         BatchItems.clear();
-        DashRepresentations.clear();
         setAppearanceSourceForTesting(&appearance);
         answer = 0;
         setDialogsForTesting(&fakeDialogs);
@@ -88,7 +87,6 @@ protected:
         delete WindowAdvancedSettings::existing();
         delete WindowVideoSettings::existing();
         BatchItems.clear();
-        DashRepresentations.clear();
         LoadingSettings = false;
     }
 

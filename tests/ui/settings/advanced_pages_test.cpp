@@ -268,8 +268,8 @@ TEST_F(AdvancedWindowTest, DashSwitchPreparesTheItemAndTheListEditsTheRepresenta
     for (QWidget* control : {static_cast<QWidget*>(w.VideoDashManifestFile), static_cast<QWidget*>(w.VideoDashMinTime),
                              static_cast<QWidget*>(w.Label1), static_cast<QWidget*>(w.Canvas2)})
         EXPECT_TRUE(control->isEnabled());
-    ASSERT_EQ(DashRepresentations.size(), 4u);
-    EXPECT_EQ(DashRepresentations[1].size, QStringLiteral("640x360"));
+    ASSERT_EQ(list.representations().size(), 4u);
+    EXPECT_EQ(list.representations()[1].size, QStringLiteral("640x360"));
 
     // The add button: "5", a size with its blank, a bitrate that cannot be
     // edited.
@@ -280,19 +280,19 @@ TEST_F(AdvancedWindowTest, DashSwitchPreparesTheItemAndTheListEditsTheRepresenta
     EXPECT_EQ(list.cellText(4, 2), QStringLiteral("512k"));
     EXPECT_TRUE(list.item(4, 1)->flags() & Qt::ItemIsEditable);
     EXPECT_FALSE(list.item(4, 2)->flags() & Qt::ItemIsEditable);
-    ASSERT_EQ(DashRepresentations.size(), 5u);
-    EXPECT_EQ(DashRepresentations[4].size, QStringLiteral("1024x700 "));
+    ASSERT_EQ(list.representations().size(), 5u);
+    EXPECT_EQ(list.representations()[4].size, QStringLiteral("1024x700 "));
 
     // Editing a cell edits the representation; removing the second row
     // keeps the others' numbers.
     list.setCellText(0, 2, QStringLiteral("2000k"));
-    EXPECT_EQ(DashRepresentations[0].bitrate, QStringLiteral("2000k"));
+    EXPECT_EQ(list.representations()[0].bitrate, QStringLiteral("2000k"));
     list.selectRow(1);
     w.Canvas2->onMouseUp(3, 3);
     ASSERT_EQ(list.rowCount(), 4);
     EXPECT_EQ(list.cellText(1, 0), QStringLiteral("3"));
-    EXPECT_EQ(DashRepresentations.size(), 4u);
-    EXPECT_EQ(DashRepresentations[1].size, QStringLiteral("320x180"));
+    EXPECT_EQ(list.representations().size(), 4u);
+    EXPECT_EQ(list.representations()[1].size, QStringLiteral("320x180"));
 
     // Ticking again adds nothing; unticking disables the page and keeps the rows.
     w.VideoDashEnable->setValue(true);
@@ -308,7 +308,7 @@ TEST_F(AdvancedWindowTest, DashSwitchPreparesTheItemAndTheListEditsTheRepresenta
         list.selectRow(0);
         w.Canvas2->onMouseUp(3, 3);
     }
-    EXPECT_TRUE(DashRepresentations.empty());
+    EXPECT_TRUE(list.representations().empty());
     w.VideoDashEnable->setValue(true);
     EXPECT_EQ(list.rowCount(), 4);
     EXPECT_EQ(list.cellText(0, 0), QStringLiteral("1"));

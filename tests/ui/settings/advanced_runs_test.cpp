@@ -216,6 +216,8 @@ TEST_F(AdvancedRunTest, DashManifestsOfWebmAndOfATypedSegmentDuration)
     SKIP_WITHOUT_FFMPEG();
     ASSERT_TRUE(makeTestClip(clip, 2.0));
     FakeCmdlineHost cmdline;
+    // The start reads the window's DASH list, as the main window's host does.
+    cmdline.dashList = [] { return WindowAdvancedSettings::existing()->Convert_DashListbox->representations(); };
     setCmdlineHost(&cmdline);
     const auto restoreHost = qScopeGuard([] { setCmdlineHost(nullptr); });
     struct Case {
@@ -266,6 +268,8 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
     SKIP_WITHOUT_FFMPEG();
     ASSERT_TRUE(makeTestClip(clip));
     FakeCmdlineHost cmdline;
+    // The start reads the window's DASH list, as the main window's host does.
+    cmdline.dashList = [] { return WindowAdvancedSettings::existing()->Convert_DashListbox->representations(); };
     setCmdlineHost(&cmdline);
     const auto restoreHost = qScopeGuard([] { setCmdlineHost(nullptr); });
     QStringList& startMessages = cmdline.messages;

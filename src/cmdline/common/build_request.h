@@ -1,0 +1,75 @@
+#pragma once
+
+// What a build of an item's lines is asked for: the mode, and what the
+// window of that mode hands over for it. The tool windows fill the part of
+// their mode from their controls when the user starts; the DASH list comes
+// from the advanced settings window, whose one list it is. A build reads
+// only the part of its own mode; the others keep their initial values.
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace kestrova {
+
+// The mode texts of BuildFFmpegCommandLine; the empty text is a normal encode.
+inline constexpr const char* ModePreview = "Preview";
+inline constexpr const char* ModeComplexFilterMerge = "ComplexFilterMerge";
+inline constexpr const char* ModeConcatMerge = "ConcatMerge";
+inline constexpr const char* ModeITM = "ITM";
+inline constexpr const char* ModeMakeISO = "MakeISO";
+inline constexpr const char* ModeDASH = "DASH";
+
+struct PreviewModeSettings {
+    qint64 startHour = 0;
+    qint64 startMinute = 0;
+    qint64 startSecond = 0;
+    QString lengthText = QStringLiteral("02"); // whole seconds
+    bool muteAudio = true;                     // "Mute Audio (Faster)"
+};
+struct MergeModeSettings {
+    bool copySubtitles = true;   // "Merge Subtitles"
+    bool copyAllStreams = false; // "Include All Streams"
+};
+struct ImagesToMovieSettings {
+    QString fpsText = QStringLiteral("25");
+    QString frameDurationText = QStringLiteral("Disabled"); // "Disabled", "0.5 seconds", ...
+    QString startText;                                      // number of the first image
+    QString endText;                                        // number of the last image
+    bool loop = false;                                      // "Loop Images"
+    QString lengthText = QStringLiteral("Disabled");        // movie length when looping
+    bool transparency = false;                              // "Use transparency (only for webm)"
+    QString inputPattern; // the image sequence: folder, "/", stem, counter format, ".", extension (unquoted)
+};
+struct DashRepresentation {
+    QString size;    // "1280x720"
+    QString bitrate; // "1500k"
+};
+
+// A request of a mode with no settings of its own holds only the mode; a
+// request made from a mode's settings is of that mode.
+struct BuildRequest {
+    BuildRequest() = default;
+    BuildRequest(QString buildMode) : mode(std::move(buildMode)) {}
+    BuildRequest(QLatin1String buildMode) : mode(buildMode) {}
+    explicit BuildRequest(const PreviewModeSettings& settings)
+        : mode(QLatin1String(ModePreview)), PreviewSettings(settings)
+    {}
+    explicit BuildRequest(const MergeModeSettings& settings)
+        : mode(QLatin1String(ModeConcatMerge)), MergeSettings(settings)
+    {}
+    explicit BuildRequest(const ImagesToMovieSettings& settings) : mode(QLatin1String(ModeITM)), ImagesToMovie(settings)
+    {}
+    explicit BuildRequest(std::vector<DashRepresentation> rows)
+        : mode(QLatin1String(ModeDASH)), DashRepresentations(std::move(rows))
+    {}
+
+    QString mode;                                        // one of the mode texts; empty for a normal encode
+    PreviewModeSettings PreviewSettings;                 // "Preview": the preview window's start and length
+    MergeModeSettings MergeSettings;                     // "ConcatMerge": the merge window's stream choices
+    ImagesToMovieSettings ImagesToMovie;                 // "ITM": the image sequence window's fields
+    std::vector<DashRepresentation> DashRepresentations; // "DASH": the rows of the advanced settings' list
+};
+
+} // namespace kestrova
