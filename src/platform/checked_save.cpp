@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace kestrova::platform {
 
@@ -134,6 +135,25 @@ void noteFileSaved(const QString& path)
     toldFailures().remove(key(path));
 }
 
+namespace {
+
+// A name or a "*suffix" pattern, matched as the folder's name filters
+// would (without regard to case).
+bool matchesSavedName(const QString& name, const QString& pattern)
+{
+    if (pattern.startsWith(QLatin1Char('*')))
+        return name.endsWith(QStringView(pattern).mid(1), Qt::CaseInsensitive);
+    return name.compare(pattern, Qt::CaseInsensitive) == 0;
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+} // namespace
+
 QStringList removeStaleSaveTemporaries(const QString& folder, const QStringList& fileNames)
 {
     QStringList removed;
@@ -141,14 +161,21 @@ QStringList removeStaleSaveTemporaries(const QString& folder, const QStringList&
     if (!dir.exists())
         return removed;
     // The temporary name is the target's name, a dot and six letters or
-    // digits.
-    QStringList filters;
-    for (const QString& name : fileNames)
-        filters << name + QStringLiteral(".??????");
-    static const QRegularExpression tail(QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-    for (const QFileInfo& info : dir.entryInfoList(filters, QDir::Files | QDir::Hidden | QDir::System)) {
+    // digits. (Matched by hand: name filters would compile a pattern each,
+    // at every start.)
+    constexpr qsizetype kTail = 7;
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = info.fileName();
-        if (!tail.match(name).hasMatch() || info.isSymLink())
+        if (name.size() <= kTail || name.at(name.size() - kTail) != QLatin1Char('.'))
+            continue;
+        const QStringView tail = QStringView(name).right(kTail - 1);
+        if (!std::all_of(tail.begin(), tail.end(), isAsciiLetterOrDigit))
+            continue;
+        const QString target = name.left(name.size() - kTail);
+        if (std::none_of(fileNames.begin(), fileNames.end(),
+                         [&target](const QString& pattern) { return matchesSavedName(target, pattern); }))
+            continue;
+        if (info.isSymLink())
             continue;
         if (QFile::remove(info.absoluteFilePath()))
             removed << info.absoluteFilePath();

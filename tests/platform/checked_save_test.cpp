@@ -160,14 +160,23 @@ TEST(CheckedSave, StaleTemporariesAreRemovedAndNothingElse)
                               QStringLiteral("kestrova5.ini.1234567"),
                               QStringLiteral("kestrova5.ini.ab-def"),
                               QStringLiteral("mine.prf"),
+                              QStringLiteral("mine.prf.abc12"),
+                              QStringLiteral("xprf.abcdef"),
+                              QStringLiteral(".abcdef"),
                               QStringLiteral("clip.mp4.Ab12Cd")};
-    const QStringList stale = {QStringLiteral("kestrova5.ini.Xa9bQz"), QStringLiteral("mine.prf.000000")};
+    // Names are matched without regard to case, as the folder's name filters do.
+    const QStringList stale = {QStringLiteral("kestrova5.ini.Xa9bQz"), QStringLiteral("mine.prf.000000"),
+                               QStringLiteral("Other.PRF.q1w2e3"), QStringLiteral("KESTROVA5.INI.zzzzzz")};
     for (const QString& name : kept + stale)
         writeBytes(dir.filePath(name), "x");
     QStringList removed =
         removeStaleSaveTemporaries(dir.path(), {QStringLiteral("kestrova5.ini"), QStringLiteral("*.prf")});
     removed.sort();
-    EXPECT_EQ(removed, (QStringList{dir.filePath(stale[0]), dir.filePath(stale[1])}));
+    QStringList expected;
+    for (const QString& name : stale)
+        expected << dir.filePath(name);
+    expected.sort();
+    EXPECT_EQ(removed, expected);
     QStringList left = kept;
     left.sort();
     EXPECT_EQ(entries(dir.path()), left);

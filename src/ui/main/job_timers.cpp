@@ -122,9 +122,9 @@ void MainWindow::animationTimer_Action()
     animbloc = animbloc < 7 ? animbloc + 1 : 0;
     // Painted only while it can be seen (its page shown, the window neither
     // hidden nor minimised), and only where the frames are drawn.
-    if (!CanvasAnimation->isVisible() || isMinimized() || animpics.empty())
+    if (!CanvasAnimation->isVisible() || isMinimized())
         return;
-    const QSize frame = animpics.front().size();
+    const QSize frame = animationFrames().front().size();
     CanvasAnimation->update(QRectF(QPointF(40, CanvasAnimation->height() / 3.0), QSizeF(frame)).toAlignedRect());
 }
 

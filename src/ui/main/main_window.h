@@ -112,8 +112,9 @@ public:
     std::unique_ptr<NotificationCenter> Center;
     std::shared_ptr<FinishNotification> currentNotification;
 
-    // The frames of the busy animation and the one shown.
-    const std::vector<QImage>& animationFrames() const { return animpics; }
+    // The frames of the busy animation (drawn at their first use) and the
+    // one shown.
+    const std::vector<QImage>& animationFrames();
     Integer animationFrame() const { return animbloc; }
 
     // --- Controls, in creation order --------------------------------------

@@ -108,7 +108,8 @@ void MainWindow::Event_Open()
 
     BatchItems.clear();
     initialiseSearchDataBase();
-    iniAnimBlocs();
+    // The busy animation's frames are drawn when it first shows: the first
+    // frame of the window has no use for them.
 }
 
 bool MainWindow::Event_CancelClose(bool appQuitting)
@@ -184,6 +185,13 @@ Integer MainWindow::checkHoogte()
     if (row < 0 || row >= int(std::size(heights)))
         return 0;
     return heights[row];
+}
+
+const std::vector<QImage>& MainWindow::animationFrames()
+{
+    if (animpics.empty())
+        iniAnimBlocs();
+    return animpics;
 }
 
 void MainWindow::iniAnimBlocs()
@@ -563,11 +571,10 @@ void MainWindow::Canvas3_Paint(QPainter& g, const QRect&)
 
 void MainWindow::CanvasAnimation_Paint(QPainter& g, const QRect&)
 {
-    if (animpics.empty())
-        return;
+    const std::vector<QImage>& frames = animationFrames();
     if (IsDarkAppearance())
         g.setOpacity(opacityOf(70));
-    const QImage& frame = animpics[size_t(animbloc)];
+    const QImage& frame = frames[size_t(animbloc)];
     g.drawImage(QPointF(40, CanvasAnimation->height() / 3.0), frame);
 }
 
