@@ -73,9 +73,7 @@ int main(int argc, char** argv)
 
     // One item first, so that what the first import sets up once (presets,
     // rules, caches) is not counted per item.
-    std::vector<File> filesToImport;
-    filesToImport.push_back(makeFile(files.takeFirst()));
-    ImportFilesToBatch(filesToImport);
+    ImportFilesToBatch({makeFile(files.takeFirst())});
     while (ImportIsRunning())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     malloc_trim(0);
