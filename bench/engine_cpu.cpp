@@ -2,9 +2,10 @@
 // encode: the encode runs in real time (-re) for the given number of seconds
 // (default 60); the figure is this process's own CPU time (ffmpeg's is not
 // counted) against the encode's wall time. With --window the main window is
-// up and shows the item's row, and the job starts as Start All starts it (the
-// busy page shown, the batch scheduler's pass); the window's own repaints
-// are then counted too. The window uses the display of the environment
+// up and shows the item as an import leaves it (its row, the item's pane on
+// the right), and the job starts as Start All starts it (the busy page with
+// its animation shown, the batch scheduler's pass); the window's own
+// repaints are then counted too. The window uses the display of the environment
 // (offscreen without one).
 //
 //   bench_engine_cpu [seconds] [--window]
@@ -13,6 +14,7 @@
 
 #include "cmdline/common/cmdline_host.h"
 #include "engine/batch_scheduler.h"
+#include "media/import_host.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
@@ -71,6 +73,7 @@ int main(int argc, char** argv)
         window.ChangeMainPanel(MainWindow::BatchListPage);
         window.show();
         RefreshBatchList();
+        importHost().showImportedItem(0);
         // The first frames are drawn before the measure begins.
         QEventLoop settle;
         QTimer::singleShot(1000, &settle, &QEventLoop::quit);
