@@ -14,6 +14,7 @@
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
 
+#include <QEvent>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -22,16 +23,36 @@ namespace kestrova {
 
 void MainWindow::followActiveItems(bool anyActive)
 {
-    if (!anyActive) {
+    m_jobsActive = anyActive;
+    if (!anyActive)
         ProgressUpdateTimer->setMode(ModeTimer::ModeOff);
-        animationTimer->setMode(ModeTimer::ModeOff);
-        return;
-    }
-    // A timer that already runs keeps its rhythm.
-    if (animationTimer->mode() == ModeTimer::ModeOff)
-        animationTimer->setMode(ModeTimer::ModeMultiple);
-    if (ProgressUpdateTimer->mode() == ModeTimer::ModeOff)
+    else if (ProgressUpdateTimer->mode() == ModeTimer::ModeOff) // a running timer keeps its rhythm
         ProgressUpdateTimer->setMode(ModeTimer::ModeMultiple);
+    followAnimationCanvas();
+}
+
+void MainWindow::followAnimationCanvas()
+{
+    // No wake-ups for frames nobody sees: the timer starts again when the
+    // busy page is shown or the window comes back from the task bar.
+    if (!m_jobsActive || !CanvasAnimation->isVisible() || isMinimized())
+        animationTimer->setMode(ModeTimer::ModeOff);
+    else if (animationTimer->mode() == ModeTimer::ModeOff)
+        animationTimer->setMode(ModeTimer::ModeMultiple);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == CanvasAnimation && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        followAnimationCanvas();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        followAnimationCanvas();
+    QWidget::changeEvent(event);
 }
 
 namespace {
@@ -79,11 +100,17 @@ void MainWindow::ProgressUpdateTimer_Action()
             // Only the parts of the row that show the job, and only when
             // what they show has changed: the figures, and of the band the
             // stretch its end moved over.
-            const ShownRowFigures now{item, row, W, large, bandPixels(*item, W), shownFigures(*item, large)};
+            const ShownRowFigures now{item,        row, W, large, bandPixels(*item, W), shownFigures(*item, large),
+                                      item->status};
             const auto before = m_shownRowFigures.find(item.get());
             const bool sameRow = before != m_shownRowFigures.end() && before->second.item.lock() == item
                 && before->second.row == row && before->second.width == W && before->second.large == large;
             shown.emplace(item.get(), now);
+            if (sameRow && before->second.status != now.status) {
+                // The status shows on the row's buttons too (Queued, Stop).
+                BatchListBox->invalidateCell(row);
+                continue;
+            }
             if (!sameRow) {
                 BatchListBox->invalidateCellArea(row, RowProgressArea(W));
                 if (large)
@@ -126,6 +153,11 @@ void MainWindow::animationTimer_Action()
         return;
     const QSize frame = animpics.front().size();
     CanvasAnimation->update(QRectF(QPointF(40, CanvasAnimation->height() / 3.0), QSizeF(frame)).toAlignedRect());
+    // The rows' progress is asked for in the same turn, so that both are
+    // painted in one repaint of the window; the progress timer starts its
+    // period again and does not wake up by itself meanwhile.
+    if (ProgressUpdateTimer->mode() != ModeTimer::ModeOff)
+        ProgressUpdateTimer_Action();
 }
 
 } // namespace kestrova

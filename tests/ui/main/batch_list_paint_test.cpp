@@ -597,6 +597,18 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         const QImage shownNow = list().viewport()->grab().toImage().copy(row);
         EXPECT_EQ(shownNow.convertToFormat(QImage::Format_RGB32), paintRow(1).convertToFormat(QImage::Format_RGB32));
 
+        // The status changed (a stop asked for): the whole row, whose
+        // status button shows it too.
+        painted.regions.clear();
+        item.status = StatusStopRequested;
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        ASSERT_EQ(painted.regions.size(), 1u);
+        EXPECT_EQ(painted.regions[0], QRegion(row));
+        item.status = StatusEncoding;
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+
         // Minimised: nothing is asked for.
         window->showMinimized();
         letPaintsHappen();
