@@ -5,10 +5,12 @@
 // up and shows the item as an import leaves it (its row, the item's pane on
 // the right), and the job starts as Start All starts it (the busy page with
 // its animation shown, the batch scheduler's pass); the window's own
-// repaints are then counted too. The window uses the display of the environment
+// repaints are then counted too; --row-only leaves the right pane hidden
+// (the item appended to the list without an import: its row alone, no busy
+// animation on screen). The window uses the display of the environment
 // (offscreen without one).
 //
-//   bench_engine_cpu [seconds] [--window]
+//   bench_engine_cpu [seconds] [--window [--row-only]]
 
 #include "bench_support.h"
 
@@ -30,10 +32,13 @@ using namespace kestrova;
 int main(int argc, char** argv)
 {
     bool withWindow = false;
+    bool rowOnly = false;
     int seconds = 60;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             withWindow = true;
+        else if (QByteArray(argv[i]) == "--row-only")
+            rowOnly = true;
         else
             seconds = QString::fromLocal8Bit(argv[i]).toInt();
     }
@@ -73,7 +78,8 @@ int main(int argc, char** argv)
         window.ChangeMainPanel(MainWindow::BatchListPage);
         window.show();
         RefreshBatchList();
-        importHost().showImportedItem(0);
+        if (!rowOnly)
+            importHost().showImportedItem(0);
         // The first frames are drawn before the measure begins.
         QEventLoop settle;
         QTimer::singleShot(1000, &settle, &QEventLoop::quit);
@@ -96,7 +102,10 @@ int main(int argc, char** argv)
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     const double cpuSeconds = bench::ownCpuSeconds() - cpuBefore;
 
-    std::printf("encode of %d s in real time, %s: %s\n", seconds, withWindow ? "main window up" : "without a window",
+    std::printf("encode of %d s in real time, %s: %s\n", seconds,
+                !withWindow   ? "without a window"
+                    : rowOnly ? "main window up, its row alone"
+                              : "main window up",
                 item->IsConverted ? "converted" : "FAILED");
     std::printf("wall time         %.2f s\n", wallSeconds);
     std::printf("own CPU time      %.3f s\n", cpuSeconds);
