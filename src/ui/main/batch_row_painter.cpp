@@ -561,6 +561,36 @@ QRect JobFiguresArea(int W)
     return QRect(W - 320, 55, 320, 72);
 }
 
+QRect JobFigureLineArea(int W, JobFigureLine line)
+{
+    // Where PaintJobFigures draws each line: its baseline, its size and its
+    // left end (the texts run on to the row's right end at most).
+    struct Place {
+        int baseline;
+        int size;
+        int left;
+    };
+    Place place{};
+    switch (line) {
+    case JobFigureLine::Stage:
+        place = {70, 12, W - 313};
+        break;
+    case JobFigureLine::Size:
+        place = {96, 13, W - 300};
+        break;
+    case JobFigureLine::Clock:
+        place = {120, 13, W - 300};
+        break;
+    case JobFigureLine::Percent:
+        place = {116, 38, W - 100};
+        break;
+    }
+    const QFontMetrics metrics(rowFont(place.size));
+    const int top = place.baseline - metrics.ascent() - 2;
+    const int bottom = place.baseline + metrics.descent() + 2;
+    return QRect(place.left - 2, top, W - place.left + 2, bottom - top).intersected(JobFiguresArea(W));
+}
+
 double ShownProgress(double progress)
 {
     return std::isfinite(progress) ? progress : 99.0;

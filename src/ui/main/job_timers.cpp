@@ -64,14 +64,23 @@ int bandPixels(const batchObject& item, int W)
     return int(std::clamp(double(W - 10) * progress / 100.0, 0.0, double(std::max(0, W - 10))));
 }
 
-// What a busy row shows of its job as text, to tell whether it changed (the
-// large row shows whole percents, the compact row none).
-size_t shownFigures(const batchObject& item, bool large)
+// What a busy row shows of its job as text, line by line, to tell which
+// changed (the large row shows whole percents, the compact row none and all
+// its figures on one line).
+JobFigureTexts shownFigures(const batchObject& item, bool large)
 {
-    const int percent = large ? qRound(ShownProgress(item.Encoding_Progress)) : 0;
-    return qHashMulti(0, percent, Integer(item.status), item.EncodedFileSize, item.EncodeElapsedTime,
-                      item.EncodeRemainingTime, item.Encoding_FPS, item.StatusText);
+    if (!large) {
+        const size_t all = qHashMulti(0, item.EncodedFileSize, item.EncodeElapsedTime, item.EncodeRemainingTime,
+                                      item.Encoding_FPS, item.StatusText);
+        return {all, all, all, all};
+    }
+    return {qHash(item.StatusText), qHash(item.EncodedFileSize),
+            qHashMulti(0, item.EncodeElapsedTime, item.EncodeRemainingTime, item.Encoding_FPS),
+            size_t(qRound(ShownProgress(item.Encoding_Progress)))};
 }
+
+constexpr JobFigureLine figureLines[] = {JobFigureLine::Stage, JobFigureLine::Size, JobFigureLine::Clock,
+                                         JobFigureLine::Percent};
 
 // The part of the header strip where the band's end moved from one width to
 // the other (with a pixel of room each side for the band's rounding).
@@ -106,20 +115,23 @@ void MainWindow::ProgressUpdateTimer_Action()
             const bool sameRow = before != m_shownRowFigures.end() && before->second.item.lock() == item
                 && before->second.row == row && before->second.width == W && before->second.large == large;
             shown.emplace(item.get(), now);
-            if (sameRow && before->second.status != now.status) {
-                // The status shows on the row's buttons too (Queued, Stop).
+            if (!sameRow || before->second.status != now.status) {
+                // A row seen busy for the first time (or moved, or resized),
+                // or a changed status: all of it, the status also shows on
+                // its buttons (Queued, Stop).
                 BatchListBox->invalidateCell(row);
                 continue;
             }
-            if (!sameRow) {
-                BatchListBox->invalidateCellArea(row, RowProgressArea(W));
-                if (large)
-                    BatchListBox->invalidateCellArea(row, JobFiguresArea(W));
-                continue;
-            }
-            if (before->second.figures != now.figures) {
+            if (!large) {
                 // The compact row shows its figures on the header strip.
-                BatchListBox->invalidateCellArea(row, large ? JobFiguresArea(W) : RowProgressArea(W));
+                if (before->second.figures != now.figures)
+                    BatchListBox->invalidateCellArea(row, RowProgressArea(W));
+            } else {
+                // The large row: only the lines whose text changed.
+                for (size_t line = 0; line < now.figures.size(); ++line) {
+                    if (before->second.figures[line] != now.figures[line])
+                        BatchListBox->invalidateCellArea(row, JobFigureLineArea(W, figureLines[line]));
+                }
             }
             if (before->second.band != now.band)
                 BatchListBox->invalidateCellArea(row, bandChange(before->second.band, now.band, W));

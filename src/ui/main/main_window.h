@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -36,6 +37,10 @@ class OwnerDrawList;
 class ModeTimer;
 class PagePanel;
 class SearchField;
+
+// What a busy row shows of its job, line by line (JobFigureLine's order), as
+// hashes of the lines' texts.
+using JobFigureTexts = std::array<size_t, 4>;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -388,9 +393,9 @@ private:
         int row = -1;
         int width = 0;
         bool large = false;
-        int band = 0;       // the progress band's width in whole pixels
-        size_t figures = 0; // the texts the row shows of its job
-        Integer status = 0; // the status button's state
+        int band = 0;             // the progress band's width in whole pixels
+        JobFigureTexts figures{}; // the texts the row shows of its job, by line
+        Integer status = 0;       // the status button's state
     };
     std::unordered_map<const batchObject*, ShownRowFigures> m_shownRowFigures;
     // Decodes the thumbnails of the rows about to scroll in, a few at a turn
