@@ -2,18 +2,22 @@
 // encode: the encode runs in real time (-re) for the given number of seconds
 // (default 60); the figure is this process's own CPU time (ffmpeg's is not
 // counted) against the encode's wall time. With --window the main window is
-// up and shows the item's row, and the job starts as Start All starts it (the
-// busy page shown, the batch scheduler's pass); the window's own repaints
-// are then counted too. The window uses the display of the environment
+// up and shows the item as an import leaves it (its row, the item's pane on
+// the right), and the job starts as Start All starts it (the busy page with
+// its animation shown, the batch scheduler's pass); the window's own
+// repaints are then counted too; --row-only leaves the right pane hidden
+// (the item appended to the list without an import: its row alone, no busy
+// animation on screen). The window uses the display of the environment
 // (offscreen without one).
 //
-//   bench_engine_cpu [seconds] [--window]
+//   bench_engine_cpu [seconds] [--window [--row-only]]
 
 #include "bench_support.h"
 
 #include "batch/batch_list.h"
 #include "cmdline/common/cmdline_host.h"
 #include "engine/batch_scheduler.h"
+#include "media/import_host.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
@@ -29,10 +33,13 @@ using namespace kestrova;
 int main(int argc, char** argv)
 {
     bool withWindow = false;
+    bool rowOnly = false;
     int seconds = 60;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             withWindow = true;
+        else if (QByteArray(argv[i]) == "--row-only")
+            rowOnly = true;
         else
             seconds = QString::fromLocal8Bit(argv[i]).toInt();
     }
@@ -72,6 +79,8 @@ int main(int argc, char** argv)
         window.ChangeMainPanel(MainWindow::BatchListPage);
         window.show();
         RefreshBatchList();
+        if (!rowOnly)
+            importHost().showImportedItem(0);
         // The first frames are drawn before the measure begins.
         QEventLoop settle;
         QTimer::singleShot(1000, &settle, &QEventLoop::quit);
@@ -94,7 +103,10 @@ int main(int argc, char** argv)
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     const double cpuSeconds = bench::ownCpuSeconds() - cpuBefore;
 
-    std::printf("encode of %d s in real time, %s: %s\n", seconds, withWindow ? "main window up" : "without a window",
+    std::printf("encode of %d s in real time, %s: %s\n", seconds,
+                !withWindow   ? "without a window"
+                    : rowOnly ? "main window up, its row alone"
+                              : "main window up",
                 item->IsConverted ? "converted" : "FAILED");
     std::printf("wall time         %.2f s\n", wallSeconds);
     std::printf("own CPU time      %.3f s\n", cpuSeconds);

@@ -7,7 +7,11 @@
 
 namespace kestrova {
 
-std::optional<double> leadingNumberIfAny(const QString& text)
+namespace {
+
+// The number a text starts with (after blanks); read in place, as the
+// progress lines of a running job come through here twice a second.
+std::optional<double> leadingNumberOf(QStringView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -37,21 +41,35 @@ std::optional<double> leadingNumberIfAny(const QString& text)
     return value;
 }
 
+double leadingNumberOrZero(QStringView text)
+{
+    return leadingNumberOf(text).value_or(0.0);
+}
+
+} // namespace
+
+std::optional<double> leadingNumberIfAny(const QString& text)
+{
+    return leadingNumberOf(text);
+}
+
 double leadingNumber(const QString& text)
 {
-    return leadingNumberIfAny(text).value_or(0.0);
+    return leadingNumberOrZero(text);
 }
 
 double timeTextSeconds(const QString& text)
 {
-    if (!text.contains(QLatin1Char(':')))
-        return leadingNumber(text);
-    const QStringList pieces = text.split(QLatin1Char(':'));
-    const QString hours = pieces.value(0);
-    const QString minutes = pieces.value(1);
-    // Everything after the second colon belongs to the seconds.
-    const QString seconds = pieces.size() > 2 ? text.section(QLatin1Char(':'), 2) : QString();
-    return leadingNumber(hours) * 3600.0 + leadingNumber(minutes) * 60.0 + leadingNumber(seconds);
+    const QStringView view(text);
+    const qsizetype first = view.indexOf(QLatin1Char(':'));
+    if (first < 0)
+        return leadingNumberOrZero(view);
+    // Hours, minutes, and everything after the second colon for the seconds.
+    const qsizetype second = view.indexOf(QLatin1Char(':'), first + 1);
+    const QStringView hours = view.left(first);
+    const QStringView minutes = second < 0 ? view.mid(first + 1) : view.mid(first + 1, second - first - 1);
+    const QStringView seconds = second < 0 ? QStringView() : view.mid(second + 1);
+    return leadingNumberOrZero(hours) * 3600.0 + leadingNumberOrZero(minutes) * 60.0 + leadingNumberOrZero(seconds);
 }
 
 Integer timeTextWholeSeconds(const QString& text)

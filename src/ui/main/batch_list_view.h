@@ -75,6 +75,11 @@ double ShownProgress(double progress);
 // of a compact row) and the job's figures of a large row.
 QRect RowProgressArea(int W);
 QRect JobFiguresArea(int W);
+// The lines of a large row's job figures, each as far as its texts reach,
+// within JobFiguresArea: the stage, the sizes, the clock with the frame
+// rate, and the percent.
+enum class JobFigureLine { Stage, Size, Clock, Percent };
+QRect JobFigureLineArea(int W, JobFigureLine line);
 
 // The menus and dialogs the two lists open (the batch list's context menu and
 // output-file dialog, the settings list's codec menu). Unset members use the

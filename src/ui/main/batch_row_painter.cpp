@@ -458,24 +458,31 @@ void PaintJobFigures(RowPainter& p, MainWindow& window, batchObject& item, int W
     p.setSize(13);
     if (!item.IsConverting || !p.wants(JobFiguresArea(W)))
         return;
+    // A line is drawn only where this paint can show it: the progress
+    // repaint asks for the lines whose text changed.
     if (item.status != StatusStopRequested) {
         p.setColour(ThemeTextColor);
-        p.text(W - 300, 96, item.EncodedFileSize);
-        p.text(W - 300, 120,
-               item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS);
+        if (p.wants(JobFigureLineArea(W, JobFigureLine::Size)))
+            p.text(W - 300, 96, item.EncodedFileSize);
+        if (p.wants(JobFigureLineArea(W, JobFigureLine::Clock)))
+            p.text(W - 300, 120,
+                   item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS);
         if (!std::isfinite(item.Encoding_Progress))
             item.Encoding_Progress = 99;
         window.procentText = QString::number(std::round(item.Encoding_Progress), 'f', 0);
-        p.setColour(ThemeTextColor);
-        p.setSize(38);
-        p.text(W - 100, 116, window.procentText);
-        p.setSize(20);
-        const qreal width = p.textWidth(window.procentText);
-        p.text(W - 70 + width, 116, QStringLiteral("%"));
+        if (p.wants(JobFigureLineArea(W, JobFigureLine::Percent))) {
+            p.setColour(ThemeTextColor);
+            p.setSize(38);
+            p.text(W - 100, 116, window.procentText);
+            p.setSize(20);
+            const qreal width = p.textWidth(window.procentText);
+            p.text(W - 70 + width, 116, QStringLiteral("%"));
+        }
     }
     p.setSize(12);
     p.setColour(ThemeTextColor);
-    p.text(W - 313, 70, item.StatusText);
+    if (p.wants(JobFigureLineArea(W, JobFigureLine::Stage)))
+        p.text(W - 313, 70, item.StatusText);
 }
 
 // ---- Large row: icon buttons and status button ------------------------------------
@@ -559,6 +566,36 @@ QRect RowProgressArea(int W)
 QRect JobFiguresArea(int W)
 {
     return QRect(W - 320, 55, 320, 72);
+}
+
+QRect JobFigureLineArea(int W, JobFigureLine line)
+{
+    // Where PaintJobFigures draws each line: its baseline, its size and its
+    // left end (the texts run on to the row's right end at most).
+    struct Place {
+        int baseline;
+        int size;
+        int left;
+    };
+    Place place{};
+    switch (line) {
+    case JobFigureLine::Stage:
+        place = {70, 12, W - 313};
+        break;
+    case JobFigureLine::Size:
+        place = {96, 13, W - 300};
+        break;
+    case JobFigureLine::Clock:
+        place = {120, 13, W - 300};
+        break;
+    case JobFigureLine::Percent:
+        place = {116, 38, W - 100};
+        break;
+    }
+    const QFontMetrics metrics(rowFont(place.size));
+    const int top = place.baseline - metrics.ascent() - 2;
+    const int bottom = place.baseline + metrics.descent() + 2;
+    return QRect(place.left - 2, top, W - place.left + 2, bottom - top).intersected(JobFiguresArea(W));
 }
 
 double ShownProgress(double progress)

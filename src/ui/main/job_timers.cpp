@@ -14,6 +14,7 @@
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
 
+#include <QEvent>
 #include <QHashFunctions>
 
 #include <algorithm>
@@ -22,16 +23,36 @@ namespace kestrova {
 
 void MainWindow::followActiveItems(bool anyActive)
 {
-    if (!anyActive) {
+    m_jobsActive = anyActive;
+    if (!anyActive)
         ProgressUpdateTimer->setMode(ModeTimer::ModeOff);
-        animationTimer->setMode(ModeTimer::ModeOff);
-        return;
-    }
-    // A timer that already runs keeps its rhythm.
-    if (animationTimer->mode() == ModeTimer::ModeOff)
-        animationTimer->setMode(ModeTimer::ModeMultiple);
-    if (ProgressUpdateTimer->mode() == ModeTimer::ModeOff)
+    else if (ProgressUpdateTimer->mode() == ModeTimer::ModeOff) // a running timer keeps its rhythm
         ProgressUpdateTimer->setMode(ModeTimer::ModeMultiple);
+    followAnimationCanvas();
+}
+
+void MainWindow::followAnimationCanvas()
+{
+    // No wake-ups for frames nobody sees: the timer starts again when the
+    // busy page is shown or the window comes back from the task bar.
+    if (!m_jobsActive || !CanvasAnimation->isVisible() || isMinimized())
+        animationTimer->setMode(ModeTimer::ModeOff);
+    else if (animationTimer->mode() == ModeTimer::ModeOff)
+        animationTimer->setMode(ModeTimer::ModeMultiple);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == CanvasAnimation && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        followAnimationCanvas();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        followAnimationCanvas();
+    QWidget::changeEvent(event);
 }
 
 namespace {
@@ -43,14 +64,23 @@ int bandPixels(const batchObject& item, int W)
     return int(std::clamp(double(W - 10) * progress / 100.0, 0.0, double(std::max(0, W - 10))));
 }
 
-// What a busy row shows of its job as text, to tell whether it changed (the
-// large row shows whole percents, the compact row none).
-size_t shownFigures(const batchObject& item, bool large)
+// What a busy row shows of its job as text, line by line, to tell which
+// changed (the large row shows whole percents, the compact row none and all
+// its figures on one line).
+JobFigureTexts shownFigures(const batchObject& item, bool large)
 {
-    const int percent = large ? qRound(ShownProgress(item.Encoding_Progress)) : 0;
-    return qHashMulti(0, percent, Integer(item.status), item.EncodedFileSize, item.EncodeElapsedTime,
-                      item.EncodeRemainingTime, item.Encoding_FPS, item.StatusText);
+    if (!large) {
+        const size_t all = qHashMulti(0, item.EncodedFileSize, item.EncodeElapsedTime, item.EncodeRemainingTime,
+                                      item.Encoding_FPS, item.StatusText);
+        return {all, all, all, all};
+    }
+    return {qHash(item.StatusText), qHash(item.EncodedFileSize),
+            qHashMulti(0, item.EncodeElapsedTime, item.EncodeRemainingTime, item.Encoding_FPS),
+            size_t(qRound(ShownProgress(item.Encoding_Progress)))};
 }
+
+constexpr JobFigureLine figureLines[] = {JobFigureLine::Stage, JobFigureLine::Size, JobFigureLine::Clock,
+                                         JobFigureLine::Percent};
 
 // The part of the header strip where the band's end moved from one width to
 // the other (with a pixel of room each side for the band's rounding).
@@ -79,20 +109,29 @@ void MainWindow::ProgressUpdateTimer_Action()
             // Only the parts of the row that show the job, and only when
             // what they show has changed: the figures, and of the band the
             // stretch its end moved over.
-            const ShownRowFigures now{item, row, W, large, bandPixels(*item, W), shownFigures(*item, large)};
+            const ShownRowFigures now{item,        row, W, large, bandPixels(*item, W), shownFigures(*item, large),
+                                      item->status};
             const auto before = m_shownRowFigures.find(item.get());
             const bool sameRow = before != m_shownRowFigures.end() && before->second.item.lock() == item
                 && before->second.row == row && before->second.width == W && before->second.large == large;
             shown.emplace(item.get(), now);
-            if (!sameRow) {
-                BatchListBox->invalidateCellArea(row, RowProgressArea(W));
-                if (large)
-                    BatchListBox->invalidateCellArea(row, JobFiguresArea(W));
+            if (!sameRow || before->second.status != now.status) {
+                // A row seen busy for the first time (or moved, or resized),
+                // or a changed status: all of it, the status also shows on
+                // its buttons (Queued, Stop).
+                BatchListBox->invalidateCell(row);
                 continue;
             }
-            if (before->second.figures != now.figures) {
+            if (!large) {
                 // The compact row shows its figures on the header strip.
-                BatchListBox->invalidateCellArea(row, large ? JobFiguresArea(W) : RowProgressArea(W));
+                if (before->second.figures != now.figures)
+                    BatchListBox->invalidateCellArea(row, RowProgressArea(W));
+            } else {
+                // The large row: only the lines whose text changed.
+                for (size_t line = 0; line < now.figures.size(); ++line) {
+                    if (before->second.figures[line] != now.figures[line])
+                        BatchListBox->invalidateCellArea(row, JobFigureLineArea(W, figureLines[line]));
+                }
             }
             if (before->second.band != now.band)
                 BatchListBox->invalidateCellArea(row, bandChange(before->second.band, now.band, W));
@@ -126,6 +165,11 @@ void MainWindow::animationTimer_Action()
         return;
     const QSize frame = animationFrames().front().size();
     CanvasAnimation->update(QRectF(QPointF(40, CanvasAnimation->height() / 3.0), QSizeF(frame)).toAlignedRect());
+    // The rows' progress is asked for in the same turn, so that both are
+    // painted in one repaint of the window; the progress timer starts its
+    // period again and does not wake up by itself meanwhile.
+    if (ProgressUpdateTimer->mode() != ModeTimer::ModeOff)
+        ProgressUpdateTimer_Action();
 }
 
 } // namespace kestrova

@@ -393,6 +393,7 @@ void MainWindow::createEditorPane()
     CanvasAnimation = makeCanvas("CanvasAnimation");
     place(CanvasAnimation, PagePanelRight->page(BusyPage), 756, 48, 238, 515, T | R | B);
     CanvasAnimation->onPaint = [this](QPainter& g, const QRect& a) { CanvasAnimation_Paint(g, a); };
+    CanvasAnimation->installEventFilter(this);
 
     QWidget* noFFmpegPage = PagePanelRight->page(NoFFmpegPage);
     PushButton1 = makeButton("PushButton1", QStringLiteral("Install FFmpeg"));

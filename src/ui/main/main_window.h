@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -36,6 +37,10 @@ class OwnerDrawList;
 class ModeTimer;
 class PagePanel;
 class SearchField;
+
+// What a busy row shows of its job, line by line (JobFigureLine's order), as
+// hashes of the lines' texts.
+using JobFigureTexts = std::array<size_t, 4>;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -212,8 +217,9 @@ public:
     void Event_Open();
 
     // --- Control event handlers ------------------------------------------
-    // After every pass of the batch scheduler: the progress repaint and the
-    // busy animation run while an item is queued or encoding.
+    // After every pass of the batch scheduler: the progress repaint runs
+    // while an item is queued or encoding, the busy animation then too while
+    // its frames can be seen.
     void followActiveItems(bool anyActive);
     void ProgressUpdateTimer_Action();
     void StartEncodingTimer_Action();
@@ -329,6 +335,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     MainWindow();
@@ -379,14 +387,20 @@ private:
     QString m_dropFileTypes;
     std::vector<QImage> animpics;
     Integer animbloc = 0;
+    // The last pass of the scheduler found an item queued or encoding.
+    bool m_jobsActive = false;
+    // Runs the busy animation's timer while jobs are active and its canvas
+    // can be seen, stops it otherwise.
+    void followAnimationCanvas();
     // What the progress repaint last asked the busy rows to show.
     struct ShownRowFigures {
         std::weak_ptr<batchObject> item;
         int row = -1;
         int width = 0;
         bool large = false;
-        int band = 0;       // the progress band's width in whole pixels
-        size_t figures = 0; // the texts the row shows of its job
+        int band = 0;             // the progress band's width in whole pixels
+        JobFigureTexts figures{}; // the texts the row shows of its job, by line
+        Integer status = 0;       // the status button's state
     };
     std::unordered_map<const batchObject*, ShownRowFigures> m_shownRowFigures;
     // Decodes the thumbnails of the rows about to scroll in, a few at a turn

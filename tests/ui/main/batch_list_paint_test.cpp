@@ -553,11 +553,19 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         letPaintsHappen();
         const int top = list().rowTop(1);
         const QRect row(0, top, list().viewport()->width(), list().defaultRowHeight());
-        QRegion expected = QRegion(RowProgressArea(W()).translated(0, top));
-        if (height == 180)
-            expected += JobFiguresArea(W()).translated(0, top);
+        // What the window shows of the row: its backing store, where only the
+        // repainted parts have been drawn again.
+        const auto shownRow = [&] {
+            const QPoint at = list().viewport()->mapTo(window, row.topLeft());
+            return window->screen()
+                ->grabWindow(window->winId(), at.x(), at.y(), row.width(), row.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        // A row seen busy for the first time: all of it (its buttons show the
+        // job too).
         ASSERT_EQ(painted.regions.size(), 1u);
-        EXPECT_EQ(painted.regions[0], expected & row);
+        EXPECT_EQ(painted.regions[0], QRegion(row));
 
         // Nothing new to show: no repaint.
         painted.regions.clear();
@@ -565,14 +573,39 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         letPaintsHappen();
         EXPECT_TRUE(painted.regions.empty());
 
-        // The clock moved: its figures again (the large row's figures, the
-        // compact row's header strip).
+        // The clock moved: its line again (the large row's clock line, the
+        // compact row's header strip), and the row then shows what a whole
+        // repaint shows.
         item.EncodeElapsedTime = QStringLiteral("00:02");
         window->ProgressUpdateTimer_Action();
         letPaintsHappen();
-        const QRect figures = (height == 180 ? JobFiguresArea(W()) : RowProgressArea(W())).translated(0, top);
+        const QRect figures =
+            (height == 180 ? JobFigureLineArea(W(), JobFigureLine::Clock) : RowProgressArea(W())).translated(0, top);
         ASSERT_EQ(painted.regions.size(), 1u);
         EXPECT_EQ(painted.regions[0], QRegion(figures) & row);
+        EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
+        if (height == 180) {
+            // Each line on its own, and what the row then shows is what a
+            // whole repaint shows.
+            const auto changeLine = [&](JobFigureLine line, const std::function<void()>& change) {
+                painted.regions.clear();
+                change();
+                window->ProgressUpdateTimer_Action();
+                letPaintsHappen();
+                ASSERT_EQ(painted.regions.size(), 1u);
+                EXPECT_EQ(painted.regions[0], QRegion(JobFigureLineArea(W(), line).translated(0, top)) & row);
+                EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
+            };
+            changeLine(JobFigureLine::Size, [&] { item.EncodedFileSize = QStringLiteral("1.25 MB (12.50 MB)"); });
+            changeLine(JobFigureLine::Size, [&] { item.EncodedFileSize = QStringLiteral("0 Bytes (0 Bytes)"); });
+            changeLine(JobFigureLine::Clock, [&] { item.Encoding_FPS = QStringLiteral("(1234 FPS)"); });
+            changeLine(JobFigureLine::Clock, [&] {
+                item.EncodeElapsedTime = QStringLiteral("123:45:59");
+                item.EncodeRemainingTime = QStringLiteral("-999:59:59");
+            });
+            changeLine(JobFigureLine::Stage, [&] { item.StatusText = QStringLiteral("Pass 2 of 2, Ågé"); });
+            changeLine(JobFigureLine::Stage, [&] { item.StatusText.clear(); });
+        }
 
         // The band grew: of the header strip only where its end moved, and
         // what it shows now is what a whole repaint shows.
@@ -591,11 +624,22 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         EXPECT_LT(bandPart.boundingRect().width(), bandTo - bandFrom + 8);
         if (height == 180) {
             // The percent moved too.
-            EXPECT_TRUE(painted.regions[0].contains(JobFiguresArea(W()).translated(0, top)));
+            EXPECT_TRUE(painted.regions[0].contains(JobFigureLineArea(W(), JobFigureLine::Percent).translated(0, top)));
         }
         EXPECT_NE(paintRow(1), wholeBefore);
-        const QImage shownNow = list().viewport()->grab().toImage().copy(row);
-        EXPECT_EQ(shownNow.convertToFormat(QImage::Format_RGB32), paintRow(1).convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
+
+        // The status changed (a stop asked for): the whole row, whose
+        // status button shows it too.
+        painted.regions.clear();
+        item.status = StatusStopRequested;
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
+        ASSERT_EQ(painted.regions.size(), 1u);
+        EXPECT_EQ(painted.regions[0], QRegion(row));
+        item.status = StatusEncoding;
+        window->ProgressUpdateTimer_Action();
+        letPaintsHappen();
 
         // Minimised: nothing is asked for.
         window->showMinimized();

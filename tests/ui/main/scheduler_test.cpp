@@ -7,6 +7,8 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/common/cmdline_host.h"
+#include "controls/canvas.h"
+#include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "platform/fake_process_runner.h"
@@ -59,11 +61,14 @@ protected:
     }
 
     ModeTimer* timer(const char* name) const { return window->findChild<ModeTimer*>(QString::fromLatin1(name)); }
+    // The busy animation runs only while its canvas can be seen.
     bool progressAndAnimationOn() const
     {
+        const bool animationShown = window->CanvasAnimation->isVisible() && !window->isMinimized();
         return timer("ProgressUpdateTimer")->mode() == ModeTimer::ModeMultiple
-            && timer("animationTimer")->mode() == ModeTimer::ModeMultiple;
+            && timer("animationTimer")->mode() == (animationShown ? ModeTimer::ModeMultiple : ModeTimer::ModeOff);
     }
+    bool animationOn() const { return timer("animationTimer")->mode() == ModeTimer::ModeMultiple; }
     bool progressAndAnimationOff() const
     {
         return timer("ProgressUpdateTimer")->mode() == ModeTimer::ModeOff
@@ -118,6 +123,51 @@ TEST_F(SchedulerTest, TheRepaintAndTheAnimationFollowWhatIsActive)
     // The progress pass and the animation keep themselves going.
     window->ProgressUpdateTimer_Action();
     EXPECT_EQ(timer("ProgressUpdateTimer")->mode(), ModeTimer::ModeMultiple);
+}
+
+// The busy animation wakes the program only while its frames can be seen:
+// its page shown, the window up and not minimised; the progress pass then
+// comes with its frames, in the same repaint.
+TEST_F(SchedulerTest, TheBusyAnimationRunsOnlyWhileItCanBeSeen)
+{
+    addItem(StatusEncoding, true);
+    window->PagePanelRight->setVisible(true);
+    window->PagePanelRight->setSelectedPanelIndex(MainWindow::ItemEditorPage);
+    window->show();
+    runPendingEvents();
+    batchScheduler().runPass();
+    EXPECT_EQ(timer("ProgressUpdateTimer")->mode(), ModeTimer::ModeMultiple);
+    EXPECT_FALSE(animationOn()) << "another page is shown";
+
+    window->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage);
+    runPendingEvents();
+    EXPECT_TRUE(animationOn()) << "the busy page came up";
+
+    window->showMinimized();
+    runPendingEvents();
+    EXPECT_FALSE(animationOn());
+    window->showNormal();
+    runPendingEvents();
+    EXPECT_TRUE(animationOn());
+
+    // A frame of the animation takes the progress pass along: the progress
+    // timer starts its period again instead of waking up by itself.
+    window->animationTimer_Action();
+    EXPECT_GT(timer("ProgressUpdateTimer")->remainingTime(), 400);
+
+    window->PagePanelRight->setSelectedPanelIndex(MainWindow::NoSelectionPage);
+    runPendingEvents();
+    EXPECT_FALSE(animationOn());
+    window->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage);
+    runPendingEvents();
+    EXPECT_TRUE(animationOn());
+
+    // Nothing active: off whatever is shown.
+    BatchItems.at(0)->status = StatusIdle;
+    BatchItems.at(0)->IsConverting = false;
+    batchScheduler().runPass();
+    EXPECT_TRUE(progressAndAnimationOff());
+    window->hide();
 }
 
 TEST_F(SchedulerTest, TheCountLabelNamesQueuedAndEncodingItems)
