@@ -485,12 +485,12 @@ void MainWindow::setLeftPaneOpen(bool open)
         PagePanel1->setGeometry(50, centre.top(), centre.width() + 80, centre.height());
         CanvasLeftPane->resize(50, CanvasLeftPane->height());
     }
-    applyAnchors();
     // The narrow pane has no room for the counts: they run along the
-    // window's foot under the batch list, which ends above them.
+    // window's foot under the batch list, which ends above them. The edge
+    // locks keep the list's new height and place the counts.
     const int listRoom = open ? kNarrowPaneCountRoom : -kNarrowPaneCountRoom;
     BatchListBox->resize(BatchListBox->width(), BatchListBox->height() + listRoom);
-    fitFileCountLabel();
+    applyAnchors();
 }
 
 bool MainWindow::CanvasLeftPaneSize_MouseDown(int, int)
