@@ -164,6 +164,19 @@ TEST_F(DropsTest, MediaFilesAndFoldersAreImportedInWalkOrderAfterTheDrop)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(DropsTest, TwoDropsInQuickSuccessionImportEachItsOwnFilesOnce)
+{
+    const QString first = touch(QStringLiteral("first.mp4"));
+    const QString second = touch(QStringLiteral("second.mkv"));
+    clock.start();
+    AddDroppedFiles({makeFile(first)});
+    AddDroppedFiles({makeFile(second)});
+    runEventsUntil([this] { return importAfterMs.size() >= 2; }, 2000);
+    runEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(importAfterMs.size(), 2);
+    EXPECT_EQ(imported, QStringList({"first.mp4", "second.mkv"}));
+}
+
 TEST_F(DropsTest, AFileWithoutExtensionIsSkippedWithItsMessage)
 {
     clock.start();
