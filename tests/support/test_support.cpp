@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -128,9 +130,19 @@ bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)
     while (!done()) {
         if (clock.hasExpired(timeoutMs))
             return false;
+        // A timer of its own, stopped when the pass ends: a loop that ends
+        // early must not leave its timer registered behind it.
         QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
+        QTimer tick;
+        tick.setSingleShot(true);
+        QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+        tick.start(2);
+        if (loop.exec() != 0) {
+            // A quit asked of the application ends every loop at once until
+            // the next QApplication::exec(): nothing would run any more.
+            ADD_FAILURE() << "the event loop was told to end while waiting (a quit left over from a test?)";
+            return false;
+        }
     }
     return true;
 }

@@ -190,7 +190,12 @@ TEST_F(AudioFiltersWindow, LivesAsOneWindowThatHidesAndLetsTheProgramQuit)
     // Shown while the program quits, it does not hold the quit up.
     window.show();
     QTimer::singleShot(0, [] { MainWindow::instance().quitProgram(); });
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    // The guard ends with the test: left running, it would end the event
+    // loops of the tests after this one.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
     EXPECT_EQ(QApplication::exec(), 0);
 }
 

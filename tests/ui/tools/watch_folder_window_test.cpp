@@ -217,8 +217,13 @@ TEST_F(WatchWindowTest, TheProgramEndsWhileTheWindowShowsAndWatches)
     window->show();
     watch().show();
     QTimer::singleShot(0, window, [this] { window->quitProgram(); });
-    // Held up, the loop would run on until this ends it.
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(42); });
+    // Held up, the loop would run on until the guard ends it. The guard
+    // ends with the test: left running, it would end the event loops of the
+    // tests after this one.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(42); });
+    guard.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
 }
 
