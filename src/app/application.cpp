@@ -27,6 +27,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -37,6 +41,23 @@ namespace kestrova {
 namespace {
 
 std::function<void()> g_programEnd;
+
+// Keeps the calling thread off the given processor, when it may run on
+// others.
+void keepOffProcessor(int processor)
+{
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (processor < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(processor, &allowed)
+        || CPU_COUNT(&allowed) < 2)
+        return;
+    CPU_CLR(processor, &allowed);
+    sched_setaffinity(0, sizeof allowed, &allowed);
+#else
+    Q_UNUSED(processor);
+#endif
+}
 
 // The user's desktop folder; on desktops without one, the home folder.
 File desktopFolder()
@@ -206,7 +227,18 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // configuration (its files parsed, its caches mapped): it is read beside
     // the application object's making, which waits on the display and the
     // plugins meanwhile. The window's fonts are looked up once it is in.
-    std::jthread fontConfiguration([] { FcInit(); });
+    // A new thread starts on the processor of the thread that made it, and
+    // the two would take turns there until the scheduler moves one: the
+    // reading keeps off the start-up's processor.
+#if defined(__linux__)
+    const int startupProcessor = sched_getcpu();
+#else
+    const int startupProcessor = -1;
+#endif
+    std::jthread fontConfiguration([startupProcessor] {
+        keepOffProcessor(startupProcessor);
+        FcInit();
+    });
     InitialiseModuleState();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     BuildLutFileTypes();

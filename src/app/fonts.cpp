@@ -31,19 +31,35 @@ QFont fitFont(QFont font, const QString& text, qreal maxWidth)
 {
     const int size = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * 96.0 / 72.0);
     // Each size measured loads a face of that size (a font-configuration
-    // match): the walk down starts next to the size at which the text's
-    // width, which grows with the size, reaches the room.
+    // match), and only the last one is drawn. The walk starts next to the
+    // size at which the text's width, which grows with the size, reaches
+    // the room. A large font guesses that size from its width at a common
+    // reference size (a face the window's smaller texts load anyway), so
+    // that its own size is measured only when it is the one drawn.
     const auto widthAt = [&](int pixels) {
         font.setPixelSize(pixels);
         return QFontMetricsF(font).horizontalAdvance(text);
     };
-    const qreal full = widthAt(size);
-    if (size <= 6 || !(full > maxWidth))
-        return font;
-    const qreal share = maxWidth > 0 ? maxWidth / full : 0;
-    int fitting = std::clamp(int(std::floor(size * share)), 6, size - 1);
+    constexpr int kReferenceSize = 16;
+    int fitting = size;
+    int highest = size;
+    if (size > kReferenceSize) {
+        const qreal reference = widthAt(kReferenceSize);
+        if (reference > maxWidth)
+            fitting = maxWidth > 0 ? int(std::floor(kReferenceSize * maxWidth / reference)) : 6;
+        else if (reference > 0)
+            fitting = int(std::min<qreal>(size, std::floor(kReferenceSize * maxWidth / reference)));
+        fitting = std::clamp(fitting, 6, size);
+    } else {
+        const qreal full = widthAt(size);
+        if (size <= 6 || !(full > maxWidth))
+            return font;
+        const qreal share = maxWidth > 0 ? maxWidth / full : 0;
+        highest = size - 1;
+        fitting = std::clamp(int(std::floor(size * share)), 6, highest);
+    }
     if (widthAt(fitting) <= maxWidth) {
-        while (fitting + 1 < size && widthAt(fitting + 1) <= maxWidth)
+        while (fitting < highest && widthAt(fitting + 1) <= maxWidth)
             ++fitting;
     } else {
         while (fitting > 6 && widthAt(--fitting) > maxWidth) {

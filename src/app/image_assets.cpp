@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
+#include <QResource>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <cstring>
 
 // The built-in drawings live in the library's resources; a static library
 // needs them pulled in by name.
@@ -23,6 +25,19 @@ static void initBuiltInDrawings()
     }();
     (void)done;
 }
+
+#if !defined(KESTROVA_NO_RENDERED_DRAWINGS)
+// The build renders every built-in drawing once (render/render_drawings.cpp):
+// the pictures the program opens instead of rendering the designs.
+static void initRenderedDrawings()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(kestrova_rendered);
+        return true;
+    }();
+    (void)done;
+}
+#endif
 
 namespace kestrova {
 
@@ -196,6 +211,35 @@ QImage renderDrawing(const Drawing& drawing)
     return image;
 }
 
+#if !defined(KESTROVA_NO_RENDERED_DRAWINGS)
+// The build's copy holds the pixels as they are, line after line (opening a
+// picture file would load the picture-format plugins first).
+QImage prerenderedDrawing(const QString& fileName, const Drawing& drawing)
+{
+    initRenderedDrawings();
+    const QResource resource(QStringLiteral(":/kestrova/rendered/") + fileName + QStringLiteral(".argb"));
+    if (!resource.isValid())
+        return {};
+    const QByteArray pixels = resource.uncompressedData();
+    QImage image(drawing.size * drawing.scale, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || pixels.size() != image.sizeInBytes())
+        return {};
+    std::memcpy(image.bits(), pixels.constData(), size_t(pixels.size()));
+    return image;
+}
+#endif
+
+// The drawing of `fileName` as the build rendered it, else rendered now.
+QImage builtInImage(const QString& fileName, const Drawing& drawing)
+{
+#if !defined(KESTROVA_NO_RENDERED_DRAWINGS)
+    QImage rendered = prerenderedDrawing(fileName, drawing);
+    if (!rendered.isNull())
+        return rendered;
+#endif
+    return renderDrawing(drawing);
+}
+
 QString g_folderForTesting;
 PictureLoader* g_loaderForTesting = nullptr;
 
@@ -286,6 +330,23 @@ bool hasBuiltInDrawing(const QString& fileName)
     return drawingTable().contains(fileName);
 }
 
+QImage renderBuiltInDrawing(const QString& fileName)
+{
+    const auto it = drawingTable().constFind(fileName);
+    return it == drawingTable().constEnd() ? QImage() : renderDrawing(it.value());
+}
+
+QImage prerenderedBuiltInDrawing(const QString& fileName)
+{
+#if defined(KESTROVA_NO_RENDERED_DRAWINGS)
+    Q_UNUSED(fileName);
+    return {};
+#else
+    const auto it = drawingTable().constFind(fileName);
+    return it == drawingTable().constEnd() ? QImage() : prerenderedDrawing(fileName, it.value());
+#endif
+}
+
 namespace {
 
 QImage openFromDisk(const QString& fileName)
@@ -304,7 +365,7 @@ QImage openBuiltIn(const QString& fileName)
     const auto it = drawingTable().constFind(fileName);
     if (it == drawingTable().constEnd())
         return {};
-    return renderDrawing(it.value());
+    return builtInImage(fileName, it.value());
 }
 
 // The picture of built-in drawings, one per file name up to the first name
@@ -319,7 +380,7 @@ PictureRef builtInPicture(const QStringList& fileNames)
             break;
         if (makers.empty())
             size = it->size * it->scale;
-        makers.push_back([drawing = it.value()] { return renderDrawing(drawing); });
+        makers.push_back([fileName, drawing = it.value()] { return builtInImage(fileName, drawing); });
     }
     if (makers.empty())
         return nullptr;
@@ -377,7 +438,7 @@ QString resourceFilePath(const QString& fileName)
         return path;
     if (!QDir().mkpath(folder))
         return {};
-    const QImage image = renderDrawing(it.value());
+    const QImage image = builtInImage(fileName, it.value());
     if (image.isNull())
         return {};
     platform::CheckedSave out(path);

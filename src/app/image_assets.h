@@ -123,6 +123,11 @@ void setResourcesFolderForTesting(const QString& folder);
 QImage openResourceImage(const QString& fileName);
 // True when the program has a built-in drawing for this file name.
 bool hasBuiltInDrawing(const QString& fileName);
+// The built-in drawing of a file name rendered now from its design, and the
+// picture of it that the build rendered (what the program opens); null when
+// there is none.
+QImage renderBuiltInDrawing(const QString& fileName);
+QImage prerenderedBuiltInDrawing(const QString& fileName);
 
 // A real PNG file on disk for a resource that outside programs read (ffmpeg
 // and the desktop's notifications read "AboutIcon.png"): the file in the

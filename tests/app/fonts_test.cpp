@@ -29,6 +29,8 @@ TEST(FitFontTest, FindsTheSizeAWalkDownFinds)
         QString text;
     } cases[] = {
         {designFont(QStringLiteral("Corbel Light"), 48), QStringLiteral("Drop Media Here")},
+        {designFont(QStringLiteral("Corbel Light"), 32), QStringLiteral("Kestrova 5")},
+        {designFont(QStringLiteral("Corbel Light"), 17), QStringLiteral("Encoding Preset")},
         {designFont(QStringLiteral("Corbel Light"), 21),
          QStringLiteral("To extend the functionality of Kestrova you need to install FFmpeg")},
         {designFont(QStringLiteral("Corbel Light"), 14), QStringLiteral("Install FFmpeg")},

@@ -130,6 +130,30 @@ TEST_F(ImageAssetsTest, EveryAssetLoadsAtItsSizeWithItsDoubleSizeRepresentation)
     }
 }
 
+TEST_F(ImageAssetsTest, EveryAssetOpensAsItsDrawingRenderedNow)
+{
+    // The pictures come from the copies the build rendered; they must be the
+    // drawings as rendering them now gives them, pixel for pixel.
+    for (const auto& info : IA::manifest()) {
+        SCOPED_TRACE(info.name);
+        QStringList names{QString::fromLatin1(info.name) + QStringLiteral(".png")};
+        if (info.scaled)
+            names << QString::fromLatin1(info.name) + QStringLiteral("@2x.png");
+        const PictureRef picture = info.function();
+        ASSERT_TRUE(picture);
+        for (int i = 0; i < int(names.size()); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            const QImage now = IA::renderBuiltInDrawing(names[i]);
+            ASSERT_FALSE(now.isNull());
+            EXPECT_FALSE(IA::prerenderedBuiltInDrawing(names[i]).isNull());
+            const QImage opened = picture->representation(i);
+            EXPECT_EQ(opened.format(), now.format());
+            EXPECT_EQ(opened.devicePixelRatio(), now.devicePixelRatio());
+            EXPECT_TRUE(opened == now);
+        }
+    }
+}
+
 TEST_F(ImageAssetsTest, SizesTheDrawingCodeFixes)
 {
     struct Row {
