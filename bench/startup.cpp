@@ -291,7 +291,7 @@ int main(int argc, char** argv)
                 at[name].push_back(ms);
         }
     } bareMarks, programMarks;
-    std::vector<double> bares, programs, ratios;
+    std::vector<double> bares, programs, ratios, frameRatios;
     bool ok = true;
     for (int i = 0; i < pairs; ++i) {
         const Run b = runChild(QStringLiteral("--bare"), home.path());
@@ -300,6 +300,10 @@ int main(int argc, char** argv)
         bares.push_back(b.wallMs);
         programs.push_back(p.wallMs);
         ratios.push_back(p.wallMs / b.wallMs);
+        // The same pair, ended at each child's own first-frame mark: the
+        // wall time above also holds the process's end.
+        if (b.marks.count("first frame") && p.marks.count("first frame"))
+            frameRatios.push_back(p.marks.at("first frame") / b.marks.at("first frame"));
         bareMarks.add(b);
         programMarks.add(p);
     }
@@ -310,6 +314,8 @@ int main(int argc, char** argv)
     std::printf("program            %.1f ms (median)\n", median(programs));
     std::printf("ratio              %.3f (of the medians), %.3f (median of the pairs)\n",
                 median(programs) / median(bares), median(ratios));
+    std::printf("ratio at the marks %.3f (median of the pairs, exec -> the first-frame mark, without the exit)\n",
+                median(frameRatios));
     for (const auto& [marks, title] :
          {std::pair{&bareMarks, "the bare window's start"}, std::pair{&programMarks, "the program's start"}}) {
         std::printf("\n%s in steps (ms since exec, medians):\n", title);
