@@ -158,13 +158,18 @@ void MainWindow::Updater_Action()
 
 void MainWindow::animationTimer_Action()
 {
+    const Integer before = animbloc;
     animbloc = animbloc < 7 ? animbloc + 1 : 0;
-    // Painted only while it can be seen (its page shown, the window neither
-    // hidden nor minimised), and only where the frames are drawn.
+    // From one frame to the next only two squares change, side by side: the
+    // one that turns light and the one that turns dark. One rectangle over
+    // both (a region of two would make Qt fill it through its span
+    // functions, handed to worker threads). Qt paints nothing while the
+    // window is minimised (it keeps the request for its return) and paints
+    // a hidden canvas whole when it is shown again, so what the window shows
+    // is always the frame of the moment.
+    CanvasAnimation->update(animationSquareArea(before).united(animationSquareArea(animbloc)));
     if (!CanvasAnimation->isVisible() || isMinimized())
         return;
-    const QSize frame = animationFrames().front().size();
-    CanvasAnimation->update(QRectF(QPointF(40, CanvasAnimation->height() / 3.0), QSizeF(frame)).toAlignedRect());
     // The rows' progress is asked for in the same turn, so that both are
     // painted in one repaint of the window; the progress timer starts its
     // period again and does not wake up by itself meanwhile.

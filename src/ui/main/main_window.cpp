@@ -280,7 +280,9 @@ void MainWindow::createPanesAndTimers()
     CanvasSettings2->onMouseExit = [this] { CanvasSettings2_MouseExit(); };
     CanvasSettings2->onOpen = [this] { CanvasSettings2_Open(); };
 
-    animationTimer = makeTimer(this, "animationTimer", 450);
+    // On the beat of the progress repaint and the jobs' timers (500 ms), so
+    // that a frame and the progress share one wake-up and one repaint.
+    animationTimer = makeTimer(this, "animationTimer", 500);
     connect(animationTimer, &QTimer::timeout, this, &MainWindow::animationTimer_Action);
 
     PagePanel1 = new PagePanel(3);
@@ -394,6 +396,8 @@ void MainWindow::createEditorPane()
     place(CanvasAnimation, PagePanelRight->page(BusyPage), 756, 48, 238, 515, T | R | B);
     CanvasAnimation->onPaint = [this](QPainter& g, const QRect& a) { CanvasAnimation_Paint(g, a); };
     CanvasAnimation->installEventFilter(this);
+    // It paints all of itself, background included.
+    CanvasAnimation->setAttribute(Qt::WA_OpaquePaintEvent);
 
     QWidget* noFFmpegPage = PagePanelRight->page(NoFFmpegPage);
     PushButton1 = makeButton("PushButton1", QStringLiteral("Install FFmpeg"));

@@ -347,6 +347,11 @@ private:
     void createEditorPane();
     void openControls();
     void iniAnimBlocs();
+    const QImage& composedAnimationFrame(const QColor& background);
+    // Where the frames stand in the animation's canvas, and one frame's
+    // dark square there (the part that changes from one frame to the next).
+    QPointF animationFrameOrigin() const;
+    QRect animationSquareArea(Integer frame) const;
 
     // Action pane entries (the release handler's branches).
     void actionAddFiles();
@@ -387,6 +392,10 @@ private:
     QString m_dropFileTypes;
     std::vector<QImage> animpics;
     Integer animbloc = 0;
+    // The frames drawn over the right pane's background, opaque.
+    std::vector<QImage> animComposed;
+    QRgb animComposedBackground = 0;
+    bool animComposedDark = false;
     // The last pass of the scheduler found an item queued or encoding.
     bool m_jobsActive = false;
     // Runs the busy animation's timer while jobs are active and its canvas

@@ -194,9 +194,30 @@ const std::vector<QImage>& MainWindow::animationFrames()
     return animpics;
 }
 
+namespace {
+
+// Where each frame's dark square stands in the frame, clockwise from the
+// top left; the seven others are drawn light.
+constexpr QPoint animationSquares[8] = {{1, 1}, {53, 1}, {105, 1}, {105, 53}, {105, 105}, {53, 105}, {1, 105}, {1, 53}};
+constexpr int animationSquareSide = 50;
+
+} // namespace
+
+QPointF MainWindow::animationFrameOrigin() const
+{
+    return QPointF(40, CanvasAnimation->height() / 3.0);
+}
+
+QRect MainWindow::animationSquareArea(Integer frame) const
+{
+    const QPointF at = animationFrameOrigin() + QPointF(animationSquares[size_t(frame) % 8]);
+    return QRectF(at, QSizeF(animationSquareSide, animationSquareSide)).toAlignedRect();
+}
+
 void MainWindow::iniAnimBlocs()
 {
-    static const QPoint squares[8] = {{1, 1}, {53, 1}, {105, 1}, {105, 53}, {105, 105}, {53, 105}, {1, 105}, {1, 53}};
+    const auto& squares = animationSquares;
+    const QSize side(animationSquareSide, animationSquareSide);
     animpics.clear();
     for (int k = 0; k < 8; ++k) {
         QImage frame(155, 155, QImage::Format_ARGB32_Premultiplied);
@@ -204,9 +225,9 @@ void MainWindow::iniAnimBlocs()
         QPainter g(&frame);
         for (int i = 0; i < 8; ++i) {
             if (i != k)
-                g.fillRect(QRect(squares[i], QSize(50, 50)), QColor(235, 235, 235));
+                g.fillRect(QRect(squares[i], side), QColor(235, 235, 235));
         }
-        g.fillRect(QRect(squares[k], QSize(50, 50)), QColor(145, 145, 145));
+        g.fillRect(QRect(squares[k], side), QColor(145, 145, 145));
         g.end();
         animpics.push_back(frame);
     }
@@ -569,13 +590,42 @@ void MainWindow::Canvas3_Paint(QPainter& g, const QRect&)
     drawTextAt(g, w / 2 - width / 2, h / 2 + 14, text);
 }
 
-void MainWindow::CanvasAnimation_Paint(QPainter& g, const QRect&)
+const QImage& MainWindow::composedAnimationFrame(const QColor& background)
 {
-    const std::vector<QImage>& frames = animationFrames();
+    const bool dark = IsDarkAppearance();
+    if (animComposed.empty() || animComposedBackground != background.rgba() || animComposedDark != dark) {
+        animComposed.clear();
+        for (const QImage& frame : animationFrames()) {
+            QImage composed(frame.size(), QImage::Format_RGB32);
+            composed.fill(background);
+            QPainter g(&composed);
+            if (dark)
+                g.setOpacity(opacityOf(70));
+            g.drawImage(0, 0, frame);
+            g.end();
+            animComposed.push_back(std::move(composed));
+        }
+        animComposedBackground = background.rgba();
+        animComposedDark = dark;
+    }
+    return animComposed[size_t(animbloc)];
+}
+
+void MainWindow::CanvasAnimation_Paint(QPainter& g, const QRect& area)
+{
+    // The canvas is opaque (Qt paints nothing under it): it fills itself
+    // with the right pane's background and draws the frame over it, composed
+    // once with that background, so that a frame's change costs the two
+    // squares that change.
+    const QBrush background = PagePanelRight->palette().brush(PagePanelRight->backgroundRole());
+    g.fillRect(area, background);
+    if (background.style() == Qt::SolidPattern && background.color().alpha() == 255) {
+        g.drawImage(animationFrameOrigin(), composedAnimationFrame(background.color()));
+        return;
+    }
     if (IsDarkAppearance())
         g.setOpacity(opacityOf(70));
-    const QImage& frame = frames[size_t(animbloc)];
-    g.drawImage(QPointF(40, CanvasAnimation->height() / 3.0), frame);
+    g.drawImage(animationFrameOrigin(), animationFrames()[size_t(animbloc)]);
 }
 
 } // namespace kestrova

@@ -6,6 +6,8 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "controls/canvas.h"
+#include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "media/import_driver.h"
@@ -651,6 +653,104 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         EXPECT_TRUE(painted.regions.empty());
         window->showNormal();
         list().viewport()->removeEventFilter(&painted);
+    }
+}
+
+// The busy animation, as the right pane shows it while a job runs: what the
+// window shows of it (its backing store, where a frame's change repaints
+// only the squares that change) is always the frame of the moment, drawn as
+// the frames are, over the pane's background; also after the window was
+// minimised or the page left while the frames went on, after a resize, and
+// in both appearances.
+TEST_F(BatchListPaintTest, TheBusyAnimationShowsTheFrameOfTheMoment)
+{
+    for (const bool darkAppearance : {false, true}) {
+        SCOPED_TRACE(darkAppearance);
+        appearance.dark = darkAppearance;
+        delete MainWindow::existing();
+        window = &MainWindow::instance();
+        addItems(1);
+        BatchItems.at(0)->IsConverting = true;
+        BatchItems.at(0)->status = StatusEncoding;
+        window->PagePanelRight->setVisible(true);
+        window->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage);
+        showList();
+        batchScheduler().runPass(); // the jobs are active: the frames run
+        letPaintsHappen();
+        Canvas* canvas = window->CanvasAnimation;
+        ASSERT_TRUE(canvas->isVisible());
+
+        const auto shown = [&] {
+            const QPoint at = canvas->mapTo(window, QPoint(0, 0));
+            return window->screen()
+                ->grabWindow(window->winId(), at.x(), at.y(), canvas->width(), canvas->height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        // A frame as the pane shows it: the frame's picture over the pane's
+        // background, faded in the dark appearance.
+        const auto expected = [&] {
+            QImage image(canvas->size(), QImage::Format_RGB32);
+            image.fill(darkAppearance ? QColor(0x11, 0x11, 0x11) : QColor(0xFF, 0xFF, 0xFF));
+            QPainter g(&image);
+            if (darkAppearance)
+                g.setOpacity(0.3);
+            g.drawImage(QPointF(40, canvas->height() / 3.0),
+                        window->animationFrames()[size_t(window->animationFrame())]);
+            g.end();
+            return image;
+        };
+        EXPECT_EQ(shown(), expected());
+
+        PaintedRegions painted;
+        canvas->installEventFilter(&painted);
+        // The timer's own frames, then a whole cycle.
+        const Integer first = window->animationFrame();
+        ASSERT_TRUE(runEventsUntil([&] { return window->animationFrame() != first; }, 3000));
+        letPaintsHappen();
+        EXPECT_EQ(shown(), expected());
+        for (int step = 0; step < 9; ++step) {
+            SCOPED_TRACE(step);
+            painted.regions.clear();
+            window->animationTimer_Action();
+            letPaintsHappen();
+            // Two squares of 50 pixels side by side, and the gap between.
+            ASSERT_EQ(painted.regions.size(), 1u);
+            EXPECT_EQ(painted.regions[0].rectCount(), 1);
+            const QSize area = painted.regions[0].boundingRect().size();
+            EXPECT_LE(area.width() * area.height(), 51 * 103);
+            EXPECT_EQ(shown(), expected());
+        }
+
+        // Frames that went on while the window was minimised, or while
+        // another page was shown.
+        window->showMinimized();
+        letPaintsHappen();
+        window->animationTimer_Action();
+        window->animationTimer_Action();
+        window->showNormal();
+        letPaintsHappen();
+        EXPECT_EQ(shown(), expected());
+        window->PagePanelRight->setSelectedPanelIndex(MainWindow::NoSelectionPage);
+        letPaintsHappen();
+        for (int i = 0; i < 3; ++i)
+            window->animationTimer_Action();
+        window->PagePanelRight->setSelectedPanelIndex(MainWindow::BusyPage);
+        letPaintsHappen();
+        EXPECT_EQ(shown(), expected());
+
+        // A taller window moves the frames down.
+        window->resize(window->width(), window->height() + 37);
+        letPaintsHappen();
+        window->animationTimer_Action();
+        letPaintsHappen();
+        EXPECT_EQ(shown(), expected());
+        canvas->removeEventFilter(&painted);
+
+        BatchItems.at(0)->IsConverting = false;
+        BatchItems.at(0)->status = StatusIdle;
+        batchScheduler().runPass();
+        window->hide();
     }
 }
 
