@@ -5,6 +5,7 @@
 #include "engine/analysis_passes.h"
 #include "engine/batch_scheduler.h"
 #include "engine/dash_manifest.h"
+#include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
 #include "engine/output_check.h"
@@ -245,8 +246,12 @@ void FFmpegEngine::pollStop()
 
 void FFmpegEngine::setEncodingStatus()
 {
-    if (!stopRequested())
-        item_->status = StatusEncoding;
+    if (stopRequested() || item_->status == StatusEncoding)
+        return;
+    item_->status = StatusEncoding;
+    // The counts under the action pane were taken at the start, while the
+    // item was still queued: from now on it counts as encoding only.
+    engineHost().updateFileCountLabel();
 }
 
 // ---- Process runs ------------------------------------------------------------------

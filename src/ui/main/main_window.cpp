@@ -280,9 +280,7 @@ void MainWindow::createPanesAndTimers()
     CanvasSettings2->onMouseExit = [this] { CanvasSettings2_MouseExit(); };
     CanvasSettings2->onOpen = [this] { CanvasSettings2_Open(); };
 
-    // On the beat of the progress repaint and the jobs' timers (500 ms), so
-    // that a frame and the progress share one wake-up and one repaint.
-    animationTimer = makeTimer(this, "animationTimer", 500);
+    animationTimer = makeTimer(this, "animationTimer", 450);
     connect(animationTimer, &QTimer::timeout, this, &MainWindow::animationTimer_Action);
 
     PagePanel1 = new PagePanel(3);

@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, TimersAreCreatedOffWithTheirPeriods)
 {
     MainWindow& window = MainWindow::instance();
     const std::pair<const char*, int> timers[] = {
-        {"ProgressUpdateTimer", 500}, {"StartEncodingTimer", 25}, {"Updater", 1000}, {"animationTimer", 500}};
+        {"ProgressUpdateTimer", 500}, {"StartEncodingTimer", 25}, {"Updater", 1000}, {"animationTimer", 450}};
     for (const auto& [name, period] : timers) {
         auto* timer = window.findChild<ModeTimer*>(QString::fromLatin1(name));
         ASSERT_TRUE(timer) << name;

@@ -95,7 +95,8 @@ TEST_F(SchedulerTest, OnePassStartsAsManyJobsAsAllowedAndTheWindowFollows)
         EXPECT_EQ(bool(BatchItems.at(row)->Engine), row < 4) << row;
     EXPECT_EQ(batchScheduler().runningJobs(), 4);
     EXPECT_TRUE(progressAndAnimationOn()) << "the pass that started the jobs counts them";
-    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("6 Queues 4 Encoding"));
+    // Once their runs have begun, the four count as encoding, not as queued.
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("2 Queues 4 Encoding"));
 
     // An ending gives its place to the next queued item at once.
     ASSERT_TRUE(runEventsUntil([&] { return factory->createdCount() == 4; }, 5000));
