@@ -27,10 +27,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
 #include <map>
@@ -56,7 +58,7 @@ int parallelism()
 struct Gathered {
     ProbeOutcome probe;
     ProbeFacts facts;
-    Picture thumbnail;
+    CompactPicture thumbnail;
     QStringList mediaInfoLines;
 };
 
@@ -175,8 +177,7 @@ private:
         const qint64 seek = ThumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
         next_->framePosition = seek;
         if (grabbedAt == seek) {
-            gathered_.thumbnail = ReadThumbnailFile(frameFile_->fileName());
-            frameFile_.reset();
+            takePicture();
         } else {
             // A new work file: the guessed frame must not stand in for one
             // the grab does not find.
@@ -185,16 +186,35 @@ private:
                 frameOpen_ = true;
                 frame_ = std::make_unique<platform::AsyncRun>(
                     ffmpeg::pathArgument(in_.executable), ThumbnailArguments(seek, in_.path, frameFile_->fileName()),
-                    ffmpeg::ThumbnailTimeoutMs, [this](const platform::RunResult&) {
-                        gathered_.thumbnail = ReadThumbnailFile(frameFile_->fileName());
-                        frameFile_.reset();
-                        frameOpen_ = false;
-                        finishWhenDone();
-                    });
+                    ffmpeg::ThumbnailTimeoutMs, [this](const platform::RunResult&) { takePicture(); });
             }
         }
         startMediaInfo();
         finishWhenDone();
+    }
+
+    // Reading the grab's picture, packing it for the item and removing the
+    // work file take a few milliseconds of processor and the disk (more on
+    // a busy machine): they go to a worker thread, and the file is ready
+    // once its picture is back.
+    void takePicture()
+    {
+        frameOpen_ = true;
+        frameFile_->setAutoRemove(false);
+        const QString path = frameFile_->fileName();
+        frameFile_.reset();
+        pictureWatcher_ = std::make_unique<QFutureWatcher<CompactPicture>>();
+        QFutureWatcher<CompactPicture>* watcher = pictureWatcher_.get();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+            gathered_.thumbnail = watcher->result();
+            frameOpen_ = false;
+            finishWhenDone();
+        });
+        watcher->setFuture(QtConcurrent::run([path] {
+            CompactPicture picture(ReadThumbnailFile(path));
+            QFile::remove(path);
+            return picture;
+        }));
     }
 
     // A report started ahead for a file that turned out to need none is
@@ -222,6 +242,7 @@ private:
     std::unique_ptr<platform::AsyncRun> frame_;
     std::unique_ptr<platform::AsyncRun> mediaInfo_;
     std::unique_ptr<QTemporaryFile> frameFile_;
+    std::unique_ptr<QFutureWatcher<CompactPicture>> pictureWatcher_;
     bool probeDone_ = false;
     bool frameOpen_ = false;
     bool mediaInfoOpen_ = false;
@@ -333,6 +354,7 @@ private:
     bool watchFolderFilePending_ = false;
     // The items this request made.
     std::vector<BatchItemPtr> made_;
+    CompactPicture icon_;
     bool posted_ = false;
     bool stepping_ = false;
     bool ended_ = false;
@@ -504,8 +526,11 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
 
     auto item = std::make_shared<batchObject>();
     BatchItems.append(item);
-    const Picture thumbnail = found.thumbnail.isNull() ? AboutIconPicture() : found.thumbnail;
-    FillNewItem(*item, found.facts, file, thumbnail, ReadColourFacts(found.mediaInfoLines), request_.choice);
+    // The icon stands for every missing frame: packed once per import.
+    if (found.thumbnail.isNull() && icon_.isNull())
+        icon_ = AboutIconPicture();
+    FillNewItem(*item, found.facts, file, found.thumbnail.isNull() ? icon_ : found.thumbnail,
+                ReadColourFacts(found.mediaInfoLines), request_.choice);
 
     const bool fromWatchFolder = watchFolderFilePending_;
     watchFolderFilePending_ = false;
