@@ -30,7 +30,7 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -38,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kestrova {
 
@@ -74,11 +75,33 @@ struct GatherGuess {
     bool mediaInfoAhead = true;
 };
 
+// The frame files of one import, in a work folder of its own made once,
+// named by a count: no file is made or removed on the main thread for a
+// source (ffmpeg writes each frame file, a worker thread reads and removes
+// it). What is left goes with the folder at the import's end.
+class FrameFiles {
+public:
+    explicit FrameFiles(const QString& workFolder) : folder_(workFolder + QStringLiteral("/thumbnails-XXXXXX")) {}
+
+    // A name no grab of this import has used; empty when the folder could
+    // not be made (the import then goes on without frames).
+    QString next()
+    {
+        if (!folder_.isValid())
+            return {};
+        return folder_.filePath(QStringLiteral("frame-%1.bmp").arg(++count_));
+    }
+
+private:
+    QTemporaryDir folder_;
+    qint64 count_ = 0;
+};
+
 struct GatherInput {
     QString executable;
     QStringList probeArguments;
     QString path;
-    QString workFolder;
+    FrameFiles* frameFiles = nullptr;
     QString mediaInfoTool;
     GatherGuess guess;
 };
@@ -104,12 +127,12 @@ public:
     FileGathering(GatherInput in, Ready ready) : in_(std::move(in)), onReady_(std::move(ready))
     {
         if (in_.guess.framePosition)
-            frameFile_ = NewThumbnailWorkFile(in_.workFolder);
-        if (frameFile_) {
+            framePath_ = in_.frameFiles->next();
+        if (!framePath_.isEmpty()) {
             const qint64 seek = *in_.guess.framePosition;
             grabRun_ = std::make_unique<platform::AsyncRun>(
                 ffmpeg::pathArgument(in_.executable),
-                ProbeAndThumbnailArguments(in_.probeArguments, seek, in_.path, frameFile_->fileName()),
+                ProbeAndThumbnailArguments(in_.probeArguments, seek, in_.path, framePath_),
                 ffmpeg::ProbeTimeoutMs + ffmpeg::ThumbnailTimeoutMs,
                 [this, seek](const platform::RunResult& run) { grabbedWithProbe(run, seek); });
         } else {
@@ -152,7 +175,7 @@ private:
         if (!probe && !run.timedOut) {
             // No report: the file could not be opened, or the run failed
             // before it. The probe alone says which, as it always has.
-            frameFile_.reset();
+            framePath_.clear();
             return startProbe();
         }
         probed(probe ? std::move(*probe) : ReadProbeOutput(run.output, in_.path), seek);
@@ -170,7 +193,7 @@ private:
         // A source without a video stream has no frame to show, and needs no
         // report: the report gives the colour facts of the video.
         if (!video) {
-            frameFile_.reset();
+            framePath_.clear();
             ignoreMediaInfo();
             return finishWhenDone();
         }
@@ -181,11 +204,11 @@ private:
         } else {
             // A new work file: the guessed frame must not stand in for one
             // the grab does not find.
-            frameFile_ = NewThumbnailWorkFile(in_.workFolder);
-            if (frameFile_) {
+            framePath_ = in_.frameFiles->next();
+            if (!framePath_.isEmpty()) {
                 frameOpen_ = true;
                 frame_ = std::make_unique<platform::AsyncRun>(
-                    ffmpeg::pathArgument(in_.executable), ThumbnailArguments(seek, in_.path, frameFile_->fileName()),
+                    ffmpeg::pathArgument(in_.executable), ThumbnailArguments(seek, in_.path, framePath_),
                     ffmpeg::ThumbnailTimeoutMs, [this](const platform::RunResult&) { takePicture(); });
             }
         }
@@ -200,9 +223,7 @@ private:
     void takePicture()
     {
         frameOpen_ = true;
-        frameFile_->setAutoRemove(false);
-        const QString path = frameFile_->fileName();
-        frameFile_.reset();
+        const QString path = std::exchange(framePath_, QString());
         pictureWatcher_ = std::make_unique<QFutureWatcher<CompactPicture>>();
         QFutureWatcher<CompactPicture>* watcher = pictureWatcher_.get();
         QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
@@ -241,7 +262,8 @@ private:
     std::unique_ptr<platform::AsyncRun> probe_;
     std::unique_ptr<platform::AsyncRun> frame_;
     std::unique_ptr<platform::AsyncRun> mediaInfo_;
-    std::unique_ptr<QTemporaryFile> frameFile_;
+    // The frame file of the run going on (empty: none).
+    QString framePath_;
     std::unique_ptr<QFutureWatcher<CompactPicture>> pictureWatcher_;
     bool probeDone_ = false;
     bool frameOpen_ = false;
@@ -256,11 +278,10 @@ private:
 class Gatherer {
 public:
     Gatherer(const std::vector<File>& files, const QString& executable, std::function<void()> ready)
-        : files_(files), onReady_(std::move(ready))
+        : files_(files), onReady_(std::move(ready)), frameFiles_(workFolder())
     {
         input_.executable = executable;
-        platform::ensureUserDataFolder();
-        input_.workFolder = platform::userDataFolder();
+        input_.frameFiles = &frameFiles_;
         input_.mediaInfoTool = MediaInfoToolPath();
         running_ = parallelism();
         lookahead_ = size_t(std::max(2 * running_, 2));
@@ -310,8 +331,16 @@ private:
         }
     }
 
+    static QString workFolder()
+    {
+        platform::ensureUserDataFolder();
+        return platform::userDataFolder();
+    }
+
     const std::vector<File>& files_;
     std::function<void()> onReady_;
+    // Before the gatherings: the folder goes after them.
+    FrameFiles frameFiles_;
     GatherInput input_;
     GatherGuess guess_;
     std::map<size_t, std::unique_ptr<FileGathering>> pending_;
