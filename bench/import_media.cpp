@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <sys/syscall.h>
@@ -67,10 +68,20 @@ ThreadTimes mainThreadTimes()
     return times;
 }
 
-// One event handled on the main thread, outermost only.
+// The main thread's own processor time, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// One event handled on the main thread, outermost only: when, how long,
+// how much of it on a processor.
 struct Step {
     qint64 startNs = 0;
     qint64 ns = 0;
+    qint64 cpuNs = 0;
     QByteArray receiver;
     int type = 0;
 };
@@ -88,13 +99,14 @@ public:
             return handled;
         }
         const qint64 start = clock.nsecsElapsed();
+        const qint64 cpuStart = threadCpuNs();
         const int type = event->type();
         const QByteArray name = receiver->metaObject()->className();
         const bool handled = QGuiApplication::notify(receiver, event);
         --depth_;
         const qint64 ns = clock.nsecsElapsed() - start;
         if (ns >= 2000000 && steps.size() < 100000)
-            steps.push_back({start, ns, name, type});
+            steps.push_back({start, ns, threadCpuNs() - cpuStart, name, type});
         return handled;
     }
 
@@ -205,14 +217,15 @@ int main(int argc, char** argv)
         const qint64 from = gap.endNs - gap.ms * 1000000;
         for (const Step& step : app.steps) {
             if (step.startNs + step.ns >= from && step.startNs <= gap.endNs)
-                std::printf("    event %d to %s: %.1f ms\n", step.type, step.receiver.constData(),
-                            double(step.ns) / 1e6);
+                std::printf("    event %d to %s: %.1f ms (%.1f ms on a processor)\n", step.type,
+                            step.receiver.constData(), double(step.ns) / 1e6, double(step.cpuNs) / 1e6);
         }
     }
     std::vector<Step> longest = app.steps;
     std::sort(longest.begin(), longest.end(), [](const Step& a, const Step& b) { return a.ns > b.ns; });
     longest.resize(std::min<size_t>(longest.size(), 5));
     for (const Step& step : longest)
-        std::printf("longest event: %d to %s, %.1f ms\n", step.type, step.receiver.constData(), double(step.ns) / 1e6);
+        std::printf("longest event: %d to %s, %.1f ms (%.1f ms on a processor)\n", step.type, step.receiver.constData(),
+                    double(step.ns) / 1e6, double(step.cpuNs) / 1e6);
     return BatchItems.count() == count ? 0 : 2;
 }
