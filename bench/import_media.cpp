@@ -5,6 +5,11 @@
 // runs weighs on both sides alike.
 //
 //   bench_import_media [file count, default 200] [files side by side, default the import's own]
+//
+// While the import runs, a 10 ms timer ticks on the main thread; every gap
+// of more than 100 ms between two ticks is told with what the main thread
+// did in it: its own processor time, the time it waited for a processor
+// (the kernel's schedstat), and the longest events it handled.
 
 #include "import_support.h"
 
@@ -24,6 +29,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace kestrova;
 
@@ -36,13 +46,92 @@ bool run(const QString& program, const QStringList& args)
     return result.started && !result.timedOut;
 }
 
+// The main thread's processor time and its time waiting for a processor,
+// in nanoseconds, from /proc (zero where it cannot be read).
+struct ThreadTimes {
+    qint64 running = 0;
+    qint64 waiting = 0;
+};
+
+ThreadTimes mainThreadTimes()
+{
+    static const QString path = QStringLiteral("/proc/self/task/%1/schedstat").arg(::syscall(SYS_gettid));
+    QFile file(path);
+    ThreadTimes times;
+    if (!file.open(QIODevice::ReadOnly))
+        return times;
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    if (fields.size() >= 2) {
+        times.running = fields[0].toLongLong();
+        times.waiting = fields[1].toLongLong();
+    }
+    return times;
+}
+
+// The main thread's own processor time, in nanoseconds.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// One event handled on the main thread, outermost only: when, how long,
+// how much of it on a processor.
+struct Step {
+    qint64 startNs = 0;
+    qint64 ns = 0;
+    qint64 cpuNs = 0;
+    QByteArray receiver;
+    int type = 0;
+};
+
+// Times every event the main thread handles; keeps the ones of 2 ms or more.
+class TimedApplication : public QGuiApplication {
+public:
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_++ > 0 || !clock.isValid()) {
+            const bool handled = QGuiApplication::notify(receiver, event);
+            --depth_;
+            return handled;
+        }
+        const qint64 start = clock.nsecsElapsed();
+        const qint64 cpuStart = threadCpuNs();
+        const int type = event->type();
+        const QByteArray name = receiver->metaObject()->className();
+        const bool handled = QGuiApplication::notify(receiver, event);
+        --depth_;
+        const qint64 ns = clock.nsecsElapsed() - start;
+        if (ns >= 2000000 && steps.size() < 100000)
+            steps.push_back({start, ns, threadCpuNs() - cpuStart, name, type});
+        return handled;
+    }
+
+    QElapsedTimer clock;
+    std::vector<Step> steps;
+
+private:
+    int depth_ = 0;
+};
+
+// A gap of more than 100 ms between two ticks.
+struct Gap {
+    qint64 endNs = 0;
+    qint64 ms = 0;
+    qint64 items = 0;
+    ThreadTimes during;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
     bench::useOffscreenPrivateHome(home);
-    QGuiApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     if (argc > 2)
         setImportParallelismForTesting(QString::fromLocal8Bit(argv[2]).toInt());
@@ -76,12 +165,23 @@ int main(int argc, char** argv)
     qint64 longestGap = 0;
     qint64 itemsAtLongestGap = 0;
     qint64 gapsOver100 = 0;
+    std::vector<Gap> gaps;
     QElapsedTimer sinceTick;
     sinceTick.start();
+    app.clock.start();
+    ThreadTimes atTick = mainThreadTimes();
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 gap = sinceTick.restart();
-        gapsOver100 += gap > 100;
+        const ThreadTimes now = mainThreadTimes();
+        if (gap > 100) {
+            ++gapsOver100;
+            gaps.push_back({app.clock.nsecsElapsed(),
+                            gap,
+                            BatchItems.count(),
+                            {now.running - atTick.running, now.waiting - atTick.waiting}});
+        }
+        atTick = now;
         if (gap > longestGap) {
             longestGap = gap;
             itemsAtLongestGap = BatchItems.count();
@@ -110,5 +210,22 @@ int main(int argc, char** argv)
     std::printf("longest gap between 10 ms timer ticks: %lld ms (ending with %lld items made; %lld gaps over 100 ms)\n",
                 static_cast<long long>(longestGap), static_cast<long long>(itemsAtLongestGap),
                 static_cast<long long>(gapsOver100));
+    for (const Gap& gap : gaps) {
+        std::printf("  gap of %lld ms at %lld items: main thread ran %.1f ms, waited for a processor %.1f ms\n",
+                    static_cast<long long>(gap.ms), static_cast<long long>(gap.items), double(gap.during.running) / 1e6,
+                    double(gap.during.waiting) / 1e6);
+        const qint64 from = gap.endNs - gap.ms * 1000000;
+        for (const Step& step : app.steps) {
+            if (step.startNs + step.ns >= from && step.startNs <= gap.endNs)
+                std::printf("    event %d to %s: %.1f ms (%.1f ms on a processor)\n", step.type,
+                            step.receiver.constData(), double(step.ns) / 1e6, double(step.cpuNs) / 1e6);
+        }
+    }
+    std::vector<Step> longest = app.steps;
+    std::sort(longest.begin(), longest.end(), [](const Step& a, const Step& b) { return a.ns > b.ns; });
+    longest.resize(std::min<size_t>(longest.size(), 5));
+    for (const Step& step : longest)
+        std::printf("longest event: %d to %s, %.1f ms (%.1f ms on a processor)\n", step.type, step.receiver.constData(),
+                    double(step.ns) / 1e6, double(step.cpuNs) / 1e6);
     return BatchItems.count() == count ? 0 : 2;
 }

@@ -27,15 +27,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kestrova {
 
@@ -56,7 +59,7 @@ int parallelism()
 struct Gathered {
     ProbeOutcome probe;
     ProbeFacts facts;
-    Picture thumbnail;
+    CompactPicture thumbnail;
     QStringList mediaInfoLines;
 };
 
@@ -72,11 +75,33 @@ struct GatherGuess {
     bool mediaInfoAhead = true;
 };
 
+// The frame files of one import, in a work folder of its own made once,
+// named by a count: no file is made or removed on the main thread for a
+// source (ffmpeg writes each frame file, a worker thread reads and removes
+// it). What is left goes with the folder at the import's end.
+class FrameFiles {
+public:
+    explicit FrameFiles(const QString& workFolder) : folder_(workFolder + QStringLiteral("/thumbnails-XXXXXX")) {}
+
+    // A name no grab of this import has used; empty when the folder could
+    // not be made (the import then goes on without frames).
+    QString next()
+    {
+        if (!folder_.isValid())
+            return {};
+        return folder_.filePath(QStringLiteral("frame-%1.bmp").arg(++count_));
+    }
+
+private:
+    QTemporaryDir folder_;
+    qint64 count_ = 0;
+};
+
 struct GatherInput {
     QString executable;
     QStringList probeArguments;
     QString path;
-    QString workFolder;
+    FrameFiles* frameFiles = nullptr;
     QString mediaInfoTool;
     GatherGuess guess;
 };
@@ -102,12 +127,12 @@ public:
     FileGathering(GatherInput in, Ready ready) : in_(std::move(in)), onReady_(std::move(ready))
     {
         if (in_.guess.framePosition)
-            frameFile_ = NewThumbnailWorkFile(in_.workFolder);
-        if (frameFile_) {
+            framePath_ = in_.frameFiles->next();
+        if (!framePath_.isEmpty()) {
             const qint64 seek = *in_.guess.framePosition;
             grabRun_ = std::make_unique<platform::AsyncRun>(
                 ffmpeg::pathArgument(in_.executable),
-                ProbeAndThumbnailArguments(in_.probeArguments, seek, in_.path, frameFile_->fileName()),
+                ProbeAndThumbnailArguments(in_.probeArguments, seek, in_.path, framePath_),
                 ffmpeg::ProbeTimeoutMs + ffmpeg::ThumbnailTimeoutMs,
                 [this, seek](const platform::RunResult& run) { grabbedWithProbe(run, seek); });
         } else {
@@ -150,7 +175,7 @@ private:
         if (!probe && !run.timedOut) {
             // No report: the file could not be opened, or the run failed
             // before it. The probe alone says which, as it always has.
-            frameFile_.reset();
+            framePath_.clear();
             return startProbe();
         }
         probed(probe ? std::move(*probe) : ReadProbeOutput(run.output, in_.path), seek);
@@ -168,33 +193,49 @@ private:
         // A source without a video stream has no frame to show, and needs no
         // report: the report gives the colour facts of the video.
         if (!video) {
-            frameFile_.reset();
+            framePath_.clear();
             ignoreMediaInfo();
             return finishWhenDone();
         }
         const qint64 seek = ThumbnailSeekPosition(timeTextWholeSeconds(gathered_.facts.duration));
         next_->framePosition = seek;
         if (grabbedAt == seek) {
-            gathered_.thumbnail = ReadThumbnailFile(frameFile_->fileName());
-            frameFile_.reset();
+            takePicture();
         } else {
             // A new work file: the guessed frame must not stand in for one
             // the grab does not find.
-            frameFile_ = NewThumbnailWorkFile(in_.workFolder);
-            if (frameFile_) {
+            framePath_ = in_.frameFiles->next();
+            if (!framePath_.isEmpty()) {
                 frameOpen_ = true;
                 frame_ = std::make_unique<platform::AsyncRun>(
-                    ffmpeg::pathArgument(in_.executable), ThumbnailArguments(seek, in_.path, frameFile_->fileName()),
-                    ffmpeg::ThumbnailTimeoutMs, [this](const platform::RunResult&) {
-                        gathered_.thumbnail = ReadThumbnailFile(frameFile_->fileName());
-                        frameFile_.reset();
-                        frameOpen_ = false;
-                        finishWhenDone();
-                    });
+                    ffmpeg::pathArgument(in_.executable), ThumbnailArguments(seek, in_.path, framePath_),
+                    ffmpeg::ThumbnailTimeoutMs, [this](const platform::RunResult&) { takePicture(); });
             }
         }
         startMediaInfo();
         finishWhenDone();
+    }
+
+    // Reading the grab's picture, packing it for the item and removing the
+    // work file take a few milliseconds of processor and the disk (more on
+    // a busy machine): they go to a worker thread, and the file is ready
+    // once its picture is back.
+    void takePicture()
+    {
+        frameOpen_ = true;
+        const QString path = std::exchange(framePath_, QString());
+        pictureWatcher_ = std::make_unique<QFutureWatcher<CompactPicture>>();
+        QFutureWatcher<CompactPicture>* watcher = pictureWatcher_.get();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+            gathered_.thumbnail = watcher->result();
+            frameOpen_ = false;
+            finishWhenDone();
+        });
+        watcher->setFuture(QtConcurrent::run([path] {
+            CompactPicture picture(ReadThumbnailFile(path));
+            QFile::remove(path);
+            return picture;
+        }));
     }
 
     // A report started ahead for a file that turned out to need none is
@@ -221,7 +262,9 @@ private:
     std::unique_ptr<platform::AsyncRun> probe_;
     std::unique_ptr<platform::AsyncRun> frame_;
     std::unique_ptr<platform::AsyncRun> mediaInfo_;
-    std::unique_ptr<QTemporaryFile> frameFile_;
+    // The frame file of the run going on (empty: none).
+    QString framePath_;
+    std::unique_ptr<QFutureWatcher<CompactPicture>> pictureWatcher_;
     bool probeDone_ = false;
     bool frameOpen_ = false;
     bool mediaInfoOpen_ = false;
@@ -235,11 +278,10 @@ private:
 class Gatherer {
 public:
     Gatherer(const std::vector<File>& files, const QString& executable, std::function<void()> ready)
-        : files_(files), onReady_(std::move(ready))
+        : files_(files), onReady_(std::move(ready)), frameFiles_(workFolder())
     {
         input_.executable = executable;
-        platform::ensureUserDataFolder();
-        input_.workFolder = platform::userDataFolder();
+        input_.frameFiles = &frameFiles_;
         input_.mediaInfoTool = MediaInfoToolPath();
         running_ = parallelism();
         lookahead_ = size_t(std::max(2 * running_, 2));
@@ -289,8 +331,16 @@ private:
         }
     }
 
+    static QString workFolder()
+    {
+        platform::ensureUserDataFolder();
+        return platform::userDataFolder();
+    }
+
     const std::vector<File>& files_;
     std::function<void()> onReady_;
+    // Before the gatherings: the folder goes after them.
+    FrameFiles frameFiles_;
     GatherInput input_;
     GatherGuess guess_;
     std::map<size_t, std::unique_ptr<FileGathering>> pending_;
@@ -333,6 +383,7 @@ private:
     bool watchFolderFilePending_ = false;
     // The items this request made.
     std::vector<BatchItemPtr> made_;
+    CompactPicture icon_;
     bool posted_ = false;
     bool stepping_ = false;
     bool ended_ = false;
@@ -504,8 +555,11 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
 
     auto item = std::make_shared<batchObject>();
     BatchItems.append(item);
-    const Picture thumbnail = found.thumbnail.isNull() ? AboutIconPicture() : found.thumbnail;
-    FillNewItem(*item, found.facts, file, thumbnail, ReadColourFacts(found.mediaInfoLines), request_.choice);
+    // The icon stands for every missing frame: packed once per import.
+    if (found.thumbnail.isNull() && icon_.isNull())
+        icon_ = AboutIconPicture();
+    FillNewItem(*item, found.facts, file, found.thumbnail.isNull() ? icon_ : found.thumbnail,
+                ReadColourFacts(found.mediaInfoLines), request_.choice);
 
     const bool fromWatchFolder = watchFolderFilePending_;
     watchFolderFilePending_ = false;

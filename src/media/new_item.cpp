@@ -78,7 +78,7 @@ void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice)
     item.EncodeAdvancedObject.push_back(NewAdvancedObject());
 }
 
-void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, const Picture& thumbnail,
+void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, const CompactPicture& thumbnail,
                  const ColourFacts& colours, const NewItemChoice& choice)
 {
     item.sourcePath = source;

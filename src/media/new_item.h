@@ -32,7 +32,7 @@ void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice);
 // status, thumbnail, the facts (most of them in capitals), the output
 // choice and preset-menu numbers, one general and one advanced record, the
 // trimming start "00:00:00", the colour facts and the two summaries.
-void FillNewItem(batchObject& item, const ProbeFacts& facts, const File& source, const Picture& thumbnail,
+void FillNewItem(batchObject& item, const ProbeFacts& facts, const File& source, const CompactPicture& thumbnail,
                  const ColourFacts& colours, const NewItemChoice& choice);
 
 // The audio summary: codec, rate, channels and bitrate, and for more than

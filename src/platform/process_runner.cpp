@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <deque>
@@ -134,11 +135,22 @@ bool QProcessRunner::waitForFinished(int msecs)
     return process_->state() == QProcess::NotRunning;
 }
 
+// The side of an AsyncRun that lives on the runs' thread.
+struct ThreadRunLink {
+    // Main thread only: the run to give the result to (null once it is gone).
+    QPointer<AsyncRun> owner;
+    // The runs' thread only: the process's side while it runs, and whether
+    // the owner went before it started.
+    class ThreadRun* run = nullptr;
+    bool cancelled = false;
+};
+
 namespace {
 
 // Starting a process costs the main thread a moment (tens of milliseconds
-// on a busy machine): the runs start one per turn of the event loop, so
-// that the window and the job timers get their turns between them.
+// on a busy machine): the runs of an installed factory start one per turn
+// of the event loop, so that the window and the job timers get their turns
+// between them.
 struct StartQueue {
     std::deque<QPointer<AsyncRun>> waiting;
     bool armed = false;
@@ -148,6 +160,133 @@ StartQueue& startQueue()
 {
     static StartQueue queue;
     return queue;
+}
+
+bool factoryInstalled()
+{
+    QMutexLocker lock(&factoryMutex());
+    return bool(installedFactory());
+}
+
+} // namespace
+
+// One process on the runs' thread, from its start to its result; deleting
+// it kills the process if it still runs.
+class ThreadRun : public QObject {
+public:
+    using Deliver = std::function<void(const RunResult& result)>;
+
+    ThreadRun(std::shared_ptr<ThreadRunLink> link, Deliver deliver, QObject* parent)
+        : QObject(parent), link_(std::move(link)), deliver_(std::move(deliver))
+    {
+        link_->run = this;
+        connect(&runner_, &ProcessRunner::started, this, [this] { result_.started = true; });
+        connect(&runner_, &ProcessRunner::outputReceived, this,
+                [this](const QString& chunk) { result_.output += chunk; });
+        connect(&runner_, &ProcessRunner::startFailed, this, [this](const QString& message) {
+            result_.errorMessage = message;
+            end();
+        });
+        connect(&runner_, &ProcessRunner::finished, this, [this](int exitCode, bool crashed) {
+            result_.exitCode = exitCode;
+            result_.crashed = crashed || result_.timedOut;
+            end();
+        });
+    }
+
+    ~ThreadRun() override
+    {
+        link_->run = nullptr;
+        runner_.disconnect(this);
+    }
+
+    void start(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs)
+    {
+        if (timeoutMs >= 0) {
+            timer_.setSingleShot(true);
+            connect(&timer_, &QTimer::timeout, this, [this] {
+                if (ended_ || !runner_.isRunning())
+                    return;
+                result_.timedOut = true;
+                runner_.kill();
+            });
+            timer_.start(timeoutMs);
+        }
+        runner_.start(program, arguments, env);
+        runner_.closeStdin();
+    }
+
+private:
+    void end()
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        timer_.stop();
+        deliver_(result_);
+        // Never from inside start() or a signal of the runner.
+        deleteLater();
+    }
+
+    std::shared_ptr<ThreadRunLink> link_;
+    Deliver deliver_;
+    QProcessRunner runner_;
+    QTimer timer_;
+    RunResult result_;
+    bool ended_ = false;
+};
+
+namespace {
+
+// The runs' thread: its event loop carries the runs' processes; the runs
+// still going when it ends are killed with it.
+class RunThread : public QThread {
+public:
+    RunThread() : context_(new QObject)
+    {
+        setObjectName(QStringLiteral("child processes"));
+        context_->moveToThread(this);
+        start();
+    }
+
+    ~RunThread() override
+    {
+        quit();
+        wait();
+    }
+
+    // Lives on the runs' thread: the parent of its runs, and the receiver of
+    // what is asked of them.
+    QObject* context() const { return context_; }
+
+protected:
+    void run() override
+    {
+        exec();
+        delete context_;
+    }
+
+private:
+    QObject* context_;
+};
+
+RunThread* g_runThread = nullptr;
+
+void endRunThread()
+{
+    delete g_runThread;
+    g_runThread = nullptr;
+}
+
+QObject* runThreadContext()
+{
+    if (!g_runThread) {
+        g_runThread = new RunThread;
+        // Ended while the application object still exists, before the
+        // static objects go.
+        qAddPostRoutine(endRunThread);
+    }
+    return g_runThread->context();
 }
 
 } // namespace
@@ -172,9 +311,34 @@ void AsyncRun::startNextWaiting()
 
 AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, int timeoutMs, Done done,
                    const QProcessEnvironment& env)
-    : runner_(ProcessRunner::create()), done_(std::move(done)), program_(program), arguments_(arguments), env_(env),
-      timeoutMs_(timeoutMs)
+    : done_(std::move(done)), program_(program), arguments_(arguments), env_(env), timeoutMs_(timeoutMs)
 {
+    if (!factoryInstalled()) {
+        link_ = std::make_shared<ThreadRunLink>();
+        link_->owner = this;
+        QObject* context = runThreadContext();
+        ThreadRun::Deliver deliver = [link = link_](const RunResult& result) {
+            // Back on the main thread, on a turn of its own.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [link, result] {
+                    if (AsyncRun* owner = link->owner)
+                        owner->finishWith(result);
+                },
+                Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(
+            context,
+            [link = link_, deliver = std::move(deliver), context, program, arguments, env, timeoutMs] {
+                if (link->cancelled)
+                    return;
+                auto* run = new ThreadRun(link, deliver, context);
+                run->start(program, arguments, env, timeoutMs);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    runner_ = ProcessRunner::create();
     ProcessRunner* runner = runner_.get();
     connect(runner, &ProcessRunner::started, this, [this] { result_.started = true; });
     connect(runner, &ProcessRunner::outputReceived, this, [this](const QString& chunk) { result_.output += chunk; });
@@ -214,10 +378,34 @@ void AsyncRun::begin()
 
 AsyncRun::~AsyncRun()
 {
+    if (link_) {
+        link_->owner = nullptr;
+        if (!ending_ && g_runThread) {
+            // The process's side goes, and its process with it, on its own
+            // thread; a run not started yet never starts.
+            QMetaObject::invokeMethod(
+                g_runThread->context(),
+                [link = link_] {
+                    link->cancelled = true;
+                    delete link->run;
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
     if (runner_) {
         runner_->disconnect(this);
         runner_->kill();
     }
+}
+
+void AsyncRun::finishWith(const RunResult& result)
+{
+    ending_ = true;
+    // `done` may end the owner of this run: nothing of it is used after.
+    Done done = std::move(done_);
+    if (done)
+        done(result);
 }
 
 void AsyncRun::deliver()

@@ -124,12 +124,21 @@ RunResult runToEnd(const QString& program, const QStringList& arguments, int tim
                    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
 
 // The same run without waiting for it, for the main thread: the program
-// starts on a later turn of the event loop (the runs waiting to start go
-// one per turn, in the order they were made), its input closed, and `done`
-// gets the result runToEnd would give, once the process has ended or has
-// been killed after timeoutMs (counted from its start). Destroying the run before that kills its
-// process (only that one) and drops `done`; `done` itself may let its owner
-// release the run only through deleteLater() or a later event.
+// starts in the order the runs were made, its input closed, and `done`
+// gets the result runToEnd would give, on a later turn of the event loop,
+// once the process has ended or has been killed after timeoutMs (counted
+// from its start). Destroying the run before that kills its process (only
+// that one) and drops `done`; `done` itself may let its owner release the
+// run only through deleteLater() or a later event.
+//
+// The real processes start, and their output is read, on a thread of the
+// runs' own, never holding the main thread (a start waits until the child
+// has begun its program, tens of milliseconds on a busy machine); they end
+// with the application. Under an installed runner factory (the tests'
+// fakes) the runs go on this thread instead, one start per turn of the
+// event loop.
+struct ThreadRunLink;
+
 class AsyncRun : public QObject {
     Q_OBJECT
 public:
@@ -142,7 +151,10 @@ private:
     static void startNextWaiting();
     void begin();
     void deliver();
+    void finishWith(const RunResult& result);
 
+    // The run on the runs' thread; null for a run of an installed factory.
+    std::shared_ptr<ThreadRunLink> link_;
     std::unique_ptr<ProcessRunner> runner_;
     RunResult result_;
     Done done_;

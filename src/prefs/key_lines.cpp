@@ -94,10 +94,65 @@ QStringView namePart(QStringView keyText)
 
 } // namespace
 
+namespace {
+
+thread_local const KeyTextIndex* t_keyTextIndex = nullptr;
+
+} // namespace
+
+KeyTextIndex::KeyTextIndex(QStringView text) : m_text(text), m_previous(t_keyTextIndex)
+{
+    // Every hit of a lookup is an entry start: the place right after a
+    // "<key>" that isEntryStart accepts.
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype open = text.indexOf(kEntryOpen, pos, Qt::CaseInsensitive);
+        if (open < 0)
+            break;
+        const qsizetype start = open + kEntryOpen.size();
+        if (isEntryStart(text, start))
+            m_entryStarts.push_back(start);
+        pos = open + 1;
+    }
+    t_keyTextIndex = this;
+}
+
+KeyTextIndex::~KeyTextIndex()
+{
+    t_keyTextIndex = m_previous;
+}
+
+const KeyTextIndex* KeyTextIndex::of(QStringView text)
+{
+    for (const KeyTextIndex* index = t_keyTextIndex; index; index = index->m_previous) {
+        if (index->m_text.data() == text.data() && index->m_text.size() == text.size())
+            return index;
+    }
+    return nullptr;
+}
+
+qsizetype KeyTextIndex::find(QStringView keyText, qsizetype from) const
+{
+    if (keyText.isEmpty())
+        return -1;
+    auto it = std::lower_bound(m_entryStarts.begin(), m_entryStarts.end(), from < 0 ? 0 : from);
+    for (; it != m_entryStarts.end(); ++it) {
+        const qsizetype hit = *it;
+        if (hit > m_text.size() - keyText.size())
+            break;
+        if (m_text.mid(hit, keyText.size()).compare(keyText, Qt::CaseInsensitive) == 0
+            && endsAsWholeName(m_text, keyText, hit))
+            return hit;
+    }
+    return -1;
+}
+
 qsizetype findKeyText(QStringView text, QStringView keyText, qsizetype from)
 {
     if (keyText.isEmpty())
         return -1;
+    if (const KeyTextIndex* index = KeyTextIndex::of(text))
+        return index->find(keyText, from);
     qsizetype pos = from < 0 ? 0 : from;
     while (pos <= text.size() - keyText.size()) {
         const qsizetype hit = text.indexOf(keyText, pos, Qt::CaseInsensitive);

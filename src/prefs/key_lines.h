@@ -71,6 +71,30 @@ std::optional<QString> findKeyValue(QStringView text, QStringView keyText);
 // `from` (letter case ignored), -1 when there is none.
 qsizetype findKeyText(QStringView text, QStringView keyText, qsizetype from = 0);
 
+// While it lives, the lookups above in exactly `text` (the same characters
+// at the same place) on this thread look only at its entry starts, found
+// once, instead of searching the whole text for every key: for a reader
+// that asks a long text for hundreds of keys. The text must not change
+// meanwhile. The answers are the same.
+class KeyTextIndex {
+public:
+    explicit KeyTextIndex(QStringView text);
+    ~KeyTextIndex();
+    KeyTextIndex(const KeyTextIndex&) = delete;
+    KeyTextIndex& operator=(const KeyTextIndex&) = delete;
+
+    // The index for `text` on this thread, or null.
+    static const KeyTextIndex* of(QStringView text);
+    // The first entry start at or after `from` where keyText stands as a
+    // whole name, -1 when there is none.
+    qsizetype find(QStringView keyText, qsizetype from) const;
+
+private:
+    QStringView m_text;
+    std::vector<qsizetype> m_entryStarts;
+    const KeyTextIndex* m_previous;
+};
+
 // Entry lines, exactly as the files hold them (no escaping, no trimming).
 // "<key>name value</key>" CR LF, " <false/>" CR LF
 QString twoLineValueEntry(const QString& name, const QString& value);

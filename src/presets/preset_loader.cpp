@@ -4,6 +4,7 @@
 #include "batch/batch_list_view.h"
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"
+#include "prefs/key_lines.h"
 #include "prefs/output_choice.h"
 #include "presets/preset_format.h"
 #include "presets/preset_messages.h"
@@ -84,6 +85,8 @@ std::optional<QByteArray> readPresetFile(const QString& path)
 
 void ApplyPresetText(QStringView text, batchObject& item)
 {
+    // Hundreds of keys are looked up in the one text.
+    const KeyTextIndex index(text);
     ReadPresetGeneralKeys(text, item);
     ReadPresetMetadataKeys(text, item);
     ReadPresetTrimmingKeys(text, item);

@@ -33,9 +33,11 @@ using namespace kestrova::test;
 
 namespace {
 
+// The frame grabs' work files and folders still in the user's data folder.
 QStringList thumbnailFilesLeft()
 {
-    return QDir(platform::userDataFolder()).entryList({QStringLiteral("thumbnail*")}, QDir::Files | QDir::Hidden);
+    return QDir(platform::userDataFolder())
+        .entryList({QStringLiteral("thumbnail*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 } // namespace

@@ -8,7 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
@@ -368,4 +375,131 @@ TEST(QProcessRunner, AChildDiesAtOnceWithTheProgram)
     EXPECT_TRUE(gone()) << "still running " << clock.elapsed() << " ms after the program died";
     if (!gone())
         ::kill(pid_t(child), SIGKILL);
+}
+
+namespace {
+
+// Handles events until `done` holds or `ms` have passed; true when it holds.
+bool handleEventsUntil(const std::function<bool()>& done, int ms = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QString resultText(const RunResult& r)
+{
+    return QStringLiteral("started %1 timedOut %2 exit %3 crashed %4 output [%5] failed %6")
+        .arg(r.started)
+        .arg(r.timedOut)
+        .arg(r.exitCode)
+        .arg(r.crashed)
+        .arg(r.output)
+        .arg(!r.errorMessage.isEmpty());
+}
+
+} // namespace
+
+// A run gives, on the main thread, what runToEnd gives for the same program:
+// output of both channels, exit code, input closed, time-out, missing program.
+TEST(AsyncRun, GivesWhatRunToEndGives)
+{
+    const QString sh = requireTool("sh");
+    const QString sleep = requireTool("sleep");
+    const QString cat = requireTool("cat");
+    if (sh.isEmpty() || sleep.isEmpty() || cat.isEmpty()) {
+        GTEST_SKIP() << "sh, sleep or cat not found";
+    }
+    struct Case {
+        QString program;
+        QStringList args;
+        int timeoutMs;
+    };
+    const std::vector<Case> cases{
+        {sh, {"-c", "echo out; echo err >&2; exit 4"}, 30000},
+        {cat, {}, 30000},
+        {sleep, {"60"}, 200},
+        {QStringLiteral("/nonexistent/kestrova-no-such-program"), {}, 30000},
+    };
+    // All at once, each with its own result.
+    std::vector<std::optional<RunResult>> results(cases.size());
+    std::vector<std::unique_ptr<AsyncRun>> runs;
+    bool onMainThread = true;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        runs.push_back(std::make_unique<AsyncRun>(
+            cases[i].program, cases[i].args, cases[i].timeoutMs, [&, i](const RunResult& result) {
+                onMainThread &= QThread::currentThread() == QCoreApplication::instance()->thread();
+                results[i] = result;
+            }));
+    }
+    ASSERT_TRUE(handleEventsUntil(
+        [&] { return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); }); }));
+    EXPECT_TRUE(onMainThread);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].program.toStdString());
+        EXPECT_EQ(resultText(*results[i]), resultText(runToEnd(cases[i].program, cases[i].args, cases[i].timeoutMs)));
+    }
+}
+
+// The process starts and runs while the main thread is busy with something
+// else: starting it holds no turn of the main thread.
+TEST(AsyncRun, StartsWithoutATurnOfTheMainThread)
+{
+    const QString touch = requireTool("touch");
+    if (touch.isEmpty()) {
+        GTEST_SKIP() << "touch not found";
+    }
+    QTemporaryDir dir;
+    const QString made = dir.path() + QStringLiteral("/made");
+    std::optional<RunResult> result;
+    AsyncRun run(touch, {made}, 30000, [&](const RunResult& r) { result = r; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(made) && clock.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_TRUE(QFile::exists(made));
+    // The result still comes on a turn of the main thread.
+    EXPECT_FALSE(result);
+    ASSERT_TRUE(handleEventsUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(result->started);
+    EXPECT_EQ(result->exitCode, 0);
+}
+
+// Destroying a run before its end kills its process and drops its result.
+TEST(AsyncRun, DestroyedBeforeItsEndKillsItsProcess)
+{
+    const QString sh = requireTool("sh");
+    if (sh.isEmpty()) {
+        GTEST_SKIP() << "sh not found";
+    }
+    QTemporaryDir dir;
+    const QString pidFile = dir.path() + QStringLiteral("/pid");
+    bool delivered = false;
+    auto run = std::make_unique<AsyncRun>(sh, QStringList{"-c", "echo $$ > '" + pidFile + "'; exec sleep 60"}, 120000,
+                                          [&](const RunResult&) { delivered = true; });
+    qint64 pid = 0;
+    ASSERT_TRUE(handleEventsUntil([&] {
+        QFile file(pidFile);
+        if (file.open(QIODevice::ReadOnly))
+            pid = file.readAll().trimmed().toLongLong();
+        return pid > 0;
+    }));
+    ASSERT_TRUE(processExists(pid));
+    run.reset();
+    // Gone, or a zombie nobody has reaped yet.
+    const auto gone = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close > 0 && text.mid(close + 2, 1) == "Z";
+    };
+    EXPECT_TRUE(handleEventsUntil(gone, 10000));
+    if (!gone())
+        ::kill(pid_t(pid), SIGKILL);
+    handleEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(delivered);
 }

@@ -88,6 +88,20 @@ TEST(KeyLines, LookupTable)
         EXPECT_EQ(TextHasKey(row.text, key), row.has);
         EXPECT_EQ(findKeyValue(row.text, key), row.value);
         EXPECT_EQ(GetKeyValue(row.text, key), row.value.value_or(QString()));
+        // The same answers through an index of the text, from every place.
+        std::vector<qsizetype> searched;
+        for (qsizetype from = 0; from <= row.text.size(); ++from)
+            searched.push_back(findKeyText(row.text, key, from));
+        const KeyTextIndex index(row.text);
+        EXPECT_EQ(TextHasKey(row.text, key), row.has);
+        EXPECT_EQ(findKeyValue(row.text, key), row.value);
+        for (qsizetype from = 0; from <= row.text.size(); ++from)
+            EXPECT_EQ(findKeyText(row.text, key, from), searched[size_t(from)]) << from;
+        // Another text of the same characters elsewhere is searched as before.
+        const QString copy = QString(row.text.data(), row.text.size());
+        if (!row.text.isEmpty()) {
+            EXPECT_EQ(KeyTextIndex::of(copy), nullptr);
+        }
     }
 }
 
