@@ -106,6 +106,7 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_FILE")), engine::fontconfigFilePath());
     EXPECT_EQ(start.environment.value(QStringLiteral("FONTCONFIG_PATH")), engine::fontconfigFolder());
     EXPECT_EQ(item->status, StatusEncoding);
+    EXPECT_EQ(host.fileCountUpdates, 1) << "the counts follow the item from queued to encoding";
     EXPECT_EQ(item->StatusText, QStringLiteral("Processing to MP4 Container [.mp4]"));
     // The header never shows the fontconfig settings.
     EXPECT_EQ(item->EncodeTerminalOutput, QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + line + "\n\n");
@@ -130,7 +131,7 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     EXPECT_TRUE(host.terminalTexts[item.get()].startsWith(QStringLiteral("\"/opt/ffmpeg build/ffmpeg\" ") + line
                                                           + "\n\nframe="));
     EXPECT_TRUE(host.errorLogs.empty());
-    EXPECT_EQ(host.fileCountUpdates, 1);
+    EXPECT_EQ(host.fileCountUpdates, 2);
     EXPECT_EQ(host.rightPanePages, std::vector<int>{1});
     EXPECT_TRUE(engine->hasEnded());
     EXPECT_EQ(engine->worker(), nullptr);
