@@ -11,12 +11,45 @@
 #include <QTimer>
 
 #include <deque>
+#include <mutex>
 
 #include <unistd.h>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace kestrova::platform {
 
 namespace {
+
+// Calls `call` on a later turn of `context`'s thread. What the call carries
+// is written on this thread before the post, and Qt's own queue orders the
+// two. A ThreadSanitizer build cannot see inside Qt (its libraries are left
+// out of the checks), so there the order is told to the sanitizer: the post
+// is made under a lock, released to the sanitizer before the lock is let
+// go, and the call takes the lock and acquires before it reads anything.
+template <typename Call>
+void postTo(QObject* context, Call call)
+{
+#if defined(__SANITIZE_THREAD__)
+    static std::mutex handOver;
+    const std::lock_guard<std::mutex> posting(handOver);
+    QMetaObject::invokeMethod(
+        context,
+        [call = std::move(call)]() mutable {
+            {
+                const std::lock_guard<std::mutex> posted(handOver);
+                __tsan_acquire(&handOver);
+            }
+            call();
+        },
+        Qt::QueuedConnection);
+    __tsan_release(&handOver);
+#else
+    QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
+#endif
+}
 
 QMutex& factoryMutex()
 {
@@ -319,23 +352,17 @@ AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, int tim
         QObject* context = runThreadContext();
         ThreadRun::Deliver deliver = [link = link_](const RunResult& result) {
             // Back on the main thread, on a turn of its own.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [link, result] {
-                    if (AsyncRun* owner = link->owner)
-                        owner->finishWith(result);
-                },
-                Qt::QueuedConnection);
+            postTo(QCoreApplication::instance(), [link, result] {
+                if (AsyncRun* owner = link->owner)
+                    owner->finishWith(result);
+            });
         };
-        QMetaObject::invokeMethod(
-            context,
-            [link = link_, deliver = std::move(deliver), context, program, arguments, env, timeoutMs] {
-                if (link->cancelled)
-                    return;
-                auto* run = new ThreadRun(link, deliver, context);
-                run->start(program, arguments, env, timeoutMs);
-            },
-            Qt::QueuedConnection);
+        postTo(context, [link = link_, deliver = std::move(deliver), context, program, arguments, env, timeoutMs] {
+            if (link->cancelled)
+                return;
+            auto* run = new ThreadRun(link, deliver, context);
+            run->start(program, arguments, env, timeoutMs);
+        });
         return;
     }
     runner_ = ProcessRunner::create();
@@ -383,13 +410,10 @@ AsyncRun::~AsyncRun()
         if (!ending_ && g_runThread) {
             // The process's side goes, and its process with it, on its own
             // thread; a run not started yet never starts.
-            QMetaObject::invokeMethod(
-                g_runThread->context(),
-                [link = link_] {
-                    link->cancelled = true;
-                    delete link->run;
-                },
-                Qt::QueuedConnection);
+            postTo(g_runThread->context(), [link = link_] {
+                link->cancelled = true;
+                delete link->run;
+            });
         }
         return;
     }

@@ -47,7 +47,13 @@ extern "C" const char* __tsan_default_suppressions()
            "called_from_lib:libdbus-1.so.3\n"
            "called_from_lib:libglib-2.0.so.0\n"
            "called_from_lib:libgobject-2.0.so.0\n"
-           "called_from_lib:libgio-2.0.so.0\n";
+           "called_from_lib:libgio-2.0.so.0\n"
+           // GCC 12's shared_ptr checks for its last owner with one wide
+           // atomic load over both counts, which the sanitizer does not pair
+           // with the other thread's release of one count: freeing what the
+           // last owner lets go is reported against the other thread's
+           // writes, which the count did order.
+           "race:_M_release_last_use\n";
 }
 #endif
 
