@@ -203,34 +203,33 @@ bool factoryInstalled()
 
 } // namespace
 
-// One process on the runs' thread, from its start to its result; deleting
-// it kills the process if it still runs.
-class ThreadRun : public QObject {
+// One process from its start to its result, gathered on the thread it was
+// made on; deleting it kills the process if it still runs.
+class RunGathering : public QObject {
 public:
     using Deliver = std::function<void(const RunResult& result)>;
 
-    ThreadRun(std::shared_ptr<ThreadRunLink> link, Deliver deliver, QObject* parent)
-        : QObject(parent), link_(std::move(link)), deliver_(std::move(deliver))
+    RunGathering(std::unique_ptr<ProcessRunner> runner, Deliver deliver)
+        : runner_(std::move(runner)), deliver_(std::move(deliver))
     {
-        link_->run = this;
-        connect(&runner_, &ProcessRunner::started, this, [this] { result_.started = true; });
-        connect(&runner_, &ProcessRunner::outputReceived, this,
-                [this](const QString& chunk) { result_.output += chunk; });
-        connect(&runner_, &ProcessRunner::startFailed, this, [this](const QString& message) {
+        ProcessRunner* r = runner_.get();
+        connect(r, &ProcessRunner::started, this, [this] { result_.started = true; });
+        connect(r, &ProcessRunner::outputReceived, this, [this](const QString& chunk) { result_.output += chunk; });
+        connect(r, &ProcessRunner::startFailed, this, [this](const QString& message) {
             result_.errorMessage = message;
             end();
         });
-        connect(&runner_, &ProcessRunner::finished, this, [this](int exitCode, bool crashed) {
+        connect(r, &ProcessRunner::finished, this, [this](int exitCode, bool crashed) {
             result_.exitCode = exitCode;
             result_.crashed = crashed || result_.timedOut;
             end();
         });
     }
 
-    ~ThreadRun() override
+    ~RunGathering() override
     {
-        link_->run = nullptr;
-        runner_.disconnect(this);
+        runner_->disconnect(this);
+        runner_->kill();
     }
 
     void start(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, int timeoutMs)
@@ -238,15 +237,15 @@ public:
         if (timeoutMs >= 0) {
             timer_.setSingleShot(true);
             connect(&timer_, &QTimer::timeout, this, [this] {
-                if (ended_ || !runner_.isRunning())
+                if (ended_ || !runner_->isRunning())
                     return;
                 result_.timedOut = true;
-                runner_.kill();
+                runner_->kill();
             });
             timer_.start(timeoutMs);
         }
-        runner_.start(program, arguments, env);
-        runner_.closeStdin();
+        runner_->start(program, arguments, env);
+        runner_->closeStdin();
     }
 
 private:
@@ -257,16 +256,36 @@ private:
         ended_ = true;
         timer_.stop();
         deliver_(result_);
-        // Never from inside start() or a signal of the runner.
-        deleteLater();
     }
 
-    std::shared_ptr<ThreadRunLink> link_;
+    std::unique_ptr<ProcessRunner> runner_;
     Deliver deliver_;
-    QProcessRunner runner_;
     QTimer timer_;
     RunResult result_;
     bool ended_ = false;
+};
+
+// A run's process on the runs' thread; it goes once it has handed its
+// result over.
+class ThreadRun : public RunGathering {
+public:
+    ThreadRun(std::shared_ptr<ThreadRunLink> link, const Deliver& deliver, QObject* parent)
+        : RunGathering(std::make_unique<QProcessRunner>(),
+                       [this, deliver](const RunResult& result) {
+                           deliver(result);
+                           // Never from inside start() or a signal of the runner.
+                           deleteLater();
+                       }),
+          link_(std::move(link))
+    {
+        setParent(parent);
+        link_->run = this;
+    }
+
+    ~ThreadRun() override { link_->run = nullptr; }
+
+private:
+    std::shared_ptr<ThreadRunLink> link_;
 };
 
 namespace {
@@ -365,17 +384,8 @@ AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, int tim
         });
         return;
     }
-    runner_ = ProcessRunner::create();
-    ProcessRunner* runner = runner_.get();
-    connect(runner, &ProcessRunner::started, this, [this] { result_.started = true; });
-    connect(runner, &ProcessRunner::outputReceived, this, [this](const QString& chunk) { result_.output += chunk; });
-    connect(runner, &ProcessRunner::startFailed, this, [this](const QString& message) {
-        result_.errorMessage = message;
-        deliver();
-    });
-    connect(runner, &ProcessRunner::finished, this, [this](int exitCode, bool crashed) {
-        result_.exitCode = exitCode;
-        result_.crashed = crashed || result_.timedOut;
+    gathering_ = std::make_unique<RunGathering>(ProcessRunner::create(), [this](const RunResult& result) {
+        result_ = result;
         deliver();
     });
     StartQueue& queue = startQueue();
@@ -388,19 +398,7 @@ AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, int tim
 
 void AsyncRun::begin()
 {
-    if (timeoutMs_ >= 0) {
-        auto* timer = new QTimer(this);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this] {
-            if (ending_ || !runner_->isRunning())
-                return;
-            result_.timedOut = true;
-            runner_->kill();
-        });
-        timer->start(timeoutMs_);
-    }
-    runner_->start(program_, arguments_, env_);
-    runner_->closeStdin();
+    gathering_->start(program_, arguments_, env_, timeoutMs_);
 }
 
 AsyncRun::~AsyncRun()
@@ -417,10 +415,7 @@ AsyncRun::~AsyncRun()
         }
         return;
     }
-    if (runner_) {
-        runner_->disconnect(this);
-        runner_->kill();
-    }
+    // The gathering goes, and its process with it.
 }
 
 void AsyncRun::finishWith(const RunResult& result)

@@ -137,6 +137,7 @@ RunResult runToEnd(const QString& program, const QStringList& arguments, int tim
 // with the application. Under an installed runner factory (the tests'
 // fakes) the runs go on this thread instead, one start per turn of the
 // event loop.
+class RunGathering;
 struct ThreadRunLink;
 
 class AsyncRun : public QObject {
@@ -153,9 +154,10 @@ private:
     void deliver();
     void finishWith(const RunResult& result);
 
-    // The run on the runs' thread; null for a run of an installed factory.
+    // The run on the runs' thread; null for a run of an installed factory,
+    // which is gathered here instead.
     std::shared_ptr<ThreadRunLink> link_;
-    std::unique_ptr<ProcessRunner> runner_;
+    std::unique_ptr<RunGathering> gathering_;
     RunResult result_;
     Done done_;
     QString program_;
