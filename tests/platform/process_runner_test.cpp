@@ -335,6 +335,21 @@ bool processExists(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
+// Gone, or a zombie nobody has reaped yet. A process reaped between the open
+// and the read of its stat file reads as nothing: that is gone too.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return true;
+    const QByteArray state = text.mid(close + 2, 1);
+    return state == "Z" || state == "X";
+}
+
 } // namespace
 
 // A program killed outright takes its children along at once, even one that
@@ -361,15 +376,7 @@ TEST(QProcessRunner, AChildDiesAtOnceWithTheProgram)
     ASSERT_TRUE(program.waitForFinished(5000));
     QElapsedTimer clock;
     clock.start();
-    // Gone, or a zombie nobody has reaped yet (its state "Z").
-    const auto gone = [child] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        return close > 0 && text.mid(close + 2, 1) == "Z";
-    };
+    const auto gone = [child] { return processGone(child); };
     while (!gone() && clock.elapsed() < 500)
         QThread::msleep(10);
     EXPECT_TRUE(gone()) << "still running " << clock.elapsed() << " ms after the program died";
@@ -488,15 +495,7 @@ TEST(AsyncRun, DestroyedBeforeItsEndKillsItsProcess)
     }));
     ASSERT_TRUE(processExists(pid));
     run.reset();
-    // Gone, or a zombie nobody has reaped yet.
-    const auto gone = [pid] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        return close > 0 && text.mid(close + 2, 1) == "Z";
-    };
+    const auto gone = [pid] { return processGone(pid); };
     EXPECT_TRUE(handleEventsUntil(gone, 10000));
     if (!gone())
         ::kill(pid_t(pid), SIGKILL);
