@@ -27,6 +27,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace kestrova;
 
@@ -99,7 +101,15 @@ int main(int argc, char** argv)
         BatchItems.append(item);
         batchScheduler().start(item);
     }
-    bench::runUntil([&] { return !item->Engine && !item->IsConverting; }, 1000);
+    // The processor time at each poll, to tell the job's start and end from
+    // the steady following of the encode (read on the poll's own wake-up).
+    std::vector<std::pair<double, double>> samples;
+    bench::runUntil(
+        [&] {
+            samples.emplace_back(double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
+            return !item->Engine && !item->IsConverting;
+        },
+        1000);
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     const double cpuSeconds = bench::ownCpuSeconds() - cpuBefore;
 
@@ -111,6 +121,14 @@ int main(int argc, char** argv)
     std::printf("wall time         %.2f s\n", wallSeconds);
     std::printf("own CPU time      %.3f s\n", cpuSeconds);
     std::printf("own CPU / wall    %.3f %%\n", 100.0 * cpuSeconds / wallSeconds);
+    // Steady: from the third second to the second before the last poll.
+    if (samples.size() >= 6) {
+        const auto& from = samples[2];
+        const auto& to = samples[samples.size() - 2];
+        const double steady = (to.second - from.second) / (to.first - from.first);
+        std::printf("steady CPU / wall %.3f %% (seconds %.0f to %.0f)\n", 100.0 * steady, from.first, to.first);
+        std::printf("start and end     %.3f s (the rest of the own CPU time)\n", cpuSeconds - steady * wallSeconds);
+    }
     const bool converted = item->IsConverted;
     if (withWindow)
         delete MainWindow::existing();
