@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -253,6 +254,13 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     startupMark("window icon");
     fontConfiguration.join();
     startupMark("font configuration");
+    // The first text laid out has Qt read the whole font list (a few
+    // milliseconds): it is read beside the loop's start and the window's
+    // making, which come before the window's first text.
+    std::jthread fontList([startupProcessor] {
+        keepOffProcessor(startupProcessor);
+        QFontDatabase::families();
+    });
     // An end asked for by the system goes the user's way out.
     QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, &app,
                      [&window] { window.quitWhenJobsHaveStopped(); });
