@@ -656,6 +656,87 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
     }
 }
 
+// A repaint of any part of a row draws there what a whole repaint draws:
+// what the row paints of its pieces (texts, pictures, fills, buttons) where
+// they meet the part asked for. The row is first painted over in magenta;
+// it is then repainted in small tiles through the list's own paint events,
+// and what the window shows must be the whole row, magenta nowhere.
+TEST_F(BatchListPaintTest, ARowRepaintedInPartsShowsWhatAWholeRepaintShows)
+{
+    addItems(2);
+    batchObject& item = *BatchItems.at(1);
+    item.VideoDisplayInfo = QStringLiteral("H264 (High) 1920x1080 SAR 1:1 DAR 16:9 25 fps, a rather long line to cut");
+    item.SubtitlesStreamsLanguages = QStringLiteral("eng, deu, fra");
+    item.EncodeTrimming = true;
+    item.EncodeSubtitleObjects.push_back(std::make_shared<SubtitleObject>());
+    const auto busy = [&] {
+        item.IsConverting = true;
+        item.status = StatusEncoding;
+        item.Encoding_Progress = 37.5;
+        item.StatusText = QStringLiteral("Processing to MOV Container [.mov]");
+        item.EncodedFileSize = QStringLiteral("1.25 MB (12.50 MB)");
+        item.EncodeElapsedTime = QStringLiteral("00:12");
+        item.EncodeRemainingTime = QStringLiteral("-00:20");
+        item.Encoding_FPS = QStringLiteral("(75.0 FPS)");
+    };
+    const auto idle = [&] {
+        item.IsConverting = false;
+        item.status = StatusIdle;
+        item.IsConverted = true;
+    };
+    struct Case {
+        const char* name;
+        int rowHeight;
+        std::function<void()> setUp;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"large, busy", 180, busy, false},
+        {"large, busy, selected", 180, busy, true},
+        {"large, converted, selected and hovered", 180, idle, true},
+        {"compact, busy", 68, busy, false},
+        {"compact, converted, selected", 68, idle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        batchListView().BatchRowHeight = c.rowHeight;
+        list().setDefaultRowHeight(c.rowHeight);
+        c.setUp();
+        list().clearSelection();
+        list().setSelected(1, c.selected);
+        HoverBatchRow = c.selected ? 1 : -1;
+        StatusButtonHighlighted = c.selected;
+        TerminalButtonHighlighted = c.selected;
+        showList();
+        letPaintsHappen();
+        const int top = list().rowTop(1);
+        const QRect row(0, top, list().viewport()->width(), list().defaultRowHeight());
+
+        const auto painter = list().onCellTextPaint;
+        list().onCellTextPaint = [](QPainter& g, int, int, int, int) {
+            g.fillRect(g.clipBoundingRect(), Qt::magenta);
+            return false;
+        };
+        list().viewport()->repaint(row);
+        list().onCellTextPaint = painter;
+
+        for (int y = row.top(); y <= row.bottom(); y += 12) {
+            for (int x = row.left(); x <= row.right(); x += 24) {
+                list().viewport()->repaint(QRect(x, y, 24, 12) & row);
+            }
+        }
+        const QPoint at = list().viewport()->mapTo(window, row.topLeft());
+        const QImage shown = window->screen()
+                                 ->grabWindow(window->winId(), at.x(), at.y(), row.width(), row.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, paintRow(1).convertToFormat(QImage::Format_RGB32));
+    }
+    HoverBatchRow = -1;
+    StatusButtonHighlighted = false;
+    TerminalButtonHighlighted = false;
+}
+
 // The busy animation, as the right pane shows it while a job runs: what the
 // window shows of it (its backing store, where a frame's change repaints
 // only the squares that change) is always the frame of the moment, drawn as
