@@ -123,6 +123,13 @@ struct RowPainter {
         if (!t.isEmpty() && wantsText(x, y, qMax(x, right)))
             drawLaidOutText(g, x, y, t);
     }
+    // A figure of the job (a size, a clock, a rate), new on most repaints.
+    void figure(qreal x, qreal y, const QString& t)
+    {
+        if (!t.isEmpty() && wantsText(x, y, qMax(x, right)))
+            drawFigureText(g, x, y, t);
+    }
+    qreal figureWidth(const QString& t) const { return figureTextWidth(g, t); }
     // Text kept on one line within w pixels, ending in an ellipsis when cut.
     void condensed(qreal x, qreal y, const QString& t, qreal w)
     {
@@ -341,10 +348,10 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
         p.setColour(ThemeTextColor);
         p.setSize(12);
         const QString stage = item.StatusText.isEmpty() ? item.EncodedFileSize : item.StatusText;
-        p.text(G - 120 - p.textWidth(stage), 16, stage);
+        p.figure(G - 120 - p.figureWidth(stage), 16, stage);
         const QString times =
             item.EncodeElapsedTime + QStringLiteral(" (") + item.EncodeRemainingTime + QStringLiteral(")");
-        p.text(item.EncodeElapsedTime.size() > 5 ? G - 90 : G - 100, 16, times);
+        p.figure(item.EncodeElapsedTime.size() > 5 ? G - 90 : G - 100, 16, times);
     } else if (ffmpeg) {
         if (selected)
             paintRemoveMark(p, W);
@@ -512,19 +519,19 @@ void PaintJobFigures(RowPainter& p, MainWindow& window, batchObject& item, int W
     if (item.status != StatusStopRequested) {
         p.setColour(ThemeTextColor);
         if (p.wants(JobFigureLineArea(W, JobFigureLine::Size)))
-            p.text(W - 300, 96, item.EncodedFileSize);
+            p.figure(W - 300, 96, item.EncodedFileSize);
         if (p.wants(JobFigureLineArea(W, JobFigureLine::Clock)))
-            p.text(W - 300, 120,
-                   item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS);
+            p.figure(W - 300, 120,
+                     item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS);
         if (!std::isfinite(item.Encoding_Progress))
             item.Encoding_Progress = 99;
         window.procentText = QString::number(std::round(item.Encoding_Progress), 'f', 0);
         if (p.wants(JobFigureLineArea(W, JobFigureLine::Percent))) {
             p.setColour(ThemeTextColor);
             p.setSize(38);
-            p.text(W - 100, 116, window.procentText);
+            p.figure(W - 100, 116, window.procentText);
             p.setSize(20);
-            const qreal width = p.textWidth(window.procentText);
+            const qreal width = p.figureWidth(window.procentText);
             p.text(W - 70 + width, 116, QStringLiteral("%"));
         }
     }

@@ -885,6 +885,70 @@ TEST(LaidOutTextTest, DrawsTheSamePixelsAsTheTextItself)
     EXPECT_GT(laidOutTextCount(), 0);
 }
 
+// The job's figures, new on most repaints, are put together from the glyphs
+// of their characters: the same pixels and width as drawing the text itself,
+// at the sizes the rows use, on a doubled pixel ratio and through a
+// painter's opacity; texts with other characters, or with a pair the font
+// kerns, are drawn as they are, with the same pixels too.
+TEST(LaidOutTextTest, FiguresDrawTheSamePixelsAsTheTextsThemselves)
+{
+    const QString figures[] = {
+        QStringLiteral("00:12-00:20 (75.0 FPS)"),
+        QStringLiteral("123:45:59-999:59:59 (1234 FPS)"),
+        QStringLiteral("1.25 MB (12.50 MB)"),
+        QStringLiteral("0 Bytes (0 Bytes)"),
+        QStringLiteral("1023.99 KB   (4.00 GB)"),
+        QStringLiteral("7.5 TB (N/A FPS)"),
+        QStringLiteral("100"),
+        QStringLiteral("42"),
+        QStringLiteral("%"),
+        QStringLiteral("1,5 x 3; 2+2/4"),
+        // Pairs a font may kern, and characters beyond the figures'.
+        QStringLiteral("P. F, T. AV 11 1.1 71"),
+        QStringLiteral("00:12 (Pass 2) \u00e9t\u00e9"),
+        QStringLiteral("Processing to MOV Container [.mov]"),
+    };
+    const QPointF places[] = {{8, 16}, {33.5, 50.25}, {140.4, 116}};
+    for (const int size : {12, 13, 14, 20, 38}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            for (const QString& text : figures) {
+                for (const QPointF at : places) {
+                    SCOPED_TRACE(testing::Message() << size << " " << ratio << " " << text.toStdString() << " "
+                                                    << at.x() << "," << at.y());
+                    const auto paint = [&](bool figure) {
+                        QImage image(QSize(520, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(ratio);
+                        image.fill(QColor(0x20, 0x30, 0x40));
+                        QPainter g(&image);
+                        g.setRenderHint(QPainter::TextAntialiasing, true);
+                        g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
+                        g.setPen(QColor(0xEE, 0xDD, 0xCC));
+                        g.setOpacity(0.7);
+                        if (figure) {
+                            drawFigureText(g, at.x(), at.y(), text);
+                            EXPECT_DOUBLE_EQ(figureTextWidth(g, text), QFontMetricsF(g.font()).horizontalAdvance(text));
+                        } else {
+                            g.drawText(at, text);
+                        }
+                        return image;
+                    };
+                    const QImage expected = paint(false);
+                    for (int time = 0; time < 2; ++time)
+                        ASSERT_EQ(paint(true), expected) << "drawn for the " << time + 1 << ". time";
+                }
+            }
+        }
+        // The figures are put together, not shaped (a font that kerned its
+        // digits would fail here, and only here).
+        QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+        QPainter g(&image);
+        g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
+        for (const QString& text : {figures[0], figures[1], figures[3], figures[6]})
+            EXPECT_TRUE(composesFigure(g, text)) << size << " " << text.toStdString();
+        EXPECT_FALSE(composesFigure(g, figures[11]));
+    }
+}
+
 // After the list painted its thumbnails, the event loop decodes those of the
 // rows about to scroll in (a screen each way) outside the paint, and the
 // decoded cache keeps them all: a scroll by a screen decodes nothing while
