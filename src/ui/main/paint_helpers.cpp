@@ -13,8 +13,8 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
 namespace kestrova {
 
