@@ -943,7 +943,7 @@ TEST(LaidOutTextTest, FiguresDrawTheSamePixelsAsTheTextsThemselves)
         QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
         QPainter g(&image);
         g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
-        for (const QString& text : {figures[0], figures[1], figures[3], figures[6]})
+        for (const QString& text : {figures[0], figures[1], figures[2], figures[3], figures[4], figures[6]})
             EXPECT_TRUE(composesFigure(g, text)) << size << " " << text.toStdString();
         EXPECT_FALSE(composesFigure(g, figures[11]));
     }
