@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 namespace kestrova {
 
 // The rows of the list: text cells only.
@@ -240,6 +242,16 @@ void OwnerDrawList::invalidateCellArea(int row, const QRect& area)
         viewport()->update(part);
 }
 
+void OwnerDrawList::invalidateCellArea(int row, const QRegion& area)
+{
+    if (row < 0 || row >= rowCount() || area.isEmpty())
+        return;
+    const QRect cell = visualRect(m_model->index(row));
+    const QRegion part = area.translated(cell.topLeft()) & cell;
+    if (!part.isEmpty())
+        viewport()->update(part);
+}
+
 void OwnerDrawList::paintCell(QPainter& painter, const QRect& rect, int row, int column)
 {
     const QSize outer = m_cellSize;
@@ -271,7 +283,8 @@ void OwnerDrawList::paintEvent(QPaintEvent* event)
     QListView::paintEvent(event);
     // The places of the empty rows below the last one are cells too; they
     // are painted after the rows, those the repaint reaches.
-    QPainter painter(viewport());
+    // A painter only when the repaint reaches one of them.
+    std::optional<QPainter> painter;
     int top = 0;
     if (rowCount() > 0)
         top = visualRect(m_model->index(rowCount() - 1)).bottom() + 1;
@@ -279,8 +292,11 @@ void OwnerDrawList::paintEvent(QPaintEvent* event)
     const int height = viewport()->height();
     for (int row = rowCount(); top < height && m_rowHeight > 0; ++row, top += m_rowHeight) {
         const QRect cell(0, top, width, m_rowHeight);
-        if (m_paintRegion.intersects(cell))
-            paintCell(painter, cell, row, 0);
+        if (!m_paintRegion.intersects(cell))
+            continue;
+        if (!painter)
+            painter.emplace(viewport());
+        paintCell(*painter, cell, row, 0);
     }
     m_inPaintEvent = false;
     m_paintRegion = QRegion();

@@ -66,6 +66,7 @@ public:
     void invalidateAll();
     // A repaint of part of one row: `area` in the row's own coordinates.
     void invalidateCellArea(int row, const QRect& area);
+    void invalidateCellArea(int row, const QRegion& area);
 
     // The size of the cell being painted (valid inside the paint handlers).
     QSize paintingCellSize() const { return m_cellSize; }

@@ -65,6 +65,25 @@ const QString& elidedRowText(const QFont& font, const QString& text, qreal width
     return cache.emplace(std::move(key), QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)).first->second;
 }
 
+// The room a line of text of a row font takes above and below its baseline,
+// with some to spare for marks and overhanging glyphs.
+struct LineExtent {
+    qreal above;
+    qreal below;
+    qreal overhang;
+};
+
+const LineExtent& lineExtent(int size)
+{
+    static std::unordered_map<int, LineExtent> extents;
+    const auto found = extents.find(size);
+    if (found != extents.end())
+        return found->second;
+    const QFontMetricsF metrics(rowFont(size));
+    const qreal spare = 2 + size / 4.0;
+    return extents.emplace(size, LineExtent{metrics.ascent() + spare, metrics.descent() + spare, spare}).first->second;
+}
+
 // The drawing state the row's regions pass on to each other: the text size
 // and colour stay in force until a region sets its own.
 struct RowPainter {
@@ -73,9 +92,18 @@ struct RowPainter {
     QColor colour;
     // The part of the row this paint draws (the rest is clipped away).
     QRegion area;
+    // The row's width: where a text of unknown length ends at most.
+    qreal right = 0;
 
     // True when something drawn within `r` can be seen in this paint.
     bool wants(const QRectF& r) const { return area.intersects(r.toAlignedRect()); }
+    // True when a text of the present size from x to `end`, on the baseline
+    // y, can be seen in this paint.
+    bool wantsText(qreal x, qreal y, qreal end) const
+    {
+        const LineExtent& e = lineExtent(size);
+        return wants(QRectF(QPointF(x - e.overhang, y - e.above), QPointF(end + e.overhang, y + e.below)));
+    }
 
     void setSize(int s)
     {
@@ -90,25 +118,44 @@ struct RowPainter {
     void setTransparency(qreal t) { g.setOpacity(opacityOf(t)); }
 
     // Text with its baseline's left end at (x, y).
-    void text(qreal x, qreal y, const QString& t) { drawLaidOutText(g, x, y, t); }
+    void text(qreal x, qreal y, const QString& t)
+    {
+        if (!t.isEmpty() && wantsText(x, y, qMax(x, right)))
+            drawLaidOutText(g, x, y, t);
+    }
+    // A figure of the job (a size, a clock, a rate), new on most repaints.
+    void figure(qreal x, qreal y, const QString& t)
+    {
+        if (!t.isEmpty() && wantsText(x, y, qMax(x, right)))
+            drawFigureText(g, x, y, t);
+    }
+    qreal figureWidth(const QString& t) const { return figureTextWidth(g, t); }
     // Text kept on one line within w pixels, ending in an ellipsis when cut.
     void condensed(qreal x, qreal y, const QString& t, qreal w)
     {
         if (t.isEmpty())
             return;
-        drawLaidOutText(g, x, y, elidedRowText(g.font(), t, qMax<qreal>(0, w)));
+        w = qMax<qreal>(0, w);
+        if (wantsText(x, y, x + w))
+            drawLaidOutText(g, x, y, elidedRowText(g.font(), t, w));
     }
     qreal textWidth(const QString& t) const { return laidOutTextWidth(g, t); }
-    void fill(const QRectF& r, const QColor& c) { g.fillRect(r, c); }
+    void fill(const QRectF& r, const QColor& c)
+    {
+        if (wants(r))
+            g.fillRect(r, c);
+    }
     void line(qreal x1, qreal y1, qreal x2, qreal y2, const QColor& c, qreal width = 1)
     {
+        if (!wants(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized().adjusted(-width, -width, width, width)))
+            return;
         g.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
         g.drawLine(QPointF(x1, y1), QPointF(x2, y2));
         g.setPen(QPen(colour, 1));
     }
     void picture(const PictureRef& p, qreal x, qreal y)
     {
-        if (p)
+        if (p && wants(QRectF(QPointF(x, y), QSizeF(p->size())).adjusted(-1, -1, 1, 1)))
             p->draw(g, QPointF(x, y));
     }
 };
@@ -172,6 +219,13 @@ void paintProgressBand(RowPainter& p, int W, double progress)
 void paintIconButton(RowPainter& p, qreal frameX, qreal iconX, const PictureRef& picture, bool highlighted)
 {
     const QRectF frame(frameX, 146, 26, 20);
+    if (!p.wants(frame.adjusted(-1, -1, 1, 1))) {
+        // Not drawn, the painter left as a drawn button leaves it.
+        p.setTransparency(0);
+        p.g.setBrush(Qt::NoBrush);
+        p.g.setPen(QPen(p.colour, 1));
+        return;
+    }
     p.setTransparency(50);
     p.g.setPen(Qt::NoPen);
     p.g.setBrush(highlighted ? IconButtonHoverFillColor : IconButtonFillColor);
@@ -190,6 +244,8 @@ void paintIconButton(RowPainter& p, qreal frameX, qreal iconX, const PictureRef&
 void paintRemoveMark(RowPainter& p, int W)
 {
     p.setColour(ThemeTextColor);
+    if (!p.wants(QRectF(W - 22, 4, 12, 13)))
+        return;
     p.g.drawLine(QPointF(W - 20, 6), QPointF(W - 12, 15));
     p.g.drawLine(QPointF(W - 20, 15), QPointF(W - 12, 6));
 }
@@ -292,10 +348,10 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
         p.setColour(ThemeTextColor);
         p.setSize(12);
         const QString stage = item.StatusText.isEmpty() ? item.EncodedFileSize : item.StatusText;
-        p.text(G - 120 - p.textWidth(stage), 16, stage);
+        p.figure(G - 120 - p.figureWidth(stage), 16, stage);
         const QString times =
             item.EncodeElapsedTime + QStringLiteral(" (") + item.EncodeRemainingTime + QStringLiteral(")");
-        p.text(item.EncodeElapsedTime.size() > 5 ? G - 90 : G - 100, 16, times);
+        p.figure(item.EncodeElapsedTime.size() > 5 ? G - 90 : G - 100, 16, times);
     } else if (ffmpeg) {
         if (selected)
             paintRemoveMark(p, W);
@@ -463,19 +519,19 @@ void PaintJobFigures(RowPainter& p, MainWindow& window, batchObject& item, int W
     if (item.status != StatusStopRequested) {
         p.setColour(ThemeTextColor);
         if (p.wants(JobFigureLineArea(W, JobFigureLine::Size)))
-            p.text(W - 300, 96, item.EncodedFileSize);
+            p.figure(W - 300, 96, item.EncodedFileSize);
         if (p.wants(JobFigureLineArea(W, JobFigureLine::Clock)))
-            p.text(W - 300, 120,
-                   item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS);
+            p.figure(W - 300, 120,
+                     item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS);
         if (!std::isfinite(item.Encoding_Progress))
             item.Encoding_Progress = 99;
         window.procentText = QString::number(std::round(item.Encoding_Progress), 'f', 0);
         if (p.wants(JobFigureLineArea(W, JobFigureLine::Percent))) {
             p.setColour(ThemeTextColor);
             p.setSize(38);
-            p.text(W - 100, 116, window.procentText);
+            p.figure(W - 100, 116, window.procentText);
             p.setSize(20);
-            const qreal width = p.textWidth(window.procentText);
+            const qreal width = p.figureWidth(window.procentText);
             p.text(W - 70 + width, 116, QStringLiteral("%"));
         }
     }
@@ -804,7 +860,7 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         g.setRenderHint(QPainter::Antialiasing, false);
         g.setRenderHint(QPainter::TextAntialiasing, true);
         g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        RowPainter p{g, 14, ThemeTextColor, BatchListBox->paintingCellArea()};
+        RowPainter p{g, 14, ThemeTextColor, BatchListBox->paintingCellArea(), qMax(G, qreal(W))};
         paintFrame(p, W, large, selected, ffmpeg);
         p.setSize(14);
         p.setColour(ThemeTextColor);

@@ -122,19 +122,22 @@ void MainWindow::ProgressUpdateTimer_Action()
                 BatchListBox->invalidateCell(row);
                 continue;
             }
+            // One request for the row's changed parts.
+            QRegion changed;
             if (!large) {
                 // The compact row shows its figures on the header strip.
                 if (before->second.figures != now.figures)
-                    BatchListBox->invalidateCellArea(row, RowProgressArea(W));
+                    changed += RowProgressArea(W);
             } else {
                 // The large row: only the lines whose text changed.
                 for (size_t line = 0; line < now.figures.size(); ++line) {
                     if (before->second.figures[line] != now.figures[line])
-                        BatchListBox->invalidateCellArea(row, JobFigureLineArea(W, figureLines[line]));
+                        changed += JobFigureLineArea(W, figureLines[line]);
                 }
             }
             if (before->second.band != now.band)
-                BatchListBox->invalidateCellArea(row, bandChange(before->second.band, now.band, W));
+                changed += bandChange(before->second.band, now.band, W);
+            BatchListBox->invalidateCellArea(row, changed);
         }
         m_shownRowFigures = std::move(shown);
     }

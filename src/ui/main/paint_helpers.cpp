@@ -6,10 +6,15 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPaintEngine>
+#include <QRawFont>
 #include <QTextLayout>
 
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace kestrova {
 
@@ -99,21 +104,167 @@ LaidOutText& entryOf(const QPainter& g, const QString& text)
     return texts.emplace(std::move(key), LaidOutText{}).first->second;
 }
 
+// ---- Figures ------------------------------------------------------------------
+
+// The characters the figures are written with: digits and their signs, and
+// the letters of the units (Bytes, KB, MB, GB, TB, FPS, N/A).
+constexpr char16_t FigureCharacters[] = u" 0123456789.,:;-+%()/xBKMGTFPSNAbytes";
+constexpr int FigureCharacterCount = int(std::size(FigureCharacters)) - 1;
+
+// How one font sets the figure characters.
+struct FigureFont {
+    QFont font;
+    bool usable = false;
+    QRawFont rawFont;
+    QGlyphRun::GlyphRunFlags flags;
+    qreal baseline = 0;
+    quint32 glyph[FigureCharacterCount] = {};
+    qreal advance[FigureCharacterCount] = {};
+    // Whether character b after character a keeps a's advance and both
+    // glyphs (b's index + a's index * count).
+    std::vector<bool> plainPair;
+};
+
+// The index of c among the figure characters, -1 for another character.
+int figureIndex(QChar c)
+{
+    static const auto table = [] {
+        std::array<signed char, 128> t{};
+        t.fill(-1);
+        for (int i = 0; i < FigureCharacterCount; ++i)
+            t[size_t(FigureCharacters[i])] = static_cast<signed char>(i);
+        return t;
+    }();
+    return c.unicode() < 128 ? table[c.unicode()] : -1;
+}
+
+// Lays out every pair of figure characters in one line and learns from it
+// each character's glyph and advance, and the pairs the font sets as they
+// are.
+void learnFigures(const QPainter& g, FigureFont& figures)
+{
+    QString probe;
+    probe.reserve(2 * FigureCharacterCount * FigureCharacterCount);
+    for (int a = 0; a < FigureCharacterCount; ++a) {
+        for (int b = 0; b < FigureCharacterCount; ++b) {
+            probe += QChar(FigureCharacters[a]);
+            probe += QChar(FigureCharacters[b]);
+        }
+    }
+    QTextLayout layout(probe, g.font(), g.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    // One font for all of them, one glyph for each character.
+    if (runs.size() != 1 || runs.front().glyphIndexes().size() != probe.size())
+        return;
+    const QGlyphRun& run = runs.front();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    if (positions.front().x() != 0)
+        return;
+    figures.rawFont = run.rawFont();
+    figures.flags = run.flags();
+    figures.baseline = positions.front().y();
+    // A character's own glyph and advance: as most of its places set it.
+    const qsizetype n = probe.size();
+    std::vector<std::unordered_map<quint32, int>> glyphVotes(FigureCharacterCount);
+    std::vector<std::unordered_map<double, int>> advanceVotes(FigureCharacterCount);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (positions[i].y() != figures.baseline)
+            return;
+        const int c = figureIndex(probe[i]);
+        ++glyphVotes[size_t(c)][glyphs[i]];
+        if (i + 1 < n)
+            ++advanceVotes[size_t(c)][positions[i + 1].x() - positions[i].x()];
+    }
+    const auto mostVoted = [](const auto& votes) {
+        auto best = votes.begin();
+        for (auto it = votes.begin(); it != votes.end(); ++it) {
+            if (it->second > best->second)
+                best = it;
+        }
+        return best->first;
+    };
+    for (int c = 0; c < FigureCharacterCount; ++c) {
+        figures.glyph[c] = mostVoted(glyphVotes[size_t(c)]);
+        figures.advance[c] = mostVoted(advanceVotes[size_t(c)]);
+    }
+    figures.plainPair.assign(size_t(FigureCharacterCount * FigureCharacterCount), true);
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const int a = figureIndex(probe[i]);
+        const int b = figureIndex(probe[i + 1]);
+        const bool plain = glyphs[i] == figures.glyph[a] && glyphs[i + 1] == figures.glyph[b]
+            && positions[i + 1].x() - positions[i].x() == figures.advance[a];
+        if (!plain)
+            figures.plainPair[size_t(a * FigureCharacterCount + b)] = false;
+    }
+    figures.usable = true;
+}
+
+const FigureFont& figureFont(const QPainter& g)
+{
+    // A few fonts: the sizes of the rows' figures.
+    static std::vector<std::unique_ptr<FigureFont>> fonts;
+    const QFont& font = g.font();
+    for (const auto& f : fonts) {
+        if (f->font == font)
+            return *f;
+    }
+    auto figures = std::make_unique<FigureFont>();
+    figures->font = font;
+    learnFigures(g, *figures);
+    fonts.push_back(std::move(figures));
+    return *fonts.back();
+}
+
+// Whether the painter draws text on its own device as the kept glyphs are
+// drawn.
+bool drawsKeptGlyphs(const QPainter& g, qreal x)
+{
+    // The kept glyphs suit the pixel painting of windows and images; other
+    // devices get the text itself.
+    if (!g.paintEngine() || g.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    // A scaled painter rounds a start between its 64ths of a pixel its own
+    // way: such a text is drawn as it is.
+    return x == std::round(x * 64) / 64 || g.deviceTransform().type() <= QTransform::TxTranslate;
+}
+
+// The figure characters of text, when the font sets them all as they are.
+bool figureCharacters(const FigureFont& figures, const QString& text, int* indexes)
+{
+    if (!figures.usable)
+        return false;
+    int before = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int c = figureIndex(text[i]);
+        if (c < 0 || (before >= 0 && !figures.plainPair[size_t(before * FigureCharacterCount + c)]))
+            return false;
+        indexes[i] = c;
+        before = c;
+    }
+    return true;
+}
+
+// Longer figures than this are not figures.
+constexpr qsizetype FigureLengthLimit = 64;
+
 } // namespace
 
 void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text)
 {
     if (text.isEmpty())
         return;
-    // The kept glyphs suit the pixel painting of windows and images; other
-    // devices get the text itself.
-    if (!g.paintEngine() || g.paintEngine()->type() != QPaintEngine::Raster) {
-        g.drawText(QPointF(x, baseline), text);
-        return;
-    }
-    // A scaled painter rounds a start between its 64ths of a pixel its own
-    // way: such a text is drawn as it is.
-    if (x != std::round(x * 64) / 64 && g.deviceTransform().type() > QTransform::TxTranslate) {
+    if (!drawsKeptGlyphs(g, x)) {
         g.drawText(QPointF(x, baseline), text);
         return;
     }
@@ -143,6 +294,54 @@ qreal laidOutTextWidth(const QPainter& g, const QString& text)
     if (entry.width < 0)
         entry.width = QFontMetricsF(g.font()).horizontalAdvance(text);
     return entry.width;
+}
+
+void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    int indexes[FigureLengthLimit];
+    if (text.size() > FigureLengthLimit || g.layoutDirection() != Qt::LeftToRight || !drawsKeptGlyphs(g, x)) {
+        drawLaidOutText(g, x, baseline, text);
+        return;
+    }
+    const FigureFont& figures = figureFont(g);
+    if (!figureCharacters(figures, text, indexes)) {
+        drawLaidOutText(g, x, baseline, text);
+        return;
+    }
+    QList<quint32> glyphs(text.size());
+    QList<QPointF> positions(text.size());
+    qreal at = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        glyphs[i] = figures.glyph[indexes[i]];
+        positions[i] = QPointF(at, figures.baseline);
+        at += figures.advance[indexes[i]];
+    }
+    QGlyphRun run;
+    run.setRawFont(figures.rawFont);
+    run.setFlags(figures.flags);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    g.drawGlyphRun(QPointF(x, baseline - figures.baseline), run);
+}
+
+qreal figureTextWidth(const QPainter& g, const QString& text)
+{
+    int indexes[FigureLengthLimit];
+    if (text.isEmpty() || text.size() > FigureLengthLimit || !figureCharacters(figureFont(g), text, indexes))
+        return laidOutTextWidth(g, text);
+    const FigureFont& figures = figureFont(g);
+    qreal width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        width += figures.advance[indexes[i]];
+    return width;
+}
+
+bool composesFigure(const QPainter& g, const QString& text)
+{
+    int indexes[FigureLengthLimit];
+    return !text.isEmpty() && text.size() <= FigureLengthLimit && figureCharacters(figureFont(g), text, indexes);
 }
 
 int laidOutTextCount()

@@ -33,6 +33,18 @@ void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text);
 // The advance of text in the painter's font, as QFontMetricsF gives it,
 // kept with the text's layout.
 qreal laidOutTextWidth(const QPainter& g, const QString& text);
+// A figure that changes on every repaint (a clock, a size, a rate, a
+// percent) drawn as drawLaidOutText draws it, without shaping it anew: its
+// glyphs are put together from those of its characters, where the font sets
+// them one after the other as they are (no pair of them kerned, no glyph
+// changed by its neighbour: checked once for each font). Other texts and
+// fonts are drawn by drawLaidOutText.
+void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text);
+// The advance of a figure in the painter's font, as QFontMetricsF gives it.
+qreal figureTextWidth(const QPainter& g, const QString& text);
+// For the tests: whether the painter's font sets text from the glyphs of
+// its characters.
+bool composesFigure(const QPainter& g, const QString& text);
 // For the tests and the memory figures: how many laid-out texts are kept.
 int laidOutTextCount();
 

@@ -656,6 +656,87 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
     }
 }
 
+// A repaint of any part of a row draws there what a whole repaint draws:
+// what the row paints of its pieces (texts, pictures, fills, buttons) where
+// they meet the part asked for. The row is first painted over in magenta;
+// it is then repainted in small tiles through the list's own paint events,
+// and what the window shows must be the whole row, magenta nowhere.
+TEST_F(BatchListPaintTest, ARowRepaintedInPartsShowsWhatAWholeRepaintShows)
+{
+    addItems(2);
+    batchObject& item = *BatchItems.at(1);
+    item.VideoDisplayInfo = QStringLiteral("H264 (High) 1920x1080 SAR 1:1 DAR 16:9 25 fps, a rather long line to cut");
+    item.SubtitlesStreamsLanguages = QStringLiteral("eng, deu, fra");
+    item.EncodeTrimming = true;
+    item.EncodeSubtitleObjects.push_back(std::make_shared<SubtitleObject>());
+    const auto busy = [&] {
+        item.IsConverting = true;
+        item.status = StatusEncoding;
+        item.Encoding_Progress = 37.5;
+        item.StatusText = QStringLiteral("Processing to MOV Container [.mov]");
+        item.EncodedFileSize = QStringLiteral("1.25 MB (12.50 MB)");
+        item.EncodeElapsedTime = QStringLiteral("00:12");
+        item.EncodeRemainingTime = QStringLiteral("-00:20");
+        item.Encoding_FPS = QStringLiteral("(75.0 FPS)");
+    };
+    const auto idle = [&] {
+        item.IsConverting = false;
+        item.status = StatusIdle;
+        item.IsConverted = true;
+    };
+    struct Case {
+        const char* name;
+        int rowHeight;
+        std::function<void()> setUp;
+        bool selected;
+    };
+    const Case cases[] = {
+        {"large, busy", 180, busy, false},
+        {"large, busy, selected", 180, busy, true},
+        {"large, converted, selected and hovered", 180, idle, true},
+        {"compact, busy", 68, busy, false},
+        {"compact, converted, selected", 68, idle, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        batchListView().BatchRowHeight = c.rowHeight;
+        list().setDefaultRowHeight(c.rowHeight);
+        c.setUp();
+        list().clearSelection();
+        list().setSelected(1, c.selected);
+        HoverBatchRow = c.selected ? 1 : -1;
+        StatusButtonHighlighted = c.selected;
+        TerminalButtonHighlighted = c.selected;
+        showList();
+        letPaintsHappen();
+        const int top = list().rowTop(1);
+        const QRect row(0, top, list().viewport()->width(), list().defaultRowHeight());
+
+        const auto painter = list().onCellTextPaint;
+        list().onCellTextPaint = [](QPainter& g, int, int, int, int) {
+            g.fillRect(g.clipBoundingRect(), Qt::magenta);
+            return false;
+        };
+        list().viewport()->repaint(row);
+        list().onCellTextPaint = painter;
+
+        for (int y = row.top(); y <= row.bottom(); y += 12) {
+            for (int x = row.left(); x <= row.right(); x += 24) {
+                list().viewport()->repaint(QRect(x, y, 24, 12) & row);
+            }
+        }
+        const QPoint at = list().viewport()->mapTo(window, row.topLeft());
+        const QImage shown = window->screen()
+                                 ->grabWindow(window->winId(), at.x(), at.y(), row.width(), row.height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown, paintRow(1).convertToFormat(QImage::Format_RGB32));
+    }
+    HoverBatchRow = -1;
+    StatusButtonHighlighted = false;
+    TerminalButtonHighlighted = false;
+}
+
 // The busy animation, as the right pane shows it while a job runs: what the
 // window shows of it (its backing store, where a frame's change repaints
 // only the squares that change) is always the frame of the moment, drawn as
@@ -802,6 +883,70 @@ TEST(LaidOutTextTest, DrawsTheSamePixelsAsTheTextItself)
         }
     }
     EXPECT_GT(laidOutTextCount(), 0);
+}
+
+// The job's figures, new on most repaints, are put together from the glyphs
+// of their characters: the same pixels and width as drawing the text itself,
+// at the sizes the rows use, on a doubled pixel ratio and through a
+// painter's opacity; texts with other characters, or with a pair the font
+// kerns, are drawn as they are, with the same pixels too.
+TEST(LaidOutTextTest, FiguresDrawTheSamePixelsAsTheTextsThemselves)
+{
+    const QString figures[] = {
+        QStringLiteral("00:12-00:20 (75.0 FPS)"),
+        QStringLiteral("123:45:59-999:59:59 (1234 FPS)"),
+        QStringLiteral("1.25 MB (12.50 MB)"),
+        QStringLiteral("0 Bytes (0 Bytes)"),
+        QStringLiteral("1023.99 KB   (4.00 GB)"),
+        QStringLiteral("7.5 TB (N/A FPS)"),
+        QStringLiteral("100"),
+        QStringLiteral("42"),
+        QStringLiteral("%"),
+        QStringLiteral("1,5 x 3; 2+2/4"),
+        // Pairs a font may kern, and characters beyond the figures'.
+        QStringLiteral("P. F, T. AV 11 1.1 71"),
+        QStringLiteral("00:12 (Pass 2) \u00e9t\u00e9"),
+        QStringLiteral("Processing to MOV Container [.mov]"),
+    };
+    const QPointF places[] = {{8, 16}, {33.5, 50.25}, {140.4, 116}};
+    for (const int size : {12, 13, 14, 20, 38}) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            for (const QString& text : figures) {
+                for (const QPointF at : places) {
+                    SCOPED_TRACE(testing::Message() << size << " " << ratio << " " << text.toStdString() << " "
+                                                    << at.x() << "," << at.y());
+                    const auto paint = [&](bool figure) {
+                        QImage image(QSize(520, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(ratio);
+                        image.fill(QColor(0x20, 0x30, 0x40));
+                        QPainter g(&image);
+                        g.setRenderHint(QPainter::TextAntialiasing, true);
+                        g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
+                        g.setPen(QColor(0xEE, 0xDD, 0xCC));
+                        g.setOpacity(0.7);
+                        if (figure) {
+                            drawFigureText(g, at.x(), at.y(), text);
+                            EXPECT_DOUBLE_EQ(figureTextWidth(g, text), QFontMetricsF(g.font()).horizontalAdvance(text));
+                        } else {
+                            g.drawText(at, text);
+                        }
+                        return image;
+                    };
+                    const QImage expected = paint(false);
+                    for (int time = 0; time < 2; ++time)
+                        ASSERT_EQ(paint(true), expected) << "drawn for the " << time + 1 << ". time";
+                }
+            }
+        }
+        // The figures are put together, not shaped (a font that kerned its
+        // digits would fail here, and only here).
+        QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+        QPainter g(&image);
+        g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
+        for (const QString& text : {figures[0], figures[1], figures[2], figures[3], figures[4], figures[6]})
+            EXPECT_TRUE(composesFigure(g, text)) << size << " " << text.toStdString();
+        EXPECT_FALSE(composesFigure(g, figures[11]));
+    }
 }
 
 // After the list painted its thumbnails, the event loop decodes those of the
