@@ -27,6 +27,7 @@
 #include <QScrollBar>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace kestrova;
@@ -835,6 +836,27 @@ TEST_F(BatchListPaintTest, TheBusyAnimationShowsTheFrameOfTheMoment)
     }
 }
 
+namespace {
+
+// What draw puts on a dark image of the given size at the given pixel ratio,
+// in the rows' font of the given size, through a painter's opacity.
+QImage paintedText(QSize size, qreal ratio, int fontSize, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(0x20, 0x30, 0x40));
+    QPainter g(&image);
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    g.setFont(paintFont(QStringLiteral("Segoe UI"), fontSize));
+    g.setPen(QColor(0xEE, 0xDD, 0xCC));
+    g.setOpacity(0.7);
+    draw(g);
+    g.end();
+    return image;
+}
+
+} // namespace
+
 // The rows' texts are laid out once and drawn from their kept glyphs: the
 // same pixels as drawing the text itself, the first time (when it is only
 // remembered) and every time after, also on a doubled pixel ratio and
@@ -857,23 +879,16 @@ TEST(LaidOutTextTest, DrawsTheSamePixelsAsTheTextItself)
                     SCOPED_TRACE(testing::Message() << size << " " << ratio << " " << text.toStdString() << " "
                                                     << at.x() << "," << at.y());
                     const auto paint = [&](bool laidOut) {
-                        QImage image(QSize(700, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
-                        image.setDevicePixelRatio(ratio);
-                        image.fill(QColor(0x20, 0x30, 0x40));
-                        QPainter g(&image);
-                        g.setRenderHint(QPainter::TextAntialiasing, true);
-                        g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
-                        g.setPen(QColor(0xEE, 0xDD, 0xCC));
-                        g.setOpacity(0.7);
-                        if (laidOut)
-                            drawLaidOutText(g, at.x(), at.y(), text);
-                        else
-                            g.drawText(at, text);
-                        if (laidOut) {
-                            EXPECT_DOUBLE_EQ(laidOutTextWidth(g, text),
-                                             QFontMetricsF(g.font()).horizontalAdvance(text));
-                        }
-                        return image;
+                        return paintedText(QSize(700, 140), ratio, size, [&](QPainter& g) {
+                            if (laidOut)
+                                drawLaidOutText(g, at.x(), at.y(), text);
+                            else
+                                g.drawText(at, text);
+                            if (laidOut) {
+                                EXPECT_DOUBLE_EQ(laidOutTextWidth(g, text),
+                                                 QFontMetricsF(g.font()).horizontalAdvance(text));
+                            }
+                        });
                     };
                     const QImage expected = paint(false);
                     for (int time = 0; time < 3; ++time)
@@ -916,21 +931,15 @@ TEST(LaidOutTextTest, FiguresDrawTheSamePixelsAsTheTextsThemselves)
                     SCOPED_TRACE(testing::Message() << size << " " << ratio << " " << text.toStdString() << " "
                                                     << at.x() << "," << at.y());
                     const auto paint = [&](bool figure) {
-                        QImage image(QSize(520, 140) * ratio, QImage::Format_ARGB32_Premultiplied);
-                        image.setDevicePixelRatio(ratio);
-                        image.fill(QColor(0x20, 0x30, 0x40));
-                        QPainter g(&image);
-                        g.setRenderHint(QPainter::TextAntialiasing, true);
-                        g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
-                        g.setPen(QColor(0xEE, 0xDD, 0xCC));
-                        g.setOpacity(0.7);
-                        if (figure) {
-                            drawFigureText(g, at.x(), at.y(), text);
-                            EXPECT_DOUBLE_EQ(figureTextWidth(g, text), QFontMetricsF(g.font()).horizontalAdvance(text));
-                        } else {
-                            g.drawText(at, text);
-                        }
-                        return image;
+                        return paintedText(QSize(520, 140), ratio, size, [&](QPainter& g) {
+                            if (figure) {
+                                drawFigureText(g, at.x(), at.y(), text);
+                                EXPECT_DOUBLE_EQ(figureTextWidth(g, text),
+                                                 QFontMetricsF(g.font()).horizontalAdvance(text));
+                            } else {
+                                g.drawText(at, text);
+                            }
+                        });
                     };
                     const QImage expected = paint(false);
                     for (int time = 0; time < 2; ++time)
