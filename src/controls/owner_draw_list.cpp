@@ -232,16 +232,6 @@ void OwnerDrawList::invalidateAll()
     viewport()->update();
 }
 
-void OwnerDrawList::invalidateCellArea(int row, const QRect& area)
-{
-    if (row < 0 || row >= rowCount())
-        return;
-    const QRect cell = visualRect(m_model->index(row));
-    const QRect part = area.translated(cell.topLeft()).intersected(cell);
-    if (!part.isEmpty())
-        viewport()->update(part);
-}
-
 void OwnerDrawList::invalidateCellArea(int row, const QRegion& area)
 {
     if (row < 0 || row >= rowCount() || area.isEmpty())

@@ -65,7 +65,6 @@ public:
     void invalidateCell(int row);
     void invalidateAll();
     // A repaint of part of one row: `area` in the row's own coordinates.
-    void invalidateCellArea(int row, const QRect& area);
     void invalidateCellArea(int row, const QRegion& area);
 
     // The size of the cell being painted (valid inside the paint handlers).

@@ -385,8 +385,10 @@ AsyncRun::AsyncRun(const QString& program, const QStringList& arguments, int tim
         return;
     }
     gathering_ = std::make_unique<RunGathering>(ProcessRunner::create(), [this](const RunResult& result) {
-        result_ = result;
-        deliver();
+        // Never from inside start() or a signal of the runner: the caller
+        // sees the result on its own turn of the event loop.
+        QMetaObject::invokeMethod(
+            this, [this, result] { finishWith(result); }, Qt::QueuedConnection);
     });
     StartQueue& queue = startQueue();
     queue.waiting.emplace_back(this);
@@ -425,25 +427,6 @@ void AsyncRun::finishWith(const RunResult& result)
     Done done = std::move(done_);
     if (done)
         done(result);
-}
-
-void AsyncRun::deliver()
-{
-    if (ending_)
-        return;
-    ending_ = true;
-    // Never from inside start() or a signal of the runner: the caller sees
-    // the result on its own turn of the event loop.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // `done` may end the owner of this run: nothing of it is used after.
-            Done done = std::move(done_);
-            const RunResult result = result_;
-            if (done)
-                done(result);
-        },
-        Qt::QueuedConnection);
 }
 
 RunResult runToEnd(const QString& program, const QStringList& arguments, int timeoutMs, const QProcessEnvironment& env)

@@ -151,14 +151,12 @@ public:
 private:
     static void startNextWaiting();
     void begin();
-    void deliver();
     void finishWith(const RunResult& result);
 
     // The run on the runs' thread; null for a run of an installed factory,
     // which is gathered here instead.
     std::shared_ptr<ThreadRunLink> link_;
     std::unique_ptr<RunGathering> gathering_;
-    RunResult result_;
     Done done_;
     QString program_;
     QStringList arguments_;

@@ -92,10 +92,6 @@ QStringView namePart(QStringView keyText)
     return blank < 0 ? keyText : keyText.left(blank);
 }
 
-} // namespace
-
-namespace {
-
 thread_local const KeyTextIndex* t_keyTextIndex = nullptr;
 
 } // namespace

@@ -258,6 +258,16 @@ bool figureCharacters(const FigureFont& figures, const QString& text, int* index
 // Longer figures than this are not figures.
 constexpr qsizetype FigureLengthLimit = 64;
 
+// The painter's font's figure glyphs, with the index of each character of
+// text among them; null when text is not a figure the font sets as it is.
+const FigureFont* figureGlyphs(const QPainter& g, const QString& text, int* indexes)
+{
+    if (text.isEmpty() || text.size() > FigureLengthLimit)
+        return nullptr;
+    const FigureFont& figures = figureFont(g);
+    return figureCharacters(figures, text, indexes) ? &figures : nullptr;
+}
+
 } // namespace
 
 void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text)
@@ -301,15 +311,13 @@ void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text)
     if (text.isEmpty())
         return;
     int indexes[FigureLengthLimit];
-    if (text.size() > FigureLengthLimit || g.layoutDirection() != Qt::LeftToRight || !drawsKeptGlyphs(g, x)) {
+    const FigureFont* found =
+        g.layoutDirection() == Qt::LeftToRight && drawsKeptGlyphs(g, x) ? figureGlyphs(g, text, indexes) : nullptr;
+    if (!found) {
         drawLaidOutText(g, x, baseline, text);
         return;
     }
-    const FigureFont& figures = figureFont(g);
-    if (!figureCharacters(figures, text, indexes)) {
-        drawLaidOutText(g, x, baseline, text);
-        return;
-    }
+    const FigureFont& figures = *found;
     QList<quint32> glyphs(text.size());
     QList<QPointF> positions(text.size());
     qreal at = 0;
@@ -329,19 +337,19 @@ void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text)
 qreal figureTextWidth(const QPainter& g, const QString& text)
 {
     int indexes[FigureLengthLimit];
-    if (text.isEmpty() || text.size() > FigureLengthLimit || !figureCharacters(figureFont(g), text, indexes))
+    const FigureFont* figures = figureGlyphs(g, text, indexes);
+    if (!figures)
         return laidOutTextWidth(g, text);
-    const FigureFont& figures = figureFont(g);
     qreal width = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
-        width += figures.advance[indexes[i]];
+        width += figures->advance[indexes[i]];
     return width;
 }
 
 bool composesFigure(const QPainter& g, const QString& text)
 {
     int indexes[FigureLengthLimit];
-    return !text.isEmpty() && text.size() <= FigureLengthLimit && figureCharacters(figureFont(g), text, indexes);
+    return figureGlyphs(g, text, indexes) != nullptr;
 }
 
 int laidOutTextCount()
