@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace kestrova {
 
@@ -550,6 +551,48 @@ void MainWindow::runAfterFirstFrame(std::function<void()> step)
         QTimer::singleShot(0, this, &MainWindow::runFirstFrameSteps);
     else if (m_afterFirstFrame.size() == 1)
         QTimer::singleShot(1000, this, &MainWindow::runFirstFrameSteps);
+}
+
+struct PaintAheadWork {
+    QImage scratch;
+    std::vector<QPointer<QWidget>> pieces;
+    size_t next = 0;
+};
+
+void MainWindow::paintAhead()
+{
+    if (m_firstFrameDrawn || !windowHandle() || windowHandle()->isExposed())
+        return;
+    auto work = std::make_shared<PaintAheadWork>();
+    const qreal ratio = devicePixelRatioF();
+    work->scratch = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    work->scratch.setDevicePixelRatio(ratio);
+    std::vector<std::pair<int, QWidget*>> pieces;
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget->isVisible() && !widget->isWindow() && !widget->visibleRegion().isEmpty())
+            pieces.emplace_back(widget->width() * widget->height(), widget);
+    }
+    // The large ones first: the pages, whose texts load the most faces.
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [area, widget] : pieces)
+        work->pieces.emplace_back(widget);
+    paintAheadStep(std::move(work));
+}
+
+void MainWindow::paintAheadStep(std::shared_ptr<PaintAheadWork> work)
+{
+    // Each widget is painted alone, without its children, which are pieces
+    // of their own; the window itself is not one, as its paint marks the
+    // first frame. Once that is drawn, what is left would only cost time.
+    while (!m_firstFrameDrawn && work->next < work->pieces.size()) {
+        const QPointer<QWidget> widget = work->pieces[work->next++];
+        if (widget && widget->isVisible()) {
+            widget->render(&work->scratch, widget->mapTo(this, QPoint()), QRegion(), QWidget::DrawWindowBackground);
+            break;
+        }
+    }
+    if (!m_firstFrameDrawn && work->next < work->pieces.size())
+        QTimer::singleShot(0, this, [this, work] { paintAheadStep(work); });
 }
 
 void MainWindow::paintEvent(QPaintEvent* event)

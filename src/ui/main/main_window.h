@@ -42,6 +42,8 @@ class SearchField;
 // hashes of the lines' texts.
 using JobFigureTexts = std::array<size_t, 4>;
 
+struct PaintAheadWork;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -195,6 +197,11 @@ public:
     // drawn its first frame (a window that is not drawn, being minimised
     // or on another desktop, runs it a second after it was asked for).
     void runAfterFirstFrame(std::function<void()> step);
+    // Until the window system shows the window (a window manager takes a
+    // few milliseconds to frame it), its widgets are painted one per turn of
+    // the event loop into a picture of their own: the faces, glyphs and
+    // pictures the first frame needs are then loaded when it is drawn.
+    void paintAhead();
 
     // The results menu of the option search while it is open, else null.
     QMenu* searchMenu() const;
@@ -388,6 +395,7 @@ private:
     QTimer* m_quitWatch = nullptr; // waits for the stopped jobs to end
     std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_firstFrameDrawn = false;
+    void paintAheadStep(std::shared_ptr<PaintAheadWork> work);
     void runFirstFrameSteps();
     QString m_dropFileTypes;
     std::vector<QImage> animpics;

@@ -32,6 +32,7 @@ void MainWindowStartup::show()
     window.setLeftPaneOpen(prefs().LeftPaneOpen);
     window.show();
     window.activateWindow();
+    window.paintAhead();
 }
 
 void MainWindowStartup::afterFirstFrame(std::function<void()> step)

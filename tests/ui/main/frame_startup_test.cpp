@@ -18,6 +18,8 @@
 #include "ui/settings/window_advanced_settings.h"
 
 #include <QLabel>
+#include <QScreen>
+#include <QWindow>
 
 namespace kestrova::test {
 namespace {
@@ -106,6 +108,45 @@ TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
                 white += pageAt(x, y) == 0xFFFFFFu;
         EXPECT_GT(red, 30);
         EXPECT_GT(white, 20);
+    }
+}
+
+// Paints of widgets whose window the window system has yet to show.
+class PaintsBeforeShowing : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const auto* widget = qobject_cast<QWidget*>(watched);
+            const QWindow* shown = widget ? widget->window()->windowHandle() : nullptr;
+            count += shown && !shown->isExposed();
+        }
+        return false;
+    }
+    int count = 0;
+};
+
+// Until the window system shows the main window, its widgets are painted
+// ahead into a picture of their own; the first frame on screen is still the
+// window's whole paint, in both appearances.
+TEST_F(FrameStartup, TheFirstFrameAfterPaintingAheadIsTheWindowsWholePaint)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        resetAll();
+        appearance.dark = dark;
+        PaintsBeforeShowing ahead;
+        qApp->installEventFilter(&ahead);
+        RunApplicationOpen(startup);
+        MainWindow& window = MainWindow::instance();
+        runPendingEvents();
+        qApp->removeEventFilter(&ahead);
+        EXPECT_GT(ahead.count, 0);
+        const QImage shown =
+            window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), whole.size());
+        EXPECT_TRUE(shown == whole);
     }
 }
 
