@@ -23,6 +23,7 @@
 #include "ui/tools/dropped_files.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -554,19 +555,15 @@ void MainWindow::runAfterFirstFrame(std::function<void()> step)
 }
 
 struct PaintAheadWork {
-    QImage scratch;
     std::vector<QPointer<QWidget>> pieces;
     size_t next = 0;
 };
 
 void MainWindow::paintAhead()
 {
-    if (m_firstFrameDrawn || !windowHandle() || windowHandle()->isExposed())
+    if (m_firstFrameDrawn || !windowHandle() || windowHandle()->isExposed() || !backingStore())
         return;
     auto work = std::make_shared<PaintAheadWork>();
-    const qreal ratio = devicePixelRatioF();
-    work->scratch = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
-    work->scratch.setDevicePixelRatio(ratio);
     std::vector<std::pair<int, QWidget*>> pieces;
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (widget->isVisible() && !widget->isWindow() && !widget->visibleRegion().isEmpty())
@@ -583,15 +580,23 @@ void MainWindow::paintAheadStep(std::shared_ptr<PaintAheadWork> work)
 {
     // Each widget is painted alone, without its children, which are pieces
     // of their own; the window itself is not one, as its paint marks the
-    // first frame. Once that is drawn, what is left would only cost time.
-    while (!m_firstFrameDrawn && work->next < work->pieces.size()) {
+    // first frame. The pieces go where the frame will be drawn, so that its
+    // memory is in place too; the frame paints over all of it. Once it is
+    // drawn, what is left would only cost time.
+    QBackingStore* store = backingStore();
+    while (store && !m_firstFrameDrawn && work->next < work->pieces.size()) {
         const QPointer<QWidget> widget = work->pieces[work->next++];
         if (widget && widget->isVisible()) {
-            widget->render(&work->scratch, widget->mapTo(this, QPoint()), QRegion(), QWidget::DrawWindowBackground);
+            if (store->size() != size())
+                store->resize(size());
+            const QPoint at = widget->mapTo(this, QPoint());
+            store->beginPaint(QRegion(QRect(at, widget->size())));
+            widget->render(store->paintDevice(), at, QRegion(), QWidget::DrawWindowBackground);
+            store->endPaint();
             break;
         }
     }
-    if (!m_firstFrameDrawn && work->next < work->pieces.size())
+    if (store && !m_firstFrameDrawn && work->next < work->pieces.size())
         QTimer::singleShot(0, this, [this, work] { paintAheadStep(work); });
 }
 

@@ -199,8 +199,8 @@ public:
     void runAfterFirstFrame(std::function<void()> step);
     // Until the window system shows the window (a window manager takes a
     // few milliseconds to frame it), its widgets are painted one per turn of
-    // the event loop into a picture of their own: the faces, glyphs and
-    // pictures the first frame needs are then loaded when it is drawn.
+    // the event loop, unseen: the faces, glyphs and pictures the first frame
+    // needs, and the memory it is drawn into, are then ready when it is drawn.
     void paintAhead();
 
     // The results menu of the option search while it is open, else null.

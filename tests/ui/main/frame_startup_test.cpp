@@ -127,8 +127,8 @@ public:
 };
 
 // Until the window system shows the main window, its widgets are painted
-// ahead into a picture of their own; the first frame on screen is still the
-// window's whole paint, in both appearances.
+// ahead, unseen, where its frame will be drawn; the first frame on screen is
+// still the window's whole paint, in both appearances.
 TEST_F(FrameStartup, TheFirstFrameAfterPaintingAheadIsTheWindowsWholePaint)
 {
     for (const bool dark : {false, true}) {
