@@ -20,10 +20,12 @@
 #include "prefs/settings_file.h"
 #include "prefs/working_folders.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <fontconfig/fontconfig.h>
@@ -240,6 +242,17 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
         keepOffProcessor(startupProcessor);
         FcInit();
     });
+    // When the loop starts, Qt's accessibility bridge asks for the session
+    // bus and waits for it: with no bus running, the bus library first tries
+    // to launch one, which takes milliseconds. The connection is made here
+    // instead, beside the application object's making, and the bridge finds
+    // it made. Qt takes the first thread that asks for its thread data as
+    // the main thread: this one asks before the connection's thread does.
+    QThread::currentThread();
+    std::jthread sessionBus([startupProcessor] {
+        keepOffProcessor(startupProcessor);
+        QDBusConnection::sessionBus();
+    });
     InitialiseModuleState();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     BuildLutFileTypes();
@@ -269,6 +282,7 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // runs (errors in either reach the central handling).
     app.setStartupWindow(&window);
     QTimer::singleShot(0, &app, [&app] { app.Event_Open(); });
+    sessionBus.join();
     const int code = app.exec();
     window.close();
     releaseAllOutputReservations();
