@@ -62,6 +62,16 @@ void keepOffProcessor(int processor)
 #endif
 }
 
+// Runs `work` on a thread of its own, kept off the start-up's processor.
+template <class Work>
+std::jthread startBeside(int processor, Work work)
+{
+    return std::jthread([processor, work = std::move(work)] {
+        keepOffProcessor(processor);
+        work();
+    });
+}
+
 // The user's desktop folder; on desktops without one, the home folder.
 File desktopFolder()
 {
@@ -238,10 +248,7 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
 #else
     const int startupProcessor = -1;
 #endif
-    std::jthread fontConfiguration([startupProcessor] {
-        keepOffProcessor(startupProcessor);
-        FcInit();
-    });
+    std::jthread fontConfiguration = startBeside(startupProcessor, [] { FcInit(); });
     // When the loop starts, Qt's accessibility bridge asks for the session
     // bus and waits for it: with no bus running, the bus library first tries
     // to launch one, which takes milliseconds. The connection is made here
@@ -249,10 +256,7 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // it made. Qt takes the first thread that asks for its thread data as
     // the main thread: this one asks before the connection's thread does.
     QThread::currentThread();
-    std::jthread sessionBus([startupProcessor] {
-        keepOffProcessor(startupProcessor);
-        QDBusConnection::sessionBus();
-    });
+    std::jthread sessionBus = startBeside(startupProcessor, [] { QDBusConnection::sessionBus(); });
     InitialiseModuleState();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     BuildLutFileTypes();
@@ -270,10 +274,7 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // The first text laid out has Qt read the whole font list (a few
     // milliseconds): it is read beside the loop's start and the window's
     // making, which come before the window's first text.
-    std::jthread fontList([startupProcessor] {
-        keepOffProcessor(startupProcessor);
-        QFontDatabase::families();
-    });
+    std::jthread fontList = startBeside(startupProcessor, [] { QFontDatabase::families(); });
     // An end asked for by the system goes the user's way out.
     QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, &app,
                      [&window] { window.quitWhenJobsHaveStopped(); });

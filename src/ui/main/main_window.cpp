@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
@@ -564,15 +566,14 @@ void MainWindow::paintAhead()
     if (m_firstFrameDrawn || !windowHandle() || windowHandle()->isExposed() || !backingStore())
         return;
     auto work = std::make_shared<PaintAheadWork>();
-    std::vector<std::pair<int, QWidget*>> pieces;
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (widget->isVisible() && !widget->isWindow() && !widget->visibleRegion().isEmpty())
-            pieces.emplace_back(widget->width() * widget->height(), widget);
+            work->pieces.emplace_back(widget);
     }
     // The large ones first: the pages, whose texts load the most faces.
-    std::stable_sort(pieces.begin(), pieces.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [area, widget] : pieces)
-        work->pieces.emplace_back(widget);
+    const auto area = [](const QPointer<QWidget>& w) { return w->width() * w->height(); };
+    std::stable_sort(work->pieces.begin(), work->pieces.end(),
+                     [&](const auto& a, const auto& b) { return area(a) > area(b); });
     paintAheadStep(std::move(work));
 }
 
@@ -584,19 +585,21 @@ void MainWindow::paintAheadStep(std::shared_ptr<PaintAheadWork> work)
     // memory is in place too; the frame paints over all of it. Once it is
     // drawn, what is left would only cost time.
     QBackingStore* store = backingStore();
-    while (store && !m_firstFrameDrawn && work->next < work->pieces.size()) {
+    if (!store || m_firstFrameDrawn)
+        return;
+    while (work->next < work->pieces.size()) {
         const QPointer<QWidget> widget = work->pieces[work->next++];
-        if (widget && widget->isVisible()) {
-            if (store->size() != size())
-                store->resize(size());
-            const QPoint at = widget->mapTo(this, QPoint());
-            store->beginPaint(QRegion(QRect(at, widget->size())));
-            widget->render(store->paintDevice(), at, QRegion(), QWidget::DrawWindowBackground);
-            store->endPaint();
-            break;
-        }
+        if (!widget || !widget->isVisible())
+            continue;
+        if (store->size() != size())
+            store->resize(size());
+        const QPoint at = widget->mapTo(this, QPoint());
+        store->beginPaint(QRegion(QRect(at, widget->size())));
+        widget->render(store->paintDevice(), at, QRegion(), QWidget::DrawWindowBackground);
+        store->endPaint();
+        break;
     }
-    if (store && !m_firstFrameDrawn && work->next < work->pieces.size())
+    if (work->next < work->pieces.size())
         QTimer::singleShot(0, this, [this, work] { paintAheadStep(work); });
 }
 
