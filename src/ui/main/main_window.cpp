@@ -13,6 +13,7 @@
 #include "controls/page_panel.h"
 #include "engine/main_engine.h"
 #include "platform/http_socket.h"
+#include "platform/memory_prefault.h"
 #include "platform/user_folders.h"
 #include "prefs/window_places.h"
 #include "ui/aux/window_update.h"
@@ -561,6 +562,21 @@ struct PaintAheadWork {
     size_t next = 0;
 };
 
+void MainWindow::prepareFirstPaint()
+{
+    if (isVisible() || m_firstFrameDrawn)
+        return;
+    create();
+    QBackingStore* store = backingStore();
+    if (!store)
+        return;
+    store->resize(size());
+    if (QPaintDevice* device = store->paintDevice(); device && device->devType() == QInternal::Image) {
+        const auto* image = static_cast<const QImage*>(device);
+        m_storePages = platform::prefaultBeside(image->constBits(), size_t(image->sizeInBytes()));
+    }
+}
+
 void MainWindow::paintAhead()
 {
     if (m_firstFrameDrawn || !windowHandle() || windowHandle()->isExposed() || !backingStore())
@@ -570,10 +586,11 @@ void MainWindow::paintAhead()
         if (widget->isVisible() && !widget->isWindow() && !widget->visibleRegion().isEmpty())
             work->pieces.emplace_back(widget);
     }
-    // The large ones first: the pages, whose texts load the most faces.
+    // The small ones first: the window system's exposure then finds the loop
+    // between two short pieces more often than in the middle of a long one.
     const auto area = [](const QPointer<QWidget>& w) { return w->width() * w->height(); };
     std::stable_sort(work->pieces.begin(), work->pieces.end(),
-                     [&](const auto& a, const auto& b) { return area(a) > area(b); });
+                     [&](const auto& a, const auto& b) { return area(a) < area(b); });
     paintAheadStep(std::move(work));
 }
 
@@ -581,8 +598,8 @@ void MainWindow::paintAheadStep(std::shared_ptr<PaintAheadWork> work)
 {
     // Each widget is painted alone, without its children, which are pieces
     // of their own; the window itself is not one, as its paint marks the
-    // first frame. The pieces go where the frame will be drawn, so that its
-    // memory is in place too; the frame paints over all of it. Once it is
+    // first frame. The pieces go where the frame will be drawn, which needs
+    // no memory of its own; the frame paints over all of it. Once it is
     // drawn, what is left would only cost time.
     QBackingStore* store = backingStore();
     if (!store || m_firstFrameDrawn)

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -197,10 +198,15 @@ public:
     // drawn its first frame (a window that is not drawn, being minimised
     // or on another desktop, runs it a second after it was asked for).
     void runAfterFirstFrame(std::function<void()> step);
+    // Before the first show: makes the window's native window and the
+    // memory its frames are drawn into, and has the system give that memory
+    // its pages on a thread beside the show, so that no paint takes a fault
+    // for each of them.
+    void prepareFirstPaint();
     // Until the window system shows the window (a window manager takes a
     // few milliseconds to frame it), its widgets are painted one per turn of
     // the event loop, unseen: the faces, glyphs and pictures the first frame
-    // needs, and the memory it is drawn into, are then ready when it is drawn.
+    // needs are then ready when it is drawn.
     void paintAhead();
 
     // The results menu of the option search while it is open, else null.
@@ -395,6 +401,7 @@ private:
     QTimer* m_quitWatch = nullptr; // waits for the stopped jobs to end
     std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_firstFrameDrawn = false;
+    std::jthread m_storePages; // gives the backing store's memory its pages
     void paintAheadStep(std::shared_ptr<PaintAheadWork> work);
     void runFirstFrameSteps();
     QString m_dropFileTypes;
