@@ -10,7 +10,14 @@
 // animation on screen). The window uses the display of the environment
 // (offscreen without one).
 //
-//   bench_engine_cpu [seconds] [--window [--row-only]]
+// --bare measures the floor under --window: a bare QMainWindow of the main
+// window's size that keeps only the two beats the window keeps while it
+// follows a job (the 450 ms busy frame repainting two squares, the 500 ms
+// progress beat repainting the band of a line), painting fills only, while
+// the same encode runs in a plain QProcess whose status lines are read and
+// thrown away.
+//
+//   bench_engine_cpu [seconds] [--window [--row-only] | --bare]
 
 #include "bench_support.h"
 
@@ -18,11 +25,16 @@
 #include "cmdline/common/cmdline_host.h"
 #include "engine/batch_scheduler.h"
 #include "media/import_host.h"
+#include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -32,16 +44,103 @@
 
 using namespace kestrova;
 
+namespace {
+
+// The processor time at each poll, to tell the job's start and end from the
+// steady following of the encode (read on the poll's own wake-up).
+using Samples = std::vector<std::pair<double, double>>;
+
+void printFigures(const Samples& samples, double wallSeconds, double cpuSeconds)
+{
+    std::printf("wall time         %.2f s\n", wallSeconds);
+    std::printf("own CPU time      %.3f s\n", cpuSeconds);
+    std::printf("own CPU / wall    %.3f %%\n", 100.0 * cpuSeconds / wallSeconds);
+    // Steady: from the third second to the second before the last poll.
+    if (samples.size() >= 6) {
+        const auto& from = samples[2];
+        const auto& to = samples[samples.size() - 2];
+        const double steady = (to.second - from.second) / (to.first - from.first);
+        std::printf("steady CPU / wall %.3f %% (seconds %.0f to %.0f)\n", 100.0 * steady, from.first, to.first);
+        std::printf("start and end     %.3f s (the rest of the own CPU time)\n", cpuSeconds - steady * wallSeconds);
+    }
+}
+
+// Fills only: what is left is Qt's own repaint cycle at the two beats.
+class BareCanvas : public QWidget {
+public:
+    int frame = 0;
+    int beat = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), Qt::white);
+        for (int square = 0; square < 2; ++square)
+            painter.fillRect(QRect(700 + ((frame + square) % 8) * 12, 300, 10, 10), Qt::darkGray);
+        painter.fillRect(QRect(20, 100, 20 + beat % 400, 20), Qt::darkGray);
+    }
+};
+
+int bareWindow(const QString& ffmpeg, const QStringList& arguments, int seconds)
+{
+    QMainWindow window;
+    auto* canvas = new BareCanvas;
+    window.setCentralWidget(canvas);
+    window.resize(1152, 580);
+    window.show();
+    QTimer frame;
+    QObject::connect(&frame, &QTimer::timeout, canvas, [canvas] {
+        ++canvas->frame;
+        canvas->update(QRect(700, 300, 106, 10));
+    });
+    frame.start(450);
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, canvas, [canvas] {
+        ++canvas->beat;
+        canvas->update(QRect(20, 100, 420, 20));
+    });
+    beat.start(500);
+    // The first frames are drawn before the measure begins.
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+    QProcess encode;
+    QObject::connect(&encode, &QProcess::readyReadStandardError, &encode, [&] { encode.readAllStandardError(); });
+    QObject::connect(&encode, &QProcess::readyReadStandardOutput, &encode, [&] { encode.readAllStandardOutput(); });
+    const double cpuBefore = bench::ownCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    encode.start(ffmpeg, arguments);
+    Samples samples;
+    bench::runUntil(
+        [&] {
+            samples.emplace_back(double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
+            return encode.state() == QProcess::NotRunning && wall.elapsed() > 500;
+        },
+        1000);
+    const bool ended = encode.exitStatus() == QProcess::NormalExit && encode.exitCode() == 0;
+    std::printf("encode of %d s in real time, bare window with the two beats: %s\n", seconds,
+                ended ? "converted" : "FAILED");
+    printFigures(samples, double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
+    return ended ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     bool withWindow = false;
     bool rowOnly = false;
+    bool bare = false;
     int seconds = 60;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
             withWindow = true;
         else if (QByteArray(argv[i]) == "--row-only")
             rowOnly = true;
+        else if (QByteArray(argv[i]) == "--bare")
+            bare = withWindow = true;
         else
             seconds = QString::fromLocal8Bit(argv[i]).toInt();
     }
@@ -67,6 +166,9 @@ int main(int argc, char** argv)
                                         "ultrafast -c:a aac -y ")
                              .arg(length)
         + out;
+    if (bare)
+        return bareWindow(ffmpegCapabilities().CurrentFFmpegExecutable->path(), platform::splitCommandLine(line),
+                          seconds);
     auto item = bench::jobItem(line, out,
                                QStringLiteral("00:%1:%2.00")
                                    .arg(seconds / 60, 2, 10, QLatin1Char('0'))
@@ -101,9 +203,7 @@ int main(int argc, char** argv)
         BatchItems.append(item);
         batchScheduler().start(item);
     }
-    // The processor time at each poll, to tell the job's start and end from
-    // the steady following of the encode (read on the poll's own wake-up).
-    std::vector<std::pair<double, double>> samples;
+    Samples samples;
     bench::runUntil(
         [&] {
             samples.emplace_back(double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
@@ -118,17 +218,7 @@ int main(int argc, char** argv)
                     : rowOnly ? "main window up, its row alone"
                               : "main window up",
                 item->IsConverted ? "converted" : "FAILED");
-    std::printf("wall time         %.2f s\n", wallSeconds);
-    std::printf("own CPU time      %.3f s\n", cpuSeconds);
-    std::printf("own CPU / wall    %.3f %%\n", 100.0 * cpuSeconds / wallSeconds);
-    // Steady: from the third second to the second before the last poll.
-    if (samples.size() >= 6) {
-        const auto& from = samples[2];
-        const auto& to = samples[samples.size() - 2];
-        const double steady = (to.second - from.second) / (to.first - from.first);
-        std::printf("steady CPU / wall %.3f %% (seconds %.0f to %.0f)\n", 100.0 * steady, from.first, to.first);
-        std::printf("start and end     %.3f s (the rest of the own CPU time)\n", cpuSeconds - steady * wallSeconds);
-    }
+    printFigures(samples, wallSeconds, cpuSeconds);
     const bool converted = item->IsConverted;
     if (withWindow)
         delete MainWindow::existing();
