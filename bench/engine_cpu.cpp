@@ -65,6 +65,28 @@ void printFigures(const Samples& samples, double wallSeconds, double cpuSeconds)
     }
 }
 
+// Lets the first frames be drawn before the measure begins.
+void settle()
+{
+    QEventLoop settle;
+    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+    settle.exec();
+}
+
+// Polls once a second until `ended`, keeping the processor time used since
+// `cpuBefore` at each poll.
+Samples sampleUntil(const QElapsedTimer& wall, double cpuBefore, const std::function<bool()>& ended)
+{
+    Samples samples;
+    bench::runUntil(
+        [&] {
+            samples.emplace_back(double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
+            return ended();
+        },
+        1000);
+    return samples;
+}
+
 // Fills only: what is left is Qt's own repaint cycle at the two beats.
 class BareCanvas : public QWidget {
 public:
@@ -101,10 +123,7 @@ int bareWindow(const QString& ffmpeg, const QStringList& arguments, int seconds)
         canvas->update(QRect(20, 100, 420, 20));
     });
     beat.start(500);
-    // The first frames are drawn before the measure begins.
-    QEventLoop settle;
-    QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-    settle.exec();
+    settle();
     QProcess encode;
     QObject::connect(&encode, &QProcess::readyReadStandardError, &encode, [&] { encode.readAllStandardError(); });
     QObject::connect(&encode, &QProcess::readyReadStandardOutput, &encode, [&] { encode.readAllStandardOutput(); });
@@ -112,13 +131,8 @@ int bareWindow(const QString& ffmpeg, const QStringList& arguments, int seconds)
     QElapsedTimer wall;
     wall.start();
     encode.start(ffmpeg, arguments);
-    Samples samples;
-    bench::runUntil(
-        [&] {
-            samples.emplace_back(double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
-            return encode.state() == QProcess::NotRunning && wall.elapsed() > 500;
-        },
-        1000);
+    const Samples samples =
+        sampleUntil(wall, cpuBefore, [&] { return encode.state() == QProcess::NotRunning && wall.elapsed() > 500; });
     const bool ended = encode.exitStatus() == QProcess::NormalExit && encode.exitCode() == 0;
     std::printf("encode of %d s in real time, bare window with the two beats: %s\n", seconds,
                 ended ? "converted" : "FAILED");
@@ -185,10 +199,7 @@ int main(int argc, char** argv)
         RefreshBatchList();
         if (!rowOnly)
             importHost().showImportedItem(0);
-        // The first frames are drawn before the measure begins.
-        QEventLoop settle;
-        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
-        settle.exec();
+        settle();
     }
 
     const double cpuBefore = bench::ownCpuSeconds();
@@ -203,13 +214,7 @@ int main(int argc, char** argv)
         BatchItems.append(item);
         batchScheduler().start(item);
     }
-    Samples samples;
-    bench::runUntil(
-        [&] {
-            samples.emplace_back(double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
-            return !item->Engine && !item->IsConverting;
-        },
-        1000);
+    const Samples samples = sampleUntil(wall, cpuBefore, [&] { return !item->Engine && !item->IsConverting; });
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     const double cpuSeconds = bench::ownCpuSeconds() - cpuBefore;
 
