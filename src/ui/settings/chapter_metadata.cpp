@@ -1,6 +1,5 @@
 #include "ui/settings/chapter_metadata.h"
 
-#include "batch/time_helpers.h"
 #include "platform/checked_save.h"
 #include "platform/line_reader.h"
 
@@ -8,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -18,19 +16,57 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-// The units per second of a time base: the number after its first "/", or
-// the whole text when it has none.
-double unitsPerSecond(const QString& timeBase)
+// A whole number read from the start of a text as the chapter file writes
+// it: blanks, digits and a fraction, which is dropped; a text without digits
+// reads as 0. A number that no count holds exactly gives nullopt: one with a
+// minus sign, one past 2^63 - 1, or one with a power of ten after it ("1e30").
+std::optional<Integer> wholeNumber(QStringView text)
 {
-    const qsizetype slash = timeBase.indexOf(QLatin1Char('/'));
-    const double den = std::trunc(leadingNumber(slash < 0 ? timeBase : timeBase.mid(slash + 1)));
-    return den > 0 ? den : 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto digit = [&text](qsizetype at) { return text[at].unicode() >= '0' && text[at].unicode() <= '9'; };
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    if (i < n && text[i] == QLatin1Char('-'))
+        return std::nullopt;
+    if (i < n && text[i] == QLatin1Char('+'))
+        ++i;
+    Integer value = 0;
+    bool digits = false;
+    for (; i < n && digit(i); ++i) {
+        const int d = text[i].unicode() - '0';
+        if (value > (std::numeric_limits<Integer>::max() - d) / 10)
+            return std::nullopt;
+        value = value * 10 + d;
+        digits = true;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        for (++i; i < n && digit(i); ++i)
+            digits = true;
+    }
+    if (digits && i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype exponent = i + 1;
+        if (exponent < n && (text[exponent] == QLatin1Char('+') || text[exponent] == QLatin1Char('-')))
+            ++exponent;
+        if (exponent < n && digit(exponent))
+            return std::nullopt;
+    }
+    return value;
 }
 
-double field(const QString& text, qsizetype from, qsizetype length)
+// The units per second of a time base: the number after its first "/", or
+// the whole text when it has none; nullopt when no count holds it.
+std::optional<Integer> unitsPerSecond(const QString& timeBase)
 {
-    const double v = std::trunc(leadingNumber(text.mid(from, length)));
-    return v > 0 ? v : 0;
+    const qsizetype slash = timeBase.indexOf(QLatin1Char('/'));
+    return wholeNumber(slash < 0 ? QStringView(timeBase) : QStringView(timeBase).mid(slash + 1));
+}
+
+std::optional<Integer> field(const QString& text, qsizetype from, qsizetype length)
+{
+    if (from >= text.size())
+        return 0;
+    return wholeNumber(QStringView(text).mid(from, length));
 }
 
 bool startsWithKey(const QString& line, const QString& key)
@@ -84,51 +120,55 @@ bool continuesOnNextLine(const QString& raw)
 
 namespace {
 
-// 2^63: the first count of units that no Integer holds.
-constexpr double kUnitsLimit = 9223372036854775808.0;
+using Wide = __int128;
 
-// 2^53: past it a double no longer holds every whole count, and a count read,
-// turned into a time and back could come back as another one.
-constexpr double kExactLimit = 9007199254740992.0;
+constexpr Wide kIntegerMax = std::numeric_limits<Integer>::max();
 
-// The whole number a double holds when an Integer can take it.
-std::optional<Integer> checkedInteger(double value)
-{
-    if (!std::isfinite(value) || value >= kUnitsLimit || value < -kUnitsLimit)
-        return std::nullopt;
-    return Integer(value);
-}
-
-// The time text as units, or nullopt when the count is past what an Integer
-// holds.
+// The time text as units, or nullopt when its fields or the count are not
+// held exactly: a minus sign, a number in powers of ten, a sum past 2^63 - 1.
+// The sum is the exact one of its parts, each fraction dropped as it is
+// added: hours, minutes and seconds in whole units, then the milliseconds,
+// then 1/3600 of a second.
 std::optional<Integer> chapterUnits(const QString& text, const QString& timeBase)
 {
-    const double den = unitsPerSecond(timeBase);
+    const std::optional<Integer> den = unitsPerSecond(timeBase);
+    if (!den)
+        return std::nullopt;
     // Two hour digits put the first ":" at index 2; more hour digits move
     // the other fields along.
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     const qsizetype shift = colon > 2 ? colon - 2 : 0;
-    const double hours = std::trunc(leadingNumber(colon > 2 ? text.left(colon) : text));
-    const double minutes = field(text, 3 + shift, 2);
-    const double seconds = field(text, 6 + shift, 2);
-    const double milliseconds = field(text, 9 + shift, 3);
-    double acc = std::trunc((hours > 0 ? hours : 0) * 3600 * den);
-    acc = std::trunc(minutes * 60 * den + acc);
-    acc = std::trunc(seconds * den + acc);
-    acc = std::trunc(milliseconds * den / 1000 + acc);
-    acc = std::trunc(den / 3600 + acc);
-    return checkedInteger(acc);
+    const std::optional<Integer> hours = wholeNumber(colon > 2 ? QStringView(text).left(colon) : QStringView(text));
+    const std::optional<Integer> minutes = field(text, 3 + shift, 2);
+    const std::optional<Integer> seconds = field(text, 6 + shift, 2);
+    const std::optional<Integer> milliseconds = field(text, 9 + shift, 3);
+    if (!hours || !minutes || !seconds || !milliseconds)
+        return std::nullopt;
+    if (*den == 0)
+        return 0;
+    // An hour count past this gives more than 2^63 seconds in any base.
+    if (*hours > kIntegerMax / 3600)
+        return std::nullopt;
+    const Wide wholeSeconds = Wide(*hours) * 3600 + Wide(*minutes) * 60 + *seconds;
+    const Wide acc = wholeSeconds * *den + Wide(*milliseconds) * *den / 1000 + *den / 3600;
+    if (acc > kIntegerMax)
+        return std::nullopt;
+    return Integer(acc);
 }
 
-// The whole milliseconds of a count of units (nullopt when no Integer holds
-// them); a negative count gives 0.
+// The whole milliseconds of a count of units: nullopt for a negative count
+// or milliseconds that no Integer holds; 0 in a base without units.
 std::optional<Integer> chapterMilliseconds(Integer units, const QString& timeBase)
 {
-    const double den = unitsPerSecond(timeBase);
-    const std::optional<Integer> exact = checkedInteger(den > 0 ? std::trunc(double(units) / (den / 1000)) : 0);
-    if (!exact)
+    const std::optional<Integer> den = unitsPerSecond(timeBase);
+    if (!den || units < 0)
         return std::nullopt;
-    return *exact > 0 ? *exact : 0;
+    if (*den == 0)
+        return 0;
+    const Wide total = Wide(units) * 1000 / *den;
+    if (total > kIntegerMax)
+        return std::nullopt;
+    return Integer(total);
 }
 
 QString millisecondsText(Integer total)
@@ -144,8 +184,8 @@ QString millisecondsText(Integer total)
         .arg(ms, 3, 10, QLatin1Char('0'));
 }
 
-// The units as a time text, or nullopt when its milliseconds are past what
-// an Integer holds.
+// The units as a time text, or nullopt when they are not held (see
+// chapterMilliseconds).
 std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
 {
     const std::optional<Integer> total = chapterMilliseconds(units, timeBase);
@@ -155,7 +195,7 @@ std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
 }
 
 // A value of the file as a time text: nullopt when the count, its time text
-// or the count of that text in the section's base is out of range.
+// or the count of that text in the section's base is not held.
 //
 // In a base whose units are not whole milliseconds (1/29, 1/1500) the
 // millisecond below a count can be written back as a smaller count that
@@ -165,8 +205,8 @@ std::optional<QString> chapterTimeText(Integer units, const QString& timeBase)
 // reads back to itself is kept as it is.
 std::optional<QString> readTime(const QString& value, const QString& timeBase)
 {
-    const std::optional<Integer> units = checkedInteger(std::trunc(leadingNumber(value)));
-    if (!units || std::abs(double(*units)) > kExactLimit)
+    const std::optional<Integer> units = wholeNumber(value);
+    if (!units)
         return std::nullopt;
     const std::optional<Integer> total = chapterMilliseconds(*units, timeBase);
     if (!total)
@@ -177,7 +217,7 @@ std::optional<QString> readTime(const QString& value, const QString& timeBase)
         text = millisecondsText(*total + 1);
         written = chapterUnits(text, timeBase);
     }
-    if (!written || std::abs(double(*written)) > kExactLimit)
+    if (!written)
         return std::nullopt;
     return text;
 }
@@ -187,7 +227,7 @@ std::optional<QString> readTime(const QString& value, const QString& timeBase)
 QString TextToChapterTime(const QString& text, const QString& timeBase)
 {
     const std::optional<Integer> units = chapterUnits(text, timeBase);
-    return QString::number(units ? *units : std::numeric_limits<Integer>::max());
+    return units ? QString::number(*units) : QString();
 }
 
 QString ChapterTimeToText(Integer units, const QString& timeBase)
@@ -262,10 +302,16 @@ QString ChapterMetadataText(const std::vector<ChapterRow>& rows)
 {
     QString text = QStringLiteral(";FFMETADATA1") + kLineEnd;
     for (const ChapterRow& row : rows) {
+        const QString start = TextToChapterTime(row.start, row.timeBase);
+        const QString end = TextToChapterTime(row.end, row.timeBase);
+        // A time no count holds (typed into the list) drops its chapter; the
+        // others are written.
+        if (start.isEmpty() || end.isEmpty())
+            continue;
         text += QStringLiteral("[CHAPTER]") + kLineEnd;
         text += QStringLiteral("TIMEBASE=") + row.timeBase + kLineEnd;
-        text += QStringLiteral("START=") + TextToChapterTime(row.start, row.timeBase) + kLineEnd;
-        text += QStringLiteral("END=") + TextToChapterTime(row.end, row.timeBase) + kLineEnd;
+        text += QStringLiteral("START=") + start + kLineEnd;
+        text += QStringLiteral("END=") + end + kLineEnd;
         text += QStringLiteral("title=") + escaped(row.title) + kLineEnd;
     }
     return text + kLineEnd;

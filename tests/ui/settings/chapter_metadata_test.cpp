@@ -43,6 +43,15 @@ TEST(ChapterMetadata, TimeConversions)
         {"00:00:07.000", "1000", "7000"},         // a base without "/"
         {"00:00:07.000", "1/", "0"},
         {"junk", "1/1000", "0"},
+        // Times no count holds exactly are refused, not read as another.
+        {"-00:00:01.000", "1/1000", ""},
+        {"00:-1:00.000", "1/1000", ""},
+        {"1e30", "1/1000", ""},
+        {"00:00:01.000", "1/1e3", ""},
+        {"99999999999999999999:00:00.000", "1/1000", ""},
+        {"2562047788015:12:55.807", "1/1000", "9223372036854775807"}, // 2^63 - 1 exactly
+        {"2562047788015:12:55.808", "1/1000", ""},
+        {"00:00:01.000", "1/999999999999999999999999999999999999999999999", ""},
     };
     for (const ToUnits& c : toUnits) {
         SCOPED_TRACE(std::string(c.text) + " in " + c.base);
@@ -54,8 +63,13 @@ TEST(ChapterMetadata, TimeConversions)
         const char* text;
     };
     const ToText toText[] = {
-        {502, "1/10000", "00:00:00.050"},       {50, "1/1000", "00:00:00.050"}, {90, "1/1", "00:01:30.000"},
-        {443045600, "1/1000", "123:04:05.600"}, {99, "1/0", "00:00:00.000"},    {-5, "1/1000", "00:00:00.000"},
+        {502, "1/10000", "00:00:00.050"},
+        {50, "1/1000", "00:00:00.050"},
+        {90, "1/1", "00:01:30.000"},
+        {443045600, "1/1000", "123:04:05.600"},
+        {99, "1/0", "00:00:00.000"},
+        {-5, "1/1000", ""},
+        {2003764205206896, "1/1", "556601168113:01:36.000"},
     };
     for (const ToText& c : toText) {
         SCOPED_TRACE(std::to_string(c.units) + " in " + c.base);
@@ -213,7 +227,9 @@ TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
         "[CHAPTER]\nTIMEBASE=1/1\nSTART=9000000000000000000\nEND=9000000000000000001\ntitle=milliseconds\n",
         "[CHAPTER]\nTIMEBASE=1/10000000000000000000000000\nSTART=0\nEND=5\ntitle=base\n",
         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=-99999999999999999999999\ntitle=negative\n",
-        "[CHAPTER]\nTIMEBASE=1/29\nSTART=9994999999999999\nEND=9994999999999999\ntitle=inexact\n",
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=-1000\nEND=5000\ntitle=negative start\n",
+        "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1e30\nEND=5000\ntitle=powers of ten\n",
+        "[CHAPTER]\nTIMEBASE=1/999999999999999999999999999999999999999999999\nSTART=5\nEND=9\ntitle=nines\n",
     };
     for (const char* section : bad) {
         SCOPED_TRACE(section);
@@ -223,8 +239,53 @@ TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
         // What is kept is written back as it was read.
         EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(read)), kept);
     }
-    // The conversions on their own stay within an Integer.
-    EXPECT_EQ(TextToChapterTime(QStringLiteral("99999999999999999999:00:00.000"), QStringLiteral("1/1000")),
-              QString::number(std::numeric_limits<Integer>::max()));
     EXPECT_EQ(ChapterTimeToText(std::numeric_limits<Integer>::max(), QStringLiteral("1/1")), QString());
+
+    // A row whose time was typed out of range is left out when the list is
+    // written; the others are written.
+    const std::vector<ChapterRow> typed{kept[0],
+                                        {QStringLiteral("typed"), QStringLiteral("-00:00:01.000"),
+                                         QStringLiteral("00:00:02.000"), QStringLiteral("1/1000")},
+                                        kept[1]};
+    EXPECT_EQ(ReadChapterMetadata(ChapterMetadataText(typed)), kept);
+}
+
+// Every count a file may give, in bases coarser and finer than milliseconds
+// and up to the largest counts, settles at its first writing and from then on
+// reads and writes back to itself. Counts past 2^53 once drifted or were
+// lost here.
+TEST(ChapterMetadata, EveryCountSettlesAtItsFirstWriting)
+{
+    const char* const bases[] = {"1/1",    "1/3",    "1/24",    "1/29",    "1/1000",  "1/1001", "1/1500",      "1/3599",
+                                 "1/3600", "1/3601", "1/10000", "1/90000", "1/48000", "1250.",  "1/1000000007"};
+    std::vector<Integer> counts;
+    for (Integer c = 0; c < 2000; ++c)
+        counts.push_back(c);
+    for (const Integer c : {Integer(9007199254740993), Integer(2003764205206896), Integer(124999999999998752),
+                            Integer(9223372036854775000), std::numeric_limits<Integer>::max()})
+        counts.push_back(c);
+    for (const char* base : bases) {
+        for (const Integer count : counts) {
+            const QString file = QStringLiteral(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=%1\nSTART=%2\nEND=%2\ntitle=t\n")
+                                     .arg(QLatin1String(base))
+                                     .arg(count);
+            const std::vector<ChapterRow> read = ReadChapterMetadata(file);
+            if (read.empty())
+                continue; // milliseconds past what an Integer holds
+            const std::vector<ChapterRow> settled = ReadChapterMetadata(ChapterMetadataText(read));
+            ASSERT_EQ(settled, read) << base << " START=" << count;
+            ASSERT_EQ(ReadChapterMetadata(ChapterMetadataText(settled)), settled) << base << " START=" << count;
+        }
+    }
+    // The counts the fuzzer found: kept, and written back as they were read
+    // where a millisecond gives them exactly.
+    const std::vector<ChapterRow> wholeSeconds = ReadChapterMetadata(
+        QStringLiteral("[CHAPTER]\nTIMEBASE=1/1\nSTART=2003764205206896\nEND=2003764205206896\ntitle=t\n"));
+    ASSERT_EQ(wholeSeconds.size(), 1u);
+    EXPECT_TRUE(ChapterMetadataText(wholeSeconds).contains(QStringLiteral("\r\nSTART=2003764205206896\r\n")));
+    EXPECT_EQ(ReadChapterMetadata(
+                  QStringLiteral("[CHAPTER]\nTIMEBASE=1250.\nSTART=124999999999998752\nEND=124999999999998752\n"
+                                 "title=t\n"))
+                  .size(),
+              1u);
 }
