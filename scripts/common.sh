@@ -4,6 +4,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${KESTROVA_BUILD_DIR:-$ROOT/build}"
+FUZZ_BUILD_DIR="${KESTROVA_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
@@ -12,7 +13,7 @@ PACKAGES=(
   ffmpeg mediainfo dvdauthor genisoimage xorriso
   xvfb xauth dbus
   fonts-liberation2 libfontconfig-dev
-  clang-format
+  clang-format clang libclang-rt-14-dev
 )
 
 install_missing() {
@@ -43,4 +44,16 @@ configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD_DIR" ${KESTROVA_CMAKE_ARGS}
   fi
   cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}
+
+# The fuzz targets, built with clang as the README gives it, in a folder of
+# their own: clang warns where GCC does not, and warnings fail the build.
+build_fuzz_targets() {
+  local generator=()
+  if [ ! -f "$FUZZ_BUILD_DIR/CMakeCache.txt" ]; then
+    command -v ninja >/dev/null && generator=(-G Ninja)
+    cmake -S "$ROOT" -B "$FUZZ_BUILD_DIR" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
+          -DKESTROVA_FUZZ=ON -DKESTROVA_BUILD_TESTS=OFF
+  fi
+  cmake --build "$FUZZ_BUILD_DIR" --parallel "$(nproc)"
 }

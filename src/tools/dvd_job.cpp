@@ -238,7 +238,7 @@ void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments,
     item.EncodeTerminalOutput += EOL() + shown + EOL();
     tool_ = platform::ProcessRunner::create();
     platform::ProcessRunner* runner = tool_.get();
-    connect(runner, &platform::ProcessRunner::outputReceived, this, [this](const QString& chunk) {
+    connect(runner, &platform::ProcessRunner::outputReceived, this, [](const QString& chunk) {
         if (const BatchItemPtr first = BatchItems.isEmpty() ? nullptr : BatchItems.at(0))
             first->EncodeTerminalOutput += chunk;
     });

@@ -184,7 +184,7 @@ void checkWebmCopies(const batchObject& item)
 {
     if (!sameText(item.EncodeContainer, QStringLiteral("WEBM")))
         return;
-    const auto copyRefused = [&item](const char* kind, const QString& probed) {
+    const auto copyRefused = [](const char* kind, const QString& probed) {
         throw CommandLineBuildError(QStringLiteral("The WEBM container takes VP8, VP9 or AV1 video and Vorbis or "
                                                    "Opus audio: the source's %1 (%2) cannot be copied into it. "
                                                    "Choose a %1 codec to encode.")

@@ -291,7 +291,9 @@ std::vector<ChapterRow> ReadChapterMetadata(const QString& text)
     std::vector<ChapterRow> kept;
     for (size_t k = 0; k < rows.size(); ++k) {
         const ChapterRow& row = rows[k];
-        const auto writable = [&row](const QString& t) { return t.isEmpty() || chapterUnits(t, row.timeBase); };
+        // A time the file left out is written as 0, which needs a base that
+        // a count holds as well.
+        const auto writable = [&row](const QString& t) { return chapterUnits(t, row.timeBase).has_value(); };
         if (!outOfRange[k] && writable(row.start) && writable(row.end))
             kept.push_back(row);
     }

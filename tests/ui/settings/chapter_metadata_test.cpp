@@ -230,6 +230,7 @@ TEST(ChapterMetadata, OutOfRangeChaptersAreLeftOutAndTheRestKept)
         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=-1000\nEND=5000\ntitle=negative start\n",
         "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1e30\nEND=5000\ntitle=powers of ten\n",
         "[CHAPTER]\nTIMEBASE=1/999999999999999999999999999999999999999999999\nSTART=5\nEND=9\ntitle=nines\n",
+        "[CHAPTER]\nTIMEBASE=1/1e1\ntitle=a base in powers of ten, no times\n",
     };
     for (const char* section : bad) {
         SCOPED_TRACE(section);
