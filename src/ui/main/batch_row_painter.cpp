@@ -716,7 +716,7 @@ QString VideoSummaryText(const batchObject& item)
     // "Original" keeps every frame's time, except in an output of one
     // constant rate: the row says so.
     if (original(v.fps) && !fps.isEmpty() && OutputNeedsConstantFrameRate(item))
-        text += QStringLiteral(" constant");
+        text += QStringLiteral(" (constant)");
     if (v.CRF >= 0) {
         const auto advanced = item.advanced();
         const bool nvenc = requireObject(advanced, "item without advanced options").EncodeOption_HWEncodingNVEnc;

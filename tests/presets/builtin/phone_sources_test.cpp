@@ -370,7 +370,7 @@ TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
     const BatchItemPtr item = importWithPreset(source, "MPEG Container [.mpg]");
     ASSERT_NE(item, nullptr);
     const QString rate = QString(item->VideoFPS).remove(QStringLiteral(" FPS"));
-    EXPECT_TRUE(VideoSummaryText(*item).contains(rate + QStringLiteral("FPS constant")))
+    EXPECT_TRUE(VideoSummaryText(*item).contains(rate + QStringLiteral("FPS (constant)")))
         << VideoSummaryText(*item).toStdString();
     const QString output = convert(item);
     ASSERT_FALSE(output.isEmpty());
