@@ -18,6 +18,7 @@
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
+#include "ui/filters/add_filter_menu.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/presets/preset_apply.h"
 
@@ -207,9 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Sources, RotatedPhoneSources, ::testing::ValuesIn(rotat
                              return testName(std::string(info.param.source->name) + info.param.preset);
                          });
 
-// The sizes a preset or the user asks for are sizes of the picture as
-// shown: a portrait picture stays portrait in a box and under a custom
-// width, and "Disable Metadata Rotating" keeps the picture as stored.
+// The sizes a preset, a filter or the user asks for are sizes of the picture
+// as shown: a portrait picture stays portrait in a box, under a custom width
+// and in the scale filter, and "Disable Metadata Rotating" keeps the picture
+// as stored.
 TEST_F(PhoneSources, SizesActOnThePictureAsShown)
 {
     SKIP_WITHOUT_FFMPEG();
@@ -218,7 +220,7 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
 
     struct Case {
         const char* what;
-        std::function<void(VideoObject&, GeneralObject&)> set;
+        std::function<void(batchObject&)> set;
         QSize size;
         const char* corner;
     };
@@ -226,7 +228,8 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
         // Fitted into a box of 160x90 (as a device preset's): the portrait
         // picture keeps its shape inside it.
         {"box, do not scale up",
-         [](VideoObject& v, GeneralObject&) {
+         [](batchObject& item) {
+             VideoObject& v = *item.video();
              v.resolution = QStringLiteral("160x90");
              v.resolutionX = QStringLiteral("160");
              v.resolutionY = QStringLiteral("90");
@@ -235,16 +238,27 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
          {50, 90},
          "top-left"},
         {"custom width",
-         [](VideoObject& v, GeneralObject&) {
+         [](batchObject& item) {
+             VideoObject& v = *item.video();
              v.resolution = QStringLiteral("Custom");
              v.resolutionX = QStringLiteral("90");
              v.resolutionY = QString();
          },
          {90, 160},
          "top-left"},
+        // The scale filter's empty sides are the source's.
+        {"scale filter at the source's size",
+         [](batchObject& item) {
+             ASSERT_TRUE(AddFilterEntry(QStringLiteral("Scale")));
+             FilterObject& f = *item.EncodeFilterObjects.back();
+             f.ScaleWidth = 0;
+             f.ScaleHeight = 0;
+         },
+         {180, 320},
+         "top-left"},
         // The user's own choice: the picture as stored, at its stored size.
         {"disable metadata rotating",
-         [](VideoObject&, GeneralObject& g) { g.EncodeOption_MetadataRotate = true; },
+         [](batchObject& item) { item.general()->EncodeOption_MetadataRotate = true; },
          {320, 180},
          "bottom-left"},
     };
@@ -253,9 +267,10 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
         resetProgramState();
         ResetCurrentChoiceToDefault();
         prefs().PrefShowPassthruWizard = false;
+        prefs().PrefOpenOptionWindow = false;
         const BatchItemPtr item = importWithPreset(source, "MATROSKA Container [.mkv]");
         ASSERT_NE(item, nullptr);
-        c.set(*item->video(), *item->general());
+        c.set(*item);
         const QString output = convert(item);
         ASSERT_FALSE(output.isEmpty());
         const QImage shown = shownPicture(output);
