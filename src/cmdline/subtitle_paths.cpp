@@ -1,5 +1,6 @@
 #include "cmdline/subtitle_options.h"
 
+#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/builder_messages.h"
 #include "cmdline/common/command_line_build.h"
@@ -179,7 +180,7 @@ QString overlaySize(const CommandLineBuild& build)
                                            QRegularExpression::CaseInsensitiveOption);
     auto match = form.match(build.VideoSizePart);
     if (!match.hasMatch())
-        match = source.match(build.item.VideoResolution);
+        match = source.match(OutputPictureResolution(build.item));
     return match.hasMatch() ? match.captured(1) + QLatin1Char(':') + match.captured(2) : QString();
 }
 

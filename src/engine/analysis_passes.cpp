@@ -1,5 +1,6 @@
 #include "engine/analysis_passes.h"
 
+#include "batch/picture_turn.h"
 #include "batch/time_helpers.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
@@ -382,12 +383,14 @@ ScaledSize modulusSearch(Integer startWidth, Integer modulus, double ratio)
 
 QString buildCropFilter(const QString& detected, const batchObject& item)
 {
-    const QString& resolution = item.VideoResolution;
+    // The size and aspect of the pictures the crop detection saw: turned by
+    // the source's rotation as the output's are.
+    const QString resolution = OutputPictureResolution(item);
     const qsizetype x = findText(resolution, u"x");
     const Integer sourceWidth = truncToInteger(numericValue(x < 0 ? resolution : resolution.left(x)));
     const Integer sourceHeight = x < 0 ? 0 : truncToInteger(numericValue(resolution.mid(x + 1)));
 
-    const QString& aspect = item.VideoSARDAR;
+    const QString aspect = OutputPictureSarDar(item);
     const qsizetype sarPos = findText(aspect, u"SAR");
     const qsizetype darPos = findText(aspect, u"DAR");
     QString sarText;

@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
+#include "batch/picture_turn.h"
 #include "batch/remembered_settings.h"
 #include "batch/text_compare.h"
 #include "media/import_host.h"
@@ -59,9 +60,12 @@ QString AudioSummary(const batchObject& item)
 
 QString VideoSummary(const batchObject& item)
 {
-    return item.VideoCodec + QLatin1Char(' ') + item.VideoPixelFormat + QLatin1Char(' ') + item.VideoResolution
-        + QLatin1Char(' ') + item.VideoSARDAR + QLatin1Char(' ') + withoutBlanks(item.VideoBitrate) + QLatin1Char(' ')
-        + withoutBlanks(item.VideoFPS);
+    // The picture as the source shows it: a phone's upright clip, stored
+    // lying on its side with a rotation, reads 1080X1920.
+    const int turn = SourceQuarterTurn(item);
+    return item.VideoCodec + QLatin1Char(' ') + item.VideoPixelFormat + QLatin1Char(' ')
+        + DisplayedVideoResolution(item) + QLatin1Char(' ') + TurnedSarDar(item.VideoSARDAR, turn) + QLatin1Char(' ')
+        + withoutBlanks(item.VideoBitrate) + QLatin1Char(' ') + withoutBlanks(item.VideoFPS);
 }
 
 void GiveNewItemChoice(batchObject& item, const NewItemChoice& choice)
@@ -128,7 +132,10 @@ void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, con
 QString RotationNoticeText(const QString& fileName, const QString& rotate)
 {
     return fileName + QStringLiteral(" has Metadata to rotate the movie at") + rotate + QStringLiteral("°\r\n\r\n")
-        + QStringLiteral("'Automatically rotating video based on file metadata' option is now enabled by default.");
+        + QStringLiteral("The converted video is turned the same way, so that it shows the picture as the source "
+                         "does. A copied video stream keeps the rotation as metadata instead (MP4 and MOV hold it). "
+                         "To keep the picture as it is stored, check \"Disable Metadata Rotating\" in the video "
+                         "settings.");
 }
 
 QString ChapterMetadataFilePath(const batchObject& item)
@@ -177,11 +184,11 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
         importHost().runAddFileWizard(item);
     }
 
-    if (!f.rotate.isEmpty()) {
-        if (prefs().PrefEditMessageMetadataRotate)
-            importHost().showMessage(RotationNoticeText(it.sourcePath ? it.sourcePath->name() : QString(), f.rotate));
-        requireObject(it.general(), "general record").EncodeOption_MetadataRotate = true;
-    }
+    // ffmpeg turns the pictures of a source with rotation metadata as it
+    // decodes them, so every output shows them upright; "Disable Metadata
+    // Rotating" (-noautorotate) stays the user's own choice.
+    if (!f.rotate.isEmpty() && prefs().PrefEditMessageMetadataRotate)
+        importHost().showMessage(RotationNoticeText(it.sourcePath ? it.sourcePath->name() : QString(), f.rotate));
 }
 
 File FindAssociatedSubtitleFile(const File& source)

@@ -100,13 +100,6 @@ bool ReadPresetVideoKeys(QStringView text, batchObject& item)
                 throw std::logic_error("video row with a kind of another section");
             }
         }
-        // A source with rotation metadata keeps its rotation tag whatever the
-        // preset says.
-        if (!item.VideoRotateMetadata.isEmpty()) {
-            requireObject(elementAt(item.EncodeGeneralObject, 0, "item without general settings"),
-                          "item without general settings")
-                .EncodeOption_MetadataRotate = true;
-        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "tools/wizard_rules.h"
 
+#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "media/new_item.h"
 
@@ -130,6 +131,18 @@ PassthruCheck CheckPassthru(const QString& container, const QString& videoCodec,
             check.audioPossible = true;
     }
     return check;
+}
+
+bool VideoCopyKeepsOrientation(const batchObject& item)
+{
+    if (item.VideoRotateMetadata.trimmed().isEmpty())
+        return true;
+    if (const auto general = item.general(); general && general->EncodeOption_MetadataRotate)
+        return true;
+    for (const char* container : {"MP4", "MOV", "3GP", "3G2", "M4V"})
+        if (sameText(item.EncodeContainer, QLatin1String(container)))
+            return true;
+    return false;
 }
 
 void ApplyPassthruAnswer(batchObject& item, Integer audioIndex, bool videoPassthru, bool audioPassthru,

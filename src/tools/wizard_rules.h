@@ -45,6 +45,13 @@ struct PassthruCheck {
 
 PassthruCheck CheckPassthru(const QString& container, const QString& videoCodec, const QString& audioCodec);
 
+// Whether the item's video stream can be copied without turning the picture
+// on its side: a source without rotation metadata, one whose output keeps
+// the picture as stored ("Disable Metadata Rotating"), or an output of the
+// MP4 and MOV family, whose muxer keeps the display matrix with the copied
+// stream. Elsewhere only an encode turns the picture upright.
+bool VideoCopyKeepsOrientation(const batchObject& item);
+
 // Writes the answer into the item's video record 0 and audio record
 // `audioIndex` (each only when the item has such a record): a stream passed
 // through gets "PassThru", one that is not and was "PassThru" gets the

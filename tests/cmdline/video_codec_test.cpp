@@ -45,7 +45,7 @@ const VideoCase runCases[] = {
          v.codec = QStringLiteral("H264");
          v.CRF = 23;
      },
-     " -c:v libx264 -crf 23 -r 25 -s 160x120 -aspect 160:120 -pix_fmt yuv420p"},
+     " -c:v libx264 -crf 23 -vsync vfr -s 160x120 -aspect 160:120 -pix_fmt yuv420p"},
     {"h265 bitrate",
      [](batchObject&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("H265");
@@ -55,21 +55,21 @@ const VideoCase runCases[] = {
          v.Maxrate = QStringLiteral("Auto");
          v.PixelFormat = QStringLiteral("Default");
      },
-     " -c:v libx265 -b:v 2500k -maxrate 5000k -bufsize 5000k -r 25 -s 160x120 -aspect 160:120"},
+     " -c:v libx265 -b:v 2500k -maxrate 5000k -bufsize 5000k -vsync vfr -s 160x120 -aspect 160:120"},
     {"vp9 crf",
      [](batchObject&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("VP9");
          v.CRF = 31;
          v.PixelFormat = QStringLiteral("Default");
      },
-     " -c:v libvpx-vp9 -crf 31 -b:v 0k -r 25 -s 160x120 -aspect 160:120"},
+     " -c:v libvpx-vp9 -crf 31 -b:v 0k -vsync vfr -s 160x120 -aspect 160:120"},
     {"prores_ks",
      [](batchObject&, VideoObject& v, AdvancedObject& a) {
          v.codec = QStringLiteral("Prores");
          a.EncodeOption_ProresEncoder = 1;
          v.PixelFormat = QStringLiteral("YUV422p10le");
      },
-     " -c:v prores_ks -r 25 -s 160x120 -aspect 160:120 -pix_fmt yuv422p10le"},
+     " -c:v prores_ks -vsync vfr -s 160x120 -aspect 160:120 -pix_fmt yuv422p10le"},
     {"vp8 crf keeps its bitrate",
      [](batchObject&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("VP8");
@@ -77,7 +77,7 @@ const VideoCase runCases[] = {
          v.bitrateManual = QStringLiteral("2000");
          v.PixelFormat = QStringLiteral("Default");
      },
-     " -c:v libvpx -crf 10 -b:v 2000k -r 25 -s 160x120 -aspect 160:120"},
+     " -c:v libvpx -crf 10 -b:v 2000k -vsync vfr -s 160x120 -aspect 160:120"},
     {"a target before the chosen copy",
      [](batchObject& item, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("Passthru");
@@ -123,7 +123,7 @@ TEST_F(VideoCodecTest, AutoAspectKeepsTheDisplayAspectOfAnAnamorphicSource)
                           v.codec = QStringLiteral("H264");
                           v.CRF = 23;
                       },
-                      " -c:v libx264 -crf 23 -r 25 -s 720x576 -aspect 16:9 -pix_fmt yuv420p"};
+                      " -c:v libx264 -crf 23 -vsync vfr -s 720x576 -aspect 16:9 -pix_fmt yuv420p"};
     BatchItemPtr item;
     QString aspectRatioText;
     const QString piece = [&] {
@@ -160,7 +160,7 @@ const VideoCase textCases[] = {
          v.resolutionX = QStringLiteral("1280");
          v.PixelFormat.clear();
      },
-     " -c:v libx264 -crf 20 -r 25 -s 1280x720 -aspect 1280:720"},
+     " -c:v libx264 -crf 20 -vsync vfr -s 1280x720 -aspect 1280:720"},
     {"custom height only derives an even width",
      [](batchObject& item, VideoObject& v, AdvancedObject&) {
          item.VideoResolution = QStringLiteral("1920X1080");
@@ -169,20 +169,20 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = 10;
      },
-     " -c:v libx264 -crf 20 -r 25 -s 854x480 -aspect 16:9"},
+     " -c:v libx264 -crf 20 -vsync vfr -s 854x480 -aspect 16:9"},
     {"an empty manual bitrate writes no bitrate",
      [](batchObject&, VideoObject& v, AdvancedObject&) {
          v.codec = QStringLiteral("MJPEG");
          v.bitrateManual.clear();
          v.PixelFormat.clear();
      },
-     " -c:v mjpeg -r 25 -s 160x120 -aspect 160:120"},
+     " -c:v mjpeg -vsync vfr -s 160x120 -aspect 160:120"},
     {"a source without a frame rate writes no rate",
      [](batchObject& item, VideoObject& v, AdvancedObject&) {
          item.VideoFPS.clear();
          v.PixelFormat.clear();
      },
-     " -c:v libx264 -crf 20 -s 160x120 -aspect 160:120"},
+     " -c:v libx264 -crf 20 -vsync vfr -s 160x120 -aspect 160:120"},
     {"ntsc rates as fractions, odd sizes made even for h264",
      [](batchObject& item, VideoObject& v, AdvancedObject&) {
          item.VideoResolution = QStringLiteral("1279X719");
@@ -213,7 +213,7 @@ const VideoCase textCases[] = {
          v.PixelFormat.clear();
          v.aspectratio = -1;
      },
-     " -c:v libx264 -b:v 5000k -maxrate 8M -bufsize 4000k -r 25"},
+     " -c:v libx264 -b:v 5000k -maxrate 8M -bufsize 4000k -vsync vfr"},
     {"nvenc quantiser, q:v after the tail, sync and rotation",
      [](batchObject&, VideoObject& v, AdvancedObject& a) {
          a.EncodeOption_HWEncodingNVEnc = true;
@@ -224,7 +224,7 @@ const VideoCase textCases[] = {
          v.resolution = QStringLiteral("Ignore");
          v.aspectratio = 2;
      },
-     " -c:v h264_nvenc -b_ref_mode 0 -qp 23 -q:v 3 -r 25 -aspect 1:1 -pix_fmt yuv420p -vsync 1"
+     " -c:v h264_nvenc -b_ref_mode 0 -qp 23 -q:v 3 -aspect 1:1 -pix_fmt yuv420p -vsync 1"
      " -metadata:s:v:0 rotate=90"},
     {"a codec name outside the table stays one token",
      [](batchObject&, VideoObject& v, AdvancedObject&) {
@@ -233,7 +233,7 @@ const VideoCase textCases[] = {
          v.PixelFormat = QStringLiteral("yuv420p -y");
          v.aspectratio = -1;
      },
-     " -c:v \"x -y /tmp/evil\" -r 25"},
+     " -c:v \"x -y /tmp/evil\" -vsync vfr"},
 };
 
 TEST_F(VideoCodecTest, WrittenForms)

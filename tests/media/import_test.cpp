@@ -163,7 +163,8 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
 
     const BatchItemPtr phone = BatchItems.at(1);
     EXPECT_FALSE(phone->VideoRotateMetadata.isEmpty());
-    EXPECT_TRUE(phone->general()->EncodeOption_MetadataRotate);
+    // The output is turned by ffmpeg; the import does not switch that off.
+    EXPECT_FALSE(phone->general()->EncodeOption_MetadataRotate);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0], RotationNoticeText(QStringLiteral("phone.mp4"), phone->VideoRotateMetadata));
     EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("phone.mp4 has Metadata to rotate the movie at ")));

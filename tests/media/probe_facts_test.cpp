@@ -98,9 +98,11 @@ TEST(ProbeFacts, AFullReportAsANewItem)
     EXPECT_EQ(item.AudioBitrate, QStringLiteral("128 KB/S (DEFAULT)"));
     EXPECT_EQ(item.AudioDisplayInfo,
               QStringLiteral("AAC (LC) (MP4A) 48000HZ STEREO 128KB/S(DEFAULT) (Additional 1 Audio Streams)"));
+    // The facts as probed; the summary gives the picture as shown, turned
+    // by the report's rotation.
     EXPECT_EQ(item.VideoDisplayInfo,
               QStringLiteral(
-                  "H264 (HIGH) (AVC1)  YUV420P(TV, BT709, PROGRESSIVE) 1920X1080 SAR 1:1 DAR 16:9 4000KB/S 25FPS"));
+                  "H264 (HIGH) (AVC1)  YUV420P(TV, BT709, PROGRESSIVE) 1080X1920 SAR 1:1 DAR 9:16 4000KB/S 25FPS"));
     EXPECT_EQ(item.EncodeTrimmingStart, QStringLiteral("00:00:00"));
     EXPECT_EQ(item.EncodePresetSubCheckedNumber1, -1);
     EXPECT_EQ(item.EncodePresetSubCheckedNumber2, 20);

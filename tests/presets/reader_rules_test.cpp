@@ -274,9 +274,9 @@ TEST(PresetReaderRules, VideoAndAudioCounts)
              EXPECT_EQ(i.video()->aspectratio, 3);
              EXPECT_EQ(i.video()->fps, QStringLiteral("25"));
          }},
-        {"rotation metadata of the source keeps its rotation tag", flag("MetadataRotate", false),
+        {"rotation metadata of the source leaves the preset's rotation choice", flag("MetadataRotate", false),
          [](batchObject& i) { i.VideoRotateMetadata = QStringLiteral("90"); },
-         [](const batchObject& i) { EXPECT_TRUE(i.general()->EncodeOption_MetadataRotate); }},
+         [](const batchObject& i) { EXPECT_FALSE(i.general()->EncodeOption_MetadataRotate); }},
         {"a source without audio keeps its audio records", e("AudioStreamsCount", "-1"),
          [](batchObject& i) { i.AudioStreams.clear(); },
          [](const batchObject& i) { EXPECT_EQ(i.EncodeAudioStreamsObjects.size(), 1u); }},

@@ -1,5 +1,6 @@
 #include "cmdline/codecs/encoder_checks.h"
 
+#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/output_naming.h"
@@ -148,7 +149,7 @@ void checkDnxhdBitrate(const batchObject& item, const VideoObject& video, const 
     int height = video.resolutionY.toInt();
     if (width <= 0 || height <= 0) {
         const QStringList source =
-            item.VideoResolution.split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
+            OutputPictureResolution(item).split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
         width = source.value(0).toInt();
         height = source.value(1).toInt();
     }

@@ -1,6 +1,7 @@
 #include "cmdline/codecs/video_codec_options.h"
 
 #include "batch/module_state.h"
+#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"
 #include "cmdline/codecs/encoder_ranges.h"
@@ -47,13 +48,15 @@ struct Size {
     double height = 0;
 };
 
-// The probed source size ("1920X1080").
+// The probed source size ("1920X1080"), as the output's pictures have it:
+// turned by the source's rotation (a phone's upright picture is 1080x1920).
 Size sourceSize(const batchObject& item)
 {
-    const qsizetype x = item.VideoResolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    const QString resolution = OutputPictureResolution(item);
+    const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
     if (x < 0)
-        return {number(item.VideoResolution), 0};
-    return {std::trunc(number(item.VideoResolution.left(x))), std::trunc(number(item.VideoResolution.mid(x + 1)))};
+        return {number(resolution), 0};
+    return {std::trunc(number(resolution.left(x))), std::trunc(number(resolution.mid(x + 1)))};
 }
 
 // Width and height of a "Custom" size: a missing side follows the source's
@@ -106,7 +109,7 @@ QString resolutionTextForEstimate(const VideoObject& video, const batchObject& i
     if (!sameText(video.resolution, QStringLiteral("Original"))
         && !sameText(video.resolution, QStringLiteral("Ignore")))
         return video.resolutionX + QLatin1Char('x') + video.resolutionY;
-    return item.VideoResolution;
+    return OutputPictureResolution(item);
 }
 
 QString fpsTextForEstimate(const VideoObject& video, const batchObject& item)
@@ -141,7 +144,7 @@ bool anamorphicSource(const batchObject& item)
 {
     static const QRegularExpression sar(QStringLiteral("SAR\\s+(\\d+):(\\d+)"),
                                         QRegularExpression::CaseInsensitiveOption);
-    const auto match = sar.match(item.VideoSARDAR);
+    const auto match = sar.match(OutputPictureSarDar(item));
     if (!match.hasMatch())
         return false;
     const qint64 num = match.captured(1).toLongLong();
@@ -467,8 +470,25 @@ private:
             QString suffix = QStringLiteral("FPS");
             bool write = v >= 0;
             if (v == 0) {
+                // "Original": the frames keep their own times (a phone's clip
+                // changes its rate as the light does), unless the output holds
+                // one constant rate only; that is the rate the probe gives
+                // (the source's average where the file tells one). A merge
+                // joins files of several rates at the first one's, and DASH
+                // cuts its segments at one rate. A sync method the user chose
+                // stays.
                 v = number(m_item.VideoFPS);
                 suffix = QStringLiteral("fps");
+                const bool oneRate = OutputNeedsConstantFrameRate(m_item)
+                    || sameText(m_build.request.mode, QLatin1String(ModeComplexFilterMerge))
+                    || sameText(m_build.request.mode, QLatin1String(ModeDASH));
+                if (!oneRate) {
+                    if (m_video.VSync == 0)
+                        m_piece += QLatin1String(" -vsync vfr");
+                    if (v > 0)
+                        m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
+                    write = false;
+                }
             }
             // No rate at all (a source whose rate was never found) writes no
             // option rather than " -r 0".
@@ -513,7 +533,7 @@ private:
     QString autoRatio() const
     {
         if (anamorphicSource(m_item)) {
-            const QString dar = GetDARFromStreamInfo(m_item.VideoSARDAR);
+            const QString dar = GetDARFromStreamInfo(OutputPictureSarDar(m_item));
             if (isRatio(dar))
                 return dar;
         }
@@ -538,7 +558,7 @@ private:
             ratio = autoRatio();
             keepText = true;
         } else if (choice == 1) {
-            ratio = GetDARFromStreamInfo(m_item.VideoSARDAR);
+            ratio = GetDARFromStreamInfo(OutputPictureSarDar(m_item));
             if (!isRatio(ratio)) {
                 const Size source = sourceSize(m_item);
                 ratio = sizeRatio(source.width, source.height);
@@ -601,6 +621,18 @@ private:
 };
 
 } // namespace
+
+bool OutputNeedsConstantFrameRate(const batchObject& item)
+{
+    const auto video = item.video();
+    if (!video)
+        return false;
+    // Encoders whose streams carry one rate for every picture, and formats
+    // that time their pictures by a fixed rate (or not at all).
+    if (isOneOf(video->codec, {"MPEG1VIDEO", "MPEG2VIDEO", "DVVideo", "THEORA", "RV10", "RV20", "AVS"}))
+        return true;
+    return isOneOf(item.EncodeContainer, {"MPEG", "MPEG PS", "VOB", "MXF", "GXF", "OGG", "RealMedia", "AVS"});
+}
 
 qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint64 audioBitrate)
 {

@@ -12,6 +12,11 @@ namespace kestrova {
 // VideoSizePart, VideoAspectPart and AspectRatioText.
 QString BuildVideoCodecOptions(CommandLineBuild& build);
 
+// Whether the item's output holds its pictures at one constant rate (its
+// encoder or its format): there "Original" writes the source's rate as
+// " -r"; elsewhere the frames keep their own times (" -vsync vfr").
+bool OutputNeedsConstantFrameRate(const batchObject& item);
+
 // The video bitrate in kbit/s that fills the item's target size over the
 // play time, at least 5.
 qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint64 audioBitrate);

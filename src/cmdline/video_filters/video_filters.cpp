@@ -1,5 +1,6 @@
 #include "cmdline/video_filters/video_filters.h"
 
+#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/filter_kinds.h"
@@ -75,7 +76,7 @@ void VideoFilterContext::outputRescale(bool keepAspect)
     }
     if (keepAspect)
         return;
-    if (!item.VideoResolution.contains(QLatin1Char('x'), Qt::CaseInsensitive))
+    if (!OutputPictureResolution(item).contains(QLatin1Char('x'), Qt::CaseInsensitive))
         return;
     appendRaw(QLatin1String(",scale=") + intText(sourceWidth()) + QLatin1Char(':') + intText(sourceHeight()));
 }
@@ -87,16 +88,20 @@ bool VideoFilterContext::evenSizes() const
     return format.isEmpty() || sameText(format, QStringLiteral("Default")) || format.contains(QLatin1String("420"));
 }
 
+// The source's size as the filters get its pictures (turned by its
+// rotation).
 qint64 VideoFilterContext::sourceWidth() const
 {
-    const qsizetype x = item.VideoResolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
-    return x < 0 ? 0 : qint64(number(item.VideoResolution.left(x)));
+    const QString resolution = OutputPictureResolution(item);
+    const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    return x < 0 ? 0 : qint64(number(resolution.left(x)));
 }
 
 qint64 VideoFilterContext::sourceHeight() const
 {
-    const qsizetype x = item.VideoResolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
-    return x < 0 ? 0 : qint64(number(item.VideoResolution.mid(x + 1)));
+    const QString resolution = OutputPictureResolution(item);
+    const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    return x < 0 ? 0 : qint64(number(resolution.mid(x + 1)));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "app/dialogs.h"
 #include "batch/batch_list.h"
+#include "batch/picture_turn.h"
 #include "engine/crop_runs.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/filters/window_filters.h"
@@ -21,6 +22,13 @@ crop::PreviewChoices choicesOf(const WindowFilters& w)
             w.Convert_FilterCropRight->text(),
             w.Convert_FilterCropTop->text(),
             w.Convert_FilterCropBottom->text()};
+}
+
+// The frame the crop detection sees: ffmpeg turns the source's pictures by
+// its rotation as it decodes them.
+crop::SourceFrame displayedFrame(const batchObject& item)
+{
+    return crop::sourceFrame(DisplayedVideoResolution(item), TurnedSarDar(item.VideoSARDAR, SourceQuarterTurn(item)));
 }
 
 } // namespace
@@ -72,7 +80,7 @@ void WindowFilters::UpdateCropPreview()
     input.ffmpeg = ffmpegCapabilities().CurrentFFmpegExecutable->path();
     input.source = item->sourcePath->path();
     input.choices = choicesOf(*this);
-    input.frame = crop::sourceFrame(item->VideoResolution, item->VideoSARDAR);
+    input.frame = displayedFrame(*item);
     input.threshold = item->checkCropThreshold;
     input.reset = item->checkCropReset;
     input.videoFps = item->VideoFPS;
@@ -114,7 +122,7 @@ void WindowFilters::UpdateCustomCropsizeFields(const QString& sourcePath, Intege
                 || (Convert_FilterSquarePixelMode->selectedRowIndex() == 0) != square
                 || Convert_FilterCropModulus->selectedText() != modulusText)
                 return;
-            const crop::SourceFrame frame = crop::sourceFrame(item->VideoResolution, item->VideoSARDAR);
+            const crop::SourceFrame frame = displayedFrame(*item);
             const crop::CropEdges edges = crop::edgesForMode(detected, crop::frameWidth(frame, square), frame.height,
                                                              mode, wholeNumber(modulusText));
             item->VideoCropLeft = edges.left;

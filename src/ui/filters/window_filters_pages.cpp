@@ -2,6 +2,7 @@
 // their page in step (the plain stores are the page tables' own).
 
 #include "batch/flag_scope.h"
+#include "batch/picture_turn.h"
 #include "ui/filters/window_filters.h"
 
 namespace kestrova {
@@ -14,9 +15,10 @@ void WindowFilters::fillScaleFields()
     QString width;
     QString height;
     if (row == 0) {
-        // "Original": the source's size as probed, texts as they stand.
+        // "Original": the source's size as probed (turned by its rotation, as
+        // the filters get its pictures), texts as they stand.
         const BatchItemPtr item = selectedItem();
-        std::tie(width, height) = splitSize(item ? item->VideoResolution : QString());
+        std::tie(width, height) = splitSize(item ? OutputPictureResolution(*item) : QString());
     } else if (row > 1) {
         // "1920x1080 (HD1080)": the size is in the row's text.
         const auto [before, after] = splitSize(Convert_FilterScalePreset->rowText(row));

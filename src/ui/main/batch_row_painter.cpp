@@ -8,6 +8,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/file_helpers.h"
+#include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "controls/owner_draw_list.h"
@@ -704,13 +705,18 @@ QString VideoSummaryText(const batchObject& item)
     // The size the line writes ("Do not scale up" fits the preset's box
     // to the source), the record's text when it writes none.
     const QString planned = original(v.resolution) ? QString() : PlannedVideoSizeText(item);
-    text += original(v.resolution) ? item.VideoResolution : planned.isEmpty() ? v.resolution : planned;
+    // The source's size as the output shows it: turned by its rotation.
+    text += original(v.resolution) ? OutputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
     text += QStringLiteral(" ");
     QString fps = original(v.fps) ? item.VideoFPS : v.fps;
     const qsizetype blank = fps.indexOf(QLatin1Char(' '));
     if (blank >= 0)
         fps.remove(blank, 1);
     text += fps;
+    // "Original" keeps every frame's time, except in an output of one
+    // constant rate: the row says so.
+    if (original(v.fps) && !fps.isEmpty() && OutputNeedsConstantFrameRate(item))
+        text += QStringLiteral(" (constant)");
     if (v.CRF >= 0) {
         const auto advanced = item.advanced();
         const bool nvenc = requireObject(advanced, "item without advanced options").EncodeOption_HWEncodingNVEnc;

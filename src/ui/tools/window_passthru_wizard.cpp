@@ -145,7 +145,11 @@ bool WindowWizzard::checkPassThru(Integer itemIndex, Integer audioIndex, bool ru
     const BatchItemPtr item = BatchItems.at(itemIndex);
     if (item->EncodePresetLoadMethode == 0)
         return false;
-    const PassthruCheck check = CheckPassthru(item->EncodeContainer, item->VideoCodec, item->AudioCodec);
+    PassthruCheck check = CheckPassthru(item->EncodeContainer, item->VideoCodec, item->AudioCodec);
+    // A phone's clip copied into a format without a display matrix would
+    // play on its side.
+    if (!VideoCopyKeepsOrientation(*item))
+        check.videoPossible = false;
     for (RadioButton* answer : {RadioButtonVideoPassthru, RadioButtonAudioPassthru, RadioButtonAudioVideoPassthru})
         answer->setEnabled(false);
     if (!check.anyPossible()) {

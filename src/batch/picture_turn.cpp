@@ -1,0 +1,83 @@
+#include "batch/picture_turn.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kestrova {
+
+namespace {
+
+bool swapsSides(int turn)
+{
+    return turn == 90 || turn == 270;
+}
+
+} // namespace
+
+int SourceQuarterTurn(const batchObject& item)
+{
+    bool ok = false;
+    const double angle = item.VideoRotateMetadata.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(angle))
+        return 0;
+    double clockwise = std::fmod(angle, 360.0);
+    if (clockwise < 0)
+        clockwise += 360.0;
+    for (const int turn : {90, 180, 270})
+        if (std::fabs(clockwise - turn) < 1.0)
+            return turn;
+    return 0;
+}
+
+int OutputQuarterTurn(const batchObject& item)
+{
+    const auto general = item.general();
+    if (general && general->EncodeOption_MetadataRotate)
+        return 0;
+    return SourceQuarterTurn(item);
+}
+
+QString TurnedResolution(const QString& resolution, int turn)
+{
+    if (!swapsSides(turn))
+        return resolution;
+    const qsizetype x = resolution.indexOf(QLatin1Char('x'), 0, Qt::CaseInsensitive);
+    if (x <= 0 || x + 1 >= resolution.size())
+        return resolution;
+    return resolution.mid(x + 1).trimmed() + resolution.at(x) + resolution.left(x).trimmed();
+}
+
+QString TurnedSarDar(const QString& sarDar, int turn)
+{
+    if (!swapsSides(turn))
+        return sarDar;
+    static const QRegularExpression ratio(QStringLiteral("((?:SAR|DAR)\\s+)(\\d+):(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString turned;
+    qsizetype from = 0;
+    for (auto it = ratio.globalMatch(sarDar); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        turned += sarDar.mid(from, m.capturedStart() - from) + m.captured(1) + m.captured(3) + QLatin1Char(':')
+            + m.captured(2);
+        from = m.capturedEnd();
+    }
+    return turned + sarDar.mid(from);
+}
+
+QString DisplayedVideoResolution(const batchObject& item)
+{
+    return TurnedResolution(item.VideoResolution, SourceQuarterTurn(item));
+}
+
+QString OutputPictureResolution(const batchObject& item)
+{
+    return TurnedResolution(item.VideoResolution, OutputQuarterTurn(item));
+}
+
+QString OutputPictureSarDar(const batchObject& item)
+{
+    return TurnedSarDar(item.VideoSARDAR, OutputQuarterTurn(item));
+}
+
+} // namespace kestrova

@@ -1,0 +1,399 @@
+// Sources as phones and cameras write them (a portrait clip stored on its
+// side with a rotation, clips whose frame rate changes, 10-bit HEVC, an odd
+// size), each imported, given a built-in preset through the presets menu's
+// procedure and run as a job: the output shows the picture the way the
+// source shows it and keeps every frame at its time.
+
+#include "cmdline/cmdline_fixture.h"
+#include "support/phone_clips.h"
+
+#include "batch/batch_list.h"
+#include "batch/batch_list_view.h"
+#include "batch/text_compare.h"
+#include "cmdline/encode_starter.h"
+#include "media/fake_import_host.h"
+#include "media/import_driver.h"
+#include "platform/user_folders.h"
+#include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
+#include "presets/builtin_presets.h"
+#include "ui/filters/add_filter_menu.h"
+#include "ui/main/batch_list_view.h"
+#include "ui/presets/preset_apply.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kestrova::test {
+namespace {
+
+// The presets a user picks for a phone's clip: the common containers, HEVC,
+// the animated picture, an Apple and an Android device (whose boxes fit the
+// picture under "Do not scale up").
+const char* const kPresets[] = {"MP4 Container [.mp4]",     "MATROSKA Container [.mkv]", "WEBM Container [.webm]",
+                                "H265 Main Profile [.mp4]", "Animated GIF [.gif]",       "iPhone13 [.mp4]",
+                                "Android Phones [.mp4]"};
+
+QString sizeText(const QSize& size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+std::string testName(const std::string& text)
+{
+    std::string name;
+    for (const char ch : text)
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+    return name;
+}
+
+class PhoneSources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(platform::ensureUserDataFolder());
+        resetProgramState();
+        ResetCurrentChoiceToDefault();
+        // The passthru wizard some presets open would wait for a person.
+        prefs().PrefShowPassthruWizard = false;
+        setImportHost(&m_importHost);
+        setCmdlineHost(&m_cmdlineHost);
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+    }
+    void TearDown() override
+    {
+        setImportHost(nullptr);
+        setCmdlineHost(nullptr);
+        runEventsUntil([] { return false; }, 20);
+        resetProgramState();
+    }
+
+    // Imports the file as "Add Files" does and gives it the preset as the
+    // presets menu does; null when either failed.
+    BatchItemPtr importWithPreset(const QString& source, const char* preset)
+    {
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
+        workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
+        ImportFilesToBatch({makeFile(source)});
+        if (!runEventsUntil([] { return !ImportIsRunning(); }, 60000) || BatchItems.count() != 1)
+            return nullptr;
+        batchListView().SelectedBatchIndex = 0;
+        PresetApplySteps steps;
+        ApplyPresetChoice({QLatin1String(preset), QString()}, {}, steps);
+        const BatchItemPtr item = BatchItems.at(0);
+        return item->EncodePresetName == QLatin1String(preset) ? item : nullptr;
+    }
+
+    // Start as the Start button does, the job run by the batch scheduler to
+    // its end; the output's path, empty when the job did not succeed.
+    QString convert(const BatchItemPtr& item)
+    {
+        if (!StartItemEncoding(0)) {
+            ADD_FAILURE() << "the item was not started";
+            return {};
+        }
+        m_line = item->encode_FFmpegCommandLine;
+        batchScheduler().start(item);
+        if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000) || !item->IsConverted) {
+            ADD_FAILURE() << m_line.toStdString() << "\n" << item->EncodeTerminalOutput.right(1500).toStdString();
+            return {};
+        }
+        return item->outputFile ? item->outputFile->path() : QString();
+    }
+
+    QString m_line;
+    ScopedHome m_home;
+    QTemporaryDir m_dir;
+    FakeImportHost m_importHost;
+    FakeCmdlineHost m_cmdlineHost;
+    FakeDesktopServices m_services;
+};
+
+// ---------------------------------------------------------------- rotation
+
+struct RotatedSource {
+    const char* name; // the file's name, which gives its format
+    int clockwise;    // the turn its display matrix gives the stored picture
+    int width;        // the picture as shown
+    int height;
+    QStringList codec = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                         QStringLiteral("yuv420p")};
+};
+
+const RotatedSource kPortrait{"portrait.mp4", 90, 90, 160};
+const RotatedSource kPortrait270{"portrait 270.mov", 270, 90, 160};
+const RotatedSource kUpsideDown{"upside down.mov", 180, 160, 90};
+// A camera's odd-sized Motion JPEG, turned.
+const RotatedSource kCamera{"camera.mov",
+                            90,
+                            91,
+                            161,
+                            {QStringLiteral("-c:v"), QStringLiteral("mjpeg"), QStringLiteral("-q:v"),
+                             QStringLiteral("3"), QStringLiteral("-pix_fmt"), QStringLiteral("yuvj420p")}};
+
+struct RotationCase {
+    const RotatedSource* source;
+    const char* preset;
+};
+
+// The phone's usual quarter turn through every preset; the other turns
+// through formats with and without a display matrix; the odd size where
+// H.264 rounds it to even and where VP9 keeps it.
+std::vector<RotationCase> rotationCases()
+{
+    std::vector<RotationCase> cases;
+    for (const char* preset : kPresets)
+        cases.push_back({&kPortrait, preset});
+    for (const char* preset :
+         {"MATROSKA Container [.mkv]", "WEBM Container [.webm]", "Animated GIF [.gif]", "Android Phones [.mp4]"})
+        cases.push_back({&kPortrait270, preset});
+    for (const char* preset : {"MP4 Container [.mp4]", "MATROSKA Container [.mkv]", "H265 Main Profile [.mp4]"})
+        cases.push_back({&kUpsideDown, preset});
+    for (const char* preset : {"MP4 Container [.mp4]", "WEBM Container [.webm]"})
+        cases.push_back({&kCamera, preset});
+    return cases;
+}
+
+class RotatedPhoneSources : public PhoneSources, public ::testing::WithParamInterface<RotationCase> {};
+
+TEST_P(RotatedPhoneSources, OutputShowsThePictureAsTheSourceDoes)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const RotatedSource& s = *GetParam().source;
+    const QString source = m_dir.filePath(QLatin1String(s.name));
+    ASSERT_TRUE(makeRotatedClip(source, s.clockwise, s.width, s.height, 1.0, s.codec));
+    // The source as a player shows it.
+    const QImage shownSource = shownPicture(source);
+    ASSERT_EQ(sizeText(shownSource.size()), sizeText({s.width, s.height}));
+    ASSERT_EQ(markerCorner(shownSource), QStringLiteral("top-left"));
+
+    const BatchItemPtr item = importWithPreset(source, GetParam().preset);
+    ASSERT_NE(item, nullptr);
+    // The notice says what the program does; the choice to keep the stored
+    // picture stays the user's.
+    ASSERT_EQ(m_importHost.messages.size(), 1);
+    EXPECT_TRUE(m_importHost.messages.front().contains(QStringLiteral("turned the same way")))
+        << m_importHost.messages.front().toStdString();
+    EXPECT_FALSE(item->general()->EncodeOption_MetadataRotate);
+    // The row gives the size as shown.
+    const QString shownSize = QStringLiteral("%1X%2").arg(s.width).arg(s.height);
+    EXPECT_TRUE(item->VideoDisplayInfo.contains(shownSize)) << item->VideoDisplayInfo.toStdString();
+
+    const QString output = convert(item);
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_FALSE(m_line.contains(QStringLiteral("-noautorotate"))) << m_line.toStdString();
+    const QImage shown = shownPicture(output);
+    // H.264 and H.265 round an odd side up to even.
+    EXPECT_NEAR(shown.width(), s.width, 1) << m_line.toStdString();
+    EXPECT_NEAR(shown.height(), s.height, 1) << m_line.toStdString();
+    EXPECT_EQ(markerCorner(shown), QStringLiteral("top-left")) << m_line.toStdString();
+    // (A rotation left on the turned picture would turn it again.) Every
+    // frame of the second at 25 fps is there.
+    EXPECT_EQ(frameTimes(output).size(), 25u);
+    // The row's output summary: the size the output has.
+    const QString summary = VideoSummaryText(*item);
+    const auto size = QRegularExpression(QStringLiteral("(\\d+)[xX](\\d+)")).match(summary);
+    ASSERT_TRUE(size.hasMatch()) << summary.toStdString();
+    EXPECT_NEAR(size.captured(1).toInt(), s.width, 1) << summary.toStdString();
+    EXPECT_NEAR(size.captured(2).toInt(), s.height, 1) << summary.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RotatedPhoneSources, ::testing::ValuesIn(rotationCases()),
+                         [](const ::testing::TestParamInfo<RotationCase>& info) {
+                             return testName(std::string(info.param.source->name) + info.param.preset);
+                         });
+
+// The sizes a preset, a filter or the user asks for are sizes of the picture
+// as shown: a portrait picture stays portrait in a box, under a custom width
+// and in the scale filter, and "Disable Metadata Rotating" keeps the picture
+// as stored.
+TEST_F(PhoneSources, SizesActOnThePictureAsShown)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("portrait.mp4"));
+    ASSERT_TRUE(makeRotatedClip(source, 90, 180, 320, 0.4));
+
+    struct Case {
+        const char* what;
+        std::function<void(batchObject&)> set;
+        QSize size;
+        const char* corner;
+    };
+    const Case cases[] = {
+        // Fitted into a box of 160x90 (as a device preset's): the portrait
+        // picture keeps its shape inside it.
+        {"box, do not scale up",
+         [](batchObject& item) {
+             VideoObject& v = *item.video();
+             v.resolution = QStringLiteral("160x90");
+             v.resolutionX = QStringLiteral("160");
+             v.resolutionY = QStringLiteral("90");
+             v.DoNotScaleUpResolution = true;
+         },
+         {50, 90},
+         "top-left"},
+        {"custom width",
+         [](batchObject& item) {
+             VideoObject& v = *item.video();
+             v.resolution = QStringLiteral("Custom");
+             v.resolutionX = QStringLiteral("90");
+             v.resolutionY = QString();
+         },
+         {90, 160},
+         "top-left"},
+        // The scale filter's empty sides are the source's.
+        {"scale filter at the source's size",
+         [](batchObject& item) {
+             ASSERT_TRUE(AddFilterEntry(QStringLiteral("Scale")));
+             FilterObject& f = *item.EncodeFilterObjects.back();
+             f.ScaleWidth = 0;
+             f.ScaleHeight = 0;
+         },
+         {180, 320},
+         "top-left"},
+        // The user's own choice: the picture as stored, at its stored size.
+        {"disable metadata rotating",
+         [](batchObject& item) { item.general()->EncodeOption_MetadataRotate = true; },
+         {320, 180},
+         "bottom-left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramState();
+        ResetCurrentChoiceToDefault();
+        prefs().PrefShowPassthruWizard = false;
+        prefs().PrefOpenOptionWindow = false;
+        const BatchItemPtr item = importWithPreset(source, "MATROSKA Container [.mkv]");
+        ASSERT_NE(item, nullptr);
+        c.set(*item);
+        const QString output = convert(item);
+        ASSERT_FALSE(output.isEmpty());
+        const QImage shown = shownPicture(output);
+        EXPECT_EQ(sizeText(shown.size()), sizeText(c.size)) << m_line.toStdString();
+        EXPECT_EQ(markerCorner(shown), QLatin1String(c.corner)) << m_line.toStdString();
+        QFile::remove(output);
+    }
+}
+
+// ---------------------------------------------------------------- frame rates
+
+struct RateSource {
+    const char* name;
+    std::vector<int> rates; // one segment of a second per rate
+    QStringList codec = {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                         QStringLiteral("yuv420p")};
+};
+
+const RateSource k24Then30{"24 then 30.mp4", {24, 30}};
+const RateSource k25Then50{"25 then 50.mkv", {25, 50}};
+const RateSource kHevc10{"hevc 10 bit.mp4",
+                         {25, 25},
+                         {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-pix_fmt"),
+                          QStringLiteral("yuv420p10le"), QStringLiteral("-x265-params"),
+                          QStringLiteral("log-level=error")}};
+
+struct RateCase {
+    const RateSource* source;
+    const char* preset;
+};
+
+// The phone's changing rate through every preset; the other sources where
+// the format of the output times frames in its own way.
+std::vector<RateCase> rateCases()
+{
+    std::vector<RateCase> cases;
+    for (const char* preset : kPresets)
+        cases.push_back({&k24Then30, preset});
+    for (const char* preset :
+         {"MP4 Container [.mp4]", "WEBM Container [.webm]", "Animated GIF [.gif]", "Android Phones [.mp4]"})
+        cases.push_back({&k25Then50, preset});
+    for (const char* preset : {"MP4 Container [.mp4]", "MATROSKA Container [.mkv]", "iPhone13 [.mp4]"})
+        cases.push_back({&kHevc10, preset});
+    return cases;
+}
+
+class RatePhoneSources : public PhoneSources, public ::testing::WithParamInterface<RateCase> {};
+
+// The GIF format counts time in hundredths of a second.
+double timeTolerance(const QString& output)
+{
+    return output.endsWith(QLatin1String(".gif")) ? 0.011 : 0.002;
+}
+
+TEST_P(RatePhoneSources, OriginalKeepsEveryFrameAtItsTime)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const RateSource& s = *GetParam().source;
+    const QString source = m_dir.filePath(QLatin1String(s.name));
+    ASSERT_TRUE(makeVariableRateClip(source, s.rates, 1.0, s.codec));
+    const std::vector<double> sourceTimes = frameTimes(source);
+    int frames = 0;
+    for (const int rate : s.rates)
+        frames += rate;
+    ASSERT_EQ(int(sourceTimes.size()), frames);
+
+    const BatchItemPtr item = importWithPreset(source, GetParam().preset);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(sameText(item->video()->fps, QStringLiteral("Original")));
+    const QString output = convert(item);
+    ASSERT_FALSE(output.isEmpty());
+    EXPECT_FALSE(m_line.contains(QStringLiteral(" -r "))) << m_line.toStdString();
+
+    const std::vector<double> times = frameTimes(output);
+    ASSERT_EQ(times.size(), sourceTimes.size()) << m_line.toStdString();
+    for (size_t i = 0; i < times.size(); ++i)
+        ASSERT_NEAR(times[i], sourceTimes[i], timeTolerance(output)) << "frame " << i << ": " << m_line.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, RatePhoneSources, ::testing::ValuesIn(rateCases()),
+                         [](const ::testing::TestParamInfo<RateCase>& info) {
+                             return testName(std::string(info.param.source->name) + info.param.preset);
+                         });
+
+// A rate the user chose stays, as a constant rate; a format that holds one
+// rate only gets the source's, and the row says so.
+TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("24 then 30.mp4"));
+    ASSERT_TRUE(makeVariableRateClip(source, {24, 30}, 1.0));
+
+    {
+        const BatchItemPtr item = importWithPreset(source, "MP4 Container [.mp4]");
+        ASSERT_NE(item, nullptr);
+        item->video()->fps = QStringLiteral("30");
+        EXPECT_FALSE(VideoSummaryText(*item).contains(QStringLiteral("constant")));
+        const QString output = convert(item);
+        ASSERT_FALSE(output.isEmpty());
+        EXPECT_TRUE(m_line.contains(QStringLiteral(" -r 30 "))) << m_line.toStdString();
+        const std::vector<double> times = frameTimes(output);
+        ASSERT_GE(times.size(), 59u);
+        ASSERT_LE(times.size(), 61u);
+        for (size_t i = 1; i < times.size(); ++i)
+            ASSERT_NEAR(times[i] - times[i - 1], 1.0 / 30, 0.002) << "frame " << i;
+        QFile::remove(output);
+    }
+
+    resetProgramState();
+    ResetCurrentChoiceToDefault();
+    prefs().PrefShowPassthruWizard = false;
+    const BatchItemPtr item = importWithPreset(source, "MPEG Container [.mpg]");
+    ASSERT_NE(item, nullptr);
+    const QString rate = QString(item->VideoFPS).remove(QStringLiteral(" FPS"));
+    EXPECT_TRUE(VideoSummaryText(*item).contains(rate + QStringLiteral("FPS (constant)")))
+        << VideoSummaryText(*item).toStdString();
+    const QString output = convert(item);
+    ASSERT_FALSE(output.isEmpty());
+    const auto written = QRegularExpression(QStringLiteral(" -r ([0-9.]+) ")).match(m_line);
+    ASSERT_TRUE(written.hasMatch()) << m_line.toStdString();
+    EXPECT_DOUBLE_EQ(written.captured(1).toDouble(), rate.toDouble()) << m_line.toStdString();
+    EXPECT_FALSE(m_line.contains(QStringLiteral("-vsync"))) << m_line.toStdString();
+}
+
+} // namespace
+} // namespace kestrova::test
