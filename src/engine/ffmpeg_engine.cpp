@@ -9,6 +9,7 @@
 #include "engine/engine_text.h"
 #include "engine/markers.h"
 #include "engine/output_check.h"
+#include "engine/output_length.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
@@ -264,6 +265,7 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     messages_.clear();
     runArguments_ = arguments;
     runOutputHeads_.clear();
+    lastStatusSeconds_ = -1;
     auto run = std::make_shared<ActiveRun>();
     run->onChunk = std::move(onChunk);
     run->onEnd = std::move(onEnd);
@@ -460,6 +462,8 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
     console_.finish([&](const QString& line, const ffmpeg::ConsoleLine& kind) {
         if (kind.kind == ffmpeg::ConsoleLineKind::Message)
             messages_ += line + QLatin1Char('\n');
+        else if (kind.kind == ffmpeg::ConsoleLineKind::Status)
+            noteStatusTime(line);
     });
     // The log's header (our command line) and ffmpeg's echo of names and
     // tags are outside text: only ffmpeg's own messages are searched, and
@@ -770,6 +774,7 @@ void FFmpegEngine::onePass()
                 ProgressCounters c = counters();
                 parseOnePassStatus(status, *item_, c);
                 progressvalue = c.progressvalue;
+                noteStatusTime(status);
             });
             if (!isTimestampWarningChunk(chunk))
                 item_->EncodeTerminalOutput += chunk;
@@ -777,7 +782,7 @@ void FFmpegEngine::onePass()
         [this](const RunOutcome& outcome) {
             hasError = encodeRunFailed(outcome);
             encodeReady_ = !stopRequested();
-            advance(Step::Dash);
+            checkOutputLength([this] { advance(Step::Dash); });
         },
         &error);
     if (!started)
@@ -791,6 +796,7 @@ FFmpegEngine::ChunkHandler FFmpegEngine::multiPassChunks()
             ProgressCounters c = counters();
             parseMultiPassStatus(status, *item_, c, true);
             progressvalue = c.progressvalue;
+            noteStatusTime(status);
         });
         item_->EncodeTerminalOutput += chunk;
     };
@@ -868,11 +874,68 @@ void FFmpegEngine::finalPass()
             item_->Encoding_Progress = 100;
             hasError = encodeRunFailed(outcome);
             encodeReady_ = !stopRequested();
-            advance(Step::Dash);
+            checkOutputLength([this] { advance(Step::Dash); });
         },
         &error);
     if (!started)
         failJob(error);
+}
+
+void FFmpegEngine::noteStatusTime(const QString& statusLine)
+{
+    static const QString key = QStringLiteral("time=");
+    const qsizetype at = statusLine.lastIndexOf(key);
+    if (at < 0)
+        return;
+    const qsizetype from = at + key.size();
+    qsizetype end = statusLine.indexOf(QLatin1Char(' '), from);
+    if (end < 0)
+        end = statusLine.size();
+    // "time=N/A" (nothing written yet) and a negative start say nothing.
+    const std::optional<double> seconds = ffmpegDurationSeconds(statusLine.mid(from, end - from));
+    if (seconds && *seconds >= 0)
+        lastStatusSeconds_ = *seconds;
+}
+
+void FFmpegEngine::checkOutputLength(std::function<void()> then)
+{
+    batchObject& item = *item_;
+    // The jobs over many sources, and a preview of a part, have no single
+    // length to meet.
+    if (hasError || stopRequested() || preview || Merging || !item.sourcePath || lengthIsEstimated(messages_)) {
+        then();
+        return;
+    }
+    const std::optional<ExpectedLength> expected =
+        expectedOutputLength(runArguments_, item.sourcePath->path(), timeTextSeconds(item.PlayTime));
+    if (!expected) {
+        then();
+        return;
+    }
+    const QString sign = damagedInputSign(messages_);
+    auto judge = [this, expected = *expected, sign, then](std::optional<double> produced) {
+        const QString reason = produced ? shortOutputReason(*produced, expected) : QString();
+        if (!reason.isEmpty()) {
+            item_->EncodeTerminalOutput += EOL() + reason + EOL();
+            if (!sign.isEmpty())
+                item_->EncodeTerminalOutput += QStringLiteral("ffmpeg reported: ") + sign + EOL();
+            failureNote_ = reason;
+            outputShort_ = true;
+            hasError = true;
+        }
+        then();
+    };
+    // The output's own length, as a player reads it. The status line's time
+    // is no measure once the line copies the source's timestamps: ffmpeg
+    // then counts it from the first timestamp it reported.
+    const QStringList outputs = expectedOutputs();
+    if (!outputs.isEmpty() && QFileInfo(outputs.front()).isFile()) {
+        measure({QStringLiteral("-hide_banner"), QStringLiteral("-i"), outputs.front()},
+                [judge](const QString& report) { judge(reportedDuration(report)); });
+        return;
+    }
+    const bool copiedTimes = runArguments_.contains(QStringLiteral("-copyts"));
+    judge(copiedTimes || lastStatusSeconds_ < 0 ? std::nullopt : std::optional<double>(lastStatusSeconds_));
 }
 
 void FFmpegEngine::dashStep()

@@ -103,6 +103,10 @@ public:
     // noted itself, else the last of ffmpeg's own messages of its last
     // run, else the last line of its log.
     QString failureSummary() const;
+    // True when the job failed because its encode wrote less than the
+    // source holds (engine/output_length.h): what it wrote is the user's to
+    // judge, so it stays.
+    bool outputFellShort() const { return outputShort_; }
 
     // Milliseconds the DASH step waits after the packaging run.
     void setDashSettleTime(int msecs) { dashSettleMs_ = msecs; }
@@ -221,6 +225,12 @@ private:
     // The output handler of the passes of a multi-pass encode.
     ChunkHandler multiPassChunks();
     void finalPass();
+    // After an encode run that ended well: a clearly short output fails the
+    // job (hasError, with the reason noted). Goes on with `then`, at once or
+    // after the probe of the output.
+    void checkOutputLength(std::function<void()> then);
+    // Keeps the time of a status line of the encode run.
+    void noteStatusTime(const QString& statusLine);
     void dashStep();
     void endBody();
 
@@ -249,6 +259,9 @@ private:
     QStringList dashRemoved_;
     QString dashManifest_;
     QString failureNote_;
+    // The time of the current run's last status line, -1 before any.
+    double lastStatusSeconds_ = -1;
+    bool outputShort_ = false;
 };
 
 } // namespace kestrova

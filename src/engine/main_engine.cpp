@@ -242,10 +242,18 @@ void MainEngine::errorEnding()
     if (reason.isEmpty() && ffmpeg)
         reason = ffmpeg->failureSummary();
     item.failure.set(reason.isEmpty() ? QStringLiteral("Failed") : reason);
+    // An output that fell short of its source is whole as far as it goes:
+    // it stays for the user to judge, even where failed outputs go.
+    const bool keepOutput = ffmpeg && ffmpeg->outputFellShort();
+    if (keepOutput) {
+        for (const QString& output : ffmpeg->expectedOutputs())
+            keepOutputFile(output);
+    }
     endRun(false);
     host.repaintLeftPane();
     deleteMotionDataFile();
-    deleteOutputAfterEnding(*this, item, true);
+    if (!keepOutput)
+        deleteOutputAfterEnding(*this, item, true);
     releaseOutputReservations(item);
     logToWatchFolders(item, QStringLiteral("Error encoding."));
     commonEnd(true);

@@ -118,6 +118,7 @@ void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, con
     GiveNewItemChoice(item, choice);
 
     item.DataStreams = f.dataStreamList;
+    item.OtherStreams = f.otherStreamList;
     item.EncodeTrimmingStart = QStringLiteral("00:00:00");
 
     item.VideoColorRange = colours.range;

@@ -31,6 +31,10 @@ struct ProbeFacts {
     QString subtitleStreamList;
     QString subtitleLanguages; // "N/A" when there is none
     QString dataStreamList;
+    // The streams the lists above leave out, their report lines: the video
+    // streams after the first (cover pictures among them) and the
+    // attachments (fonts, pictures).
+    QString otherStreamList;
     QString chapterList; // "No Chapters" when there is none
     bool videoFound = false;
     bool audioFound = false;

@@ -278,6 +278,8 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
                 break;
             }
         }
+        if (tip.isEmpty() && overSourceNotice(r, x, y - BatchListBox->rowTop(int(r))))
+            tip = QStringLiteral("General Options: Always encode all available streams");
     }
     BatchListBox->setToolTip(tip);
 }
@@ -295,6 +297,14 @@ void MainWindow::BatchListBox_MouseExit()
           &RevealInFinderHighlightedOriginal, &CheckPreviewHighlighted, &CheckEditHighlighted})
         *flag = false;
     BatchListBox->invalidateAll();
+}
+
+bool MainWindow::overSourceNotice(Integer row, int x, int y) const
+{
+    if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
+        return false;
+    return RowSourceNoticeArea(*BatchItems.at(row), int(row), BatchListBox->width(), int(InfoButtonPosX))
+        .contains(x, y);
 }
 
 bool MainWindow::BatchListBox_MouseDown(int x, int y)
@@ -391,6 +401,14 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
             return false;
         batchListView().SelectedBatchIndex = row;
         RemoveBatchFile();
+        return false;
+    }
+
+    // The source notice opens the general options, where every stream can
+    // be kept.
+    if (ClickedRow != -1 && overSourceNotice(row, x, y)) {
+        batchListView().SelectedBatchIndex = row;
+        OpenGeneralOptions();
         return false;
     }
 

@@ -66,6 +66,16 @@ QString RowOutputName(const BatchItemPtr& item, Integer row);
 // Forgets every kept name.
 void ForgetRowOutputNames();
 
+// What an idle row tells of its source beyond the output's settings: the
+// streams the output leaves out and an interlaced source encoded as it
+// stands (cmdline/common/kept_streams.h), joined; empty when nothing.
+QString RowSourceNotice(const batchObject& item);
+// Where row `row` of a list W wide (its cell G wide) shows that notice, in
+// the row's coordinates: right-aligned on its header strip, where a failed
+// row shows its reason; empty when the row shows none. A click there opens
+// the item's general options, where all streams can be kept.
+QRect RowSourceNoticeArea(const batchObject& item, int row, int W, int G);
+
 // The progress the rows show: a value that is not a number (infinite, or
 // NaN) counts as 99.
 double ShownProgress(double progress);

@@ -11,6 +11,7 @@
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/common/kept_streams.h"
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -172,6 +173,12 @@ bool showsFailure(const batchObject& item)
     return item.status == StatusIdle && !item.IsConverting && item.failure.isSet();
 }
 
+// The source notice as the header strip shows it within `room` pixels.
+QString shownSourceNotice(const batchObject& item, qreal room)
+{
+    return QFontMetricsF(rowFont(12)).elidedText(RowSourceNotice(item), Qt::ElideRight, room + 1);
+}
+
 // The fill of a failed item's "Retry" button, in the shades of the green
 // "Restart".
 QColor retryFill(bool highlighted)
@@ -179,17 +186,36 @@ QColor retryFill(bool highlighted)
     return highlighted ? QColor(0xFF, 0x9B, 0x9B) : QColor(0xFF, 0x66, 0x66);
 }
 
+QString titleText(const batchObject& item, int row);
+
+// The room for a note right-aligned on the header strip, up to `right`: what
+// the row's title leaves, and at least half the strip.
+qreal headerNoteRoom(const batchObject& item, int row, qreal right)
+{
+    const qreal title = QFontMetricsF(rowFont(14)).horizontalAdvance(titleText(item, row));
+    return qMax<qreal>(0, qMax(right - 8 - title - 24, qMin<qreal>(right * 0.5, right - 120)));
+}
+
 // The failure's short reason, on the header strip where a busy row shows
-// its stage; the title gives way to it. Returns the width the title keeps.
-qreal paintFailureReason(RowPainter& p, const batchObject& item, int W, qreal G)
+// its stage, or else the row's source notice; the title gives way to it.
+// Returns the width the title keeps.
+qreal paintFailureReason(RowPainter& p, const batchObject& item, int row, int W, qreal G)
 {
     const qreal titleWidth = W - 138;
-    if (!showsFailure(item))
-        return titleWidth;
+    if (!showsFailure(item)) {
+        const QRect notice = RowSourceNoticeArea(item, row, W, int(G));
+        if (notice.isEmpty())
+            return titleWidth;
+        p.setSize(12);
+        p.setColour(ThemeTextColor);
+        if (p.wants(notice))
+            p.text(notice.left(), 16, shownSourceNotice(item, notice.width()));
+        return qMin(titleWidth, qreal(notice.left() - 16 - 8));
+    }
     p.setSize(12);
     p.setColour(ThemeTextColor);
     const qreal right = G - 40;
-    const qreal room = qMax<qreal>(0, qMin<qreal>(right * 0.5, right - 120));
+    const qreal room = headerNoteRoom(item, row, right);
     const QString reason = QFontMetricsF(p.g.font()).elidedText(item.failure.reason(), Qt::ElideRight, room);
     const qreal width = p.textWidth(reason);
     p.text(right - width, 16, reason);
@@ -328,7 +354,7 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
                      bool ffmpeg)
 {
     const bool hovered = row == HoverBatchRow;
-    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, W, G) : W - 138;
+    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, row, W, G) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
     if (p.wants(headerStrip(W)))
@@ -394,7 +420,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     const bool hovered = row == HoverBatchRow;
     const qreal margin = qreal(window.leftMargin);
 
-    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, W, G) : W - 138;
+    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, row, W, G) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
     if (p.wants(headerStrip(W)))
@@ -614,6 +640,32 @@ QHash<const batchObject*, NameEntry>& nameCache()
 } // namespace
 
 // ---------------------------------------------------------------------------
+
+QString RowSourceNotice(const batchObject& item)
+{
+    QStringList notices;
+    for (const QString& notice : {NotKeptText(item), InterlacedSourceText(item)}) {
+        if (!notice.isEmpty())
+            notices << notice;
+    }
+    return notices.join(QStringLiteral("; "));
+}
+
+QRect RowSourceNoticeArea(const batchObject& item, int row, int W, int G)
+{
+    if (isBusy(item) || showsFailure(item) || !ffmpegCapabilities().CurrentFFmpegExecutable)
+        return {};
+    const QString notice = RowSourceNotice(item);
+    if (notice.isEmpty())
+        return {};
+    // Right-aligned where a failure's reason stands.
+    const qreal right = G - 40;
+    const qreal room = headerNoteRoom(item, row, right);
+    if (room <= 0)
+        return {};
+    const qreal width = QFontMetricsF(rowFont(12)).horizontalAdvance(shownSourceNotice(item, room));
+    return QRectF(right - width, 4, width, 16).toAlignedRect();
+}
 
 QRect RowProgressArea(int W)
 {

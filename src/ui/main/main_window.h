@@ -276,6 +276,9 @@ public:
     // in are decoded at the next turns of the event loop.
     void askForThumbnailPrefetch();
     bool BatchListBox_MouseDown(int x, int y);
+    // True when (x, y), in the row's coordinates, is on the source notice of
+    // an idle row that shows one (RowSourceNoticeArea).
+    bool overSourceNotice(Integer row, int x, int y) const;
     bool BatchListBox_CellBackgroundPaint(QPainter& g, int row, int column);
     bool BatchListBox_CellClick(int row, int column, int x, int y);
     void BatchListBox_MouseMove(int x, int y);

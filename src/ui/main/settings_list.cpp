@@ -127,6 +127,16 @@ void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard)
     showIfHidden(settings);
 }
 
+void OpenGeneralOptions()
+{
+    LoadGeneralOptions(batchListView().SelectedBatchIndex);
+    WindowSettings& settings = WindowSettings::instance();
+    setWindowSize(settings, 520, 615);
+    settings.setWindowTitle(QStringLiteral("General Options"));
+    settings.PagePanel1->setSelectedPanelIndex(WindowSettings::GeneralPage);
+    showIfHidden(settings);
+}
+
 bool BuildSettingsList()
 {
     MainWindow* window = mainWindow();
@@ -644,14 +654,8 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         return false;
     const auto label = [this, row] { return SettingsListbox->cellText(row, 1); };
 
-    if (holds(label(), "General Options")) {
-        LoadGeneralOptions(batchListView().SelectedBatchIndex);
-        WindowSettings& settings = WindowSettings::instance();
-        setWindowSize(settings, 520, 615);
-        settings.setWindowTitle(QStringLiteral("General Options"));
-        settings.PagePanel1->setSelectedPanelIndex(1);
-        showIfHidden(settings);
-    }
+    if (holds(label(), "General Options"))
+        OpenGeneralOptions();
     if (holds(label(), "Advanced Options")) {
         LoadAdvancedSettings(batchListView().SelectedBatchIndex);
         WindowAdvancedSettings::instance().show();

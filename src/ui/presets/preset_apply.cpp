@@ -18,6 +18,9 @@
 #include "ui/settings/window_stream_settings.h"
 #include "ui/tools/window_passthru_wizard.h"
 
+#include <optional>
+#include <vector>
+
 namespace kestrova {
 
 namespace {
@@ -84,6 +87,41 @@ void applyUser(const PresetChoice& choice, batchObject& item, PresetApplySteps& 
     if (prefs().PrefShowPassthruWizard)
         steps.initialiseWizard();
     steps.buildSettingsList();
+}
+
+// The source tracks the item's audio records take, by record: a preset
+// changes how each is encoded, not which of the source's tracks the user
+// chose for it (in the audio window).
+struct TrackChoice {
+    Integer streamID = 0;
+    Integer channel = 0;
+};
+
+std::vector<std::optional<TrackChoice>> trackChoices(const batchObject& item)
+{
+    std::vector<std::optional<TrackChoice>> choices;
+    for (const auto& record : item.EncodeAudioStreamsObjects) {
+        if (record && !record->ExternalFile)
+            choices.push_back(TrackChoice{record->streamID, record->ChannelMapping});
+        else
+            choices.push_back(std::nullopt);
+    }
+    return choices;
+}
+
+// Gives each audio record taken from the source the track its place had
+// before, where the source has that track.
+void keepTrackChoices(batchObject& item, const std::vector<std::optional<TrackChoice>>& choices)
+{
+    const Integer tracks = item.AudioChannelCount;
+    for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size() && i < choices.size(); ++i) {
+        AudioObject* record = item.EncodeAudioStreamsObjects[i].get();
+        const std::optional<TrackChoice>& choice = choices[i];
+        if (!record || record->ExternalFile || !choice || choice->streamID < 0 || choice->streamID >= tracks)
+            continue;
+        record->streamID = choice->streamID;
+        record->ChannelMapping = choice->channel;
+    }
 }
 
 // Where the chosen text stands in the submenus that keep a number; the last
@@ -160,6 +198,7 @@ void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
         return;
     }
     it.EncodePreset = choice.text;
+    const std::vector<std::optional<TrackChoice>> tracks = trackChoices(it);
     {
         const LoadingSettingsScope loading;
         if (builtin)
@@ -167,6 +206,7 @@ void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
         else
             applyUser(choice, it, steps);
     }
+    keepTrackChoices(it, tracks);
     recordChoice(it, choice.text, userPresetNames);
 }
 

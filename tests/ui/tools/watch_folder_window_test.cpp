@@ -523,7 +523,17 @@ TEST_F(WatchEncodeTest, AFileItsWriterLeftCutShortWaitsAPeriodAndGoesOnceWhole)
     for (int i = 0; i < 3; ++i)
         settle();
     EXPECT_EQ(BatchItems.count(), 1);
-    ASSERT_TRUE(runUntilEncoded(2)) << statuses().join(QLatin1Char(',')).toStdString();
+    // Its job ends failed with the lengths on its row; what ffmpeg could make
+    // of it stays.
+    for (int i = 0; i < 7; ++i)
+        settle();
+    ASSERT_TRUE(runEventsUntil(
+        [] { return BatchItems.count() == 2 && BatchItems.at(1)->failure.isSet() && !BatchItems.at(1)->Engine; },
+        120000))
+        << statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(BatchItems.at(1)->IsConverted);
+    EXPECT_TRUE(BatchItems.at(1)->failure.reason().endsWith(QLatin1String("the source seems damaged or cut")))
+        << BatchItems.at(1)->failure.reason().toStdString();
     EXPECT_LT(duration(BatchItems.at(1)->outputFile->path()), 3.0);
     EXPECT_EQ(controller().log().count(QStringLiteral("left.mp4\nStill cut short (read to ")), 1)
         << controller().log().toStdString();
