@@ -45,7 +45,8 @@ bool StartItemEncoding(qint64 index)
 
     if (p.PrefSCloseSettingsWindowWhenConverting)
         host.closeSettingsWindows();
-    if (p.PrefAskForFileName)
+    // Nobody is there to answer for what a watch folder sent.
+    if (p.PrefAskForFileName && !item->fromWatchFolder)
         AskOutputFileName(index);
 
     // Dialogs may have let other events run: find the item again by its handle.
@@ -73,7 +74,14 @@ StartOutcome PrepareItemLines(qint64 index, const BuildRequest& request,
     CmdlineHost& host = cmdlineHost();
     const auto refuse = [&](const QString& detail) {
         releaseOutputReservations(*item);
-        host.showMessage(QStringLiteral("The encoding could not be started."), detail);
+        const QString message = QStringLiteral("The encoding could not be started.");
+        if (item->fromWatchFolder) {
+            // Its row shows the failure; the folder goes on with its next file.
+            item->failure.set(QStringLiteral("Not started"));
+            host.refuseWatchedStart(item, message, detail);
+        } else {
+            host.showMessage(message, detail);
+        }
         return StartOutcome::Refused;
     };
     // Not sent to ffmpeg: the encoder is not there.

@@ -28,6 +28,8 @@ namespace {
 constexpr int kJobTimerMs = 500;
 constexpr int kImagesToMovieTimerMs = 250;
 constexpr int kClockMs = 1000;
+// The program is ending: its ffmpeg gets this long to stop after "q".
+constexpr int kProgramEndGraceMs = 300;
 
 QString terminalHints(const QString& log, int which)
 {
@@ -121,11 +123,16 @@ void MainEngine::Initialize()
     host.repaintLeftPane();
 }
 
-void MainEngine::requestStop()
+void MainEngine::requestStop(StopCause cause)
 {
     if (ended_)
         return;
     item_->status = StatusStopRequested;
+    if (cause == StopCause::ProgramEnd) {
+        stoppedByProgramEnd_ = true;
+        if (ffmpeg)
+            ffmpeg->setStopGracePeriod(kProgramEndGraceMs);
+    }
     if (ffmpeg)
         ffmpeg->requestStop();
 }
@@ -268,7 +275,10 @@ void MainEngine::stopEnding()
     host.repaintLeftPane();
     host.repaintBatchRows();
     deleteMotionDataFile();
-    logToWatchFolders(item, QStringLiteral("Encoding cancelled by user."));
+    if (stoppedByProgramEnd_)
+        endInterruptedJob(*this, item);
+    else
+        logToWatchFolders(item, QStringLiteral("Encoding cancelled by user."));
     if (Merging)
         mergeReset();
     deleteOutputAfterEnding(*this, item, false);
@@ -363,12 +373,12 @@ void MainEngine::removeTempFiles(const File& outputFile)
     removePassLogFiles(outputFile);
 }
 
-void StopEveryJob()
+void StopEveryJob(StopCause cause)
 {
     const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     for (const BatchItemPtr& item : items) {
         if (item->Engine && !item->Engine->hasEnded())
-            item->Engine->requestStop();
+            item->Engine->requestStop(cause);
         else if (item->IsConverting)
             item->status = StatusStopRequested;
         else if (item->status == StatusQueued)

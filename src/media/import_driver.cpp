@@ -751,6 +751,18 @@ void ImportFilesToBatch(std::vector<File> files)
 
 void ImportFilesToBatch(ImportRequest request)
 {
+    // Files a watch folder sends one after the other while an import runs
+    // wait as one request: their probes then run side by side.
+    if (g_running && request.fromWatchFolder && !g_queue.empty()) {
+        ImportRequest& last = g_queue.back();
+        const NewItemChoice& a = last.choice;
+        const NewItemChoice& b = request.choice;
+        if (last.fromWatchFolder && a.container == b.container && a.preset == b.preset && a.presetName == b.presetName
+            && a.loadMethode == b.loadMethode) {
+            last.files.insert(last.files.end(), request.files.begin(), request.files.end());
+            return;
+        }
+    }
     g_queue.push_back(std::move(request));
     if (g_running)
         return;

@@ -54,7 +54,9 @@ QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 //
 // One import at a time: a call made while an import runs (from a dialog of
 // that import: a drop, Add Files, a watch folder) is queued with its files
-// and its choice for new items and runs when the current one has ended. The
+// and its choice for new items and runs when the current one has ended. A
+// watch folder's request joins the one queued before it when that is a
+// watch folder's with the same choice. The
 // executable in use cannot change while an import runs
 // (ExecutableChangeLock).
 //

@@ -191,8 +191,11 @@ public:
     bool quitProgram();
 
     // The operating system asked the program to end (SIGTERM, SIGINT,
-    // SIGHUP): every job is stopped as the user's Stop does, and once none
-    // converts any more the program ends through quitProgram().
+    // SIGHUP): every job is stopped, as the program's end (a watch folder's
+    // file whose job it stops is taken again at the next start), and once
+    // none converts any more, or after a short wait for them, the program
+    // ends through quitProgram(). Whatever windows or messages are open, its
+    // event loops end within two seconds of the request.
     void quitWhenJobsHaveStopped();
     // Runs `step` on a later turn of the event loop once the window has
     // drawn its first frame (a window that is not drawn, being minimised
@@ -402,6 +405,9 @@ private:
     QPointer<QMenu> m_searchMenu; // clears itself when the menu goes
     bool m_quitting = false;
     QTimer* m_quitWatch = nullptr; // waits for the stopped jobs to end
+    // The system asked the program to end and the wait for its jobs is
+    // over: a job still converting does not hold the quit up.
+    bool m_endAsked = false;
     std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_firstFrameDrawn = false;
     std::jthread m_storePages; // gives the backing store's memory its pages

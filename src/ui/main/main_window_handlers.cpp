@@ -114,7 +114,7 @@ void MainWindow::Event_Open()
 
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
-    if (AnyItemConverting()) {
+    if (AnyItemConverting() && !m_endAsked) {
         ShowMessage(QStringLiteral("Encoding is in progress.\n\nYou cannot quit Kestrova when encoding is in "
                                    "progress.\nPlease wait until encoding is finished or cancel converting first."),
                     QString(), this);
@@ -134,7 +134,19 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
 
 void MainWindow::Event_Close()
 {
-    QCoreApplication::quit();
+    // Every other window is asked to close, and does what its close does;
+    // one that refuses (a job's window, a question) does not hold the end
+    // up, nor does a message waiting for its answer: the event loops end.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible())
+            others << window;
+    }
+    for (const QPointer<QWidget>& window : others) {
+        if (window && window->isVisible() && !window->close() && window)
+            window->hide();
+    }
+    QCoreApplication::exit(0);
 }
 
 void MainWindow::ShowEmptyBatch()
