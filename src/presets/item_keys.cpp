@@ -5,7 +5,6 @@
 #include "presets/preset_sections.h"
 
 #include "prefs/key_lines.h"
-#include "prefs/output_choice.h"
 #include "presets/preset_format.h"
 
 namespace kestrova {
@@ -146,15 +145,12 @@ QString WritePresetTagDateKey(const batchObject& item)
 void ReadPresetGeneralKeys(QStringView text, batchObject& item)
 {
     item.EncodePreset = textValue(text, "EncodePreset");
-    outputChoices().CurrentEncodePreset = item.EncodePreset;
     item.EncodePresetName = textValue(text, "EncodePresetName");
-    outputChoices().CurrentEncodePresetName = item.EncodePresetName;
     item.EncodePresetMenuCheckedNumber = numberValue(text, "EncodePresetMenuCheckedNumber");
     item.EncodePresetSubCheckedNumber1 = numberValue(text, "EncodePresetSubCheckedNumber1");
     item.EncodePresetSubCheckedNumber2 = numberValue(text, "EncodePresetSubCheckedNumber2");
     item.EncodePresetSubCheckedNumber3 = numberValue(text, "EncodePresetSubCheckedNumber3");
     item.EncodeContainer = textValue(text, "EncodeContainer");
-    outputChoices().CurrentEncodeContainer = item.EncodeContainer;
     item.EncodeFileExtension = ReadPresetFileExtension(text);
 
     GeneralObject& g = generalOf(item);

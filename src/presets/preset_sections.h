@@ -22,9 +22,8 @@ namespace kestrova {
 QString WritePresetGeneralKeys(const batchObject& item);
 // "AllwaySetEncodeandTagDate ", written after the metadata count.
 QString WritePresetTagDateKey(const batchObject& item);
-// Reads the general group (both parts) and copies the item's new preset
-// text, name and container into outputChoices().CurrentEncodePreset,
-// outputChoices().CurrentEncodePresetName and outputChoices().CurrentEncodeContainer.
+// Reads the general group (both parts) into the item. The choice for new
+// items is not touched: only the user's pick in the presets menu sets it.
 void ReadPresetGeneralKeys(QStringView text, batchObject& item);
 
 // The file extension of a preset text, as the general group reads it.
