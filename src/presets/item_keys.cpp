@@ -45,7 +45,7 @@ bool flagValue(QStringView text, const char* name)
     return TextHasKey(text, QString(QString::fromLatin1(name) + QStringLiteral(" 1")));
 }
 
-// The metadata texts in file order; the comment is written but never read.
+// The metadata texts in file order.
 struct MetadataText {
     const char* key;
     String MetadataObject::*field;
@@ -56,7 +56,7 @@ const MetadataText kMetadataTexts[] = {
     {"MetadataTitle", &MetadataObject::Title, true},
     {"MetadataAlbum", &MetadataObject::Album, true},
     {"MetadataAuthor", &MetadataObject::Author, true},
-    {"MetadataComment", &MetadataObject::Comment, false},
+    {"MetadataComment", &MetadataObject::Comment, true},
     {"MetadataComposer", &MetadataObject::Composer, true},
     {"MetadataCopyright", &MetadataObject::Copyright, true},
     {"MetadataDate", &MetadataObject::Date, true},

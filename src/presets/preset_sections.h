@@ -48,7 +48,7 @@ void ReadPresetMetadataKeys(QStringView text, batchObject& item);
 QString WritePresetTrimmingKeys(const batchObject& item);
 void ReadPresetTrimmingKeys(QStringView text, batchObject& item);
 
-// Advanced section: 275 entries of element 0 of EncodeAdvancedObject.
+// Advanced section: 342 entries of element 0 of EncodeAdvancedObject.
 QString WritePresetAdvancedKeys(Integer itemIndex);
 QString WritePresetAdvancedKeys(const batchObject& item);
 bool ReadPresetAdvancedKeys(QStringView text);
@@ -60,7 +60,7 @@ QString WritePresetVideoKeys(const batchObject& item);
 bool ReadPresetVideoKeys(QStringView text);
 bool ReadPresetVideoKeys(QStringView text, batchObject& item);
 
-// Audio streams: "AudioStreamsCount " and 11 entries per record.
+// Audio streams: "AudioStreamsCount " and 13 entries per record.
 QString WritePresetAudioKeys(Integer itemIndex);
 QString WritePresetAudioKeys(const batchObject& item);
 bool ReadPresetAudioKeys(QStringView text);
