@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -31,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace kestrova {
@@ -361,8 +361,7 @@ void WindowPreferences::createPageControls()
     connect(PushButton7, &QPushButton::clicked, this, &WindowPreferences::PushButton7_Action);
     connect(PrefHideVideoThumbnail, &CheckBox::changed, this, &WindowPreferences::PrefHideVideoThumbnail_Action);
     connect(PushButton1, &QPushButton::clicked, this, &WindowPreferences::PushButton1_Action);
-    connect(PrefOutputFolder, &QLineEdit::editingFinished, this,
-            &WindowPreferences::PrefOutputFolder_EditingFinished);
+    connect(PrefOutputFolder, &QLineEdit::editingFinished, this, &WindowPreferences::PrefOutputFolder_EditingFinished);
     connect(PushButton5, &QPushButton::clicked, this, &WindowPreferences::PushButton5_Action);
     connect(PushButton2, &QPushButton::clicked, this, &WindowPreferences::PushButton2_Action);
     connect(PushButton6, &QPushButton::clicked, this, &WindowPreferences::PushButton6_Action);
@@ -537,9 +536,10 @@ void WindowPreferences::PrefOutputFolder_EditingFinished()
     const auto done = qScopeGuard([this] { m_takingDestination = false; });
     const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(typed));
     const auto refuse = [&](const QString& reason) {
-        showNotice(true, QStringLiteral("The destination folder \"%1\" cannot be used: %2.\n\nThe destination "
-                                        "stays %3.")
-                             .arg(typed, reason, destinationInUse()));
+        showNotice(true,
+                   QStringLiteral("The destination folder \"%1\" cannot be used: %2.\n\nThe destination "
+                                  "stays %3.")
+                       .arg(typed, reason, destinationInUse()));
         PrefOutputFolder->setText(destinationInUse());
         prefs().PrefOutputFolder = destinationInUse();
     };
