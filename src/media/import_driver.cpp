@@ -412,7 +412,11 @@ void endAllImports()
 void ImportRun::start()
 {
     ImportHost& host = importHost();
-    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    // The selected item's settings go to the new items; a file a watch
+    // folder sent holds the folder's preset, which is no choice of the
+    // user's for the files the user adds.
+    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+        && !BatchItems.at(batchListView().SelectedBatchIndex)->fromWatchFolder)
         RememberItemSettings(BatchItems.at(batchListView().SelectedBatchIndex));
     host.placeFilterWindow(windowPlaces().FiltersWindowTop, windowPlaces().FiltersWindowLeft);
     watchFolderFilePending_ = request_.fromWatchFolder;
