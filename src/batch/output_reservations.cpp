@@ -1,6 +1,7 @@
 #include "batch/output_reservations.h"
 
 #include "batch/batch_list.h"
+#include "batch/remembered_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,8 +269,11 @@ void TakeOffQueue(batchObject& item)
 void RemoveBatchItem(qint64 index)
 {
     const BatchItemPtr item = BatchItems.takeAt(index);
-    if (item)
-        releaseOutputReservations(*item);
+    if (!item)
+        return;
+    releaseOutputReservations(*item);
+    // New files no longer take the settings of an item that is gone.
+    ForgetRememberedSettingsOf(*item);
 }
 
 } // namespace kestrova

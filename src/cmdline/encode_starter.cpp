@@ -20,9 +20,7 @@ void AskOutputFileName(qint64 index)
         const BatchItemPtr item = BatchItems.at(index);
         if (!item)
             return;
-        const File proposal = item->outputFile
-            ? item->outputFile
-            : GetOutputFile(item->sourcePath, index, OutputFolderSameAsSource(*item));
+        const File proposal = item->outputFile ? item->outputFile : ProposedOutputFile(*item);
         QString folder;
         if (item->outputFile && item->outputFile->parent())
             folder = item->outputFile->parent()->path();

@@ -169,13 +169,18 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
 
     batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
     LoadingSettings = false;
-    // A refused preset leaves the item on the built-in default preset; an
-    // unreadable one must not leave a new advanced record's values (which
-    // encoders refuse) in the item. Either fallback names the preset once.
+    // A preset that is refused, missing or unreadable leaves the item on
+    // settings the program holds itself (never without codecs or an
+    // extension); the fallback names the preset once.
     QString refusal;
-    if (!LoadPreset(it.EncodePresetName, presetSource, false, &refusal)
-        && (refusal.isEmpty() || !ApplyDefaultPresetFallback(it, refusal)))
-        ApplyNeutralAdvancedFallback(it);
+    const QString presetName = it.EncodePresetName;
+    if (!LoadPreset(presetName, presetSource, false, &refusal))
+        ApplyPresetFallback(it, presetName, presetSource, refusal);
+    // A preset gives an item without a video record one; a source without
+    // video (a sound file) has nothing to fill it, and its row would show a
+    // video stream that its output never has.
+    if (f.videoLine.isEmpty())
+        it.EncodeVideoStreamsObjects.clear();
     if (!fromWatchFolder && rememberedSettings().SettingsHolder)
         ApplyRememberedSettings(it);
     it.EncodeTrimming = false;

@@ -190,6 +190,9 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     RuleCalls::calls.clear();
     batchListView().SelectedBatchIndex = -1;
     outputChoices().CurrentEncodeContainer = QStringLiteral("MP3");
+    outputChoices().CurrentEncodePreset = QStringLiteral("MP3 [.mp3]");
+    outputChoices().CurrentEncodePresetName = QStringLiteral("MP3 [.mp3]");
+    outputChoices().CurrentEncodeLoadMethode = 1;
     importFiles({wav});
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("audio-only:MP3")});
 }
@@ -514,7 +517,7 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
         SCOPED_TRACE(c.name);
         BatchItems.clear();
         presets.messages.clear();
-        resetNeutralFallbackNotice();
+        resetPresetFallbackNotices();
         const QString name = QLatin1String(c.name) + QStringLiteral(" shared");
         writeText(platform::userDataFolder() + QLatin1Char('/') + name + QStringLiteral(".prf"), c.text.toUtf8());
         outputChoices().CurrentEncodeContainer = QStringLiteral("MP4");
@@ -540,8 +543,9 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
         EXPECT_TRUE(presets.messages[0].contains(name)) << presets.messages[0].toStdString();
         EXPECT_TRUE(presets.messages[0].contains(QLatin1String(c.reason))) << presets.messages[0].toStdString();
         EXPECT_TRUE(presets.messages[0].contains(QLatin1String(DefaultEncodePreset)));
-        EXPECT_EQ(outputChoices().CurrentEncodePresetName, QLatin1String(DefaultEncodePreset));
-        EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
+        // The choice for new items stays the user's.
+        EXPECT_EQ(outputChoices().CurrentEncodePresetName, name);
+        EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 0);
     }
 }
 

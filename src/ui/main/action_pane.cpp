@@ -352,6 +352,8 @@ void MainWindow::actionMakeDVD()
     batchListView().SelectedBatchIndex = 0;
     selectBatchRow(0);
 
+    // The first item's own settings come back when the DVD is called off.
+    WindowMakeISO::instance().keepSettingsToPutBack(BatchItems.at(0));
     ApplyContainerRules(QStringLiteral("VOB"), false);
     LoadPreset(QStringLiteral("VOB Container [.vob]"), 1);
     BuildSettingsList();

@@ -13,6 +13,7 @@
 #include "batch/flag_scope.h"
 #include "batch/output_reservations.h"
 #include "batch/paste_settings.h"
+#include "cmdline/common/output_naming.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
@@ -339,7 +340,7 @@ void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
     try {
         File start = item.outputFile;
         if (!start)
-            start = GetOutputFile(item.sourcePath, row, OutputFolderSameAsSource(item));
+            start = ProposedOutputFile(item);
         QString folder;
         if (OutputFolderSameAsSource(item)) {
             if (item.sourcePath && item.sourcePath->parent())

@@ -57,11 +57,12 @@ void PasteBatchSettingsToAll();
 QString AudioSummaryText(const batchObject& item);
 QString VideoSummaryText(const batchObject& item);
 
-// The output file name the row shows: the chosen output file's name, or the
-// proposed one, without extension, followed by the item's extension. The
-// proposal looks at up to 101 names on disk, so it is kept for the item
-// until the item's files or extension, the preference "Destination folder
-// is same as source", or the destination folder's content change.
+// The output file name the row shows, without extension, followed by the
+// item's extension: the file of a job under way or done, else the name the
+// item's next encode takes (ProposedOutputFile, the build's own rules). The
+// look-up on disk (up to 101 names) is kept for the item until the place
+// the name is looked for, "Always overwrite files", or that folder's content
+// change.
 QString RowOutputName(const BatchItemPtr& item, Integer row);
 // Forgets every kept name.
 void ForgetRowOutputNames();

@@ -12,6 +12,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/common/kept_streams.h"
+#include "cmdline/common/output_naming.h"
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -622,10 +623,8 @@ void paintLargeButtons(RowPainter& p, MainWindow& window, const batchObject& ite
 
 struct NameEntry {
     std::weak_ptr<batchObject> item;
-    QString source;
-    QString extension;
-    QString destination;
-    bool sameAsSource = false;
+    QString candidate; // where the name was looked for
+    bool overwrite = false;
     QDateTime folderStamp;
     bool folderExists = false;
     QString name;
@@ -783,36 +782,41 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
 {
     if (!item)
         return {};
-    if (item->outputFile)
+    // A file being written or written already is named as it is; an idle
+    // item shows the name its next encode takes.
+    const bool busy = item->IsConverting || item->status != StatusIdle;
+    if (item->outputFile && (busy || item->IsConverted))
         return item->outputFile->nameWithoutExtension() + item->EncodeFileExtension;
 
-    const bool sameAsSource = OutputFolderSameAsSource(*item);
-    const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    const QString destination = item->destinationPath ? item->destinationPath->path() : QString();
-    QString folder = destination;
-    if (sameAsSource && item->sourcePath && item->sourcePath->parent())
-        folder = item->sourcePath->parent()->path();
+    OutputFilePlan plan;
+    try {
+        plan = PlanOutputFile(*item);
+    } catch (const std::exception&) {
+        // An item without source or destination has no name to show.
+    }
+    if (!plan.candidate)
+        return {};
+    const QString candidate = plan.candidate->path();
+    const QString folder = plan.candidate->parent() ? plan.candidate->parent()->path() : QString();
     const QFileInfo folderInfo(folder);
     const bool folderExists = !folder.isEmpty() && folderInfo.exists();
     const QDateTime stamp = folderExists ? folderInfo.lastModified() : QDateTime();
+    const bool overwrite = prefs().PrefOverwriteFiles;
 
     auto& cache = nameCache();
     auto found = cache.find(item.get());
     if (found != cache.end()) {
         const NameEntry& e = found.value();
-        if (e.item.lock() == item && e.source == source && e.extension == item->EncodeFileExtension
-            && e.destination == destination && e.sameAsSource == sameAsSource && e.folderExists == folderExists
-            && e.folderStamp == stamp)
+        if (e.item.lock() == item && e.candidate == candidate && e.overwrite == overwrite
+            && e.folderExists == folderExists && e.folderStamp == stamp)
             return e.name;
     }
 
     QString name;
     try {
-        const File proposal = GetOutputFile(item->sourcePath, row, sameAsSource);
-        if (proposal)
+        if (const File proposal = FreeOutputFile(plan, *item))
             name = proposal->nameWithoutExtension() + item->EncodeFileExtension;
     } catch (const std::exception&) {
-        // An item without source or destination has no name to show.
     }
     if (cache.size() > 64 && cache.size() > 2 * BatchItems.count()) {
         for (auto it = cache.begin(); it != cache.end();) {
@@ -822,9 +826,7 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
                 ++it;
         }
     }
-    cache.insert(
-        item.get(),
-        NameEntry{item, source, item->EncodeFileExtension, destination, sameAsSource, stamp, folderExists, name});
+    cache.insert(item.get(), NameEntry{item, candidate, overwrite, stamp, folderExists, name});
     return name;
 }
 

@@ -389,7 +389,7 @@ TEST_F(BatchListPaintTest, TheOutputNameIsKeptUntilTheFolderChanges)
     QFile taken(folder.filePath(QStringLiteral("item0.mov")));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0_0.mov"));
+    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0-0.mov")) << "numbered as the job numbers it";
     // The item's extension changes.
     item->EncodeFileExtension = QStringLiteral(".mkv");
     EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0.mkv"));
