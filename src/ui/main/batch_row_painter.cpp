@@ -614,6 +614,11 @@ QHash<const batchObject*, NameEntry>& nameCache()
 
 // ---------------------------------------------------------------------------
 
+QRect BatchRowStatusButton(int G, bool largeRow)
+{
+    return QRect(G - 104, largeRow ? 139 : 33, 90, 28);
+}
+
 QRect RowProgressArea(int W)
 {
     return headerStrip(W).toAlignedRect();
@@ -864,8 +869,14 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         paintFrame(p, W, large, selected, ffmpeg);
         p.setSize(14);
         p.setColour(ThemeTextColor);
+        // The button Return and Space press while the list has the focus.
+        const auto paintKeyFocus = [&] {
+            if (ffmpeg && BatchListBox->hasFocus() && row == batchKeyRow())
+                PaintKeyFocusMark(g, BatchRowStatusButton(int(G), large));
+        };
         if (!large) {
             paintCompactRow(p, *this, *item, row, W, G, selected, ffmpeg);
+            paintKeyFocus();
             return false;
         }
         PaintHeaderAndSource(p, *this, item, row, W, G, selected, ffmpeg);
@@ -876,6 +887,7 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         PaintJobFigures(p, *this, *item, W);
         if (p.wants(QRectF(G - 400, 135, 400, 37)))
             paintLargeButtons(p, *this, *item, row, G, selected);
+        paintKeyFocus();
     } catch (const std::exception&) {
     }
     g.setOpacity(1.0);
