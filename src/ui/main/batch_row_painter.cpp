@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -457,9 +458,9 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     if (!p.wants(QRectF(margin - 30, 65, W - margin + 30, 78)))
         return;
     p.picture(IconAddVideo22, margin - 26, 70);
-    p.condensed(margin, 85, item.VideoDisplayInfo, W - 485);
+    p.condensed(margin, 85, BitRatesAsRead(item.VideoDisplayInfo), W - 485);
     p.picture(IconAddAudio22, margin - 26, 96);
-    p.condensed(margin, 111, item.AudioDisplayInfo, W - 485);
+    p.condensed(margin, 111, BitRatesAsRead(item.AudioDisplayInfo), W - 485);
     p.picture(IconAddSubs22, margin - 27, 123);
     p.condensed(margin, 137, item.SubtitlesStreamsLanguages, W - 485);
 }
@@ -664,6 +665,26 @@ double ShownProgress(double progress)
     return std::isfinite(progress) ? progress : 99.0;
 }
 
+QString BitRateText(const QString& rate)
+{
+    // "128", "128k", "128kbit/s", "128 kb/s", "128 KB/S": all read "128 kb/s".
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*(?:k|kb/s|kbit/s|kbps)?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(rate);
+    return match.hasMatch() ? match.captured(1) + QStringLiteral(" kb/s") : rate.trimmed();
+}
+
+QString BitRatesAsRead(const QString& text)
+{
+    // The facts are kept as the import wrote them ("69KB/S"); only the
+    // row reads them as rates are written.
+    static const QRegularExpression rate(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(?:kb/s|kbit/s)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString shown = text;
+    shown.replace(rate, QStringLiteral("\\1 kb/s"));
+    return shown;
+}
+
 QString AudioSummaryText(const batchObject& item)
 {
     const AudioObject& a = requireObject(item.EncodeAudioStreamsObjects.front(), "null audio record");
@@ -684,13 +705,13 @@ QString AudioSummaryText(const batchObject& item)
         text += withoutFirstBlank(original(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
         text += QStringLiteral(" ");
         if (original(a.bitrate)) {
-            QString bitrate = withoutFirstBlank(item.AudioBitrate);
+            QString bitrate = item.AudioBitrate;
             const qsizetype marker = bitrate.indexOf(QStringLiteral("(DEFAULT)"), 0, Qt::CaseInsensitive);
             if (marker >= 0)
                 bitrate.remove(marker, 9);
-            text += bitrate;
+            text += BitRateText(bitrate);
         } else {
-            text += withoutFirstBlank(a.bitrate);
+            text += BitRateText(a.bitrate);
         }
     }
     const size_t count = item.EncodeAudioStreamsObjects.size();
@@ -721,7 +742,7 @@ QString VideoSummaryText(const batchObject& item)
         const bool nvenc = requireObject(advanced, "item without advanced options").EncodeOption_HWEncodingNVEnc;
         text += (nvenc ? QStringLiteral(" CQP ") : QStringLiteral(" CRF ")) + QString::number(v.CRF);
     } else {
-        text += QStringLiteral(" ") + v.bitrateManual + QStringLiteral("KB/S");
+        text += QStringLiteral(" ") + BitRateText(v.bitrateManual);
     }
     return text;
 }
