@@ -8,21 +8,22 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
+#include <QSet>
 
 namespace kestrova {
 
 void runGivingKeysToNewWindow(const std::function<void()>& action)
 {
-    QList<QPointer<QWidget>> hidden;
+    // The windows shown before (a window the action makes is not there yet).
+    QSet<QWidget*> shown;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible())
-            hidden << window;
+        if (window->isVisible())
+            shown.insert(window);
     }
     action();
     QWidget* opened = nullptr;
-    for (const QPointer<QWidget>& window : hidden) {
-        if (window && window->isVisible() && !(window->windowFlags() & Qt::Popup)
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !shown.contains(window) && window->windowType() != Qt::Popup
             && window->windowType() != Qt::ToolTip)
             opened = window;
     }
