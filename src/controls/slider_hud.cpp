@@ -27,11 +27,19 @@ int eventX(const QMouseEvent* event)
     return int(std::floor(event->position().x()));
 }
 
-// The thin outline around the strip, (0, 0) to (W, H - 1).
-void drawFrame(QPainter& p, int w, int h)
+// The thin outline around the strip, (0, 0) to (W, H - 1); with the keyboard
+// focus a frame of two pixels in the accent colour.
+void drawFrame(QPainter& p, const QWidget* slider)
 {
-    p.setPen(QPen(FrameColor, 0.5));
+    const int w = slider->width();
+    const int h = slider->height();
     p.setBrush(Qt::NoBrush);
+    if (slider->hasFocus()) {
+        p.setPen(QPen(AccentColor, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRect(QRectF(1, 1, w - 2, h - 3));
+        return;
+    }
+    p.setPen(QPen(FrameColor, 0.5));
     p.drawRect(QRect(0, 0, w - 1, h - 2));
 }
 
@@ -56,10 +64,9 @@ void drawTexts(QPainter& p, const QWidget* w, const QString& value, const QStrin
 
 HudSliderBase::HudSliderBase(QWidget* parent) : QWidget(parent)
 {
-    // A click gives it the keys (the wheel reaches it under the pointer);
-    // Tab goes on past it, from one field to the next, as the windows'
-    // focus orders have it.
-    setFocusPolicy(Qt::ClickFocus);
+    // A click or Tab gives it the keys (the wheel reaches it under the
+    // pointer); it takes its place in the window's Tab chain.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 float HudSliderBase::knobForValue() const
@@ -267,7 +274,6 @@ QString SliderHUD::valueText() const
 void SliderHUD::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const int w = width();
     const int h = height();
     if (Knobx > 0) {
         if (Knobx < 1)
@@ -275,7 +281,7 @@ void SliderHUD::paintEvent(QPaintEvent*)
         p.fillRect(QRectF(0, 0, Knobx, h - 1), isEnabled() ? SliderTrackColor : DisabledBar);
     }
     drawTexts(p, this, valueText(), mSliderName, h * 0.5 + 4);
-    drawFrame(p, w, h);
+    drawFrame(p, this);
 }
 
 // ---------------------------------------------------------- SliderHUDCenter
@@ -334,7 +340,7 @@ void SliderHUDCenter::paintEvent(QPaintEvent*)
     p.setPen(MiddleLine);
     p.drawLine(QPointF(w * 0.5, 0), QPointF(w * 0.5, h - 1));
     drawTexts(p, this, valueText(), mSliderName, h * 0.5 + 3);
-    drawFrame(p, w, h);
+    drawFrame(p, this);
 }
 
 } // namespace kestrova

@@ -9,9 +9,10 @@
 //  * a drag reports each new whole number; a click on the track moves the
 //    value a page (a tenth of the range, at least one) towards the pointer,
 //    never past the number under it, and reports once;
-//  * with the keyboard focus (a click gives it), the arrow keys move
-//    by one, Page Up/Down by a page, Home/End to the ends; the wheel moves
-//    by one a notch. Each reports once.
+//  * with the keyboard focus (a click or Tab gives it, and a frame in the
+//    accent colour shows it), the arrow keys move by one, Page Up/Down by a
+//    page, Home/End to the ends; the wheel moves by one a notch. Each
+//    reports once.
 // A window sets Minimum, Maximum, value and geometry, then calls open()
 // (the control's opening step; it runs by itself at the first show when the
 // window did not call it), and connects its valueChanged handler.

@@ -481,7 +481,13 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
         return true;
     }
     if (outcome.crashed) {
+        // The row's reason is the signal (a crash's code is its number), not
+        // ffmpeg's last message, which is any line it wrote before it died.
         log += EOL() + QStringLiteral("ffmpeg ended abnormally.") + EOL();
+        failureNote_ = outcome.exitCode > 0 ? QStringLiteral("ffmpeg was stopped by signal %1").arg(outcome.exitCode)
+                                            : QStringLiteral("ffmpeg ended abnormally");
+        if (outcome.exitCode > 0)
+            log += failureNote_ + QLatin1Char('.') + EOL();
         return true;
     }
     if (outcome.exitCode != 0) {

@@ -324,6 +324,10 @@ void MainEngine::successEnding()
 
 void MainEngine::runEndActions(const BatchItemPtr& item)
 {
+    // A merge ends with a word on the file it wrote.
+    if (Merging && item->outputFile)
+        engineHost().showMessage(
+            QStringLiteral("The batch files were merged into %1.").arg(item->outputFile->nativePath()));
     runSuccessActions(*item);
 }
 

@@ -722,9 +722,10 @@ bool TakePresetFile(const File& file, QString* error)
 
 QString PresetsFoundMessage()
 {
-    return QStringLiteral("Found Kestrova .prf files !\r\n\r\n"
-                          "The presets files are copied to Users/.../AppData/Kestrova folder and are now "
-                          "available in the preset menu");
+    // The folder as this system names it, where the copies went.
+    return QStringLiteral("Found Kestrova .prf files !\r\n\r\nThe presets files are copied to the folder ")
+        + QDir::toNativeSeparators(platform::userDataFolder())
+        + QStringLiteral(" and are now available in the preset menu");
 }
 
 QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied)

@@ -24,6 +24,8 @@ bool IsPresetFile(const QString& fileName);
 // replacing one of that name. True when the copy is there; false with the
 // reason in *error when it is not (the preset of that name stays whole).
 bool TakePresetFile(const File& file, QString* error = nullptr);
+// The import's message when preset files were copied: it names the per-user
+// folder they were copied to.
 QString PresetsFoundMessage();
 // The import's one message when preset files could not be copied: each
 // failure as "path: reason", and whether others were copied.

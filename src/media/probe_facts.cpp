@@ -209,7 +209,7 @@ QString NotAMediaFileMessage(const QString& fileName)
     // The name stands apart, quoted: among several files added at once it
     // tells which one was refused.
     return QStringLiteral("FFmpeg could not read the file \"") + fileName + QStringLiteral("\".")
-        + QStringLiteral("\r\n\r\nThis is not a media file or the file maybe damaged.");
+        + QStringLiteral("\r\n\r\nThis is not a media file or the file may be damaged.");
 }
 
 } // namespace kestrova

@@ -22,6 +22,7 @@
 #include "presets/fake_presets_host.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -209,7 +210,7 @@ TEST_F(ImportTest, RefusedFilesGiveTheirMessagesAndNoItem)
     // Each names its file.
     EXPECT_EQ(host.messages[0],
               QStringLiteral("FFmpeg could not read the file \"bad.mkv\".\r\n\r\n"
-                             "This is not a media file or the file maybe damaged."));
+                             "This is not a media file or the file may be damaged."));
     EXPECT_EQ(host.messages[1], WrongFileNameMessage(QStringLiteral("gone: No such file or directory.mkv")));
     EXPECT_TRUE(host.messages[1].contains(QStringLiteral("\"gone: No such file or directory.mkv\"")));
     EXPECT_TRUE(host.progress.isEmpty());
@@ -380,6 +381,9 @@ TEST_F(ImportTest, SideFilesAreSkippedAndPresetsTakenIn)
     EXPECT_EQ(host.progress, QStringList{QStringLiteral("Importing 9/10")});
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0], PresetsFoundMessage());
+    // It names the folder the copies are in, as this system writes it.
+    EXPECT_TRUE(host.messages[0].contains(QDir::toNativeSeparators(platform::userDataFolder())));
+    EXPECT_FALSE(host.messages[0].contains(QStringLiteral("AppData")));
     QFile copied(platform::userDataFolder() + QStringLiteral("/other.prf"));
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray("<key>two</key>"));

@@ -114,6 +114,22 @@ void MainWindow::selectBatchRow(Integer row)
 // ---------------------------------------------------------------------------
 // Drawing and the pointer
 
+std::vector<QRect> MainWindow::leftPaneKeyButtons() const
+{
+    // The entries the pane shows: "Add Files" alone until there are files
+    // and an executable.
+    const bool full = !BatchItems.isEmpty() && ffmpegCapabilities().CurrentFFmpegExecutable;
+    std::vector<QRect> places;
+    for (const PaneEntry& entry : kPaneEntries) {
+        if (!places.empty() && !full)
+            break;
+        QRect place = entry.fill;
+        place.setWidth(CanvasLeftPane->width());
+        places.push_back(place);
+    }
+    return places;
+}
+
 void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
 {
     Q_UNUSED(areas);

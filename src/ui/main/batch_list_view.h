@@ -55,6 +55,11 @@ void PasteBatchSettingsToAll();
 // The summary lines of the large row's target column (the item has at
 // least one record of that kind).
 QString AudioSummaryText(const batchObject& item);
+// A bit rate as those lines show it: a number in kbit/s, bare or with its
+// unit in any spelling, as "128 kb/s"; any other text as it stands.
+QString BitRateText(const QString& rate);
+// A line of the source's facts with every rate in it as "69 kb/s".
+QString BitRatesAsRead(const QString& text);
 QString VideoSummaryText(const batchObject& item);
 
 // The output file name the row shows, without extension, followed by the

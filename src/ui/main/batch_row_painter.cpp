@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -485,9 +486,9 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     if (!p.wants(QRectF(margin - 30, 65, W - margin + 30, 78)))
         return;
     p.picture(IconAddVideo22, margin - 26, 70);
-    p.condensed(margin, 85, item.VideoDisplayInfo, W - 485);
+    p.condensed(margin, 85, BitRatesAsRead(item.VideoDisplayInfo), W - 485);
     p.picture(IconAddAudio22, margin - 26, 96);
-    p.condensed(margin, 111, item.AudioDisplayInfo, W - 485);
+    p.condensed(margin, 111, BitRatesAsRead(item.AudioDisplayInfo), W - 485);
     p.picture(IconAddSubs22, margin - 27, 123);
     p.condensed(margin, 137, item.SubtitlesStreamsLanguages, W - 485);
 }
@@ -666,6 +667,11 @@ QRect RowSourceNoticeArea(const batchObject& item, int row, int W, int G)
     return QRectF(right - width, 4, width, 16).toAlignedRect();
 }
 
+QRect BatchRowStatusButton(int G, bool largeRow)
+{
+    return QRect(G - 104, largeRow ? 139 : 33, 90, 28);
+}
+
 QRect RowProgressArea(int W)
 {
     return headerStrip(W).toAlignedRect();
@@ -711,6 +717,26 @@ double ShownProgress(double progress)
     return std::isfinite(progress) ? progress : 99.0;
 }
 
+QString BitRateText(const QString& rate)
+{
+    // "128", "128k", "128kbit/s", "128 kb/s", "128 KB/S": all read "128 kb/s".
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*(?:k|kb/s|kbit/s|kbps)?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(rate);
+    return match.hasMatch() ? match.captured(1) + QStringLiteral(" kb/s") : rate.trimmed();
+}
+
+QString BitRatesAsRead(const QString& text)
+{
+    // The facts are kept as the import wrote them ("69KB/S"); only the
+    // row reads them as rates are written.
+    static const QRegularExpression rate(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(?:kb/s|kbit/s)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString shown = text;
+    shown.replace(rate, QStringLiteral("\\1 kb/s"));
+    return shown;
+}
+
 QString AudioSummaryText(const batchObject& item)
 {
     const AudioObject& a = requireObject(item.EncodeAudioStreamsObjects.front(), "null audio record");
@@ -731,13 +757,13 @@ QString AudioSummaryText(const batchObject& item)
         text += withoutFirstBlank(original(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
         text += QStringLiteral(" ");
         if (original(a.bitrate)) {
-            QString bitrate = withoutFirstBlank(item.AudioBitrate);
+            QString bitrate = item.AudioBitrate;
             const qsizetype marker = bitrate.indexOf(QStringLiteral("(DEFAULT)"), 0, Qt::CaseInsensitive);
             if (marker >= 0)
                 bitrate.remove(marker, 9);
-            text += bitrate;
+            text += BitRateText(bitrate);
         } else {
-            text += withoutFirstBlank(a.bitrate);
+            text += BitRateText(a.bitrate);
         }
     }
     const size_t count = item.EncodeAudioStreamsObjects.size();
@@ -773,7 +799,7 @@ QString VideoSummaryText(const batchObject& item)
         const bool nvenc = requireObject(advanced, "item without advanced options").EncodeOption_HWEncodingNVEnc;
         text += (nvenc ? QStringLiteral(" CQP ") : QStringLiteral(" CRF ")) + QString::number(v.CRF);
     } else {
-        text += QStringLiteral(" ") + v.bitrateManual + QStringLiteral("KB/S");
+        text += QStringLiteral(" ") + BitRateText(v.bitrateManual);
     }
     return text;
 }
@@ -924,8 +950,14 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         paintFrame(p, W, large, selected, ffmpeg);
         p.setSize(14);
         p.setColour(ThemeTextColor);
+        // The button Return and Space press while the list has the focus.
+        const auto paintKeyFocus = [&] {
+            if (ffmpeg && BatchListBox->hasFocus() && row == batchKeyRow())
+                PaintKeyFocusMark(g, BatchRowStatusButton(int(G), large));
+        };
         if (!large) {
             paintCompactRow(p, *this, *item, row, W, G, selected, ffmpeg);
+            paintKeyFocus();
             return false;
         }
         PaintHeaderAndSource(p, *this, item, row, W, G, selected, ffmpeg);
@@ -936,6 +968,7 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         PaintJobFigures(p, *this, *item, W);
         if (p.wants(QRectF(G - 400, 135, 400, 37)))
             paintLargeButtons(p, *this, *item, row, G, selected);
+        paintKeyFocus();
     } catch (const std::exception&) {
     }
     g.setOpacity(1.0);

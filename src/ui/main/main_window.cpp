@@ -216,6 +216,7 @@ void MainWindow::CreateControls()
     startupMark("main window's panes, header and title");
     createEditorPane();
     startupMark("main window's editor pane");
+    setUpKeyboard();
 }
 
 void MainWindow::place(QWidget* control, QWidget* container, int left, int top, int width, int height, int edges)

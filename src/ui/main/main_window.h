@@ -212,6 +212,11 @@ public:
     // needs are then ready when it is drawn.
     void paintAhead();
 
+    // The row Return and Space act on in each list (its current row, else
+    // its first selected one, else the first), -1 in an empty list.
+    int batchKeyRow() const;
+    int settingsKeyRow() const;
+
     // The results menu of the option search while it is open, else null.
     QMenu* searchMenu() const;
     // True while a search is due (the delay after the last key release runs).
@@ -371,6 +376,16 @@ private:
     // dark square there (the part that changes from one frame to the next).
     QPointF animationFrameOrigin() const;
     QRect animationSquareArea(Integer frame) const;
+
+    // The keyboard's way through the window: the buttons the canvases
+    // paint, the rows' buttons and the Tab chain (main_window_keys.cpp).
+    void setUpKeyboard();
+    std::vector<QRect> leftPaneKeyButtons() const;
+    std::vector<QRect> addBarKeyButtons() const;
+    // Return or Space in the lists: the batch row's Start (Stop, Retry)
+    // button, the settings row's Edit button. True when the key was taken.
+    bool pressBatchRowButton();
+    bool pressSettingsRowButton();
 
     // Action pane entries (the release handler's branches).
     void actionAddFiles();

@@ -323,6 +323,15 @@ bool MainWindow::SettingsListbox_CellBackgroundPaint(QPainter& g, int, int)
 // ---------------------------------------------------------------------------
 // Painting
 
+QRect SettingsRowEditButton(const QString& tag)
+{
+    // A stream row has a second line of buttons: its Edit button stands on
+    // the first.
+    const bool stream =
+        tag.startsWith(QLatin1Char('V'), Qt::CaseInsensitive) || tag.startsWith(QLatin1Char('A'), Qt::CaseInsensitive);
+    return QRect(170, stream ? 0 : 11, 58, 20);
+}
+
 bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, int)
 {
     if (BatchItems.isEmpty() || batchListView().SelectedBatchIndex == -1
@@ -415,6 +424,9 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     };
     button(QRectF(170, editTop, 58, 20), QStringLiteral("Edit"), QPointF(189, editTop + 14),
            mouseOverEditButton && hoveredRow);
+    // The button Return and Space press while the list has the focus.
+    if (SettingsListbox->hasFocus() && row == settingsKeyRow())
+        PaintKeyFocusMark(g, SettingsRowEditButton(tag));
     if (!secondLine)
         return false;
     button(QRectF(170, 24, 58, 20), QStringLiteral("Advanced"), QPointF(174, 38),

@@ -568,9 +568,9 @@ TEST_F(FilterWindowTest, FocusVisitsEachPagesControlsInTheirOrder)
         }
         EXPECT_EQ(visited, expected);
     }
-    // Sliders, labels and the edge fields take no focus from the keyboard
-    // (a click gives a slider the keys).
-    EXPECT_FALSE(w.Convert_FilterAutoCropThreshold->focusPolicy() & Qt::TabFocus);
+    // Sliders have their place in the Tab chain; labels and the edge fields
+    // take no focus from the keyboard.
+    EXPECT_TRUE(w.Convert_FilterAutoCropThreshold->focusPolicy() & Qt::TabFocus);
     EXPECT_FALSE(w.Convert_FilterCropTop->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(w.PushButton5->focusPolicy() & Qt::TabFocus);
 }
