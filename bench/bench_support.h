@@ -3,7 +3,7 @@
 // Shared pieces of the engine benchmarks: a host that shows nothing, the
 // event loop until a condition holds, and job items.
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "engine/engine_host.h"
 #include "engine/fake_engine_host.h"
 #include "engine/main_engine.h"

@@ -9,7 +9,7 @@
 #include "app/file_types.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "prefs/preferences.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"

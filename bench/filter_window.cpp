@@ -7,7 +7,7 @@
 #include "app/theme.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "ui/filters/filter_loader.h"
 #include "ui/filters/window_filters.h"
 

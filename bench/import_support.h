@@ -3,7 +3,7 @@
 // Shared pieces of the import benchmarks: a private home on the offscreen
 // platform, generated clips, and the import's set-up.
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"

@@ -6,7 +6,7 @@
 //
 //   bench_settings_read [size in MB, default 10]
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "platform/user_folders.h"
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"

@@ -2,7 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/analysis_passes.h"

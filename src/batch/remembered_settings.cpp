@@ -1,8 +1,8 @@
 #include "batch/remembered_settings.h"
 
-#include "batch/module_state.h"
 #include "batch/paste_settings.h"
 #include "batch/record_copies.h"
+#include "batch/state_reset.h"
 
 namespace kestrova {
 

@@ -2,7 +2,6 @@
 
 #include "batch/batch_list.h"
 #include "batch/file_helpers.h"
-#include "batch/module_state.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/output_naming.h"

@@ -1,7 +1,7 @@
 #include "engine/batch_scheduler.h"
 
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "engine/main_engine.h"
 #include "engine/scheduler_host.h"
 #include "prefs/preferences.h"

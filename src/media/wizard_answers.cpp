@@ -1,6 +1,6 @@
 #include "media/wizard_answers.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 
 namespace kestrova {
 

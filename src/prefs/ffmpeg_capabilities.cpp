@@ -1,6 +1,6 @@
 #include "prefs/ffmpeg_capabilities.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 
 namespace kestrova {
 

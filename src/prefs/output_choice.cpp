@@ -1,7 +1,7 @@
 #include "prefs/output_choice.h"
 
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "prefs/working_folders.h"
 
 #include <QDir>

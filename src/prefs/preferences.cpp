@@ -1,6 +1,6 @@
 #include "prefs/preferences.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "records/records.h"
 
 #include <QStandardPaths>

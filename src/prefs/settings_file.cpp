@@ -1,7 +1,7 @@
 #include "prefs/settings_file.h"
 
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"

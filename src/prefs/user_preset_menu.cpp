@@ -1,6 +1,6 @@
 #include "prefs/user_preset_menu.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 
 namespace kestrova {
 

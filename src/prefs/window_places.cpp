@@ -1,6 +1,6 @@
 #include "prefs/window_places.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "prefs/prefs_host.h"
 
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "platform/network_status.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
+#include "records/records.h"
 
 #include <gtest/gtest.h>
 

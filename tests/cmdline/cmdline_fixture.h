@@ -4,7 +4,7 @@
 // runs of built lines with ffmpeg.
 
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/fake_cmdline_host.h"

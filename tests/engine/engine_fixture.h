@@ -2,7 +2,7 @@
 
 #include "support/test_support.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
 #include "engine/fake_engine_host.h"

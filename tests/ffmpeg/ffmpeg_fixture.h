@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "ffmpeg/executables.h"
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"

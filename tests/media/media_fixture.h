@@ -1,7 +1,7 @@
 #pragma once
 
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "ffmpeg/executables.h"
 #include "media/fake_import_host.h"
 #include "media/import_driver.h"

@@ -3,7 +3,7 @@
 #include "media/thumbnail.h"
 
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "media/new_item.h"
 #include "media/probe_facts.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 
 #include <gtest/gtest.h>
 

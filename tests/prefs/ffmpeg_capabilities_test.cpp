@@ -1,4 +1,4 @@
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "prefs/ffmpeg_capabilities.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
 

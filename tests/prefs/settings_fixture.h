@@ -2,7 +2,7 @@
 
 #include "support/test_support.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "platform/user_folders.h"
 #include "prefs/fake_prefs_host.h"
 #include "prefs/key_lines.h"

@@ -1,4 +1,4 @@
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "prefs/window_places.h"
 
 #include <gtest/gtest.h>

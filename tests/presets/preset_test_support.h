@@ -8,7 +8,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "platform/user_folders.h"
 #include "presets/fake_presets_host.h"
 #include "presets/preset_loader.h"

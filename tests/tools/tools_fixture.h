@@ -2,7 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "cmdline/common/cmdline_host.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"

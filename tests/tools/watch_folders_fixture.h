@@ -8,7 +8,7 @@
 #include "tools_fixture.h"
 
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "engine/batch_scheduler.h"
 #include "media/import_driver.h"
 #include "media/new_item.h"

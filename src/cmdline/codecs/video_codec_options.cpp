@@ -1,6 +1,5 @@
 #include "cmdline/codecs/video_codec_options.h"
 
-#include "batch/module_state.h"
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "batch/time_helpers.h"

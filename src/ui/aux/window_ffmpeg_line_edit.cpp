@@ -2,7 +2,6 @@
 
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
 #include "controls/anchors.h"
 #include "ui/aux/aux_window.h"
 

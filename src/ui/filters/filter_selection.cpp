@@ -1,6 +1,6 @@
 #include "ui/filters/filter_selection.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 
 namespace kestrova {
 

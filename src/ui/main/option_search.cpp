@@ -5,7 +5,7 @@
 
 #include "ui/main/main_window.h"
 
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "controls/page_panel.h"
 #include "ui/main/option_search.h"
 #include "ui/main/option_table.h"

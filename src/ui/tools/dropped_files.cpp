@@ -4,7 +4,7 @@
 #include "app/messages.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "controls/window_wait.h"
 #include "media/import_driver.h"
 #include "media/wizard_answers.h"

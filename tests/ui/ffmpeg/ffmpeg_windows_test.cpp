@@ -2,7 +2,7 @@
 #include "app/messages.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"

@@ -11,7 +11,7 @@
 #include "app/messages.h"
 #include "app/theme.h"
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"

@@ -13,7 +13,7 @@
 #include "app/theme.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "engine/batch_scheduler.h"
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"

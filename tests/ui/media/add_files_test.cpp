@@ -2,7 +2,7 @@
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "controls/window_wait.h"
 #include "media/fake_import_host.h"
 #include "media/import_driver.h"

@@ -2,7 +2,7 @@
 // that saving a preset writes.
 
 #include "batch/batch_list.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "controls/list_box.h"
 #include "platform/user_folders.h"
 #include "presets/preset_saver.h"

@@ -11,7 +11,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 #include "cmdline/command_line_builder.h"
 #include "engine/batch_scheduler.h"
 #include "presets/builtin_presets.h"

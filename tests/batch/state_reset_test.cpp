@@ -1,8 +1,8 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/batch_state.h"
-#include "batch/module_state.h"
 #include "batch/remembered_settings.h"
+#include "batch/state_reset.h"
 
 #include "batch_fixture.h"
 

@@ -1,9 +1,11 @@
-#include "batch/module_state.h"
+#include "batch/state_reset.h"
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "batch/output_reservations.h"
+
+#include <vector>
 
 namespace kestrova {
 

@@ -5,12 +5,6 @@
 // LoadingSettings in batch/flag_scope.h, the others behind one accessor
 // each) and registers its reset here; all of it is main-thread state.
 
-#include "records/records.h"
-
-#include <QString>
-#include <QStringList>
-#include <vector>
-
 namespace kestrova {
 
 // The module initialisers: the batch list empty, LoadingSettings lowered,
