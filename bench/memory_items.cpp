@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         prefs().PrefMaxBatchThreads = 3; // four jobs at once
         prefs().PrefOutputFolderSameAsSource = true;
         for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
-            StartItemEncoding(i);
+            StartItemEncoding(BatchItems.at(i));
         while (AnyItemConvertingOrQueued())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // What the last endings released goes on the next turns.

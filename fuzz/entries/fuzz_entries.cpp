@@ -105,10 +105,10 @@ BatchItemPtr sourceItem(const QString& folder)
 
 // The builder's errors for what the user is told; anything else escapes.
 // False when the builder refused the line.
-bool buildLines(qint64 index)
+bool buildLines(const BatchItemPtr& item)
 {
     try {
-        BuildFFmpegCommandLine(index);
+        BuildFFmpegCommandLine(item);
         return true;
     } catch (const CommandLineBuildError&) {
         return false;
@@ -183,7 +183,7 @@ void presetFile(const QByteArray& input)
 
     if (ApplyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
         (void)BuildPresetText(*item);
-        buildLines(0);
+        buildLines(item);
         platform::splitCommandLineChecked(item->encode_FFmpegCommandLine);
         // Whatever the preset holds, the output stays in its folder.
         if (item->outputFile) {
@@ -500,7 +500,7 @@ std::optional<QSet<QString>> namesWithFilters(const batchObject& model, const QS
     item->EncodeFilterObjects = filters;
     BatchItems.append(item);
     batchListView().SelectedBatchIndex = 0;
-    if (!buildLines(0))
+    if (!buildLines(item))
         return std::nullopt;
     return builtFilterNames(*item);
 }

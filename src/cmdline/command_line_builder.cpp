@@ -578,11 +578,11 @@ private:
 
 } // namespace
 
-bool BuildFFmpegCommandLine(qint64 index, const BuildRequest& request)
+bool BuildFFmpegCommandLine(const BatchItemPtr& item, const BuildRequest& request)
 {
     refuseWhileBuilding();
     const FlagScope building(buildRunning);
-    Assembler assembler(BatchItems.at(index), request);
+    Assembler assembler(item, request);
     try {
         return assembler.run();
     } catch (...) {

@@ -12,7 +12,7 @@
 
 namespace kestrova {
 
-// Builds the lines of the item at index as `request` asks (its mode, with
+// Builds the lines of the item as `request` asks (its mode, with
 // the settings of that mode's window) and stores them in
 // the item (encode_FFmpegCommandLine and the two pass lines, or the DASH
 // line and file list), with its output file (reserved on disk) and status
@@ -20,10 +20,9 @@ namespace kestrova {
 // refused. CommandLineBuildError for what the user must be told (an output
 // that cannot be created, a pass setting outside 0 to 2, an empty DASH list);
 // other errors of the records (NilObjectException, OutOfBoundsException)
-// pass through. Returns true when lines were stored. The row is resolved to
-// its item once; the part builders work on one CommandLineBuild of it
-// (command_line_build.h).
-bool BuildFFmpegCommandLine(qint64 index, const BuildRequest& request = {});
+// pass through. Returns true when lines were stored. The part builders work
+// on one CommandLineBuild of the item (command_line_build.h).
+bool BuildFFmpegCommandLine(const BatchItemPtr& item, const BuildRequest& request = {});
 
 // True while a build runs.
 bool CommandLineBuildRunning();

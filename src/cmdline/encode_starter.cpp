@@ -13,10 +13,9 @@
 
 namespace kestrova {
 
-void AskOutputFileName(qint64 index)
+void AskOutputFileName(BatchItemPtr item)
 {
     try {
-        const BatchItemPtr item = BatchItems.at(index);
         if (!item)
             return;
         const File proposal = item->outputFile ? item->outputFile : ProposedOutputFile(*item);
@@ -34,9 +33,8 @@ void AskOutputFileName(qint64 index)
     }
 }
 
-bool StartItemEncoding(qint64 index)
+bool StartItemEncoding(BatchItemPtr item)
 {
-    const BatchItemPtr item = BatchItems.at(index);
     CmdlineHost& host = cmdlineHost();
     const Preferences& p = prefs();
 
@@ -44,30 +42,28 @@ bool StartItemEncoding(qint64 index)
         host.closeSettingsWindows();
     // Nobody is there to answer for what a watch folder sent.
     if (p.PrefAskForFileName && !item->fromWatchFolder)
-        AskOutputFileName(index);
+        AskOutputFileName(item);
 
-    // Dialogs may have let other events run: find the item again by its handle.
-    index = BatchItems.indexOf(item);
-    if (index < 0)
+    // Dialogs may have let other events run: the item may have left the batch.
+    if (!BatchItems.contains(item))
         return false;
     const auto advanced = item->advanced();
     const BuildRequest request =
         advanced && advanced->EncodeOption_CreateDash ? BuildRequest(host.dashRepresentations()) : BuildRequest();
-    return QueueItemInMode(index, request) == StartOutcome::Queued;
+    return QueueItemInMode(item, request) == StartOutcome::Queued;
 }
 
-StartOutcome StartItemInMode(qint64 index, const BuildRequest& request,
+StartOutcome StartItemInMode(BatchItemPtr item, const BuildRequest& request,
                              const std::function<bool(QString* error)>& prepare)
 {
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    return QueueItemInMode(index, request, prepare);
+    return QueueItemInMode(item, request, prepare);
 }
 
-StartOutcome PrepareItemLines(qint64 index, const BuildRequest& request,
+StartOutcome PrepareItemLines(BatchItemPtr item, const BuildRequest& request,
                               const std::function<bool(QString* error)>& prepare)
 {
-    const BatchItemPtr item = BatchItems.at(index);
     CmdlineHost& host = cmdlineHost();
     const auto refuse = [&](const QString& detail) {
         releaseOutputReservations(*item);
@@ -85,7 +81,7 @@ StartOutcome PrepareItemLines(qint64 index, const BuildRequest& request,
     if (const std::optional<QString> missing = MissingEncoderRefusal(*item))
         return refuse(*missing);
     try {
-        BuildFFmpegCommandLine(index, request);
+        BuildFFmpegCommandLine(item, request);
     } catch (const CommandLineBuildError& error) {
         return refuse(error.message());
     } catch (const std::exception& error) {
@@ -106,12 +102,11 @@ StartOutcome PrepareItemLines(qint64 index, const BuildRequest& request,
     return StartOutcome::Queued;
 }
 
-StartOutcome QueueItemInMode(qint64 index, const BuildRequest& request,
+StartOutcome QueueItemInMode(BatchItemPtr item, const BuildRequest& request,
                              const std::function<bool(QString* error)>& prepare)
 {
     // The editor may have let rows move: the item is kept by its handle.
-    const BatchItemPtr item = BatchItems.at(index);
-    const StartOutcome prepared = PrepareItemLines(index, request, prepare);
+    const StartOutcome prepared = PrepareItemLines(item, request, prepare);
     if (prepared != StartOutcome::Queued)
         return prepared;
     CmdlineHost& host = cmdlineHost();

@@ -12,7 +12,7 @@
 
 namespace kestrova {
 
-// Starts the item at index: closes the editors when the preferences say so,
+// Starts the item: closes the editors when the preferences say so,
 // offers "Save As" when asked (not for an item a watch folder sent), builds
 // its lines (in the mode "DASH" when the item asks for DASH output), shows
 // the command-line editor when asked or when Alt was held at Start, then
@@ -23,30 +23,30 @@ namespace kestrova {
 // folders instead (CmdlineHost::refuseWatchedStart). The DASH list is the one the host shows
 // (cmdlineHost().dashRepresentations()) at this moment. Returns true when
 // the item was queued.
-bool StartItemEncoding(qint64 index);
+bool StartItemEncoding(BatchItemPtr item);
 
 enum class StartOutcome { Queued, Cancelled, Refused };
 
 // The start of a tool job that the scheduler runs on an item (a merge):
 // closes the editors when the preferences say so, then as QueueItemInMode.
-StartOutcome StartItemInMode(qint64 index, const BuildRequest& request,
+StartOutcome StartItemInMode(BatchItemPtr item, const BuildRequest& request,
                              const std::function<bool(QString* error)>& prepare = {});
 // Builds the item's lines as `request` asks, shows the command-line editor when
 // asked (Cancelled when the user quits it), runs `prepare` (a file the
 // line reads; Refused with its message when it fails), then queues the
 // item and wakes the scheduler. A line that cannot be built is Refused
 // with a message; the item stays as it was.
-StartOutcome QueueItemInMode(qint64 index, const BuildRequest& request,
+StartOutcome QueueItemInMode(BatchItemPtr item, const BuildRequest& request,
                              const std::function<bool(QString* error)>& prepare = {});
 
 // The first steps of QueueItemInMode, for a tool job that starts its own
 // controller: the lines, the editor and `prepare`; Queued means ready to
 // start (nothing is queued).
-StartOutcome PrepareItemLines(qint64 index, const BuildRequest& request,
+StartOutcome PrepareItemLines(BatchItemPtr item, const BuildRequest& request,
                               const std::function<bool(QString* error)>& prepare = {});
 
 // The "Save As" step: proposes the item's output file (or the default one)
 // and stores the user's choice as its output file. Never fails.
-void AskOutputFileName(qint64 index);
+void AskOutputFileName(BatchItemPtr item);
 
 } // namespace kestrova

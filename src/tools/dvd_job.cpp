@@ -396,11 +396,10 @@ void ClearBurnFolder() {}
 
 // ---- The start ----------------------------------------------------------------------
 
-StartOutcome StartMakeISO(qint64 index, const dvd::Choices& choices)
+StartOutcome StartMakeISO(BatchItemPtr first, const dvd::Choices& choices)
 {
-    if (BatchItems.isEmpty() || !choices.isoFile)
+    if (!BatchItems.contains(first) || !choices.isoFile)
         return StartOutcome::Refused;
-    const BatchItemPtr first = BatchItems.at(0);
     // The authoring tools are asked for before any VOB file is encoded.
     const QStringList missing = dvd::MissingAuthoringTools();
     if (!missing.isEmpty()) {
@@ -414,7 +413,7 @@ StartOutcome StartMakeISO(qint64 index, const dvd::Choices& choices)
     }
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    const StartOutcome prepared = PrepareItemLines(index, QLatin1String(ModeMakeISO));
+    const StartOutcome prepared = PrepareItemLines(first, QLatin1String(ModeMakeISO));
     if (prepared != StartOutcome::Queued)
         return prepared;
     if (!BatchItems.contains(first) || BatchItems.at(0) != first)

@@ -118,6 +118,6 @@ void ClearBurnFolder();
 // (the editor shown when the preferences ask), then the job. Cancelled
 // when the user quit the editor; Refused (told) when the line cannot be
 // made.
-StartOutcome StartMakeISO(qint64 index, const dvd::Choices& choices);
+StartOutcome StartMakeISO(BatchItemPtr first, const dvd::Choices& choices);
 
 } // namespace kestrova

@@ -120,14 +120,13 @@ void ITMMainEngine::TimerActionITM()
         emit jobEnded(failed);
 }
 
-StartOutcome StartITM(qint64 index, const ImagesToMovieSettings& settings)
+StartOutcome StartITM(BatchItemPtr first, const ImagesToMovieSettings& settings)
 {
-    if (BatchItems.isEmpty())
+    if (!BatchItems.contains(first))
         return StartOutcome::Refused;
-    const BatchItemPtr first = BatchItems.at(index);
     if (prefs().PrefSCloseSettingsWindowWhenConverting)
         cmdlineHost().closeSettingsWindows();
-    const StartOutcome prepared = PrepareItemLines(index, BuildRequest(settings));
+    const StartOutcome prepared = PrepareItemLines(first, BuildRequest(settings));
     if (prepared != StartOutcome::Queued || !BatchItems.contains(first))
         return prepared == StartOutcome::Queued ? StartOutcome::Refused : prepared;
     auto job = std::make_shared<ITMMainEngine>(first);

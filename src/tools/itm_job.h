@@ -63,6 +63,6 @@ protected:
 // sequence window's settings: its line (the editor shown when the preferences ask), then
 // the job. Cancelled when the user quit the editor; Refused (told) when
 // the line cannot be made.
-StartOutcome StartITM(qint64 index, const ImagesToMovieSettings& settings);
+StartOutcome StartITM(BatchItemPtr first, const ImagesToMovieSettings& settings);
 
 } // namespace kestrova

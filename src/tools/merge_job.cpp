@@ -144,11 +144,10 @@ QString SuggestedName(const QString& sourceName)
 
 namespace {
 
-StartOutcome startMerge(qint64 index, const BuildRequest& request, bool withList)
+StartOutcome startMerge(const BatchItemPtr& item, const BuildRequest& request, bool withList)
 {
-    const BatchItemPtr item = BatchItems.at(index);
     const StartOutcome outcome =
-        StartItemInMode(index, request, [withList](QString* error) { return !withList || WriteConcatListFile(error); });
+        StartItemInMode(item, request, [withList](QString* error) { return !withList || WriteConcatListFile(error); });
     if (outcome == StartOutcome::Queued) {
         markMergeJob(item);
         // The list is the job's: it goes when the job ends (or the program).
@@ -160,14 +159,14 @@ StartOutcome startMerge(qint64 index, const BuildRequest& request, bool withList
 
 } // namespace
 
-StartOutcome StartConcatMerge(qint64 index, const MergeModeSettings& settings)
+StartOutcome StartConcatMerge(BatchItemPtr first, const MergeModeSettings& settings)
 {
-    return startMerge(index, BuildRequest(settings), true);
+    return startMerge(first, BuildRequest(settings), true);
 }
 
-StartOutcome StartComplexFilterMerge(qint64 index)
+StartOutcome StartComplexFilterMerge(BatchItemPtr first)
 {
-    return startMerge(index, QLatin1String(ModeComplexFilterMerge), false);
+    return startMerge(first, QLatin1String(ModeComplexFilterMerge), false);
 }
 
 } // namespace kestrova::merge

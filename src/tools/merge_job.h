@@ -58,7 +58,7 @@ QString SuggestedName(const QString& sourceName);
 // written for the stream copy, then the item queued as a merge job.
 // Cancelled when the user quit the editor; Refused (told in a message)
 // when the line or the list cannot be made.
-StartOutcome StartConcatMerge(qint64 index, const MergeModeSettings& settings);
-StartOutcome StartComplexFilterMerge(qint64 index);
+StartOutcome StartConcatMerge(BatchItemPtr first, const MergeModeSettings& settings);
+StartOutcome StartComplexFilterMerge(BatchItemPtr first);
 
 } // namespace kestrova::merge

@@ -327,9 +327,8 @@ void MTIMainEngine::TimerAction()
     emit finished(ok, stopped);
 }
 
-bool StartMTI(qint64 index, const mti::Choices& choices, QString* error)
+bool StartMTI(const BatchItemPtr& item, const mti::Choices& choices, QString* error)
 {
-    const BatchItemPtr item = BatchItems.at(index);
     if (item->IsConverting || (item->MTIEngine && item->MTIEngine->isRunning())) {
         *error = QStringLiteral("This batch item is being converted.");
         return false;

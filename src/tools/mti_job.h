@@ -130,8 +130,8 @@ private:
     QString report_;
 };
 
-// Starts the movie-to-images job of the item at index; false with *error
+// Starts the movie-to-images job of the item; false with *error
 // when it cannot start (the item busy, choices that cannot be run).
-bool StartMTI(qint64 index, const mti::Choices& choices, QString* error);
+bool StartMTI(const BatchItemPtr& item, const mti::Choices& choices, QString* error);
 
 } // namespace kestrova

@@ -186,16 +186,15 @@ void PreviewMainEngine::TimerActionPreview()
     emit jobEnded();
 }
 
-bool StartPreviewJob(qint64 index, const PreviewModeSettings& settings, QString* error)
+bool StartPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error)
 {
-    const BatchItemPtr item = BatchItems.at(index);
     if (item->IsConverting || item->status == StatusQueued || item->status == StatusEncoding) {
         *error = QStringLiteral("This batch item is being converted; preview it when it is done.");
         return false;
     }
     const File output = item->outputFile;
     try {
-        BuildFFmpegCommandLine(index, BuildRequest(settings));
+        BuildFFmpegCommandLine(item, BuildRequest(settings));
     } catch (const CommandLineBuildError& e) {
         releaseOutputReservations(*item);
         *error = e.message();

@@ -75,9 +75,9 @@ protected:
     void runEndActions(const BatchItemPtr& item) override {}
 };
 
-// Starts the preview of the item at index with the preview window's
+// Starts the preview of the item with the preview window's
 // settings and the player the preferences choose; false with
 // *error when it cannot start (the item converts, its line cannot be made).
-bool StartPreviewJob(qint64 index, const PreviewModeSettings& settings, QString* error);
+bool StartPreviewJob(BatchItemPtr item, const PreviewModeSettings& settings, QString* error);
 
 } // namespace kestrova

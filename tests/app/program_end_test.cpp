@@ -222,7 +222,7 @@ private:
             importClip([this, &main] {
                 BatchItems.at(0)->general()->EncodeOption_Customdecodeoptions =
                     QStringLiteral(" -re -nostats -loglevel quiet");
-                StartItemEncoding(0);
+                StartItemEncoding(BatchItems.at(0));
                 auto* poll = new QTimer(QCoreApplication::instance());
                 QObject::connect(poll, &QTimer::timeout, [this, poll, &main] {
                     if (!BatchItems.at(0)->IsConverting)

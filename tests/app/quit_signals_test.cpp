@@ -60,7 +60,7 @@ public:
             // nothing is not ended by a broken pipe when the program goes.
             BatchItems.at(0)->general()->EncodeOption_Customdecodeoptions =
                 QStringLiteral(" -re -nostats -loglevel quiet");
-            StartItemEncoding(0);
+            StartItemEncoding(BatchItems.at(0));
         });
         poll->start(20);
     }

@@ -68,9 +68,9 @@ TEST_F(AssemblerTest, StreamCopyLineRunsAndARebuildNumbersTheOutput)
     BatchItemPtr item = makeItem(source, m_dir.filePath(QStringLiteral("out")), QStringLiteral("320X240"));
     item->video()->codec = QStringLiteral("Passthru");
     item->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PassThru");
-    const qint64 index = addItem(item);
+    addItem(item);
 
-    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const QString output = out(QStringLiteral("clip one.mov"));
     EXPECT_EQ(item->encode_FFmpegCommandLine,
               QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + quoteArg(source)
@@ -88,7 +88,7 @@ TEST_F(AssemblerTest, StreamCopyLineRunsAndARebuildNumbersTheOutput)
     EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
     EXPECT_NEAR(durationOf(description), 1.0, 0.1);
 
-    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     EXPECT_EQ(item->outputFile->path(), out(QStringLiteral("clip one-0.mov")));
     EXPECT_TRUE(item->encode_FFmpegCommandLine.endsWith(quoteArg(out(QStringLiteral("clip one-0.mov")))));
 }
@@ -106,7 +106,7 @@ TEST_F(AssemblerTest, HostileNamesAndTagsStayOneArgument)
         BatchItemPtr item = itemFor(name, true);
         item->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
         item->metadata()->Title = title;
-        ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+        ASSERT_TRUE(BuildFFmpegCommandLine(item));
         const QStringList args = platform::splitCommandLine(item->encode_FFmpegCommandLine);
         ASSERT_GE(args.indexOf(QStringLiteral("-i")), 0);
         EXPECT_EQ(args.at(args.indexOf(QStringLiteral("-i")) + 1), src(name));
@@ -139,7 +139,7 @@ TEST_F(AssemblerTest, TwoPassLinesShareOnePrefixAndRun)
     item->video()->CRF = -1;
     item->video()->bitrateManual = QStringLiteral("300");
     item->encode_FFmpegCommandLinePass3 = QStringLiteral("left from an earlier build");
-    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
     const QString prefix = quoteArg(engine::passLogPrefix(item->outputFile));
     const QString& pass1 = item->encode_FFmpegCommandLinePass1;
@@ -160,7 +160,7 @@ TEST_F(AssemblerTest, TwoPassLinesShareOnePrefixAndRun)
     EXPECT_GT(engine::removePassLogFiles(item->outputFile), 0);
 
     item->general()->EncodeOption_XPassEncoding = 2;
-    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     EXPECT_TRUE(item->encode_FFmpegCommandLinePass3.contains(QStringLiteral(" -pass 3 -passlogfile ")));
 }
 
@@ -169,7 +169,7 @@ TEST_F(AssemblerTest, APassSettingOutsideTheRowsIsRefusedAndTheLinesStay)
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     item->encode_FFmpegCommandLine = QStringLiteral("previous");
     item->general()->EncodeOption_XPassEncoding = 3;
-    EXPECT_THROW(BuildFFmpegCommandLine(indexOf(item)), CommandLineBuildError);
+    EXPECT_THROW(BuildFFmpegCommandLine(item), CommandLineBuildError);
     EXPECT_EQ(item->encode_FFmpegCommandLine, QStringLiteral("previous"));
     EXPECT_FALSE(item->outputFile) << "nothing is reserved for a refused build";
     EXPECT_FALSE(CommandLineBuildRunning());
@@ -186,7 +186,7 @@ TEST_F(AssemblerTest, TrimmedLineSeeksAndLasts)
     item->EncodeTrimmingStop = QStringLiteral("00:00:01");
     item->EncodeTrimmingLength = QStringLiteral("00:00:00");
     item->EncodeTrimmingStopFrame = QStringLiteral("12");
-    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(line.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M -ss 00:00:01.48 -i ")))
         << line.toStdString();
@@ -201,7 +201,7 @@ TEST_F(AssemblerTest, ConcatMergeOfTwoItemsRuns)
     SKIP_WITHOUT_FFMPEG();
     BatchItemPtr first = itemFor(QStringLiteral("Bob's clip.mov"), true);
     itemFor(QStringLiteral("second.mov"), true);
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeConcatMerge)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeConcatMerge)));
     EXPECT_EQ(first->encode_FFmpegCommandLine,
               QStringLiteral(" -probesize 50M -analyzeduration 100M -auto_convert 1 -safe 0 -f concat -i ")
                   + quoteArg(ConcatListFilePath()) + QStringLiteral(" -c copy -c:s copy  -strict -2 -y ")
@@ -245,7 +245,7 @@ TEST_F(AssemblerTest, ChannelSplitOutputsAreEncodedAndRun)
     item->EncodeVideoStreamsObjects.clear();
     item->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PassThru");
     item->EncodeAudioSplitChannels = true;
-    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(line.endsWith(QStringLiteral(" -map 0:1 -map_channel 0.1.0 -c:a ac3 -ac 1 -vn -y ")
                               + quoteArg(out(QStringLiteral("clip_left.ac3")))
@@ -317,7 +317,7 @@ TEST_F(AssemblerTest, EveryChannelOfAnyLayoutIsSplit)
     ASSERT_GE(stream, 0) << report.toStdString();
     item->AudioStreams =
         report.mid(stream, report.indexOf(QLatin1Char('\n'), stream) - stream).trimmed() + QStringLiteral("\r\n");
-    ASSERT_TRUE(BuildFFmpegCommandLine(indexOf(item)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     QString log;
     ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
     for (int n = 1; n <= 12; ++n) {
@@ -336,7 +336,7 @@ TEST_F(AssemblerTest, ModeLines)
     const QString a = quoteArg(src(QStringLiteral("a.mp4")));
     const QString b = quoteArg(src(QStringLiteral("b.mp4")));
 
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeComplexFilterMerge)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeComplexFilterMerge)));
     EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b
                                                          + QStringLiteral(" -c:a aac -ab 69k -strict -2")))
         << first->encode_FFmpegCommandLine.toStdString();
@@ -350,7 +350,7 @@ TEST_F(AssemblerTest, ModeLines)
     previewRequest.PreviewSettings.startMinute = 2;
     previewRequest.PreviewSettings.startSecond = 3;
     previewRequest.PreviewSettings.lengthText = QStringLiteral("10");
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, previewRequest));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), previewRequest));
     const QString preview = first->encode_FFmpegCommandLine;
     EXPECT_TRUE(preview.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M -ss 01:02:03 -i ") + a));
     EXPECT_TRUE(preview.contains(QStringLiteral(" -map 0:0 -map 0:1 -an -c:v libx264")));
@@ -358,7 +358,7 @@ TEST_F(AssemblerTest, ModeLines)
     EXPECT_NE(first->outputPreviewFile->path(), first->outputFile->path());
     EXPECT_EQ(first->StatusOutputText, first->outputPreviewFile->path());
 
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, QLatin1String(ModeMakeISO)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeMakeISO)));
     const QString disc = first->encode_FFmpegCommandLine;
     EXPECT_TRUE(disc.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M")
                                 + QString::fromUtf16(engine::MarkerInputFile) + QStringLiteral(" -map 0:0")));
@@ -371,7 +371,7 @@ TEST_F(AssemblerTest, ModeLines)
     movieRequest.ImagesToMovie.loop = true;
     movieRequest.ImagesToMovie.lengthText = QStringLiteral("10 seconds");
     first->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-decode-option");
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, movieRequest));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), movieRequest));
     const QString movie = first->encode_FFmpegCommandLine;
     EXPECT_TRUE(movie.startsWith(QStringLiteral(" -framerate 25 -start_number 1 -start_number_range 249 -loop 1 "
                                                 " -probesize 50M -analyzeduration 100M -i ")
@@ -384,7 +384,7 @@ TEST_F(AssemblerTest, ModeLines)
     first->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-hwaccel auto");
     first->general()->EncodeOption_CustomEncodeoptions = QStringLiteral("-movflags +faststart");
     first->EncodeFileExtension = QStringLiteral(".m2t");
-    ASSERT_TRUE(BuildFFmpegCommandLine(0));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0)));
     const QString custom = first->encode_FFmpegCommandLine;
     EXPECT_TRUE(custom.startsWith(QStringLiteral("-hwaccel auto -probesize 50M")));
     EXPECT_TRUE(custom.contains(QStringLiteral(" -sn -movflags +faststart -y ")));
@@ -398,10 +398,10 @@ TEST_F(AssemblerTest, DashLinesAndFileList)
     item->advanced()->EncodeOption_CreateDash = true;
     item->general()->EncodeOption_XPassEncoding = 1;
     BuildRequest request{QLatin1String(ModeDASH)};
-    EXPECT_THROW(BuildFFmpegCommandLine(0, request), CommandLineBuildError) << "an empty list";
+    EXPECT_THROW(BuildFFmpegCommandLine(BatchItems.at(0), request), CommandLineBuildError) << "an empty list";
     request.DashRepresentations = {{QStringLiteral("640x360"), QStringLiteral("750k")},
                                    {QStringLiteral("1024x700 "), QStringLiteral("512k")}};
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, request));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), request));
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(item->encode_FFmpegCommandLinePass1.isEmpty());
     EXPECT_EQ(line.count(QStringLiteral(" -dash 1")), 3);
@@ -423,7 +423,7 @@ TEST_F(EncodeStarterTest, QueuesTheItemAndWakesTheScheduler)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     item->EncodeTerminalOutput = QStringLiteral("old run");
-    EXPECT_TRUE(StartItemEncoding(0));
+    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_EQ(item->status, StatusQueued);
     EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty());
     EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty());
@@ -437,7 +437,7 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     prefs().PrefEditCommandLine = true;
     host.editor = [](const BatchItemPtr& edited) { edited->encode_FFmpegCommandLine = QStringLiteral(" -i x -y y"); };
-    EXPECT_TRUE(StartItemEncoding(0));
+    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_EQ(item->encode_FFmpegCommandLine, QStringLiteral(" -i x -y y"));
 
     item->status = StatusIdle;
@@ -445,7 +445,7 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
     runningJobState().AltKeyAtStart = true;
     host.editor = nullptr;
     host.editorQuits = true;
-    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_EQ(item->status, StatusIdle);
     EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty()) << "the built lines stay";
 }
@@ -454,21 +454,21 @@ TEST_F(EncodeStarterTest, AnOutputThatCannotBeMadeIsToldAndTheItemStaysIdle)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("missing")));
-    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_EQ(item->status, StatusIdle);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages.back().contains(QStringLiteral("missing"))) << host.messages.back().toStdString();
 
     item->destinationPath = makeFile(m_dir.filePath(QStringLiteral("out")));
     item->general()->EncodeOption_XPassEncoding = 5;
-    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     ASSERT_EQ(host.messages.size(), 2);
     EXPECT_TRUE(host.messages.back().contains(QStringLiteral("pass")));
     EXPECT_EQ(item->status, StatusIdle);
 
     // A number at the end of the range is told as it is, not wrapped round.
     item->general()->EncodeOption_XPassEncoding = std::numeric_limits<Integer>::max();
-    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     ASSERT_EQ(host.messages.size(), 3);
     EXPECT_TRUE(host.messages.back().contains(QStringLiteral("(9223372036854775807)")))
         << host.messages.back().toStdString();
@@ -479,7 +479,7 @@ TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     prefs().PrefAskForFileName = true;
     host.savedFileName = out(QStringLiteral("chosen.name"));
-    EXPECT_TRUE(StartItemEncoding(0));
+    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
     ASSERT_EQ(host.saveDialogs.size(), 1u);
     EXPECT_EQ(host.saveDialogs[0].suggestedName, QStringLiteral("clip"));
     EXPECT_EQ(item->outputFile->path(), out(QStringLiteral("chosen.mov")));
@@ -487,7 +487,7 @@ TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)
     item->advanced()->EncodeOption_CreateDash = true;
     host.dashList = [] { return std::vector<DashRepresentation>{{QStringLiteral("320x180"), QStringLiteral("500k")}}; };
     host.savedFileName.reset();
-    EXPECT_TRUE(StartItemEncoding(0));
+    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral(" -dash 1"))) << "the item asks for DASH";
 }
 

@@ -215,8 +215,8 @@ TEST_F(AudioCodecTest, TwoStreamsKeepTheirOwnBitrateAndChannels)
     external->ExternalFile = makeFile(extra);
     external->ExternalaudioStreams = QStringLiteral("Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\r\n");
     item->EncodeAudioStreamsObjects.push_back(external);
-    const qint64 index = addItem(item);
-    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    addItem(item);
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(
         line.contains(QStringLiteral(" -map 0:1 -map 1:0 -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default "

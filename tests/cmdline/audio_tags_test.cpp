@@ -247,7 +247,8 @@ TEST_F(AudioTagsTest, RecordsReachTheirStreamsAndFiles)
     smpte->sampelrate = QStringLiteral("48000Hz");
     smpte->EncodeAudioSaveSeperate = true;
     item->EncodeAudioStreamsObjects.push_back(smpte);
-    ASSERT_TRUE(BuildFFmpegCommandLine(addItem(item)));
+    addItem(item);
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
     const QString& line = item->encode_FFmpegCommandLine;
     const QString output = item->outputFile->path();
@@ -327,7 +328,8 @@ TEST_F(AudioTagsTest, ProfilesAndFilterRunWhereTheyBelong)
         item->EncodeFileExtension = QStringLiteral(".mp4");
         item->EncodeVideoStreamsObjects.front()->codec = QStringLiteral("Passthru");
         c.setUp(*item);
-        ASSERT_TRUE(BuildFFmpegCommandLine(addItem(item)));
+        addItem(item);
+        ASSERT_TRUE(BuildFFmpegCommandLine(item));
         const QString line = item->encode_FFmpegCommandLine;
         EXPECT_TRUE(line.contains(QLatin1String(c.expected))) << line.toStdString();
         EXPECT_FALSE(line.contains(QLatin1String(c.absent))) << line.toStdString();

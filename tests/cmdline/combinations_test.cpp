@@ -47,7 +47,7 @@ protected:
     // true when the output was written.
     bool startAndRun(const BatchItemPtr& item)
     {
-        if (!StartItemEncoding(BatchItems.indexOf(item))) {
+        if (!StartItemEncoding(item)) {
             QStringList said = m_host.messages;
             said += m_host.buildMessages;
             ADD_FAILURE() << "Start refused: " << said.join(QLatin1Char('\n')).toStdString();
@@ -360,7 +360,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     item->video()->QVideo = -1;
     item->video()->bitratePreset = 0;
     item->video()->bitrateManual.clear();
-    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_FALSE(item->Engine);
     QStringList said = m_host.messages;
     said += m_host.buildMessages;
@@ -372,7 +372,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     item->video()->bitratePreset = 4;
     const QStringList before = passLogsInWorkFolder();
     QStringList seen;
-    ASSERT_TRUE(StartItemEncoding(0));
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -b:v ")))
         << item->encode_FFmpegCommandLine.toStdString();
     ASSERT_TRUE(runNotingPassLogs(item, seen));
@@ -383,7 +383,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     EXPECT_NEAR(durationOf(probe(item->outputFile->path())), 1.0, 0.1);
 
     // A second pass that fails takes the statistics of the first too.
-    ASSERT_TRUE(StartItemEncoding(0));
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
     item->encode_FFmpegCommandLine.replace(QLatin1String(" -y "), QLatin1String(" -no_such_option 1 -y "));
     seen.clear();
     ASSERT_TRUE(runNotingPassLogs(item, seen));

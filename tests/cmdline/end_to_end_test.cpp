@@ -89,7 +89,7 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
     const QString output = m_dir.filePath(QStringLiteral("out/my clip.mov"));
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
 
-    ASSERT_TRUE(StartItemEncoding(0));
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_EQ(item->status, StatusQueued);
     const QString audioBitrate = GetSourceAudioStreamBitrate(*BatchItems.at(0), 0);
     ASSERT_GT(audioBitrate.toInt(), 0);
@@ -121,7 +121,7 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithThePresetSwitchedToH265)
     ASSERT_NE(item->video(), nullptr);
     item->video()->codec = QStringLiteral("H265");
 
-    ASSERT_TRUE(StartItemEncoding(0));
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral("-c:v libx265")))
         << item->encode_FFmpegCommandLine.toStdString();
     ASSERT_TRUE(runQueuedItem(item));
@@ -162,7 +162,7 @@ TEST_F(EndToEndTest, OptionValuesOfAnotherFormAreRefusedAtStart)
         *advanced = advancedBefore;
         host.messages.clear();
         c.setUp();
-        EXPECT_FALSE(StartItemEncoding(0));
+        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
         EXPECT_NE(item->status, StatusQueued);
         ASSERT_EQ(host.messages.size(), 1);
         EXPECT_TRUE(host.messages[0].contains(QLatin1String("The option ") + QLatin1String(c.option)))
@@ -176,7 +176,7 @@ TEST_F(EndToEndTest, OptionValuesOfAnotherFormAreRefusedAtStart)
     advanced->EncodeOption_VideoTrackTimescale = QStringLiteral("90000");
     general->EncodeOption_FOURCC = QStringLiteral("avc1");
     general->EncodeOption_Brand = QStringLiteral("qt  ");
-    ASSERT_TRUE(StartItemEncoding(0)) << host.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << host.messages.join(QLatin1Char('|')).toStdString();
     for (const char* piece : {"-itsscale 1", "-video_track_timescale 90000", "-tag:v avc1", "-brand \"qt  \""})
         EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(piece))) << piece;
     ASSERT_TRUE(runQueuedItem(item));
@@ -197,7 +197,7 @@ TEST_F(EndToEndTest, APresetWhoseEncoderIsMissingIsRefusedAtStart)
     item->EncodePresetName = QStringLiteral("AVS Container [.cavs]");
     item->video()->codec = QStringLiteral("AVS");
     ffmpegCapabilities().FFmpegHasLibxavs = false;
-    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_NE(item->status, StatusQueued);
     EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty()) << item->encode_FFmpegCommandLine.toStdString();
     ASSERT_EQ(host.messages.size(), 1);

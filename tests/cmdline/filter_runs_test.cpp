@@ -60,7 +60,7 @@ protected:
     bool build(const BatchItemPtr& item)
     {
         try {
-            return BuildFFmpegCommandLine(BatchItems.indexOf(item));
+            return BuildFFmpegCommandLine(item);
         } catch (const std::exception& error) {
             ADD_FAILURE() << error.what();
             return false;
@@ -227,7 +227,7 @@ TEST_F(FilterRun, RefusedBuildsStartNoJob)
         const BatchItemPtr item =
             addFilterItem(path(QStringLiteral("clip.mp4")), path(QStringLiteral("out")), 2.0, filters);
         m_host.messages.clear();
-        EXPECT_FALSE(StartItemEncoding(0));
+        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
         ASSERT_EQ(m_host.messages.size(), 1);
         EXPECT_TRUE(m_host.messages[0].contains(filters[0]->filterType)) << m_host.messages[0].toStdString();
         EXPECT_EQ(item->status, StatusIdle);
@@ -325,7 +325,7 @@ TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
         const BatchItemPtr item = addFilterItem(path(QStringLiteral("clip.mp4")), path(QStringLiteral("out")), 2.0,
                                                 {filterRecord(QLatin1String(c.kind), c.setUp)});
         m_host.messages.clear();
-        EXPECT_FALSE(StartItemEncoding(0)) << item->encode_FFmpegCommandLine.toStdString();
+        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0))) << item->encode_FFmpegCommandLine.toStdString();
         ASSERT_EQ(m_host.messages.size(), 1);
         EXPECT_TRUE(m_host.messages[0].contains(QLatin1String(c.kind))) << m_host.messages[0].toStdString();
         EXPECT_TRUE(m_host.messages[0].contains(QLatin1String(c.field))) << m_host.messages[0].toStdString();
@@ -503,7 +503,7 @@ TEST_F(FilterRun, StoredTextsAddNoFilterOfTheirOwn)
         f.DeTelecinePatern = QLatin1String("23,drawtext=textfile=") + secret;
     })};
     item->encode_FFmpegCommandLine.clear();
-    EXPECT_THROW(BuildFFmpegCommandLine(BatchItems.indexOf(item)), CommandLineBuildError);
+    EXPECT_THROW(BuildFFmpegCommandLine(item), CommandLineBuildError);
     EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
 
     // A position that is no expression is refused before any line exists;
@@ -514,7 +514,7 @@ TEST_F(FilterRun, StoredTextsAddNoFilterOfTheirOwn)
         f.DrawTextPosY = QStringLiteral("0");
     })};
     item->encode_FFmpegCommandLine.clear();
-    EXPECT_THROW(BuildFFmpegCommandLine(BatchItems.indexOf(item)), CommandLineBuildError);
+    EXPECT_THROW(BuildFFmpegCommandLine(item), CommandLineBuildError);
     EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
     item->EncodeFilterObjects[0]->DrawTextPosX = QStringLiteral("(w-tw)/2");
     ASSERT_TRUE(build(item));
@@ -745,7 +745,7 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
                                                         f.VidStabMincontrast = 30;
                                                     })},
                                       1.0);
-    ASSERT_TRUE(StartItemEncoding(0));
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_EQ(optionValue(line, QStringLiteral("-vf")), QStringLiteral("vidstabtransform=input=***vidstabdatafile***"))
         << line.toStdString();

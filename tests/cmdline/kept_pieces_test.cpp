@@ -71,8 +71,8 @@ protected:
         BatchItems.clear();
         BatchItemPtr item = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
         c.setUp(*item);
-        const qint64 index = addItem(item);
-        EXPECT_TRUE(BuildFFmpegCommandLine(index, QString())) << c.name;
+        addItem(item);
+        EXPECT_TRUE(BuildFFmpegCommandLine(item, QString())) << c.name;
         releaseOutputReservations(*item); // the next build may take the same name
         return {item->encode_FFmpegCommandLine, item->encode_FFmpegCommandLinePass1,
                 item->encode_FFmpegCommandLinePass3};

@@ -56,10 +56,10 @@ TEST_F(OutputChecksTest, UnreadableStreamChoicesAreRefusedWithTheirReason)
         item->EncodeFileExtension = QLatin1String(c.extension);
         if (c.setUp)
             c.setUp(*item);
-        const qint64 index = addItem(item);
+        addItem(item);
         QString refusal;
         try {
-            BuildFFmpegCommandLine(index);
+            BuildFFmpegCommandLine(item);
         } catch (const CommandLineBuildError& e) {
             refusal = e.message();
         }
@@ -95,7 +95,8 @@ TEST_F(OutputChecksTest, TheTargetGoesAheadOfTheAudioOptions)
     item->video()->CRF = -1;
     item->general()->EncodeOption_TargetType = QStringLiteral("PAL-DVD");
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S16LE");
-    ASSERT_TRUE(BuildFFmpegCommandLine(addItem(item)));
+    addItem(item);
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const QString& line = item->encode_FFmpegCommandLine;
     ASSERT_LT(line.indexOf(QLatin1String(" -target pal-dvd")), line.indexOf(QLatin1String(" -c:a pcm_dvd")))
         << line.toStdString();

@@ -330,7 +330,8 @@ TEST_F(SubtitleTest, SoftStreamsFromSourceAndFileReachTheOutput)
     external->StreamLangauge = QStringLiteral("German [ger]");
     external->StreamName = QStringLiteral("Fan \"cut\"");
     item->EncodeSubtitleObjects.push_back(external);
-    ASSERT_TRUE(BuildFFmpegCommandLine(addItem(item)));
+    addItem(item);
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(line.contains(QStringLiteral(" -map_metadata 0 -c:s copy -metadata:s:s:0 language=eng -disposition:s:0 "
@@ -378,7 +379,8 @@ TEST_F(SubtitleTest, ExternalFileBurnsWithForcedStyle)
     hard->HardburnForceTransparency = 150;
     hard->HardburnForceAlignment = 2;
     item->EncodeSubtitleObjects.push_back(hard);
-    ASSERT_TRUE(BuildFFmpegCommandLine(addItem(item)));
+    addItem(item);
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(line.contains(QStringLiteral("FontName=Arial,Fontsize=20,PrimaryColour=&H00302010,BorderStyle=4,"
@@ -412,8 +414,8 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
     auto hard = std::make_shared<SubtitleObject>();
     hard->Type = QStringLiteral("hard");
     item->EncodeSubtitleObjects.push_back(hard);
-    const qint64 index = addItem(item);
-    ASSERT_TRUE(StartItemEncoding(index));
+    addItem(item);
+    ASSERT_TRUE(StartItemEncoding(item));
 
     EXPECT_EQ(item->outputFile->name(), longName);
     EXPECT_EQ(item->StatusSubtitlesText, QStringLiteral("Hardburn Embedded Subtitles clip.mkv"));
@@ -461,19 +463,19 @@ TEST_F(SubtitleTest, ExtractedFilesLiveAsLongAsTheItemNeedsThem)
     auto hard = std::make_shared<SubtitleObject>();
     hard->Type = QStringLiteral("hard");
     item->EncodeSubtitleObjects.push_back(hard);
-    const qint64 index = addItem(item);
+    addItem(item);
 
-    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const QStringList first = engine::itemWorkFiles(*item);
     ASSERT_EQ(first.size(), 1);
-    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const QStringList second = engine::itemWorkFiles(*item);
     ASSERT_EQ(second.size(), 1);
     EXPECT_NE(second, first);
     EXPECT_FALSE(QFileInfo::exists(first.front()));
 
     item->status = StatusQueued;
-    ASSERT_TRUE(BuildFFmpegCommandLine(index));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const QStringList both = engine::itemWorkFiles(*item);
     EXPECT_EQ(both.size(), 2);
     EXPECT_TRUE(both.contains(second.front()));
@@ -526,7 +528,8 @@ TEST_F(SubtitleTest, PictureStreamIsLaidOverTheVideo)
     hard->Type = QStringLiteral("hard");
     hard->StreamHardBurnStreamID = 1;
     item->EncodeSubtitleObjects.push_back(hard);
-    ASSERT_TRUE(BuildFFmpegCommandLine(addItem(item)));
+    addItem(item);
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
     const QString& line = item->encode_FFmpegCommandLine;
     EXPECT_TRUE(

@@ -159,7 +159,7 @@ protected:
     bool runJob(const dvd::Choices& choices)
     {
         const BatchItemPtr first = BatchItems.at(0);
-        if (StartMakeISO(0, choices) != StartOutcome::Queued)
+        if (StartMakeISO(BatchItems.at(0), choices) != StartOutcome::Queued)
             return false;
         return runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 120000);
     }
@@ -294,7 +294,7 @@ TEST_F(DVDJobTest, TheToolsAreCheckedFirstAndTheWorkFolderIsInTheOutputFolder)
     oldPath = qgetenv("PATH");
     qputenv("PATH", emptyBin.path().toLocal8Bit());
     runs.clear();
-    EXPECT_EQ(StartMakeISO(0, choices), StartOutcome::Refused);
+    EXPECT_EQ(StartMakeISO(BatchItems.at(0), choices), StartOutcome::Refused);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(QLatin1String("dvdauthor and genisoimage are not installed.")))
         << messages[0].toStdString();

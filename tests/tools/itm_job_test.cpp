@@ -77,7 +77,7 @@ protected:
     {
         const BatchItemPtr first = BatchItems.at(0);
         first->outputFile = makeFile(dir.filePath(name) + first->EncodeFileExtension);
-        EXPECT_EQ(StartITM(0, ImagesToMovie), StartOutcome::Queued);
+        EXPECT_EQ(StartITM(BatchItems.at(0), ImagesToMovie), StartOutcome::Queued);
         EXPECT_TRUE(runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000));
         const QJsonObject description = probe(first->outputFile->path());
         for (const auto& s : description.value(QStringLiteral("streams")).toArray()) {
@@ -126,7 +126,7 @@ TEST_F(ImagesToMovieTest, AnEndlessLoopIsRefusedAndAFailedRunIsAFailure)
     ImagesToMovie.loop = true;
     ImagesToMovie.lengthText = QStringLiteral("Disabled");
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("endless.mov")));
-    EXPECT_EQ(StartITM(0, ImagesToMovie), StartOutcome::Refused);
+    EXPECT_EQ(StartITM(BatchItems.at(0), ImagesToMovie), StartOutcome::Refused);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
     EXPECT_FALSE(BatchItems.at(0)->Engine);

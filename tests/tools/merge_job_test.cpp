@@ -179,8 +179,8 @@ protected:
             *scan = found;
         const BatchItemPtr first = BatchItems.at(0);
         first->outputFile = makeFile(output + first->EncodeFileExtension);
-        const StartOutcome outcome =
-            reencode ? merge::StartComplexFilterMerge(0) : merge::StartConcatMerge(0, MergeSettings);
+        const StartOutcome outcome = reencode ? merge::StartComplexFilterMerge(BatchItems.at(0))
+                                              : merge::StartConcatMerge(BatchItems.at(0), MergeSettings);
         if (outcome != StartOutcome::Queued)
             return false;
         EXPECT_EQ(first->status, StatusQueued);
@@ -345,7 +345,7 @@ TEST_F(MergeJobTest, QuittingTheEditorStartsNothingAndKeepsTheOldList)
     starts.editor = [&](const BatchItemPtr&) { ++edits; };
     starts.editorQuits = true;
     BatchItems.at(0)->outputFile = makeFile(dir.filePath(QStringLiteral("joined.mp4")));
-    EXPECT_EQ(merge::StartConcatMerge(0, MergeSettings), StartOutcome::Cancelled);
+    EXPECT_EQ(merge::StartConcatMerge(BatchItems.at(0), MergeSettings), StartOutcome::Cancelled);
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));

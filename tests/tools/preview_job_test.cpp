@@ -82,7 +82,7 @@ TEST_F(PreviewJobTest, TheLineTakesTheRangeAndMutesTheAudio)
     ASSERT_TRUE(item);
     PreviewSettings.startSecond = 30;
     PreviewSettings.lengthText = QStringLiteral("05");
-    ASSERT_TRUE(BuildFFmpegCommandLine(0, BuildRequest(PreviewSettings)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), BuildRequest(PreviewSettings)));
     const QString line = item->encode_FFmpegCommandLine;
     for (const char* piece : {" -ss 00:00:30", " -t 05", " -an"})
         EXPECT_TRUE(line.contains(QLatin1String(piece))) << piece << " in " << line.toStdString();
@@ -95,7 +95,7 @@ TEST_F(PreviewJobTest, VlcPlaysTheClipUntilStopped)
     prefs().PrefPreviewPlayer = 1;
     batchScheduler().setRunningJobsForTesting(1); // another item encodes meanwhile
     QString error;
-    ASSERT_TRUE(StartPreviewJob(0, PreviewSettings, &error)) << error.toStdString();
+    ASSERT_TRUE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error)) << error.toStdString();
     ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty(); }, 60000));
     const QString clip = item->outputPreviewFile->path();
     EXPECT_EQ(playerArguments(),
@@ -116,7 +116,7 @@ TEST_F(PreviewJobTest, TheFirstPlayerRowPlaysAConvertedClip)
     ASSERT_TRUE(item);
     PreviewSettings.muteAudio = false;
     QString error;
-    ASSERT_TRUE(StartPreviewJob(0, PreviewSettings, &error)) << error.toStdString();
+    ASSERT_TRUE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error)) << error.toStdString();
     ASSERT_TRUE(runEventsUntil([&] { return !playerArguments().isEmpty(); }, 60000));
     const QString converted = playerArguments().constLast();
     const QStringList codecs = codecNames(probe(converted));
@@ -136,19 +136,19 @@ TEST_F(PreviewJobTest, AStopDuringTheEncodeOrAMissingPlayerPlaysNothing)
     const BatchItemPtr item = importClip(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(item);
     QString error;
-    ASSERT_TRUE(StartPreviewJob(0, PreviewSettings, &error));
+    ASSERT_TRUE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error));
     item->Engine->requestStop();
     ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
     EXPECT_TRUE(players.asked.isEmpty());
 
     players.path.clear();
-    ASSERT_TRUE(StartPreviewJob(0, PreviewSettings, &error));
+    ASSERT_TRUE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error));
     ASSERT_TRUE(runEventsUntil([&] { return ended(item); }, 30000));
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(QLatin1String("not found"))) << host.messages[0].toStdString();
 
     item->IsConverting = true;
-    EXPECT_FALSE(StartPreviewJob(0, PreviewSettings, &error));
+    EXPECT_FALSE(StartPreviewJob(BatchItems.at(0), PreviewSettings, &error));
     EXPECT_TRUE(error.contains(QLatin1String("being converted")));
     item->IsConverting = false;
 }

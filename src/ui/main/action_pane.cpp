@@ -292,7 +292,7 @@ void MainWindow::actionStartOrStop()
             break;
         default:
             if (!converting)
-                StartItemEncoding(i);
+                StartItemEncoding(item);
             break;
         }
     }

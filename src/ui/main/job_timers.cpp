@@ -149,7 +149,7 @@ void MainWindow::StartEncodingTimer_Action()
     StartEncodingTimer->setMode(ModeTimer::ModeOff);
     // The row may have gone between the click and now.
     if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
-        StartItemEncoding(batchListView().SelectedBatchIndex);
+        StartItemEncoding(BatchItems.at(batchListView().SelectedBatchIndex));
 }
 
 void MainWindow::Updater_Action()

@@ -207,9 +207,8 @@ public:
     }
     void startItemEncoding(const BatchItemPtr& item) override
     {
-        const qint64 index = BatchItems.indexOf(item);
-        if (index >= 0)
-            StartItemEncoding(index);
+        if (BatchItems.contains(item))
+            StartItemEncoding(item);
     }
     void runAddFileWizard(const BatchItemPtr& item) override
     {

@@ -143,11 +143,12 @@ void WindowMTI::imageStartButton_Action()
     if (BatchItems.isEmpty() || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
     QString error;
-    if (!StartMTI(batchListView().SelectedBatchIndex, choices(), &error)) {
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
+    if (!StartMTI(item, choices(), &error)) {
         ShowMessage(QStringLiteral("The images could not be made."), error, this);
         return;
     }
-    const auto job = BatchItems.at(batchListView().SelectedBatchIndex)->MTIEngine;
+    const auto job = item->MTIEngine;
     m_job = job;
     connect(job.get(), &MTIMainEngine::progress, this, [this](Integer maximum, double value) {
         MTIProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
@@ -285,7 +286,7 @@ void WindowITM::imageStartButton_Action()
     s.lengthText = ImageSourceLength->text();
     s.transparency = ImageSourceTransparancy->value();
     s.inputPattern = InputFileForITM;
-    const StartOutcome outcome = StartITM(0, s);
+    const StartOutcome outcome = StartITM(first, s);
     if (outcome == StartOutcome::Cancelled) {
         hide();
         runningJobState().LeftPaneBusy = false;

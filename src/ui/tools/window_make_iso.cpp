@@ -248,7 +248,7 @@ void WindowMakeISO::HUDButtonStartMakeISO_Action()
     LabelFileSize->clear();
     m_jobItem = first;
     PagePanel1->setSelectedPanelIndex(2);
-    const StartOutcome outcome = StartMakeISO(0, choices);
+    const StartOutcome outcome = StartMakeISO(first, choices);
     if (outcome == StartOutcome::Cancelled) {
         putBackSettings();
         PagePanel1->setSelectedPanelIndex(0);

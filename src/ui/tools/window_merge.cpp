@@ -201,7 +201,8 @@ void WindowMerge::startClicked()
     LabelTimeLeft->clear();
     LabelFileSize->clear();
     PagePanel1->setSelectedPanelIndex(2);
-    const StartOutcome outcome = mode == 0 ? merge::StartConcatMerge(0, settings) : merge::StartComplexFilterMerge(0);
+    const StartOutcome outcome =
+        mode == 0 ? merge::StartConcatMerge(first, settings) : merge::StartComplexFilterMerge(first);
     if (outcome == StartOutcome::Cancelled) {
         PagePanel1->setSelectedPanelIndex(0);
         hide();

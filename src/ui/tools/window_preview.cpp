@@ -250,7 +250,7 @@ void WindowPreview::PushButton1_Action()
     const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     previewBatchnumber = batchListView().SelectedBatchIndex;
     QString error;
-    if (!StartPreview(batchListView().SelectedBatchIndex, &error)) {
+    if (!StartPreview(item, &error)) {
         ShowMessage(QStringLiteral("The preview could not be started."), error, this);
         return;
     }
@@ -315,7 +315,7 @@ void WindowPreview::PreviewUpdate()
         });
 }
 
-bool StartPreview(Integer batchIndex, QString* error)
+bool StartPreview(const BatchItemPtr& item, QString* error)
 {
     const WindowPreview& window = WindowPreview::instance();
     const TimeSlidePreview& slider = *window.TimeSlidePreview1;
@@ -326,7 +326,7 @@ bool StartPreview(Integer batchIndex, QString* error)
     settings.startSecond = start.second();
     settings.lengthText = slider.TextFieldLength->text();
     settings.muteAudio = window.CheckBoxMuteAudio->isChecked();
-    return StartPreviewJob(batchIndex, settings, error);
+    return StartPreviewJob(item, settings, error);
 }
 
 } // namespace kestrova

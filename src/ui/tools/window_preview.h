@@ -114,9 +114,9 @@ private:
     std::weak_ptr<batchObject> m_item;
 };
 
-// Starts the preview of the item at batchIndex: the range of the preview
+// Starts the preview of the item: the range of the preview
 // window's slider and its "Mute Audio" go into the preview settings of the
 // command line, then the job runs. False with *error when it cannot start.
-bool StartPreview(Integer batchIndex, QString* error);
+bool StartPreview(const BatchItemPtr& item, QString* error);
 
 } // namespace kestrova

@@ -526,7 +526,7 @@ TEST_P(FilterMatrix, WritesItsTextAndRuns)
     const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), seconds, {filter});
     if (c.outcome == Outcome::Refused) {
         try {
-            BuildFFmpegCommandLine(BatchItems.indexOf(item));
+            BuildFFmpegCommandLine(item);
             ADD_FAILURE() << "the build was not refused: " << item->encode_FFmpegCommandLine.toStdString();
         } catch (const CommandLineBuildError& error) {
             EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.failure))) << error.what();
@@ -534,7 +534,7 @@ TEST_P(FilterMatrix, WritesItsTextAndRuns)
         }
         return;
     }
-    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     QString line = item->encode_FFmpegCommandLine;
     const QString value = optionValue(line, QLatin1String(c.option));
     if (!c.expected) {

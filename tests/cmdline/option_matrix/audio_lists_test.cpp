@@ -169,7 +169,7 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     const bool offered = AudioCodecTakesRow(audio.codec, r.list, r.row, true);
     QString refusal;
     try {
-        BuildFFmpegCommandLine(BatchItems.indexOf(item));
+        BuildFFmpegCommandLine(item);
     } catch (const CommandLineBuildError& e) {
         refusal = e.message();
     }

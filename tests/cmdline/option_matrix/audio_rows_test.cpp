@@ -216,7 +216,7 @@ TEST_P(AudioRows, RowRunsAndDecodesOrIsRefused)
 
     QString refusal;
     try {
-        BuildFFmpegCommandLine(BatchItems.indexOf(item));
+        BuildFFmpegCommandLine(item);
     } catch (const CommandLineBuildError& e) {
         refusal = e.message();
     }

@@ -492,7 +492,7 @@ TEST_P(OptionMatrix, LineRunsAndReadsBack)
     item->video()->codec = QLatin1String(row.codec);
     row.setUp(*item, *item->advanced());
     BatchItems.append(item);
-    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
     const QString& line = item->encode_FFmpegCommandLine;
     for (const char* part : row.parts)
@@ -637,7 +637,7 @@ TEST_P(RefusedChoice, StartNamesTheSetting)
     BatchItems.append(item);
     QString message;
     try {
-        BuildFFmpegCommandLine(BatchItems.indexOf(item));
+        BuildFFmpegCommandLine(item);
     } catch (const CommandLineBuildError& e) {
         message = e.message();
     }

@@ -222,7 +222,7 @@ TEST_P(BuiltinRuns, EncodesWithItsCodecs)
     EXPECT_EQ(item->EncodePresetName, QLatin1String(c.entry));
     EXPECT_EQ(item->EncodeContainer, preset->format);
 
-    ASSERT_TRUE(BuildFFmpegCommandLine(0));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0)));
     const QString line = item->encode_FFmpegCommandLine;
     for (const QString& text : c.inLine)
         EXPECT_TRUE(line.contains(text)) << text.toStdString() << " in " << line.toStdString();

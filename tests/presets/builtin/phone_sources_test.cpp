@@ -93,7 +93,7 @@ protected:
     // its end; the output's path, empty when the job did not succeed.
     QString convert(const BatchItemPtr& item)
     {
-        if (!StartItemEncoding(0)) {
+        if (!StartItemEncoding(BatchItems.at(0))) {
             ADD_FAILURE() << "the item was not started";
             return {};
         }

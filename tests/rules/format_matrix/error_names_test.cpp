@@ -133,7 +133,7 @@ protected:
     // Start refused the item.
     bool runJob(const BatchItemPtr& item)
     {
-        if (!StartItemEncoding(BatchItems.indexOf(item)))
+        if (!StartItemEncoding(item))
             return false;
         batchScheduler().start(item);
         return runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000);
@@ -190,7 +190,7 @@ TEST_P(ErrorNamesPerCodec, NamesLikeErrorsEncode)
         for (const Offer& offer : offers().at(codec)) {
             const BatchItemPtr item = prepare(source, outFolder, offer, text);
             try {
-                BuildFFmpegCommandLine(BatchItems.indexOf(item));
+                BuildFFmpegCommandLine(item);
             } catch (const std::exception&) {
                 continue; // refused before the start: not this row
             }
@@ -260,7 +260,7 @@ TEST_F(ErrorNames, RealFailuresWithNamesLikeErrorsStayFailures)
             prepare(source, QFileInfo(source).absolutePath() + "/out", mkv, QStringLiteral("Conversion failed"));
         item->PlayTime = QStringLiteral("00:00:30.00");
         m_engineHost.errorLogs.clear();
-        ASSERT_TRUE(StartItemEncoding(BatchItems.indexOf(item)));
+        ASSERT_TRUE(StartItemEncoding(item));
         batchScheduler().start(item);
         std::vector<ProcessInfo> children;
         ASSERT_TRUE(runEventsUntil(

@@ -82,7 +82,7 @@ protected:
     QString build(const BatchItemPtr& item)
     {
         try {
-            BuildFFmpegCommandLine(BatchItems.indexOf(item));
+            BuildFFmpegCommandLine(item);
         } catch (const CommandLineBuildError& e) {
             return e.message();
         }

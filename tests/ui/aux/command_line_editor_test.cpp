@@ -54,7 +54,7 @@ protected:
             }
         });
         timer->start();
-        const bool started = StartItemEncoding(0);
+        const bool started = StartItemEncoding(BatchItems.at(0));
         EXPECT_TRUE(shown) << "the editor did not show";
         EXPECT_EQ(WindowFFMPGLineEdit::existing(), nullptr) << "a closed editor is gone";
         return started;

@@ -19,7 +19,7 @@ TEST_F(AuxTest, AFinishedEncodeIsAnnouncedWithTheProgramsIcon)
     const BatchItemPtr item = importClip(QStringLiteral("holiday clip.mov"));
     ASSERT_NE(item, nullptr);
     prefs().PrefShowNotification = true;
-    ASSERT_TRUE(StartItemEncoding(0));
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
     ASSERT_TRUE(waitForJobEnd(item));
     ASSERT_TRUE(item->IsConverted);
 

@@ -416,7 +416,7 @@ TEST_F(AudioFiltersWindow, LoudnessNormalizationShowsTheFilterNumbersAndRuns)
     window.Convert_FilterLoudnormDualMono->click();
     EXPECT_FALSE(entry->LoudNormLinear);
     EXPECT_TRUE(entry->LoudNormDualMono);
-    ASSERT_TRUE(BuildFFmpegCommandLine(batchListView().SelectedBatchIndex));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex)));
     const QString filter = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-af"));
     EXPECT_EQ(filter, QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=11:linear=0:dual_mono=1"));
     QString log;
@@ -447,7 +447,7 @@ TEST_F(AudioFiltersWindow, TypedDelaysReachTheDelayFilter)
     EXPECT_EQ(entry->ADelayCh3, QStringLiteral("100"));
     EXPECT_EQ(entry->ADelayCh2, QString());
     EXPECT_TRUE(entry->ADelayAll);
-    ASSERT_TRUE(BuildFFmpegCommandLine(batchListView().SelectedBatchIndex));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex)));
     const QString filter = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-af"));
     EXPECT_EQ(filter, QStringLiteral("adelay=250|100:all=1"));
     const QString out = dir.filePath(QStringLiteral("delayed.wav"));
@@ -462,7 +462,7 @@ TEST_F(AudioFiltersWindow, TypedDelaysReachTheDelayFilter)
     EXPECT_EQ(entry->ADelayCh1, QStringLiteral("100,ametadata=mode=print:file=") + pwn);
     bool built = false;
     try {
-        built = BuildFFmpegCommandLine(batchListView().SelectedBatchIndex);
+        built = BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex));
     } catch (const std::exception&) {
     }
     if (built)
@@ -682,7 +682,7 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     EXPECT_EQ(entry->AMerge1, 2);
     EXPECT_EQ(entry->AmergeStr0, audioLines[0]);
     EXPECT_EQ(entry->AmergeStr1, audioLines[1]);
-    ASSERT_TRUE(BuildFFmpegCommandLine(batchListView().SelectedBatchIndex));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex)));
     QString log;
     ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.toStdString();
     int channels = 0;
@@ -756,7 +756,7 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     ASSERT_TRUE(entry->AMergeExtFile1);
     EXPECT_EQ(window.Convert_FilterAMergeExtAudioDisplay1->text(), QStringLiteral("-x.wav"));
     EXPECT_EQ(entry->AmergeMode, 1);
-    ASSERT_TRUE(BuildFFmpegCommandLine(batchListView().SelectedBatchIndex));
+    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex)));
     ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << item->encode_FFmpegCommandLine.toStdString() << "\n"
                                                                 << log.toStdString();
 

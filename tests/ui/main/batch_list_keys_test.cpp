@@ -72,7 +72,7 @@ TEST_F(BatchListKeysTest, DeleteRemovesTheRowsAfterTheRunningJobWhichEndsInItsOw
     std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     showList();
 
-    ASSERT_TRUE(StartItemEncoding(2));
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(2)));
     ASSERT_TRUE(runUntil([&] { return items[2]->IsConverting; }, 10000));
     selectRows({0, 2, 4});
     key(&list(), QEvent::KeyPress, Qt::Key_Delete);

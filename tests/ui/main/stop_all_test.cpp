@@ -69,7 +69,7 @@ TEST_F(StopAllTest, StoppedAndRemovedItemsLeaveNoEmptyFileAndNoConvertedRow)
 
     // Two items converted once already: their rows offer "Restart".
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(StartItemEncoding(i));
+        ASSERT_TRUE(StartItemEncoding(BatchItems.at(i)));
     ASSERT_TRUE(runUntil([] { return BatchItems.at(0)->IsConverted && BatchItems.at(1)->IsConverted; }));
     ASSERT_TRUE(runUntil([] { return withStatus(StatusIdle) == 12 && batchScheduler().runningJobs() == 0; }));
     const QString firstOutput = BatchItems.at(0)->outputFile->path();

@@ -43,7 +43,7 @@ protected:
     // The built line of the item (the window's choices stored into it).
     QString line()
     {
-        EXPECT_TRUE(BuildFFmpegCommandLine(0));
+        EXPECT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0)));
         return item->encode_FFmpegCommandLine;
     }
 
@@ -247,7 +247,7 @@ TEST_F(AdvancedRunTest, DashManifestsOfWebmAndOfATypedSegmentDuration)
             list.selectRow(0);
             w.Canvas2->onMouseUp(1, 1);
         }
-        ASSERT_TRUE(StartItemEncoding(0)) << cmdline.messages.join(' ').toStdString();
+        ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << cmdline.messages.join(' ').toStdString();
         QString log;
         ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
         const QStringList outputs = engine::dashOutputFiles(*item);
@@ -285,7 +285,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
     EXPECT_EQ(video().CRF, -1);
     EXPECT_EQ(advanced().EncodeOption_GOPSize, QStringLiteral("150"));
 
-    ASSERT_TRUE(StartItemEncoding(0));
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
     QString log;
     ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
     const QStringList outputs = engine::dashOutputFiles(*item);
@@ -311,7 +311,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
     // The added row keeps its blank and is taken.
     item->status = StatusIdle;
     w.Canvas1->onMouseUp(1, 1);
-    EXPECT_TRUE(StartItemEncoding(0));
+    EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
 
     // Cells that are no size, and an emptied list, are refused with a
     // message; nothing is written outside the output folder.
@@ -320,7 +320,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
         item->status = StatusIdle;
         startMessages.clear();
         list.setCellText(1, 1, QString::fromLatin1(cell));
-        EXPECT_FALSE(StartItemEncoding(0)) << cell;
+        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0))) << cell;
         EXPECT_EQ(startMessages.size(), 1) << cell;
         EXPECT_EQ(item->status, StatusIdle);
     }
@@ -329,7 +329,7 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
         w.Canvas2->onMouseUp(1, 1);
     }
     startMessages.clear();
-    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_EQ(startMessages.size(), 1);
     QStringList outside;
     for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {

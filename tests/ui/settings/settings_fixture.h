@@ -150,7 +150,7 @@ protected:
     // to the job's end; true when the job ended and converted the file.
     bool encode(const BatchItemPtr& item)
     {
-        if (!StartItemEncoding(BatchItems.indexOf(item)))
+        if (!StartItemEncoding(item))
             return false;
         batchScheduler().start(item);
         if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000))

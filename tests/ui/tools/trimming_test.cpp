@@ -122,7 +122,7 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
     EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:01:40"));
     // The stop left at the end keeps the play time's last 0.52 s.
     EXPECT_EQ(item->EncodeTrimmingStopFrame, QStringLiteral("13"));
-    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QStringLiteral(" -t "))) << "a stop at the end cuts nothing";
 
     setField(*slide().TextFieldStartTime, 25);
@@ -135,7 +135,7 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
     EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:00:50"));
     EXPECT_EQ(slide().LeftOrRight, 1);
 
-    ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+    ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const auto r = platform::runToEnd(ffmpeg(), platform::splitCommandLine(item->encode_FFmpegCommandLine), 60000);
     ASSERT_EQ(r.exitCode, 0) << item->encode_FFmpegCommandLine.toStdString();
     EXPECT_NEAR(durationOf(item->outputFile->path()), 50.0, 0.1);

@@ -67,7 +67,7 @@ protected:
     // Builds the item's line and runs it; its output file.
     QString encode(const BatchItemPtr& item)
     {
-        EXPECT_TRUE(BuildFFmpegCommandLine(BatchItems.indexOf(item)));
+        EXPECT_TRUE(BuildFFmpegCommandLine(item));
         const platform::SplitResult split = platform::splitCommandLineChecked(item->encode_FFmpegCommandLine);
         const auto r = platform::runToEnd(ffmpeg(), split.args, 60000);
         EXPECT_EQ(r.exitCode, 0) << r.output.right(1500).toStdString() << "\n"

@@ -82,7 +82,7 @@ TEST_P(EntryRuns, RunsAtItsDefaults)
 
     answer = 0; // the stabilisation's unsharp filter is taken
     ASSERT_TRUE(AddFilterEntry(name)) << messages.join(u'|').toStdString();
-    ASSERT_TRUE(StartItemEncoding(0)) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << messages.join(u'|').toStdString();
     const QString line = item->encode_FFmpegCommandLine;
     if (expected) {
         EXPECT_TRUE(line.contains(QLatin1String(expected->inLine))) << line.toStdString();

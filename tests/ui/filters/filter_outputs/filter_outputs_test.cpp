@@ -163,7 +163,7 @@ protected:
     QString run(const BatchItemPtr& item)
     {
         messages.clear();
-        if (!StartItemEncoding(BatchItems.indexOf(item)))
+        if (!StartItemEncoding(item))
             return QString();
         line = item->encode_FFmpegCommandLine;
         batchScheduler().start(item);
@@ -250,7 +250,7 @@ TEST_F(FilterOutputs, GraphFiltersKeepTheOtherFilters)
     ASSERT_TRUE(addEntries(item, {blur, pack}));
     FakeCmdlineHost host;
     setCmdlineHost(&host);
-    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     setCmdlineHost(nullptr);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(QLatin1String("\"FramePack (3D)\""))
@@ -391,7 +391,7 @@ TEST_F(FilterOutputs, RateFiltersSetTheOutputRate)
     ASSERT_TRUE(addEntries(item, {{"Framestep", [](FilterObject& f) { f.FramestepStep = QStringLiteral("    "); }}}));
     FakeCmdlineHost host;
     setCmdlineHost(&host);
-    EXPECT_FALSE(StartItemEncoding(0));
+    EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     setCmdlineHost(nullptr);
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(QLatin1String("\"Framestep\""))

@@ -254,7 +254,7 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
     const FilterObject& filter = *item->EncodeFilterObjects[size_t(at)];
 
     try {
-        if (!BuildFFmpegCommandLine(0)) {
+        if (!BuildFFmpegCommandLine(BatchItems.at(0))) {
             ASSERT_FALSE(host.messages.isEmpty());
             EXPECT_TRUE(host.messages.join(u'|').contains(QLatin1String(entry->filterType)))
                 << host.messages.join(u'|').toStdString();
