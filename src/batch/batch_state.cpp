@@ -4,13 +4,12 @@
 
 namespace kestrova {
 
-// The last index is read afresh before each item, so the walk always stops at
-// the list's current end.
+// The tests only read the items, so the list stays as it is during the walk.
 template <class Test>
 static bool anyItem(Test test)
 {
-    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
-        if (test(requireObject(BatchItems.at(i), "null batch item")))
+    for (const BatchItemPtr& item : BatchItems) {
+        if (test(requireObject(item, "null batch item")))
             return true;
     }
     return false;
@@ -28,8 +27,8 @@ bool AnyItemConverting()
 
 bool AnyItemConvertingOrQueued()
 {
-    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
-        const batchObject& item = requireObject(BatchItems.at(i), "null batch item");
+    for (const BatchItemPtr& handle : BatchItems) {
+        const batchObject& item = requireObject(handle, "null batch item");
         if (item.IsConverting)
             return true;
         if (item.status == StatusQueued)

@@ -202,13 +202,14 @@ private:
                 : streamNumber(lineAt(other.AudioStreams, other.EncodeAudioStreamsObjects.front()->streamID + 1));
         };
         bool everyAudio = withAudio;
-        for (qint64 i = 0; i < count && everyAudio; ++i)
-            everyAudio = !audioLabel(requireObject(BatchItems.at(i), "null batch item")).isEmpty();
+        for (const BatchItemPtr& other : BatchItems)
+            everyAudio = everyAudio && !audioLabel(requireObject(other, "null batch item")).isEmpty();
         QString labels;
         QString v;
         QString a;
-        for (qint64 i = 0; i < count; ++i) {
-            const batchObject& other = requireObject(BatchItems.at(i), "null batch item");
+        qint64 i = 0; // the input's number: its place in the batch
+        for (const BatchItemPtr& handle : BatchItems) {
+            const batchObject& other = requireObject(handle, "null batch item");
             if (i >= 1)
                 m_build.ExtraInputsPiece += QLatin1String(" -i ") + pathArg(other.sourcePath);
             if (withVideo)
@@ -230,6 +231,7 @@ private:
                                          + QLatin1String(":v=1:a=0:unsafe=1 [v]"))
                     + QLatin1String(" -map [v]");
             }
+            ++i;
         }
         if (sameText(m_item.EncodeContainer, QStringLiteral("MP4")) && m_item.sourcePath
             && sameText(m_item.sourcePath->extension(), QStringLiteral("VOB")))

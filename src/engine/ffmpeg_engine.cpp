@@ -155,8 +155,8 @@ void FFmpegEngine::beginBody()
     PreviewIsStopped = false;
     setEncodingStatus();
     if (Merging || makeISO) {
-        for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
-            progressmax += timeTextWholeSeconds(requireObject(BatchItems.at(i), "null batch item").PlayTime);
+        for (const BatchItemPtr& other : BatchItems)
+            progressmax += timeTextWholeSeconds(requireObject(other, "null batch item").PlayTime);
         runningJobState().ProgressMaximum = 100;
     } else if (item.EncodeTrimming) {
         const Integer start = timeTextWholeSeconds(item.EncodeTrimmingStart);

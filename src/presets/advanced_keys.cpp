@@ -1,7 +1,5 @@
 #include "presets/preset_sections.h"
 
-#include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "batch/text_compare.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_row_io.h"
@@ -66,11 +64,6 @@ QString WritePresetAdvancedKeys(const batchObject& item)
         }
     }
     return text;
-}
-
-QString WritePresetAdvancedKeys(Integer itemIndex)
-{
-    return WritePresetAdvancedKeys(requireObject(BatchItems.at(itemIndex), "no item"));
 }
 
 bool ReadPresetAdvancedKeys(QStringView text, batchObject& item)
@@ -155,11 +148,6 @@ bool ReadPresetAdvancedKeys(QStringView text, batchObject& item)
         }
     }
     return true;
-}
-
-bool ReadPresetAdvancedKeys(QStringView text)
-{
-    return ReadPresetAdvancedKeys(text, requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item"));
 }
 
 } // namespace kestrova

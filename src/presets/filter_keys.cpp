@@ -1,7 +1,5 @@
 #include "presets/preset_sections.h"
 
-#include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "presets/preset_row_io.h"
 
 #include <algorithm>
@@ -82,11 +80,6 @@ QString WritePresetFilterKeys(const batchObject& item)
         }
     }
     return text;
-}
-
-QString WritePresetFilterKeys(Integer itemIndex)
-{
-    return WritePresetFilterKeys(requireObject(BatchItems.at(itemIndex), "no item"));
 }
 
 bool ReadPresetFilterKeys(QStringView text, batchObject& item)
@@ -171,11 +164,6 @@ bool ReadPresetFilterKeys(QStringView text, batchObject& item)
         }
     }
     return true;
-}
-
-bool ReadPresetFilterKeys(QStringView text)
-{
-    return ReadPresetFilterKeys(text, requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item"));
 }
 
 } // namespace kestrova

@@ -1,6 +1,5 @@
 #include "presets/preset_saver.h"
 
-#include "batch/batch_list.h"
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
@@ -45,7 +44,7 @@ QString BuildPresetText(const batchObject& item)
     return text;
 }
 
-bool SavePreset(const QString& name, Integer itemIndex, bool* written)
+bool SavePreset(const QString& name, const BatchItemPtr& item, bool* written)
 {
     if (written)
         *written = false;
@@ -53,7 +52,7 @@ bool SavePreset(const QString& name, Integer itemIndex, bool* written)
         return false;
     SavingGuard guard;
 
-    const QString text = BuildPresetText(requireObject(BatchItems.at(itemIndex), "no item"));
+    const QString text = BuildPresetText(requireObject(item, "no item"));
 
     const QString fileName = presets::presetFileNameForSave(name);
     if (fileName.isEmpty()) {

@@ -12,7 +12,7 @@ namespace kestrova {
 // this text and one line end after it.
 QString BuildPresetText(const batchObject& item);
 
-// Saves the item at itemIndex of BatchItems as the user preset `name` in the
+// Saves the item as the user preset `name` in the
 // per-user folder: the file is the name without ":", "/" and "\" (and
 // without control characters) followed by ".prf". The file is replaced in
 // one step, so a failed save leaves an earlier preset of that name whole.
@@ -22,10 +22,10 @@ QString BuildPresetText(const batchObject& item);
 // or preset write is under way); true otherwise, also when the file could
 // not be written: that case is told to the user through the preset message
 // sink ("Could not write plist file!" with the file's name and the reason, or "You do not have the permission
-// to write the plist file" when the target cannot be written). An index
-// that names no item raises OutOfBoundsException before anything is
-// written. *written, when given, tells whether the file was written.
-bool SavePreset(const QString& name, Integer itemIndex, bool* written = nullptr);
+// to write the plist file" when the target cannot be written). A null item
+// raises NilObjectException before anything is written. *written, when
+// given, tells whether the file was written.
+bool SavePreset(const QString& name, const BatchItemPtr& item, bool* written = nullptr);
 
 // Messages of the saver.
 inline constexpr const char* PresetWriteFailedMessage = "Could not write plist file!";

@@ -49,21 +49,15 @@ QString WritePresetTrimmingKeys(const batchObject& item);
 void ReadPresetTrimmingKeys(QStringView text, batchObject& item);
 
 // Advanced section: 342 entries of element 0 of EncodeAdvancedObject.
-QString WritePresetAdvancedKeys(Integer itemIndex);
 QString WritePresetAdvancedKeys(const batchObject& item);
-bool ReadPresetAdvancedKeys(QStringView text);
 bool ReadPresetAdvancedKeys(QStringView text, batchObject& item);
 
 // Video streams: "VideoStreamsCount " and 19 entries per record.
-QString WritePresetVideoKeys(Integer itemIndex);
 QString WritePresetVideoKeys(const batchObject& item);
-bool ReadPresetVideoKeys(QStringView text);
 bool ReadPresetVideoKeys(QStringView text, batchObject& item);
 
 // Audio streams: "AudioStreamsCount " and 13 entries per record.
-QString WritePresetAudioKeys(Integer itemIndex);
 QString WritePresetAudioKeys(const batchObject& item);
-bool ReadPresetAudioKeys(QStringView text);
 bool ReadPresetAudioKeys(QStringView text, batchObject& item);
 
 // Subtitles: three entries per subtitle record, applied by index to the
@@ -72,9 +66,7 @@ QString WritePresetSubtitleKeys(const batchObject& item);
 void ReadPresetSubtitleKeys(QStringView text, batchObject& item);
 
 // Filter chain: "FilterStreamsCount " and the entries of every record.
-QString WritePresetFilterKeys(Integer itemIndex);
 QString WritePresetFilterKeys(const batchObject& item);
-bool ReadPresetFilterKeys(QStringView text);
 bool ReadPresetFilterKeys(QStringView text, batchObject& item);
 
 } // namespace kestrova

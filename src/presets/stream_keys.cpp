@@ -1,7 +1,5 @@
 #include "presets/preset_sections.h"
 
-#include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "batch/text_compare.h"
 #include "presets/preset_row_io.h"
 
@@ -14,16 +12,6 @@ using namespace presets;
 namespace {
 
 const QString kOriginal = QStringLiteral("Original");
-
-batchObject& selectedItem()
-{
-    return requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
-}
-
-const batchObject& itemAt(Integer index)
-{
-    return requireObject(BatchItems.at(index), "no item");
-}
 
 // The highest index of an array in decimal: -1 for an empty one.
 template <class T>
@@ -52,11 +40,6 @@ QString WritePresetVideoKeys(const batchObject& item)
         }
     }
     return text;
-}
-
-QString WritePresetVideoKeys(Integer itemIndex)
-{
-    return WritePresetVideoKeys(itemAt(itemIndex));
 }
 
 bool ReadPresetVideoKeys(QStringView text, batchObject& item)
@@ -104,11 +87,6 @@ bool ReadPresetVideoKeys(QStringView text, batchObject& item)
     return true;
 }
 
-bool ReadPresetVideoKeys(QStringView text)
-{
-    return ReadPresetVideoKeys(text, selectedItem());
-}
-
 // ---------------------------------------------------------------- audio
 
 QString WritePresetAudioKeys(const batchObject& item)
@@ -144,11 +122,6 @@ QString WritePresetAudioKeys(const batchObject& item)
         }
     }
     return text;
-}
-
-QString WritePresetAudioKeys(Integer itemIndex)
-{
-    return WritePresetAudioKeys(itemAt(itemIndex));
 }
 
 bool ReadPresetAudioKeys(QStringView text, batchObject& item)
@@ -199,11 +172,6 @@ bool ReadPresetAudioKeys(QStringView text, batchObject& item)
         }
     }
     return true;
-}
-
-bool ReadPresetAudioKeys(QStringView text)
-{
-    return ReadPresetAudioKeys(text, selectedItem());
 }
 
 } // namespace kestrova

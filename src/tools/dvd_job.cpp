@@ -178,7 +178,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
         authorTitles();
         return;
     }
-    batchObject& first = requireObject(BatchItems.at(0), "null batch item");
+    batchObject& first = *item();
     const batchObject& current = requireObject(BatchItems.at(index), "null batch item");
     const QString vob = jobFolder_ + QStringLiteral("/makeisotemp%1.vob").arg(index);
     QString line = first.encode_FFmpegCommandLine;
@@ -191,20 +191,20 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
     const bool started = runEncodeLine(
         line,
         [this](const QString& chunk) {
-            batchObject& item = requireObject(BatchItems.at(0), "null batch item");
+            batchObject& first = *item();
             double progress = 0;
-            QString size = item.EncodedFileSize;
+            QString size = first.EncodedFileSize;
             if (dvd::ReadProgress(chunk, progressmax, baseline_, &progress, &size)) {
-                item.Encoding_Progress = progress;
-                item.EncodedFileSize = size;
+                first.Encoding_Progress = progress;
+                first.EncodedFileSize = size;
             }
             readConsole(chunk, {});
-            item.EncodeTerminalOutput += chunk;
+            first.EncodeTerminalOutput += chunk;
         },
         [this, index](const RunOutcome& outcome) {
-            batchObject& item = requireObject(BatchItems.at(0), "null batch item");
-            item.EncodeTerminalOutput += outcome.heldBack;
-            baseline_ = Integer(std::trunc(item.Encoding_Progress));
+            batchObject& first = *item();
+            first.EncodeTerminalOutput += outcome.heldBack;
+            baseline_ = Integer(std::trunc(first.Encoding_Progress));
             if (outcome.stopped || stopRequested()) {
                 encodeVOB(index + 1); // removes what was made
                 return;
@@ -225,7 +225,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
 void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
                               std::function<void(bool ok)> next)
 {
-    batchObject& item = requireObject(BatchItems.at(0), "null batch item");
+    batchObject& first = *item();
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {
         failRoad(name + QStringLiteral(" was not found. Install it and try again; the VOB files are kept in ")
@@ -235,13 +235,11 @@ void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments,
     QString shown = platform::quoteArg(program);
     for (const QString& argument : arguments)
         shown += QLatin1Char(' ') + platform::quoteArg(argument);
-    item.EncodeTerminalOutput += EOL() + shown + EOL();
+    first.EncodeTerminalOutput += EOL() + shown + EOL();
     tool_ = platform::ProcessRunner::create();
     platform::ProcessRunner* runner = tool_.get();
-    connect(runner, &platform::ProcessRunner::outputReceived, this, [](const QString& chunk) {
-        if (const BatchItemPtr first = BatchItems.isEmpty() ? nullptr : BatchItems.at(0))
-            first->EncodeTerminalOutput += chunk;
-    });
+    connect(runner, &platform::ProcessRunner::outputReceived, this,
+            [this](const QString& chunk) { item()->EncodeTerminalOutput += chunk; });
     const auto finish = [this, name, next](bool ok, const QString& why) {
         // The runner goes on a later turn: this is its own signal.
         if (tool_)
@@ -279,7 +277,7 @@ void DVDFFmpegEngine::authorTitles()
     for (const File& vob : VOBFiles)
         args << chapters << vob->path();
     args << QStringLiteral("-o") << dvdFolder() << QStringLiteral("-v") << dvd::VideoOption(DVDPALNTSC, DVDSARForce);
-    requireObject(BatchItems.at(0), "null batch item").StatusText = QStringLiteral("Authoring the DVD..");
+    item()->StatusText = QStringLiteral("Authoring the DVD..");
     runTool(QStringLiteral("dvdauthor"), args, QProcessEnvironment::systemEnvironment(),
             [this](bool) { authorTableOfContents(); });
 }
@@ -295,7 +293,7 @@ void DVDFFmpegEngine::authorTableOfContents()
 void DVDFFmpegEngine::makeImage()
 {
     const QString iso = requireObject(dvdisoFileName, "no image file").path();
-    requireObject(BatchItems.at(0), "null batch item").StatusText = QStringLiteral("Making the ISO image..");
+    item()->StatusText = QStringLiteral("Making the ISO image..");
     runTool(QStringLiteral("genisoimage"),
             {QStringLiteral("-dvd-video"), QStringLiteral("-o"), iso, QStringLiteral("-V"), QStringLiteral("video"),
              dvdFolder()},
@@ -319,8 +317,7 @@ void DVDFFmpegEngine::failRoad(const QString& message)
     // The VOB files stay for the user; the half-made DVD folder goes.
     if (!jobFolder_.isEmpty())
         QDir(dvdFolder()).removeRecursively();
-    if (!BatchItems.isEmpty())
-        BatchItems.at(0)->EncodeTerminalOutput += EOL() + message + EOL();
+    item()->EncodeTerminalOutput += EOL() + message + EOL();
     hasError = true;
     roadFinished();
 }

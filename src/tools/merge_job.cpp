@@ -67,8 +67,8 @@ QString CodecName(const QString& codecText)
 ScanResult ScanBatch()
 {
     Reference resolution, videoCodec, audioCodec, fps, aspect;
-    for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i) {
-        const batchObject& item = requireObject(BatchItems.at(i), "null batch item");
+    for (const BatchItemPtr& handle : BatchItems) {
+        const batchObject& item = requireObject(handle, "null batch item");
         resolution.take(item.VideoResolution);
         videoCodec.take(CodecName(item.VideoCodec));
         const QString audio = CodecName(item.AudioCodec);

@@ -103,9 +103,8 @@ QString Extension(const QString& formatText)
     return QLatin1Char('.') + formatText.left(4).trimmed().toLower();
 }
 
-File ImageOutputFile(const File& source, qint64 index)
+File ImageOutputFile(const File& source, const batchObject& item)
 {
-    const batchObject& item = requireObject(BatchItems.at(index), "null batch item");
     const FileItem& src = requireObject(source, "no source");
     QString base = src.name();
     const QString extension = src.extension();
@@ -266,12 +265,11 @@ bool MTIMainEngine::Initialize(const mti::Choices& choices, QString* error)
     const QString options = mti::Options(choices, error);
     if (options.isEmpty())
         return false;
-    const qint64 index = BatchItems.indexOf(item_);
-    if (index < 0) {
+    if (!BatchItems.contains(item_)) {
         *error = QStringLiteral("The batch item has gone.");
         return false;
     }
-    item_->outputFile = mti::ImageOutputFile(item_->sourcePath, index);
+    item_->outputFile = mti::ImageOutputFile(item_->sourcePath, *item_);
 
     mTimer = new QTimer(this);
     mTimer->setInterval(250);

@@ -43,10 +43,10 @@ QStringList FormatRows();
 QString Options(const Choices& choices, QString* error);
 // ".png": the format row's first four characters, trimmed, lower case.
 QString Extension(const QString& formatText);
-// The output file of the item at index: the source's base name with the
+// The output file of the item: the source's base name with the
 // item's extension, in its destination folder (or beside the source), with
 // "_0" ... "_100" while that name is taken.
-File ImageOutputFile(const File& source, qint64 index);
+File ImageOutputFile(const File& source, const batchObject& item);
 // The whole argument line: the source, the options and the numbered image
 // pattern beside the output file (a "%" of the name written "%%").
 QString CommandLine(const File& source, const QString& options, const File& outputFile, const QString& extension);

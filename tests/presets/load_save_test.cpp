@@ -46,7 +46,7 @@ TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndALoadLeavesTheChoi
     const QString name = presetName(QStringLiteral("user"));
     item->EncodePresetName = QStringLiteral("Name inside the file");
     BatchItems.append(item);
-    ASSERT_TRUE(SavePreset(name, 0));
+    ASSERT_TRUE(SavePreset(name, BatchItems.at(0)));
     // The preset manager and the presets menu list the ".prf" files of the
     // per-user folder.
     EXPECT_TRUE(
@@ -64,7 +64,7 @@ TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndALoadLeavesTheChoi
     EXPECT_EQ(target->EncodePresetName, QStringLiteral("Name inside the file"));
     // Saving again under the same name replaces the file.
     item->EncodeContainer = QStringLiteral("WEBM");
-    ASSERT_TRUE(SavePreset(name, 0));
+    ASSERT_TRUE(SavePreset(name, BatchItems.at(0)));
     ASSERT_TRUE(LoadPreset(name, 0));
     EXPECT_EQ(target->EncodeContainer, QStringLiteral("WEBM"));
     EXPECT_TRUE(messages.isEmpty());
@@ -176,7 +176,7 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
     messages.clear();
     const QString own = presetName(QStringLiteral("own"));
     item->EncodePreset = QString(10 * 1024, QLatin1Char('p'));
-    ASSERT_TRUE(SavePreset(own, BatchItems.indexOf(item)));
+    ASSERT_TRUE(SavePreset(own, item));
     item->EncodePreset.clear();
     EXPECT_TRUE(LoadPreset(own, 0));
     EXPECT_EQ(item->EncodePreset.size(), 10 * 1024);
@@ -198,29 +198,29 @@ TEST_F(LoadSaveTest, SaveGuardNamesAndPermissions)
 
     // While the settings file (or another preset) is written, nothing is saved.
     settingsGuards().SavingSettings = true;
-    EXPECT_FALSE(SavePreset(presetName(QStringLiteral("guarded")), 0));
+    EXPECT_FALSE(SavePreset(presetName(QStringLiteral("guarded")), BatchItems.at(0)));
     EXPECT_FALSE(QFile::exists(userPresetPath(presetName(QStringLiteral("guarded")))));
     settingsGuards().SavingSettings = false;
 
     // ":" and "/" leave the name; nothing is written outside the folder.
     const QString parent = QFileInfo(platform::userDataFolder()).absolutePath();
     const QString escape = QStringLiteral("escape-") + presetName();
-    ASSERT_TRUE(SavePreset(QStringLiteral("../") + escape, 0));
+    ASSERT_TRUE(SavePreset(QStringLiteral("../") + escape, BatchItems.at(0)));
     EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(QFile::exists(parent + QLatin1Char('/') + escape + QStringLiteral(".prf")));
     EXPECT_TRUE(QFile::exists(userPresetPath(QStringLiteral("..") + escape)));
-    ASSERT_TRUE(SavePreset(QStringLiteral("a:b/") + presetName(QStringLiteral("c")), 0));
+    ASSERT_TRUE(SavePreset(QStringLiteral("a:b/") + presetName(QStringLiteral("c")), BatchItems.at(0)));
     EXPECT_TRUE(QFile::exists(userPresetPath(QStringLiteral("ab") + presetName(QStringLiteral("c")))));
 
     // A name with nothing usable left is refused with a message.
-    EXPECT_TRUE(SavePreset(QStringLiteral("::"), 0));
+    EXPECT_TRUE(SavePreset(QStringLiteral("::"), BatchItems.at(0)));
     EXPECT_EQ(messages, QStringList{QString::fromLatin1(PresetBadNameMessage)});
     messages.clear();
 
     // A target that cannot be written keeps what it holds.
     const QString blocked = presetName(QStringLiteral("blocked"));
     ASSERT_TRUE(QDir().mkpath(userPresetPath(blocked)));
-    EXPECT_TRUE(SavePreset(blocked, 0));
+    EXPECT_TRUE(SavePreset(blocked, BatchItems.at(0)));
     EXPECT_EQ(messages, QStringList{QString::fromLatin1(PresetNoPermissionMessage)});
     EXPECT_TRUE(QFileInfo(userPresetPath(blocked)).isDir());
     QDir(userPresetPath(blocked)).removeRecursively();
@@ -230,14 +230,14 @@ TEST_F(LoadSaveTest, SaveGuardNamesAndPermissions)
     ASSERT_TRUE(writeBytes(userPresetPath(readOnly), "old content"));
     QFile::setPermissions(userPresetPath(readOnly), QFileDevice::ReadOwner | QFileDevice::ReadUser);
     if (!QFileInfo(userPresetPath(readOnly)).isWritable()) { // not so for the super-user
-        EXPECT_TRUE(SavePreset(readOnly, 0));
+        EXPECT_TRUE(SavePreset(readOnly, BatchItems.at(0)));
         EXPECT_EQ(messages, QStringList{QString::fromLatin1(PresetNoPermissionMessage)});
         EXPECT_EQ(readBytes(userPresetPath(readOnly)), QByteArray("old content"));
     }
     QFile::setPermissions(userPresetPath(readOnly), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A failure while the text is built leaves no file and lowers the guard.
-    EXPECT_THROW(SavePreset(presetName(QStringLiteral("no item")), 5), OutOfBoundsException);
+    EXPECT_THROW(SavePreset(presetName(QStringLiteral("no item")), nullptr), NilObjectException);
     EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(QFile::exists(userPresetPath(presetName(QStringLiteral("no item")))));
 }
@@ -252,7 +252,7 @@ TEST_F(LoadSaveTest, AFailedSaveKeepsThePresetOfThatName)
     const QString name = presetName(QStringLiteral("kept"));
     const QString path = userPresetPath(name);
     item->EncodeContainer = QStringLiteral("MKV");
-    ASSERT_TRUE(SavePreset(name, 0));
+    ASSERT_TRUE(SavePreset(name, BatchItems.at(0)));
     const QByteArray before = readBytes(path);
     const QByteArray listBefore = readBytes(presets::savedPresetListPath());
     ASSERT_FALSE(before.isEmpty());
@@ -276,7 +276,7 @@ TEST_F(LoadSaveTest, AFailedSaveKeepsThePresetOfThatName)
             return QStringLiteral("No space left on device");
         return std::nullopt;
     });
-    EXPECT_TRUE(SavePreset(name, 0));
+    EXPECT_TRUE(SavePreset(name, BatchItems.at(0)));
     platform::setSaveFaultForTesting({});
     expectKept("No space left on device");
 
@@ -285,12 +285,12 @@ TEST_F(LoadSaveTest, AFailedSaveKeepsThePresetOfThatName)
         GTEST_SKIP() << disk.skipReason().toStdString();
     }
     item->EncodeContainer = QStringLiteral("MKV");
-    ASSERT_TRUE(SavePreset(name, 0));
+    ASSERT_TRUE(SavePreset(name, BatchItems.at(0)));
     ASSERT_EQ(readBytes(path), before);
     const QByteArray listOnDisk = readBytes(presets::savedPresetListPath());
     ASSERT_TRUE(disk.fill());
     item->EncodeContainer = QStringLiteral("WEBM");
-    EXPECT_TRUE(SavePreset(name, 0));
+    EXPECT_TRUE(SavePreset(name, BatchItems.at(0)));
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(readBytes(presets::savedPresetListPath()), listOnDisk);
     ASSERT_EQ(messages.size(), 1);

@@ -66,7 +66,7 @@ TEST_F(PresetTest, SavedFileMatchesTheGoldenFileByteForByte)
     auto item = smallItem();
     BatchItems.append(item);
     const QString name = presetName(QStringLiteral("small item"));
-    ASSERT_TRUE(SavePreset(name, 0));
+    ASSERT_TRUE(SavePreset(name, BatchItems.at(0)));
     const QByteArray written = readBytes(userPresetPath(name));
     ASSERT_FALSE(written.isEmpty());
     const QByteArray golden = readBytes(kGolden);

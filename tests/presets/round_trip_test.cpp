@@ -129,7 +129,7 @@ TEST_F(PresetRoundTrip, EveryCarriedFieldComesBackAfterSaveAndLoad)
         source->EncodeFilterObjects.push_back(f);
     }
     BatchItems.append(source);
-    ASSERT_TRUE(SavePreset(name, BatchItems.indexOf(source)));
+    ASSERT_TRUE(SavePreset(name, source));
     ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 
     // A fresh item as the import leaves it, with subtitle records of its own.

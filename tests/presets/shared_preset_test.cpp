@@ -124,7 +124,7 @@ TEST_F(SharedPresetTest, APresetThisProgramSavedKeepsItsOptionsUnaskedUntilItsBy
     source->general()->EncodeOption_CustomEncodeoptions = QStringLiteral("-tune film");
     BatchItems.append(source);
     const QString name = presetName(QStringLiteral("own"));
-    ASSERT_TRUE(SavePreset(name, 0));
+    ASSERT_TRUE(SavePreset(name, BatchItems.at(0)));
     EXPECT_TRUE(QFile::exists(presets::savedPresetListPath()));
 
     auto target = importedItem();
@@ -135,7 +135,7 @@ TEST_F(SharedPresetTest, APresetThisProgramSavedKeepsItsOptionsUnaskedUntilItsBy
     EXPECT_EQ(target->general()->EncodeOption_CustomEncodeoptions, QStringLiteral("-tune film"));
 
     // Saving another preset keeps the first one's record.
-    ASSERT_TRUE(SavePreset(presetName(QStringLiteral("other")), 0));
+    ASSERT_TRUE(SavePreset(presetName(QStringLiteral("other")), BatchItems.at(0)));
     ASSERT_TRUE(LoadPreset(name, 0));
     EXPECT_TRUE(questions.isEmpty());
 

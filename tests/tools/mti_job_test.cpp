@@ -149,8 +149,8 @@ TEST_F(MovieToImagesTest, UncompressedTgaAndHostileNames)
         const QStringList images = extract(item, choicesFor(0, 1, QStringLiteral("2")));
         EXPECT_EQ(images.size(), 2) << item->EncodeTerminalOutput.toStdString();
     }
-    EXPECT_EQ(mti::ImageOutputFile(BatchItems.at(BatchItems.lastIndex())->sourcePath, BatchItems.lastIndex())->name(),
-              QStringLiteral("a.b.mp4.mov"));
+    const BatchItemPtr& last = BatchItems.at(BatchItems.lastIndex());
+    EXPECT_EQ(mti::ImageOutputFile(last->sourcePath, *last)->name(), QStringLiteral("a.b.mp4.mov"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("p"))));
     EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();
 }

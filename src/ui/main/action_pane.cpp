@@ -358,7 +358,8 @@ void MainWindow::actionMakeDVD()
 {
     if (!ffmpegCapabilities().CurrentFFmpegExecutable || BatchItems.isEmpty() || AnyItemConverting())
         return;
-    if (BatchItems.at(0)->EncodeVideoStreamsObjects.empty()) {
+    const BatchItemPtr first = BatchItems.at(0);
+    if (first->EncodeVideoStreamsObjects.empty()) {
         ShowMessage(
             lines({"No video stream found in the batch files.", "", "Please add a file with video and audio streams."}),
             QString(), this);
@@ -369,7 +370,7 @@ void MainWindow::actionMakeDVD()
     selectBatchRow(0);
 
     // The first item's own settings come back when the DVD is called off.
-    WindowMakeISO::instance().keepSettingsToPutBack(BatchItems.at(0));
+    WindowMakeISO::instance().keepSettingsToPutBack(first);
     ApplyContainerRules(QStringLiteral("VOB"), false);
     LoadPreset(QStringLiteral("VOB Container [.vob]"), 1);
     BuildSettingsList();

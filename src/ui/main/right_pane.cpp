@@ -133,7 +133,7 @@ void MainWindow::CanvasSavePreset_MouseUp(int, int)
             const QString before = item->EncodePresetName;
             item->EncodePresetName = name;
             bool written = false;
-            SavePreset(name, BatchItems.indexOf(item), &written);
+            SavePreset(name, item, &written);
             if (written) {
                 item->EncodePresetLoadMethode = 0;
             } else {

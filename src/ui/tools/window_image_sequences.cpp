@@ -263,11 +263,13 @@ void WindowITM::initialise()
 
 void WindowITM::imageStartButton_Action()
 {
-    if (BatchItems.count() < 2 || !BatchItems.at(0)->sourcePath)
-        return;
-    if (const auto job = std::dynamic_pointer_cast<ITMMainEngine>(BatchItems.at(0)->Engine); job && !job->hasEnded())
+    if (BatchItems.count() < 2)
         return;
     const BatchItemPtr first = BatchItems.at(0);
+    if (!first->sourcePath)
+        return;
+    if (const auto job = std::dynamic_pointer_cast<ITMMainEngine>(first->Engine); job && !job->hasEnded())
+        return;
     const std::optional<QString> chosen = askFileName
         ? askFileName(toolfiles::SaveDialogFolder(*first), itm::SuggestedName(first->sourcePath->name()))
         : std::nullopt;

@@ -225,9 +225,11 @@ void WindowMakeISO::HUDButtonStartMakeISO1112_Action()
 
 void WindowMakeISO::HUDButtonStartMakeISO_Action()
 {
-    if (BatchItems.isEmpty() || !BatchItems.at(0)->sourcePath)
+    if (BatchItems.isEmpty())
         return;
     const BatchItemPtr first = BatchItems.at(0);
+    if (!first->sourcePath)
+        return;
     const std::optional<QString> chosen = askFileName
         ? askFileName(toolfiles::SaveDialogFolder(*first), dvd::SuggestedName(first->sourcePath->name()))
         : std::nullopt;

@@ -5,6 +5,7 @@
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/item_target.h"
 #include "controls/window_wait.h"
 #include "media/wizard_answers.h"
 #include "prefs/preferences.h"
@@ -129,20 +130,19 @@ bool WindowWizzard::initialise(bool run)
 {
     if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return false;
+    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     PopupMenuSelectSubtitleStream->deleteAllRows();
     PopupMenuSelectSubtitleStream->addRow(QStringLiteral("None"));
-    PopupMenuSelectSubtitleStream->addRows(
-        SubtitleStreamRows(BatchItems.at(batchListView().SelectedBatchIndex)->SubtitlesStreams));
+    PopupMenuSelectSubtitleStream->addRows(SubtitleStreamRows(item->SubtitlesStreams));
     PopupMenuSelectSubtitleStream->setSelectedRowIndex(0);
-    checkPassThru(batchListView().SelectedBatchIndex, 0, run);
+    checkPassThru(item, 0, run);
     return false;
 }
 
-bool WindowWizzard::checkPassThru(Integer itemIndex, Integer audioIndex, bool run)
+bool WindowWizzard::checkPassThru(BatchItemPtr item, Integer audioIndex, bool run)
 {
-    if (!run || !BatchItems.isValidIndex(itemIndex))
+    if (!run || !item)
         return false;
-    const BatchItemPtr item = BatchItems.at(itemIndex);
     if (item->EncodePresetLoadMethode == 0)
         return false;
     PassthruCheck check = CheckPassthru(item->EncodeContainer, item->VideoCodec, item->AudioCodec);
@@ -204,11 +204,11 @@ void WindowWizzard::showModally(const BatchItemPtr& item)
     exec();
 }
 
-bool WindowWizzard::checkSubtitlesCompatibility(Integer itemIndex, const QString& rowText)
+bool WindowWizzard::checkSubtitlesCompatibility(const BatchItemPtr& item, const QString& rowText)
 {
-    if (!BatchItems.isValidIndex(itemIndex))
+    if (!item)
         return false;
-    const bool fits = SubtitleStreamFitsContainer(BatchItems.at(itemIndex)->EncodeContainer, rowText);
+    const bool fits = SubtitleStreamFitsContainer(item->EncodeContainer, rowText);
     if (PopupMenuSelectSubtitleStream->selectedRowIndex() < 1) {
         RadioButtonSubSoft->setEnabled(false);
         RadioButtonSubHard->setEnabled(false);
@@ -223,7 +223,7 @@ bool WindowWizzard::checkSubtitlesCompatibility(Integer itemIndex, const QString
 
 void WindowWizzard::PopupMenuSelectSubtitleStream_Change()
 {
-    checkSubtitlesCompatibility(batchListView().SelectedBatchIndex, PopupMenuSelectSubtitleStream->selectedText());
+    checkSubtitlesCompatibility(selectedItem(), PopupMenuSelectSubtitleStream->selectedText());
     // Read after the check: a refused hard-burn has put the popup back on
     // "None".
     SelectedSubtitleStream = PopupMenuSelectSubtitleStream->selectedRowIndex();

@@ -73,11 +73,11 @@ private:
     WindowWizzard();
     void Event_Open();
     bool initialise(bool run);
-    // For the item at itemIndex and its audio record audioIndex: what can be
-    // passed through, the wizard shown when something can, the answer
+    // For the item and its audio record audioIndex: what can be passed
+    // through, the wizard shown when something can, the answer
     // applied. True when passthru was possible.
-    bool checkPassThru(Integer itemIndex, Integer audioIndex, bool run);
-    bool checkSubtitlesCompatibility(Integer itemIndex, const QString& rowText);
+    bool checkPassThru(BatchItemPtr item, Integer audioIndex, bool run);
+    bool checkSubtitlesCompatibility(const BatchItemPtr& item, const QString& rowText);
     void showModally(const BatchItemPtr& item);
 
     QWidget* Canvas2 = nullptr;

@@ -33,7 +33,7 @@ TEST(PresetManagerPage, ListsTheSavedUserPreset)
     item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
     item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
     BatchItems.append(item);
-    ASSERT_TRUE(SavePreset(name, 0));
+    ASSERT_TRUE(SavePreset(name, BatchItems.at(0)));
     // The folder also holds the settings file, as it does once the program
     // has run.
     QFile settings(platform::userDataFolder() + QStringLiteral("/kestrova5.ini"));

@@ -113,7 +113,7 @@ protected:
         source->EncodeFileExtension = extension;
         source->EncodeContainer = QStringLiteral("MKV");
         BatchItems.append(source);
-        ASSERT_TRUE(SavePreset(name, BatchItems.lastIndex()));
+        ASSERT_TRUE(SavePreset(name, BatchItems.at(BatchItems.lastIndex())));
         BatchItems.removeAt(BatchItems.lastIndex());
     }
     static QString userFile(const QString& name) { return platform::userDataFolder() + QLatin1Char('/') + name; }
