@@ -4,10 +4,17 @@
 #include "batch/text_compare.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/text_rules.h"
+
+#include <QSize>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace kestrova {
+
+using cmdtext::number;
 
 namespace {
 
@@ -93,12 +100,157 @@ void checkX264Profile(const QString& encoder, const AdvancedObject& a, const QSt
                "x264 Profile");
 }
 
-void checkX265(const QString& encoder, const AdvancedObject& a)
+// The pixel format the source's video stream was probed with ("yuv420p" of
+// "Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120");
+// empty when the probe names none.
+QString sourcePixelFormat(const batchObject& item)
+{
+    const qsizetype video = item.VideoStreams.indexOf(QLatin1String("Video: "));
+    if (video < 0)
+        return QString();
+    int depth = 0;
+    qsizetype field = -1;
+    for (qsizetype i = video; i < item.VideoStreams.size() && field < 0; ++i) {
+        const QChar c = item.VideoStreams.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0)
+            field = i + 1;
+        else if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            break;
+    }
+    if (field < 0)
+        return QString();
+    QString name;
+    for (qsizetype i = field; i < item.VideoStreams.size(); ++i) {
+        const QChar c = item.VideoStreams.at(i);
+        if (c.isLetterOrNumber() || c == QLatin1Char('_'))
+            name += c;
+        else if (!name.isEmpty() || c != QLatin1Char(' '))
+            break;
+    }
+    return name;
+}
+
+// The picture the encoder is given: the chosen size, else the source's.
+QSize outputSize(const batchObject& item, const VideoObject& video)
+{
+    int width = video.resolutionX.toInt();
+    int height = video.resolutionY.toInt();
+    if (width <= 0 || height <= 0) {
+        const QStringList source =
+            OutputPictureResolution(item).split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
+        width = source.value(0).toInt();
+        height = source.value(1).toInt();
+    }
+    return {width, height};
+}
+
+// The output's frame rate: the chosen one, else the source's; 0 unknown.
+double outputRate(const batchObject& item, const VideoObject& video)
+{
+    const double chosen = number(video.fps);
+    return chosen > 0 ? chosen : std::max(0.0, number(item.VideoFPS));
+}
+
+// The HEVC levels of the level list (its rows 1 to 13) with the largest
+// picture and the most luma samples a second each takes; x265 refuses a
+// picture or rate beyond them. Level 8.5 (row 14) has no limits.
+void checkX265Level(const QString& encoder, const batchObject& item, const VideoObject& video, qint64 row)
+{
+    struct Level {
+        const char* name;
+        double pictureSamples;
+        double samplesPerSecond;
+    };
+    static const Level levels[] = {
+        {"1", 36864, 552960},
+        {"2", 122880, 3686400},
+        {"2.1", 245760, 7372800},
+        {"3", 552960, 16588800},
+        {"3.1", 983040, 33177600},
+        {"4", 2228224, 66846720},
+        {"4.1", 2228224, 133693440},
+        {"5", 8912896, 267386880},
+        {"5.1", 8912896, 534773760},
+        {"5.2", 8912896, 1069547520},
+        {"6", 35651584, 1069547520},
+        {"6.1", 35651584, 2139095040},
+        {"6.2", 35651584, 4278190080.0},
+    };
+    if (row < 1 || row > qint64(std::size(levels)))
+        return;
+    const QSize size = outputSize(item, video);
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    const double samples = double(size.width()) * double(size.height());
+    const double rate = outputRate(item, video);
+    const auto fits = [&](const Level& level) {
+        // Neither side longer than the square root of eight pictures.
+        const double side = std::sqrt(level.pictureSamples * 8);
+        return samples <= level.pictureSamples && size.width() <= side && size.height() <= side
+            && samples * rate <= level.samplesPerSecond;
+    };
+    const Level& chosen = levels[row - 1];
+    if (fits(chosen))
+        return;
+    QString reason = QStringLiteral("it takes up to %1 luma samples a picture and %2 a second")
+                         .arg(qint64(chosen.pictureSamples))
+                         .arg(qint64(chosen.samplesPerSecond));
+    for (const Level& level : levels)
+        if (fits(level)) {
+            reason += QStringLiteral("; the picture needs level %1").arg(QLatin1String(level.name));
+            break;
+        }
+    refuse(encoder,
+           QStringLiteral("level %1 for %2x%3 at %4 fps")
+               .arg(QLatin1String(chosen.name))
+               .arg(size.width())
+               .arg(size.height())
+               .arg(rate),
+           "x265 Level", qPrintable(reason));
+}
+
+void checkX265(const QString& encoder, const batchObject& item, const VideoObject& video, const AdvancedObject& a)
 {
     if (a.EncodeOption_265MinCUSize == 1)
         refuse(encoder, QStringLiteral("a minimum CU size of 64"), "x265 Min CU size", "it takes 8, 16 or 32");
     if (a.EncodeOption_265RDO == 0)
         refuse(encoder, QStringLiteral("RDO level 0"), "x265 RDO", "it takes levels 1 to 6");
+    checkX265Level(encoder, item, video, a.EncodeOption_265Level);
+
+    // UHD Blu-ray and the Dolby Vision profiles code 10-bit 4:2:0 pictures
+    // (Main10) only.
+    const QString format = chosenFormat(video.PixelFormat) ? video.PixelFormat : sourcePixelFormat(item);
+    const PixelShape shape = shapeOf(format);
+    const bool main10 = !format.isEmpty() && shape.depth == 10 && shape.chroma == 420;
+    if (a.EncodeOption_265UHDBD && !format.isEmpty() && !main10)
+        refuse(encoder, QStringLiteral("UHD Blu-ray compatibility with the pixel format %1").arg(format), "x265 UHD-BD",
+               "it takes 10-bit 4:2:0 pictures (YUV420p10le)");
+    static const char* const dolbyNames[] = {"5.0", "8.1", "8.2"};
+    const qint64 dolby = a.EncodeOption_265DolbyVisionProfile;
+    if (dolby < 1 || dolby > 3)
+        return;
+    const QString profile = QStringLiteral("Dolby Vision profile %1").arg(QLatin1String(dolbyNames[dolby - 1]));
+    // Rows 7 and 8 of the profile list are Main10 and Main10-Intra.
+    const qint64 x265Profile = a.EncodeOption_265Profile;
+    if (x265Profile >= 1 && x265Profile != 7 && x265Profile != 8)
+        refuse(encoder, profile + QStringLiteral(" with another profile than Main10"), "x265 Dolby Vision profile",
+               "its profiles 5.0, 8.1 and 8.2 code Main10");
+    if (!format.isEmpty() && !main10)
+        refuse(encoder, profile + QStringLiteral(" with the pixel format %1").arg(format), "x265 Dolby Vision profile",
+               "its profiles 5.0, 8.1 and 8.2 code 10-bit 4:2:0 pictures (YUV420p10le)");
+    if (dolby == 2 && !a.EncodeOption_265MasterDisplay)
+        refuse(encoder, profile + QStringLiteral(" without mastering display data"),
+               "x265 Dolby Vision profile and Mastering Display", "profile 8.1 carries the mastering display");
+    // The profiles need a rate buffer (VBV): a bitrate writes one, constant
+    // quality only with a typed maximum rate and buffer size.
+    const bool quality = video.CRF != -1 || video.QVideo != -1;
+    if (quality && !(number(video.Maxrate) > 0 && number(video.bufsize) > 0))
+        refuse(encoder, profile + QStringLiteral(" with constant quality and no rate buffer"),
+               "x265 Dolby Vision profile", "it needs a bitrate, or a maximum rate and buffer size");
 }
 
 void checkMpegVideo(const QString& encoder, const AdvancedObject& a)
@@ -145,14 +297,9 @@ void checkDnxhdBitrate(const batchObject& item, const VideoObject& video, const 
     const double kbits = video.bitrateManual.trimmed().toDouble(&ok);
     if (!ok || video.bitratePreset >= 1)
         return;
-    int width = video.resolutionX.toInt();
-    int height = video.resolutionY.toInt();
-    if (width <= 0 || height <= 0) {
-        const QStringList source =
-            OutputPictureResolution(item).split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
-        width = source.value(0).toInt();
-        height = source.value(1).toInt();
-    }
+    const QSize size = outputSize(item, video);
+    const int width = size.width();
+    const int height = size.height();
     const bool tenBits = shapeOf(video.PixelFormat).depth > 8;
     for (const Cell& cell : cells) {
         if (cell.width != width || cell.height != height || cell.interlaced != a.EncodeOption_ILDCT
@@ -226,7 +373,7 @@ void CheckEncoderChoices(const batchObject& item)
         && !video->PixelFormat.startsWith(QLatin1String("yuva"), Qt::CaseInsensitive))
         refuse(encoder, QStringLiteral("the alpha mode without a pixel format with alpha (YUVA420p)"), "Alpha mode");
     if (encoder == QLatin1String("libx265"))
-        checkX265(encoder, a);
+        checkX265(encoder, item, *video, a);
     if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
         checkMpegVideo(encoder, a);
     if (sameText(video->codec, QStringLiteral("DNxHD")))
@@ -284,6 +431,16 @@ void CheckEncoderChoices(const batchObject& item)
     if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_ColorSpace == 1
         && !video->PixelFormat.startsWith(QLatin1String("gbr"), Qt::CaseInsensitive))
         refuse(encoder, QStringLiteral("the RGB matrix on YUV pixels"), "Colour space");
+    // The RGB (identity) matrix needs 4:4:4 pictures, which SVT-AV1 does not
+    // code.
+    if (encoder == QLatin1String("libsvtav1") && a.EncodeOption_ColorSpace == 1)
+        refuse(encoder, QStringLiteral("the RGB matrix"), "Colour space",
+               "the identity matrix needs 4:4:4 pictures and it codes 4:2:0 only");
+    // Skipping every frame leaves the decoder nothing to give the encoder.
+    if (a.EncodeOption_DecodeFrameFilter == 5)
+        throw CommandLineBuildError(QStringLiteral("Skip Frame \"All\" (Decoding in the advanced settings) skips every "
+                                                   "frame of the source: nothing is left to encode. Choose another "
+                                                   "row."));
 }
 
 } // namespace kestrova

@@ -23,6 +23,7 @@ EncoderRanges mpegFamily()
     r.quantiser = {1, 31};
     r.crf = {1, 31};
     r.quality = {1, 31};
+    r.intraDcBits = {8, 8};
     return r;
 }
 
@@ -64,6 +65,7 @@ const std::map<QString, EncoderRanges>& table()
         for (const char* name : {"mpeg1video", "mpeg2video", "mpeg4", "libxvid", "msmpeg4", "msmpeg4v2", "wmv1", "wmv2",
                                  "h263", "h263p", "flv", "rv10", "rv20", "mjpeg", "amv", "ljpeg"})
             t[QLatin1String(name)] = mpegFamily();
+        t[QStringLiteral("mpeg2video")].intraDcBits = {8, 11};
         EncoderRanges theora;
         theora.crf = {0, 10};
         theora.quality = {0, 10};

@@ -29,6 +29,9 @@ struct EncoderRanges {
     ValueRange lagFrames{0, 25};
     ValueRange references{0, 16}; // -refs and x265's ref=
     ValueRange bFrames{0, 16};    // -bf and x265's bframes=
+    // The intra DC precision in bits (-dc): the MPEG video encoders code 8
+    // bits, MPEG-2 also 9 to 11; the other encoders do not read it.
+    ValueRange intraDcBits{0, 16};
 };
 
 // The software encoder the first video record goes to ("libvpx-vp9",

@@ -118,6 +118,7 @@ void WindowAudioSettings::Convert_AudioMetaDataName_TextChange()
 void WindowAudioSettings::Convert_AudioSampleRate_Change()
 {
     storeField(audio(), &AudioObject::sampelrate, Convert_AudioSampleRate->selectedText());
+    showRowsForCodec(); // a bitrate window may depend on the rate
 }
 
 void WindowAudioSettings::Convert_AudioSaveSeperate_Action()

@@ -98,6 +98,9 @@ private:
     // keeping the selection where the codec takes it.
     void showRowsForCodec();
     QStringList shownRows(QWidget* list) const;
+    // Whether a bitrate row fits the channels and sample rate chosen, for a
+    // codec whose bitrates depend on them.
+    bool bitrateFitsChannels(const QString& bitrate) const;
 
     std::map<QWidget*, QStringList> m_offered;
 
