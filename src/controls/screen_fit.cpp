@@ -2,7 +2,11 @@
 
 #include "controls/anchors.h"
 #include "controls/single_window.h"
+#include "controls/slider_hud.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -48,6 +52,7 @@ public:
         moveControlsInto(content);
         applyDesign();
         window.installEventFilter(this);
+        qApp->installEventFilter(this);
     }
 
     QSize design() const { return m_design; }
@@ -90,10 +95,33 @@ protected:
     {
         if (watched == &m_window && event->type() == QEvent::Resize)
             setGeometry(m_window.rect());
+        if (event->type() == QEvent::Wheel && watched->isWidgetType() && scrolls()
+            && widget()->isAncestorOf(static_cast<QWidget*>(watched))
+            && wheelWouldChangeAValue(static_cast<QWidget*>(watched))) {
+            // Turning the wheel scrolls the controls, and never changes the
+            // popup or the value that scrolling brings under the pointer.
+            QCoreApplication::sendEvent(viewport(), event);
+            return true;
+        }
         return QScrollArea::eventFilter(watched, event);
     }
 
 private:
+    bool scrolls() const { return verticalScrollBar()->maximum() > 0 || horizontalScrollBar()->maximum() > 0; }
+
+    // A popup, a number field or a slider (or a part of one) that the
+    // pointer is over without having the focus.
+    static bool wheelWouldChangeAValue(QWidget* under)
+    {
+        for (QWidget* w = under; w && !w->isWindow(); w = w->parentWidget()) {
+            if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)
+                || (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w))
+                || qobject_cast<HudSliderBase*>(w))
+                return !w->hasFocus();
+        }
+        return false;
+    }
+
     void moveControlsInto(QWidget* content)
     {
         const QPointer<QWidget> focused = m_window.focusWidget();

@@ -44,6 +44,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -112,10 +113,24 @@ protected:
                 && shownWithin(*control, w))
                 shown << control;
         }
+        const QList<QWidget*> tabChain = tabChainOf(w);
         w.hide();
         setAvailableAreaForTesting(screenArea());
         show();
         checkFits(w, name, shown);
+        EXPECT_EQ(tabChainOf(w), tabChain) << name.toStdString() << ": Tab goes through the controls as before";
+    }
+
+    // The controls Tab stops at, in the order it takes them.
+    static QList<QWidget*> tabChainOf(QWidget& w)
+    {
+        QList<QWidget*> chain;
+        for (QWidget* next = w.nextInFocusChain(); next && next != &w; next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(&w) && next->isEnabled() && !next->isWindow()
+                && w.isAncestorOf(next))
+                chain << next;
+        }
+        return chain;
     }
 
     static void checkFits(QWidget& w, const QString& name, const QList<QPointer<QWidget>>& shown)
@@ -287,6 +302,35 @@ TEST_F(ScreenFitTest, EveryWindowLiesOnTheScreenWithEveryControlReachable)
         }
     }
     EXPECT_EQ(dialogs, 2);
+}
+
+// In a window that scrolls, the wheel scrolls it, also over a popup, and
+// never changes a row that scrolling brings under the pointer; a popup
+// with the focus keeps its wheel.
+TEST_F(ScreenFitTest, TheWheelScrollsAFittedWindowAndChangesNoPopup)
+{
+    setAvailableAreaForTesting(QRect(0, 0, 1024, 420));
+    WindowPreferences& preferences = WindowPreferences::instance();
+    preferences.PagePanel1->setSelectedPanelIndex(WindowPreferences::ConvertPage);
+    preferences.show();
+    runPendingEvents();
+    QScrollArea* fit = screenFitArea(preferences);
+    ASSERT_TRUE(fit);
+    PopupMenu* popup = preferences.PrefAfterFinished;
+    const int row = popup->selectedRowIndex();
+    const auto turn = [](QWidget* under) {
+        const QPointF at(under->width() / 2.0, under->height() / 2.0);
+        QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &wheel);
+    };
+    turn(popup);
+    EXPECT_GT(fit->verticalScrollBar()->value(), 0) << "the window scrolled";
+    EXPECT_EQ(popup->selectedRowIndex(), row) << "the popup kept its row";
+    popup->setFocus();
+    turn(popup);
+    EXPECT_NE(popup->selectedRowIndex(), row) << "a popup with the focus takes the wheel";
+    popup->setSelectedRowIndex(row);
 }
 
 // The same on the screens of small laptops, each in a program of its own.
