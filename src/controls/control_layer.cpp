@@ -1,6 +1,15 @@
 #include "controls/control_layer.h"
 
+#include "app/fonts.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -28,6 +37,58 @@ private:
 PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent)
 {
     connect(this, &QComboBox::currentIndexChanged, this, &PopupMenu::onIndexChanged);
+}
+
+QString PopupMenu::shownText() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(currentText(), Qt::ElideRight, field.width());
+}
+
+void PopupMenu::fitFontToRows()
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    QFont fitted = font();
+    for (int i = 0; i < count(); ++i)
+        fitted = fitFont(fitted, itemText(i), room);
+    setFont(fitted);
+}
+
+void PopupMenu::paintEvent(QPaintEvent*)
+{
+    // As the style draws a combo box, with the text cut at its end with an
+    // ellipsis where it would run past the arrow.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+bool PopupMenu::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != currentText()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), currentText(), this);
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
+void PopupMenu::showPopup()
+{
+    QAbstractItemView* list = view();
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(itemText(i)));
+    const int room = screen() ? screen()->availableGeometry().width() : widest;
+    list->setMinimumWidth(std::min(room, widest + 2 * list->frameWidth() + 24));
+    QComboBox::showPopup();
 }
 
 void PopupMenu::onIndexChanged()

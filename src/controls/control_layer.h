@@ -74,8 +74,22 @@ public:
     // First row whose text equals text, letter case ignored; -1 when none.
     int indexOfRow(const QString& text) const;
 
+    // The selected row's text as the closed popup shows it: whole when it
+    // fits, else cut at its end with an ellipsis (its tip then shows it
+    // whole, unless the popup has a tip of its own).
+    QString shownText() const;
+    // Makes the font smaller where a row would not show whole at the
+    // popup's present width.
+    void fitFontToRows();
+
 signals:
     void changed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    // The open list is as wide as its widest row (up to the screen's width).
+    void showPopup() override;
 
 private:
     void onIndexChanged();
