@@ -28,6 +28,10 @@ TEST_F(CutTextsTest, TheOpenPanesCaptionsEndBeforeItsEdge)
     runPendingEvents();
     Canvas* pane = window.CanvasLeftPane;
     ASSERT_EQ(pane->width(), 130);
+    // The keyboard's focus frame runs to the pane's edge; only the captions
+    // count here.
+    pane->clearFocus();
+    runPendingEvents();
     const QImage shot = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb background = shot.pixel(120, 2) & 0xFFFFFF;
     int captionInk = 0; // "Extract Sub" is drawn
