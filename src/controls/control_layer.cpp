@@ -1,5 +1,8 @@
 #include "controls/control_layer.h"
 
+#include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -32,8 +35,47 @@ PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent)
 
 void PopupMenu::onIndexChanged()
 {
+    endNote();
     if (m_silent == 0)
         emit changed();
+}
+
+void PopupMenu::setNote(const QString& note)
+{
+    if (note.isEmpty()) {
+        endNote();
+        return;
+    }
+    if (m_note.isEmpty())
+        m_tipWithoutNote = toolTip();
+    m_note = note;
+    setToolTip(note);
+    update();
+}
+
+void PopupMenu::endNote()
+{
+    if (m_note.isEmpty())
+        return;
+    m_note.clear();
+    setToolTip(m_tipWithoutNote);
+    update();
+}
+
+void PopupMenu::paintEvent(QPaintEvent* event)
+{
+    if (m_note.isEmpty()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = m_note;
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void PopupMenu::addRow(const QString& text)
@@ -99,6 +141,7 @@ void PopupMenu::setRowTag(int index, const QVariant& tag)
 
 void PopupMenu::setSelectedRowIndex(int index)
 {
+    endNote();
     {
         SilentScope silent(m_silent);
         QComboBox::setCurrentIndex(index >= 0 && index < count() ? index : -1);
@@ -117,6 +160,33 @@ int PopupMenu::indexOfRow(const QString& text) const
         if (itemText(i).compare(text, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+// ----------------------------------------------------------------- row availability
+
+void setRowAvailable(QComboBox& box, int index, bool available, const QString& reason)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(box.model());
+    QStandardItem* item = model ? model->item(index) : nullptr;
+    if (!item)
+        return;
+    const QString tip = available ? QString() : reason;
+    if (item->isEnabled() == available && item->toolTip() == tip)
+        return;
+    item->setEnabled(available);
+    item->setToolTip(tip);
+}
+
+bool rowAvailable(const QComboBox& box, int index)
+{
+    const auto* model = qobject_cast<const QStandardItemModel*>(box.model());
+    const QStandardItem* item = model ? model->item(index) : nullptr;
+    return !item || item->isEnabled();
+}
+
+QString rowUnavailableReason(const QComboBox& box, int index)
+{
+    return rowAvailable(box, index) ? QString() : box.itemData(index, Qt::ToolTipRole).toString();
 }
 
 // ----------------------------------------------------------------- ComboBox
