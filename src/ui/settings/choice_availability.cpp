@@ -314,6 +314,39 @@ void refreshItem(const BatchItemPtr& item, const std::vector<Binding>& bindings)
     }
 }
 
+// A slider's range is its encoder's, within the design's own (whose low
+// end may be the "Off" place): a value beyond it is written as its end.
+void setSliderRange(HudSliderBase* slider, Integer low, Integer high)
+{
+    if (!slider || (slider->Minimum() == low && slider->Maximum() == high))
+        return;
+    slider->setMinimum(low);
+    slider->setMaximum(high);
+    slider->update();
+}
+
+void showSliderRanges()
+{
+    if (WindowVideoSettings* w = WindowVideoSettings::existing(); w && w->targetItem()) {
+        const BatchItemPtr item = w->targetItem();
+        if (item->video() && item->advanced()) {
+            const EncoderRanges& r = RangesOfEncoder(VideoEncoderName(*item->video(), *item->advanced()));
+            setSliderRange(w->VideoCRF, -1, std::min<Integer>(64, r.crf.high));
+            setSliderRange(w->VideoQVideo, -1, std::min<Integer>(100, r.quality.high));
+        }
+    }
+    if (WindowAdvancedSettings* w = WindowAdvancedSettings::existing(); w && w->targetItem()) {
+        const BatchItemPtr item = w->targetItem();
+        if (item->video() && item->advanced()) {
+            const EncoderRanges& r = RangesOfEncoder(VideoEncoderName(*item->video(), *item->advanced()));
+            const Integer low = std::max<Integer>(1, r.quantiser.low);
+            const Integer high = std::min<Integer>(69, r.quantiser.high);
+            setSliderRange(w->Convert_AdvancedQmin, low, high);
+            setSliderRange(w->Convert_AdvancedQmax, low, high);
+        }
+    }
+}
+
 } // namespace
 
 void RefreshChoicesNow()
@@ -336,6 +369,7 @@ void RefreshChoicesNow()
             items.push_back(b.item);
     for (const BatchItemPtr& item : items)
         refreshItem(item, bindings);
+    showSliderRanges();
 }
 
 void ScheduleChoiceRefresh()

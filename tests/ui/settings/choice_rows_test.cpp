@@ -81,6 +81,7 @@ TEST_F(ChoiceRowsTest, RowsTheEncoderDoesNotTakeAreGreyedInPlaceWithTheirReason)
     QCoreApplication::sendEvent(formats, &down);
     EXPECT_EQ(formats->selectedText(), QStringLiteral("YUVA444p10le"));
     EXPECT_EQ(i->video()->PixelFormat, QStringLiteral("YUVA444p10le"));
+    EXPECT_EQ(advanced().Convert_AdvancedQmax->Maximum(), 69);
 
     // Under H.264 the same list greys other rows; the x264 coder list its
     // three coders without a value in libx264.
@@ -91,10 +92,18 @@ TEST_F(ChoiceRowsTest, RowsTheEncoderDoesNotTakeAreGreyedInPlaceWithTheirReason)
     EXPECT_TRUE(rowAvailable(*formats, rowOf(formats, "YUV420p10le")));
     EXPECT_FALSE(rowAvailable(*formats, rowOf(formats, "YUV411p")));
     EXPECT_TRUE(formats->note().isEmpty());
+    // The sliders' ranges are the encoder's: x264's constant quality ends
+    // at 51, ProRes's quantisers at 69, MPEG-4's at 31.
+    EXPECT_EQ(video().VideoCRF->Maximum(), 51);
+    EXPECT_EQ(video().VideoCRF->Minimum(), -1);
     EXPECT_EQ(unavailable(advanced().Convert_AdvancedCoderType),
               (QStringList{"Raw | libx264 does not take the entropy coder \"Raw\"",
                            "Run_lenght | libx264 does not take the entropy coder \"Run_lenght\"",
                            "Deflate-based | libx264 does not take the entropy coder \"Deflate-based\""}));
+    i->video()->codec = QStringLiteral("MPEG4");
+    load();
+    EXPECT_EQ(advanced().Convert_AdvancedQmax->Maximum(), 31);
+    EXPECT_EQ(video().VideoQVideo->Maximum(), 31);
 }
 
 TEST_F(ChoiceRowsTest, AChoiceThatMakesAnotherInvalidMovesItAndSaysSo)
