@@ -359,10 +359,13 @@ void RefreshChoicesNow()
         return;
     }
     const FlagScope refreshing(s.refreshing);
-    // The first refresh starts the read of what the ffmpeg in use says of
-    // its encoders; the windows are shown again when it is in.
-    RequestEncoderFacts(EncodersToRead(), [] { ScheduleChoiceRefresh(); });
     const std::vector<Binding> bindings = currentBindings();
+    // The first refresh of a window on screen starts the read of what the
+    // ffmpeg in use says of its encoders; the windows are shown again when
+    // it is in.
+    if (std::any_of(bindings.begin(), bindings.end(),
+                    [](const Binding& b) { return b.control() && b.control()->window()->isVisible(); }))
+        RequestEncoderFacts(EncodersToRead(), [] { ScheduleChoiceRefresh(); });
     std::vector<BatchItemPtr> items;
     for (const Binding& b : bindings)
         if (std::find(items.begin(), items.end(), b.item) == items.end())

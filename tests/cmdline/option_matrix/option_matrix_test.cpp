@@ -651,6 +651,8 @@ TEST_P(RefusedChoice, IsMendedOrStartNamesTheSetting)
     if (const ContainerRules* rules = findVideoContainer(item->EncodeContainer))
         item->EncodeFileExtension = rules->video->extensions.toStringList().value(0);
     item->video()->codec = QLatin1String(r.codec);
+    // Video choices: the preset's AAC is not every container's.
+    item->EncodeAudioStreamsObjects.clear();
     r.setUp(*item, *item->advanced());
     BatchItems.append(item);
     ASSERT_FALSE(EncoderChoiceProblems(*item).empty());
@@ -671,6 +673,9 @@ TEST_P(RefusedChoice, IsMendedOrStartNamesTheSetting)
     EXPECT_EQ(item->video()->PixelFormat, storedFormat);
     EXPECT_EQ(item->advanced()->EncodeOption_CoderType, stored.EncodeOption_CoderType);
     EXPECT_EQ(item->advanced()->EncodeOption_264Profile, stored.EncodeOption_264Profile);
+    // A line of several passes runs as the engine's job (engine tests).
+    if (item->general()->EncodeOption_XPassEncoding >= 1)
+        return;
     SKIP_WITHOUT_FFMPEG();
     ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-s"), size}));
     const QString& line = item->encode_FFmpegCommandLine;

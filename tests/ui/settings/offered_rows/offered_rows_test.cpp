@@ -6,9 +6,9 @@
 // to their end: an offered row runs and writes what it says, a greyed row
 // stored as it stands (the builder's mends off) fails or writes something
 // else. The sample runs in every suite; KESTROVA_FULL_ROW_MATRIX=1 runs
-// every row of every list of every pair (one process:
-//   KESTROVA_FULL_ROW_MATRIX=1 build/tests/test_offered_rows
-// prints the counts at its end).
+// every row of every list that greys a row, of every pair, and 2 every row
+// of every list (one process prints the counts at its end:
+//   KESTROVA_FULL_ROW_MATRIX=1 build/tests/test_offered_rows).
 
 #include "ui/settings/settings_fixture.h"
 
@@ -34,9 +34,15 @@ using namespace kestrova::test;
 
 namespace {
 
+// KESTROVA_FULL_ROW_MATRIX: 1 runs every row of every list that greys a
+// row, for every pair; 2 every row of every list.
+int fullLevel()
+{
+    return qEnvironmentVariableIntValue("KESTROVA_FULL_ROW_MATRIX");
+}
 bool fullMatrix()
 {
-    return qEnvironmentVariableIntValue("KESTROVA_FULL_ROW_MATRIX") == 1;
+    return fullLevel() >= 1;
 }
 
 struct Pair {
@@ -221,11 +227,11 @@ protected:
     {
         std::vector<int> rows;
         if (c.check)
-            return every || greyedBox(c) ? std::vector<int>{0} : std::vector<int>{};
+            return fullLevel() >= 2 || greyedBox(c) ? std::vector<int>{0} : std::vector<int>{};
         bool anyGreyed = false;
         for (int r = 0; r < c.list->count(); ++r)
             anyGreyed = anyGreyed || !rowAvailable(*c.list, r);
-        if (!every && !anyGreyed)
+        if (!anyGreyed && (!every || fullLevel() < 2))
             return {};
         const int selected = c.list->currentIndex();
         int offered = -1, greyed = -1;
