@@ -107,6 +107,30 @@ QString fieldName(const ChoiceField& f)
         + (f.record == ChoiceRecord::Audio ? QStringLiteral("[%1]").arg(f.audioIndex) : QString());
 }
 
+// Whether a stream written in `format` decodes as `decoded`: the same
+// format, or the one ffmpeg's decoder gives the stream's pictures (the
+// semi-planar layouts as planar ones, grey H.264 as full-range 4:2:0,
+// ProRes 4:4:4 at 12 bits, full range as a range flag, WebM's alpha on
+// its own).
+bool decodesAs(const QString& format, const QString& decoded, const QString& codec)
+{
+    // A full-range "j" format is written as the plain one with its range.
+    if (format == decoded || QString(format).replace(QLatin1String("yuvj"), QLatin1String("yuv")) == decoded)
+        return true;
+    static const std::pair<const char*, const char*> layouts[] = {
+        {"nv12", "yuv420p"},  {"nv21", "yuv420p"}, {"nv16", "yuv422p"},         {"nv20le", "yuv422p10le"},
+        {"gray", "yuvj420p"}, {"gray", "yuv420p"}, {"gray10le", "yuv420p10le"}, {"gray12le", "yuv420p12le"},
+    };
+    for (const auto& [written, read] : layouts)
+        if (format == QLatin1String(written) && decoded == QLatin1String(read))
+            return true;
+    // WebM keeps VP8's and VP9's alpha beside the pictures.
+    if ((codec == QLatin1String("vp8") || codec == QLatin1String("vp9")) && format == QLatin1String("yuva420p"))
+        return decoded == QLatin1String("yuv420p");
+    return codec == QLatin1String("prores")
+        && QString(decoded).replace(QLatin1String("p12"), QLatin1String("p10")) == format;
+}
+
 // A check box the checks grey (not one another setting turns off).
 bool greyedBox(const ShownChoice& c)
 {
@@ -200,12 +224,9 @@ protected:
         if (c.field.is(ChoiceRecord::Video, "PixelFormat") && row != QLatin1String("Default")) {
             for (const auto& s : streams) {
                 const QJsonObject stream = s.toObject();
-                QString written = stream.value(QStringLiteral("pix_fmt")).toString();
-                // ffmpeg's ProRes decoder gives 4:4:4 pictures 12 bits.
-                if (stream.value(QStringLiteral("codec_name")).toString() == QLatin1String("prores"))
-                    written.replace(QLatin1String("444p12"), QLatin1String("444p10"));
+                const QString written = stream.value(QStringLiteral("pix_fmt")).toString();
                 if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video")
-                    && written != row.toLower())
+                    && !decodesAs(row.toLower(), written, stream.value(QStringLiteral("codec_name")).toString()))
                     return QStringLiteral("wrote ") + stream.value(QStringLiteral("pix_fmt")).toString();
             }
         }
