@@ -213,6 +213,9 @@ protected:
         QString log;
         if (runLine(line, &log) != 0)
             return QStringLiteral("ffmpeg failed: ") + log.right(600);
+        // The encoder took another format in place of the one written.
+        if (log.contains(QLatin1String("Incompatible pixel format")))
+            return QStringLiteral("ffmpeg replaced the pixel format");
         const QString output = i->outputFile->path();
         QString decode;
         if (runTool(ffmpegPath(), {"-v", "error", "-i", output, "-f", "null", "-"}, &decode) != 0
