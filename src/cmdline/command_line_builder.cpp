@@ -7,6 +7,7 @@
 #include "cmdline/channel_split.h"
 #include "cmdline/codecs/advanced_options.h"
 #include "cmdline/codecs/audio_codec_options.h"
+#include "cmdline/codecs/choice_mends.h"
 #include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/codecs/video_codec_options.h"
@@ -103,7 +104,8 @@ public:
         if (isMode(ModeDASH) && m_build.request.DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
         CheckOutputStreams(m_item);
-        CheckEncoderChoices(m_item);
+        if (ChoiceMendsOn())
+            CheckEncoderChoices(m_item);
 
         m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_item);
         m_output = m_item.outputFile;
@@ -596,6 +598,8 @@ bool BuildFFmpegCommandLine(qint64 index, const BuildRequest& request)
 {
     refuseWhileBuilding();
     const FlagScope building(buildRunning);
+    // The choices its encoders do not take are written as their mends.
+    const MendedChoices mended(*BatchItems.at(index));
     Assembler assembler(BatchItems.at(index), request);
     try {
         return assembler.run();

@@ -2,15 +2,18 @@
 
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
+#include "cmdline/codecs/choice_problems.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/text_rules.h"
+#include "media/bitrate_estimate.h"
 
 #include <QSize>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 namespace kestrova {
 
@@ -18,13 +21,35 @@ using cmdtext::number;
 
 namespace {
 
-[[noreturn]] void refuse(const QString& encoder, const QString& choice, const char* field, const char* reason = nullptr)
+// The item being checked and its problems (main thread).
+const batchObject* checkedItem = nullptr;
+std::vector<ChoiceProblem>* collected = nullptr;
+
+// A choice the check names by its setting only: the label and the text of
+// the refusal. Where the builder can mend the choice, the label's row in
+// the mend table (choice_problems.cpp) gives its field and what is written
+// instead.
+void refuse(const QString& encoder, const QString& choice, const char* field, const char* reason = nullptr)
 {
+    QString refused = QStringLiteral("%1 does not take %2").arg(encoder, choice);
+    if (reason)
+        refused += QLatin1String(": ") + QLatin1String(reason);
     QString message = QStringLiteral("The %1 encoder does not take %2 (%3 in the advanced settings)")
                           .arg(encoder, choice, QLatin1String(field));
     if (reason)
         message += QLatin1String(": ") + QLatin1String(reason);
-    throw CommandLineBuildError(message + QLatin1String(". Choose another setting."));
+    if (collected)
+        collected->push_back(
+            ProblemOfLabel(*checkedItem, field, refused, message + QLatin1String(". Choose another setting.")));
+}
+
+// A choice of one field: what is refused, the refusal, and what the
+// builder writes instead (none: the start is refused).
+void problem(ChoiceField field, const QString& refused, const QString& message,
+             std::optional<QVariant> mend = std::nullopt, const QString& mendText = {})
+{
+    if (collected)
+        collected->push_back({field, refused, message, std::move(mend), mendText});
 }
 
 QString quoted(const char* text)
@@ -306,18 +331,23 @@ void checkDnxhdBitrate(const batchObject& item, const VideoObject& video, const 
             || cell.tenBits != tenBits)
             continue;
         QStringList rates;
+        int nearest = *cell.rates.begin();
         for (const int rate : cell.rates) {
             if (qint64(kbits) == qint64(rate) * 1000)
                 return;
             rates << QString::number(rate * 1000);
+            if (std::abs(rate * 1000 - kbits) < std::abs(nearest * 1000 - kbits))
+                nearest = rate;
         }
-        throw CommandLineBuildError(
-            QStringLiteral("The dnxhd encoder does not take %1 kbit/s for %2x%3%4 (Bitrate in "
-                           "the video settings); it takes %5. Choose one of them.")
-                .arg(video.bitrateManual.trimmed())
-                .arg(width)
-                .arg(height)
-                .arg(QLatin1String(cell.interlaced ? "i" : "p"), rates.join(QStringLiteral(", "))));
+        const QString size =
+            QStringLiteral("%1x%2%3").arg(width).arg(height).arg(QLatin1String(cell.interlaced ? "i" : "p"));
+        problem({ChoiceRecord::Video, "bitrateManual"},
+                QStringLiteral("DNxHD codes %1 at %2 kbit/s").arg(size, rates.join(QStringLiteral(", "))),
+                QStringLiteral("The dnxhd encoder does not take %1 kbit/s for %2 (Bitrate in "
+                               "the video settings); it takes %3. Choose one of them.")
+                    .arg(video.bitrateManual.trimmed(), size, rates.join(QStringLiteral(", "))),
+                QString::number(nearest * 1000), QString::number(nearest * 1000));
+        return;
     }
 }
 
@@ -332,23 +362,97 @@ void checkWebmCopies(const batchObject& item)
 {
     if (!sameText(item.EncodeContainer, QStringLiteral("WEBM")))
         return;
-    const auto copyRefused = [](const char* kind, const QString& probed) {
-        throw CommandLineBuildError(QStringLiteral("The WEBM container takes VP8, VP9 or AV1 video and Vorbis or "
-                                                   "Opus audio: the source's %1 (%2) cannot be copied into it. "
-                                                   "Choose a %1 codec to encode.")
-                                        .arg(QLatin1String(kind), probed.section(QLatin1Char(' '), 0, 0)));
+    const auto copyRefused = [](ChoiceField field, const char* kind, const QString& probed) {
+        const QString codec = probed.section(QLatin1Char(' '), 0, 0);
+        problem(
+            field,
+            QStringLiteral("WEBM takes VP8, VP9 or AV1 video and Vorbis or Opus audio, not the source's %1").arg(codec),
+            QStringLiteral("The WEBM container takes VP8, VP9 or AV1 video and Vorbis or "
+                           "Opus audio: the source's %1 (%2) cannot be copied into it. "
+                           "Choose a %1 codec to encode.")
+                .arg(QLatin1String(kind), codec));
     };
     if (const auto video = item.video();
         video && isPassThru(video->codec) && !probedAs(item.VideoCodec, {"VP8", "VP9", "AV1"}))
-        copyRefused("video", item.VideoCodec);
-    for (const auto& audio : item.EncodeAudioStreamsObjects)
+        copyRefused({ChoiceRecord::Video, "codec"}, "video", item.VideoCodec);
+    for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
+        const auto& audio = item.EncodeAudioStreamsObjects[i];
         if (audio && isPassThru(audio->codec) && !probedAs(item.AudioCodec, {"VORBIS", "OPUS"}))
-            copyRefused("audio", item.AudioCodec);
+            copyRefused({ChoiceRecord::Audio, "codec", int(i)}, "audio", item.AudioCodec);
+    }
 }
 
-} // namespace
+// The frames per second and picture size of the output, as far as the
+// records tell them (0 where they do not).
+struct OutputPicture {
+    int width = 0;
+    int height = 0;
+    double fps = 0;
+};
 
-void CheckEncoderChoices(const batchObject& item)
+OutputPicture outputPicture(const batchObject& item, const VideoObject& video)
+{
+    OutputPicture p;
+    p.width = video.resolutionX.toInt();
+    p.height = video.resolutionY.toInt();
+    if (p.width <= 0 || p.height <= 0) {
+        const QStringList source =
+            item.VideoResolution.split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
+        p.width = source.value(0).toInt();
+        p.height = source.value(1).section(QLatin1Char(' '), 0, 0).toInt();
+    }
+    const auto leading = [](const QString& text) {
+        qsizetype n = 0;
+        while (n < text.size() && (text.at(n).isDigit() || text.at(n) == QLatin1Char('.')))
+            ++n;
+        return text.left(n).toDouble();
+    };
+    p.fps = leading(video.fps.trimmed());
+    if (p.fps <= 0)
+        p.fps = leading(item.VideoFPS.trimmed());
+    return p;
+}
+
+// Two- and three-pass MJPEG: the rate control of the later passes needs
+// the bits of every picture at the largest quantiser, and aborts below
+// them. What a picture needs there depends on what it shows; no picture of
+// the size takes less than a frame header and about 0.013 bits a pixel
+// (a flat grey one), so a bitrate below that is one the encoder never
+// reaches. Above it the run tells.
+void checkMjpegPasses(const batchObject& item, const VideoObject& video, qint64 passes)
+{
+    if (passes < 1 || video.bitratePreset == 1)
+        return;
+    const auto general = item.general();
+    if (general && !general->EncodeOption_TargetFileSize.isEmpty())
+        return;
+    const OutputPicture picture = outputPicture(item, video);
+    if (picture.width <= 0 || picture.height <= 0 || picture.fps <= 0)
+        return;
+    const double kbits = video.bitratePreset >= 2
+        ? EstimateVideoBitrate(QStringLiteral("%1x%2").arg(picture.width).arg(picture.height),
+                               QString::number(picture.fps), video.bitratePreset, item)
+        : video.bitrateManual.trimmed().toDouble();
+    if (kbits <= 0)
+        return;
+    const double floorKbits = 0.9 * (360.0 + 0.013 * picture.width * picture.height) * picture.fps / 1000.0;
+    if (kbits >= floorKbits)
+        return;
+    const QString least = QString::number(qint64(std::ceil(floorKbits)));
+    problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},
+            QStringLiteral("two- and three-pass mjpeg needs at least %1 kbit/s at %2x%3")
+                .arg(least)
+                .arg(picture.width)
+                .arg(picture.height),
+            QStringLiteral("The mjpeg encoder does not reach %1 kbit/s in two or three passes at %2x%3 (it needs at "
+                           "least %4 kbit/s; Passes in the general settings). Choose one pass or a higher bitrate.")
+                .arg(QString::number(kbits))
+                .arg(picture.width)
+                .arg(picture.height)
+                .arg(least));
+}
+
+void collectVideoChoices(const batchObject& item)
 {
     checkWebmCopies(item);
     const auto video = item.video();
@@ -408,24 +512,31 @@ void CheckEncoderChoices(const batchObject& item)
                    qPrintable(QStringLiteral("it takes ") + takes[profile].join(QStringLiteral(", "))));
     }
     // A pixel format the encoder does not take ffmpeg replaces without a
-    // word by one it does.
+    // word by one it does: the builder writes the nearest it takes.
     if (chosenFormat(video->PixelFormat) && !a.EncodeOption_GIFAlpha) {
-        const QStringList* formats = EncoderPixelFormats(encoder);
-        if (formats && !formats->contains(video->PixelFormat.toLower()))
-            throw CommandLineBuildError(QStringLiteral("The %1 encoder does not take the pixel format %2 (Pixel format "
-                                                       "in the video settings); it takes %3. Choose one of them.")
-                                            .arg(encoder, video->PixelFormat, formats->join(QStringLiteral(", "))));
+        const QStringList formats = EncoderPixelFormatsOfThisFFmpeg(encoder);
+        if (!formats.isEmpty() && !formats.contains(video->PixelFormat.toLower())) {
+            const QString nearest = NearestPixelFormat(video->PixelFormat, formats);
+            problem({ChoiceRecord::Video, "PixelFormat"},
+                    QStringLiteral("%1 does not take %2")
+                        .arg(EncoderDisplayName(video->codec, encoder), video->PixelFormat),
+                    QStringLiteral("The %1 encoder does not take the pixel format %2 (Pixel format in the video "
+                                   "settings); it takes %3. Choose one of them.")
+                        .arg(encoder, video->PixelFormat, formats.join(QStringLiteral(", "))),
+                    nearest, nearest);
+        }
     }
     const auto general = item.general();
     const qint64 passes = general ? general->EncodeOption_XPassEncoding : 0;
-    // MJPEG's rate control reads a pass file only at bitrates far above the
-    // picture's need (below them ffmpeg aborts); Theora has two passes.
-    if (encoder == QLatin1String("mjpeg") && passes >= 1)
-        throw CommandLineBuildError(QStringLiteral("The mjpeg encoder does not take two or three passes (Passes in the "
-                                                   "general settings). Choose one pass."));
+    if (encoder == QLatin1String("mjpeg"))
+        checkMjpegPasses(item, *video, passes);
+    // Theora has two passes.
     if (encoder == QLatin1String("libtheora") && passes == 2)
-        throw CommandLineBuildError(QStringLiteral("The libtheora encoder takes one or two passes, not three (Passes "
-                                                   "in the general settings). Choose another pass setting."));
+        problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},
+                QStringLiteral("libtheora takes one or two passes, not three"),
+                QStringLiteral("The libtheora encoder takes one or two passes, not three (Passes "
+                               "in the general settings). Choose another pass setting."),
+                Integer(1));
     // VP9 marks a picture coded as RGB only in its 4:4:4 profiles of GBR
     // pixels; on YUV pixels the mark makes a file no decoder reads.
     if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_ColorSpace == 1
@@ -438,9 +549,32 @@ void CheckEncoderChoices(const batchObject& item)
                "the identity matrix needs 4:4:4 pictures and it codes 4:2:0 only");
     // Skipping every frame leaves the decoder nothing to give the encoder.
     if (a.EncodeOption_DecodeFrameFilter == 5)
-        throw CommandLineBuildError(QStringLiteral("Skip Frame \"All\" (Decoding in the advanced settings) skips every "
-                                                   "frame of the source: nothing is left to encode. Choose another "
-                                                   "row."));
+        problem({ChoiceRecord::Advanced, "EncodeOption_DecodeFrameFilter"},
+                QStringLiteral("Skip Frame \"All\" skips every frame of the source: nothing is left to encode"),
+                QStringLiteral("Skip Frame \"All\" (Decoding in the advanced settings) skips every frame of the "
+                               "source: nothing is left to encode. Choose another row."));
+}
+
+} // namespace
+
+std::vector<ChoiceProblem> EncoderChoiceProblems(const batchObject& item)
+{
+    std::vector<ChoiceProblem> problems;
+    const auto previous = std::exchange(collected, &problems);
+    const auto previousItem = std::exchange(checkedItem, &item);
+    collectVideoChoices(item);
+    CollectAudioChoiceProblems(item, problems);
+    CollectStreamChoiceProblems(item, problems);
+    collected = previous;
+    checkedItem = previousItem;
+    return problems;
+}
+
+void CheckEncoderChoices(const batchObject& item)
+{
+    for (const ChoiceProblem& p : EncoderChoiceProblems(item))
+        if (!p.mend)
+            throw CommandLineBuildError(p.message);
 }
 
 } // namespace kestrova

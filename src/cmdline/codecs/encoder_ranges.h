@@ -42,6 +42,14 @@ QString VideoEncoderName(const VideoObject& video, const AdvancedObject& advance
 // nullptr for an encoder the table does not know (its choice is not held).
 const QStringList* EncoderPixelFormats(const QString& encoder);
 
+// The pixel formats the encoder takes as the ffmpeg in use states them once
+// read, else the table above; empty for an encoder neither knows.
+QStringList EncoderPixelFormatsOfThisFFmpeg(const QString& encoder);
+
+// The encoders whose facts the checks read from the ffmpeg in use: the
+// video encoders of the table and the audio encoders of the audio rows.
+QStringList EncodersToRead();
+
 // The ranges of an encoder by its ffmpeg name; wide ranges for an encoder
 // that reads none of these numbers.
 const EncoderRanges& RangesOfEncoder(const QString& encoder);

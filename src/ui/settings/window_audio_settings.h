@@ -25,6 +25,7 @@ public:
     // (the item alone when it has no such stream).
     void setTarget(const BatchItemPtr& item, Integer streamIndex);
     BatchItemPtr targetItem() const { return m_audio.item(); }
+    std::shared_ptr<AudioObject> targetRecord() const { return m_audio.record(); }
 
     Label* Label6 = nullptr;
     Label* Label7 = nullptr;
