@@ -8,6 +8,7 @@
 
 #include "batch/batch_list.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
@@ -269,9 +270,16 @@ TEST_F(CodecRows, RowsThatCannotWorkAreRefusedWithTheReason)
         a.EncodeOption_AV1Encoder = 1;
         a.EncodeOption_ColorSpace = 1; // RGB
     });
-    EXPECT_TRUE(build(svt).contains(QStringLiteral("does not take the RGB matrix (Colour space in the advanced "
-                                                   "settings): the identity matrix needs 4:4:4 pictures")))
-        << build(svt).toStdString();
+    // A stored RGB (a preset made for another encoder) is written as the
+    // first row and the row says why; the window greys it for SVT-AV1.
+    const std::vector<ChoiceProblem> svtProblems = EncoderChoiceProblems(*svt);
+    ASSERT_EQ(svtProblems.size(), 1u);
+    EXPECT_TRUE(svtProblems[0].refused.contains(QStringLiteral("the identity matrix needs 4:4:4 pictures")))
+        << svtProblems[0].refused.toStdString();
+    ASSERT_TRUE(buildAndRun(svt));
+    EXPECT_FALSE(svt->encode_FFmpegCommandLine.contains(QStringLiteral("rgb"), Qt::CaseInsensitive))
+        << svt->encode_FFmpegCommandLine.toStdString();
+    EXPECT_EQ(decodedFrames(svt->outputFile->path()), 25);
     const BatchItemPtr skipped = item("MKV", ".mkv", "H264", [](batchObject&, AdvancedObject& a) {
         a.EncodeOption_DecodeFrameFilter = 5; // "All"
     });
