@@ -89,6 +89,19 @@ void HudSliderBase::setValue(Integer v)
     UpdateValueSetter();
 }
 
+void HudSliderBase::setRange(Integer minimum, Integer maximum)
+{
+    mMinimum = minimum;
+    mMaximum = maximum;
+    const Integer held = std::clamp(mvalue, std::min(minimum, maximum), std::max(minimum, maximum));
+    if (held != mvalue) {
+        stepTo(held);
+        return;
+    }
+    Knobx = knobForValue();
+    update();
+}
+
 void HudSliderBase::UpdateValueSetter()
 {
     const float reported = float(mvalue);
@@ -101,7 +114,7 @@ void HudSliderBase::UpdateValue()
 {
     const double span = double(mMaximum) - double(mMinimum);
     const double exact = width() > 0 ? double(mMinimum) + double(Knobx) * span / width() : double(mMinimum);
-    mvalue = Integer(std::trunc(exact));
+    mvalue = mStep > 1 ? onStep(Integer(std::llround(exact))) : Integer(std::trunc(exact));
     if (float(mvalue) == lastValue)
         return;
     UpdateValueSetter();
@@ -110,7 +123,21 @@ void HudSliderBase::UpdateValue()
 Integer HudSliderBase::pageStep() const
 {
     const Integer span = mMaximum > mMinimum ? mMaximum - mMinimum : mMinimum - mMaximum;
-    return std::max<Integer>(1, span / 10);
+    return std::max<Integer>(mStep, span / 10 / mStep * mStep);
+}
+
+Integer HudSliderBase::onStep(Integer v) const
+{
+    const Integer low = std::min(mMinimum, mMaximum);
+    const Integer high = std::max(mMinimum, mMaximum);
+    v = std::clamp(v, low, high);
+    if (mStep <= 1)
+        return v;
+    const Integer steps = (v - low) / mStep + (2 * ((v - low) % mStep) >= mStep ? 1 : 0);
+    Integer on = low + steps * mStep;
+    if (on > high)
+        on -= mStep;
+    return on;
 }
 
 Integer HudSliderBase::valueAt(int x) const
@@ -123,8 +150,8 @@ Integer HudSliderBase::valueAt(int x) const
 
 void HudSliderBase::stepTo(Integer v)
 {
-    // Never out of the range, whichever way it runs.
-    v = std::clamp(v, std::min(mMinimum, mMaximum), std::max(mMinimum, mMaximum));
+    // Never out of the range, whichever way it runs; on its steps.
+    v = onStep(v);
     if (v == mvalue)
         return;
     mvalue = v;
@@ -139,9 +166,9 @@ void HudSliderBase::clickStep(int x)
 {
     const Integer target = valueAt(x);
     if (x < Knobx)
-        stepTo(std::max(mvalue - pageStep(), std::min(target, mvalue - 1)));
+        stepTo(std::max(mvalue - pageStep(), std::min(target, mvalue - mStep)));
     else if (x > Knobx)
-        stepTo(std::min(mvalue + pageStep(), std::max(target, mvalue + 1)));
+        stepTo(std::min(mvalue + pageStep(), std::max(target, mvalue + mStep)));
 }
 
 void HudSliderBase::keyPressEvent(QKeyEvent* event)
@@ -149,11 +176,11 @@ void HudSliderBase::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        stepTo(mvalue - 1);
+        stepTo(mvalue - mStep);
         break;
     case Qt::Key_Right:
     case Qt::Key_Up:
-        stepTo(mvalue + 1);
+        stepTo(mvalue + mStep);
         break;
     case Qt::Key_PageDown:
         stepTo(mvalue - pageStep());
@@ -181,7 +208,7 @@ void HudSliderBase::wheelEvent(QWheelEvent* event)
     const int notches = m_wheelAngle / 120;
     m_wheelAngle -= notches * 120;
     if (notches != 0)
-        stepTo(mvalue + notches);
+        stepTo(mvalue + notches * mStep);
     event->accept();
 }
 

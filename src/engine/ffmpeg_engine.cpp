@@ -499,6 +499,33 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
 
 // ---- Analysis passes ------------------------------------------------------------------
 
+FFmpegEngine::Step FFmpegEngine::firstChainStep()
+{
+    // The passes that measure through the main line's chains run in the
+    // order their filters stand there: each measures what its filter
+    // receives, the values of the filters in front of it already in place.
+    chainSteps_.clear();
+    nextChain_ = 0;
+    QStringList lineArgs;
+    QProcessEnvironment env;
+    QString error;
+    if (!encodeCommand(item_->encode_FFmpegCommandLine, &lineArgs, &env, &error))
+        lineArgs.clear();
+    const Step audio[] = {Step::Lufs, Step::Loudnorm};
+    for (const qsizetype i : markersInChainOrder(lineArgs, MeasuredStream::Audio, {MarkerLUFS, MarkerLoudnorm}))
+        chainSteps_.push_back(audio[i]);
+    const Step video[] = {Step::Crop, Step::VidStab};
+    for (const qsizetype i :
+         markersInChainOrder(lineArgs, MeasuredStream::Video, {MarkerDetectedCropSize, MarkerVidStabDataFile}))
+        chainSteps_.push_back(video[i]);
+    return nextChainStep();
+}
+
+FFmpegEngine::Step FFmpegEngine::nextChainStep()
+{
+    return nextChain_ < chainSteps_.size() ? chainSteps_[nextChain_++] : Step::Road;
+}
+
 FFmpegEngine::Measurement FFmpegEngine::chainMeasurement(bool audio, QStringView marker,
                                                          const std::function<QString(const QString&)>& measureFilter,
                                                          const QStringList& fallback) const
@@ -547,7 +574,7 @@ void FFmpegEngine::blackFramesPass()
     batchObject& item = *item_;
     const qsizetype index = findFilter(item, u"Blackframe Detection");
     if (index < 0) {
-        advance(Step::Lufs);
+        advance(Step::AudioNormalisation);
         return;
     }
     item.StatusText = QStringLiteral("Detecting blackframes..");
@@ -566,7 +593,7 @@ void FFmpegEngine::blackFramesPass()
             const BlackFrameOptions options = blackFrameOptions(mode, start, end);
             blackSS_ = options.ss;
             blackT_ = options.t;
-            advance(Step::Lufs);
+            advance(Step::AudioNormalisation);
         });
     };
     switch (mode) {
@@ -579,14 +606,14 @@ void FFmpegEngine::blackFramesPass()
                 return;
             }
             blackSS_ = blackFrameOptions(1, start, 0).ss;
-            advance(Step::Lufs);
+            advance(Step::AudioNormalisation);
         });
         break;
     case 2:
         measureEnd(0.0);
         break;
     default:
-        advance(Step::Lufs);
+        advance(Step::AudioNormalisation);
         break;
     }
 }
@@ -596,7 +623,7 @@ void FFmpegEngine::lufsPass()
     batchObject& item = *item_;
     const qsizetype index = findFilter(item, u"EBU R128");
     if (index < 0) {
-        advance(Step::Loudnorm);
+        advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Retrieving LUFS values..");
@@ -611,7 +638,7 @@ void FFmpegEngine::lufsPass()
             const double measured = readIntegratedLoudness(output);
             replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLUFS, QString());
             replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLUFS, ebur128VolumeFilter(row, measured));
-            advance(Step::Loudnorm);
+            advance(nextChainStep());
         },
         run.env);
 }
@@ -621,7 +648,7 @@ void FFmpegEngine::loudnormPass()
     batchObject& item = *item_;
     const qsizetype index = findFilter(item, u"Loudness Normalization", true);
     if (index < 0) {
-        advance(Step::Crop);
+        advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Retrieving Loudness values..");
@@ -643,7 +670,7 @@ void FFmpegEngine::loudnormPass()
               [this, reader](const RunOutcome&) {
                   replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLoudnorm, QString());
                   replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLoudnorm, reader->result());
-                  advance(Step::Crop);
+                  advance(nextChainStep());
               });
 }
 
@@ -651,7 +678,7 @@ void FFmpegEngine::cropPass()
 {
     batchObject& item = *item_;
     if (!item.checkCropDetectSize) {
-        advance(Step::AudioNormalisation);
+        advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Detecting cropsize..");
@@ -673,7 +700,7 @@ void FFmpegEngine::cropPass()
             replaceFirstMarker(item.encode_FFmpegCommandLinePass1, MarkerDetectedCropSize, filter);
             replaceFirstMarker(item.encode_FFmpegCommandLinePass3, MarkerDetectedCropSize, filter);
             replaceFirstMarker(item.encode_FFmpegCommandLine, MarkerDetectedCropSize, filter);
-            advance(Step::AudioNormalisation);
+            advance(nextChainStep());
         },
         run.env);
 }
@@ -682,7 +709,7 @@ void FFmpegEngine::audioNormalisationPass()
 {
     batchObject& item = *item_;
     if (!item.EncodeAudioNormalisation) {
-        advance(Step::VidStab);
+        advance(firstChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Scanning audio streams for Audio Normalisation...");
@@ -699,7 +726,7 @@ void FFmpegEngine::audioNormalisationPass()
                   const QString filter = audioNormalisationFilter(headroom, item.EncodeAudioNormalisationTreshold);
                   applyAudioNormalisation(item.encode_FFmpegCommandLinePass1, filter);
                   applyAudioNormalisation(item.encode_FFmpegCommandLine, filter);
-                  advance(Step::VidStab);
+                  advance(firstChainStep());
               });
 }
 
@@ -708,7 +735,7 @@ void FFmpegEngine::vidStabPass()
     batchObject& item = *item_;
     const qsizetype index = findFilter(item, u"Video Stabilization");
     if (index < 0) {
-        advance(Step::Road);
+        advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Analyzing video stabilization (First pass)..");
@@ -727,7 +754,8 @@ void FFmpegEngine::vidStabPass()
     replaceAllMarkers(item.encode_FFmpegCommandLinePass1, MarkerVidStabDataFile, fragment);
     replaceAllMarkers(item.encode_FFmpegCommandLinePass3, MarkerVidStabDataFile, fragment);
     replaceAllMarkers(item.encode_FFmpegCommandLine, MarkerVidStabDataFile, fragment);
-    runFFmpeg(run.arguments, run.env, analysisChunks(QString()), [this](const RunOutcome&) { advance(Step::Road); });
+    runFFmpeg(run.arguments, run.env, analysisChunks(QString()),
+              [this](const RunOutcome&) { advance(nextChainStep()); });
 }
 
 // ---- The encode ---------------------------------------------------------------------------

@@ -1,11 +1,12 @@
 #pragma once
 
-// FFmpegEngine: the work of one job. It runs, in this order, the analysis
-// passes the item's settings ask for (black frames, EBU R128 loudness,
-// dual-pass loudness normalisation, crop detection, audio peak
-// normalisation, stabilisation analysis), puts the measured values into the
-// item's command lines, runs the one-pass or multi-pass encode, then the
-// DASH packaging and, for a preview job, the playback.
+// FFmpegEngine: the work of one job. It runs the analysis passes the item's
+// settings ask for (black frames and audio peak normalisation first, then
+// EBU R128 loudness, dual-pass loudness normalisation, crop detection and
+// stabilisation analysis in the order their filters stand in the line's
+// chains), puts the measured values into the item's command lines, runs the
+// one-pass or multi-pass encode, then the DASH packaging and, for a preview
+// job, the playback.
 //
 // It lives on the main thread: every step starts one ffmpeg process through
 // platform::ProcessRunner and goes on from the runner's signals, so it never
@@ -204,6 +205,11 @@ private:
                                  const std::function<QString(const QString&)>& measureFilter,
                                  const QStringList& fallback) const;
 
+    // The first of the passes measuring through the line's chains (planning
+    // their order from the line), and the next one after a pass; Road after
+    // the last.
+    Step firstChainStep();
+    Step nextChainStep();
     void beginBody();
     void blackFramesPass();
     void lufsPass();
@@ -246,6 +252,8 @@ private:
     QString blackSS_;
     QString blackT_;
     QString vidStabDataFile_;
+    std::vector<Step> chainSteps_;
+    size_t nextChain_ = 0;
     bool encodeRoad_ = false;
     bool encodeReady_ = false;
     // The current run's output: its lines and ffmpeg's own messages in it.

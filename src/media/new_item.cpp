@@ -192,8 +192,10 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
 
     // ffmpeg turns the pictures of a source with rotation metadata as it
     // decodes them, so every output shows them upright; "Disable Metadata
-    // Rotating" (-noautorotate) stays the user's own choice.
-    if (!f.rotate.isEmpty() && prefs().PrefEditMessageMetadataRotate)
+    // Rotating" (-noautorotate) stays the user's own choice. A watched
+    // folder's file is turned the same way; nobody is there to read the
+    // notice, and a message per file would hold the folder up.
+    if (!f.rotate.isEmpty() && prefs().PrefEditMessageMetadataRotate && !fromWatchFolder)
         importHost().showMessage(RotationNoticeText(it.sourcePath ? it.sourcePath->name() : QString(), f.rotate));
 }
 

@@ -322,6 +322,10 @@ bool WatchFolderController::setEnabled(bool checked)
             return false;
         }
         loadWatchFolder();
+        // Hand-overs whose import has ended count as sent now, not at the
+        // next look at the import.
+        if (!m_services.importRunning || !m_services.importRunning())
+            markHandOversSent();
         // A file whose start was refused is tried again now (the cause may
         // be gone); its failed item goes first.
         for (PendingFile& row : m_rows) {
@@ -714,11 +718,18 @@ bool WatchFolderController::handOver(size_t index)
                   + m_rows[index].heldShort + QStringLiteral(") after a wait: sent as it is\n\n"));
         m_rows[index].heldShort.clear();
     }
+    // The job is open from the hand-over on: an import may start the item,
+    // and have its start refused, before the hand-over returns.
+    const PendingJob jobBefore = m_rows[index].job;
+    m_rows[index].job = PendingJob::Open;
     try {
-        if (!sendFileToBatch(path, preset))
+        if (!sendFileToBatch(path, preset)) {
+            m_rows[index].job = jobBefore;
             return false;
+        }
     } catch (const std::exception& error) {
         // The import began: trying again could add the file twice.
+        m_rows[index].job = jobBefore;
         m_rows[index].status = QString::fromLatin1(PendingSent);
         saveWatchFolder();
         showMessage(QStringLiteral("The watch folder file ") + QDir::toNativeSeparators(path)
@@ -726,7 +737,6 @@ bool WatchFolderController::handOver(size_t index)
         return true;
     }
     m_rows[index].importing = true;
-    m_rows[index].job = PendingJob::Open;
     return true;
 }
 

@@ -196,6 +196,13 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     outputChoices().CurrentEncodeLoadMethode = 1;
     importFiles({wav});
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("audio-only:MP3")});
+
+    // A watched folder's rotated file is turned alike, with no notice to
+    // hold the folder up.
+    host.messages.clear();
+    importFiles({rotated}, true);
+    EXPECT_FALSE(BatchItems.at(BatchItems.lastIndex())->VideoRotateMetadata.isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty());
 }
 
 TEST_F(ImportTest, RefusedFilesGiveTheirMessagesAndNoItem)

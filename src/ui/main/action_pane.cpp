@@ -137,7 +137,13 @@ void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
     const bool full = !BatchItems.isEmpty() && ffmpegCapabilities().CurrentFFmpegExecutable;
     const bool converting = AnyItemConverting();
     g.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = designFont(QStringLiteral("Segoe"), 13);
+    // One size for every caption: the design's 13, or less where the widest
+    // of them would run past the open pane (the narrow one shows none).
+    QFont font = designFont(QStringLiteral("Segoe"), 13);
+    if (w > 60) {
+        for (const PaneEntry& entry : kPaneEntries)
+            font = fitFont(font, QString::fromLatin1(entry.caption), w - 55 - 4);
+    }
     const PictureRef icons[8] = {IconAddFiles, IconRemoveAll,  converting ? IconStop : IconStartAll,
                                  IconMerge,    IconMakeDVD,    IconToImages,
                                  IconToMovie,  IconExtractSubs};

@@ -32,6 +32,7 @@ class Canvas;
 class HttpSocket;
 class MainWindowHosts;
 class NotificationCenter;
+class SearchResults;
 struct FinishNotification;
 class ListBox;
 class OwnerDrawList;
@@ -217,8 +218,8 @@ public:
     int batchKeyRow() const;
     int settingsKeyRow() const;
 
-    // The results menu of the option search while it is open, else null.
-    QMenu* searchMenu() const;
+    // The results of the option search while they are open, else null.
+    SearchResults* searchMenu() const;
     // True while a search is due (the delay after the last key release runs).
     bool searchPending() const;
 
@@ -417,7 +418,7 @@ private:
     Anchors* m_anchors = nullptr;
     std::unique_ptr<MainWindowHosts> m_hosts;
     QTimer* m_searchDelay = nullptr;
-    QPointer<QMenu> m_searchMenu; // clears itself when the menu goes
+    QPointer<SearchResults> m_searchMenu; // clears itself when the list goes
     bool m_quitting = false;
     QTimer* m_quitWatch = nullptr; // waits for the stopped jobs to end
     // The system asked the program to end and the wait for its jobs is

@@ -284,7 +284,11 @@ void WindowPreferences::createPagePanel()
     PrefMaxBatchThreads = popupMenu(general, PrefMaxBatchThreadsRows(), 0, 250, 47, 260, 22);
     text1 = pageLabel(general, QStringLiteral("Max. batch threads"), 107, 48, 131, 21, 14);
 
-    PrefSubsAutoAdding = popupMenu(convert, PrefSubsAutoAddingRows(), 1, 250, 527, 260, 22);
+    // Its longest row ("Ask to Add as Soft or Hard burning subtitles") shows
+    // whole: the popup runs on to the page's right margin, its font a little
+    // smaller where that is not enough.
+    PrefSubsAutoAdding = popupMenu(convert, PrefSubsAutoAddingRows(), 1, 250, 527, 288, 22);
+    PrefSubsAutoAdding->fitFontToRows();
     Label3 = pageLabel(convert, QStringLiteral("Related Subtitle Files"), 100, 528, 138, 21, 14);
     PrefSubsCharsetEncoding = popupMenu(convert, PrefSubsCharsetEncodingRows(), 1, 250, 490, 260, 22);
     Label2 = pageLabel(convert, QStringLiteral("Default Subs Charset Encoding"), 30, 491, 208, 21, 14);

@@ -7,6 +7,7 @@
 #include "controls/page_panel.h"
 #include "media/new_item.h"
 #include "prefs/window_places.h"
+#include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_lists.h"
 
 #include <QApplication>
@@ -175,12 +176,14 @@ WindowSettings::WindowSettings() : SettingsWindow(520, 740)
         field->installEventFilter(this);
 
     connectForm<WindowSettings>(*this, kForm);
+    WatchChoicesOf(this);
     Event_Open();
 }
 
 void WindowSettings::setTarget(const BatchItemPtr& item)
 {
     m_item.set(item);
+    ScheduleChoiceRefresh();
 }
 
 void WindowSettings::setSubtitleTarget(const BatchItemPtr& item, const std::shared_ptr<SubtitleObject>& subtitle)
