@@ -1,6 +1,5 @@
 #include "media/bitrate_estimate.h"
 
-#include "batch/batch_list.h"
 #include "batch/time_helpers.h"
 
 namespace kestrova {
@@ -75,11 +74,6 @@ double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint6
     if (codec.contains(QLatin1String("VP8"), Qt::CaseInsensitive))
         factor = 0.6 * codecTable(level, factor);
     return double(width * height * rate) * factor / 1000.0;
-}
-
-double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, qint64 batchIndex)
-{
-    return EstimateVideoBitrate(size, frameRate, level, requireObject(BatchItems.at(batchIndex), "item"));
 }
 
 } // namespace kestrova

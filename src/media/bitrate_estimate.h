@@ -12,7 +12,5 @@ namespace kestrova {
 // family of the item's video codec (H264, H265 and VP8 have their own
 // factors). Not rounded.
 double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, const batchObject& item);
-// The same for the item at `batchIndex` (OutOfBoundsException outside the batch).
-double EstimateVideoBitrate(const QString& size, const QString& frameRate, qint64 level, qint64 batchIndex);
 
 } // namespace kestrova

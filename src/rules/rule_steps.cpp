@@ -2,6 +2,7 @@
 
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
+#include "batch/item_target.h"
 #include "batch/text_compare.h"
 #include "rules/stream_rules.h"
 
@@ -46,8 +47,8 @@ const CodecBranch* findBranch(Branches branches, const QString& codec)
 
 int storedAudioCodecRow(RowList rows, int defaultRow)
 {
-    return int(FindStoredAudioCodecRow(rows.toStringList(), batchListView().SelectedBatchIndex,
-                                       editingSelection().SelectedAudioStreamIndex, defaultRow));
+    return int(FindStoredAudioCodecRow(rows.toStringList(), selectedItem(), editingSelection().SelectedAudioStreamIndex,
+                                       defaultRow));
 }
 
 namespace {

@@ -1,6 +1,5 @@
 #include "rules/stream_rules.h"
 
-#include "batch/batch_list.h"
 #include "batch/text_compare.h"
 #include "rules/rule_sets.h"
 
@@ -159,11 +158,12 @@ bool ApplyWEBPVideoRules(const QString& videoCodec, bool refill)
     return applyVideoRules(WEBPVideoRules, videoCodec, refill) == RuleOutcome::Applied;
 }
 
-Integer FindStoredAudioCodecRow(const QStringList& rows, Integer itemIndex, Integer streamIndex, Integer defaultRow)
+Integer FindStoredAudioCodecRow(const QStringList& rows, const BatchItemPtr& item, Integer streamIndex,
+                                Integer defaultRow)
 {
-    if (!BatchItems.isValidIndex(itemIndex))
+    if (!item)
         return defaultRow;
-    const auto& streams = BatchItems.at(itemIndex)->EncodeAudioStreamsObjects;
+    const auto& streams = item->EncodeAudioStreamsObjects;
     if (streamIndex < 0 || streamIndex >= Integer(streams.size()) || !streams[size_t(streamIndex)])
         return defaultRow;
     const QString& codec = streams[size_t(streamIndex)]->codec;

@@ -78,8 +78,9 @@ void ApplyDNxHDBitrateRules();
 void ApplyDVFrameRateRules();
 
 // The row of `rows` that holds the codec stored in audio stream
-// `streamIndex` of the item at `itemIndex` (letter case ignored), else
-// `defaultRow`; `defaultRow` also for an index out of range.
-Integer FindStoredAudioCodecRow(const QStringList& rows, Integer itemIndex, Integer streamIndex, Integer defaultRow);
+// `streamIndex` of the item (letter case ignored), else `defaultRow`;
+// `defaultRow` also for no item or a stream index out of range.
+Integer FindStoredAudioCodecRow(const QStringList& rows, const BatchItemPtr& item, Integer streamIndex,
+                                Integer defaultRow);
 
 } // namespace kestrova

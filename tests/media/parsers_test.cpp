@@ -149,8 +149,8 @@ TEST(BitrateEstimate, QualityLevelsAndCodecFamilies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codec);
         item->video()->codec = QLatin1String(c.codec);
-        EXPECT_NEAR(EstimateVideoBitrate(QLatin1String(c.size), QLatin1String(c.rate), c.level, 0), c.expected, 1e-9);
+        EXPECT_NEAR(EstimateVideoBitrate(QLatin1String(c.size), QLatin1String(c.rate), c.level, *item), c.expected,
+                    1e-9);
     }
-    EXPECT_THROW(EstimateVideoBitrate(QStringLiteral("1x1"), QStringLiteral("1"), 4, 5), OutOfBoundsException);
     InitialiseModuleState();
 }

@@ -18,20 +18,23 @@ TEST_F(StoredCodecTest, TheStreamAtTheIndexOrTheDefault)
     BatchItemPtr item = selectNew(1, 2);
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
     item->EncodeAudioStreamsObjects[1]->codec = QStringLiteral("AC3");
-    BatchItems.append(makeItem(1, 0));
+    const BatchItemPtr silent = makeItem(1, 0);
+    BatchItems.append(silent);
     struct Case {
-        Integer item, stream, expected;
+        BatchItemPtr item;
+        Integer stream, expected;
     };
-    for (const Case c :
-         {Case{0, 0, 1}, Case{0, 1, 2}, Case{0, 2, 7}, Case{0, -1, 7}, Case{1, 0, 7}, Case{5, 0, 7}, Case{-1, 0, 7}}) {
-        EXPECT_EQ(FindStoredAudioCodecRow(rows, c.item, c.stream, 7), c.expected) << c.item << "/" << c.stream;
+    for (const Case& c : {Case{item, 0, 1}, Case{item, 1, 2}, Case{item, 2, 7}, Case{item, -1, 7}, Case{silent, 0, 7},
+                          Case{nullptr, 0, 7}}) {
+        EXPECT_EQ(FindStoredAudioCodecRow(rows, c.item, c.stream, 7), c.expected)
+            << BatchItems.indexOf(c.item) << "/" << c.stream;
     }
     // The first of equal rows; case ignored; whole texts only.
-    EXPECT_EQ(FindStoredAudioCodecRow({"PassThru", "AC3", "ac3"}, 0, 1, 0), 1);
+    EXPECT_EQ(FindStoredAudioCodecRow({"PassThru", "AC3", "ac3"}, item, 1, 0), 1);
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("passthru");
-    EXPECT_EQ(FindStoredAudioCodecRow(rows, 0, 0, 1), 0);
+    EXPECT_EQ(FindStoredAudioCodecRow(rows, item, 0, 1), 0);
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC ");
-    EXPECT_EQ(FindStoredAudioCodecRow(rows, 0, 0, 2), 2);
+    EXPECT_EQ(FindStoredAudioCodecRow(rows, item, 0, 2), 2);
 }
 
 // The MP4 audio rows of a stream's stored codec beside each video codec.

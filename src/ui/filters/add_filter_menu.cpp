@@ -44,7 +44,7 @@ bool refused(const FilterEntry& entry, const batchObject& item)
 {
     switch (entry.check) {
     case FilterCheck::VideoStream:
-        return IsVideoFilterBlocked(batchListView().SelectedBatchIndex);
+        return IsVideoFilterBlocked(item);
     case FilterCheck::VideoCopy:
         // ffmpeg refuses filters on a stream it copies.
         if (const auto video = item.video(); video && isPassThru(video->codec)) {

@@ -1,7 +1,6 @@
 #include "ui/filters/filter_pages.h"
 
 #include "app/messages.h"
-#include "batch/batch_list.h"
 #include "batch/text_compare.h"
 #include "controls/page_panel.h"
 #include "ui/filters/window_audio_filters.h"
@@ -177,9 +176,8 @@ QString AudioPassthruMessage()
     return QStringLiteral("Audio Passthru is enabled.\n\nAudio filters do not work when audio passthru is enabled.");
 }
 
-bool IsVideoFilterBlocked(Integer itemIndex)
+bool IsVideoFilterBlocked(const batchObject& item)
 {
-    const batchObject& item = requireObject(BatchItems.at(itemIndex), "no item");
     if (item.EncodeVideoStreamsObjects.empty()) {
         ShowMessage(NoVideoStreamMessage());
         return true;

@@ -42,8 +42,8 @@ QString NoVideoStreamMessage();
 QString VideoPassthruMessage();
 QString AudioPassthruMessage();
 
-// True, after showing why, when the item at itemIndex cannot take a video
-// filter: it has no video stream, or its video is passed through.
-bool IsVideoFilterBlocked(Integer itemIndex);
+// True, after showing why, when the item cannot take a video filter: it has
+// no video stream, or its video is passed through.
+bool IsVideoFilterBlocked(const batchObject& item);
 
 } // namespace kestrova
