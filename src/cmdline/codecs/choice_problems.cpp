@@ -534,43 +534,92 @@ void checkBitstreamFilters(const batchObject& item, std::vector<ChoiceProblem>& 
     }
 }
 
+// FLV marks a PCM stream's rate with one of three flags; at another rate
+// (a 48 kHz source kept at "Original") its muxer stops at the header. The
+// builder writes the nearest of the three.
+void checkFlvPcmRates(const batchObject& item, std::vector<ChoiceProblem>& problems)
+{
+    if (!sameText(item.EncodeContainer, QStringLiteral("FLV")))
+        return;
+    static const int rates[] = {44100, 22050, 11025};
+    const QString takes = QStringLiteral("FLV takes PCM at 44100, 22050 or 11025 Hz");
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!record || !sameText(record->codec, QStringLiteral("PCM_S16LE")))
+            continue;
+        const bool original = record->sampelrate.trimmed().isEmpty() || leadingNumber(record->sampelrate) <= 0;
+        const int rate = leadingNumber(original ? item.AudioSampleRate : record->sampelrate);
+        if (rate <= 0 || std::find(std::begin(rates), std::end(rates), rate) != std::end(rates))
+            continue;
+        const int nearest = *std::min_element(std::begin(rates), std::end(rates),
+                                              [rate](int a, int b) { return std::abs(a - rate) < std::abs(b - rate); });
+        const QString mended = QString::number(nearest) + QLatin1String("Hz");
+        problems.push_back({ChoiceField{ChoiceRecord::Audio, "sampelrate", int(i)}, takes,
+                            QStringLiteral("Sample rate \"%1\" (audio settings): %2. Audio stream %3 cannot be "
+                                           "written so. Choose another row.")
+                                .arg(record->sampelrate, takes, intText(qint64(i) + 1)),
+                            QVariant(mended), mended});
+    }
+}
+
 } // namespace
 
 void CollectStreamChoiceProblems(const batchObject& item, std::vector<ChoiceProblem>& problems)
 {
     checkBitstreamFilters(item, problems);
+    checkFlvPcmRates(item, problems);
     // Codecs that ffmpeg puts into these containers without a complaint,
-    // where players then find no readable stream, or that it cannot write
-    // there at all (8-bit PCM has no tag in Matroska or AVI); a codec
-    // ending in "*" stands for every codec it begins. Where a neighbouring
-    // codec serves, the builder writes it.
+    // where players then find no readable stream, or that its muxer does
+    // not take there at all (8-bit PCM has no tag in Matroska or AVI, FLAC
+    // goes into MP4 only); a codec ending in "*" stands for every codec it
+    // begins. Where a neighbouring codec serves, the builder writes it: the
+    // lossless one for a lossless codec, PCM of 16 bits for deeper PCM, the
+    // lossy codec the container holds for a lossy one.
     struct Unwritable {
         const char* container;
         bool audio;
         const char* codec;
         const char* instead;
+        bool muxerRefuses = false; // ffmpeg stops at the header rather than writing the file
     };
     static const Unwritable unwritable[] = {
-        {"MPEG TS", true, "PCM*", nullptr},      {"AVCHD", true, "PCM*", nullptr},
-        {"MOV", true, "PCM_S64LE", "PCM_S32LE"}, {"MKV", true, "PCM_S8", "PCM_S16LE"},
-        {"AVI", true, "PCM_S8", "PCM_S16LE"},    {"MKV", false, "QUICKTIME RLE", nullptr},
+        {"MPEG TS", true, "PCM*", nullptr},
+        {"AVCHD", true, "PCM*", nullptr},
+        {"MOV", true, "PCM_S64LE", "PCM_S32LE"},
+        {"MKV", true, "PCM_S8", "PCM_S16LE"},
+        {"AVI", true, "PCM_S8", "PCM_S16LE"},
+        {"MKV", false, "QUICKTIME RLE", nullptr},
+        {"MOV", true, "FLAC", "ALAC", true},
+        {"MP4", true, "PCM*", "ALAC", true},
+        {"FLV", true, "PCM_S24LE", "PCM_S16LE", true},
+        {"FLV", true, "AC3", "AAC", true},
+        {"FLV", true, "EAC3", "AAC", true},
+        {"FLV", true, "DTS", "AAC", true},
+        {"MPEG PS", true, "AAC", "AC3", true},
+        {"MPEG PS", true, "EAC3", "AC3", true},
+        {"MXF", true, "AC3", "PCM_S16LE", true},
+        {"GXF", true, "PCM_S24LE", "PCM_S16LE", true},
+        {"OGG", false, "DIRAC", "THEORA", true},
     };
     const auto matches = [](const QString& codec, const char* pattern) {
         const QString p = QLatin1String(pattern);
         return p.endsWith(QLatin1Char('*')) ? codec.startsWith(p.chopped(1), Qt::CaseInsensitive) : sameText(codec, p);
     };
     const auto add = [&](ChoiceField field, const QString& codec, const QString& stream, const char* kind,
-                         const char* instead) {
+                         const Unwritable& u) {
+        const QString why = u.muxerRefuses
+            ? QStringLiteral("ffmpeg's %1 muxer does not take it").arg(item.EncodeContainer)
+            : QStringLiteral("ffmpeg would write a file that players do not read");
         ChoiceProblem problem{field,
                               QStringLiteral("%1 does not carry %2").arg(item.EncodeContainer, codec),
-                              QStringLiteral("The %1 container cannot carry %2 %3 (%4): ffmpeg would write a file "
-                                             "that players do not read. Choose another %3 codec.")
-                                  .arg(item.EncodeContainer, codec, QLatin1String(kind), stream),
+                              QStringLiteral("The %1 container cannot carry %2 %3 (%4): %5. Choose another %3 codec.")
+                                  .arg(item.EncodeContainer, codec, QLatin1String(kind), stream, why),
                               std::nullopt,
                               {}};
-        if (instead) {
-            problem.mend = QString::fromLatin1(instead);
-            problem.mendText = QString::fromLatin1(instead);
+        if (u.instead) {
+            problem.mend = QString::fromLatin1(u.instead);
+            problem.mendText = QString::fromLatin1(u.instead);
         }
         problems.push_back(std::move(problem));
     };
@@ -579,15 +628,14 @@ void CollectStreamChoiceProblems(const batchObject& item, std::vector<ChoiceProb
             continue;
         if (!u.audio) {
             if (const auto video = item.video(); video && matches(video->codec, u.codec))
-                add({ChoiceRecord::Video, "codec"}, video->codec, QStringLiteral("the video stream"), "video",
-                    u.instead);
+                add({ChoiceRecord::Video, "codec"}, video->codec, QStringLiteral("the video stream"), "video", u);
             continue;
         }
         const auto& audio = item.EncodeAudioStreamsObjects;
         for (size_t i = 0; i < audio.size(); ++i)
             if (audio[i] && matches(audio[i]->codec, u.codec))
                 add({ChoiceRecord::Audio, "codec", int(i)}, audio[i]->codec,
-                    QStringLiteral("audio stream %1").arg(i + 1), "audio", u.instead);
+                    QStringLiteral("audio stream %1").arg(i + 1), "audio", u);
     }
 }
 

@@ -108,13 +108,21 @@ std::vector<Binding> currentBindings()
         const auto& records = item->EncodeAudioStreamsObjects;
         const auto record = w->targetRecord();
         for (size_t i = 0; i < records.size(); ++i)
-            if (records[i] && records[i] == record)
+            if (records[i] && records[i] == record) {
                 out.push_back({w->Convert_AudioCodec,
                                nullptr,
                                {ChoiceRecord::Audio, "codec", int(i)},
                                Stores::RowText,
                                true,
                                item});
+                // The rates the container marks for the codec (FLV's PCM).
+                out.push_back({w->Convert_AudioSampleRate,
+                               nullptr,
+                               {ChoiceRecord::Audio, "sampelrate", int(i)},
+                               Stores::RowText,
+                               true,
+                               item});
+            }
     }
     if (WindowAdvancedSettings* w = WindowAdvancedSettings::existing(); w && w->targetItem()) {
         const BatchItemPtr item = w->targetItem();

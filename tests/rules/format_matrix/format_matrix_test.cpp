@@ -199,12 +199,7 @@ const std::map<std::string, Known>& knownRows()
         // Rows the lists offer that ffmpeg refuses.
         {"MPEG_TS_Audio_SMPTE_302M", {O::Fails, oneStereoPair}},
         {"MPEG_TS_Audio_OPUS", {O::Fails, "The bit rate 384000 bps is unsupported"}},
-        {"MPEG_PS_Audio_AAC", {O::Fails, unsupported}},
         {"MPEG_PS_Audio_SMPTE_302M", {O::Fails, oneStereoPair}},
-        {"MXF_Audio_AC3", {O::Fails, "is not supported by the bitstream filter 'pcm_rechunk'"}},
-        {"GXF_Audio_PCM_S24LE", {O::Fails, "only 16 BIT PCM LE allowed"}},
-        {"OGG_Video_DIRAC", {O::Fails, "Unsupported codec id in stream 0"}},
-        {"FLV_Audio_PCM_S16LE", {O::Fails, "Audio codec pcm_s16le not compatible with flv"}},
         {"FLV_Audio_SPEEX", {O::Fails, "FLV only supports wideband (16kHz) Speex audio"}},
         // Outputs of one stream only, given the clip's audio.
         {"WEBP_Video_PassThru", {O::Fails, "Only exactly 1 stream is supported"}},
@@ -225,6 +220,12 @@ const std::map<std::string, Known>& knownRows()
         {"AVCHD_Audio_PCM_S32LE", {O::Refused, cannotCarry}},
         {"AVCHD_Audio_PCM_S64LE", {O::Refused, cannotCarry}},
         {"MOV_Audio_PCM_S64LE", {O::Mended, "pcm_s32le"}},
+        // Codecs the container's muxer does not take: written as the
+        // nearest one it does.
+        {"MPEG_PS_Audio_AAC", {O::Mended, "ac3"}},
+        {"MXF_Audio_AC3", {O::Mended, "pcm_s16le"}},
+        {"GXF_Audio_PCM_S24LE", {O::Mended, "pcm_s16le"}},
+        {"OGG_Video_DIRAC", {O::Mended, "theora"}},
         {"MKV_Video_QUICKTIME_RLE", {O::Refused, cannotCarry}},
     };
     return rows;
@@ -273,7 +274,8 @@ TEST_P(FormatMatrix, DefaultsEncode)
     const QStringList video = streamCodecs(streams, "video");
     const QStringList audio = streamCodecs(streams, "audio");
     if (known != knownRows().end() && known->second.outcome == Outcome::Mended) {
-        EXPECT_EQ(audio, QStringList{QLatin1String(known->second.text)}) << line.toStdString();
+        EXPECT_EQ(c.audioRow >= 0 ? audio : video, QStringList{QLatin1String(known->second.text)})
+            << line.toStdString();
         return;
     }
     if (known != knownRows().end()) {

@@ -2,8 +2,9 @@
 // extension, a codec, a rate or a layout the user picks after the rules'
 // defaults. They stay offered (presets store them); the job fails with
 // ffmpeg's own text, pinned here. A rate or layout that the audio codec
-// itself does not take is no longer offered for it: stored by a preset, it
-// is written as the nearest one the codec takes, and the job runs.
+// itself does not take, or a codec the container does not take, is no
+// longer offered for it: stored by a preset, it is written as the nearest
+// one taken, and the job runs.
 
 #include "rules/format_matrix/matrix_fixture.h"
 
@@ -42,17 +43,22 @@ const Choice choices[] = {
     {"MovDvWithoutDv", "MOV", "H264", ".dv", "", "", "", "", "Can't initialize DV format!"},
     // ffmpeg reads MTV files but writes none.
     {"AviMtv", "AVI", "MPEG4", ".mtv", "", "", "", "", "Unable to find a suitable output format"},
-    {"Mp4Pcm", "MP4", "MPEG2VIDEO", "", "PCM_S16LE", "", "", "", "Could not find tag for codec pcm_s16le"},
-    {"MovFlac", "MOV", "PRORES", "", "FLAC", "", "", "", "flac only supported in MP4."},
-    {"ProgramStreamEac3", "MPEG PS", "H264", "", "EAC3", "", "", "", "Unsupported audio codec"},
+    // Codecs the container's muxer does not take ("Could not find tag for
+    // codec pcm_s16le", "flac only supported in MP4.", "Unsupported audio
+    // codec"): greyed, and a stored one is written as the nearest codec
+    // the container holds.
+    {"Mp4Pcm", "MP4", "MPEG2VIDEO", "", "PCM_S16LE", "", "", "", " -c:a alac", true, true},
+    {"MovFlac", "MOV", "PRORES", "", "FLAC", "", "", "", " -c:a alac", true, true},
+    {"ProgramStreamEac3", "MPEG PS", "H264", "", "EAC3", "", "", "", " -c:a ac3", true, true},
     {"Mxf44k", "MXF", "MPEG2VIDEO", "", "PCM_S16LE", "44100Hz", "", "", "only 48khz is implemented"},
     {"Mxf12fps", "MXF", "JPEG2000", "", "", "", "", "12fps", "Unsupported frame rate 12/1"},
     // GXF lists no stereo row, but "Original" keeps a stereo source's two.
     {"GxfStereo", "GXF", "MPEG2VIDEO", "", "", "", "Stereo", "", "only mono tracks are allowed", true},
     {"WebmOpus44k", "WEBM", "VP8", "", "OPUS", "44100Hz", "", "", " -ar 48000", true, true},
-    {"FlvAc3", "FLV", "H264", "", "AC3", "", "", "", "Audio codec ac3 not compatible with flv"},
-    {"FlvEac3", "FLV", "H264", "", "EAC3", "", "", "", "Audio codec eac3 not compatible with flv"},
-    {"FlvDts", "FLV", "H264", "", "DTS", "", "", "", "Audio codec dts not compatible with flv"},
+    // "Audio codec ac3 not compatible with flv", likewise E-AC-3 and DTS.
+    {"FlvAc3", "FLV", "H264", "", "AC3", "", "", "", " -c:a aac", true, true},
+    {"FlvEac3", "FLV", "H264", "", "EAC3", "", "", "", " -c:a aac", true, true},
+    {"FlvDts", "FLV", "H264", "", "DTS", "", "", "", " -c:a aac", true, true},
     {"AsfWma96k", "ASF", "WMV2", "", "WMAV2", "96000Hz", "", "", " -ar 48000", true, true},
 };
 

@@ -6,8 +6,11 @@
 #include "settings_fixture.h"
 
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
+#include "rules/container_rules.h"
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/panels/containerx264.h"
+#include "ui/settings/window_audio_settings.h"
 #include "ui/settings/window_video_settings.h"
 
 #include <QKeyEvent>
@@ -144,4 +147,67 @@ TEST_F(ChoiceRowsTest, AChoiceThatMakesAnotherInvalidMovesItAndSaysSo)
     EXPECT_TRUE(formats->note().startsWith(QStringLiteral("yuv444p10le: prores_ks does not take the 4444 profile")))
         << formats->note().toStdString();
     EXPECT_FALSE(rowAvailable(*formats, rowOf(formats, "YUV422p10le")));
+}
+
+// The codec rows a container's muxer does not take stay in their places,
+// greyed with the reason; a stored one shows the codec written instead.
+// A codec whose rate the container must mark moves an unmarked rate.
+TEST_F(ChoiceRowsTest, CodecRowsTheContainerDoesNotHoldAreGreyedAndAStoredOneShowsItsMend)
+{
+    const BatchItemPtr i = addItem();
+    i->EncodeContainer = QStringLiteral("MOV");
+    i->EncodeFileExtension = QStringLiteral(".mov");
+    i->video()->codec = QStringLiteral("PRORES");
+    i->video()->PixelFormat = QStringLiteral("YUV422p10le");
+    i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("FLAC"); // a preset's
+    {
+        const LoadingSettingsScope loading;
+        ApplyContainerRules(i->EncodeContainer, true); // as selecting the item does
+    }
+    load();
+    LoadAudioSettings(batchListView().SelectedBatchIndex, 0);
+    RefreshChoicesNow();
+    WindowAudioSettings& audio = WindowAudioSettings::instance();
+    PopupMenu* codecs = audio.Convert_AudioCodec;
+    QStringList rows;
+    for (int r = 0; r < codecs->count(); ++r)
+        rows << codecs->itemText(r);
+    EXPECT_EQ(
+        rows,
+        (QStringList{"PassThru", "ALAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE", "FLAC", "MP3", "VORBIS"}));
+    EXPECT_EQ(unavailable(codecs),
+              (QStringList{"PCM_S64LE | MOV does not carry PCM_S64LE", "FLAC | MOV does not carry FLAC"}));
+    EXPECT_EQ(codecs->selectedText(), QStringLiteral("FLAC"));
+    EXPECT_EQ(codecs->note(), QStringLiteral("ALAC: MOV does not carry FLAC"));
+    EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("FLAC"));
+    codecs->setSelectedRowIndex(1);
+    RefreshChoicesNow();
+    EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("ALAC"));
+    EXPECT_TRUE(codecs->note().isEmpty());
+
+    // FLV marks 16-bit PCM at 44.1, 22.05 or 11.025 kHz only: picking it
+    // moves a 48 kHz rate and says so; the other rates are greyed.
+    i->EncodeContainer = QStringLiteral("FLV");
+    i->EncodeFileExtension = QStringLiteral(".flv");
+    i->video()->codec = QStringLiteral("H264");
+    i->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+    i->EncodeAudioStreamsObjects[0]->sampelrate = QStringLiteral("48000Hz");
+    {
+        const LoadingSettingsScope loading;
+        ApplyContainerRules(i->EncodeContainer, true);
+    }
+    load();
+    LoadAudioSettings(batchListView().SelectedBatchIndex, 0);
+    RefreshChoicesNow();
+    EXPECT_EQ(unavailable(codecs),
+              (QStringList{"AC3 | FLV does not carry AC3", "EAC3 | FLV does not carry EAC3",
+                           "PCM_S24LE | FLV does not carry PCM_S24LE", "DTS | FLV does not carry DTS"}));
+    codecs->setSelectedRowIndex(rowOf(codecs, "PCM_S16LE"));
+    RefreshChoicesNow();
+    PopupMenu* rates = audio.Convert_AudioSampleRate;
+    EXPECT_EQ(i->EncodeAudioStreamsObjects[0]->sampelrate, QStringLiteral("44100Hz"));
+    EXPECT_EQ(rates->selectedText(), QStringLiteral("44100Hz"));
+    EXPECT_EQ(rates->note(), QStringLiteral("44100Hz: FLV takes PCM at 44100, 22050 or 11025 Hz"));
+    EXPECT_FALSE(rowAvailable(*rates, rowOf(rates, "48000Hz")));
+    EXPECT_TRUE(rowAvailable(*rates, rowOf(rates, "22050Hz")));
 }

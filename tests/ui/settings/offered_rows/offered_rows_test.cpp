@@ -282,11 +282,16 @@ TEST_P(OfferedRows, SelectedRowsAreOfferedAndOfferedRowsRun)
     const Pair& p = GetParam();
     BatchItemPtr i = prepare(p);
     ASSERT_TRUE(i) << "no clip, or the codec is not in the container's list";
-    // A codec row the container cannot carry is greyed: no user picks it,
-    // and the start refuses it.
+    // A codec row the container cannot carry is greyed: no user picks it.
+    // Stored, the start refuses it, or where the container holds a codec
+    // near it the builder writes that one, and the line runs.
     PopupMenu* codecs = WindowVideoSettings::instance().Convert_VideoCodec;
     if (!rowAvailable(*codecs, codecs->selectedRowIndex())) {
-        EXPECT_FALSE(build(i).isEmpty());
+        if (build(i).isEmpty()) {
+            QString log;
+            EXPECT_EQ(runLine(i->encode_FFmpegCommandLine, &log), 0) << log.right(600).toStdString();
+            EXPECT_TRUE(streamsOf(i->outputFile->path()).size() > 0);
+        }
         GTEST_SKIP() << "greyed: " << rowUnavailableReason(*codecs, codecs->selectedRowIndex()).toStdString();
     }
     std::vector<ShownChoice> shown = ShownChoices();
