@@ -275,8 +275,11 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // milliseconds): it is read beside the loop's start and the window's
     // making, which come before the window's first text.
     std::jthread fontList = startBeside(startupProcessor, [] { QFontDatabase::families(); });
-    // An end asked for by the system goes the user's way out.
-    QObject::connect(&platform::QuitSignals::install(), &platform::QuitSignals::quitRequested, &app,
+    // An end asked for by the system goes the user's way out, within two
+    // seconds at the latest.
+    platform::QuitSignals& quitSignals = platform::QuitSignals::install();
+    quitSignals.endAtTheLatestAfter(1900);
+    QObject::connect(&quitSignals, &platform::QuitSignals::quitRequested, &app,
                      [&window] { window.quitWhenJobsHaveStopped(); });
 
     // The default window, then the application's Open event, once the loop

@@ -1,6 +1,7 @@
 #include "app/dialogs.h"
 
 #include "app/file_dialogs.h"
+#include "app/main_window_host.h"
 #include "platform/installed.h"
 
 #include <QApplication>
@@ -25,6 +26,38 @@ QWidget* parentOrActive(QWidget* parent)
 {
     return parent ? parent : QApplication::activeWindow();
 }
+
+// The window a message belongs to: the one that asked (its parent's), else
+// the active one, else the main window; one that shows.
+QWidget* ownerOf(const QWidget& box)
+{
+    QWidget* const candidates[] = {box.parentWidget() ? box.parentWidget()->window() : nullptr,
+                                   QApplication::activeWindow(), mainWindowHost().window()};
+    for (QWidget* candidate : candidates) {
+        if (candidate && candidate != &box && candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
+}
+
+// A message box over the middle of the window it belongs to. It is placed
+// as it shows, once it has taken its size from its texts; the screen keeper
+// then keeps it on the screen.
+class OwnedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (QWidget* owner = ownerOf(*this)) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(owner->frameGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+};
 
 // Opens the application-modal file dialog without waiting; `answered` gets
 // the file or folder chosen, or an empty text when it closes without one.
@@ -58,7 +91,7 @@ void setDialogsForTesting(Dialogs* installed)
 
 void DesktopDialogs::message(QWidget* parent, const QString& message, const QString& explanation)
 {
-    QMessageBox box(parentOrActive(parent));
+    OwnedMessageBox box(parentOrActive(parent));
     box.setIcon(QMessageBox::Information);
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(message);
@@ -69,14 +102,14 @@ void DesktopDialogs::message(QWidget* parent, const QString& message, const QStr
 
 void DesktopDialogs::warning(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parentOrActive(parent));
+    OwnedMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok, parentOrActive(parent));
     box.exec();
 }
 
 void DesktopDialogs::passingMessage(QWidget* parent, const QString& title, const QString& text,
                                     const QString& explanation)
 {
-    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    auto* box = new OwnedMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
     box->setInformativeText(explanation);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
@@ -86,7 +119,7 @@ void DesktopDialogs::passingMessage(QWidget* parent, const QString& title, const
 int DesktopDialogs::question(QWidget* parent, const QString& message, const QString& explanation,
                              const QStringList& buttons, int defaultIndex, int cancelIndex)
 {
-    QMessageBox box(parentOrActive(parent));
+    OwnedMessageBox box(parentOrActive(parent));
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setText(message);

@@ -19,32 +19,6 @@ QString dottedExtension(const QString& extension)
     return QLatin1Char('.') + extension;
 }
 
-File GetOutputFile(const File& source, qint64 batchIndex, bool sameFolderAsSource)
-{
-    const FileItem& sourceFile = requireObject(source, "no source file");
-    const batchObject& item = requireObject(BatchItems.at(batchIndex), "null batch item");
-
-    File folder;
-    if (sameFolderAsSource)
-        folder = sourceFile.parent();
-    else
-        folder = item.destinationPath;
-    const FileItem& dir = requireObject(folder, "no destination folder");
-
-    const QString base = sourceFile.nameWithoutExtension();
-    const QString ext = dottedExtension(item.EncodeFileExtension);
-
-    File candidate = dir.child(base + ext);
-    if (!candidate->exists())
-        return candidate;
-    for (int n = 0; n <= 100; ++n) {
-        candidate = dir.child(base + QLatin1Char('_') + QString::number(n) + ext);
-        if (!candidate->exists())
-            return candidate;
-    }
-    return candidate;
-}
-
 namespace {
 
 class DiskRemover : public EntryRemover {

@@ -4,17 +4,6 @@
 
 namespace kestrova {
 
-// The proposed output file of the item at batchIndex, for an item that has
-// no output file chosen yet: the source's name without its last extension
-// plus the item's extension, in the item's destination folder (or in the
-// source's folder with sameFolderAsSource, the preference "Destination
-// folder is same as source", which the caller passes); when
-// that name is taken (by a file, a folder or a dangling link) "_0" to "_100"
-// is added, and "_100" is returned even when it is taken too. Nothing is
-// created on disk. NilObjectException for a null source or destination,
-// OutOfBoundsException for an index outside the batch list.
-File GetOutputFile(const File& source, qint64 batchIndex, bool sameFolderAsSource);
-
 // The output file name ending of an extension written with or without its dot.
 QString dottedExtension(const QString& extension);
 

@@ -1,6 +1,7 @@
 #include "batch/output_reservations.h"
 
 #include "batch/batch_list.h"
+#include "batch/remembered_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,20 @@ void journalEnded(const QString& path)
     appendToJournal("D " + encodedPath(path));
 }
 
+void closeJournal(bool removeWhenDone)
+{
+    // With no reservation left it holds nothing a later start could clean
+    // up after: it goes (while it is still locked, so no other program has
+    // opened it meanwhile).
+    if (removeWhenDone && !journalPath().isEmpty() && reservations().empty())
+        QFile::remove(journalPath());
+    journalPath().clear();
+    if (journalLockFd() >= 0) {
+        ::close(journalLockFd());
+        journalLockFd() = -1;
+    }
+}
+
 } // namespace
 
 void noteOutputReservation(const QString& path)
@@ -147,7 +162,7 @@ void noteOutputsBeingWritten(const batchObject& item)
 ReservationCleanUp openReservationJournal(const QString& path)
 {
     ReservationCleanUp cleanUp;
-    closeReservationJournal();
+    closeJournal(false);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return cleanUp;
@@ -206,11 +221,7 @@ ReservationCleanUp openReservationJournal(const QString& path)
 
 void closeReservationJournal()
 {
-    journalPath().clear();
-    if (journalLockFd() >= 0) {
-        ::close(journalLockFd());
-        journalLockFd() = -1;
-    }
+    closeJournal(true);
 }
 
 QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp)
@@ -256,7 +267,7 @@ void forgetOutputReservations()
     reservations().clear();
     // A fresh module state has no journal open either (what the journal
     // holds stays for the next start that opens it).
-    closeReservationJournal();
+    closeJournal(false);
 }
 
 void TakeOffQueue(batchObject& item)
@@ -268,8 +279,11 @@ void TakeOffQueue(batchObject& item)
 void RemoveBatchItem(qint64 index)
 {
     const BatchItemPtr item = BatchItems.takeAt(index);
-    if (item)
-        releaseOutputReservations(*item);
+    if (!item)
+        return;
+    releaseOutputReservations(*item);
+    // New files no longer take the settings of an item that is gone.
+    ForgetRememberedSettingsOf(*item);
 }
 
 } // namespace kestrova

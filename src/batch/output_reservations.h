@@ -61,7 +61,8 @@ QString reservationCleanUpMessage(const ReservationCleanUp& cleanUp);
 void TakeOffQueue(batchObject& item);
 
 // Removes the item at `index` from the batch (the removal of a row); its
-// reservation goes with it.
+// reservation goes with it, and the remembered settings of an import when
+// they were taken from it.
 void RemoveBatchItem(qint64 index);
 
 } // namespace kestrova

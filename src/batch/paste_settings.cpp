@@ -79,6 +79,43 @@ void PasteItemSettings(const batchObject& s, batchObject& t)
     RemoveVideoFiltersFromPassThruItem(t);
 }
 
+namespace {
+
+template <class Record>
+RecordArray<Record> recordCopies(const RecordArray<Record>& records)
+{
+    RecordArray<Record> copies;
+    for (const auto& record : records)
+        copies.push_back(copyRecord(record));
+    return copies;
+}
+
+void copyAllSettings(const batchObject& s, batchObject& d)
+{
+    CopyItemSettingFields(s, d, true);
+    d.EncodeVideoStreamsObjects = recordCopies(s.EncodeVideoStreamsObjects);
+    d.EncodeGeneralObject = recordCopies(s.EncodeGeneralObject);
+    d.EncodeAdvancedObject = recordCopies(s.EncodeAdvancedObject);
+    d.EncodeMetadataObjects = recordCopies(s.EncodeMetadataObjects);
+    d.EncodeAudioStreamsObjects = recordCopies(s.EncodeAudioStreamsObjects);
+    d.EncodeFilterObjects = recordCopies(s.EncodeFilterObjects);
+    d.EncodeSubtitleObjects = recordCopies(s.EncodeSubtitleObjects);
+}
+
+} // namespace
+
+std::shared_ptr<batchObject> CopyOfItemSettings(const batchObject& item)
+{
+    auto copy = std::make_shared<batchObject>();
+    copyAllSettings(item, *copy);
+    return copy;
+}
+
+void PutBackItemSettings(const batchObject& copy, batchObject& item)
+{
+    copyAllSettings(copy, item);
+}
+
 void PasteBatchItemSettings(qint64 sourceIndex, qint64 targetIndex)
 {
     const BatchItemPtr& source = BatchItems.at(sourceIndex);

@@ -20,6 +20,13 @@ void PasteItemSettings(const batchObject& source, batchObject& target);
 // crop-detection flags and the trimming.
 void CopyItemSettingFields(const batchObject& source, batchObject& target, bool withNormalisationThreshold);
 
+// Every encoding setting of an item, to be put back later exactly as it
+// was: the item settings a paste copies (with the normalisation threshold)
+// and copies of all its setting records. PutBackItemSettings gives the item
+// these settings again, each record array as a whole.
+std::shared_ptr<batchObject> CopyOfItemSettings(const batchObject& item);
+void PutBackItemSettings(const batchObject& copy, batchObject& item);
+
 // Removes the video filters of an item whose video stream is copied unchanged
 // (ffmpeg refuses filtering together with stream copy). Returns how many
 // filter records were removed.

@@ -26,10 +26,37 @@ static void replaceFirst(const RecordArray<Record>& s, RecordArray<Record>& d)
         d[0] = std::move(copy);
 }
 
-void RememberItemSettings(const batchObject& item)
+namespace {
+
+bool hadVideo(const batchObject& item)
 {
+    return !item.VideoStreams.isEmpty() || !item.EncodeVideoStreamsObjects.empty();
+}
+
+bool hadAudio(const batchObject& item)
+{
+    return !item.AudioStreams.isEmpty() || !item.EncodeAudioStreamsObjects.empty();
+}
+
+template <class Record>
+RecordArray<Record> copiesOf(const RecordArray<Record>& records)
+{
+    RecordArray<Record> copies;
+    copies.reserve(records.size());
+    for (const auto& record : records)
+        copies.push_back(copyRecord(record));
+    return copies;
+}
+
+} // namespace
+
+void RememberItemSettings(const BatchItemPtr& source)
+{
+    const batchObject& item = requireObject(source, "no item to remember");
     auto holder = std::make_shared<batchObject>();
     CopyItemSettingFields(item, *holder, false);
+    holder->VideoStreams = item.VideoStreams;
+    holder->AudioStreams = item.AudioStreams;
     if (!item.EncodeVideoStreamsObjects.empty())
         holder->EncodeVideoStreamsObjects.push_back(CopyVideoObject(item.EncodeVideoStreamsObjects[0]));
     replaceFirst(item.EncodeGeneralObject, holder->EncodeGeneralObject);
@@ -40,6 +67,7 @@ void RememberItemSettings(const batchObject& item)
     copyRecordsByPosition(item.EncodeFilterObjects, holder->EncodeFilterObjects);
     copyRecordsByPosition(item.EncodeSubtitleObjects, holder->EncodeSubtitleObjects);
     rememberedSettings().SettingsHolder = std::move(holder);
+    rememberedSettings().source = source;
 }
 
 void ApplyRememberedSettings(batchObject& item)
@@ -49,18 +77,32 @@ void ApplyRememberedSettings(batchObject& item)
     const batchObject& s = *rememberedSettings().SettingsHolder;
     CopyItemSettingFields(s, item, false);
     // The video record is replaced only; an item without video gets none.
+    // A remembered item whose source had video but that carried none (an
+    // audio-only output) takes the item's video away too.
     if (!s.EncodeVideoStreamsObjects.empty() && !item.EncodeVideoStreamsObjects.empty())
         item.EncodeVideoStreamsObjects[0] = CopyVideoObject(s.EncodeVideoStreamsObjects[0]);
+    else if (s.EncodeVideoStreamsObjects.empty() && hadVideo(s))
+        item.EncodeVideoStreamsObjects.clear();
     replaceFirst(s.EncodeGeneralObject, item.EncodeGeneralObject);
     replaceFirst(s.EncodeAdvancedObject, item.EncodeAdvancedObject);
     if (s.EncodeMetadataObjects.size() == 1)
         replaceFirst(s.EncodeMetadataObjects, item.EncodeMetadataObjects);
-    copyRecordsByPosition(s.EncodeAudioStreamsObjects, item.EncodeAudioStreamsObjects);
-    copyRecordsByPosition(s.EncodeFilterObjects, item.EncodeFilterObjects);
+    // The audio settings are the remembered item's as a whole (none for an
+    // output without audio), for an item whose source has audio.
+    if (hadAudio(s) && hadAudio(item))
+        item.EncodeAudioStreamsObjects = copiesOf(s.EncodeAudioStreamsObjects);
+    item.EncodeFilterObjects = copiesOf(s.EncodeFilterObjects);
     copyRecordsByPosition(s.EncodeSubtitleObjects, item.EncodeSubtitleObjects);
-    // Filters of the item's own preset beyond the snapshot's count stay; they
-    // must not end up on a video stream that is copied unchanged.
     RemoveVideoFiltersFromPassThruItem(item);
+}
+
+void ForgetRememberedSettingsOf(const batchObject& item)
+{
+    RememberedItemSettings& remembered = rememberedSettings();
+    const BatchItemPtr source = remembered.source.lock();
+    if (!remembered.SettingsHolder || (source && source.get() != &item))
+        return;
+    remembered = {};
 }
 
 } // namespace kestrova

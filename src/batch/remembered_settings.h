@@ -5,9 +5,12 @@
 namespace kestrova {
 
 // The remembered item settings of the last import that began with an item
-// selected; null until then.
+// selected; null until then, and null again once the item they came from
+// has left the batch (Remove All among them).
 struct RememberedItemSettings {
     BatchItemPtr SettingsHolder;
+    // The item the snapshot was taken from.
+    std::weak_ptr<batchObject> source;
 };
 // The program's one snapshot (main thread); back to none with
 // InitialiseModuleState.
@@ -15,11 +18,25 @@ RememberedItemSettings& rememberedSettings();
 
 // Takes a snapshot of the item's settings into SettingsHolder (a new
 // batchObject each time): twenty item settings and copies of its video,
-// general, advanced, metadata, audio, filter and subtitle records.
-void RememberItemSettings(const batchObject& item);
+// general, advanced, metadata, audio, filter and subtitle records. The
+// holder also keeps whether the item's source had video and audio (its
+// VideoStreams and AudioStreams), which decides how its stream records are
+// given on; these facts are never applied.
+void RememberItemSettings(const BatchItemPtr& item);
 
 // Gives the snapshot held in SettingsHolder to the item, over its own
-// values. Does nothing while no snapshot has been taken.
+// values. Does nothing while no snapshot has been taken. The snapshot's
+// stream settings replace the item's as a whole, so that the item never
+// holds the snapshot's container with the streams of another preset: its
+// audio records become the snapshot's (none for an item that was set to
+// carry no audio), its filter chain the snapshot's, and its video record
+// goes when the remembered item was set to carry no video. A stream kind
+// the item's source lacks is not added; one the remembered item's source
+// lacked leaves the item's own records.
 void ApplyRememberedSettings(batchObject& item);
+
+// Drops the snapshot when it was taken from this item (the item leaves the
+// batch).
+void ForgetRememberedSettingsOf(const batchObject& item);
 
 } // namespace kestrova

@@ -7,7 +7,9 @@
 #include "cmdline/channel_split.h"
 #include "cmdline/codecs/advanced_options.h"
 #include "cmdline/codecs/audio_codec_options.h"
+#include "cmdline/codecs/choice_mends.h"
 #include "cmdline/codecs/encoder_checks.h"
+#include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/common/command_line_build.h"
@@ -102,7 +104,8 @@ public:
         if (isMode(ModeDASH) && m_build.request.DashRepresentations.empty())
             throw CommandLineBuildError(QStringLiteral("The DASH list has no representation."));
         CheckOutputStreams(m_item);
-        CheckEncoderChoices(m_item);
+        if (ChoiceMendsOn())
+            CheckEncoderChoices(m_item);
 
         m_item.outputFile = MakeOutputFile(m_item.sourcePath, m_item);
         m_output = m_item.outputFile;
@@ -515,12 +518,25 @@ private:
         // clusters come at the segment duration, 1 s unless one is given.
         QString videoCues;
         QString audioCues;
+        QString keyframeInterval;
         if (contains(m_item.EncodeContainer, QStringLiteral("WEBM"))) {
             QString seconds = engine::dashSegmentSeconds(m_item);
             if (seconds.isEmpty())
                 seconds = QStringLiteral("1");
             videoCues = QLatin1String(" -force_key_frames expr:gte(t,n_forced*") + seconds + QLatin1Char(')');
             audioCues = QLatin1String(" -cluster_time_limit ") + QString::number(qint64(seconds.toDouble() * 1000));
+            // SVT-AV1 codes a forced keyframe as an intra picture that starts
+            // no cue: its own interval is the segment's frames, written after
+            // the GOP of the advanced settings.
+            const auto video = m_item.video();
+            if (video && m_item.advanced()
+                && VideoEncoderName(*video, *m_item.advanced()) == QLatin1String("libsvtav1")) {
+                const double chosen = number(video->fps);
+                const double rate = chosen > 0 ? chosen : number(m_item.VideoFPS);
+                if (rate > 0)
+                    keyframeInterval = QLatin1String(" -g ")
+                        + intText(std::max<qint64>(1, std::llround(std::min(rate * seconds.toDouble(), 1.0e6))));
+            }
         }
         const std::vector<DashRepresentation>& rows = m_build.request.DashRepresentations;
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -540,7 +556,7 @@ private:
                 line += m_customDecode + m_build.InputOptionsPiece;
             line += m_build.SeekPiece + m_sourceInput + m_build.ExtraInputsPiece + m_mapping
                 + QLatin1String(" -map_metadata -1 -an") + m_build.VideoCodecPiece + representation + m_subtitle
-                + m_general + m_advanced + m_container + m_videoFilter + m_metadata + m_customEncode
+                + m_general + m_advanced + keyframeInterval + m_container + m_videoFilter + m_metadata + m_customEncode
                 + m_build.DurationPiece + QLatin1String(" -y ") + pathArg(side);
         }
         const File audio = MakeSideOutputFile(m_item.sourcePath, m_item, QStringLiteral("audio"));
@@ -582,6 +598,8 @@ bool BuildFFmpegCommandLine(qint64 index, const BuildRequest& request)
 {
     refuseWhileBuilding();
     const FlagScope building(buildRunning);
+    // The choices its encoders do not take are written as their mends.
+    const MendedChoices mended(*BatchItems.at(index));
     Assembler assembler(BatchItems.at(index), request);
     try {
         return assembler.run();

@@ -20,9 +20,7 @@ void AskOutputFileName(qint64 index)
         const BatchItemPtr item = BatchItems.at(index);
         if (!item)
             return;
-        const File proposal = item->outputFile
-            ? item->outputFile
-            : GetOutputFile(item->sourcePath, index, OutputFolderSameAsSource(*item));
+        const File proposal = item->outputFile ? item->outputFile : ProposedOutputFile(*item);
         QString folder;
         if (item->outputFile && item->outputFile->parent())
             folder = item->outputFile->parent()->path();
@@ -45,7 +43,8 @@ bool StartItemEncoding(qint64 index)
 
     if (p.PrefSCloseSettingsWindowWhenConverting)
         host.closeSettingsWindows();
-    if (p.PrefAskForFileName)
+    // Nobody is there to answer for what a watch folder sent.
+    if (p.PrefAskForFileName && !item->fromWatchFolder)
         AskOutputFileName(index);
 
     // Dialogs may have let other events run: find the item again by its handle.
@@ -73,7 +72,14 @@ StartOutcome PrepareItemLines(qint64 index, const BuildRequest& request,
     CmdlineHost& host = cmdlineHost();
     const auto refuse = [&](const QString& detail) {
         releaseOutputReservations(*item);
-        host.showMessage(QStringLiteral("The encoding could not be started."), detail);
+        const QString message = QStringLiteral("The encoding could not be started.");
+        if (item->fromWatchFolder) {
+            // Its row shows the failure; the folder goes on with its next file.
+            item->failure.set(QStringLiteral("Not started"));
+            host.refuseWatchedStart(item, message, detail);
+        } else {
+            host.showMessage(message, detail);
+        }
         return StartOutcome::Refused;
     };
     // Not sent to ffmpeg: the encoder is not there.

@@ -13,12 +13,14 @@
 namespace kestrova {
 
 // Starts the item at index: closes the editors when the preferences say so,
-// offers "Save As" when asked, builds its lines (in the mode "DASH" when the
-// item asks for DASH output), shows the command-line editor when asked or
-// when Alt was held at Start, then queues the item (status 1), empties its
-// console text and wakes the scheduler. An item whose lines cannot be built
-// (its output cannot be created, an unknown pass setting) is told in a
-// message and stays as it was. The DASH list is the one the host shows
+// offers "Save As" when asked (not for an item a watch folder sent), builds
+// its lines (in the mode "DASH" when the item asks for DASH output), shows
+// the command-line editor when asked or when Alt was held at Start, then
+// queues the item (status 1), empties its console text and wakes the
+// scheduler. An item whose lines cannot be built (its output cannot be
+// created, an unknown pass setting) is told in a message and stays as it
+// was; one a watch folder sent is marked failed and told to the watch
+// folders instead (CmdlineHost::refuseWatchedStart). The DASH list is the one the host shows
 // (cmdlineHost().dashRepresentations()) at this moment. Returns true when
 // the item was queued.
 bool StartItemEncoding(qint64 index);

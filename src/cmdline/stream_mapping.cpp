@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "cmdline/common/cmdline_shared.h"
+#include "cmdline/common/kept_streams.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/subtitle_options.h"
 
@@ -93,6 +94,14 @@ QString BuildStreamMapping(CommandLineBuild& build)
         }
         if (mapped)
             ++outputStream;
+    }
+
+    // The cover of an audio-only output goes after the audio streams, so that
+    // their output numbers stay as counted above.
+    if (KeepsCoverPicture(item)) {
+        const QString spec = GetStreamSpecifier(lineAt(item.VideoStreams, 1));
+        if (!spec.isEmpty())
+            piece += QLatin1String(" -map ") + spec;
     }
 
     // A soft subtitle record takes either its external file, mapped only

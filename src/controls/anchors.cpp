@@ -6,7 +6,39 @@
 
 namespace kestrova {
 
-Anchors::Anchors(QObject* parent) : QObject(parent) {}
+namespace {
+
+// Every edge lock alive (main thread).
+QList<Anchors*>& liveAnchors()
+{
+    static QList<Anchors*> live;
+    return live;
+}
+
+} // namespace
+
+Anchors::Anchors(QObject* parent) : QObject(parent)
+{
+    liveAnchors().append(this);
+}
+
+Anchors::~Anchors()
+{
+    liveAnchors().removeOne(this);
+}
+
+void Anchors::moveContainer(QWidget* from, QWidget* to)
+{
+    for (Anchors* anchors : std::as_const(liveAnchors())) {
+        for (Container& c : anchors->m_containers) {
+            if (c.widget != from)
+                continue;
+            c.widget = to;
+            c.lastSize = to->size();
+            to->installEventFilter(anchors);
+        }
+    }
+}
 
 Anchors::Container* Anchors::containerFor(QWidget* widget)
 {

@@ -22,6 +22,7 @@ public:
     enum Edge { Left = 1, Top = 2, Right = 4, Bottom = 8 };
 
     explicit Anchors(QObject* parent = nullptr);
+    ~Anchors() override;
 
     // Locks `control` to the edges of its parent widget, which becomes a
     // container whose present size is the starting point. Containers are
@@ -33,6 +34,11 @@ public:
     // page panel is first fitted to its panel. Runs on every resize of a
     // container; call it after moving or resizing a container from code.
     void apply();
+
+    // The controls of `from` now live in `to`, a widget of the same size
+    // (a window's controls moved into a scroll area, screen_fit.h): every
+    // lock on `from` follows them.
+    static void moveContainer(QWidget* from, QWidget* to);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,16 @@
 #include "controls/control_layer.h"
 
+#include "app/fonts.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -30,10 +40,88 @@ PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent)
     connect(this, &QComboBox::currentIndexChanged, this, &PopupMenu::onIndexChanged);
 }
 
+QString PopupMenu::shownText() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(m_note.isEmpty() ? currentText() : m_note, Qt::ElideRight, field.width());
+}
+
+void PopupMenu::fitFontToRows()
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    QFont fitted = font();
+    for (int i = 0; i < count(); ++i)
+        fitted = fitFont(fitted, itemText(i), room);
+    setFont(fitted);
+}
+
+void PopupMenu::paintEvent(QPaintEvent*)
+{
+    // As the style draws a combo box, with the text (or the note in its
+    // place) cut at its end with an ellipsis where it would run past the
+    // arrow.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
+    if (!m_note.isEmpty())
+        option.currentIcon = QIcon();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+bool PopupMenu::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != currentText()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), currentText(), this);
+        return true;
+    }
+    return QComboBox::event(event);
+}
+
+void PopupMenu::showPopup()
+{
+    QAbstractItemView* list = view();
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, list->fontMetrics().horizontalAdvance(itemText(i)));
+    const int room = screen() ? screen()->availableGeometry().width() : widest;
+    list->setMinimumWidth(std::min(room, widest + 2 * list->frameWidth() + 24));
+    QComboBox::showPopup();
+}
+
 void PopupMenu::onIndexChanged()
 {
+    endNote();
     if (m_silent == 0)
         emit changed();
+}
+
+void PopupMenu::setNote(const QString& note)
+{
+    if (note.isEmpty()) {
+        endNote();
+        return;
+    }
+    if (m_note.isEmpty())
+        m_tipWithoutNote = toolTip();
+    m_note = note;
+    setToolTip(note);
+    update();
+}
+
+void PopupMenu::endNote()
+{
+    if (m_note.isEmpty())
+        return;
+    m_note.clear();
+    setToolTip(m_tipWithoutNote);
+    update();
 }
 
 void PopupMenu::addRow(const QString& text)
@@ -99,6 +187,7 @@ void PopupMenu::setRowTag(int index, const QVariant& tag)
 
 void PopupMenu::setSelectedRowIndex(int index)
 {
+    endNote();
     {
         SilentScope silent(m_silent);
         QComboBox::setCurrentIndex(index >= 0 && index < count() ? index : -1);
@@ -117,6 +206,33 @@ int PopupMenu::indexOfRow(const QString& text) const
         if (itemText(i).compare(text, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+// ----------------------------------------------------------------- row availability
+
+void setRowAvailable(QComboBox& box, int index, bool available, const QString& reason)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(box.model());
+    QStandardItem* item = model ? model->item(index) : nullptr;
+    if (!item)
+        return;
+    const QString tip = available ? QString() : reason;
+    if (item->isEnabled() == available && item->toolTip() == tip)
+        return;
+    item->setEnabled(available);
+    item->setToolTip(tip);
+}
+
+bool rowAvailable(const QComboBox& box, int index)
+{
+    const auto* model = qobject_cast<const QStandardItemModel*>(box.model());
+    const QStandardItem* item = model ? model->item(index) : nullptr;
+    return !item || item->isEnabled();
+}
+
+QString rowUnavailableReason(const QComboBox& box, int index)
+{
+    return rowAvailable(box, index) ? QString() : box.itemData(index, Qt::ToolTipRole).toString();
 }
 
 // ----------------------------------------------------------------- ComboBox

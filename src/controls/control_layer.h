@@ -74,13 +74,36 @@ public:
     // First row whose text equals text, letter case ignored; -1 when none.
     int indexOfRow(const QString& text) const;
 
+    // The selected row's text (or the note in its place) as the closed popup
+    // shows it: whole when it fits, else cut at its end with an ellipsis
+    // (its tip then shows it whole, unless the popup has a tip of its own).
+    QString shownText() const;
+    // Makes the font smaller where a row would not show whole at the
+    // popup's present width.
+    void fitFontToRows();
+    // A note the closed popup shows in place of the selected row's text,
+    // and as its tooltip: what is written instead of a stored row, or why a
+    // choice elsewhere moved this one ("yuv422p10le: ProRes does not take
+    // YUV420p"). Any new selection ends it; an empty note ends it too.
+    void setNote(const QString& note);
+    QString note() const { return m_note; }
+
 signals:
     void changed();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    // The open list is as wide as its widest row (up to the screen's width).
+    void showPopup() override;
+
 private:
     void onIndexChanged();
+    void endNote();
 
     int m_silent = 0; // > 0 while a setter of this class changes the widget
+    QString m_note;
+    QString m_tipWithoutNote;
 
     using QComboBox::addItem;
     using QComboBox::addItems;
@@ -174,6 +197,14 @@ private:
 
     using QAbstractButton::setChecked;
 };
+
+// The rows of a popup or combo box that the chosen encoder (or container)
+// does not take are shown greyed, with the reason as their tooltip: the
+// user cannot pick them, and every row keeps its place (code may still
+// select one, as a stored value is shown). Rows made later are available.
+void setRowAvailable(QComboBox& box, int index, bool available, const QString& reason = {});
+bool rowAvailable(const QComboBox& box, int index);
+QString rowUnavailableReason(const QComboBox& box, int index); // "" for an available row
 
 // A one-line text field. Its handler runs on every change of its text by
 // the user and for every setText that changes it.

@@ -2,6 +2,7 @@
 
 #include "app/file_types.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -76,8 +77,14 @@ void ListEventHandlers::takeKeyRelease(QKeyEvent* event)
 
 void ListEventHandlers::takeContextMenu(QContextMenuEvent* event)
 {
+    QPoint at = event->pos();
+    // The menu key asks for the menu of the current row, as a click in its
+    // middle would.
+    auto* view = qobject_cast<QAbstractItemView*>(m_view);
+    if (view && event->reason() == QContextMenuEvent::Keyboard && view->currentIndex().isValid())
+        at = view->visualRect(view->currentIndex()).center();
     if (onConstructContextualMenu)
-        onConstructContextualMenu(event->pos().x(), event->pos().y());
+        onConstructContextualMenu(at.x(), at.y());
     event->accept();
 }
 

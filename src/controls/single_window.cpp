@@ -1,6 +1,9 @@
 #include "controls/single_window.h"
 
+#include "controls/screen_fit.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
@@ -42,7 +45,14 @@ protected:
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(watched);
             if (isPlacedWindow(*widget)) {
-                keepOnScreen(*widget);
+                // A dialog not placed yet centres itself over its parent in
+                // its own show handler, which comes after this one and does
+                // nothing once the dialog has been moved: it is only fitted
+                // here, and kept on the screen from where it centred itself.
+                if (qobject_cast<QDialog*>(widget) && !widget->testAttribute(Qt::WA_Moved))
+                    fitToScreen(*widget);
+                else
+                    keepOnScreen(*widget);
                 // Once the window manager has framed it, its real frame is
                 // known: looked at again then.
                 const QPointer<QWidget> shown(widget);
@@ -107,6 +117,7 @@ void keepOnScreen(QWidget& window)
 {
     if (!isPlacedWindow(window))
         return;
+    fitToScreen(window);
     const QRect frame = expectedFrame(window);
     const QRect placed = placedWithin(frame, availableAreaFor(window));
     if (placed != frame)
@@ -120,6 +131,21 @@ void keepWindowsOnScreen()
         return;
     keeper = new ScreenKeeper(qApp);
     qApp->installEventFilter(keeper);
+}
+
+void resizeWindow(QWidget& window, int width, int height)
+{
+    if (setFittedDesignSize(window, QSize(width, height))) {
+        if (window.isVisible())
+            keepOnScreen(window);
+        return;
+    }
+    if (window.minimumSize() == window.maximumSize())
+        window.setFixedSize(width, height);
+    else
+        window.resize(width, height);
+    if (window.isVisible())
+        keepOnScreen(window);
 }
 
 void setAvailableAreaForTesting(const QRect& area)

@@ -35,9 +35,10 @@ QRect expectedFrame(const QWidget& window);
 // The available area of the screen the window opens on: the one holding
 // the middle of its frame, else its parent's, else the primary screen.
 QRect availableAreaFor(const QWidget& window);
-// Moves a top-level window so that its expected frame lies within the
-// available area of its screen. Popups, tool tips and child widgets are
-// left where they are.
+// Fits a top-level window to the available area of its screen
+// (fitToScreen, screen_fit.h), then moves it so that its expected frame
+// lies within the area. Popups, tool tips and child widgets are left where
+// they are.
 void keepOnScreen(QWidget& window);
 // From now on, every top-level window the application shows is kept on its
 // screen (keepOnScreen at each show). Installed once; later calls do
@@ -48,14 +49,10 @@ void keepWindowsOnScreen();
 void setAvailableAreaForTesting(const QRect& area);
 
 // Gives a window a new size. A window of fixed size (the settings editors,
-// which the user cannot resize) stays fixed at the new size.
-inline void resizeWindow(QWidget& window, int width, int height)
-{
-    if (window.minimumSize() == window.maximumSize())
-        window.setFixedSize(width, height);
-    else
-        window.resize(width, height);
-}
+// which the user cannot resize) stays fixed at the new size; a shown window
+// is fitted to its screen again (screen_fit.h), and one whose controls are
+// in a scroll area lays them out at the new size there.
+void resizeWindow(QWidget& window, int width, int height);
 
 template <class Window, class Base = QWidget>
 class SingleWindow : public Base {

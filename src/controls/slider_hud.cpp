@@ -27,11 +27,19 @@ int eventX(const QMouseEvent* event)
     return int(std::floor(event->position().x()));
 }
 
-// The thin outline around the strip, (0, 0) to (W, H - 1).
-void drawFrame(QPainter& p, int w, int h)
+// The thin outline around the strip, (0, 0) to (W, H - 1); with the keyboard
+// focus a frame of two pixels in the accent colour.
+void drawFrame(QPainter& p, const QWidget* slider)
 {
-    p.setPen(QPen(FrameColor, 0.5));
+    const int w = slider->width();
+    const int h = slider->height();
     p.setBrush(Qt::NoBrush);
+    if (slider->hasFocus()) {
+        p.setPen(QPen(AccentColor, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRect(QRectF(1, 1, w - 2, h - 3));
+        return;
+    }
+    p.setPen(QPen(FrameColor, 0.5));
     p.drawRect(QRect(0, 0, w - 1, h - 2));
 }
 
@@ -56,10 +64,9 @@ void drawTexts(QPainter& p, const QWidget* w, const QString& value, const QStrin
 
 HudSliderBase::HudSliderBase(QWidget* parent) : QWidget(parent)
 {
-    // A click gives it the keys (the wheel reaches it under the pointer);
-    // Tab goes on past it, from one field to the next, as the windows'
-    // focus orders have it.
-    setFocusPolicy(Qt::ClickFocus);
+    // A click or Tab gives it the keys (the wheel reaches it under the
+    // pointer); it takes its place in the window's Tab chain.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 float HudSliderBase::knobForValue() const
@@ -82,6 +89,19 @@ void HudSliderBase::setValue(Integer v)
     UpdateValueSetter();
 }
 
+void HudSliderBase::setRange(Integer minimum, Integer maximum)
+{
+    mMinimum = minimum;
+    mMaximum = maximum;
+    const Integer held = std::clamp(mvalue, std::min(minimum, maximum), std::max(minimum, maximum));
+    if (held != mvalue) {
+        stepTo(held);
+        return;
+    }
+    Knobx = knobForValue();
+    update();
+}
+
 void HudSliderBase::UpdateValueSetter()
 {
     const float reported = float(mvalue);
@@ -94,7 +114,7 @@ void HudSliderBase::UpdateValue()
 {
     const double span = double(mMaximum) - double(mMinimum);
     const double exact = width() > 0 ? double(mMinimum) + double(Knobx) * span / width() : double(mMinimum);
-    mvalue = Integer(std::trunc(exact));
+    mvalue = mStep > 1 ? onStep(Integer(std::llround(exact))) : Integer(std::trunc(exact));
     if (float(mvalue) == lastValue)
         return;
     UpdateValueSetter();
@@ -103,7 +123,21 @@ void HudSliderBase::UpdateValue()
 Integer HudSliderBase::pageStep() const
 {
     const Integer span = mMaximum > mMinimum ? mMaximum - mMinimum : mMinimum - mMaximum;
-    return std::max<Integer>(1, span / 10);
+    return std::max<Integer>(mStep, span / 10 / mStep * mStep);
+}
+
+Integer HudSliderBase::onStep(Integer v) const
+{
+    const Integer low = std::min(mMinimum, mMaximum);
+    const Integer high = std::max(mMinimum, mMaximum);
+    v = std::clamp(v, low, high);
+    if (mStep <= 1)
+        return v;
+    const Integer steps = (v - low) / mStep + (2 * ((v - low) % mStep) >= mStep ? 1 : 0);
+    Integer on = low + steps * mStep;
+    if (on > high)
+        on -= mStep;
+    return on;
 }
 
 Integer HudSliderBase::valueAt(int x) const
@@ -116,8 +150,8 @@ Integer HudSliderBase::valueAt(int x) const
 
 void HudSliderBase::stepTo(Integer v)
 {
-    // Never out of the range, whichever way it runs.
-    v = std::clamp(v, std::min(mMinimum, mMaximum), std::max(mMinimum, mMaximum));
+    // Never out of the range, whichever way it runs; on its steps.
+    v = onStep(v);
     if (v == mvalue)
         return;
     mvalue = v;
@@ -132,9 +166,9 @@ void HudSliderBase::clickStep(int x)
 {
     const Integer target = valueAt(x);
     if (x < Knobx)
-        stepTo(std::max(mvalue - pageStep(), std::min(target, mvalue - 1)));
+        stepTo(std::max(mvalue - pageStep(), std::min(target, mvalue - mStep)));
     else if (x > Knobx)
-        stepTo(std::min(mvalue + pageStep(), std::max(target, mvalue + 1)));
+        stepTo(std::min(mvalue + pageStep(), std::max(target, mvalue + mStep)));
 }
 
 void HudSliderBase::keyPressEvent(QKeyEvent* event)
@@ -142,11 +176,11 @@ void HudSliderBase::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
-        stepTo(mvalue - 1);
+        stepTo(mvalue - mStep);
         break;
     case Qt::Key_Right:
     case Qt::Key_Up:
-        stepTo(mvalue + 1);
+        stepTo(mvalue + mStep);
         break;
     case Qt::Key_PageDown:
         stepTo(mvalue - pageStep());
@@ -174,7 +208,7 @@ void HudSliderBase::wheelEvent(QWheelEvent* event)
     const int notches = m_wheelAngle / 120;
     m_wheelAngle -= notches * 120;
     if (notches != 0)
-        stepTo(mvalue + notches);
+        stepTo(mvalue + notches * mStep);
     event->accept();
 }
 
@@ -267,7 +301,6 @@ QString SliderHUD::valueText() const
 void SliderHUD::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const int w = width();
     const int h = height();
     if (Knobx > 0) {
         if (Knobx < 1)
@@ -275,7 +308,7 @@ void SliderHUD::paintEvent(QPaintEvent*)
         p.fillRect(QRectF(0, 0, Knobx, h - 1), isEnabled() ? SliderTrackColor : DisabledBar);
     }
     drawTexts(p, this, valueText(), mSliderName, h * 0.5 + 4);
-    drawFrame(p, w, h);
+    drawFrame(p, this);
 }
 
 // ---------------------------------------------------------- SliderHUDCenter
@@ -334,7 +367,7 @@ void SliderHUDCenter::paintEvent(QPaintEvent*)
     p.setPen(MiddleLine);
     p.drawLine(QPointF(w * 0.5, 0), QPointF(w * 0.5, h - 1));
     drawTexts(p, this, valueText(), mSliderName, h * 0.5 + 3);
-    drawFrame(p, w, h);
+    drawFrame(p, this);
 }
 
 } // namespace kestrova

@@ -9,9 +9,14 @@
 //  * a drag reports each new whole number; a click on the track moves the
 //    value a page (a tenth of the range, at least one) towards the pointer,
 //    never past the number under it, and reports once;
-//  * with the keyboard focus (a click gives it), the arrow keys move
-//    by one, Page Up/Down by a page, Home/End to the ends; the wheel moves
-//    by one a notch. Each reports once.
+//  * with the keyboard focus (a click or Tab gives it, and a frame in the
+//    accent colour shows it), the arrow keys move by one, Page Up/Down by a
+//    page, Home/End to the ends; the wheel moves by one a notch. Each
+//    reports once.
+//  * with a step above one, what the user moves to (a drag, a click, the
+//    keys, the wheel) is Minimum plus whole steps, the nearest one (halves
+//    upward): a step of 2 from 3 offers the odd numbers only. setValue
+//    takes any number of the range, so a load shows what is stored.
 // A window sets Minimum, Maximum, value and geometry, then calls open()
 // (the control's opening step; it runs by itself at the first show when the
 // window did not call it), and connects its valueChanged handler.
@@ -32,6 +37,11 @@ public:
     void setMinimum(Integer v) { mMinimum = v; }
     Integer Maximum() const { return mMaximum; }
     void setMaximum(Integer v) { mMaximum = v; }
+    // Sets the range and places the knob anew; a value outside the range
+    // moves to its nearest end (on the steps) and is reported.
+    void setRange(Integer minimum, Integer maximum);
+    Integer step() const { return mStep; }
+    void setStep(Integer step) { mStep = step > 1 ? step : 1; }
     QString SliderName() const { return mSliderName; }
     void setSliderName(const QString& name) { mSliderName = name; } // no repaint
 
@@ -68,6 +78,8 @@ protected:
     void stepTo(Integer v);
     // The number at x on the track.
     Integer valueAt(int x) const;
+    // The number of the steps nearest to v, within the range.
+    Integer onStep(Integer v) const;
     static QString numberText(double shown);
 
     void showEvent(QShowEvent* event) override;
@@ -78,6 +90,7 @@ protected:
     Integer mvalue = 0;
     Integer mMinimum = 0;
     Integer mMaximum = 0;
+    Integer mStep = 1;
     float lastValue = 0;
     QString mSliderName;
     bool m_opened = false;

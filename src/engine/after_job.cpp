@@ -77,9 +77,31 @@ QString watchFolderLogEntry(const batchObject& item, const QString& message)
 void logToWatchFolders(const batchObject& item, const QString& message)
 {
     EngineHost& host = engineHost();
+    if (item.fromWatchFolder) {
+        // The endings set the item's state first.
+        const WatchedJobEnd end = item.IsConverted ? WatchedJobEnd::Encoded
+            : item.failure.isSet()                 ? WatchedJobEnd::Failed
+                                                   : WatchedJobEnd::StoppedByUser;
+        host.watchedJobEnded(item, watchFolderLogEntry(item, message), end);
+        return;
+    }
     if (!host.watchFoldersEnabled())
         return;
     host.appendWatchFolderLog(watchFolderLogEntry(item, message));
+}
+
+void endInterruptedJob(MainEngine& engine, const batchObject& item)
+{
+    EngineHost& host = engineHost();
+    if (!item.fromWatchFolder) {
+        if (host.watchFoldersEnabled())
+            host.appendWatchFolderLog(watchFolderLogEntry(item, QStringLiteral("Interrupted when Kestrova ended.")));
+        return;
+    }
+    engine.DeleteDestination(item.outputFile);
+    host.watchedJobEnded(item,
+                         watchFolderLogEntry(item, QStringLiteral("Interrupted when Kestrova ended; taken again")),
+                         WatchedJobEnd::Interrupted);
 }
 
 void moveSourceToTrash(const batchObject& item)

@@ -29,8 +29,15 @@ void copySourceDate(const batchObject& item);
 void notifyFinished(const batchObject& item);
 
 // With the watch folders enabled: the date, the time and the source's path,
-// then the message and an empty line, appended to the watch-folder log.
+// then the message and an empty line, appended to the watch-folder log. An
+// item a watch folder sent tells its folder in every case, with how its job
+// ended (encoded, failed, or else stopped by the user).
 void logToWatchFolders(const batchObject& item, const QString& message);
+// A job the program's end stopped: it did not end. An item a watch folder
+// sent loses its partial output (the file is encoded again at the next
+// start, under the same name) and tells its folder so; the log says what
+// happened.
+void endInterruptedJob(MainEngine& engine, const batchObject& item);
 // The first of the three lines ("<date> <time>  -  <source>").
 QString watchFolderLogEntry(const batchObject& item, const QString& message);
 

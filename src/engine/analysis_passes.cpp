@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova::engine {
@@ -142,6 +143,29 @@ std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, Me
     args << (audio ? QStringLiteral("-vn") : QStringLiteral("-an")) << QStringLiteral("-sn") << QStringLiteral("-dn")
          << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
     return args;
+}
+
+std::vector<qsizetype> markersInChainOrder(const QStringList& lineArgs, MeasuredStream stream,
+                                           const std::vector<QStringView>& markers)
+{
+    const QLatin1String chainOption = stream == MeasuredStream::Audio ? QLatin1String("-af") : QLatin1String("-vf");
+    QString chain;
+    for (qsizetype i = 0; i + 1 < lineArgs.size() && chain.isEmpty(); ++i) {
+        if (lineArgs.at(i) != chainOption)
+            continue;
+        for (const QStringView marker : markers)
+            if (lineArgs.at(i + 1).contains(marker, Qt::CaseInsensitive))
+                chain = lineArgs.at(i + 1);
+    }
+    std::vector<qsizetype> order(markers.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    const auto place = [&](qsizetype index) {
+        const qsizetype at = chain.indexOf(markers[size_t(index)], 0, Qt::CaseInsensitive);
+        return at < 0 ? chain.size() + 1 : at;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return place(a) < place(b); });
+    return order;
 }
 
 // ---- Black frames ----------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kestrova::engine {
 
@@ -39,6 +40,14 @@ enum class MeasuredStream { Audio, Video };
 std::optional<QStringList> chainMeasureArguments(const QStringList& lineArgs, MeasuredStream stream, QStringView marker,
                                                  const std::function<QString(const QString& filter)>& measure,
                                                  const QStringList& leadingInputOptions = {});
+
+// The order in which the passes measuring one kind of chain run, so that
+// each measures its filter's input with the values in front of it already
+// measured: indices into `markers`, sorted by where the line's chain of that
+// kind (the first -af or -vf holding one) holds each; the markers it does
+// not hold follow in their given order.
+std::vector<qsizetype> markersInChainOrder(const QStringList& lineArgs, MeasuredStream stream,
+                                           const std::vector<QStringView>& markers);
 
 // ---- Black frames ---------------------------------------------------------
 

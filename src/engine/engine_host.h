@@ -17,6 +17,10 @@
 
 namespace kestrova {
 
+// How the job of an item a watch folder sent ended. Interrupted: the
+// program's end stopped it, and its file is to be taken again.
+enum class WatchedJobEnd { Encoded, Failed, StoppedByUser, Interrupted };
+
 class EngineHost {
 public:
     virtual ~EngineHost() = default;
@@ -72,6 +76,9 @@ public:
     virtual bool watchFoldersEnabled() { return false; }
     // Appends to the watch-folder log and saves the watch-folder files.
     virtual void appendWatchFolderLog(const QString& text) {}
+    // The job of an item a watch folder sent has ended, whether watching is
+    // on or not: its entry for the watch-folder log, and how it ended.
+    virtual void watchedJobEnded(const batchObject& item, const QString& logEntry, WatchedJobEnd end) {}
 
     // ---- Desktop and program ----
     // The "Finished Processing" notification for an output file; the

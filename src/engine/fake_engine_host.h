@@ -53,6 +53,12 @@ public:
         events.push_back("watchLog");
         watchLog += text;
     }
+    void watchedJobEnded(const batchObject& item, const QString& logEntry, WatchedJobEnd end) override
+    {
+        events.push_back("watchedJobEnded");
+        watchLog += logEntry;
+        watchedEnds.push_back({item.sourcePath ? item.sourcePath->path() : QString(), end});
+    }
     void showNotification(const File& outputFile) override
     {
         events.push_back("notification");
@@ -100,6 +106,11 @@ public:
     int mergeResets = 0;
     bool watchEnabled = false;
     QString watchLog;
+    struct WatchedEnd {
+        QString source;
+        WatchedJobEnd end;
+    };
+    std::vector<WatchedEnd> watchedEnds;
     std::vector<QString> notified;
     std::vector<QString> revealed;
     std::vector<QString> trashed;

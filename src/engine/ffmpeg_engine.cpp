@@ -9,6 +9,7 @@
 #include "engine/engine_text.h"
 #include "engine/markers.h"
 #include "engine/output_check.h"
+#include "engine/output_length.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
@@ -264,6 +265,7 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     messages_.clear();
     runArguments_ = arguments;
     runOutputHeads_.clear();
+    lastStatusSeconds_ = -1;
     auto run = std::make_shared<ActiveRun>();
     run->onChunk = std::move(onChunk);
     run->onEnd = std::move(onEnd);
@@ -460,6 +462,8 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
     console_.finish([&](const QString& line, const ffmpeg::ConsoleLine& kind) {
         if (kind.kind == ffmpeg::ConsoleLineKind::Message)
             messages_ += line + QLatin1Char('\n');
+        else if (kind.kind == ffmpeg::ConsoleLineKind::Status)
+            noteStatusTime(line);
     });
     // The log's header (our command line) and ffmpeg's echo of names and
     // tags are outside text: only ffmpeg's own messages are searched, and
@@ -477,7 +481,13 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
         return true;
     }
     if (outcome.crashed) {
+        // The row's reason is the signal (a crash's code is its number), not
+        // ffmpeg's last message, which is any line it wrote before it died.
         log += EOL() + QStringLiteral("ffmpeg ended abnormally.") + EOL();
+        failureNote_ = outcome.exitCode > 0 ? QStringLiteral("ffmpeg was stopped by signal %1").arg(outcome.exitCode)
+                                            : QStringLiteral("ffmpeg ended abnormally");
+        if (outcome.exitCode > 0)
+            log += failureNote_ + QLatin1Char('.') + EOL();
         return true;
     }
     if (outcome.exitCode != 0) {
@@ -488,6 +498,33 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
 }
 
 // ---- Analysis passes ------------------------------------------------------------------
+
+FFmpegEngine::Step FFmpegEngine::firstChainStep()
+{
+    // The passes that measure through the main line's chains run in the
+    // order their filters stand there: each measures what its filter
+    // receives, the values of the filters in front of it already in place.
+    chainSteps_.clear();
+    nextChain_ = 0;
+    QStringList lineArgs;
+    QProcessEnvironment env;
+    QString error;
+    if (!encodeCommand(item_->encode_FFmpegCommandLine, &lineArgs, &env, &error))
+        lineArgs.clear();
+    const Step audio[] = {Step::Lufs, Step::Loudnorm};
+    for (const qsizetype i : markersInChainOrder(lineArgs, MeasuredStream::Audio, {MarkerLUFS, MarkerLoudnorm}))
+        chainSteps_.push_back(audio[i]);
+    const Step video[] = {Step::Crop, Step::VidStab};
+    for (const qsizetype i :
+         markersInChainOrder(lineArgs, MeasuredStream::Video, {MarkerDetectedCropSize, MarkerVidStabDataFile}))
+        chainSteps_.push_back(video[i]);
+    return nextChainStep();
+}
+
+FFmpegEngine::Step FFmpegEngine::nextChainStep()
+{
+    return nextChain_ < chainSteps_.size() ? chainSteps_[nextChain_++] : Step::Road;
+}
 
 FFmpegEngine::Measurement FFmpegEngine::chainMeasurement(bool audio, QStringView marker,
                                                          const std::function<QString(const QString&)>& measureFilter,
@@ -537,7 +574,7 @@ void FFmpegEngine::blackFramesPass()
     batchObject& item = *item_;
     const qsizetype index = findFilter(item, u"Blackframe Detection");
     if (index < 0) {
-        advance(Step::Lufs);
+        advance(Step::AudioNormalisation);
         return;
     }
     item.StatusText = QStringLiteral("Detecting blackframes..");
@@ -556,7 +593,7 @@ void FFmpegEngine::blackFramesPass()
             const BlackFrameOptions options = blackFrameOptions(mode, start, end);
             blackSS_ = options.ss;
             blackT_ = options.t;
-            advance(Step::Lufs);
+            advance(Step::AudioNormalisation);
         });
     };
     switch (mode) {
@@ -569,14 +606,14 @@ void FFmpegEngine::blackFramesPass()
                 return;
             }
             blackSS_ = blackFrameOptions(1, start, 0).ss;
-            advance(Step::Lufs);
+            advance(Step::AudioNormalisation);
         });
         break;
     case 2:
         measureEnd(0.0);
         break;
     default:
-        advance(Step::Lufs);
+        advance(Step::AudioNormalisation);
         break;
     }
 }
@@ -586,7 +623,7 @@ void FFmpegEngine::lufsPass()
     batchObject& item = *item_;
     const qsizetype index = findFilter(item, u"EBU R128");
     if (index < 0) {
-        advance(Step::Loudnorm);
+        advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Retrieving LUFS values..");
@@ -601,7 +638,7 @@ void FFmpegEngine::lufsPass()
             const double measured = readIntegratedLoudness(output);
             replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLUFS, QString());
             replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLUFS, ebur128VolumeFilter(row, measured));
-            advance(Step::Loudnorm);
+            advance(nextChainStep());
         },
         run.env);
 }
@@ -611,7 +648,7 @@ void FFmpegEngine::loudnormPass()
     batchObject& item = *item_;
     const qsizetype index = findFilter(item, u"Loudness Normalization", true);
     if (index < 0) {
-        advance(Step::Crop);
+        advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Retrieving Loudness values..");
@@ -633,7 +670,7 @@ void FFmpegEngine::loudnormPass()
               [this, reader](const RunOutcome&) {
                   replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLoudnorm, QString());
                   replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLoudnorm, reader->result());
-                  advance(Step::Crop);
+                  advance(nextChainStep());
               });
 }
 
@@ -641,7 +678,7 @@ void FFmpegEngine::cropPass()
 {
     batchObject& item = *item_;
     if (!item.checkCropDetectSize) {
-        advance(Step::AudioNormalisation);
+        advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Detecting cropsize..");
@@ -663,7 +700,7 @@ void FFmpegEngine::cropPass()
             replaceFirstMarker(item.encode_FFmpegCommandLinePass1, MarkerDetectedCropSize, filter);
             replaceFirstMarker(item.encode_FFmpegCommandLinePass3, MarkerDetectedCropSize, filter);
             replaceFirstMarker(item.encode_FFmpegCommandLine, MarkerDetectedCropSize, filter);
-            advance(Step::AudioNormalisation);
+            advance(nextChainStep());
         },
         run.env);
 }
@@ -672,7 +709,7 @@ void FFmpegEngine::audioNormalisationPass()
 {
     batchObject& item = *item_;
     if (!item.EncodeAudioNormalisation) {
-        advance(Step::VidStab);
+        advance(firstChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Scanning audio streams for Audio Normalisation...");
@@ -689,7 +726,7 @@ void FFmpegEngine::audioNormalisationPass()
                   const QString filter = audioNormalisationFilter(headroom, item.EncodeAudioNormalisationTreshold);
                   applyAudioNormalisation(item.encode_FFmpegCommandLinePass1, filter);
                   applyAudioNormalisation(item.encode_FFmpegCommandLine, filter);
-                  advance(Step::VidStab);
+                  advance(firstChainStep());
               });
 }
 
@@ -698,7 +735,7 @@ void FFmpegEngine::vidStabPass()
     batchObject& item = *item_;
     const qsizetype index = findFilter(item, u"Video Stabilization");
     if (index < 0) {
-        advance(Step::Road);
+        advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Analyzing video stabilization (First pass)..");
@@ -717,7 +754,8 @@ void FFmpegEngine::vidStabPass()
     replaceAllMarkers(item.encode_FFmpegCommandLinePass1, MarkerVidStabDataFile, fragment);
     replaceAllMarkers(item.encode_FFmpegCommandLinePass3, MarkerVidStabDataFile, fragment);
     replaceAllMarkers(item.encode_FFmpegCommandLine, MarkerVidStabDataFile, fragment);
-    runFFmpeg(run.arguments, run.env, analysisChunks(QString()), [this](const RunOutcome&) { advance(Step::Road); });
+    runFFmpeg(run.arguments, run.env, analysisChunks(QString()),
+              [this](const RunOutcome&) { advance(nextChainStep()); });
 }
 
 // ---- The encode ---------------------------------------------------------------------------
@@ -770,6 +808,7 @@ void FFmpegEngine::onePass()
                 ProgressCounters c = counters();
                 parseOnePassStatus(status, *item_, c);
                 progressvalue = c.progressvalue;
+                noteStatusTime(status);
             });
             if (!isTimestampWarningChunk(chunk))
                 item_->EncodeTerminalOutput += chunk;
@@ -777,7 +816,7 @@ void FFmpegEngine::onePass()
         [this](const RunOutcome& outcome) {
             hasError = encodeRunFailed(outcome);
             encodeReady_ = !stopRequested();
-            advance(Step::Dash);
+            checkOutputLength([this] { advance(Step::Dash); });
         },
         &error);
     if (!started)
@@ -791,6 +830,7 @@ FFmpegEngine::ChunkHandler FFmpegEngine::multiPassChunks()
             ProgressCounters c = counters();
             parseMultiPassStatus(status, *item_, c, true);
             progressvalue = c.progressvalue;
+            noteStatusTime(status);
         });
         item_->EncodeTerminalOutput += chunk;
     };
@@ -868,11 +908,68 @@ void FFmpegEngine::finalPass()
             item_->Encoding_Progress = 100;
             hasError = encodeRunFailed(outcome);
             encodeReady_ = !stopRequested();
-            advance(Step::Dash);
+            checkOutputLength([this] { advance(Step::Dash); });
         },
         &error);
     if (!started)
         failJob(error);
+}
+
+void FFmpegEngine::noteStatusTime(const QString& statusLine)
+{
+    static const QString key = QStringLiteral("time=");
+    const qsizetype at = statusLine.lastIndexOf(key);
+    if (at < 0)
+        return;
+    const qsizetype from = at + key.size();
+    qsizetype end = statusLine.indexOf(QLatin1Char(' '), from);
+    if (end < 0)
+        end = statusLine.size();
+    // "time=N/A" (nothing written yet) and a negative start say nothing.
+    const std::optional<double> seconds = ffmpegDurationSeconds(statusLine.mid(from, end - from));
+    if (seconds && *seconds >= 0)
+        lastStatusSeconds_ = *seconds;
+}
+
+void FFmpegEngine::checkOutputLength(std::function<void()> then)
+{
+    batchObject& item = *item_;
+    // The jobs over many sources, and a preview of a part, have no single
+    // length to meet.
+    if (hasError || stopRequested() || preview || Merging || !item.sourcePath || lengthIsEstimated(messages_)) {
+        then();
+        return;
+    }
+    const std::optional<ExpectedLength> expected =
+        expectedOutputLength(runArguments_, item.sourcePath->path(), timeTextSeconds(item.PlayTime));
+    if (!expected) {
+        then();
+        return;
+    }
+    const QString sign = damagedInputSign(messages_);
+    auto judge = [this, expected = *expected, sign, then](std::optional<double> produced) {
+        const QString reason = produced ? shortOutputReason(*produced, expected) : QString();
+        if (!reason.isEmpty()) {
+            item_->EncodeTerminalOutput += EOL() + reason + EOL();
+            if (!sign.isEmpty())
+                item_->EncodeTerminalOutput += QStringLiteral("ffmpeg reported: ") + sign + EOL();
+            failureNote_ = reason;
+            outputShort_ = true;
+            hasError = true;
+        }
+        then();
+    };
+    // The output's own length, as a player reads it. The status line's time
+    // is no measure once the line copies the source's timestamps: ffmpeg
+    // then counts it from the first timestamp it reported.
+    const QStringList outputs = expectedOutputs();
+    if (!outputs.isEmpty() && QFileInfo(outputs.front()).isFile()) {
+        measure({QStringLiteral("-hide_banner"), QStringLiteral("-i"), outputs.front()},
+                [judge](const QString& report) { judge(reportedDuration(report)); });
+        return;
+    }
+    const bool copiedTimes = runArguments_.contains(QStringLiteral("-copyts"));
+    judge(copiedTimes || lastStatusSeconds_ < 0 ? std::nullopt : std::optional<double>(lastStatusSeconds_));
 }
 
 void FFmpegEngine::dashStep()

@@ -1,11 +1,12 @@
 #pragma once
 
-// FFmpegEngine: the work of one job. It runs, in this order, the analysis
-// passes the item's settings ask for (black frames, EBU R128 loudness,
-// dual-pass loudness normalisation, crop detection, audio peak
-// normalisation, stabilisation analysis), puts the measured values into the
-// item's command lines, runs the one-pass or multi-pass encode, then the
-// DASH packaging and, for a preview job, the playback.
+// FFmpegEngine: the work of one job. It runs the analysis passes the item's
+// settings ask for (black frames and audio peak normalisation first, then
+// EBU R128 loudness, dual-pass loudness normalisation, crop detection and
+// stabilisation analysis in the order their filters stand in the line's
+// chains), puts the measured values into the item's command lines, runs the
+// one-pass or multi-pass encode, then the DASH packaging and, for a preview
+// job, the playback.
 //
 // It lives on the main thread: every step starts one ffmpeg process through
 // platform::ProcessRunner and goes on from the runner's signals, so it never
@@ -103,6 +104,10 @@ public:
     // noted itself, else the last of ffmpeg's own messages of its last
     // run, else the last line of its log.
     QString failureSummary() const;
+    // True when the job failed because its encode wrote less than the
+    // source holds (engine/output_length.h): what it wrote is the user's to
+    // judge, so it stays.
+    bool outputFellShort() const { return outputShort_; }
 
     // Milliseconds the DASH step waits after the packaging run.
     void setDashSettleTime(int msecs) { dashSettleMs_ = msecs; }
@@ -200,6 +205,11 @@ private:
                                  const std::function<QString(const QString&)>& measureFilter,
                                  const QStringList& fallback) const;
 
+    // The first of the passes measuring through the line's chains (planning
+    // their order from the line), and the next one after a pass; Road after
+    // the last.
+    Step firstChainStep();
+    Step nextChainStep();
     void beginBody();
     void blackFramesPass();
     void lufsPass();
@@ -221,6 +231,12 @@ private:
     // The output handler of the passes of a multi-pass encode.
     ChunkHandler multiPassChunks();
     void finalPass();
+    // After an encode run that ended well: a clearly short output fails the
+    // job (hasError, with the reason noted). Goes on with `then`, at once or
+    // after the probe of the output.
+    void checkOutputLength(std::function<void()> then);
+    // Keeps the time of a status line of the encode run.
+    void noteStatusTime(const QString& statusLine);
     void dashStep();
     void endBody();
 
@@ -236,6 +252,8 @@ private:
     QString blackSS_;
     QString blackT_;
     QString vidStabDataFile_;
+    std::vector<Step> chainSteps_;
+    size_t nextChain_ = 0;
     bool encodeRoad_ = false;
     bool encodeReady_ = false;
     // The current run's output: its lines and ffmpeg's own messages in it.
@@ -249,6 +267,9 @@ private:
     QStringList dashRemoved_;
     QString dashManifest_;
     QString failureNote_;
+    // The time of the current run's last status line, -1 before any.
+    double lastStatusSeconds_ = -1;
+    bool outputShort_ = false;
 };
 
 } // namespace kestrova

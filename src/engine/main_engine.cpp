@@ -28,6 +28,8 @@ namespace {
 constexpr int kJobTimerMs = 500;
 constexpr int kImagesToMovieTimerMs = 250;
 constexpr int kClockMs = 1000;
+// The program is ending: its ffmpeg gets this long to stop after "q".
+constexpr int kProgramEndGraceMs = 300;
 
 QString terminalHints(const QString& log, int which)
 {
@@ -121,11 +123,16 @@ void MainEngine::Initialize()
     host.repaintLeftPane();
 }
 
-void MainEngine::requestStop()
+void MainEngine::requestStop(StopCause cause)
 {
     if (ended_)
         return;
     item_->status = StatusStopRequested;
+    if (cause == StopCause::ProgramEnd) {
+        stoppedByProgramEnd_ = true;
+        if (ffmpeg)
+            ffmpeg->setStopGracePeriod(kProgramEndGraceMs);
+    }
     if (ffmpeg)
         ffmpeg->requestStop();
 }
@@ -242,10 +249,18 @@ void MainEngine::errorEnding()
     if (reason.isEmpty() && ffmpeg)
         reason = ffmpeg->failureSummary();
     item.failure.set(reason.isEmpty() ? QStringLiteral("Failed") : reason);
+    // An output that fell short of its source is whole as far as it goes:
+    // it stays for the user to judge, even where failed outputs go.
+    const bool keepOutput = ffmpeg && ffmpeg->outputFellShort();
+    if (keepOutput) {
+        for (const QString& output : ffmpeg->expectedOutputs())
+            keepOutputFile(output);
+    }
     endRun(false);
     host.repaintLeftPane();
     deleteMotionDataFile();
-    deleteOutputAfterEnding(*this, item, true);
+    if (!keepOutput)
+        deleteOutputAfterEnding(*this, item, true);
     releaseOutputReservations(item);
     logToWatchFolders(item, QStringLiteral("Error encoding."));
     commonEnd(true);
@@ -260,7 +275,10 @@ void MainEngine::stopEnding()
     host.repaintLeftPane();
     host.repaintBatchRows();
     deleteMotionDataFile();
-    logToWatchFolders(item, QStringLiteral("Encoding cancelled by user."));
+    if (stoppedByProgramEnd_)
+        endInterruptedJob(*this, item);
+    else
+        logToWatchFolders(item, QStringLiteral("Encoding cancelled by user."));
     if (Merging)
         mergeReset();
     deleteOutputAfterEnding(*this, item, false);
@@ -306,6 +324,10 @@ void MainEngine::successEnding()
 
 void MainEngine::runEndActions(const BatchItemPtr& item)
 {
+    // A merge ends with a word on the file it wrote.
+    if (Merging && item->outputFile)
+        engineHost().showMessage(
+            QStringLiteral("The batch files were merged into %1.").arg(item->outputFile->nativePath()));
     runSuccessActions(*item);
 }
 
@@ -355,12 +377,12 @@ void MainEngine::removeTempFiles(const File& outputFile)
     removePassLogFiles(outputFile);
 }
 
-void StopEveryJob()
+void StopEveryJob(StopCause cause)
 {
     const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
     for (const BatchItemPtr& item : items) {
         if (item->Engine && !item->Engine->hasEnded())
-            item->Engine->requestStop();
+            item->Engine->requestStop(cause);
         else if (item->IsConverting)
             item->status = StatusStopRequested;
         else if (item->status == StatusQueued)

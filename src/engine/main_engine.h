@@ -31,6 +31,12 @@ class QTimer;
 
 namespace kestrova {
 
+// Who stopped a job: the user (a Stop, Stop All) or the program's end (a
+// quit the system asked for). A job the program's end stopped did not end:
+// its ffmpeg is given less time to finish, and an item a watch folder sent
+// is taken again at the next start (engine/after_job.h).
+enum class StopCause { User, ProgramEnd };
+
 class MainEngine : public QObject, public std::enable_shared_from_this<MainEngine> {
     Q_OBJECT
 public:
@@ -59,7 +65,7 @@ public:
     // The user's Stop: the item's status becomes 3 and the worker passes
     // the request on to ffmpeg at once. (Writing status 3 into the item has
     // the same effect on the next timer tick.)
-    void requestStop();
+    void requestStop(StopCause cause = StopCause::User);
 
     const BatchItemPtr& item() const { return item_; }
     // The item's current row in BatchItems, -1 when it is no longer there.
@@ -117,6 +123,7 @@ private:
     BatchItemPtr item_;
     // The reason of a failure the ending found itself (an output missing).
     QString failureReason_;
+    bool stoppedByProgramEnd_ = false;
     Integer counter_ = 0;
     bool ended_ = false;
 };
@@ -124,7 +131,7 @@ private:
 // Ends the work of the whole batch as the user's Stop does: queued items
 // leave the queue, every running job is asked to stop (its ffmpeg gets "q",
 // and is killed after the grace period).
-void StopEveryJob();
+void StopEveryJob(StopCause cause = StopCause::User);
 
 // Marks the queued item so that the scheduler's next start of it (startJob)
 // runs it as a merge job. The mark holds for that start only, and only while

@@ -13,15 +13,15 @@ PackageBuildTexts PackageBuildTextsFor(PackageBuild build)
     switch (build) {
     case PackageBuild::Distribution:
         return {QStringLiteral("Add Debian FFmpeg Build"), QStringLiteral("No Debian FFmpeg version found."),
-                QStringLiteral("Succesfully added a Debian build FFmpeg file."),
+                QStringLiteral("Successfully added a Debian build FFmpeg file."),
                 QStringLiteral("https://packages.debian.org/stable/ffmpeg")};
     case PackageBuild::OnPath:
         return {QStringLiteral("Add FFmpeg Build from PATH"), QStringLiteral("No PATH FFmpeg version found."),
-                QStringLiteral("Succesfully added a PATH build FFmpeg file."),
+                QStringLiteral("Successfully added a PATH build FFmpeg file."),
                 QStringLiteral("https://ffmpeg.org/download.html#build-linux")};
     case PackageBuild::Local:
         return {QStringLiteral("Add Local FFmpeg Build"), QStringLiteral("No Local FFmpeg version found."),
-                QStringLiteral("Succesfully added a Local build FFmpeg file."),
+                QStringLiteral("Successfully added a Local build FFmpeg file."),
                 QStringLiteral("https://trac.ffmpeg.org/wiki/CompilationGuide")};
     }
     return {};

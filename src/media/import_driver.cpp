@@ -29,7 +29,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -413,8 +412,12 @@ void endAllImports()
 void ImportRun::start()
 {
     ImportHost& host = importHost();
-    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
-        RememberItemSettings(*BatchItems.at(batchListView().SelectedBatchIndex));
+    // The selected item's settings go to the new items; a file a watch
+    // folder sent holds the folder's preset, which is no choice of the
+    // user's for the files the user adds.
+    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
+        && !BatchItems.at(batchListView().SelectedBatchIndex)->fromWatchFolder)
+        RememberItemSettings(BatchItems.at(batchListView().SelectedBatchIndex));
     host.placeFilterWindow(windowPlaces().FiltersWindowTop, windowPlaces().FiltersWindowLeft);
     watchFolderFilePending_ = request_.fromWatchFolder;
     executable_ = ffmpegCapabilities().CurrentFFmpegExecutable;
@@ -565,16 +568,9 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
     watchFolderFilePending_ = false;
     item->fromWatchFolder = request_.fromWatchFolder;
     made_.push_back(item);
-    {
-        // Loading the folder's preset makes it the choice for new items; the
-        // user's stays what it was.
-        const NewItemChoice userChoice = NewItemChoice::current();
-        const auto restore = qScopeGuard([&] {
-            if (request_.fromWatchFolder)
-                userChoice.makeCurrent();
-        });
-        AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request_.choice.loadMethode);
-    }
+    // The request's choice goes to this item only: loading its preset
+    // leaves the choice for new items as the user made it.
+    AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request_.choice.loadMethode);
     if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk) {
         batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
         HandleAssociatedSubtitle(item);
@@ -726,9 +722,10 @@ bool TakePresetFile(const File& file, QString* error)
 
 QString PresetsFoundMessage()
 {
-    return QStringLiteral("Found Kestrova .prf files !\r\n\r\n"
-                          "The presets files are copied to Users/.../AppData/Kestrova folder and are now "
-                          "available in the preset menu");
+    // The folder as this system names it, where the copies went.
+    return QStringLiteral("Found Kestrova .prf files !\r\n\r\nThe presets files are copied to the folder ")
+        + QDir::toNativeSeparators(platform::userDataFolder())
+        + QStringLiteral(" and are now available in the preset menu");
 }
 
 QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied)
@@ -751,6 +748,18 @@ void ImportFilesToBatch(std::vector<File> files)
 
 void ImportFilesToBatch(ImportRequest request)
 {
+    // Files a watch folder sends one after the other while an import runs
+    // wait as one request: their probes then run side by side.
+    if (g_running && request.fromWatchFolder && !g_queue.empty()) {
+        ImportRequest& last = g_queue.back();
+        const NewItemChoice& a = last.choice;
+        const NewItemChoice& b = request.choice;
+        if (last.fromWatchFolder && a.container == b.container && a.preset == b.preset && a.presetName == b.presetName
+            && a.loadMethode == b.loadMethode) {
+            last.files.insert(last.files.end(), request.files.begin(), request.files.end());
+            return;
+        }
+    }
     g_queue.push_back(std::move(request));
     if (g_running)
         return;

@@ -24,6 +24,8 @@ bool IsPresetFile(const QString& fileName);
 // replacing one of that name. True when the copy is there; false with the
 // reason in *error when it is not (the preset of that name stays whole).
 bool TakePresetFile(const File& file, QString* error = nullptr);
+// The import's message when preset files were copied: it names the per-user
+// folder they were copied to.
 QString PresetsFoundMessage();
 // The import's one message when preset files could not be copied: each
 // failure as "path: reason", and whether others were copied.
@@ -54,7 +56,9 @@ QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 //
 // One import at a time: a call made while an import runs (from a dialog of
 // that import: a drop, Add Files, a watch folder) is queued with its files
-// and its choice for new items and runs when the current one has ended. The
+// and its choice for new items and runs when the current one has ended. A
+// watch folder's request joins the one queued before it when that is a
+// watch folder's with the same choice. The
 // executable in use cannot change while an import runs
 // (ExecutableChangeLock).
 //

@@ -118,6 +118,7 @@ void FillNewItem(batchObject& item, const ProbeFacts& f, const File& source, con
     GiveNewItemChoice(item, choice);
 
     item.DataStreams = f.dataStreamList;
+    item.OtherStreams = f.otherStreamList;
     item.EncodeTrimmingStart = QStringLiteral("00:00:00");
 
     item.VideoColorRange = colours.range;
@@ -168,13 +169,18 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
 
     batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
     LoadingSettings = false;
-    // A refused preset leaves the item on the built-in default preset; an
-    // unreadable one must not leave a new advanced record's values (which
-    // encoders refuse) in the item. Either fallback names the preset once.
+    // A preset that is refused, missing or unreadable leaves the item on
+    // settings the program holds itself (never without codecs or an
+    // extension); the fallback names the preset once.
     QString refusal;
-    if (!LoadPreset(it.EncodePresetName, presetSource, false, &refusal)
-        && (refusal.isEmpty() || !ApplyDefaultPresetFallback(it, refusal)))
-        ApplyNeutralAdvancedFallback(it);
+    const QString presetName = it.EncodePresetName;
+    if (!LoadPreset(presetName, presetSource, false, &refusal))
+        ApplyPresetFallback(it, presetName, presetSource, refusal);
+    // A preset gives an item without a video record one; a source without
+    // video (a sound file) has nothing to fill it, and its row would show a
+    // video stream that its output never has.
+    if (f.videoLine.isEmpty())
+        it.EncodeVideoStreamsObjects.clear();
     if (!fromWatchFolder && rememberedSettings().SettingsHolder)
         ApplyRememberedSettings(it);
     it.EncodeTrimming = false;
@@ -186,8 +192,10 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
 
     // ffmpeg turns the pictures of a source with rotation metadata as it
     // decodes them, so every output shows them upright; "Disable Metadata
-    // Rotating" (-noautorotate) stays the user's own choice.
-    if (!f.rotate.isEmpty() && prefs().PrefEditMessageMetadataRotate)
+    // Rotating" (-noautorotate) stays the user's own choice. A watched
+    // folder's file is turned the same way; nobody is there to read the
+    // notice, and a message per file would hold the folder up.
+    if (!f.rotate.isEmpty() && prefs().PrefEditMessageMetadataRotate && !fromWatchFolder)
         importHost().showMessage(RotationNoticeText(it.sourcePath ? it.sourcePath->name() : QString(), f.rotate));
 }
 

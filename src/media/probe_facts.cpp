@@ -33,7 +33,7 @@ QString afterFirstColon(const QString& line)
     return colon < 0 ? QString() : line.mid(colon + 1);
 }
 
-enum class StreamKind { Other, Video, Audio, Subtitle, Data };
+enum class StreamKind { Other, Video, Audio, Subtitle, Data, Attachment };
 
 // The kind named after the stream number: "Stream #0:1(eng): Audio: ...".
 StreamKind streamKindOf(const QString& trimmed)
@@ -54,6 +54,8 @@ StreamKind streamKindOf(const QString& trimmed)
         return StreamKind::Subtitle;
     if (sameText(kind, QStringLiteral("Data")))
         return StreamKind::Data;
+    if (sameText(kind, QStringLiteral("Attachment")))
+        return StreamKind::Attachment;
     return StreamKind::Other;
 }
 
@@ -160,6 +162,8 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
                 if (!f.videoFound) {
                     takeVideoFacts(f, line);
                     firstVideoIndent = kind.indent;
+                } else {
+                    f.otherStreamList += line.trimmed() + kCrLf;
                 }
                 break;
             case StreamKind::Audio:
@@ -173,6 +177,9 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
                 break;
             case StreamKind::Data:
                 f.dataStreamList += ParseStreamNumber(line) + kCrLf;
+                break;
+            case StreamKind::Attachment:
+                f.otherStreamList += line.trimmed() + kCrLf;
                 break;
             case StreamKind::Other:
                 break;
@@ -202,7 +209,7 @@ QString NotAMediaFileMessage(const QString& fileName)
     // The name stands apart, quoted: among several files added at once it
     // tells which one was refused.
     return QStringLiteral("FFmpeg could not read the file \"") + fileName + QStringLiteral("\".")
-        + QStringLiteral("\r\n\r\nThis is not a media file or the file maybe damaged.");
+        + QStringLiteral("\r\n\r\nThis is not a media file or the file may be damaged.");
 }
 
 } // namespace kestrova

@@ -31,6 +31,10 @@ struct ProbeFacts {
     QString subtitleStreamList;
     QString subtitleLanguages; // "N/A" when there is none
     QString dataStreamList;
+    // The streams the lists above leave out, their report lines: the video
+    // streams after the first (cover pictures among them) and the
+    // attachments (fonts, pictures).
+    QString otherStreamList;
     QString chapterList; // "No Chapters" when there is none
     bool videoFound = false;
     bool audioFound = false;
@@ -57,7 +61,7 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength);
 
 // The message of a refused file: "FFmpeg could not read the file", the
 // file's name in quotes and a full stop, two line ends, "This is not a media
-// file or the file maybe damaged.".
+// file or the file may be damaged.".
 QString NotAMediaFileMessage(const QString& fileName);
 
 } // namespace kestrova

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kestrova::platform {
@@ -14,6 +17,9 @@ namespace kestrova::platform {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+// The write end of the deadline's pipe once it is armed, else -1.
+std::atomic<int> g_deadlinePipe{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onQuitSignal(int number)
 {
@@ -21,6 +27,8 @@ extern "C" void onQuitSignal(int number)
     const unsigned char byte = static_cast<unsigned char>(number);
     // A full pipe already holds a request; nothing is lost by dropping this one.
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
+    if (const int deadline = g_deadlinePipe.load(); deadline >= 0) [[maybe_unused]]
+        const ssize_t told = ::write(deadline, &byte, 1);
     errno = saved;
 }
 
@@ -47,6 +55,25 @@ QuitSignals& QuitSignals::install()
 {
     static QuitSignals* instance = new QuitSignals();
     return *instance;
+}
+
+void QuitSignals::endAtTheLatestAfter(int msecs)
+{
+    if (g_deadlinePipe.load() >= 0)
+        return;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    // The thread waits for the first request, then for the deadline; it
+    // needs nothing of the main thread, which may be stuck.
+    std::thread([readEnd = fds[0], msecs] {
+        unsigned char byte = 0;
+        while (::read(readEnd, &byte, 1) < 0 && errno == EINTR) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
+        ::_exit(EndedByDeadline);
+    }).detach();
+    g_deadlinePipe.store(fds[1]);
 }
 
 void QuitSignals::readPipe()

@@ -21,6 +21,14 @@ public:
     static QuitSignals& install();
     bool isInstalled() const { return notifier_ != nullptr; }
 
+    // The program's promise to end: `msecs` after the first request the
+    // process ends (exit code EndedByDeadline) even when its main thread
+    // is stuck and cannot take the request. Its children end with it
+    // (endWithParent). Armed once; a test program that sends itself the
+    // signals does not arm it.
+    void endAtTheLatestAfter(int msecs);
+    static constexpr int EndedByDeadline = 2;
+
 signals:
     void quitRequested(int signalNumber);
 

@@ -2,8 +2,10 @@
 
 // The output choice given to new items (container, preset text, preset name
 // and where the preset comes from) and the one given to files that the
-// watch folders send to the batch. The settings file stores both; the
-// preset loader, the import and the watch-folder window set them.
+// watch folders send to the batch. The settings file stores both. The
+// choice for new items is the user's: the start-up, the settings file and
+// a pick in the presets menu set it, never a load the program makes for
+// its own ends; the watch-folder window sets the folders' one.
 
 #include "records/record_types.h"
 

@@ -56,7 +56,7 @@ const QStringList& PrefAfterFinishedRows()
                                      QStringLiteral("Show All Converted Files"),
                                      QStringLiteral("Quit Kestrova"),
                                      QStringLiteral("Shutdown System"),
-                                     QStringLiteral("Shutdown System Ones")};
+                                     QStringLiteral("Shutdown System Once")};
     return rows;
 }
 

@@ -93,32 +93,27 @@ QString BuiltinMovPresetText()
 
 namespace {
 
-bool& fallbackNoticeGiven()
-{
-    static bool given = false;
-    return given;
-}
-
-// The refusals told by the default-preset fallback in this run.
-QSet<QString>& toldRefusals()
+// The fallbacks told in this run: the refusal's message, or the missing
+// preset's source and name.
+QSet<QString>& toldFallbacks()
 {
     static QSet<QString> told;
     return told;
 }
 
-} // namespace
-
-QString neutralFallbackMessage(const QString& presetName)
+void tellOnce(const QString& key, const QString& message)
 {
-    return QStringLiteral("The preset \"%1\" could not be read. New files get neutral advanced settings "
-                          "instead.")
-        .arg(presetName);
+    if (toldFallbacks().contains(key))
+        return;
+    toldFallbacks().insert(key);
+    showPresetMessage(message);
 }
 
-void resetNeutralFallbackNotice()
+} // namespace
+
+void resetPresetFallbackNotices()
 {
-    fallbackNoticeGiven() = false;
-    toldRefusals().clear();
+    toldFallbacks().clear();
 }
 
 QString MissingVideoEncoder(const QString& videoCodec)
@@ -151,30 +146,32 @@ QString defaultPresetFallbackMessage(const QString& refusal)
               .arg(QLatin1String(DefaultEncodePreset));
 }
 
-bool ApplyDefaultPresetFallback(batchObject& item, const QString& refusal)
+QString missingPresetFallbackMessage(const QString& presetName, Integer source)
 {
-    item.EncodeContainer = QString::fromLatin1(DefaultEncodeContainer);
-    item.EncodePreset = QString::fromLatin1(DefaultEncodePreset);
-    item.EncodePresetName = QString::fromLatin1(DefaultEncodePreset);
-    item.EncodePresetLoadMethode = 1;
-    if (!LoadPreset(QString::fromLatin1(DefaultEncodePreset), 1, false))
-        return false;
-    if (!toldRefusals().contains(refusal)) {
-        toldRefusals().insert(refusal);
-        showPresetMessage(defaultPresetFallbackMessage(refusal));
-    }
-    return true;
+    if (source == 1 && FindBuiltinPreset(presetName))
+        return QStringLiteral("The built-in preset \"%1\" is missing or cannot be read. New files take Kestrova's own "
+                              "copy of its settings.")
+            .arg(presetName);
+    return QStringLiteral("The preset \"%1\" is missing or cannot be read. New files take the built-in preset "
+                          "\"%2\" instead.")
+        .arg(presetName, QLatin1String(DefaultEncodePreset));
 }
 
-void ApplyNeutralAdvancedFallback(batchObject& item)
+void ApplyPresetFallback(batchObject& item, const QString& presetName, Integer source, const QString& refusal)
 {
-    if (item.EncodeAdvancedObject.empty() || !item.EncodeAdvancedObject.front())
-        item.EncodeAdvancedObject.assign(1, std::make_shared<AdvancedObject>());
-    SetNeutralAdvancedValues(*item.EncodeAdvancedObject.front());
-    if (!fallbackNoticeGiven()) {
-        fallbackNoticeGiven() = true;
-        showPresetMessage(neutralFallbackMessage(item.EncodePresetName));
-    }
+    const BuiltinPreset* own = source == 1 && refusal.isEmpty() ? FindBuiltinPreset(presetName) : nullptr;
+    if (!own)
+        own = FindBuiltinPreset(QString::fromLatin1(DefaultEncodePreset));
+    if (!own)
+        throw NilObjectException("no built-in default preset");
+    // The program's own text of the preset, read as a file of it would be.
+    ApplyPresetText(BuiltinPresetText(*own), item);
+    item.EncodePresetLoadMethode = 1;
+    if (refusal.isEmpty())
+        tellOnce(QString::number(source) + QLatin1Char(':') + presetName,
+                 missingPresetFallbackMessage(presetName, source));
+    else
+        tellOnce(refusal, defaultPresetFallbackMessage(refusal));
 }
 
 } // namespace kestrova

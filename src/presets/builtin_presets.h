@@ -118,13 +118,6 @@ QString BuiltinPresetFileName(const BuiltinPreset& preset); // presetName + ".pr
 BatchItemPtr MakeBuiltinMovPresetItem();
 QString BuiltinMovPresetText();
 
-// For an item whose preset could not be read (the import calls this when
-// LoadPreset returns false): gives the item's advanced record the neutral
-// values, creating the record when the item has none, and tells the user
-// once per run, through the preset message sink, that the item's preset
-// (its EncodePresetName) could not be read.
-void ApplyNeutralAdvancedFallback(batchObject& item);
-
 // The encoder a video codec of the presets needs that the ffmpeg in use
 // lacks ("libxavs" for AVS while ffmpegCapabilities().FFmpegHasLibxavs is false); empty when the
 // ffmpeg has it. The preset menu turns off the entries of such presets.
@@ -134,17 +127,22 @@ QString MissingVideoEncoder(const QString& videoCodec);
 // the preset menu's reason; nullopt when it can be encoded.
 std::optional<QString> MissingEncoderRefusal(const batchObject& item);
 
-// For a new item whose preset was refused on load (the import calls this
-// with the refusal's message): puts the item on the built-in default preset
-// ("MOV Container [.mov]", which also becomes the current choice) and tells
-// the user, once per refusal in a run, that the preset was refused and new
-// files take the default. False when the default cannot be read either.
-bool ApplyDefaultPresetFallback(batchObject& item, const QString& refusal);
+// For a new item whose preset could not be loaded (the import calls this
+// when LoadPreset returns false): gives the item settings held in the
+// program itself, so that it never stays without container, codecs or
+// extension. A built-in preset whose file is missing or unreadable (source
+// 1) becomes the program's own copy of that preset; any other preset (a
+// user preset that is missing, unreadable or refused) becomes the built-in
+// "MOV Container [.mov]". The item's container, preset text, name and
+// source are those of the settings it now holds. The user is told once per
+// preset and reason in a run (through the preset message sink); `refusal`
+// is the loader's refusal message, empty for a file that was not there or
+// could not be read. The choice for new items stays as it is.
+void ApplyPresetFallback(batchObject& item, const QString& presetName, Integer source, const QString& refusal);
+// The messages of the fallback: a refusal, and a preset that was not there.
 QString defaultPresetFallbackMessage(const QString& refusal);
-
-// The message of the fallback for a preset name, and a reset of its
-// once-per-run notice and of the default-preset fallback's (for tests).
-QString neutralFallbackMessage(const QString& presetName);
-void resetNeutralFallbackNotice();
+QString missingPresetFallbackMessage(const QString& presetName, Integer source);
+// Forgets which fallbacks were told in this run (for tests).
+void resetPresetFallbackNotices();
 
 } // namespace kestrova

@@ -108,6 +108,8 @@ bool ReadPresetFilterKeys(QStringView text, batchObject& item)
         bool lutPresent = false;
         for (const auto& row : filterKeyRows()) {
             const QString keyText = row.key + index + QLatin1Char(' ');
+            if (row.optional && !TextHasKey(text, keyText))
+                continue;
             switch (row.kind) {
             case KeyKind::Plain:
             case KeyKind::NnediSetting:

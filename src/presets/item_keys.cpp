@@ -5,7 +5,6 @@
 #include "presets/preset_sections.h"
 
 #include "prefs/key_lines.h"
-#include "prefs/output_choice.h"
 #include "presets/preset_format.h"
 
 namespace kestrova {
@@ -46,7 +45,7 @@ bool flagValue(QStringView text, const char* name)
     return TextHasKey(text, QString(QString::fromLatin1(name) + QStringLiteral(" 1")));
 }
 
-// The metadata texts in file order; the comment is written but never read.
+// The metadata texts in file order.
 struct MetadataText {
     const char* key;
     String MetadataObject::*field;
@@ -57,7 +56,7 @@ const MetadataText kMetadataTexts[] = {
     {"MetadataTitle", &MetadataObject::Title, true},
     {"MetadataAlbum", &MetadataObject::Album, true},
     {"MetadataAuthor", &MetadataObject::Author, true},
-    {"MetadataComment", &MetadataObject::Comment, false},
+    {"MetadataComment", &MetadataObject::Comment, true},
     {"MetadataComposer", &MetadataObject::Composer, true},
     {"MetadataCopyright", &MetadataObject::Copyright, true},
     {"MetadataDate", &MetadataObject::Date, true},
@@ -146,15 +145,12 @@ QString WritePresetTagDateKey(const batchObject& item)
 void ReadPresetGeneralKeys(QStringView text, batchObject& item)
 {
     item.EncodePreset = textValue(text, "EncodePreset");
-    outputChoices().CurrentEncodePreset = item.EncodePreset;
     item.EncodePresetName = textValue(text, "EncodePresetName");
-    outputChoices().CurrentEncodePresetName = item.EncodePresetName;
     item.EncodePresetMenuCheckedNumber = numberValue(text, "EncodePresetMenuCheckedNumber");
     item.EncodePresetSubCheckedNumber1 = numberValue(text, "EncodePresetSubCheckedNumber1");
     item.EncodePresetSubCheckedNumber2 = numberValue(text, "EncodePresetSubCheckedNumber2");
     item.EncodePresetSubCheckedNumber3 = numberValue(text, "EncodePresetSubCheckedNumber3");
     item.EncodeContainer = textValue(text, "EncodeContainer");
-    outputChoices().CurrentEncodeContainer = item.EncodeContainer;
     item.EncodeFileExtension = ReadPresetFileExtension(text);
 
     GeneralObject& g = generalOf(item);

@@ -5,7 +5,6 @@
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
-#include "prefs/output_choice.h"
 #include "presets/preset_format.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_sections.h"
@@ -239,13 +238,7 @@ bool loadPresetAt(const QString& path, const QString& presetName, Integer source
     }
     batchObject& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
     const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
-    const Integer previousSource = outputChoices().CurrentEncodeLoadMethode;
-    outputChoices().CurrentEncodeLoadMethode = source;
-    if (!ApplyPresetBytes(*bytes, trusted, presetName, item, refusal)) {
-        outputChoices().CurrentEncodeLoadMethode = previousSource;
-        return false;
-    }
-    return true;
+    return ApplyPresetBytes(*bytes, trusted, presetName, item, refusal);
 }
 
 } // namespace

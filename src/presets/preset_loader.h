@@ -12,12 +12,14 @@ namespace kestrova {
 
 // Reads the preset file presetName + ".prf" into the selected batch item:
 // from the per-user folder (source 0) or from the "Presets" folder beside
-// the program (source 1). Makes it the current preset. Returns true when the
-// file was read.
+// the program (source 1). Returns true when the file was read. A load never
+// changes the choice for new items (outputChoices()): the program loads
+// presets for its own ends too (an import, a watch folder, Make DVD, the
+// merge); the presets menu makes the user's pick the choice itself.
 //
 // A file that cannot be found or read (or a name that is no plain file
-// name) returns false and changes nothing, neither the item nor the current
-// preset choice; the user is told which preset is missing
+// name) returns false and changes nothing; the user is told which preset is
+// missing
 // (MissingPresetMessage through the preset message sink) unless
 // `tellWhenMissing` is false. Any other source returns false and changes
 // nothing.
@@ -47,8 +49,8 @@ inline constexpr qsizetype MaxPresetOptionsLength = 64 * 1024;
 //   (MaxPresetOptionsLength for the preset's own options) is refused,
 //   naming its key;
 // - a file extension that is no plain name part (isPlainFileExtension) is
-//   refused with a message naming the preset: returns false, and neither
-//   the item nor the current preset choice changes;
+//   refused with a message naming the preset: returns false, and the item
+//   does not change;
 // - ffmpeg options of the preset's own (custom decode and encode options)
 //   are applied unasked only when `trusted`; otherwise the user is asked
 //   (askPresetQuestion, with the exact texts; one answer per file content
@@ -80,8 +82,6 @@ std::optional<QByteArray> readPresetFile(const QString& path);
 
 // Applies a preset text to an item, group by group in the loader's order:
 // general, metadata, trimming, advanced, video, audio, subtitles, filters.
-// Also sets outputChoices().CurrentEncodePreset, outputChoices().CurrentEncodePresetName and
-// outputChoices().CurrentEncodeContainer from the text (not outputChoices().CurrentEncodeLoadMethode).
 void ApplyPresetText(QStringView text, batchObject& item);
 
 } // namespace kestrova

@@ -45,8 +45,10 @@ QString BuildPresetText(const batchObject& item)
     return text;
 }
 
-bool SavePreset(const QString& name, Integer itemIndex)
+bool SavePreset(const QString& name, Integer itemIndex, bool* written)
 {
+    if (written)
+        *written = false;
     if (settingsGuards().SavingSettings)
         return false;
     SavingGuard guard;
@@ -82,6 +84,8 @@ bool SavePreset(const QString& name, Integer itemIndex)
     // A preset of our own loads again with its own ffmpeg options unasked.
     // Should the list not be written, the next load merely asks.
     presets::recordSavedPreset(fileName, bytes);
+    if (written)
+        *written = true;
     return true;
 }
 

@@ -24,8 +24,8 @@ QString BuildPresetText(const batchObject& item);
 // sink ("Could not write plist file!" with the file's name and the reason, or "You do not have the permission
 // to write the plist file" when the target cannot be written). An index
 // that names no item raises OutOfBoundsException before anything is
-// written.
-bool SavePreset(const QString& name, Integer itemIndex);
+// written. *written, when given, tells whether the file was written.
+bool SavePreset(const QString& name, Integer itemIndex, bool* written = nullptr);
 
 // Messages of the saver.
 inline constexpr const char* PresetWriteFailedMessage = "Could not write plist file!";

@@ -22,9 +22,8 @@ namespace kestrova {
 QString WritePresetGeneralKeys(const batchObject& item);
 // "AllwaySetEncodeandTagDate ", written after the metadata count.
 QString WritePresetTagDateKey(const batchObject& item);
-// Reads the general group (both parts) and copies the item's new preset
-// text, name and container into outputChoices().CurrentEncodePreset,
-// outputChoices().CurrentEncodePresetName and outputChoices().CurrentEncodeContainer.
+// Reads the general group (both parts) into the item. The choice for new
+// items is not touched: only the user's pick in the presets menu sets it.
 void ReadPresetGeneralKeys(QStringView text, batchObject& item);
 
 // The file extension of a preset text, as the general group reads it.
@@ -49,7 +48,7 @@ void ReadPresetMetadataKeys(QStringView text, batchObject& item);
 QString WritePresetTrimmingKeys(const batchObject& item);
 void ReadPresetTrimmingKeys(QStringView text, batchObject& item);
 
-// Advanced section: 275 entries of element 0 of EncodeAdvancedObject.
+// Advanced section: 342 entries of element 0 of EncodeAdvancedObject.
 QString WritePresetAdvancedKeys(Integer itemIndex);
 QString WritePresetAdvancedKeys(const batchObject& item);
 bool ReadPresetAdvancedKeys(QStringView text);
@@ -61,7 +60,7 @@ QString WritePresetVideoKeys(const batchObject& item);
 bool ReadPresetVideoKeys(QStringView text);
 bool ReadPresetVideoKeys(QStringView text, batchObject& item);
 
-// Audio streams: "AudioStreamsCount " and 11 entries per record.
+// Audio streams: "AudioStreamsCount " and 13 entries per record.
 QString WritePresetAudioKeys(Integer itemIndex);
 QString WritePresetAudioKeys(const batchObject& item);
 bool ReadPresetAudioKeys(QStringView text);

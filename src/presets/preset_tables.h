@@ -65,15 +65,36 @@ struct KeyRow {
     MemberPtr<R> member;
     KeyKind kind = KeyKind::Plain;
     bool readOnly = false; // read from presets but never written
+    // Read only when the preset holds the key: a key added after presets
+    // were first written, which older presets lack (their records keep a
+    // new record's value).
+    bool optional = false;
 };
 
-// The advanced section, 275 rows in the order written.
+// The advanced section, 342 rows in the order written.
 const std::vector<KeyRow<AdvancedObject>>& advancedKeyRows();
-// The 19 entries of each video stream record, the 11 of each audio stream
-// record, and the entries of each filter record (285 written rows and the
+// The 19 entries of each video stream record, the 13 of each audio stream
+// record, and the entries of each filter record (450 written rows and the
 // two crop entries that are only read), each in the order written.
 const std::vector<KeyRow<VideoObject>>& videoKeyRows();
 const std::vector<KeyRow<AudioObject>>& audioKeyRows();
 const std::vector<KeyRow<FilterObject>>& filterKeyRows();
+
+// A record field that presets do not keep, and why. The key tables and
+// these lists together name every field of the records (a test walks every
+// field against them), so that a field added later is either given a key
+// or listed here with its reason.
+struct FieldNotKept {
+    const char* field;
+    const char* reason;
+};
+const std::vector<FieldNotKept>& generalFieldsNotKept();
+const std::vector<FieldNotKept>& videoFieldsNotKept();
+const std::vector<FieldNotKept>& audioFieldsNotKept();
+const std::vector<FieldNotKept>& filterFieldsNotKept();
+// A subtitle record belongs to the item's own streams and files (its type,
+// stream numbers, subtitle files, burn-in style); a preset carries only
+// these fields of each record.
+const std::vector<const char*>& subtitleFieldsCarried();
 
 } // namespace kestrova::presets

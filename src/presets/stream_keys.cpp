@@ -170,6 +170,8 @@ bool ReadPresetAudioKeys(QStringView text, batchObject& item)
         const QString index = QString::number(i);
         for (const auto& row : audioKeyRows()) {
             const QString keyText = row.key + index + QLatin1Char(' ');
+            if (row.optional && !TextHasKey(text, keyText))
+                continue;
             switch (row.kind) {
             case KeyKind::Plain:
                 readPlainRow(text, au, row, index);

@@ -96,6 +96,42 @@ int channelCount(const QString& row)
     return -1;
 }
 
+// libvorbis's bitrate window (kbit/s) by channels and sample rate, measured
+// with ffmpeg 5.1: mono, stereo and 5.1 are coupled at 44.1 and 48 kHz,
+// three to five channels (and 5.1 at 32 kHz) are coded one by one.
+struct VorbisWindow {
+    int channels;
+    int low32k, high32k; // at 32 kHz
+    int low, high;       // at 44.1 and 48 kHz
+};
+const VorbisWindow vorbisWindows[] = {
+    {1, 30, 190, 32, 240},   {2, 36, 380, 45, 500},    {3, 90, 570, 96, 720},
+    {4, 120, 760, 128, 960}, {5, 150, 950, 160, 1200}, {6, 180, 1140, 84, 1440},
+};
+
+bool isVorbis(const QString& codec)
+{
+    return codec.compare(QLatin1String("OGG"), Qt::CaseInsensitive) == 0
+        || codec.compare(QLatin1String("VORBIS"), Qt::CaseInsensitive) == 0;
+}
+
+// The window for the channels and rate; none (false) for another codec or
+// a channel count the table does not hold.
+bool bitrateWindow(const QString& codec, int channels, int rate, int* low, int* high)
+{
+    if (!isVorbis(codec))
+        return false;
+    for (const VorbisWindow& w : vorbisWindows)
+        if (w.channels == channels) {
+            // The codec's other rates are nearer 32 kHz below 38 kHz.
+            const bool low32 = rate > 0 && rate < 38000;
+            *low = low32 ? w.low32k : w.low;
+            *high = low32 ? w.high32k : w.high;
+            return true;
+        }
+    return false;
+}
+
 bool contains(const std::vector<int>& values, int value)
 {
     return values.empty() || std::find(values.begin(), values.end(), value) != values.end();
@@ -157,6 +193,51 @@ int AudioCodecNearestRate(const QString& codec, int rate, bool libopus)
         if (std::abs(r - rate) < std::abs(best - rate))
             best = r;
     return best;
+}
+
+int AudioLayoutChannels(const QString& layout)
+{
+    QString text = layout.trimmed();
+    const qsizetype paren = text.indexOf(QLatin1Char('('));
+    if (paren > 0)
+        text = text.left(paren).trimmed(); // "5.1(side)"
+    if (text.compare(QLatin1String("quad"), Qt::CaseInsensitive) == 0)
+        return 4;
+    if (text.endsWith(QLatin1String(" channels"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const int count = text.section(QLatin1Char(' '), 0, 0).toInt(&ok);
+        return ok && count > 0 ? count : -1;
+    }
+    return channelCount(text);
+}
+
+bool AudioCodecTakesBitrate(const QString& codec, int kbps, int channels, int rate)
+{
+    int low = 0;
+    int high = 0;
+    return kbps <= 0 || !bitrateWindow(codec, channels, rate, &low, &high) || (kbps >= low && kbps <= high);
+}
+
+int AudioCodecNearestBitrate(const QString& codec, int kbps, int channels, int rate)
+{
+    int low = 0;
+    int high = 0;
+    if (kbps <= 0 || !bitrateWindow(codec, channels, rate, &low, &high))
+        return kbps;
+    return std::clamp(kbps, low, high);
+}
+
+QString AudioCodecBitrateWindowText(const QString& codec, int channels, int rate)
+{
+    int low = 0;
+    int high = 0;
+    if (!bitrateWindow(codec, channels, rate, &low, &high))
+        return QString();
+    return QStringLiteral("%1 to %2 kbit/s with %3 channel%4")
+        .arg(low)
+        .arg(high)
+        .arg(channels)
+        .arg(channels == 1 ? QString() : QStringLiteral("s"));
 }
 
 QString AudioCodecLimitText(const QString& codec, AudioList list, bool libopus)

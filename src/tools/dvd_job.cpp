@@ -366,13 +366,18 @@ void DVDMainEngine::runEndActions(const BatchItemPtr& item)
         runSuccessActions(*item);
         item->outputFile = own;
     };
+    // The job ends with a word on the image it wrote (the burn's own word
+    // names it too).
     if (!engineHost().makeISOBurnChecked()) {
+        engineHost().showMessage(QStringLiteral("The DVD image was written to %1.").arg(image->nativePath()));
         actions();
         return;
     }
     const QStringList drives = discBurner().drives();
     if (drives.isEmpty()) {
-        engineHost().showMessage(QStringLiteral("No disc burner was found; the image was not burned."));
+        engineHost().showMessage(
+            QStringLiteral("The DVD image was written to %1. No disc burner was found; the image was not burned.")
+                .arg(image->nativePath()));
         actions();
         return;
     }

@@ -4,7 +4,9 @@
 #include "batch/batch_list_view.h"
 #include "batch/text_compare.h"
 #include "cmdline/command_line_builder.h"
+#include "cmdline/common/cmdline_shared.h"
 #include "engine/main_engine.h"
+#include "engine/work_files.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
 #include "rules/rules_host.h"
@@ -147,8 +149,12 @@ StartOutcome startMerge(qint64 index, const BuildRequest& request, bool withList
     const BatchItemPtr item = BatchItems.at(index);
     const StartOutcome outcome =
         StartItemInMode(index, request, [withList](QString* error) { return !withList || WriteConcatListFile(error); });
-    if (outcome == StartOutcome::Queued)
+    if (outcome == StartOutcome::Queued) {
         markMergeJob(item);
+        // The list is the job's: it goes when the job ends (or the program).
+        if (withList)
+            engine::keepItemWorkFile(item, ConcatListFilePath());
+    }
     return outcome;
 }
 

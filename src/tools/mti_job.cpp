@@ -10,11 +10,14 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace kestrova {
 
@@ -129,6 +132,34 @@ QString CommandLine(const File& source, const QString& options, const File& outp
     stem.replace(QLatin1Char('%'), QLatin1String("%%"));
     return QLatin1String(" -i ") + cmdtext::pathArg(source) + options
         + cmdtext::pathArg(stem + QLatin1String("-%05d") + extension);
+}
+
+QString WrittenImagesMessage(const File& outputFile, const QString& extension, const QDateTime& since)
+{
+    const FileItem& out = requireObject(outputFile, "no output file");
+    QString stem = out.name();
+    const QString ext = out.extension();
+    if (!ext.isEmpty() && stem.contains(QLatin1Char('.')))
+        stem.chop(ext.size() + 1);
+    const QString folder = QFileInfo(out.path()).absolutePath();
+    const QRegularExpression numbered(QLatin1Char('^') + QRegularExpression::escape(stem) + QStringLiteral("-(\\d{5,})")
+                                      + QRegularExpression::escape(extension) + QLatin1Char('$'));
+    // A file system keeps whole seconds at worst: a second of slack.
+    const QDateTime from = since.addSecs(-1);
+    std::vector<std::pair<qint64, QString>> written;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+        const QRegularExpressionMatch match = numbered.match(file.fileName());
+        if (match.hasMatch() && file.lastModified() >= from)
+            written.emplace_back(match.captured(1).toLongLong(), file.fileName());
+    }
+    const QString where = QDir::toNativeSeparators(folder);
+    if (written.empty())
+        return QStringLiteral("ffmpeg wrote no images to %1.").arg(where);
+    std::sort(written.begin(), written.end());
+    if (written.size() == 1)
+        return QStringLiteral("1 image was written to %1: %2.").arg(where, written.front().second);
+    return QStringLiteral("%1 images were written to %2: %3 to %4.")
+        .arg(QString::number(written.size()), where, written.front().second, written.back().second);
 }
 
 } // namespace mti
@@ -250,6 +281,9 @@ bool MTIMainEngine::Initialize(const mti::Choices& choices, QString* error)
     ffmpeg = std::make_unique<MTIFFmpegEngine>(item_);
     ffmpeg->commandlijn = options;
     ffmpeg->imageExtention = mti::Extension(choices.formatText);
+    extension_ = ffmpeg->imageExtention;
+    startedAt_ = QDateTime::currentDateTime();
+    report_.clear();
     ffmpeg->start();
     item_->IsConverting = true;
     engineHost().repaintLeftPane();
@@ -286,6 +320,8 @@ void MTIMainEngine::TimerAction()
     host.repaintLeftPane();
     if (failed)
         host.showErrorLog(item_->EncodeTerminalOutput);
+    if (ok && item_->outputFile)
+        report_ = mti::WrittenImagesMessage(item_->outputFile, extension_, startedAt_);
     // The listeners may release this controller.
     const auto keep = shared_from_this();
     emit finished(ok, stopped);

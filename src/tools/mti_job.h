@@ -7,6 +7,7 @@
 
 #include "records/records.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -49,6 +50,11 @@ File ImageOutputFile(const File& source, qint64 index);
 // The whole argument line: the source, the options and the numbered image
 // pattern beside the output file (a "%" of the name written "%%").
 QString CommandLine(const File& source, const QString& options, const File& outputFile, const QString& extension);
+
+// The word at the end of a finished run: how many numbered images of the
+// output's name (modified since `since`) stand in its folder, the folder,
+// and the first and last of them.
+QString WrittenImagesMessage(const File& outputFile, const QString& extension, const QDateTime& since);
 
 } // namespace mti
 
@@ -105,6 +111,9 @@ public:
     MTIFFmpegEngine* worker() const { return ffmpeg.get(); }
     const BatchItemPtr& item() const { return item_; }
 
+    // After a finished run: what it wrote where (WrittenImagesMessage).
+    const QString& report() const { return report_; }
+
 signals:
     void progress(Integer maximum, double value);
     // The job is over: `ok` for a finished run, `stopped` after a stop.
@@ -116,6 +125,9 @@ private:
     BatchItemPtr item_;
     std::unique_ptr<MTIFFmpegEngine> ffmpeg;
     QTimer* mTimer = nullptr;
+    QString extension_;
+    QDateTime startedAt_;
+    QString report_;
 };
 
 // Starts the movie-to-images job of the item at index; false with *error

@@ -12,7 +12,7 @@
 namespace kestrova {
 
 // The stream row that stands for the captions of the video.
-inline constexpr const char* ClosedCaptionsRow = "Embeded Closed Captions";
+inline constexpr const char* ClosedCaptionsRow = "Embedded Closed Captions";
 
 // The file extension a format row of SubtitleExtractFormatRows() writes
 // ("ass", "srt", "srt", "sub"); empty for an index outside the rows.

@@ -47,8 +47,11 @@ bool BreaksWatchField(const QString& text)
 QByteArray PendingFilesText(const std::vector<PendingFile>& rows)
 {
     QByteArray text;
-    for (const PendingFile& row : rows)
-        text += row.status.toUtf8() + Separator + row.path.toUtf8() + Separator + row.size.toUtf8() + Separator + '\r';
+    for (const PendingFile& row : rows) {
+        const bool notDone = row.job == PendingJob::Open || row.job == PendingJob::Refused;
+        const QByteArray status = notDone ? QByteArray(PendingUploaded) : row.status.toUtf8();
+        text += status + Separator + row.path.toUtf8() + Separator + row.size.toUtf8() + Separator + '\r';
+    }
     return text + LineEnd;
 }
 

@@ -6,7 +6,9 @@
 //   preset name, "+++"; entries one after the other, the whole ended by
 //   CR LF.
 // - "watchData.dat": the pending files, each as its status, "+++", its path,
-//   "+++", its size, "+++" and a CR; the whole ended by CR LF.
+//   "+++", its size, "+++" and a CR; the whole ended by CR LF. A file
+//   handed to the batch whose job has not ended is written "Uploaded": read
+//   back by a later run, it is taken again.
 // - "watchLog.dat": the log text, as it stands (its last lines).
 // - "watchKnown.dat": the files each watched folder held when it was last
 //   looked at, so that files that came while the program was closed are
@@ -44,6 +46,17 @@ inline constexpr const char* PendingUploaded = "Uploaded";
 inline constexpr const char* PendingSent = "Sent to Kestrova";
 inline constexpr const char* PendingRemoved = "Removed";
 
+// What became of the job of a file handed to the batch.
+enum class PendingJob {
+    None,    // not handed over, or the import refused it
+    Open,    // handed over; its job has not ended
+    Refused, // its item's start was refused: taken again when watching is
+             // switched on again, or at the next start
+    Encoded, // its job encoded it
+    Ended,   // its job failed or was stopped by the user, or it goes on
+             // without the list (the window closed)
+};
+
 // One row of the pending-file list.
 struct PendingFile {
     QString status;
@@ -59,6 +72,19 @@ struct PendingFile {
     // Sent before and changed since: its earlier item and output go when it
     // is sent again.
     bool retake = false;
+    // Why it is taken again, for the log at its hand-over (empty: it
+    // changed after it was sent).
+    QString takenAgain{};
+    // Its job (not saved as such: an open or refused one is written as
+    // "Uploaded", so that a later run takes the file again).
+    PendingJob job = PendingJob::None;
+    // The log told that it is empty (not saved).
+    bool toldEmpty = false;
+    // Compared once with the files sent before under other names (not
+    // saved).
+    bool renameLooked = false;
+    // Its file was renamed: a later row holds it (not saved).
+    bool renamedAway = false;
     // Settled, and ffmpeg reads it against its header (not saved).
     bool checkingLength = false;
     // Settled but cut short (why, for the log): held for one more period,

@@ -170,14 +170,23 @@ void WatchFolderItem::check()
             // What the batch writes into a watched folder is not a new file.
             if (m_owner.isBatchOutput(path))
                 continue;
-            // The changes behind a file of another kind wait for the next tick.
-            if (!HasWatchedExtension(QFileInfo(path).fileName()))
+            // The changes behind a file of another kind wait for the next
+            // tick; the log names it once.
+            if (!HasWatchedExtension(QFileInfo(path).fileName())) {
+                if (!m_notMedia.contains(path)) {
+                    m_notMedia.insert(path);
+                    m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Not a media type: ")
+                                      + QFileInfo(path).fileName() + QStringLiteral("\nFile: \"") + path
+                                      + QStringLiteral("\"\n\n"));
+                }
                 return;
+            }
             foundFiles.append(path);
             m_owner.appendRow({QString::fromLatin1(PendingAdded), path, QStringLiteral("0"), WatchFolderPreset});
             m_owner.appendLog(m_owner.logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + path
                               + QStringLiteral("\"\n\n"));
         } else if (change->action == platform::DirectoryChangeRemoved) {
+            m_notMedia.remove(path);
             const qsizetype at = foundFiles.indexOf(path);
             if (at < 0)
                 continue;

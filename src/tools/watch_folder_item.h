@@ -80,6 +80,8 @@ private:
     std::unique_ptr<platform::DirectoryWatcher> w;
     std::unique_ptr<WatchTimer> m_timer;
     QSet<QString> m_leftOut;
+    // The files of another kind the log has named.
+    QSet<QString> m_notMedia;
     QSet<QString> m_seen;
     std::optional<QSet<QString>> m_seenBefore;
     bool m_removed = false;

@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <utility>
+
 namespace kestrova {
 
 bool WatchFoldersLoaded = false;
@@ -203,6 +205,21 @@ void WatchFolderController::showMessage(const QString& message) const
     toolsHost().showMessage(message);
 }
 
+QString WatchFolderController::fileEntry(const QString& path, const QString& text) const
+{
+    return logTime() + QStringLiteral("  -  ") + path + QLatin1Char('\n') + text + QStringLiteral("\n\n");
+}
+
+PendingFile* WatchFolderController::rowWithOpenJob(const QString& path)
+{
+    for (size_t i = m_rows.size(); i-- > 0;) {
+        PendingFile& row = m_rows[i];
+        if ((row.job == PendingJob::Open || row.job == PendingJob::Refused) && sameFile(row.path, path))
+            return &row;
+    }
+    return nullptr;
+}
+
 WatchFolderItem* WatchFolderController::folderHolding(const QString& path) const
 {
     for (const auto& folder : WatchFolder) {
@@ -305,6 +322,19 @@ bool WatchFolderController::setEnabled(bool checked)
             return false;
         }
         loadWatchFolder();
+        // Hand-overs whose import has ended count as sent now, not at the
+        // next look at the import.
+        if (!m_services.importRunning || !m_services.importRunning())
+            markHandOversSent();
+        // A file whose start was refused is tried again now (the cause may
+        // be gone); its failed item goes first.
+        for (PendingFile& row : m_rows) {
+            if (row.job != PendingJob::Refused || row.importing || row.status != QLatin1String(PendingSent))
+                continue;
+            row.status = QString::fromLatin1(PendingAdded);
+            row.retake = true;
+            row.takenAgain = QStringLiteral("Its start was refused before: taken again");
+        }
         m_enabled = true;
         m_sendTimer->setMode(WatchTimer::Multiple);
         // The user's preferences stay as they are: what watching needs (a
@@ -367,8 +397,19 @@ void WatchFolderController::closeAll()
     markHandOversSent();
     // A file being read settles anew when it is watched again.
     m_lengthChecks.clear();
-    for (PendingFile& row : m_rows)
+    bool unfollowed = false;
+    for (PendingFile& row : m_rows) {
         row.checkingLength = false;
+        // A job that runs goes on without the list, which cannot learn of
+        // its end: the file is not taken again. A refused one stays to be
+        // taken again.
+        if (row.job == PendingJob::Open) {
+            row.job = PendingJob::Ended;
+            unfollowed = true;
+        }
+    }
+    if (unfollowed && m_dataLoaded)
+        saveWatchFolder();
     if (!WatchFolder.empty())
         saveKnownFiles();
     while (!WatchFolder.empty()) {
@@ -384,6 +425,35 @@ void WatchFolderController::appendJobLog(const QString& text)
     saveWatchFolder();
 }
 
+void WatchFolderController::watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end)
+{
+    if (PendingFile* row = rowWithOpenJob(path)) {
+        if (end == WatchedJobEnd::Encoded)
+            row->job = PendingJob::Encoded;
+        else if (end != WatchedJobEnd::Interrupted)
+            row->job = PendingJob::Ended;
+    }
+    // A list that has not read its file yet would write it without the
+    // rows stored there: it learns of the end when it is loaded, not now.
+    if (!m_dataLoaded)
+        return;
+    appendLog(logEntry);
+    saveWatchFolder();
+}
+
+void WatchFolderController::watchedStartRefused(const QString& path, const QString& reason)
+{
+    if (PendingFile* row = rowWithOpenJob(path))
+        row->job = PendingJob::Refused;
+    if (!m_dataLoaded)
+        return;
+    appendLog(fileEntry(path,
+                        reason
+                            + QStringLiteral("\nTaken again when watching is next switched on, or at the next "
+                                             "start.")));
+    saveWatchFolder();
+}
+
 void WatchFolderController::folderFilesChanged()
 {
     saveKnownFiles();
@@ -391,12 +461,24 @@ void WatchFolderController::folderFilesChanged()
 
 void WatchFolderController::saveKnownFiles()
 {
+    // A file listed but not yet in "watchData.dat" is left out: a later run
+    // lists it again rather than never.
+    QSet<QString> stored;
+    for (const size_t k : m_fileRows) {
+        if (k < m_rows.size())
+            stored.insert(m_rows[k].path);
+    }
+    QSet<QString> unstored;
+    for (const PendingFile& row : m_rows) {
+        if (row.status != QLatin1String(PendingRemoved) && !stored.contains(row.path))
+            unstored.insert(row.path);
+    }
     KnownWatchFiles known;
     for (const auto& folder : WatchFolder) {
         // A folder with no watch has seen nothing: what an earlier run kept
         // of it stays unknown rather than empty.
         if (folder->watcher())
-            known[folder->volumetoWatch] = folder->seenFiles();
+            known[folder->volumetoWatch] = folder->seenFiles() - unstored;
     }
     const QString path = WatchFilePath(WatchKnownFileName);
     QString error;
@@ -411,19 +493,14 @@ void WatchFolderController::saveKnownFiles()
 void WatchFolderController::TimerCheckFilesToSend_Action()
 {
     m_sendTimer->setMode(WatchTimer::Off);
-    // The rows can grow during the walk (an import lets timers run): the
-    // count is read again before every row, and rows by index only.
+    // Rows by index only: the list can grow while it is walked.
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].importing || m_rows[i].checkingLength)
-            continue;
-        if (m_rows[i].status == QLatin1String(PendingUploaded)) {
-            if (handOver(i))
-                break;
-            continue;
-        }
-        if (m_rows[i].status == QLatin1String(PendingAdded))
+        if (!m_rows[i].importing && !m_rows[i].checkingLength && m_rows[i].status == QLatin1String(PendingAdded))
             measureAdded(i);
     }
+    // What settled goes now; a file still read against its header goes
+    // once the last reading has ended.
+    handOverSettled();
     // After the walk: a file found changed now is measured again at the
     // next tick, like any other.
     findChangedSentFiles();
@@ -463,15 +540,22 @@ void WatchFolderController::findChangedSentFiles()
 
 void WatchFolderController::measureAdded(size_t index)
 {
-    PendingFile& row = m_rows[index];
-    const std::optional<platform::FileStamp> stamp = m_services.readStamp(row.path);
-    if (!stamp)
+    const std::optional<platform::FileStamp> stamp = m_services.readStamp(m_rows[index].path);
+    if (!stamp || takeAsRenamed(index, *stamp))
         return;
+    PendingFile& row = m_rows[index];
     bool isNumber = false;
     const qint64 last = row.size.toLongLong(&isNumber);
+    const bool unchanged = isNumber && stamp->size == last && row.modified && *row.modified == stamp->modified;
     // Open-file check only for a row that has settled (it walks /proc).
-    const bool settled = isNumber && stamp->size == last && stamp->size > 0 && row.modified
-        && *row.modified == stamp->modified && !m_services.openForWriting(row.path);
+    const bool settled = unchanged && stamp->size > 0 && !m_services.openForWriting(row.path);
+    if (stamp->size > 0) {
+        row.toldEmpty = false;
+    } else if (unchanged && !row.toldEmpty) {
+        // Empty for a whole period: it waits, and the log says why.
+        row.toldEmpty = true;
+        appendLog(fileEntry(row.path, QStringLiteral("Waiting: empty file")));
+    }
     row.size = QString::number(stamp->size);
     row.modified = stamp->modified;
     if (!settled) {
@@ -485,6 +569,41 @@ void WatchFolderController::measureAdded(size_t index)
         row.status = QString::fromLatin1(PendingUploaded);
     else
         checkLength(index);
+}
+
+bool WatchFolderController::takeAsRenamed(size_t index, const platform::FileStamp& stamp)
+{
+    PendingFile& row = m_rows[index];
+    // Once, when the file is first measured; a file sent before that
+    // changed is sent again whatever it matches.
+    if (row.renameLooked || row.retake || stamp.size <= 0)
+        return false;
+    row.renameLooked = true;
+    const WatchFolderItem* folder = folderHolding(row.path);
+    if (!folder)
+        return false;
+    // The latest such file: a file renamed twice was last known by its
+    // second name.
+    for (size_t k = m_rows.size(); k-- > 0;) {
+        PendingFile& earlier = m_rows[k];
+        if (k == index || earlier.path == row.path || earlier.status != QLatin1String(PendingSent)
+            || earlier.renamedAway || (earlier.job != PendingJob::Open && earlier.job != PendingJob::Encoded))
+            continue;
+        if (!earlier.modified || *earlier.modified != stamp.modified || earlier.size != QString::number(stamp.size))
+            continue;
+        if (folderHolding(earlier.path) != folder || QFileInfo::exists(earlier.path))
+            continue;
+        const QString from = earlier.path;
+        earlier.renamedAway = true;
+        row.status = QString::fromLatin1(PendingSent);
+        row.size = QString::number(stamp.size);
+        row.modified = stamp.modified;
+        row.job = earlier.job == PendingJob::Encoded ? PendingJob::Encoded : PendingJob::None;
+        appendLog(fileEntry(row.path, QStringLiteral("Renamed from ") + from + QStringLiteral(": not encoded again")));
+        saveWatchFolder();
+        return true;
+    }
+    return false;
 }
 
 void WatchFolderController::checkLength(size_t index)
@@ -527,7 +646,30 @@ void WatchFolderController::lengthChecked(const QString& path, const LengthReadi
             row.status = QString::fromLatin1(PendingUploaded);
         break;
     }
+    // The files read in one tick go together, in the list's order.
+    if (m_enabled && m_lengthChecks.empty())
+        handOverSettled();
     emit pendingFilesChanged();
+}
+
+void WatchFolderController::handOverSettled()
+{
+    // The import takes one request at a time: what settled meanwhile goes
+    // once it has ended.
+    if (m_services.importRunning && m_services.importRunning())
+        return;
+    bool handed = false;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const PendingFile& row = m_rows[i];
+        if (row.status == QLatin1String(PendingUploaded) && !row.importing && !row.checkingLength)
+            handed = handOver(i) || handed;
+    }
+    if (handed) {
+        // Kept at once as not done: a program killed from now on takes them
+        // again at its next start.
+        saveWatchFolder();
+        finishHandOvers();
+    }
 }
 
 bool WatchFolderController::handOver(size_t index)
@@ -555,9 +697,6 @@ bool WatchFolderController::handOver(size_t index)
             return false;
         }
     }
-    // The import takes one request at a time: this file waits for its own.
-    if (m_services.importRunning && m_services.importRunning())
-        return false;
     const QString path = m_rows[index].path;
     const QString preset = m_rows[index].preset;
     if (m_rows[index].retake) {
@@ -567,21 +706,30 @@ bool WatchFolderController::handOver(size_t index)
         if (m_services.dropEarlierItems && !m_services.dropEarlierItems(path, &outputs))
             return false;
         m_rows[index].retake = false;
+        const QString why = std::exchange(m_rows[index].takenAgain, QString());
         appendLog(
-            logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nChanged after it was sent: sent again")
-            + (outputs.isEmpty() ? QString() : QStringLiteral(", replacing ") + outputs.join(QStringLiteral(", ")))
-            + QStringLiteral("\n\n"));
+            fileEntry(path,
+                      (why.isEmpty() ? QStringLiteral("Changed after it was sent: sent again") : why)
+                          + (outputs.isEmpty() ? QString()
+                                               : QStringLiteral(", replacing ") + outputs.join(QStringLiteral(", ")))));
     }
     if (!m_rows[index].heldShort.isEmpty()) {
         appendLog(logTime() + QStringLiteral("  -  ") + path + QStringLiteral("\nStill cut short (")
                   + m_rows[index].heldShort + QStringLiteral(") after a wait: sent as it is\n\n"));
         m_rows[index].heldShort.clear();
     }
+    // The job is open from the hand-over on: an import may start the item,
+    // and have its start refused, before the hand-over returns.
+    const PendingJob jobBefore = m_rows[index].job;
+    m_rows[index].job = PendingJob::Open;
     try {
-        if (!sendFileToBatch(path, preset))
+        if (!sendFileToBatch(path, preset)) {
+            m_rows[index].job = jobBefore;
             return false;
+        }
     } catch (const std::exception& error) {
         // The import began: trying again could add the file twice.
+        m_rows[index].job = jobBefore;
         m_rows[index].status = QString::fromLatin1(PendingSent);
         saveWatchFolder();
         showMessage(QStringLiteral("The watch folder file ") + QDir::toNativeSeparators(path)
@@ -589,17 +737,19 @@ bool WatchFolderController::handOver(size_t index)
         return true;
     }
     m_rows[index].importing = true;
-    finishHandOvers();
     return true;
 }
 
-void WatchFolderController::finishHandOvers()
+void WatchFolderController::finishHandOvers(bool waited)
 {
     if (m_services.importRunning && m_services.importRunning()) {
-        QTimer::singleShot(ImportLookMs, this, &WatchFolderController::finishHandOvers);
+        QTimer::singleShot(ImportLookMs, this, [this] { finishHandOvers(true); });
         return;
     }
     markHandOversSent();
+    // What settled while the import ran goes now.
+    if (waited && m_enabled && m_lengthChecks.empty())
+        handOverSettled();
 }
 
 void WatchFolderController::markHandOversSent()
@@ -612,8 +762,10 @@ void WatchFolderController::markHandOversSent()
         row.status = QString::fromLatin1(PendingSent);
         finished = true;
         if (m_services.takeRefusal) {
-            if (const std::optional<QString> reason = m_services.takeRefusal(row.path))
+            if (const std::optional<QString> reason = m_services.takeRefusal(row.path)) {
+                row.job = PendingJob::None;
                 appendLog(logTime() + QStringLiteral("  -  ") + *reason + QStringLiteral("\n\n"));
+            }
         }
     }
     if (!finished)
@@ -661,6 +813,9 @@ bool WatchFolderController::saveWatchFolder()
     m_fileRows.resize(m_rows.size());
     for (size_t k = 0; k < m_rows.size(); ++k)
         m_fileRows[k] = k;
+    // The files now kept in the list are known files again.
+    if (!WatchFolder.empty())
+        saveKnownFiles();
     const QString log = WatchFilePath(WatchLogFileName);
     if (!WriteWatchFile(log, m_log.toUtf8(), &error))
         reportFailure(log, writeFailure(log, error));
@@ -686,13 +841,24 @@ bool WatchFolderController::loadWatchFolder()
             }
             if (const WatchFolderItem* folder = folderHolding(stored[k].path))
                 stored[k].preset = folder->WatchFolderPreset;
+            // Handed over and not done when that list ended (the program
+            // stopped, crashed or was killed during its job, or its start
+            // was refused), or settled and not yet handed over.
+            if (stored[k].status == QLatin1String(PendingUploaded)) {
+                stored[k].retake = true;
+                stored[k].takenAgain = QStringLiteral("Not done when Kestrova last ended: taken again");
+            }
             m_rows.push_back(std::move(stored[k]));
             fileRows.push_back(m_rows.size() - 1);
         }
         m_fileRows = std::move(fileRows);
+        m_dataLoaded = true;
         emit pendingFilesChanged();
     } else if (!error.isEmpty()) {
         reportFailure(data, readFailure(data, error));
+    } else {
+        // No file yet: nothing stored to keep.
+        m_dataLoaded = true;
     }
 
     loadLog();

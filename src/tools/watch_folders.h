@@ -12,15 +12,26 @@
 // "Uploaded" when it reads as far as its header says. One that reads cut
 // short is held for one more period: changed by then, it settles anew;
 // unchanged, it becomes "Uploaded" and goes as it is, with a line in the
-// log. At a
-// later tick it is measured once more and, when unchanged, imported as a new
-// batch item with its row's preset; once its import has ended it is "Sent to
-// Kestrova". One file is handed over per tick, and none while an import
-// runs. A file that changes on the way goes back to "Added"; so does a file
-// sent already that changes again (a writer that paused with the file
-// closed): once settled it is sent again, and the items made from it
-// earlier go with their outputs. A file the import refuses is told in the
-// log, never in a message.
+// log. Every file that has settled is handed over at once, in the list's
+// order (those read against their header once the last reading of the
+// tick has ended): measured once more and, when unchanged, imported as a
+// new batch item with its row's preset; once the import has ended it is
+// "Sent to Kestrova". None is handed over while an import runs; what
+// settled meanwhile goes when it has ended. The batch scheduler keeps the
+// jobs-at-once limit. A file that changes on the way goes back to "Added";
+// so does a file sent already that changes again (a writer that paused
+// with the file closed): once settled it is sent again, and the items made
+// from it earlier go with their outputs. A file whose length and
+// last-write time are those of a file sent before under another name in
+// the same folder, now gone, was renamed: it is not sent again.
+//
+// Every file gets its word in the log: listed, not a media type, empty,
+// renamed, sent, refused by the import, and how its job ended, never in a
+// message. A file whose job did not end (the program's end stopped it, the
+// program crashed or was killed, its start was refused) is taken again:
+// refused, when watching is switched on again; otherwise at the next start
+// (its row is saved as not done until its job ends). A stop by the user is
+// an ending.
 //
 // The log keeps its last LogLinesKept lines and is saved at every entry;
 // the files each folder holds are saved as they change (watchKnown.dat), so
@@ -33,6 +44,7 @@
 // with, so that tests drive every tick themselves; its messages go to the
 // tools' host (tools/tools_host.h).
 
+#include "engine/engine_host.h"
 #include "media/import_driver.h"
 #include "platform/directory_watcher.h"
 #include "platform/open_files.h"
@@ -147,6 +159,13 @@ public:
     void closeAll();
     // An entry of the encoding engine, appended; the files are then saved.
     void appendJobLog(const QString& text);
+    // The job of an item made from `path` ended: its entry appended, and
+    // the file's row done unless the program's end stopped it.
+    void watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end);
+    // The start of an item made from `path` was refused: logged, and the
+    // file taken again when watching is next switched on (or at the next
+    // start).
+    void watchedStartRefused(const QString& path, const QString& reason);
     // A folder's check took changes: the known files are saved.
     void folderFilesChanged();
 
@@ -184,14 +203,25 @@ private:
     // folder that is.
     bool overlapsWatched(const QString& folder) const;
     void measureAdded(size_t index);
+    // A new row whose file is one sent before under another name, now gone:
+    // it is marked sent and logged. True when it was.
+    bool takeAsRenamed(size_t index, const platform::FileStamp& stamp);
+    // Every settled row handed over, in the list's order, unless an import
+    // runs.
+    void handOverSettled();
+    // The last row of the file whose job is not done; null when none.
+    PendingFile* rowWithOpenJob(const QString& path);
+    // "<time>  -  <path>", a line end, the text and an empty line.
+    QString fileEntry(const QString& path, const QString& text) const;
     // A settled row's file read against its header; "Uploaded" when whole.
     void checkLength(size_t index);
     void lengthChecked(const QString& path, const LengthReading& reading);
-    // True when the row is handed over (the walk then ends).
+    // True when the row's file went to the import.
     bool handOver(size_t index);
     // Rows whose import has ended become "Sent to Kestrova" and the files are
-    // saved; while it runs, this looks again shortly.
-    void finishHandOvers();
+    // saved, and what settled meanwhile is handed over; while it runs, this
+    // looks again shortly.
+    void finishHandOvers(bool waited = false);
     // Rows handed to the import become "Sent to Kestrova" and are saved.
     void markHandOversSent();
     // Sent rows whose file changed since go back to "Added" for a retake.
@@ -214,6 +244,8 @@ private:
     // The running length checks by path.
     std::map<QString, std::unique_ptr<QObject>> m_lengthChecks;
     bool m_logLoaded = false;
+    // The rows of "watchData.dat" have been read: the file may be written.
+    bool m_dataLoaded = false;
 };
 
 } // namespace kestrova

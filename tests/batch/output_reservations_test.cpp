@@ -147,13 +147,16 @@ TEST_F(OutputReservations, TheJournalCleansUpAfterAProgramThatDied)
     EXPECT_TRUE(message.contains(QStringLiteral("never ran.mov")));
     EXPECT_FALSE(message.contains(QStringLiteral("finished.mov")));
 
-    // Told once: the journal starts afresh, and a clean end leaves it empty.
+    // Told once: the journal starts afresh, and a clean end, with nothing
+    // left to clean up after, takes it away.
     noteOutputReservation(make("next.mov"));
     releaseAllOutputReservations();
-    closeReservationJournal();
     EXPECT_EQ(QFileInfo(journal).size(), 0);
+    closeReservationJournal();
+    EXPECT_FALSE(QFile::exists(journal));
     EXPECT_FALSE(openReservationJournal(journal).any());
     closeReservationJournal();
+    EXPECT_FALSE(QFile::exists(journal));
 }
 
 // While another instance holds the journal, this one neither cleans up

@@ -2,6 +2,9 @@
 
 #include "batch_fixture.h"
 
+#include "batch/batch_list.h"
+#include "batch/output_reservations.h"
+
 using namespace kestrova;
 using namespace kestrova::test;
 
@@ -25,7 +28,7 @@ TEST_F(RememberedSettings, SnapshotTravelsByTheRules)
     remembered->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
     remembered->metadata()->Title = QStringLiteral("T");
     remembered->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
-    RememberItemSettings(*remembered);
+    RememberItemSettings(remembered);
     ASSERT_NE(rememberedSettings().SettingsHolder, nullptr);
     EXPECT_TRUE(rememberedSettings().SettingsHolder->EncodeChaptersObjects.empty());
 
@@ -34,7 +37,6 @@ TEST_F(RememberedSettings, SnapshotTravelsByTheRules)
     remembered->EncodeFilterObjects[0]->Atempo = 1;
 
     auto fresh = makeItem(1, 1, 3, 0); // as its preset left it
-    const auto presetThirdFilter = fresh->EncodeFilterObjects[2];
     fresh->EncodeAudioNormalisationTreshold = 2;
     ApplyRememberedSettings(*fresh);
 
@@ -49,29 +51,90 @@ TEST_F(RememberedSettings, SnapshotTravelsByTheRules)
     ASSERT_EQ(fresh->EncodeAudioStreamsObjects.size(), 2u);
     EXPECT_EQ(fresh->EncodeAudioStreamsObjects[1]->streamID, 1);
     EXPECT_EQ(fresh->EncodeAudioStreamsObjects[1]->language, QStringLiteral("German [deu]"));
-    ASSERT_EQ(fresh->EncodeFilterObjects.size(), 3u);
+    // The chain is the remembered one: no filter of the item's own preset
+    // stays behind it.
+    ASSERT_EQ(fresh->EncodeFilterObjects.size(), 2u);
     EXPECT_EQ(fresh->EncodeFilterObjects[0]->Atempo, 100);
-    EXPECT_EQ(fresh->EncodeFilterObjects[2], presetThirdFilter);
+    EXPECT_EQ(fresh->EncodeFilterObjects[1]->Atempo, 101);
     ASSERT_NE(fresh->metadata(), nullptr);
     EXPECT_EQ(fresh->metadata()->Title, QStringLiteral("T"));
     EXPECT_TRUE(fresh->EncodeChaptersObjects.empty());
 
-    // Every application makes fresh copies.
+    // Every application makes fresh copies; the audio settings are the
+    // remembered ones as a whole, however many the item's preset gave.
     auto second = makeItem(1, 3, 0, 0);
-    const auto secondThirdAudio = second->EncodeAudioStreamsObjects[2];
     ApplyRememberedSettings(*second);
     EXPECT_NE(second->EncodeFilterObjects[0], fresh->EncodeFilterObjects[0]);
     second->EncodeFilterObjects[0]->Atempo = 50;
     EXPECT_EQ(fresh->EncodeFilterObjects[0]->Atempo, 100);
     EXPECT_EQ(rememberedSettings().SettingsHolder->EncodeFilterObjects[0]->Atempo, 100);
-    ASSERT_EQ(second->EncodeAudioStreamsObjects.size(), 3u);
-    EXPECT_EQ(second->EncodeAudioStreamsObjects[2], secondThirdAudio);
+    ASSERT_EQ(second->EncodeAudioStreamsObjects.size(), 2u);
+    EXPECT_NE(second->EncodeAudioStreamsObjects[1], fresh->EncodeAudioStreamsObjects[1]);
+    EXPECT_EQ(second->EncodeAudioStreamsObjects[1]->language, QStringLiteral("German [deu]"));
+}
+
+// The snapshot never gives one preset's container to another preset's
+// streams: an item set to carry no audio (an animated GIF) or no video (an
+// MP3) makes new items carry none either, whatever their own preset gave.
+TEST_F(RememberedSettings, StreamsLeftOutStayLeftOut)
+{
+    auto gif = makeItem(1, 0);
+    gif->VideoStreams = QStringLiteral("Stream #0:0: Video: h264");
+    gif->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac\r\n");
+    gif->EncodeContainer = QStringLiteral("GIF");
+    gif->video()->codec = QStringLiteral("GIF");
+    RememberItemSettings(gif);
+    auto fresh = makeItem(1, 1); // the MP3 choice's audio record
+    fresh->AudioStreams = gif->AudioStreams;
+    fresh->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("MP3");
+    ApplyRememberedSettings(*fresh);
+    EXPECT_EQ(fresh->EncodeContainer, QStringLiteral("GIF"));
+    EXPECT_EQ(fresh->video()->codec, QStringLiteral("GIF"));
+    EXPECT_TRUE(fresh->EncodeAudioStreamsObjects.empty());
+
+    auto mp3 = makeItem(0, 1);
+    mp3->VideoStreams = gif->VideoStreams;
+    mp3->AudioStreams = gif->AudioStreams;
+    mp3->EncodeContainer = QStringLiteral("MP3");
+    mp3->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("MP3");
+    RememberItemSettings(mp3);
+    auto movie = makeItem(1, 1);
+    movie->AudioStreams = gif->AudioStreams;
+    ApplyRememberedSettings(*movie);
+    EXPECT_EQ(movie->EncodeContainer, QStringLiteral("MP3"));
+    EXPECT_TRUE(movie->EncodeVideoStreamsObjects.empty());
+    ASSERT_EQ(movie->EncodeAudioStreamsObjects.size(), 1u);
+    EXPECT_EQ(movie->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("MP3"));
+
+    // A source without audio gets no audio record from the snapshot.
+    auto silent = makeItem(1, 0);
+    ApplyRememberedSettings(*silent);
+    EXPECT_TRUE(silent->EncodeAudioStreamsObjects.empty());
+}
+
+// The snapshot goes with the item it was taken from.
+TEST_F(RememberedSettings, RemovingTheSourceItemDropsTheSnapshot)
+{
+    auto kept = makeItem();
+    auto source = makeItem();
+    source->EncodeContainer = QStringLiteral("GIF");
+    BatchItems.append(kept);
+    BatchItems.append(source);
+    RememberItemSettings(source);
+    RemoveBatchItem(0);
+    ASSERT_NE(rememberedSettings().SettingsHolder, nullptr) << "another item went";
+    RemoveBatchItem(BatchItems.indexOf(source));
+    EXPECT_EQ(rememberedSettings().SettingsHolder, nullptr);
+    auto fresh = makeItem();
+    fresh->EncodeContainer = QStringLiteral("MOV");
+    ApplyRememberedSettings(*fresh);
+    EXPECT_EQ(fresh->EncodeContainer, QStringLiteral("MOV"));
 }
 
 TEST_F(RememberedSettings, VideoAndMetadataPresence)
 {
     auto noVideo = makeItem(0, 1);
-    RememberItemSettings(*noVideo);
+    RememberItemSettings(noVideo);
     auto withVideo = makeItem(1, 1);
     withVideo->video()->codec = QStringLiteral("MPEG4");
     withVideo->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
@@ -81,7 +144,7 @@ TEST_F(RememberedSettings, VideoAndMetadataPresence)
     EXPECT_EQ(withVideo->metadata(), ownMetadata);
 
     withVideo->video()->codec = QStringLiteral("H264");
-    RememberItemSettings(*withVideo);
+    RememberItemSettings(withVideo);
     auto target = makeItem(0, 1);
     ApplyRememberedSettings(*target);
     EXPECT_TRUE(target->EncodeVideoStreamsObjects.empty());

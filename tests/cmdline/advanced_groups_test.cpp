@@ -161,7 +161,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
         {"CineForm film scan 3+", AppendProfessionalCodecOptions, "Cineform HD",
          [](batchObject&, AdvancedObject& a) { a.EncodeOption_CineformQuality = 6; }, " -quality film3+"},
         {"GIF from a new record", AppendGifOptions, "GIF", nothing, " -gifflags  -offsetting-transdiff"},
-        {"GIF flags, palette graph, loops and delay", AppendGifOptions, "GIF",
+        {"GIF flags, palette graph, loops and delay (in hundredths)", AppendGifOptions, "GIF",
          [](batchObject&, AdvancedObject& a) {
              a.EncodeOption_GIFpictureOffsetting = a.EncodeOption_GIFtransparencyDetection = a.EncodeOption_GIFAlpha =
                  true;
@@ -169,7 +169,7 @@ TEST_F(AdvancedGroupsTest, EncoderFamilies)
              a.EncodeOption_GIFLoopDelay = QStringLiteral("200ms");
          },
          " -gifflags  +offsetting+transdiff -filter_complex \"[0:v] split [a][b];[a] palettegen [p];[b][p] paletteuse\""
-         " -loop 3 -final_delay 200"},
+         " -loop 3 -final_delay 20"},
         {"GIF counts that are no numbers write nothing", AppendGifOptions, "GIF",
          [](batchObject&, AdvancedObject& a) {
              a.EncodeOption_GIFLoops = QStringLiteral("3 -y /tmp/x");
@@ -394,6 +394,12 @@ TEST_F(AdvancedGroupsTest, GenericEncoderOptions)
              a.EncodeOption_IntraDCprecision = 10;
          },
          " -flags +ildct -data_partitioning 1 -intra_vlc 1 -dc 10"},
+        {"the MPEG video encoders code 8 DC bits", AppendCodecFlagLists, "MPEG4",
+         [](batchObject&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 10; }, " -dc 8"},
+        {"MPEG-2 codes 8 to 11 DC bits", AppendCodecFlagLists, "MPEG2VIDEO",
+         [](batchObject&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 16; }, " -dc 11"},
+        {"MPEG-2 takes 1 to 3 as bits above 8", AppendCodecFlagLists, "MPEG2VIDEO",
+         [](batchObject&, AdvancedObject& a) { a.EncodeOption_IntraDCprecision = 2; }, " -dc 2"},
         {"H.265 gets no flag list", AppendCodecFlagLists, "H265",
          [](batchObject&, AdvancedObject& a) { a.EncodeOption_4Vector = true; }, ""},
         {"a new record's scaler", AppendScalerFlags, "H264", nothing, " -sws_flags fast_bilinear"},

@@ -168,6 +168,9 @@ TEST_F(CombinationRun, LoudnessPassesReachTheirTargetBehindFiltersAndTrims)
         {"volume-then-ebur128", {volume(-10), ebu}, false, -14.0},
         {"trimmed-loudnorm", {loudnorm}, true, -16.0},
         {"trimmed-volume-then-ebur128", {volume(-10), ebu}, true, -14.0},
+        // The EBU R128 gain measures what the loudnorm gives: the loudnorm
+        // pass runs first though its kind comes later.
+        {"loudnorm-then-ebur128", {loudnorm, ebu}, false, -14.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,6 +490,42 @@ TEST_F(CombinationRun, DoNotScaleUpFitsTheSourceIntoTheBox)
     }
 }
 
+// A 4 s clip whose bars are 30 lines high for its first 2 s and 10 lines
+// after.
+bool makeBarsClip(const QString& clip)
+{
+    return runTool(ffmpegPath(),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc=size=160x120:rate=25:duration=4"), QStringLiteral("-vf"),
+                    QStringLiteral("drawbox=y=0:h=30:c=black:t=fill:enable='lt(t,2)',"
+                                   "drawbox=y=90:h=30:c=black:t=fill:enable='lt(t,2)',"
+                                   "drawbox=y=0:h=10:c=black:t=fill,drawbox=y=110:h=10:c=black:t=fill"),
+                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                    QStringLiteral("ultrafast"), QStringLiteral("-crf"), QStringLiteral("10"), clip})
+        == 0;
+}
+
+// The automatic crop of the Cropping filter.
+std::shared_ptr<FilterObject> autoCrop()
+{
+    return filterRecord(QStringLiteral("Cropping"), [](FilterObject& f) {
+        f.CropMode = 0;
+        f.CropSquareType = 1;
+        f.CropModulus = 1;
+        f.CropModeThreshold = 24;
+        f.CropModeReset = 0;
+    });
+}
+
+// The filters of this ffmpeg ("ffmpeg -filters").
+QString filterNames()
+{
+    QString text;
+    runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-filters")}, &text);
+    return text;
+}
+
 // The automatic crop measures what the output holds: on a clip whose bars
 // are 30 lines high for its first 2 s and 10 lines after, the crop of an
 // item trimmed to those 2 s takes the high bars.
@@ -494,24 +533,8 @@ TEST_F(CombinationRun, CropDetectionMeasuresTheTrim)
 {
     SKIP_WITHOUT_FFMPEG();
     const QString clip = path(QStringLiteral("bars.mp4"));
-    ASSERT_EQ(runTool(ffmpegPath(),
-                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                       QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("testsrc=size=160x120:rate=25:duration=4"), QStringLiteral("-vf"),
-                       QStringLiteral("drawbox=y=0:h=30:c=black:t=fill:enable='lt(t,2)',"
-                                      "drawbox=y=90:h=30:c=black:t=fill:enable='lt(t,2)',"
-                                      "drawbox=y=0:h=10:c=black:t=fill,drawbox=y=110:h=10:c=black:t=fill"),
-                       QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                       QStringLiteral("ultrafast"), QStringLiteral("-crf"), QStringLiteral("10"), clip}),
-              0);
-    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0,
-                                            {filterRecord(QStringLiteral("Cropping"), [](FilterObject& f) {
-                                                f.CropMode = 0;
-                                                f.CropSquareType = 1;
-                                                f.CropModulus = 1;
-                                                f.CropModeThreshold = 24;
-                                                f.CropModeReset = 0;
-                                            })});
+    ASSERT_TRUE(makeBarsClip(clip));
+    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0, {autoCrop()});
     item->EncodeAudioStreamsObjects.clear();
     item->AudioStreams.clear();
     item->EncodeTrimming = true;
@@ -521,6 +544,40 @@ TEST_F(CombinationRun, CropDetectionMeasuresTheTrim)
     ASSERT_TRUE(startAndRun(item));
     const QJsonObject video = videoStreamOf(item->outputFile->path());
     // 60 lines between the high bars (the whole clip gives 100).
+    EXPECT_NEAR(video.value(QStringLiteral("height")).toInt(), 60, 4) << item->encode_FFmpegCommandLine.toStdString();
+}
+
+// The automatic crop behind the stabilisation measures what the
+// stabilised chain gives on the trim (the stabilisation pass runs first),
+// not the whole source: the high bars of the trimmed 2 s.
+TEST_F(CombinationRun, CropDetectionBehindStabilisationMeasuresTheChain)
+{
+    SKIP_WITHOUT_FFMPEG();
+    if (!filterNames().contains(QStringLiteral("vidstabdetect")))
+        GTEST_SKIP() << "this ffmpeg has no vidstab";
+    const QString clip = path(QStringLiteral("bars.mp4"));
+    ASSERT_TRUE(makeBarsClip(clip));
+    const BatchItemPtr item = addFilterItem(clip, path(QStringLiteral("out")), 4.0,
+                                            {filterRecord(QStringLiteral("Video Stabilization"),
+                                                          [](FilterObject& f) {
+                                                              f.VidStabSmoothing = 10;
+                                                              f.VidStabMaxshift = f.VidStabMaxangle = -1;
+                                                              f.VidStabZoomspeed = 25;
+                                                              f.VidStabInterpol = 2;
+                                                              f.VidStabShakiness = 5;
+                                                              f.VidStabAccuracy = 15;
+                                                              f.VidStabStepsize = 6;
+                                                              f.VidStabMincontrast = 30;
+                                                          }),
+                                             autoCrop()});
+    item->EncodeAudioStreamsObjects.clear();
+    item->AudioStreams.clear();
+    item->EncodeTrimming = true;
+    item->EncodeTrimmingStart = QStringLiteral("00:00:00");
+    item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+    item->EncodeTrimmingStop = QStringLiteral("00:00:02");
+    ASSERT_TRUE(startAndRun(item));
+    const QJsonObject video = videoStreamOf(item->outputFile->path());
     EXPECT_NEAR(video.value(QStringLiteral("height")).toInt(), 60, 4) << item->encode_FFmpegCommandLine.toStdString();
 }
 

@@ -180,6 +180,20 @@ TEST_F(FilterRun, MendedTextsRun)
              f.minterpolatevsmbc = true;
          },
          "-vf", ":vsbmc=1:"},
+        {"a delogo area of no width or height", "Delogo",
+         [](FilterObject& f) {
+             f.DelogoLeft = f.DelogoTop = QStringLiteral("1");
+             f.DelogoWidth = QStringLiteral("0");
+             f.DelogoHeight = QStringLiteral("10");
+         },
+         "-vf", "delogo=x=1:y=1:w=0:h=10"},
+        {"a delogo area of no height", "Delogo",
+         [](FilterObject& f) {
+             f.DelogoLeft = f.DelogoTop = QStringLiteral("2");
+             f.DelogoWidth = QStringLiteral("20");
+             f.DelogoHeight = QStringLiteral("0");
+         },
+         "-vf", "delogo=x=2:y=2:w=20:h=0"},
     };
     for (const MendCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,6 +347,51 @@ TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
     }
 }
 
+// The average luma of each frame of a file's video, decoded to its end.
+QList<double> frameLumas(const QString& file)
+{
+    QString log;
+    runTool(ffmpegPath(),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-i"), file, QStringLiteral("-an"), QStringLiteral("-vf"),
+             QStringLiteral("signalstats,metadata=print:key=lavfi.signalstats.YAVG"), QStringLiteral("-f"),
+             QStringLiteral("null"), QStringLiteral("-")},
+            &log);
+    QList<double> lumas;
+    const QRegularExpression yavg(QStringLiteral("YAVG=([0-9.]+)"));
+    for (auto it = yavg.globalMatch(log); it.hasNext();)
+        lumas << it.next().captured(1).toDouble();
+    return lumas;
+}
+
+// A video fade-out ends on black: the output's last frame is black, the one
+// before it not yet, whatever part of a second the clip's length holds.
+TEST_F(FilterRun, AVideoFadeOutEndsOnBlack)
+{
+    SKIP_WITHOUT_FFMPEG();
+    for (const auto& [seconds, fade] : {std::pair{2.5, 1.0}, std::pair{2.5, 0.5}, std::pair{2.0, 1.0}}) {
+        SCOPED_TRACE(std::to_string(seconds) + " s, fade " + std::to_string(fade));
+        BatchItems.clear();
+        const QString clip = path(QStringLiteral("clip%1.mp4").arg(seconds));
+        if (!QFileInfo::exists(clip)) {
+            ASSERT_TRUE(makeFilterClip(clip, seconds));
+        }
+        const BatchItemPtr item = addFilterItem(
+            clip, path(QStringLiteral("out")), seconds,
+            {filterRecord(QStringLiteral("Video Fade-In/Out"), [fade = fade](FilterObject& f) { f.FadeOut = fade; })});
+        // The length as the import reads it from the probe.
+        const double probed = durationOf(probe(clip));
+        item->PlayTime = QStringLiteral("00:00:%1").arg(probed, 5, 'f', 2, QLatin1Char('0'));
+        ASSERT_TRUE(build(item));
+        QString log;
+        ASSERT_EQ(run(item, &log), 0) << log.right(1500).toStdString();
+        const QList<double> lumas = frameLumas(item->outputFile->path());
+        ASSERT_EQ(lumas.size(), frameLumas(clip).size()) << item->encode_FFmpegCommandLine.toStdString();
+        EXPECT_LE(lumas.last(), 16.5) << item->encode_FFmpegCommandLine.toStdString();
+        EXPECT_GT(lumas.at(lumas.size() - 2), 17.0) << item->encode_FFmpegCommandLine.toStdString();
+        QFile::remove(item->outputFile->path());
+    }
+}
+
 // The time cutter's trimming reaches both fade-outs in the first build.
 TEST_F(FilterRun, TimeCutterTrimmingReachesTheFadesOfTheFirstBuild)
 {
@@ -352,7 +411,7 @@ TEST_F(FilterRun, TimeCutterTrimmingReachesTheFadesOfTheFirstBuild)
     EXPECT_TRUE(first.contains(QStringLiteral(" -t 530.5 -y "))) << first.toStdString();
     EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:10"));
     EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:08:50"));
-    EXPECT_EQ(optionValue(first, QStringLiteral("-vf")), QStringLiteral("fade=out:13213:50"));
+    EXPECT_EQ(optionValue(first, QStringLiteral("-vf")), QStringLiteral("fade=out:13212:50"));
     EXPECT_EQ(optionValue(first, QStringLiteral("-af")), QStringLiteral("afade=out:st=528.5:d=2"));
     ASSERT_TRUE(build(item));
     EXPECT_EQ(item->encode_FFmpegCommandLine.section(QStringLiteral(" -y "), 0, 0),

@@ -527,13 +527,14 @@ TEST_F(FilterText, FadesReckonFromTheTrimmedLength)
     };
     EXPECT_EQ(video({fades(2, 0, 0)}, at("25", "00:01:30.75", "", "")), QStringLiteral(" -vf fade=in:0:50"));
     EXPECT_EQ(video({fades(0.5, 0, 0)}, at("29.97", "00:01:30.75", "", "")), QStringLiteral(" -vf fade=in:0:15"));
-    // The fraction of a second counts: 90.75 s end at frame 2269.
-    EXPECT_EQ(video({fades(0, 2, 0)}, at("25", "00:01:30.75", "", "")), QStringLiteral(" -vf fade=out:2219:50"));
+    // The fraction of a second counts: 90.75 s hold 2269 frames, and the
+    // last (2268) is the black one after the fade's 50.
+    EXPECT_EQ(video({fades(0, 2, 0)}, at("25", "00:01:30.75", "", "")), QStringLiteral(" -vf fade=out:2218:50"));
     EXPECT_EQ(video({fades(0, 2, 0)}, at("25", "00:01:30.75", "00:00:20", "00:00:40")),
-              QStringLiteral(" -vf fade=out:950:50"));
-    EXPECT_EQ(video({fades(0, 2, 0)}, at("25", "00:01:30.00", "00:01:00", "")), QStringLiteral(" -vf fade=out:700:50"));
+              QStringLiteral(" -vf fade=out:949:50"));
+    EXPECT_EQ(video({fades(0, 2, 0)}, at("25", "00:01:30.00", "00:01:00", "")), QStringLiteral(" -vf fade=out:699:50"));
     EXPECT_EQ(video({fades(2, 2, 100)}, at("25", "00:01:30.00", "", "")),
-              QStringLiteral(" -vf fade=in:0:50:1,fade=out:2200:50:1"));
+              QStringLiteral(" -vf fade=in:0:50:1,fade=out:2199:50:1"));
 
     const auto audioFades = [](double in, double out) {
         return rec("Audio Fade-In Fade-Out", [=](FilterObject& f) {

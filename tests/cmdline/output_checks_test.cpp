@@ -36,7 +36,8 @@ TEST_F(OutputChecksTest, UnreadableStreamChoicesAreRefusedWithTheirReason)
         {"PCM in AVCHD", "AVCHD", ".m2ts", audioCodec("PCM_S32LE"), "The AVCHD container cannot carry"},
         {"AC3 in a transport stream", "MPEG TS", ".ts", audioCodec("AC3"), nullptr},
         {"PCM in MKV", "MKV", ".mkv", audioCodec("PCM_S16LE"), nullptr},
-        {"64-bit PCM in MOV", "MOV", ".mov", audioCodec("PCM_S64LE"), "The MOV container cannot carry PCM_S64LE"},
+        // 64-bit PCM in MOV is written as 32-bit PCM (choice_mends_test).
+        {"64-bit PCM in MOV", "MOV", ".mov", audioCodec("PCM_S64LE"), nullptr},
         {"QuickTime RLE in MKV", "MKV", ".mkv",
          [](batchObject& i) { i.video()->codec = QStringLiteral("QUICKTIME RLE"); },
          "The MKV container cannot carry QUICKTIME RLE video (the video stream)"},

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace kestrova::test {
 namespace {
 
@@ -128,6 +130,32 @@ TEST_F(OutputNamingTest, PreferenceCases)
              i.advanced()->EncodeOption_SegmentsUse = true;
          },
          "out/clip%02d_H264.mp4"},
+        {"a taken name is numbered", "v/clip.mkv", ".mp4",
+         [this](Preferences&, batchObject&) { touch(QStringLiteral("out/clip.mp4")); }, "out/clip-0.mp4"},
+        {"a folder or a dangling link takes a name", "v/clip.mkv", ".mp4",
+         [this](Preferences& p, batchObject&) {
+             p.PrefOverwriteFiles = true;
+             QDir(path(QStringLiteral("out"))).mkpath(QStringLiteral("clip.mp4"));
+             ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(path(QStringLiteral("out/clip-0.mp4"))).constData()),
+                       0);
+         },
+         "out/clip-1.mp4"},
+        {"a taken name is overwritten", "v/clip.mkv", ".mp4",
+         [this](Preferences& p, batchObject&) {
+             p.PrefOverwriteFiles = true;
+             touch(QStringLiteral("out/clip.mp4"));
+         },
+         "out/clip.mp4"},
+        {"sub folder, overwritten", "v/clip.mkv", ".mp4",
+         [this](Preferences& p, batchObject&) {
+             p.PrefOverwriteFiles = true;
+             p.PrefUseSubFolder = true;
+             p.PrefSubFolderName = QStringLiteral("batch");
+             touch(QStringLiteral("out/clip.mp4"));
+             QDir(path(QStringLiteral("out"))).mkpath(QStringLiteral("batch"));
+             touch(QStringLiteral("out/batch/clip.mp4"));
+         },
+         "out/batch/clip.mp4"},
         {"only the first extension goes", "v/a.mkv.mkv", ".mp4", [](Preferences&, batchObject&) {}, "out/a.mkv.mp4"},
         {"source without extension", "v/clip", ".mp4", [](Preferences&, batchObject&) {}, "out/clip.mp4"},
     };
@@ -139,7 +167,17 @@ TEST_F(OutputNamingTest, PreferenceCases)
         QDir(m_dir.path()).mkpath(QStringLiteral("out"));
         const qint64 index = item(QLatin1String(c.source), QLatin1String(c.extension));
         c.setUp(prefs(), *m_item);
-        EXPECT_EQ(made(index), QString::fromLatin1(c.expected).replace(QLatin1String("DATE"), date));
+        const QString expected = QString::fromLatin1(c.expected).replace(QLatin1String("DATE"), date);
+        // The name the window shows is the one the build makes, and showing
+        // it makes no file or folder.
+        const File proposed = ProposedOutputFile(*m_item);
+        ASSERT_NE(proposed, nullptr);
+        EXPECT_EQ(QDir(m_dir.path()).relativeFilePath(proposed->path()), expected);
+        if (QByteArray(c.name) == "sub folder") {
+            EXPECT_FALSE(exists(QStringLiteral("out/conv")));
+        }
+        EXPECT_TRUE(m_item->Suffix.isEmpty());
+        EXPECT_EQ(made(index), expected);
         if (QByteArray(c.name).startsWith("segments")) {
             EXPECT_FALSE(exists(QLatin1String(c.expected))) << "segment outputs reserve nothing";
             EXPECT_EQ(made(index), QLatin1String(c.expected)) << "a rebuild adds no second pattern or suffix";

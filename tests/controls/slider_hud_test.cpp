@@ -427,3 +427,42 @@ TEST_F(HudSlider, KeysAndTheWheelMoveItOnceItHasTheFocus)
     EXPECT_EQ(other->value(), 0);
     EXPECT_EQ(s->value(), 3);
 }
+
+// With a step of 2 from 3 the user moves through the odd numbers only (a
+// drag, a click, the keys, the wheel); setValue takes any number, as a load
+// shows a stored value. A new range moves a value outside it to its end.
+TEST_F(HudSlider, AStepOffersItsNumbersOnly)
+{
+    auto s = makeSlider<SliderHUD>(3, 23, 5, 200);
+    s->setStep(2);
+    Reports r(s.get());
+    for (const int x : {30, 31, 44, 101, 199}) {
+        mouse(s.get(), QEvent::MouseButtonPress, x);
+        dragNow(s.get(), x);
+        mouse(s.get(), QEvent::MouseButtonRelease, x);
+    }
+    // 30 and 31 are 6 and 6.1: the nearer odd number above; 44 is 7.4.
+    EXPECT_EQ(r.values, (std::vector<Integer>{7, 13, 23}));
+    r.values.clear();
+    s->setFocus();
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_Right})
+        typeKey(s.get(), key);
+    EXPECT_EQ(r.values, (std::vector<Integer>{21, 19, 17, 3, 5}));
+    click(s.get(), 199); // a page (a tenth of the range, in whole steps) towards the pointer
+    EXPECT_EQ(s->value(), 7);
+    QWheelEvent wheel(QPointF(10, 10), s->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(s.get(), &wheel);
+    EXPECT_EQ(s->value(), 11); // two notches, a step each
+    s->setValue(4);
+    EXPECT_EQ(s->value(), 4);
+    typeKey(s.get(), Qt::Key_Right);
+    EXPECT_EQ(s->value(), 7); // from a number off the steps: the next one beyond
+    r.values.clear();
+    s->setRange(3, 9);
+    EXPECT_EQ(s->value(), 7);
+    EXPECT_TRUE(r.values.empty());
+    s->setRange(0, 4);
+    EXPECT_EQ(s->value(), 4);
+    EXPECT_EQ(r.values, (std::vector<Integer>{4}));
+}

@@ -550,6 +550,11 @@ TEST_F(FfmpegJob, RealFailuresStayFailures)
     EXPECT_TRUE(host.errorLogs[0].contains(QStringLiteral("No space left on device"))
                 || host.errorLogs[1].contains(QStringLiteral("No space left on device")));
     EXPECT_TRUE(host.errorLogs[2].contains(QStringLiteral("ffmpeg ended abnormally.")));
+    // The killed run's row names the signal, not the encoder's banner line
+    // that was ffmpeg's last message.
+    EXPECT_TRUE(killed->EncodeTerminalOutput.contains(QStringLiteral("[libx264 @")));
+    EXPECT_EQ(killed->failure.reason(), QStringLiteral("ffmpeg was stopped by signal 9"));
+    EXPECT_TRUE(host.errorLogs[2].contains(QStringLiteral("ffmpeg was stopped by signal 9.")));
     EXPECT_FALSE(QFileInfo::exists(path("u.mp4")));
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/full")));
 }

@@ -698,23 +698,27 @@ TEST_F(EngineJob, DashKeepsTheRenditionsWhenNoManifestWasWritten)
 
 TEST_F(EngineJob, AnalysisPassesInTheirOrder)
 {
+    // Black frames and the peak normalisation first; then the passes that
+    // measure through the line's chains in the order their filters stand
+    // there (the loudnorm in front of the EBU R128 gain, the stabilisation
+    // in front of the crop), whatever the order of their kinds.
     FakeRunnerFactory factory(immediate());
     factory.enqueueScript(immediate({"[blackdetect @ 0x1] black_start:0 black_end:2 black_duration:2\n"}));
     factory.enqueueScript(immediate({"[blackdetect @ 0x1] black_start:3 black_end:4.96 black_duration:1.96\n"}));
     factory.enqueueScript(
-        immediate({"[Parsed_ebur128_0 @ 0x1] Summary:\n\n  Integrated loudness:\n", "    I:         -30.5 LUFS\n"}));
+        immediate({"size=N/A time=00:00:04.00 ", "[Parsed_volumedetect_0 @ 0x1] max_volume: -3.5 dB\n"}));
     factory.enqueueScript(immediate({"Input Integrated:    -27.0 LUFS\nInput True Peak:     -18.1 dBTP\n"
                                      "Input LRA:             0.0 LU\nInput Threshold:     -37.2 LUFS\n"
                                      "Target Offset:        +0.6 LU\n"}));
     factory.enqueueScript(
-        immediate({"x1:0 x2:639 y1:60 y2:419 w:640 h:360 x:0 y:60 pts:1 crop=640:360:0:60\nframe=1"}));
-    factory.enqueueScript(
-        immediate({"size=N/A time=00:00:04.00 ", "[Parsed_volumedetect_0 @ 0x1] max_volume: -3.5 dB\n"}));
+        immediate({"[Parsed_ebur128_0 @ 0x1] Summary:\n\n  Integrated loudness:\n", "    I:         -30.5 LUFS\n"}));
     factory.enqueueScript(immediate({"frame= 100 time=00:00:04.00 "}));
+    factory.enqueueScript(
+        immediate({"x1:0 x2:639 y1:60 y2:419 w:640 h:360 x:0 y:60 pts:1 crop=640:360:0:60\nframe=1"}));
     factory.enqueueScript(immediate({progress(4)}));
 
     auto item = makeJobItem(QStringLiteral(" -i in.mp4 -vf vidstabtransform=input=***vidstabdatafile***,"
-                                           "***detectedcropsize*** -af ***LUFS***,loudnorm=I=-16***LOUDNORM*** "
+                                           "***detectedcropsize*** -af loudnorm=I=-16***LOUDNORM***,***LUFS*** "
                                            "-c:a aac ***detectedaudionormalisation*** out.mp4"),
                             QStringLiteral("00:00:08.00"));
     item->sourcePath = makeFile(QStringLiteral("/in/in.mp4"));
@@ -740,27 +744,38 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
     QObject::connect(worker, &FFmpegEngine::ended, [&] { vidStabFile = worker->vidStabDataFile(); });
     ASSERT_TRUE(runUntil([&] { return ended(item); }));
     ASSERT_EQ(factory.createdCount(), 8);
-    const QStringList firstArgs{"-vframes", "-ss", "-af", "-af", "-an", "-af", "-vf"};
-    // The loudnorm measurement runs through the line's chain: the gain the
-    // EBU R128 pass put before it, and the line's own loudnorm options.
-    const QStringList firstValues{
-        "1500", "3", "ebur128", "volume=7.5dB,loudnorm=I=-16:print_format=summary", "-vf", "volumedetect", QString()};
+    const QString measuredLoudnorm = QStringLiteral(
+        "loudnorm=I=-16:measured_I=-27.0:measured_LRA=0.0:measured_TP=-18.1:measured_thresh=-37.2:offset=+0.6");
+    // Each measurement runs through the line's chain as it stands in front
+    // of its filter: the peak gain, then the measured loudnorm.
+    const std::pair<const char*, QString> measured[] = {
+        {"-vframes", "1500"},
+        {"-ss", "3"},
+        {"-af", "volumedetect"},
+        {"-af", "volume=2.5dB,loudnorm=I=-16:print_format=summary"},
+        {"-af", "volume=2.5dB," + measuredLoudnorm + ",ebur128"},
+        {"-vf", QString()},
+        {"-vf", QString()},
+    };
     for (int i = 0; i < 7; ++i) {
         const QStringList args = factory.log(i)->starts.at(0).arguments;
-        const qsizetype at = args.indexOf(firstArgs[i]);
+        const qsizetype at = args.indexOf(QLatin1String(measured[i].first));
         ASSERT_GE(at, 0) << i;
-        if (!firstValues[i].isEmpty()) {
-            EXPECT_EQ(args.value(at + 1), firstValues[i]) << i;
+        if (!measured[i].second.isEmpty()) {
+            EXPECT_EQ(args.value(at + 1), measured[i].second) << i;
         }
     }
+    EXPECT_TRUE(factory.log(5)->starts.at(0).arguments.join(' ').contains("vidstabdetect"));
+    const QStringList crop = factory.log(6)->starts.at(0).arguments;
+    EXPECT_TRUE(
+        crop.value(crop.indexOf("-vf") + 1).startsWith("vidstabtransform=input=" + vidStabFile + ",cropdetect="))
+        << crop.join(' ').toStdString();
     const QStringList encode = factory.log(7)->starts.at(0).arguments;
     EXPECT_EQ(encode.mid(0, 4), (QStringList{"-t", "4", "-ss", "2"}));
     EXPECT_TRUE(vidStabFile.startsWith(engine::privateWorkFolder() + "/vidstab-"));
     EXPECT_EQ(encode.at(7), "vidstabtransform=input=" + vidStabFile + ",crop=640:360:0:60");
     EXPECT_EQ(encode.at(8), QStringLiteral("-af"));
-    EXPECT_EQ(encode.at(9),
-              QStringLiteral("volume=2.5dB,volume=7.5dB,loudnorm=I=-16:measured_I=-27.0:measured_LRA=0.0:"
-                             "measured_TP=-18.1:measured_thresh=-37.2:offset=+0.6"));
+    EXPECT_EQ(encode.at(9), "volume=2.5dB," + measuredLoudnorm + ",volume=7.5dB");
     EXPECT_FALSE(QFileInfo::exists(vidStabFile)); // removed by the ending
     EXPECT_TRUE(item->IsConverted);
 }

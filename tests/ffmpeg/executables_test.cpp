@@ -238,7 +238,7 @@ TEST_F(FFmpegTest, PackageBuildsOfThisSystem)
     const PackageBuildResult debian =
         AddPackageBuild(PackageBuild::Distribution, PackageBuildPath(PackageBuild::Distribution));
     EXPECT_TRUE(debian.added);
-    EXPECT_EQ(debian.message, QStringLiteral("Succesfully added a Debian build FFmpeg file."));
+    EXPECT_EQ(debian.message, QStringLiteral("Successfully added a Debian build FFmpeg file."));
     ASSERT_EQ(FFmpegExecutableList().size(), 1u);
     EXPECT_EQ(FFmpegExecutableList()[0].name, QStringLiteral("ffmpeg"));
     EXPECT_EQ(FFmpegExecutableList()[0].path, QStringLiteral("/usr/bin/ffmpeg"));

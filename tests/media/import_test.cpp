@@ -22,6 +22,7 @@
 #include "presets/fake_presets_host.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -190,8 +191,18 @@ TEST_F(ImportTest, AudioOnlyRotatedAndSubtitledSources)
     RuleCalls::calls.clear();
     batchListView().SelectedBatchIndex = -1;
     outputChoices().CurrentEncodeContainer = QStringLiteral("MP3");
+    outputChoices().CurrentEncodePreset = QStringLiteral("MP3 [.mp3]");
+    outputChoices().CurrentEncodePresetName = QStringLiteral("MP3 [.mp3]");
+    outputChoices().CurrentEncodeLoadMethode = 1;
     importFiles({wav});
     EXPECT_EQ(RuleCalls::calls, QStringList{QStringLiteral("audio-only:MP3")});
+
+    // A watched folder's rotated file is turned alike, with no notice to
+    // hold the folder up.
+    host.messages.clear();
+    importFiles({rotated}, true);
+    EXPECT_FALSE(BatchItems.at(BatchItems.lastIndex())->VideoRotateMetadata.isEmpty());
+    EXPECT_TRUE(host.messages.isEmpty());
 }
 
 TEST_F(ImportTest, RefusedFilesGiveTheirMessagesAndNoItem)
@@ -206,7 +217,7 @@ TEST_F(ImportTest, RefusedFilesGiveTheirMessagesAndNoItem)
     // Each names its file.
     EXPECT_EQ(host.messages[0],
               QStringLiteral("FFmpeg could not read the file \"bad.mkv\".\r\n\r\n"
-                             "This is not a media file or the file maybe damaged."));
+                             "This is not a media file or the file may be damaged."));
     EXPECT_EQ(host.messages[1], WrongFileNameMessage(QStringLiteral("gone: No such file or directory.mkv")));
     EXPECT_TRUE(host.messages[1].contains(QStringLiteral("\"gone: No such file or directory.mkv\"")));
     EXPECT_TRUE(host.progress.isEmpty());
@@ -377,6 +388,9 @@ TEST_F(ImportTest, SideFilesAreSkippedAndPresetsTakenIn)
     EXPECT_EQ(host.progress, QStringList{QStringLiteral("Importing 9/10")});
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_EQ(host.messages[0], PresetsFoundMessage());
+    // It names the folder the copies are in, as this system writes it.
+    EXPECT_TRUE(host.messages[0].contains(QDir::toNativeSeparators(platform::userDataFolder())));
+    EXPECT_FALSE(host.messages[0].contains(QStringLiteral("AppData")));
     QFile copied(platform::userDataFolder() + QStringLiteral("/other.prf"));
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_EQ(copied.readAll(), QByteArray("<key>two</key>"));
@@ -514,7 +528,7 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
         SCOPED_TRACE(c.name);
         BatchItems.clear();
         presets.messages.clear();
-        resetNeutralFallbackNotice();
+        resetPresetFallbackNotices();
         const QString name = QLatin1String(c.name) + QStringLiteral(" shared");
         writeText(platform::userDataFolder() + QLatin1Char('/') + name + QStringLiteral(".prf"), c.text.toUtf8());
         outputChoices().CurrentEncodeContainer = QStringLiteral("MP4");
@@ -540,8 +554,9 @@ TEST_F(ImportTest, ARefusedPresetLeavesNewItemsOnTheDefaultPreset)
         EXPECT_TRUE(presets.messages[0].contains(name)) << presets.messages[0].toStdString();
         EXPECT_TRUE(presets.messages[0].contains(QLatin1String(c.reason))) << presets.messages[0].toStdString();
         EXPECT_TRUE(presets.messages[0].contains(QLatin1String(DefaultEncodePreset)));
-        EXPECT_EQ(outputChoices().CurrentEncodePresetName, QLatin1String(DefaultEncodePreset));
-        EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
+        // The choice for new items stays the user's.
+        EXPECT_EQ(outputChoices().CurrentEncodePresetName, name);
+        EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 0);
     }
 }
 

@@ -210,7 +210,7 @@ TEST(ProbeFacts, LineEndsAndTheLastLine)
     EXPECT_EQ(
         NotAMediaFileMessage(QStringLiteral("bad.mkv")),
         QStringLiteral(
-            "FFmpeg could not read the file \"bad.mkv\".\r\n\r\nThis is not a media file or the file maybe damaged."));
+            "FFmpeg could not read the file \"bad.mkv\".\r\n\r\nThis is not a media file or the file may be damaged."));
 }
 
 TEST(ProbeFacts, SeveralStreams)

@@ -748,7 +748,7 @@ TEST_F(SettingsTest, OptionValuesAreChecked)
              EXPECT_EQ(rowText(PrefSubsAutoAddingRows(), prefs().PrefSubsAutoAdding),
                        QStringLiteral("Add as Soft Subtitles"));
              EXPECT_EQ(rowText(PrefAfterFinishedRows(), prefs().PrefAfterFinished),
-                       QStringLiteral("Shutdown System Ones"));
+                       QStringLiteral("Shutdown System Once"));
          }},
         {"a row that is not a number", withValue(good, QStringLiteral("PrefAfterFinished"), QStringLiteral("x")),
          [&] { EXPECT_EQ(prefs().PrefAfterFinished, defaults.PrefAfterFinished); }},

@@ -180,7 +180,6 @@ TEST_F(BuiltinPresetTest, LoadsIntoAnImportedH264AacClipWithNeutralAdvancedValue
 
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("MOV"));
     EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".mov"));
-    EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
     ASSERT_EQ(item->EncodeVideoStreamsObjects.size(), 1u);
     const auto& v = *item->video();
     EXPECT_EQ(v.codec, QStringLiteral("H264"));
@@ -220,31 +219,57 @@ TEST_F(BuiltinPresetTest, ACopyWithH265ChosenKeepsTheNeutralValues)
     EXPECT_EQ(refusedValues(*item->advanced()), QStringList());
 }
 
-TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheSameValuesAndSaysSoOnce)
+// A preset that cannot be loaded leaves a new item on settings the program
+// holds itself: a built-in preset becomes the program's own copy of it, any
+// other the built-in default; each is told once.
+TEST_F(BuiltinPresetTest, WithoutTheFileTheFallbackGivesTheProgramsOwnSettingsAndSaysSoOnce)
 {
-    resetNeutralFallbackNotice();
+    resetPresetFallbackNotices();
     auto loaded = importedClip();
     select(loaded);
     ASSERT_TRUE(LoadPreset(QString::fromLatin1(BuiltinMovPresetName), 1));
 
-    // An import whose preset cannot be read.
+    // A missing user preset: the built-in default, the same values as the
+    // file gives.
+    const QString gone = presetName(QStringLiteral("gone"));
     auto first = importedClip();
-    first->EncodePresetName = presetName(QStringLiteral("gone"));
+    first->EncodePresetName = gone;
+    first->EncodePresetLoadMethode = 0;
     select(first);
-    ASSERT_FALSE(LoadPreset(first->EncodePresetName, 0, false)); // as the import does
-    EXPECT_FALSE(refusedValues(*first->advanced()).isEmpty()) << "a new record holds refused values";
-    ApplyNeutralAdvancedFallback(*first);
+    ASSERT_FALSE(LoadPreset(gone, 0, false)); // as the import does
+    ApplyPresetFallback(*first, gone, 0, QString());
+    EXPECT_EQ(first->EncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".mov"));
+    EXPECT_EQ(first->EncodePresetName, QString::fromLatin1(BuiltinMovPresetName));
+    EXPECT_EQ(first->EncodePresetLoadMethode, 1);
     EXPECT_EQ(refusedValues(*first->advanced()), QStringList());
     EXPECT_EQ(differingFields(*loaded->advanced(), *first->advanced(), advancedFieldsWithoutKey()), QStringList());
+    EXPECT_EQ(differingFields(*loaded->video(), *first->video(), videoFieldsWithoutKey()), QStringList());
 
-    // A second item: the same values, no second message; an item without an
-    // advanced record gets one.
+    // A second item: no second message.
     auto second = importedClip();
-    second->EncodeAdvancedObject.clear();
-    ApplyNeutralAdvancedFallback(*second);
-    ASSERT_EQ(second->EncodeAdvancedObject.size(), 1u);
-    EXPECT_EQ(refusedValues(*second->advanced()), QStringList());
-    EXPECT_EQ(messages, QStringList{neutralFallbackMessage(first->EncodePresetName)});
+    select(second);
+    ApplyPresetFallback(*second, gone, 0, QString());
+    EXPECT_EQ(messages, QStringList{missingPresetFallbackMessage(gone, 0)});
+
+    // A built-in preset whose file is gone: the program's own copy of it.
+    messages.clear();
+    auto gif = importedClip();
+    select(gif);
+    ApplyPresetFallback(*gif, QStringLiteral("Animated GIF [.gif]"), 1, QString());
+    EXPECT_EQ(gif->EncodeContainer, QStringLiteral("GIF"));
+    EXPECT_EQ(gif->EncodeFileExtension, QStringLiteral(".gif"));
+    EXPECT_EQ(gif->EncodePresetName, QStringLiteral("Animated GIF [.gif]"));
+    EXPECT_EQ(messages, QStringList{missingPresetFallbackMessage(QStringLiteral("Animated GIF [.gif]"), 1)});
+    EXPECT_TRUE(messages.value(0).contains(QStringLiteral("own copy"))) << messages.value(0).toStdString();
+
+    // A refused preset: the default, told with the refusal.
+    messages.clear();
+    auto refused = importedClip();
+    select(refused);
+    ApplyPresetFallback(*refused, QStringLiteral("shared"), 0, QStringLiteral("The preset was refused."));
+    EXPECT_EQ(refused->EncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(messages, QStringList{defaultPresetFallbackMessage(QStringLiteral("The preset was refused."))});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Loading and saving preset files: where they are found, what a load makes
-// the current preset, the save guard and its messages, and damaged files.
+// Loading and saving preset files: where they are found, that a load leaves
+// the choice for new items, the save guard and its messages, and damaged
+// files.
 
 #include "preset_test_support.h"
 
@@ -35,7 +36,9 @@ QStringList currentChoice()
             outputChoices().CurrentEncodePresetName, QString::number(outputChoices().CurrentEncodeLoadMethode)};
 }
 
-TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndBecomesTheCurrentChoiceWhenLoaded)
+// A load fills the item only: the choice for new items is the user's pick in
+// the presets menu, never what the program loads for its own ends.
+TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndALoadLeavesTheChoiceForNewItems)
 {
     auto item = importedItem();
     item->EncodePreset = QStringLiteral("Shown text");
@@ -55,9 +58,10 @@ TEST_F(LoadSaveTest, SavedUserPresetLandsInThePerUserFolderAndBecomesTheCurrentC
     select(target);
     ASSERT_TRUE(LoadPreset(name, 0));
     EXPECT_EQ(currentChoice(),
-              (QStringList{QStringLiteral("MKV"), QStringLiteral("Shown text"), QStringLiteral("Name inside the file"),
-                           QStringLiteral("0")}));
+              (QStringList{QStringLiteral("MOV"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("1")}));
     EXPECT_EQ(target->EncodeContainer, QStringLiteral("MKV"));
+    EXPECT_EQ(target->EncodePreset, QStringLiteral("Shown text"));
+    EXPECT_EQ(target->EncodePresetName, QStringLiteral("Name inside the file"));
     // Saving again under the same name replaces the file.
     item->EncodeContainer = QStringLiteral("WEBM");
     ASSERT_TRUE(SavePreset(name, 0));
@@ -112,7 +116,6 @@ TEST_F(LoadSaveTest, TheNameIsUsedVerbatimAndAFileWithoutEntriesLoadsItsMissingK
     ASSERT_TRUE(LoadPreset(name, 0)) << "looked for as the name followed by \".prf\"";
     EXPECT_EQ(item->EncodeContainer, QString());
     EXPECT_EQ(item->video()->QVideo, -1);
-    EXPECT_EQ(outputChoices().CurrentEncodeContainer, QString());
     EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("verbatim")) + QLatin1Char(' '), 0));
 }
 

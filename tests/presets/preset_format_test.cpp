@@ -84,7 +84,7 @@ TEST(PresetFormat, FileHasHeaderSectionsInOrderAndFooter)
     EXPECT_TRUE(text.startsWith(QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"><plist version=\"1.0\"><dict>\r\r<key>EncodePreset ")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("<key>tpadkindframesend0 0</key><false/>\r</dict>\r</plist>\r")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("<key>DrawTextScrolling0 0</key><false/>\r</dict>\r</plist>\r")));
     EXPECT_FALSE(text.contains(QChar(10))) << "the format itself writes no line feed";
 
     // Section by section, in the order of the file.
@@ -109,6 +109,8 @@ TEST(PresetFormat, FileHasHeaderSectionsInOrderAndFooter)
                            "<key>Filter_filterKind0 Video</key>",
                            "<key>FilterWatermarkFile0</key><false/>",
                            "<key>ZscaleChromalin0 0</key>",
+                           "<key>tpadkindframesend0 0</key>",
+                           "<key>LoudNormI0 160</key>",
                            "</dict>"};
     qsizetype last = -1;
     for (const char* mark : marks) {
@@ -117,10 +119,10 @@ TEST(PresetFormat, FileHasHeaderSectionsInOrderAndFooter)
         last = at;
     }
 
-    // The advanced section: 275 entries from the coder type to the HAP chunks.
+    // The advanced section: 342 entries from the coder type on.
     const qsizetype from = text.indexOf(QStringLiteral("<key>AdvancedCoderType "));
     const qsizetype to = text.indexOf(QStringLiteral("<key>VideoStreamsCount "));
-    EXPECT_EQ(text.mid(from, to - from).count(QChar(13)), 275);
+    EXPECT_EQ(text.mid(from, to - from).count(QChar(13)), 342);
     // Fixed entries and forms.
     EXPECT_TRUE(text.contains(QStringLiteral("<key>EncodePresetSubCheckedNumber3 0</key><false/>\r")));
     EXPECT_TRUE(text.contains(QStringLiteral("<key>Videox264Partitions All</key><false/>\r")));

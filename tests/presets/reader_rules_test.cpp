@@ -309,7 +309,7 @@ TEST(PresetReaderRules, MetadataTrimmingAndSubtitles)
         {"metadata count 0 removes the record", e("MetadataCount", "0"),
          [](batchObject& i) { i.EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>()); },
          [](const batchObject& i) { EXPECT_TRUE(i.EncodeMetadataObjects.empty()); }},
-        {"metadata count 1 keeps the item's record and its comment",
+        {"metadata count 1 keeps the item's record and reads the comment",
          e("MetadataCount", "1.9") + e("MetadataComment", "from preset") + flag("MetadataCopy", true),
          [](batchObject& i) {
              auto m = std::make_shared<MetadataObject>();
@@ -319,7 +319,7 @@ TEST(PresetReaderRules, MetadataTrimmingAndSubtitles)
          },
          [](const batchObject& i) {
              ASSERT_EQ(i.EncodeMetadataObjects.size(), 1u);
-             EXPECT_EQ(i.metadata()->Comment, QStringLiteral("mine"));
+             EXPECT_EQ(i.metadata()->Comment, QStringLiteral("from preset"));
              EXPECT_EQ(i.metadata()->Title, QString());
              EXPECT_TRUE(i.metadata()->Copy);
          }},

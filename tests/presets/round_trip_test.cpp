@@ -5,7 +5,11 @@
 #include "preset_test_support.h"
 
 #include "batch/batch_list.h"
+#include "presets/preset_loader.h"
+#include "presets/preset_saver.h"
 #include "presets/preset_tables.h"
+
+#include <QRegularExpression>
 
 #include <set>
 
@@ -40,23 +44,49 @@ void expectTableCoversRecord(const std::vector<presets::KeyRow<R>>& rows, const 
         EXPECT_TRUE(keys.insert(row.key.toLower()).second) << "key twice: " << row.key.toStdString();
 }
 
+// No key of a table of indexed records is another key followed by digits:
+// with the record index after it, the two would name the same entry.
+template <class R>
+void expectNoKeyHidesAnother(const std::vector<presets::KeyRow<R>>& rows)
+{
+    std::set<QString> keys;
+    for (const auto& row : rows)
+        keys.insert(row.key.toLower());
+    for (const QString& key : keys) {
+        for (qsizetype end = key.size(); end > 0 && key.at(end - 1).isDigit(); --end)
+            EXPECT_FALSE(keys.count(key.left(end - 1)))
+                << key.toStdString() << " and " << key.left(end - 1).toStdString();
+    }
+}
+
 TEST(PresetKeyTables, EveryFieldIsKeyedOrListedAsLeftOut)
 {
-    EXPECT_EQ(presets::advancedKeyRows().size(), 275u);
+    EXPECT_EQ(presets::advancedKeyRows().size(), 342u);
     expectTableCoversRecord(presets::advancedKeyRows(), advancedFieldsWithoutKey());
     EXPECT_EQ(presets::videoKeyRows().size(), 19u);
     expectTableCoversRecord(presets::videoKeyRows(), videoFieldsWithoutKey());
-    EXPECT_EQ(presets::audioKeyRows().size(), 11u);
+    EXPECT_EQ(presets::audioKeyRows().size(), 13u);
     expectTableCoversRecord(presets::audioKeyRows(), audioFieldsWithoutKey());
+    expectNoKeyHidesAnother(presets::audioKeyRows());
 
-    // The filter table: 285 written rows and the two older crop entries
+    // The filter table: 450 written rows and the two older crop entries
     // that are only read; the crop flags come back as the crop mode.
     size_t written = 0;
     for (const auto& row : presets::filterKeyRows())
         written += row.readOnly ? 0 : 1;
-    EXPECT_EQ(written, 285u);
+    EXPECT_EQ(written, 450u);
     expectTableCoversRecord(presets::filterKeyRows(), filterFieldsWithoutKey(),
                             {QStringLiteral("CropAutoto196"), QStringLiteral("CropAutoto43")});
+    expectNoKeyHidesAnother(presets::filterKeyRows());
+
+    // Each field left out says why.
+    for (const auto* list : {&presets::generalFieldsNotKept(), &presets::videoFieldsNotKept(),
+                             &presets::audioFieldsNotKept(), &presets::filterFieldsNotKept()}) {
+        for (const presets::FieldNotKept& f : *list)
+            EXPECT_GT(qstrlen(f.reason), 10u) << f.field;
+    }
+    for (const QString& name : generalFieldsWithoutKey())
+        EXPECT_TRUE(fieldNames(GeneralObject()).contains(name)) << name.toStdString();
 }
 
 class PresetRoundTrip : public PresetTest {
@@ -140,7 +170,7 @@ TEST_F(PresetRoundTrip, EveryCarriedFieldComesBackAfterSaveAndLoad)
     }
     ASSERT_EQ(fresh->EncodeMetadataObjects.size(), 1u);
     EXPECT_EQ(differingFields(*source->metadata(), *fresh->metadata(), metadataFieldsNotRead()), QStringList());
-    EXPECT_TRUE(fresh->metadata()->Comment.isEmpty());
+    EXPECT_EQ(fresh->metadata()->Comment, source->metadata()->Comment);
     ASSERT_EQ(fresh->EncodeSubtitleObjects.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         QStringList notCarried = fieldNames(SubtitleObject());
@@ -200,6 +230,38 @@ TEST_F(PresetRoundTrip, NormalisedValuesComeBackInTheirFixedForms)
     EXPECT_EQ(b.EncodeOption_PsyTrellis, 0.15);
     EXPECT_EQ(b.EncodeOption_265MasterLMin, 0.0001);
     EXPECT_EQ(b.EncodeOption_Chromaoffset, -4);
+}
+
+// A preset written before a key existed leaves that field as a new record
+// has it: a loudness filter of an older preset keeps the filter's own target
+// level, not 0; the same filter saved now comes back in two passes.
+TEST_F(PresetRoundTrip, KeysAnOlderPresetLacksKeepTheRecordsValues)
+{
+    auto source = importedItem(1, 1, 0);
+    auto loudness = std::make_shared<FilterObject>();
+    loudness->filterKind = QStringLiteral("Audio");
+    loudness->filterType = QStringLiteral("Loudness Normalization");
+    loudness->LoudNormMode = 1;
+    loudness->LoudNormI = 120;
+    source->EncodeFilterObjects.push_back(loudness);
+    BatchItems.append(source);
+    const QString text = BuildPresetText(*source);
+    ASSERT_TRUE(text.contains(QStringLiteral("<key>LoudNormMode0 1</key>"))) << "kept by the preset";
+
+    auto fresh = importedItem(1, 1, 0);
+    select(fresh);
+    ApplyPresetText(text, *fresh);
+    ASSERT_EQ(fresh->EncodeFilterObjects.size(), 1u);
+    EXPECT_EQ(fresh->EncodeFilterObjects[0]->LoudNormMode, 1);
+    EXPECT_EQ(fresh->EncodeFilterObjects[0]->LoudNormI, 120);
+
+    QString older = text;
+    older.remove(QRegularExpression(QStringLiteral("<key>LoudNorm[^<]*</key><false/>\r")));
+    ASSERT_FALSE(older.contains(QStringLiteral("LoudNorm")));
+    ApplyPresetText(older, *fresh);
+    ASSERT_EQ(fresh->EncodeFilterObjects.size(), 1u);
+    EXPECT_EQ(fresh->EncodeFilterObjects[0]->LoudNormMode, FilterObject().LoudNormMode);
+    EXPECT_EQ(fresh->EncodeFilterObjects[0]->LoudNormI, 160);
 }
 
 } // namespace

@@ -92,6 +92,7 @@ public:
         if (!m_path.isEmpty())
             QDir(m_path).removeRecursively();
     }
+    QString path() const { return m_path; }
 
 private:
     QString m_path;
@@ -150,6 +151,25 @@ int main(int argc, char** argv)
     if (const kestrova::test::ChildModeFunction mode = kestrova::test::childModeOf(argc, argv))
         return mode(argc, argv);
     PrivateHome home;
+    // The offscreen screen is 1024 x 800, where every window opens at its
+    // design size (and a first start's main window at its least width),
+    // unless KESTROVA_TEST_SCREEN gives another size ("1024x600": a test
+    // runs its own program again so, on a small screen).
+    QByteArray screen = qgetenv("KESTROVA_TEST_SCREEN");
+    if (screen.isEmpty())
+        screen = "1024x800";
+    const qsizetype x = screen.indexOf('x');
+    const int width = screen.left(x).toInt();
+    const int height = screen.mid(x + 1).toInt();
+    if (x > 0 && width > 0 && height > 0 && !home.path().isEmpty()) {
+        QFile config(home.path() + QStringLiteral("/offscreen.json"));
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": )" + QByteArray::number(width)
+                         + R"(, "height": )" + QByteArray::number(height) + "}]}");
+            config.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+        }
+    }
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;

@@ -247,6 +247,9 @@ TEST_F(DVDJobTest, FullResolutionAndAFailingAuthoringTool)
     ASSERT_FALSE(toolRuns("dvdauthor").isEmpty());
     EXPECT_TRUE(toolRuns("dvdauthor")[0].endsWith(QLatin1String(" -v pal")));
     EXPECT_GT(QFileInfo(choices.isoFile->path()).size(), 0);
+    // It ends saying where the image is.
+    EXPECT_EQ(host.messages,
+              QStringList{QStringLiteral("The DVD image was written to %1.").arg(choices.isoFile->nativePath())});
 
     // A dvdauthor that fails: the log shows, the VOB files stay, no burn
     // and no power-off.
@@ -272,6 +275,7 @@ TEST_F(DVDJobTest, FullResolutionAndAFailingAuthoringTool)
     EXPECT_TRUE(burner.burned.empty());
     EXPECT_EQ(power.requests, 0);
     EXPECT_EQ(host.isoResets, 2);
+    EXPECT_EQ(host.messages.size(), 1) << "a failed job claims no image";
 }
 
 // The authoring tools are asked for at Start, before any VOB is encoded;

@@ -223,6 +223,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
          {Case{"dir with space/a.mp4", "it's a:b.mp4"}, Case{"x.tsdir/a\" $(touch p);.mp4", "x.tsdir/-x.mp4"}}) {
         SCOPED_TRACE(c.first);
         BatchItems.clear();
+        host.messages.clear();
         ASSERT_TRUE(importClip(QLatin1String(c.first)));
         ASSERT_TRUE(importClip(QLatin1String(c.second)));
         MergeSettings = MergeModeSettings{};
@@ -243,6 +244,12 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         EXPECT_FALSE(QFileInfo::exists(QStringLiteral("p")));
         EXPECT_EQ(batchScheduler().runningJobs(), 0) << "the ending lowered the scheduler's count";
         EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        // The merge ends saying where the merged file is, and its list is
+        // gone with it.
+        EXPECT_EQ(host.messages,
+                  QStringList{QStringLiteral("The batch files were merged into %1.")
+                                  .arg(QDir::toNativeSeparators(output + QStringLiteral(".mp4")))});
+        EXPECT_FALSE(QFileInfo::exists(ConcatListFilePath()));
     }
 }
 

@@ -85,11 +85,13 @@ protected:
         QString error;
         EXPECT_TRUE(StartMTI(BatchItems.indexOf(item), choices, &error)) << error.toStdString();
         EXPECT_TRUE(runEventsUntil([&] { return !item->IsConverting; }, 60000));
+        report = item->MTIEngine ? item->MTIEngine->report() : QString();
         QStringList images = QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files, QDir::Name);
         for (const QString& name : images)
             QFile::remove(dir.filePath(QStringLiteral("out/") + name));
         return images;
     }
+    QString report; // the last run's word on what it wrote
 };
 
 mti::Choices choicesFor(int format, int frames = 0, const QString& count = {}, int resolution = 0,
@@ -116,10 +118,15 @@ TEST_F(MovieToImagesTest, FramesBecomeNumberedImages)
                   .arg(item->sourcePath->path(), dir.filePath(QStringLiteral("out"))));
     EXPECT_EQ(images.size(), 100);
     EXPECT_EQ(images.value(0), QStringLiteral("Clip-00001.png"));
+    // The run ends saying what it wrote where.
+    EXPECT_EQ(report,
+              QStringLiteral("100 images were written to %1: Clip-00001.png to Clip-00100.png.")
+                  .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("out")))));
 
     images = extract(item, choicesFor(4, 0, QStringLiteral("5"), 4, QStringLiteral("640"), QStringLiteral("480")));
     EXPECT_EQ(images.size(), 20);
     EXPECT_EQ(images.value(0), QStringLiteral("Clip-00001.tiff"));
+    EXPECT_TRUE(report.startsWith(QStringLiteral("20 images were written to "))) << report.toStdString();
     EXPECT_EQ(extract(item, choicesFor(0, 1, QStringLiteral("10"))).size(), 10);
 
     EXPECT_TRUE(host.errorLogs.isEmpty()) << host.errorLogs.join(QLatin1Char('\n')).toStdString();

@@ -104,16 +104,15 @@ TEST_F(WatchFoldersTest, SwitchingWatchingOnAgainLoadsNoRowTwiceAndKeepsTheLog)
     write(in + QStringLiteral("/b.mp4"), "bbbb");
     scanFolders();
     tick();
-    tick();
-    tick(); // a.mp4 sent, the files saved
-    ASSERT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Uploaded"}));
+    tick(); // both sent, the files saved
+    ASSERT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova"}));
     const QString logAfterSave = controller->log();
     write(in + QStringLiteral("/c.mp4"), "cccc");
     scanFolders(); // logged, not saved yet
 
     EXPECT_FALSE(controller->setEnabled(false));
     EXPECT_TRUE(controller->setEnabled(true));
-    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Uploaded", "Added"}));
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova", "Added"}));
     EXPECT_TRUE(controller->log().startsWith(logAfterSave));
     EXPECT_TRUE(controller->log().contains(in + QStringLiteral("/c.mp4")));
     for (int i = 0; i < 6; ++i)
@@ -385,7 +384,7 @@ TEST_F(WatchFoldersTest, ASentFileThatChangesIsSentAgainOnceSettledAndARestoredO
     EXPECT_EQ(controller->log().count(QStringLiteral("Changed after it was sent: sent again\n")), 1);
 
     // Read back in the next run and grown meanwhile: sent again as well.
-    controller->saveWatchFolder();
+    controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded);
     makeController();
     controller->open();
     ASSERT_TRUE(controller->setEnabled(true));

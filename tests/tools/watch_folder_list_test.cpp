@@ -135,7 +135,9 @@ TEST_F(WatchFoldersTest, ACheckListsMediaFilesAndStopsAtTheFirstOtherFile)
     EXPECT_EQ(a.size, QStringLiteral("0"));
     EXPECT_EQ(a.preset, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(controller->log(),
-              logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + in + QStringLiteral("/a.MOV\"\n\n"));
+              logTime() + QStringLiteral(" - Added to Watch Folder.\nFile: \"") + in + QStringLiteral("/a.MOV\"\n\n")
+                  + logTime() + QStringLiteral(" - Not a media type: m.txt\nFile: \"") + in
+                  + QStringLiteral("/m.txt\"\n\n"));
 
     // The changes behind the text file wait for the next check.
     checkFolders();

@@ -1,7 +1,7 @@
 // The send timer: a file is handed to the batch only once it is complete
 // (its length and last-write time settled over a tick, no process writing
-// it, and the same once more at the hand-over), one file per tick, with the
-// preset of its folder.
+// it, and the same once more at the hand-over), every settled file in the
+// tick that finds it, with the preset of its folder.
 
 #include "watch_folders_fixture.h"
 
@@ -18,7 +18,7 @@
 namespace kestrova::test {
 namespace {
 
-TEST_F(WatchFoldersTest, ACompleteFileSettlesAtTheSecondTickAndGoesAtTheThird)
+TEST_F(WatchFoldersTest, ACompleteFileSettlesAndGoesAtTheSecondTickAndAnEmptyOneWaitsWithAWord)
 {
     const QString in = watchedFolder();
     const QString clip = in + QStringLiteral("/clip.mp4");
@@ -32,9 +32,8 @@ TEST_F(WatchFoldersTest, ACompleteFileSettlesAtTheSecondTickAndGoesAtTheThird)
     EXPECT_EQ(statuses(), (QStringList{"Added", "Added"}));
     EXPECT_EQ(controller->pendingFiles()[0].size, QStringLiteral("1000"));
     EXPECT_EQ(controller->TimerCheckFilesToSend().mode(), WatchTimer::Single) << "re-armed as one more tick";
-    tick();
-    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Added"}));
-    EXPECT_TRUE(imports.empty());
+    EXPECT_FALSE(controller->log().contains(QStringLiteral("Waiting"))) << "it may be coming";
+    // Settled, and handed over in the same tick.
     tick();
     EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Added"}));
     ASSERT_EQ(imports.size(), 1u);
@@ -43,42 +42,78 @@ TEST_F(WatchFoldersTest, ACompleteFileSettlesAtTheSecondTickAndGoesAtTheThird)
     EXPECT_EQ(imports[0].choice.container, QStringLiteral("MOV"));
     EXPECT_EQ(imports[0].choice.presetName, QStringLiteral("MOV Container [.mov]"));
     EXPECT_EQ(imports[0].choice.loadMethode, 1);
-    EXPECT_TRUE(controller->log().endsWith(logTime() + QStringLiteral("  -  ") + clip
+    EXPECT_TRUE(controller->log().endsWith(logTime() + QStringLiteral("  -  ") + empty
+                                           + QStringLiteral("\nWaiting: empty file\n\n") + logTime()
+                                           + QStringLiteral("  -  ") + clip
                                            + QStringLiteral("\nSent to Kestrova for encoding to MOV Container "
-                                                            "[.mov]\n\n")));
-    // Saved after the hand-over; the empty file never goes.
-    EXPECT_EQ(watchFile(WatchDataFileName),
-              (QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++1000+++\rAdded+++") + empty
-               + QStringLiteral("+++0+++\r\r\n"))
-                  .toUtf8());
+                                                            "[.mov]\n\n")))
+        << controller->log().toStdString();
+    // Saved after the hand-over: the clip is not done until its job ends
+    // (a later run would take it again); the empty file never goes.
+    const auto dataWith = [&](const char* clipStatus) {
+        return (QString::fromLatin1(clipStatus) + QStringLiteral("+++") + clip + QStringLiteral("+++1000+++\rAdded+++")
+                + empty + QStringLiteral("+++0+++\r\r\n"))
+            .toUtf8();
+    };
+    EXPECT_EQ(watchFile(WatchDataFileName), dataWith("Uploaded"));
     EXPECT_EQ(watchFile(WatchLogFileName), controller->log().toUtf8());
+    controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded);
+    EXPECT_EQ(watchFile(WatchDataFileName), dataWith("Sent to Kestrova"));
     for (int i = 0; i < 5; ++i)
         tick();
     EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Added"}));
     EXPECT_EQ(imports.size(), 1u);
+    EXPECT_EQ(controller->log().count(QStringLiteral("Waiting: empty file")), 1);
+    // Written to at last: it goes.
+    write(empty, "now");
+    tick();
+    tick();
+    EXPECT_EQ(imports.size(), 2u);
 }
 
-TEST_F(WatchFoldersTest, TwoSettledFilesLeaveOnTwoTicksAndAnImportInProgressHoldsThemBack)
+TEST_F(WatchFoldersTest, EverySettledFileGoesInTheTickThatFindsItInTheListsOrder)
 {
     const QString in = watchedFolder();
-    write(in + QStringLiteral("/a.mp4"), "aaaa");
-    write(in + QStringLiteral("/b.mp4"), "bbbb");
+    QStringList names;
+    for (const char* name : {"c.mp4", "a.mp4", "b.mp4"}) {
+        write(in + QLatin1Char('/') + QLatin1String(name), "data");
+        names << in + QLatin1Char('/') + QLatin1String(name);
+    }
+    scanFolders();
+    QStringList listed;
+    for (const PendingFile& row : controller->pendingFiles())
+        listed << row.path;
+    tick();
+    // An import in progress holds them back ...
+    importBusy = true;
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Uploaded", "Uploaded"}));
+    EXPECT_TRUE(imports.empty());
+    EXPECT_FALSE(controller->log().contains(QStringLiteral("Sent to Kestrova"))) << "nothing offered meanwhile";
+    // ... and once it has ended, all go at the next tick, each its own
+    // request, in the list's order.
+    importBusy = false;
+    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova", "Sent to Kestrova"}));
+    ASSERT_EQ(imports.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(imports[i].files, QStringList{listed[qsizetype(i)]});
+
+    // Read against their headers: they go together once the last reading
+    // has ended, not at the next tick.
+    answerLengths = true;
+    for (const char* name : {"e.mp4", "d.mp4"})
+        write(in + QLatin1Char('/') + QLatin1String(name), "data");
     scanFolders();
     tick();
     tick();
-    ASSERT_EQ(statuses(), (QStringList{"Uploaded", "Uploaded"}));
-    importBusy = true;
-    tick();
-    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Uploaded"}));
-    EXPECT_TRUE(imports.empty());
-    EXPECT_FALSE(controller->log().contains(QStringLiteral("Sent to Kestrova"))) << "nothing offered meanwhile";
-    importBusy = false;
-    tick();
-    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Uploaded"}));
-    tick();
-    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova"}));
-    ASSERT_EQ(imports.size(), 2u);
-    EXPECT_EQ(imports[1].files, QStringList{in + QStringLiteral("/b.mp4")});
+    ASSERT_EQ(lengthChecks.size(), 2u);
+    lengthChecks[1].done({});
+    EXPECT_EQ(imports.size(), 3u) << "the other is still read";
+    lengthChecks[0].done({});
+    ASSERT_EQ(imports.size(), 5u);
+    EXPECT_EQ(imports[3].files, QStringList{controller->pendingFiles()[3].path});
+    EXPECT_EQ(imports[4].files, QStringList{controller->pendingFiles()[4].path});
 }
 
 TEST_F(WatchFoldersTest, AFileStillImportingWhenTheListGoesIsSavedAsSentAndNotOfferedAgain)
@@ -87,7 +122,6 @@ TEST_F(WatchFoldersTest, AFileStillImportingWhenTheListGoesIsSavedAsSentAndNotOf
     const QString clip = in + QStringLiteral("/a.mp4");
     write(clip, "aaaa");
     scanFolders();
-    tick();
     tick();
     importKeepsRunning = true;
     tick();
@@ -149,35 +183,34 @@ TEST_F(WatchFoldersTest, AFileThatChangesOrIsWrittenStaysOrGoesBackToAdded)
     EXPECT_EQ(controller->pendingFiles()[0].size, QStringLiteral("14"));
     EXPECT_TRUE(imports.empty());
 
-    // Done: the three settle and go, one after the other.
+    // Done, while an import runs: the three settle and wait for it.
     openFiles.openForWriting.clear();
+    importBusy = true;
     tick();
     EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Uploaded", "Uploaded"}));
 
-    // Grown after it settled: back to the start, and not sent.
+    // Grown after it settled: back to the start, and not sent; so is one
+    // opened for writing again before its hand-over.
     QThread::msleep(15);
     QFile file(growing);
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("56");
     file.close();
+    openFiles.openForWriting.insert(allocated);
+    importBusy = false;
     tick();
-    EXPECT_EQ(statuses(), (QStringList{"Added", "Sent to Kestrova", "Uploaded"}));
+    EXPECT_EQ(statuses(), (QStringList{"Added", "Sent to Kestrova", "Added"}));
     EXPECT_EQ(controller->pendingFiles()[0].size, QStringLiteral("16"));
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].files, QStringList{held});
-    // Opened for writing again at the hand-over: back as well (the first,
-    // unchanged now, settles in the same tick).
-    openFiles.openForWriting.insert(allocated);
-    tick();
-    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Sent to Kestrova", "Added"}));
-    EXPECT_EQ(imports.size(), 1u);
+    // Unchanged since, both settle again; a file gone before its hand-over
+    // is not sent.
     openFiles.openForWriting.clear();
+    importBusy = true;
     tick();
-    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova", "Added"}));
-    tick();
-    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova", "Uploaded"}));
-    // A file gone before its hand-over is not sent.
+    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Sent to Kestrova", "Uploaded"}));
     ASSERT_TRUE(QFile::remove(allocated));
+    importBusy = false;
     tick();
     tick();
     EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova", "Added"}));
@@ -203,8 +236,8 @@ TEST_F(WatchFoldersTest, APresetThatCannotBeFoundKeepsItsRowWithoutBlockingTheOt
     EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Sent to Kestrova"}));
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].files, QStringList{b + QStringLiteral("/second.mp4")});
-    // Offered (and logged) at every tick.
-    EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding to Gone")), 2);
+    // Offered (and logged) at every tick from the one it settled in.
+    EXPECT_EQ(controller->log().count(QStringLiteral("Sent to Kestrova for encoding to Gone")), 3);
 }
 
 TEST_F(WatchFoldersTest, SendingResolvesBuiltinRowsAndUserPresetFiles)
@@ -344,10 +377,8 @@ TEST_F(WatchFoldersTest, ASettledFileCutShortWaitsOnePeriodAndGoesAsItIsWhenItSt
     write(later, QByteArray(2000, 'y'));
     tick();
     // "cut" unchanged a period later: it goes as it is, told once.
-    EXPECT_EQ(statuses(), (QStringList{"Uploaded", "Added"}));
-    EXPECT_TRUE(imports.empty());
-    tick();
     EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Added"}));
+    ASSERT_EQ(imports.size(), 1u);
     EXPECT_TRUE(controller->log().endsWith(logTime() + QStringLiteral("  -  ") + cut
                                            + QStringLiteral("\nStill cut short (read to 1.71 s of 4.00 s) after a "
                                                             "wait: sent as it is\n\n")
@@ -355,14 +386,12 @@ TEST_F(WatchFoldersTest, ASettledFileCutShortWaitsOnePeriodAndGoesAsItIsWhenItSt
                                            + QStringLiteral("\nSent to Kestrova for encoding to MOV Container "
                                                             "[.mov]\n\n")))
         << controller->log().toStdString();
-    // "later" settles anew (the tick of a hand-over measures no further),
-    // is read again, whole now, and goes at once.
+    // "later" settles anew, is read again, whole now, and goes at once.
     tick();
     ASSERT_EQ(lengthChecks.size(), 3u);
     EXPECT_EQ(lengthChecks[2].path, later);
     lengthChecks[2].done({});
-    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Uploaded"}));
-    tick();
+    EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Sent to Kestrova"}));
     ASSERT_EQ(imports.size(), 2u);
     EXPECT_EQ(imports[1].files, QStringList{later});
     EXPECT_EQ(controller->log().count(QStringLiteral("Still cut short")), 1);

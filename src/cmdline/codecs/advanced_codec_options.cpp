@@ -10,6 +10,7 @@
 #include "platform/command_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrova {
 
@@ -142,9 +143,12 @@ void AppendGifOptions(AdvancedContext& c)
         p += QLatin1String(" -loop 0");
     else if (sameText(a.EncodeOption_GIFLoops, QStringLiteral("No loop")))
         p += QLatin1String(" -loop -1");
+    // The delay is milliseconds; the muxer counts the last frame's delay in
+    // hundredths of a second, at most 65535 (a delay shorter than one
+    // hundredth still waits one).
     double delay = 0;
     if (plainNumber(removeFirst(a.EncodeOption_GIFLoopDelay, QStringLiteral("ms")), &delay) && delay > 0)
-        p += QLatin1String(" -final_delay ") + numText(delay);
+        p += QLatin1String(" -final_delay ") + numText(std::clamp(std::round(delay / 10.0), 1.0, 65535.0));
 }
 
 void AppendVpxOptions(AdvancedContext& c)

@@ -206,8 +206,13 @@ void AppendCodecFlagLists(AdvancedContext& c)
         p += QLatin1String(" -scan_offset 1");
     if (a.EncodeOption_IntraVLC)
         p += QLatin1String(" -intra_vlc 1");
-    if (a.EncodeOption_IntraDCprecision >= 1)
-        p += QLatin1String(" -dc ") + intText(a.EncodeOption_IntraDCprecision);
+    // A precision the encoder does not code fails its opening: held to the
+    // encoder's bits. MPEG-2 also takes 1 to 3 as that many bits above 8.
+    const qint64 dc = a.EncodeOption_IntraDCprecision;
+    const ValueRange& bits = encoderRanges(c).intraDcBits;
+    const bool aboveEight = dc >= 1 && dc <= 3 && bits.high == 11;
+    if (dc >= 1)
+        p += QLatin1String(" -dc ") + intText(aboveEight ? dc : bits.clamp(dc));
 }
 
 void AppendScalerFlags(AdvancedContext& c)

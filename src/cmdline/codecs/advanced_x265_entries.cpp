@@ -162,19 +162,27 @@ void AppendX265LastEntries(AdvancedContext& c)
         e.number("rdoq-level=", bounded(a.EncodeOption_265rdoqlevel) - 2);
     e.flag(a.EncodeOption_265repeatheaders, "repeat-headers=1");
 
+    // x265 fails (it crashes) on a minimum interval above the maximum: the
+    // minimum is held to the interval written, or to x265's own 250.
+    const auto heldMinimum = [](qint64 minimum, qint64 interval) {
+        return interval >= 1 ? std::min(minimum, interval) : minimum;
+    };
     if (a.EncodeOption_GOPAutoSet) {
         const double output = number(c.video.fps);
         const double rate = wholeRate(output != 0 ? output : number(c.item.VideoFPS));
         const qint64 interval = autoGopLength(rate, a.EncodeOption_AutoGOPMultiplier);
-        const QString minimum =
-            a.EncodeOption_KeyintMin != 0 ? intText(a.EncodeOption_KeyintMin) : intText(qint64(rate));
-        e.add(QLatin1String("min-keyint=") + minimum + QLatin1String(":keyint=") + intText(interval));
+        const qint64 minimum = a.EncodeOption_KeyintMin != 0 ? a.EncodeOption_KeyintMin : qint64(rate);
+        e.add(QLatin1String("min-keyint=") + intText(heldMinimum(minimum, interval)) + QLatin1String(":keyint=")
+              + intText(interval));
     } else {
-        if (a.EncodeOption_KeyintMin >= 1)
-            e.number("min-keyint=", a.EncodeOption_KeyintMin);
         // A GOP size is a number of frames; any other text writes nothing.
         double size = 0;
-        if (!sameText(a.EncodeOption_GOPSize, QStringLiteral("Auto")) && plainNumber(a.EncodeOption_GOPSize, &size))
+        const bool sized =
+            !sameText(a.EncodeOption_GOPSize, QStringLiteral("Auto")) && plainNumber(a.EncodeOption_GOPSize, &size);
+        if (a.EncodeOption_KeyintMin >= 1)
+            e.number("min-keyint=",
+                     heldMinimum(a.EncodeOption_KeyintMin, sized ? qint64(std::clamp(size, 0.0, 1.0e9)) : 250));
+        if (sized)
             e.number("keyint=", size);
     }
 }

@@ -295,6 +295,26 @@ private:
                                              intText(c.recordIndex + 1)));
     }
 
+    // libvorbis opens only at bitrates inside a window that its channels and
+    // sample rate set (a row the codec takes may lie outside it for the
+    // chosen channels): such a bitrate is held to the nearest it takes.
+    QString heldToChannelWindow(const AudioRecordContext& c, const QString& bitrate) const
+    {
+        if (!c.encoderName.startsWith(QLatin1String("libvorbis")))
+            return bitrate;
+        const AudioObject& r = c.record;
+        const int channels =
+            AudioLayoutChannels(sameText(r.channels, QStringLiteral("Original")) ? m_item.AudioChannels : r.channels);
+        const double chosenRate = number(r.sampelrate);
+        const int rate = chosenRate > 0
+            ? int(chosenRate)
+            : AudioCodecNearestRate(r.codec, int(number(m_item.AudioSampleRate)), libopus());
+        const double kbps = number(bitrate);
+        if (kbps <= 0 || kbps > 1.0e6 || AudioCodecTakesBitrate(r.codec, int(kbps), channels, rate))
+            return bitrate;
+        return intText(AudioCodecNearestBitrate(r.codec, int(kbps), channels, rate));
+    }
+
     void bitrateAndRate(AudioRecordContext& c)
     {
         const AudioObject& r = c.record;
@@ -328,6 +348,7 @@ private:
                 if (bitrate != QLatin1String("0")) {
                     if (bitrate.isEmpty())
                         bitrate = QStringLiteral("128");
+                    bitrate = heldToChannelWindow(c, bitrate);
                     c.piece += AudioStreamOption(c, " -ab ", " -b:a:") + bitrate + QLatin1Char('k');
                 }
                 m_status += QLatin1String("  ") + bitrate + QLatin1String("kbs");

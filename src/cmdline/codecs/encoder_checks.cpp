@@ -2,22 +2,54 @@
 
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
+#include "cmdline/codecs/choice_problems.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/output_naming.h"
+#include "cmdline/common/text_rules.h"
+#include "media/bitrate_estimate.h"
+
+#include <QSize>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace kestrova {
 
+using cmdtext::number;
+
 namespace {
 
-[[noreturn]] void refuse(const QString& encoder, const QString& choice, const char* field, const char* reason = nullptr)
+// The item being checked and its problems (main thread).
+const batchObject* checkedItem = nullptr;
+std::vector<ChoiceProblem>* collected = nullptr;
+
+// A choice the check names by its setting only: the label and the text of
+// the refusal. Where the builder can mend the choice, the label's row in
+// the mend table (choice_problems.cpp) gives its field and what is written
+// instead.
+void refuse(const QString& encoder, const QString& choice, const char* field, const char* reason = nullptr)
 {
+    QString refused = QStringLiteral("%1 does not take %2").arg(encoder, choice);
+    if (reason)
+        refused += QLatin1String(": ") + QLatin1String(reason);
     QString message = QStringLiteral("The %1 encoder does not take %2 (%3 in the advanced settings)")
                           .arg(encoder, choice, QLatin1String(field));
     if (reason)
         message += QLatin1String(": ") + QLatin1String(reason);
-    throw CommandLineBuildError(message + QLatin1String(". Choose another setting."));
+    if (collected)
+        collected->push_back(
+            ProblemOfLabel(*checkedItem, field, refused, message + QLatin1String(". Choose another setting.")));
+}
+
+// A choice of one field: what is refused, the refusal, and what the
+// builder writes instead (none: the start is refused).
+void problem(ChoiceField field, const QString& refused, const QString& message,
+             std::optional<QVariant> mend = std::nullopt, const QString& mendText = {})
+{
+    if (collected)
+        collected->push_back({field, refused, message, std::move(mend), mendText});
 }
 
 QString quoted(const char* text)
@@ -93,12 +125,157 @@ void checkX264Profile(const QString& encoder, const AdvancedObject& a, const QSt
                "x264 Profile");
 }
 
-void checkX265(const QString& encoder, const AdvancedObject& a)
+// The pixel format the source's video stream was probed with ("yuv420p" of
+// "Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 160x120");
+// empty when the probe names none.
+QString sourcePixelFormat(const batchObject& item)
+{
+    const qsizetype video = item.VideoStreams.indexOf(QLatin1String("Video: "));
+    if (video < 0)
+        return QString();
+    int depth = 0;
+    qsizetype field = -1;
+    for (qsizetype i = video; i < item.VideoStreams.size() && field < 0; ++i) {
+        const QChar c = item.VideoStreams.at(i);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char(',') && depth == 0)
+            field = i + 1;
+        else if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            break;
+    }
+    if (field < 0)
+        return QString();
+    QString name;
+    for (qsizetype i = field; i < item.VideoStreams.size(); ++i) {
+        const QChar c = item.VideoStreams.at(i);
+        if (c.isLetterOrNumber() || c == QLatin1Char('_'))
+            name += c;
+        else if (!name.isEmpty() || c != QLatin1Char(' '))
+            break;
+    }
+    return name;
+}
+
+// The picture the encoder is given: the chosen size, else the source's.
+QSize outputSize(const batchObject& item, const VideoObject& video)
+{
+    int width = video.resolutionX.toInt();
+    int height = video.resolutionY.toInt();
+    if (width <= 0 || height <= 0) {
+        const QStringList source =
+            OutputPictureResolution(item).split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
+        width = source.value(0).toInt();
+        height = source.value(1).toInt();
+    }
+    return {width, height};
+}
+
+// The output's frame rate: the chosen one, else the source's; 0 unknown.
+double outputRate(const batchObject& item, const VideoObject& video)
+{
+    const double chosen = number(video.fps);
+    return chosen > 0 ? chosen : std::max(0.0, number(item.VideoFPS));
+}
+
+// The HEVC levels of the level list (its rows 1 to 13) with the largest
+// picture and the most luma samples a second each takes; x265 refuses a
+// picture or rate beyond them. Level 8.5 (row 14) has no limits.
+void checkX265Level(const QString& encoder, const batchObject& item, const VideoObject& video, qint64 row)
+{
+    struct Level {
+        const char* name;
+        double pictureSamples;
+        double samplesPerSecond;
+    };
+    static const Level levels[] = {
+        {"1", 36864, 552960},
+        {"2", 122880, 3686400},
+        {"2.1", 245760, 7372800},
+        {"3", 552960, 16588800},
+        {"3.1", 983040, 33177600},
+        {"4", 2228224, 66846720},
+        {"4.1", 2228224, 133693440},
+        {"5", 8912896, 267386880},
+        {"5.1", 8912896, 534773760},
+        {"5.2", 8912896, 1069547520},
+        {"6", 35651584, 1069547520},
+        {"6.1", 35651584, 2139095040},
+        {"6.2", 35651584, 4278190080.0},
+    };
+    if (row < 1 || row > qint64(std::size(levels)))
+        return;
+    const QSize size = outputSize(item, video);
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    const double samples = double(size.width()) * double(size.height());
+    const double rate = outputRate(item, video);
+    const auto fits = [&](const Level& level) {
+        // Neither side longer than the square root of eight pictures.
+        const double side = std::sqrt(level.pictureSamples * 8);
+        return samples <= level.pictureSamples && size.width() <= side && size.height() <= side
+            && samples * rate <= level.samplesPerSecond;
+    };
+    const Level& chosen = levels[row - 1];
+    if (fits(chosen))
+        return;
+    QString reason = QStringLiteral("it takes up to %1 luma samples a picture and %2 a second")
+                         .arg(qint64(chosen.pictureSamples))
+                         .arg(qint64(chosen.samplesPerSecond));
+    for (const Level& level : levels)
+        if (fits(level)) {
+            reason += QStringLiteral("; the picture needs level %1").arg(QLatin1String(level.name));
+            break;
+        }
+    refuse(encoder,
+           QStringLiteral("level %1 for %2x%3 at %4 fps")
+               .arg(QLatin1String(chosen.name))
+               .arg(size.width())
+               .arg(size.height())
+               .arg(rate),
+           "x265 Level", qPrintable(reason));
+}
+
+void checkX265(const QString& encoder, const batchObject& item, const VideoObject& video, const AdvancedObject& a)
 {
     if (a.EncodeOption_265MinCUSize == 1)
         refuse(encoder, QStringLiteral("a minimum CU size of 64"), "x265 Min CU size", "it takes 8, 16 or 32");
     if (a.EncodeOption_265RDO == 0)
         refuse(encoder, QStringLiteral("RDO level 0"), "x265 RDO", "it takes levels 1 to 6");
+    checkX265Level(encoder, item, video, a.EncodeOption_265Level);
+
+    // UHD Blu-ray and the Dolby Vision profiles code 10-bit 4:2:0 pictures
+    // (Main10) only.
+    const QString format = chosenFormat(video.PixelFormat) ? video.PixelFormat : sourcePixelFormat(item);
+    const PixelShape shape = shapeOf(format);
+    const bool main10 = !format.isEmpty() && shape.depth == 10 && shape.chroma == 420;
+    if (a.EncodeOption_265UHDBD && !format.isEmpty() && !main10)
+        refuse(encoder, QStringLiteral("UHD Blu-ray compatibility with the pixel format %1").arg(format), "x265 UHD-BD",
+               "it takes 10-bit 4:2:0 pictures (YUV420p10le)");
+    static const char* const dolbyNames[] = {"5.0", "8.1", "8.2"};
+    const qint64 dolby = a.EncodeOption_265DolbyVisionProfile;
+    if (dolby < 1 || dolby > 3)
+        return;
+    const QString profile = QStringLiteral("Dolby Vision profile %1").arg(QLatin1String(dolbyNames[dolby - 1]));
+    // Rows 7 and 8 of the profile list are Main10 and Main10-Intra.
+    const qint64 x265Profile = a.EncodeOption_265Profile;
+    if (x265Profile >= 1 && x265Profile != 7 && x265Profile != 8)
+        refuse(encoder, profile + QStringLiteral(" with another profile than Main10"), "x265 Dolby Vision profile",
+               "its profiles 5.0, 8.1 and 8.2 code Main10");
+    if (!format.isEmpty() && !main10)
+        refuse(encoder, profile + QStringLiteral(" with the pixel format %1").arg(format), "x265 Dolby Vision profile",
+               "its profiles 5.0, 8.1 and 8.2 code 10-bit 4:2:0 pictures (YUV420p10le)");
+    if (dolby == 2 && !a.EncodeOption_265MasterDisplay)
+        refuse(encoder, profile + QStringLiteral(" without mastering display data"),
+               "x265 Dolby Vision profile and Mastering Display", "profile 8.1 carries the mastering display");
+    // The profiles need a rate buffer (VBV): a bitrate writes one, constant
+    // quality only with a typed maximum rate and buffer size.
+    const bool quality = video.CRF != -1 || video.QVideo != -1;
+    if (quality && !(number(video.Maxrate) > 0 && number(video.bufsize) > 0))
+        refuse(encoder, profile + QStringLiteral(" with constant quality and no rate buffer"),
+               "x265 Dolby Vision profile", "it needs a bitrate, or a maximum rate and buffer size");
 }
 
 void checkMpegVideo(const QString& encoder, const AdvancedObject& a)
@@ -145,32 +322,32 @@ void checkDnxhdBitrate(const batchObject& item, const VideoObject& video, const 
     const double kbits = video.bitrateManual.trimmed().toDouble(&ok);
     if (!ok || video.bitratePreset >= 1)
         return;
-    int width = video.resolutionX.toInt();
-    int height = video.resolutionY.toInt();
-    if (width <= 0 || height <= 0) {
-        const QStringList source =
-            OutputPictureResolution(item).split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
-        width = source.value(0).toInt();
-        height = source.value(1).toInt();
-    }
+    const QSize size = outputSize(item, video);
+    const int width = size.width();
+    const int height = size.height();
     const bool tenBits = shapeOf(video.PixelFormat).depth > 8;
     for (const Cell& cell : cells) {
         if (cell.width != width || cell.height != height || cell.interlaced != a.EncodeOption_ILDCT
             || cell.tenBits != tenBits)
             continue;
         QStringList rates;
+        int nearest = *cell.rates.begin();
         for (const int rate : cell.rates) {
             if (qint64(kbits) == qint64(rate) * 1000)
                 return;
             rates << QString::number(rate * 1000);
+            if (std::abs(rate * 1000 - kbits) < std::abs(nearest * 1000 - kbits))
+                nearest = rate;
         }
-        throw CommandLineBuildError(
-            QStringLiteral("The dnxhd encoder does not take %1 kbit/s for %2x%3%4 (Bitrate in "
-                           "the video settings); it takes %5. Choose one of them.")
-                .arg(video.bitrateManual.trimmed())
-                .arg(width)
-                .arg(height)
-                .arg(QLatin1String(cell.interlaced ? "i" : "p"), rates.join(QStringLiteral(", "))));
+        const QString size =
+            QStringLiteral("%1x%2%3").arg(width).arg(height).arg(QLatin1String(cell.interlaced ? "i" : "p"));
+        problem({ChoiceRecord::Video, "bitrateManual"},
+                QStringLiteral("DNxHD codes %1 at %2 kbit/s").arg(size, rates.join(QStringLiteral(", "))),
+                QStringLiteral("The dnxhd encoder does not take %1 kbit/s for %2 (Bitrate in "
+                               "the video settings); it takes %3. Choose one of them.")
+                    .arg(video.bitrateManual.trimmed(), size, rates.join(QStringLiteral(", "))),
+                QString::number(nearest * 1000), QString::number(nearest * 1000));
+        return;
     }
 }
 
@@ -185,23 +362,97 @@ void checkWebmCopies(const batchObject& item)
 {
     if (!sameText(item.EncodeContainer, QStringLiteral("WEBM")))
         return;
-    const auto copyRefused = [](const char* kind, const QString& probed) {
-        throw CommandLineBuildError(QStringLiteral("The WEBM container takes VP8, VP9 or AV1 video and Vorbis or "
-                                                   "Opus audio: the source's %1 (%2) cannot be copied into it. "
-                                                   "Choose a %1 codec to encode.")
-                                        .arg(QLatin1String(kind), probed.section(QLatin1Char(' '), 0, 0)));
+    const auto copyRefused = [](ChoiceField field, const char* kind, const QString& probed) {
+        const QString codec = probed.section(QLatin1Char(' '), 0, 0);
+        problem(
+            field,
+            QStringLiteral("WEBM takes VP8, VP9 or AV1 video and Vorbis or Opus audio, not the source's %1").arg(codec),
+            QStringLiteral("The WEBM container takes VP8, VP9 or AV1 video and Vorbis or "
+                           "Opus audio: the source's %1 (%2) cannot be copied into it. "
+                           "Choose a %1 codec to encode.")
+                .arg(QLatin1String(kind), codec));
     };
     if (const auto video = item.video();
         video && isPassThru(video->codec) && !probedAs(item.VideoCodec, {"VP8", "VP9", "AV1"}))
-        copyRefused("video", item.VideoCodec);
-    for (const auto& audio : item.EncodeAudioStreamsObjects)
+        copyRefused({ChoiceRecord::Video, "codec"}, "video", item.VideoCodec);
+    for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size(); ++i) {
+        const auto& audio = item.EncodeAudioStreamsObjects[i];
         if (audio && isPassThru(audio->codec) && !probedAs(item.AudioCodec, {"VORBIS", "OPUS"}))
-            copyRefused("audio", item.AudioCodec);
+            copyRefused({ChoiceRecord::Audio, "codec", int(i)}, "audio", item.AudioCodec);
+    }
 }
 
-} // namespace
+// The frames per second and picture size of the output, as far as the
+// records tell them (0 where they do not).
+struct OutputPicture {
+    int width = 0;
+    int height = 0;
+    double fps = 0;
+};
 
-void CheckEncoderChoices(const batchObject& item)
+OutputPicture outputPicture(const batchObject& item, const VideoObject& video)
+{
+    OutputPicture p;
+    p.width = video.resolutionX.toInt();
+    p.height = video.resolutionY.toInt();
+    if (p.width <= 0 || p.height <= 0) {
+        const QStringList source =
+            item.VideoResolution.split(QLatin1Char('x'), Qt::SkipEmptyParts, Qt::CaseInsensitive);
+        p.width = source.value(0).toInt();
+        p.height = source.value(1).section(QLatin1Char(' '), 0, 0).toInt();
+    }
+    const auto leading = [](const QString& text) {
+        qsizetype n = 0;
+        while (n < text.size() && (text.at(n).isDigit() || text.at(n) == QLatin1Char('.')))
+            ++n;
+        return text.left(n).toDouble();
+    };
+    p.fps = leading(video.fps.trimmed());
+    if (p.fps <= 0)
+        p.fps = leading(item.VideoFPS.trimmed());
+    return p;
+}
+
+// Two- and three-pass MJPEG: the rate control of the later passes needs
+// the bits of every picture at the largest quantiser, and aborts below
+// them. What a picture needs there depends on what it shows; no picture of
+// the size takes less than a frame header and about 0.013 bits a pixel
+// (a flat grey one), so a bitrate below that is one the encoder never
+// reaches. Above it the run tells.
+void checkMjpegPasses(const batchObject& item, const VideoObject& video, qint64 passes)
+{
+    if (passes < 1 || video.bitratePreset == 1)
+        return;
+    const auto general = item.general();
+    if (general && !general->EncodeOption_TargetFileSize.isEmpty())
+        return;
+    const OutputPicture picture = outputPicture(item, video);
+    if (picture.width <= 0 || picture.height <= 0 || picture.fps <= 0)
+        return;
+    const double kbits = video.bitratePreset >= 2
+        ? EstimateVideoBitrate(QStringLiteral("%1x%2").arg(picture.width).arg(picture.height),
+                               QString::number(picture.fps), video.bitratePreset, item)
+        : video.bitrateManual.trimmed().toDouble();
+    if (kbits <= 0)
+        return;
+    const double floorKbits = 0.9 * (360.0 + 0.013 * picture.width * picture.height) * picture.fps / 1000.0;
+    if (kbits >= floorKbits)
+        return;
+    const QString least = QString::number(qint64(std::ceil(floorKbits)));
+    problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},
+            QStringLiteral("two- and three-pass mjpeg needs at least %1 kbit/s at %2x%3")
+                .arg(least)
+                .arg(picture.width)
+                .arg(picture.height),
+            QStringLiteral("The mjpeg encoder does not reach %1 kbit/s in two or three passes at %2x%3 (it needs at "
+                           "least %4 kbit/s; Passes in the general settings). Choose one pass or a higher bitrate.")
+                .arg(QString::number(kbits))
+                .arg(picture.width)
+                .arg(picture.height)
+                .arg(least));
+}
+
+void collectVideoChoices(const batchObject& item)
 {
     checkWebmCopies(item);
     const auto video = item.video();
@@ -226,7 +477,7 @@ void CheckEncoderChoices(const batchObject& item)
         && !video->PixelFormat.startsWith(QLatin1String("yuva"), Qt::CaseInsensitive))
         refuse(encoder, QStringLiteral("the alpha mode without a pixel format with alpha (YUVA420p)"), "Alpha mode");
     if (encoder == QLatin1String("libx265"))
-        checkX265(encoder, a);
+        checkX265(encoder, item, *video, a);
     if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
         checkMpegVideo(encoder, a);
     if (sameText(video->codec, QStringLiteral("DNxHD")))
@@ -261,29 +512,69 @@ void CheckEncoderChoices(const batchObject& item)
                    qPrintable(QStringLiteral("it takes ") + takes[profile].join(QStringLiteral(", "))));
     }
     // A pixel format the encoder does not take ffmpeg replaces without a
-    // word by one it does.
+    // word by one it does: the builder writes the nearest it takes.
     if (chosenFormat(video->PixelFormat) && !a.EncodeOption_GIFAlpha) {
-        const QStringList* formats = EncoderPixelFormats(encoder);
-        if (formats && !formats->contains(video->PixelFormat.toLower()))
-            throw CommandLineBuildError(QStringLiteral("The %1 encoder does not take the pixel format %2 (Pixel format "
-                                                       "in the video settings); it takes %3. Choose one of them.")
-                                            .arg(encoder, video->PixelFormat, formats->join(QStringLiteral(", "))));
+        const QStringList formats = EncoderPixelFormatsOfThisFFmpeg(encoder);
+        if (!formats.isEmpty() && !formats.contains(video->PixelFormat.toLower())) {
+            const QString nearest = NearestPixelFormat(video->PixelFormat, formats);
+            problem({ChoiceRecord::Video, "PixelFormat"},
+                    QStringLiteral("%1 does not take %2")
+                        .arg(EncoderDisplayName(video->codec, encoder), video->PixelFormat),
+                    QStringLiteral("The %1 encoder does not take the pixel format %2 (Pixel format in the video "
+                                   "settings); it takes %3. Choose one of them.")
+                        .arg(encoder, video->PixelFormat, formats.join(QStringLiteral(", "))),
+                    nearest, nearest);
+        }
     }
     const auto general = item.general();
     const qint64 passes = general ? general->EncodeOption_XPassEncoding : 0;
-    // MJPEG's rate control reads a pass file only at bitrates far above the
-    // picture's need (below them ffmpeg aborts); Theora has two passes.
-    if (encoder == QLatin1String("mjpeg") && passes >= 1)
-        throw CommandLineBuildError(QStringLiteral("The mjpeg encoder does not take two or three passes (Passes in the "
-                                                   "general settings). Choose one pass."));
+    if (encoder == QLatin1String("mjpeg"))
+        checkMjpegPasses(item, *video, passes);
+    // Theora has two passes.
     if (encoder == QLatin1String("libtheora") && passes == 2)
-        throw CommandLineBuildError(QStringLiteral("The libtheora encoder takes one or two passes, not three (Passes "
-                                                   "in the general settings). Choose another pass setting."));
+        problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},
+                QStringLiteral("libtheora takes one or two passes, not three"),
+                QStringLiteral("The libtheora encoder takes one or two passes, not three (Passes "
+                               "in the general settings). Choose another pass setting."),
+                Integer(1));
     // VP9 marks a picture coded as RGB only in its 4:4:4 profiles of GBR
     // pixels; on YUV pixels the mark makes a file no decoder reads.
     if (encoder == QLatin1String("libvpx-vp9") && a.EncodeOption_ColorSpace == 1
         && !video->PixelFormat.startsWith(QLatin1String("gbr"), Qt::CaseInsensitive))
         refuse(encoder, QStringLiteral("the RGB matrix on YUV pixels"), "Colour space");
+    // The RGB (identity) matrix needs 4:4:4 pictures, which SVT-AV1 does not
+    // code.
+    if (encoder == QLatin1String("libsvtav1") && a.EncodeOption_ColorSpace == 1)
+        refuse(encoder, QStringLiteral("the RGB matrix"), "Colour space",
+               "the identity matrix needs 4:4:4 pictures and it codes 4:2:0 only");
+    // Skipping every frame leaves the decoder nothing to give the encoder.
+    if (a.EncodeOption_DecodeFrameFilter == 5)
+        problem({ChoiceRecord::Advanced, "EncodeOption_DecodeFrameFilter"},
+                QStringLiteral("Skip Frame \"All\" skips every frame of the source: nothing is left to encode"),
+                QStringLiteral("Skip Frame \"All\" (Decoding in the advanced settings) skips every frame of the "
+                               "source: nothing is left to encode. Choose another row."));
+}
+
+} // namespace
+
+std::vector<ChoiceProblem> EncoderChoiceProblems(const batchObject& item)
+{
+    std::vector<ChoiceProblem> problems;
+    const auto previous = std::exchange(collected, &problems);
+    const auto previousItem = std::exchange(checkedItem, &item);
+    collectVideoChoices(item);
+    CollectAudioChoiceProblems(item, problems);
+    CollectStreamChoiceProblems(item, problems);
+    collected = previous;
+    checkedItem = previousItem;
+    return problems;
+}
+
+void CheckEncoderChoices(const batchObject& item)
+{
+    for (const ChoiceProblem& p : EncoderChoiceProblems(item))
+        if (!p.mend)
+            throw CommandLineBuildError(p.message);
 }
 
 } // namespace kestrova

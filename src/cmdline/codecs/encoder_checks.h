@@ -2,12 +2,52 @@
 
 #include "records/records.h"
 
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
 namespace kestrova {
 
-// Refuses (CommandLineBuildError naming the setting) an item whose choices
-// its video encoder or container does not take on this ffmpeg: a popup row
-// the encoder has no value for, a tool it does not have, a switch whose
-// companion is missing, a stream copy the container cannot hold.
+// The record a choice is stored in.
+enum class ChoiceRecord : std::uint8_t { Video, Advanced, General, Audio };
+
+// The field a choice is stored in: the record and the field's name
+// ("PixelFormat", "EncodeOption_CoderType"), with the audio record's index.
+struct ChoiceField {
+    ChoiceRecord record = ChoiceRecord::Advanced;
+    const char* name = nullptr;
+    int audioIndex = 0;
+
+    bool is(ChoiceRecord r, const char* field, int audio = 0) const;
+    friend bool operator==(const ChoiceField& a, const ChoiceField& b) { return a.is(b.record, b.name, b.audioIndex); }
+};
+
+// A choice of an item that its encoder or container does not take on this
+// ffmpeg. A problem with a mend is one the builder repairs: it writes the
+// mended value in place of the stored one, and the window shows which. One
+// without a mend refuses the start with its message. A problem without a
+// field (a check that names only the setting) is tied to a row by trying
+// the rows: the rows that bring it are the ones not taken.
+struct ChoiceProblem {
+    std::optional<ChoiceField> field;
+    QString refused; // why the value is not taken: "ProRes does not take YUV420p"
+    QString message; // the refusal at Start
+    std::optional<QVariant> mend = {};
+    QString mendText = {}; // the mended value as its row shows it: "yuv422p10le"
+
+    // The note of a row whose stored value is mended:
+    // "yuv422p10le: ProRes does not take YUV420p".
+    QString note() const;
+};
+
+// Every choice of the item (its video encoder's, its audio encoders', its
+// container's) that this ffmpeg's encoders or the container do not take.
+std::vector<ChoiceProblem> EncoderChoiceProblems(const batchObject& item);
+
+// Refuses (CommandLineBuildError naming the setting) an item with a choice
+// that nothing mends: a stream copy the container cannot hold, a bitrate
+// two-pass MJPEG does not reach, a check without a mend.
 void CheckEncoderChoices(const batchObject& item);
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #include "cmdline/codecs/encoder_ranges.h"
 
 #include "batch/text_compare.h"
+#include "ffmpeg/encoder_facts.h"
 #include "prefs/ffmpeg_capabilities.h"
 
 #include <map>
@@ -23,6 +24,7 @@ EncoderRanges mpegFamily()
     r.quantiser = {1, 31};
     r.crf = {1, 31};
     r.quality = {1, 31};
+    r.intraDcBits = {8, 8};
     return r;
 }
 
@@ -64,6 +66,7 @@ const std::map<QString, EncoderRanges>& table()
         for (const char* name : {"mpeg1video", "mpeg2video", "mpeg4", "libxvid", "msmpeg4", "msmpeg4v2", "wmv1", "wmv2",
                                  "h263", "h263p", "flv", "rv10", "rv20", "mjpeg", "amv", "ljpeg"})
             t[QLatin1String(name)] = mpegFamily();
+        t[QStringLiteral("mpeg2video")].intraDcBits = {8, 11};
         EncoderRanges theora;
         theora.crf = {0, 10};
         theora.quality = {0, 10};
@@ -211,6 +214,29 @@ const QStringList* EncoderPixelFormats(const QString& encoder)
     }();
     const auto it = formats.find(encoder);
     return it == formats.end() ? nullptr : &it->second;
+}
+
+QStringList EncoderPixelFormatsOfThisFFmpeg(const QString& encoder)
+{
+    if (const EncoderFacts* facts = FactsOfEncoder(encoder); facts && !facts->pixelFormats.isEmpty())
+        return facts->pixelFormats;
+    const QStringList* formats = EncoderPixelFormats(encoder);
+    return formats ? *formats : QStringList();
+}
+
+QStringList EncodersToRead()
+{
+    QStringList names;
+    for (const char* name :
+         {"libx264",    "libx264rgb", "libx265", "libvpx",     "libvpx-vp9", "libaom-av1",  "libsvtav1", "mpeg1video",
+          "mpeg2video", "mpeg4",      "libxvid", "msmpeg4",    "wmv1",       "wmv2",        "flv",       "rv10",
+          "rv20",       "h263",       "h263p",   "mjpeg",      "amv",        "libtheora",   "dnxhd",     "prores",
+          "prores_ks",  "prores_aw",  "dvvideo", "avrp",       "r10k",       "v210",        "v308",      "v408",
+          "v410",       "y41p",       "ayuv",    "yuv4",       "huffyuv",    "jpeg2000",    "qtrle",     "svq1",
+          "ffv1",       "utvideo",    "avui",    "hap",        "jpegls",     "cfhd",        "flashsv",   "flashsv2",
+          "gif",        "libwebp",    "aac",     "libfdk_aac", "libfaac",    "libvo_aacenc"})
+        names << QLatin1String(name);
+    return names;
 }
 
 const EncoderRanges& RangesOfEncoder(const QString& encoder)

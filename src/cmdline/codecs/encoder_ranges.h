@@ -29,6 +29,9 @@ struct EncoderRanges {
     ValueRange lagFrames{0, 25};
     ValueRange references{0, 16}; // -refs and x265's ref=
     ValueRange bFrames{0, 16};    // -bf and x265's bframes=
+    // The intra DC precision in bits (-dc): the MPEG video encoders code 8
+    // bits, MPEG-2 also 9 to 11; the other encoders do not read it.
+    ValueRange intraDcBits{0, 16};
 };
 
 // The software encoder the first video record goes to ("libvpx-vp9",
@@ -38,6 +41,14 @@ QString VideoEncoderName(const VideoObject& video, const AdvancedObject& advance
 // The pixel formats an encoder takes, by its ffmpeg name (lower case);
 // nullptr for an encoder the table does not know (its choice is not held).
 const QStringList* EncoderPixelFormats(const QString& encoder);
+
+// The pixel formats the encoder takes as the ffmpeg in use states them once
+// read, else the table above; empty for an encoder neither knows.
+QStringList EncoderPixelFormatsOfThisFFmpeg(const QString& encoder);
+
+// The encoders whose facts the checks read from the ffmpeg in use: the
+// video encoders of the table and the audio encoders of the audio rows.
+QStringList EncodersToRead();
 
 // The ranges of an encoder by its ffmpeg name; wide ranges for an encoder
 // that reads none of these numbers.

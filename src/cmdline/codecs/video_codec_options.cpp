@@ -6,6 +6,7 @@
 #include "batch/time_helpers.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/command_line_build.h"
+#include "cmdline/common/kept_streams.h"
 #include "cmdline/common/option_forms.h"
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/text_rules.h"
@@ -670,6 +671,10 @@ QString BuildVideoCodecOptions(CommandLineBuild& build)
 {
     batchObject& item = build.item;
     item.StatusVideoText.clear();
+    // An audio-only output keeps the source's cover where its container can
+    // hold one; the stream mapping maps it.
+    if (KeepsCoverPicture(item))
+        return QStringLiteral(" -c:v copy -disposition:v:0 attached_pic");
     if (item.EncodeVideoStreamsObjects.empty() || item.VideoStreams.isEmpty())
         return QStringLiteral(" -vn");
     QString piece;

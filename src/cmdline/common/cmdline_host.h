@@ -46,6 +46,10 @@ public:
     virtual void showBusyPage() {}
     // A message dialog.
     virtual void showMessage(const QString& message, const QString& explanation) {}
+    // The start of an item a watch folder sent was refused (its output
+    // folder cannot be written, say): nobody is there to answer a message,
+    // so the refusal goes to the watch folders' log. Must not wait.
+    virtual void refuseWatchedStart(const BatchItemPtr& item, const QString& message, const QString& explanation) {}
     // A message given while a line is built (a subtitle file that was not
     // chosen, a subtitle kind the container cannot take); the build goes
     // on, so it must not wait for the user. The default writes to the log.

@@ -73,6 +73,12 @@ public:
         if (next)
             next->showMessage(message, explanation);
     }
+    void refuseWatchedStart(const BatchItemPtr& item, const QString& message, const QString& explanation) override
+    {
+        watchedRefusals.push_back({item, message + explanation});
+        if (next)
+            next->refuseWatchedStart(item, message, explanation);
+    }
     void showBuildMessage(const QString& text) override
     {
         buildMessages.push_back(text);
@@ -105,6 +111,11 @@ public:
     int schedulerWakes = 0;
     int busyPages = 0;
     QStringList messages;
+    struct WatchedRefusal {
+        BatchItemPtr item;
+        QString text;
+    };
+    std::vector<WatchedRefusal> watchedRefusals;
     QStringList buildMessages;
 };
 

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <functional>
+
 namespace kestrova {
 
 namespace {
@@ -130,7 +132,11 @@ QString unnumberedName(const batchObject& item)
 
 } // namespace
 
-QString ApplyOutputNameTemplate(const QString& name, batchObject& item)
+namespace {
+
+// The name with the template's fields where the item's memo differs from
+// the current choice; the memo is not changed.
+QString templatedName(const QString& name, const batchObject& item)
 {
     const Preferences& p = prefs();
     QString result = name;
@@ -139,15 +145,90 @@ QString ApplyOutputNameTemplate(const QString& name, batchObject& item)
         const QString value = fieldValue(item, p.PrefSuffixText, &known);
         if (known)
             result = result + QLatin1Char('_') + value;
-        item.Suffix = p.PrefSuffixText;
     }
     if (p.PrefPrefix && item.Prefix != p.PrefPrefixText) {
         bool known = false;
         const QString value = fieldValue(item, p.PrefPrefixText, &known);
         if (known)
             result = value + QLatin1Char('_') + result;
-        item.Prefix = p.PrefPrefixText;
     }
+    return result;
+}
+
+// The name a build takes: the candidate itself when it is free (or may be
+// overwritten), else the first free numbered neighbour base-0 .. base-100.
+// `take` says whether a free name can be had (a reservation creates it).
+// Null when none is free.
+File pickOutputName(const File& candidate, const batchObject& item, const QString& baseName,
+                    const std::function<bool(const File&)>& take, bool* numbered)
+{
+    const FileItem& first = requireObject(candidate, "no output file");
+    *numbered = false;
+    const File folder = first.parent();
+    const QString ext = dottedExtension(item.EncodeFileExtension);
+    if (!first.exists() && take(candidate))
+        return makeFile(candidate->path());
+    if (prefs().PrefOverwriteFiles && mayOverwrite(item, first))
+        return makeFile(candidate->path());
+    for (int n = 0; n <= 100; ++n) {
+        const File next = folder->child(baseName + QLatin1Char('-') + QString::number(n) + ext);
+        if (!next->exists() && take(next)) {
+            *numbered = true;
+            return makeFile(next->path());
+        }
+    }
+    return nullptr;
+}
+
+// Where the item's next output goes and the base name it is numbered from,
+// as a build works it out; with `create`, the sub folder is made.
+OutputFilePlan planOutputFile(const FileItem& source, const batchObject& item, bool create)
+{
+    const Preferences& p = prefs();
+    const QString subName = p.PrefSubFolderName;
+    QString pattern = counterPattern(item);
+    const QString ext = dottedExtension(item.EncodeFileExtension);
+
+    if (p.PrefUseSubFolder && create)
+        subFolder(item.destinationPath, subName, true);
+
+    OutputFilePlan plan;
+    if (!item.outputFile) {
+        plan.base = templatedName(stripSourceExtension(source.name() + pattern, source), item);
+        const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
+        plan.candidate = requireObject(folder, "no destination folder").child(plan.base + ext);
+    } else {
+        if (item.outputFile->name().contains(QLatin1String("%0")))
+            pattern.clear();
+        // The number of the last run's name is worked out afresh.
+        plan.base = templatedName(stripSourceExtension(unnumberedName(item) + pattern, source), item);
+        plan.candidate = requireObject(item.outputFile->parent(), "no output folder").child(plan.base + ext);
+    }
+
+    if (OutputFolderSameAsSource(item)) {
+        const File sourceFolder = requireObject(item.sourcePath, "no source file").parent();
+        const File folder = p.PrefUseSubFolder ? subFolder(sourceFolder, subName, create) : sourceFolder;
+        plan.candidate = requireObject(folder, "no source folder").child(plan.base + ext);
+    }
+    return plan;
+}
+
+// The memo of the template fields a build has put into the item's name.
+void noteTemplateUsed(batchObject& item)
+{
+    const Preferences& p = prefs();
+    if (p.PrefSuffix)
+        item.Suffix = p.PrefSuffixText;
+    if (p.PrefPrefix)
+        item.Prefix = p.PrefPrefixText;
+}
+
+} // namespace
+
+QString ApplyOutputNameTemplate(const QString& name, batchObject& item)
+{
+    const QString result = templatedName(name, item);
+    noteTemplateUsed(item);
     return result;
 }
 
@@ -158,7 +239,6 @@ File ReserveOutputFile(const File& candidate, batchObject& item, const QString& 
         return candidate;
 
     const File folder = first.parent();
-    const QString ext = dottedExtension(item.EncodeFileExtension);
     if (!folder || !folder->isFolder())
         throw CommandLineBuildError(QStringLiteral("The destination folder \"%1\" does not exist.")
                                         .arg(folder ? folder->nativePath() : first.nativePath()));
@@ -174,16 +254,11 @@ File ReserveOutputFile(const File& candidate, batchObject& item, const QString& 
         return true;
     };
     item.numberedFrom.name.clear();
-    if (!first.exists() && tryCreate(candidate))
-        return makeFile(candidate->path());
-    if (prefs().PrefOverwriteFiles && mayOverwrite(item, first))
-        return makeFile(candidate->path());
-    for (int n = 0; n <= 100; ++n) {
-        const File numbered = folder->child(baseName + QLatin1Char('-') + QString::number(n) + ext);
-        if (!numbered->exists() && tryCreate(numbered)) {
+    bool numbered = false;
+    if (const File picked = pickOutputName(candidate, item, baseName, tryCreate, &numbered)) {
+        if (numbered)
             item.numberedFrom.name = baseName;
-            return makeFile(numbered->path());
-        }
+        return picked;
     }
     if (!QFileInfo(folder->path()).isWritable())
         throw CommandLineBuildError(
@@ -195,36 +270,35 @@ File ReserveOutputFile(const File& candidate, batchObject& item, const QString& 
 File MakeOutputFile(const File& nameSource, batchObject& item)
 {
     const FileItem& source = requireObject(nameSource, "no name source");
-    const Preferences& p = prefs();
-    const QString subName = p.PrefSubFolderName;
-    QString pattern = counterPattern(item);
-    const QString ext = dottedExtension(item.EncodeFileExtension);
+    const OutputFilePlan plan = planOutputFile(source, item, true);
+    noteTemplateUsed(item);
+    return ReserveOutputFile(plan.candidate, item, plan.base);
+}
 
-    if (p.PrefUseSubFolder)
-        subFolder(item.destinationPath, subName, true);
+OutputFilePlan PlanOutputFile(const batchObject& item)
+{
+    if (!item.sourcePath || (!item.outputFile && !item.destinationPath && !OutputFolderSameAsSource(item)))
+        return {};
+    return planOutputFile(*item.sourcePath, item, false);
+}
 
-    QString base;
-    File candidate;
-    if (!item.outputFile) {
-        base = stripSourceExtension(source.name() + pattern, source);
-        base = ApplyOutputNameTemplate(base, item);
-        const File folder = p.PrefUseSubFolder ? subFolder(item.destinationPath, subName, false) : item.destinationPath;
-        candidate = requireObject(folder, "no destination folder").child(base + ext);
-    } else {
-        if (item.outputFile->name().contains(QLatin1String("%0")))
-            pattern.clear();
-        // The number of the last run's name is worked out afresh.
-        base = stripSourceExtension(unnumberedName(item) + pattern, source);
-        base = ApplyOutputNameTemplate(base, item);
-        candidate = requireObject(item.outputFile->parent(), "no output folder").child(base + ext);
-    }
+File FreeOutputFile(const OutputFilePlan& plan, const batchObject& item)
+{
+    if (!plan.candidate)
+        return nullptr;
+    const File folder = plan.candidate->parent();
+    // A folder the build makes (the sub folder) holds no file yet.
+    if (segmentsUsed(item) || !folder || !folder->isFolder())
+        return plan.candidate;
+    bool numbered = false;
+    const File picked = pickOutputName(
+        plan.candidate, item, plan.base, [](const File&) { return true; }, &numbered);
+    return picked ? picked : plan.candidate;
+}
 
-    if (OutputFolderSameAsSource(item)) {
-        const File sourceFolder = requireObject(item.sourcePath, "no source file").parent();
-        const File folder = p.PrefUseSubFolder ? subFolder(sourceFolder, subName, true) : sourceFolder;
-        candidate = requireObject(folder, "no source folder").child(base + ext);
-    }
-    return ReserveOutputFile(candidate, item, base);
+File ProposedOutputFile(const batchObject& item)
+{
+    return FreeOutputFile(PlanOutputFile(item), item);
 }
 
 File MakeSideOutputFile(const File& nameSource, const batchObject& item, const QString& suffix)

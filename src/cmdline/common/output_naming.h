@@ -28,6 +28,26 @@ private:
 // a folder or the file cannot be created.
 File MakeOutputFile(const File& nameSource, batchObject& item);
 
+// Where the item's next output goes and the base name a numbered neighbour
+// is counted from, worked out as MakeOutputFile does (the item's output
+// file or its source's name, the segment counter pattern, the name
+// template, the sub folder, "Destination folder is same as source"),
+// without creating anything; an empty plan for an item without a source or
+// a folder.
+struct OutputFilePlan {
+    File candidate;
+    QString base;
+};
+OutputFilePlan PlanOutputFile(const batchObject& item);
+// The file a build of the plan would take ("Always overwrite files", the
+// numbered neighbours), looked up on disk without creating or reserving
+// anything; the candidate itself when no name is free.
+File FreeOutputFile(const OutputFilePlan& plan, const batchObject& item);
+// Both: the output file the item's next encode writes, as the window shows
+// it. The rows and the name dialogs name an output through this, and the
+// build through MakeOutputFile, by the same rules.
+File ProposedOutputFile(const batchObject& item);
+
 // The base name with the suffix and prefix fields of the preferences added
 // where the item's memo (Suffix, Prefix) differs from the current choice;
 // updates the memo.

@@ -65,11 +65,12 @@ void delogo(VideoFilterContext& c, const FilterObject& f)
     const QString y = checkedNumber(f.DelogoTop, kind, "DelogoTop");
     const QString w = checkedNumber(f.DelogoWidth, kind, "DelogoWidth");
     const QString h = checkedNumber(f.DelogoHeight, kind, "DelogoHeight");
-    // The area and the band of one pixel round it lie inside the picture.
-    if (number(x) < 1 || number(y) < 1 || number(w) < 1 || number(h) < 1)
+    // The area and the band of one pixel round it lie inside the picture
+    // (an area of no width or height ffmpeg takes, and leaves the picture).
+    if (number(x) < 1 || number(y) < 1 || number(w) < 0 || number(h) < 0)
         filtertext::refuse(kind,
                            QStringLiteral("its area (DelogoLeft, DelogoTop, DelogoWidth, DelogoHeight) must start "
-                                          "at 1 or more and have a size of 1 or more."));
+                                          "at 1 or more and have a size of 0 or more."));
     if (c.sourceSize && c.sourceWidth() > 0 && c.sourceHeight() > 0
         && (number(x) + number(w) > double(c.sourceWidth() - 1)
             || number(y) + number(h) > double(c.sourceHeight() - 1)))
@@ -91,10 +92,14 @@ void fade(VideoFilterContext& c, const FilterObject& f)
         c.append(QLatin1String("fade=in:0:") + intText(std::llround(fps * f.FadeIn)) + alpha);
     if (f.FadeOut > 0) {
         const double seconds = OutputSecondsForFades(c.item);
-        // A fade longer than the output starts at its first frame.
-        const qint64 start = std::max<qint64>(0, std::llround(fps * seconds - fps * f.FadeOut));
-        c.append(QLatin1String("fade=out:") + intText(start) + QLatin1Char(':') + intText(std::llround(fps * f.FadeOut))
-                 + alpha);
+        // fade darkens its frames from the start frame on and blacks out
+        // the frame after them: that is the output's last frame (the
+        // output has a frame at each 1/fps before its end). A fade longer
+        // than the output starts at its first frame.
+        const qint64 frames = qint64(std::ceil(std::clamp(fps * seconds, 0.0, 1.0e12) - 1.0e-6));
+        const qint64 length = std::llround(fps * f.FadeOut);
+        const qint64 start = std::max<qint64>(0, frames - 1 - length);
+        c.append(QLatin1String("fade=out:") + intText(start) + QLatin1Char(':') + intText(length) + alpha);
     }
 }
 

@@ -54,7 +54,7 @@ WindowAddFFmpeg::WindowAddFFmpeg() : QDialog(nullptr, Qt::Sheet | Qt::FramelessW
     LabelChecksum->setAlignment(Qt::AlignCenter);
     LabelChecksum->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    PushButton1 = new PushButton(QStringLiteral("Use and Copy to User AppData Folder (Recommended)"), this);
+    PushButton1 = new PushButton(QStringLiteral("Use and Copy to User Data Folder (Recommended)"), this);
     PushButton1->setGeometry(20, 92, 560, 26);
     PushButton1->setDefault(true);
     PushButton2 = new PushButton(QStringLiteral("Use"), this);

@@ -17,7 +17,7 @@ public:
     static WindowAddFFmpeg* existing();
 
     Label* LabelChecksum = nullptr;
-    PushButton* PushButton1 = nullptr; // "Use and Copy to User AppData Folder (Recommended)"
+    PushButton* PushButton1 = nullptr; // "Use and Copy to User Data Folder (Recommended)"
     PushButton* PushButton2 = nullptr; // "Use"
     PushButton* PushButton3 = nullptr; // "Cancel"
 

@@ -73,6 +73,7 @@ void designControl(QWidget* widget, const ControlDesign& d, const QFont& font)
         auto* slider = static_cast<HudSliderBase*>(widget);
         slider->setMinimum(d.minimum);
         slider->setMaximum(d.maximum);
+        slider->setStep(d.step);
         slider->setValue(d.start);
         // Opened now: a first show would open it again and put its
         // divisor back after a load.

@@ -150,6 +150,7 @@ struct FilterControlRow {
     FilterStep keyUp = nullptr; // a key release handler of its own
     int fill = -1;              // swatches: the first fill colour (0xRRGGBB), white when -1
     int divisor = 1;            // sliders: the display divisor each change sets (1: left alone)
+    int step = 1;               // sliders: the values the user moves to are minimum plus whole steps
 
     // The name of the handler of the control's main event ("" when none).
     QString mainEvent() const;
@@ -208,6 +209,7 @@ struct ControlDesign {
     unsigned flags;
     int width;     // of its box
     int fill = -1; // swatches
+    int step = 1;  // sliders
 };
 
 // Gives a control made from a table line its design values: text, font

@@ -136,16 +136,14 @@ void WindowAudioFilters::createControls()
                       {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags, row.box.width},
                       rowFont(row.flags));
         // This window's own rules: texts shown as they stand, popups
-        // without rows select none, typed texts add no rows, sliders take
-        // no keyboard focus, the merge file fields near-white on dark grey.
+        // without rows select none, typed texts add no rows, the merge file
+        // fields near-white on dark grey.
         if (auto* label = qobject_cast<Label*>(widget))
             label->setTextFormat(Qt::PlainText);
         else if (auto* popup = qobject_cast<PopupMenu*>(widget); popup && !row.rows)
             popup->setSelectedRowIndex(-1);
         else if (auto* combo = qobject_cast<ComboBox*>(widget))
             combo->setInsertPolicy(QComboBox::NoInsert);
-        else if (qobject_cast<HudSliderBase*>(widget))
-            widget->setFocusPolicy(Qt::NoFocus);
         else if (auto* field = qobject_cast<TextField*>(widget); field && (row.flags & ReadOnlyField)) {
             QPalette palette = field->palette();
             palette.setColor(QPalette::Base, QColor(0x34, 0x34, 0x34));

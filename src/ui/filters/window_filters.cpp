@@ -125,10 +125,10 @@ void WindowFilters::createControls()
                 widget->setToolTip(QString::fromUtf8(row.tooltip));
             if (row.flags & NoBackground)
                 widget->setAttribute(Qt::WA_TranslucentBackground);
-            designControl(
-                widget,
-                {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags, row.box.width, row.fill},
-                rowFont(row.flags));
+            designControl(widget,
+                          {row.kind, row.text, row.rows, row.start, row.minimum, row.maximum, row.flags, row.box.width,
+                           row.fill, row.step},
+                          rowFont(row.flags));
             made.push_back(widget);
             tabs.push_back(int(made.size()));
         }

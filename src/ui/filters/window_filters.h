@@ -123,6 +123,11 @@ public:
     void Convert_FilterMInterpolateMiMode_Enable();
     void Convert_FilterColorSpaceInAll_Enable();
     void Convert_FilterColorSpaceOutAll_Enable();
+    void Convert_FilterUnsharpenlumamsizex_Fit();
+    void Convert_FilterUnsharpenlumamsizey_Fit();
+    void Convert_FilterUnsharpenChromamsizex_Fit();
+    void Convert_FilterUnsharpenChromamsizey_Fit();
+    void Convert_FilterDetelecinePattern_Fields();
     // The file buttons: each asks for a file and stores it, also while a
     // load runs; a cancelled dialog changes nothing.
     void PushButton5_Action();
@@ -149,6 +154,7 @@ private:
     void hideRemembering();
     void fillScaleFields();
     void setPadExclusion(CheckBox* box);
+    static void fitUnsharpenSide(const HudSliderBase* changed, HudSliderBase* other);
     void pickSwatchColour(Rectangle* swatch, const QString& prompt);
     // A file chosen in an open-file dialog parented to this window; empty
     // when cancelled.

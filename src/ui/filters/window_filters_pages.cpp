@@ -134,4 +134,58 @@ void WindowFilters::Convert_FilterColorSpaceOutAll_Enable()
         single->setEnabled(manual);
 }
 
+// ---------------------------------------------------------------- (Un)Sharpen
+
+// ffmpeg takes a matrix whose two sides add up to 26 at most: a side made
+// longer shortens the other (to an odd size, as the sliders step).
+void WindowFilters::fitUnsharpenSide(const HudSliderBase* changed, HudSliderBase* other)
+{
+    const Integer room = 26 - changed->value();
+    if (other->value() > room)
+        other->setValue(room % 2 == 0 ? room - 1 : room);
+}
+
+void WindowFilters::Convert_FilterUnsharpenlumamsizex_Fit()
+{
+    fitUnsharpenSide(Convert_FilterUnsharpenlumamsizex, Convert_FilterUnsharpenlumamsizey);
+}
+
+void WindowFilters::Convert_FilterUnsharpenlumamsizey_Fit()
+{
+    fitUnsharpenSide(Convert_FilterUnsharpenlumamsizey, Convert_FilterUnsharpenlumamsizex);
+}
+
+void WindowFilters::Convert_FilterUnsharpenChromamsizex_Fit()
+{
+    fitUnsharpenSide(Convert_FilterUnsharpenChromamsizex, Convert_FilterUnsharpenChromamsizey);
+}
+
+void WindowFilters::Convert_FilterUnsharpenChromamsizey_Fit()
+{
+    fitUnsharpenSide(Convert_FilterUnsharpenChromamsizey, Convert_FilterUnsharpenChromamsizex);
+}
+
+// ---------------------------------------------------------------- Detelecine
+
+// The start frame lies within one cycle of the pattern: the slider reaches
+// the pattern's last field (a pattern of other text leaves the whole range).
+void WindowFilters::Convert_FilterDetelecinePattern_Fields()
+{
+    const QString pattern = Convert_FilterDetelecinePattern->text().trimmed();
+    Integer fields = 0;
+    bool digits = !pattern.isEmpty();
+    for (const QChar c : pattern) {
+        if (c.isDigit())
+            fields += c.digitValue();
+        else
+            digits = false;
+    }
+    Convert_FilterDetelecineStartField->setRange(0, digits && fields >= 1 ? std::min<Integer>(13, fields - 1) : 13);
+    // A load sets the start frame before the pattern, within the range of
+    // the pattern shown before: it shows the record's number again.
+    if (LoadingSettings)
+        if (const std::shared_ptr<FilterObject> entry = currentEntry())
+            Convert_FilterDetelecineStartField->setValue(entry->DeTelecineStartFrame);
+}
+
 } // namespace kestrova

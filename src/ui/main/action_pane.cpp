@@ -114,6 +114,22 @@ void MainWindow::selectBatchRow(Integer row)
 // ---------------------------------------------------------------------------
 // Drawing and the pointer
 
+std::vector<QRect> MainWindow::leftPaneKeyButtons() const
+{
+    // The entries the pane shows: "Add Files" alone until there are files
+    // and an executable.
+    const bool full = !BatchItems.isEmpty() && ffmpegCapabilities().CurrentFFmpegExecutable;
+    std::vector<QRect> places;
+    for (const PaneEntry& entry : kPaneEntries) {
+        if (!places.empty() && !full)
+            break;
+        QRect place = entry.fill;
+        place.setWidth(CanvasLeftPane->width());
+        places.push_back(place);
+    }
+    return places;
+}
+
 void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
 {
     Q_UNUSED(areas);
@@ -121,7 +137,13 @@ void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
     const bool full = !BatchItems.isEmpty() && ffmpegCapabilities().CurrentFFmpegExecutable;
     const bool converting = AnyItemConverting();
     g.setRenderHint(QPainter::TextAntialiasing, true);
-    const QFont font = designFont(QStringLiteral("Segoe"), 13);
+    // One size for every caption: the design's 13, or less where the widest
+    // of them would run past the open pane (the narrow one shows none).
+    QFont font = designFont(QStringLiteral("Segoe"), 13);
+    if (w > 60) {
+        for (const PaneEntry& entry : kPaneEntries)
+            font = fitFont(font, QString::fromLatin1(entry.caption), w - 55 - 4);
+    }
     const PictureRef icons[8] = {IconAddFiles, IconRemoveAll,  converting ? IconStop : IconStartAll,
                                  IconMerge,    IconMakeDVD,    IconToImages,
                                  IconToMovie,  IconExtractSubs};
@@ -352,6 +374,8 @@ void MainWindow::actionMakeDVD()
     batchListView().SelectedBatchIndex = 0;
     selectBatchRow(0);
 
+    // The first item's own settings come back when the DVD is called off.
+    WindowMakeISO::instance().keepSettingsToPutBack(BatchItems.at(0));
     ApplyContainerRules(QStringLiteral("VOB"), false);
     LoadPreset(QStringLiteral("VOB Container [.vob]"), 1);
     BuildSettingsList();

@@ -94,6 +94,16 @@ void MainWindow::CanvasTopIcons_Paint(QPainter& g, const QRect&)
     }
 }
 
+std::vector<QRect> MainWindow::addBarKeyButtons() const
+{
+    std::vector<QRect> places;
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || batchListView().SelectedBatchIndex < 0)
+        return places;
+    for (const AddButton& button : kAddButtons)
+        places.emplace_back(button.boxX, 0, button.boxWidth, CanvasTopIcons->height());
+    return places;
+}
+
 bool MainWindow::CanvasTopIcons_MouseDown(int x, int y)
 {
     // As in the action pane: the press's own position names the button.

@@ -13,6 +13,7 @@
 #include "batch/flag_scope.h"
 #include "batch/output_reservations.h"
 #include "batch/paste_settings.h"
+#include "cmdline/common/output_naming.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
@@ -280,6 +281,8 @@ void MainWindow::BatchListBox_MouseMove(int x, int y)
                 break;
             }
         }
+        if (tip.isEmpty() && overSourceNotice(r, x, y - BatchListBox->rowTop(int(r))))
+            tip = QStringLiteral("General Options: Always encode all available streams");
     }
     BatchListBox->setToolTip(tip);
 }
@@ -297,6 +300,14 @@ void MainWindow::BatchListBox_MouseExit()
           &RevealInFinderHighlightedOriginal, &CheckPreviewHighlighted, &CheckEditHighlighted})
         *flag = false;
     BatchListBox->invalidateAll();
+}
+
+bool MainWindow::overSourceNotice(Integer row, int x, int y) const
+{
+    if (!BatchItems.isValidIndex(row) || !BatchItems.at(row))
+        return false;
+    return RowSourceNoticeArea(*BatchItems.at(row), int(row), BatchListBox->width(), int(InfoButtonPosX))
+        .contains(x, y);
 }
 
 bool MainWindow::BatchListBox_MouseDown(int x, int y)
@@ -331,7 +342,7 @@ void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
     try {
         File start = item.outputFile;
         if (!start)
-            start = GetOutputFile(item.sourcePath, row, OutputFolderSameAsSource(item));
+            start = ProposedOutputFile(item);
         QString folder;
         if (OutputFolderSameAsSource(item)) {
             if (item.sourcePath && item.sourcePath->parent())
@@ -393,6 +404,14 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
             return false;
         batchListView().SelectedBatchIndex = row;
         RemoveBatchFile();
+        return false;
+    }
+
+    // The source notice opens the general options, where every stream can
+    // be kept.
+    if (ClickedRow != -1 && overSourceNotice(row, x, y)) {
+        batchListView().SelectedBatchIndex = row;
+        OpenGeneralOptions();
         return false;
     }
 

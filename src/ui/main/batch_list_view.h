@@ -58,16 +58,32 @@ void PasteBatchSettingsToAll();
 // The summary lines of the large row's target column (the item has at
 // least one record of that kind).
 QString AudioSummaryText(const batchObject& item);
+// A bit rate as those lines show it: a number in kbit/s, bare or with its
+// unit in any spelling, as "128 kb/s"; any other text as it stands.
+QString BitRateText(const QString& rate);
+// A line of the source's facts with every rate in it as "69 kb/s".
+QString BitRatesAsRead(const QString& text);
 QString VideoSummaryText(const batchObject& item);
 
-// The output file name the row shows: the chosen output file's name, or the
-// proposed one, without extension, followed by the item's extension. The
-// proposal looks at up to 101 names on disk, so it is kept for the item
-// until the item's files or extension, the preference "Destination folder
-// is same as source", or the destination folder's content change.
+// The output file name the row shows, without extension, followed by the
+// item's extension: the file of a job under way or done, else the name the
+// item's next encode takes (ProposedOutputFile, the build's own rules). The
+// look-up on disk (up to 101 names) is kept for the item until the place
+// the name is looked for, "Always overwrite files", or that folder's content
+// change.
 QString RowOutputName(const BatchItemPtr& item, Integer row);
 // Forgets every kept name.
 void ForgetRowOutputNames();
+
+// What an idle row tells of its source beyond the output's settings: the
+// streams the output leaves out and an interlaced source encoded as it
+// stands (cmdline/common/kept_streams.h), joined; empty when nothing.
+QString RowSourceNotice(const batchObject& item);
+// Where row `row` of a list W wide (its cell G wide) shows that notice, in
+// the row's coordinates: right-aligned on its header strip, where a failed
+// row shows its reason; empty when the row shows none. A click there opens
+// the item's general options, where all streams can be kept.
+QRect RowSourceNoticeArea(const batchObject& item, int row, int W, int G);
 
 // The progress the rows show: a value that is not a number (infinite, or
 // NaN) counts as 99.

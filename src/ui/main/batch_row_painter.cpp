@@ -11,6 +11,8 @@
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/common/kept_streams.h"
+#include "cmdline/common/output_naming.h"
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
@@ -24,6 +26,7 @@
 #include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -319,6 +322,12 @@ bool showsFailure(const batchObject& item)
     return item.status == StatusIdle && !item.IsConverting && item.failure.isSet();
 }
 
+// The source notice as the header strip shows it within `room` pixels.
+QString shownSourceNotice(const batchObject& item, qreal room)
+{
+    return QFontMetricsF(rowFont(12)).elidedText(RowSourceNotice(item), Qt::ElideRight, room + 1);
+}
+
 // The fill of a failed item's "Retry" button, in the shades of the green
 // "Restart".
 QColor retryFill(bool highlighted)
@@ -326,17 +335,36 @@ QColor retryFill(bool highlighted)
     return highlighted ? QColor(0xFF, 0x9B, 0x9B) : QColor(0xFF, 0x66, 0x66);
 }
 
+QString titleText(const batchObject& item, int row);
+
+// The room for a note right-aligned on the header strip, up to `right`: what
+// the row's title leaves, and at least half the strip.
+qreal headerNoteRoom(const batchObject& item, int row, qreal right)
+{
+    const qreal title = QFontMetricsF(rowFont(14)).horizontalAdvance(titleText(item, row));
+    return qMax<qreal>(0, qMax(right - 8 - title - 24, qMin<qreal>(right * 0.5, right - 120)));
+}
+
 // The failure's short reason, on the header strip where a busy row shows
-// its stage; the title gives way to it. Returns the width the title keeps.
-qreal paintFailureReason(RowPainter& p, const batchObject& item, int W, qreal G)
+// its stage, or else the row's source notice; the title gives way to it.
+// Returns the width the title keeps.
+qreal paintFailureReason(RowPainter& p, const batchObject& item, int row, int W, qreal G)
 {
     const qreal titleWidth = W - 138;
-    if (!showsFailure(item))
-        return titleWidth;
+    if (!showsFailure(item)) {
+        const QRect notice = RowSourceNoticeArea(item, row, W, int(G));
+        if (notice.isEmpty())
+            return titleWidth;
+        p.setSize(12);
+        p.setColour(ThemeTextColor);
+        if (p.wants(notice))
+            p.text(notice.left(), 16, shownSourceNotice(item, notice.width()));
+        return qMin(titleWidth, qreal(notice.left() - 16 - 8));
+    }
     p.setSize(12);
     p.setColour(ThemeTextColor);
     const qreal right = G - 40;
-    const qreal room = qMax<qreal>(0, qMin<qreal>(right * 0.5, right - 120));
+    const qreal room = headerNoteRoom(item, row, right);
     const QString reason = QFontMetricsF(*p.font).elidedText(item.failure.reason(), Qt::ElideRight, room);
     const qreal width = p.textWidth(reason);
     p.text(right - width, 16, reason);
@@ -468,7 +496,7 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
                      bool ffmpeg)
 {
     const bool hovered = row == HoverBatchRow;
-    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, W, G) : W - 138;
+    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, row, W, G) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
     if (p.wants(headerStrip(W)))
@@ -532,7 +560,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     const bool hovered = row == HoverBatchRow;
     const qreal margin = qreal(window.leftMargin);
 
-    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, W, G) : W - 138;
+    const qreal titleWidth = ffmpeg ? paintFailureReason(p, item, row, W, G) : W - 138;
     p.setSize(14);
     p.setColour(ThemeTextColor);
     if (p.wants(headerStrip(W)))
@@ -596,9 +624,9 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
     if (!p.wants(QRectF(margin - 30, 65, W - margin + 30, 78)))
         return;
     p.picture(IconAddVideo22, margin - 26, 70);
-    p.condensed(margin, 85, item.VideoDisplayInfo, W - 485);
+    p.condensed(margin, 85, BitRatesAsRead(item.VideoDisplayInfo), W - 485);
     p.picture(IconAddAudio22, margin - 26, 96);
-    p.condensed(margin, 111, item.AudioDisplayInfo, W - 485);
+    p.condensed(margin, 111, BitRatesAsRead(item.AudioDisplayInfo), W - 485);
     p.picture(IconAddSubs22, margin - 27, 123);
     p.condensed(margin, 137, item.SubtitlesStreamsLanguages, W - 485);
 }
@@ -734,10 +762,8 @@ void paintLargeButtons(RowPainter& p, MainWindow& window, const batchObject& ite
 
 struct NameEntry {
     std::weak_ptr<batchObject> item;
-    QString source;
-    QString extension;
-    QString destination;
-    bool sameAsSource = false;
+    QString candidate; // where the name was looked for
+    bool overwrite = false;
     QDateTime folderStamp;
     bool folderExists = false;
     QString name;
@@ -752,6 +778,37 @@ QHash<const batchObject*, NameEntry>& nameCache()
 } // namespace
 
 // ---------------------------------------------------------------------------
+
+QString RowSourceNotice(const batchObject& item)
+{
+    QStringList notices;
+    for (const QString& notice : {NotKeptText(item), InterlacedSourceText(item)}) {
+        if (!notice.isEmpty())
+            notices << notice;
+    }
+    return notices.join(QStringLiteral("; "));
+}
+
+QRect RowSourceNoticeArea(const batchObject& item, int row, int W, int G)
+{
+    if (isBusy(item) || showsFailure(item) || !ffmpegCapabilities().CurrentFFmpegExecutable)
+        return {};
+    const QString notice = RowSourceNotice(item);
+    if (notice.isEmpty())
+        return {};
+    // Right-aligned where a failure's reason stands.
+    const qreal right = G - 40;
+    const qreal room = headerNoteRoom(item, row, right);
+    if (room <= 0)
+        return {};
+    const qreal width = QFontMetricsF(rowFont(12)).horizontalAdvance(shownSourceNotice(item, room));
+    return QRectF(right - width, 4, width, 16).toAlignedRect();
+}
+
+QRect BatchRowStatusButton(int G, bool largeRow)
+{
+    return QRect(G - 104, largeRow ? 139 : 33, 90, 28);
+}
 
 QRect RowProgressArea(int W)
 {
@@ -798,6 +855,26 @@ double ShownProgress(double progress)
     return std::isfinite(progress) ? progress : 99.0;
 }
 
+QString BitRateText(const QString& rate)
+{
+    // "128", "128k", "128kbit/s", "128 kb/s", "128 KB/S": all read "128 kb/s".
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*(?:k|kb/s|kbit/s|kbps)?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(rate);
+    return match.hasMatch() ? match.captured(1) + QStringLiteral(" kb/s") : rate.trimmed();
+}
+
+QString BitRatesAsRead(const QString& text)
+{
+    // The facts are kept as the import wrote them ("69KB/S"); only the
+    // row reads them as rates are written.
+    static const QRegularExpression rate(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(?:kb/s|kbit/s)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString shown = text;
+    shown.replace(rate, QStringLiteral("\\1 kb/s"));
+    return shown;
+}
+
 QString AudioSummaryText(const batchObject& item)
 {
     const AudioObject& a = requireObject(item.EncodeAudioStreamsObjects.front(), "null audio record");
@@ -818,13 +895,13 @@ QString AudioSummaryText(const batchObject& item)
         text += withoutFirstBlank(original(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
         text += QStringLiteral(" ");
         if (original(a.bitrate)) {
-            QString bitrate = withoutFirstBlank(item.AudioBitrate);
+            QString bitrate = item.AudioBitrate;
             const qsizetype marker = bitrate.indexOf(QStringLiteral("(DEFAULT)"), 0, Qt::CaseInsensitive);
             if (marker >= 0)
                 bitrate.remove(marker, 9);
-            text += bitrate;
+            text += BitRateText(bitrate);
         } else {
-            text += withoutFirstBlank(a.bitrate);
+            text += BitRateText(a.bitrate);
         }
     }
     const size_t count = item.EncodeAudioStreamsObjects.size();
@@ -860,7 +937,7 @@ QString VideoSummaryText(const batchObject& item)
         const bool nvenc = requireObject(advanced, "item without advanced options").EncodeOption_HWEncodingNVEnc;
         text += (nvenc ? QStringLiteral(" CQP ") : QStringLiteral(" CRF ")) + QString::number(v.CRF);
     } else {
-        text += QStringLiteral(" ") + v.bitrateManual + QStringLiteral("KB/S");
+        text += QStringLiteral(" ") + BitRateText(v.bitrateManual);
     }
     return text;
 }
@@ -869,36 +946,41 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
 {
     if (!item)
         return {};
-    if (item->outputFile)
+    // A file being written or written already is named as it is; an idle
+    // item shows the name its next encode takes.
+    const bool busy = item->IsConverting || item->status != StatusIdle;
+    if (item->outputFile && (busy || item->IsConverted))
         return item->outputFile->nameWithoutExtension() + item->EncodeFileExtension;
 
-    const bool sameAsSource = OutputFolderSameAsSource(*item);
-    const QString source = item->sourcePath ? item->sourcePath->path() : QString();
-    const QString destination = item->destinationPath ? item->destinationPath->path() : QString();
-    QString folder = destination;
-    if (sameAsSource && item->sourcePath && item->sourcePath->parent())
-        folder = item->sourcePath->parent()->path();
+    OutputFilePlan plan;
+    try {
+        plan = PlanOutputFile(*item);
+    } catch (const std::exception&) {
+        // An item without source or destination has no name to show.
+    }
+    if (!plan.candidate)
+        return {};
+    const QString candidate = plan.candidate->path();
+    const QString folder = plan.candidate->parent() ? plan.candidate->parent()->path() : QString();
     const QFileInfo folderInfo(folder);
     const bool folderExists = !folder.isEmpty() && folderInfo.exists();
     const QDateTime stamp = folderExists ? folderInfo.lastModified() : QDateTime();
+    const bool overwrite = prefs().PrefOverwriteFiles;
 
     auto& cache = nameCache();
     auto found = cache.find(item.get());
     if (found != cache.end()) {
         const NameEntry& e = found.value();
-        if (e.item.lock() == item && e.source == source && e.extension == item->EncodeFileExtension
-            && e.destination == destination && e.sameAsSource == sameAsSource && e.folderExists == folderExists
-            && e.folderStamp == stamp)
+        if (e.item.lock() == item && e.candidate == candidate && e.overwrite == overwrite
+            && e.folderExists == folderExists && e.folderStamp == stamp)
             return e.name;
     }
 
     QString name;
     try {
-        const File proposal = GetOutputFile(item->sourcePath, row, sameAsSource);
-        if (proposal)
+        if (const File proposal = FreeOutputFile(plan, *item))
             name = proposal->nameWithoutExtension() + item->EncodeFileExtension;
     } catch (const std::exception&) {
-        // An item without source or destination has no name to show.
     }
     if (cache.size() > 64 && cache.size() > 2 * BatchItems.count()) {
         for (auto it = cache.begin(); it != cache.end();) {
@@ -908,9 +990,7 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
                 ++it;
         }
     }
-    cache.insert(
-        item.get(),
-        NameEntry{item, source, item->EncodeFileExtension, destination, sameAsSource, stamp, folderExists, name});
+    cache.insert(item.get(), NameEntry{item, candidate, overwrite, stamp, folderExists, name});
     return name;
 }
 
@@ -1203,6 +1283,10 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
             RowPainter p{g, 14, ThemeTextColor, BatchListBox->paintingCellArea(), qMax(G, qreal(look.W))};
             paintRow(p, *this, item, look);
         }
+        // The button Return and Space press while the list has the focus,
+        // over the row (and so never in its kept picture).
+        if (look.ffmpeg && BatchListBox->hasFocus() && row == batchKeyRow())
+            PaintKeyFocusMark(g, BatchRowStatusButton(int(G), look.large));
     } catch (const std::exception&) {
         if (fromPicture) {
             // The background was left to the picture: the row is drawn as

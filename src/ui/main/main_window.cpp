@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
@@ -35,6 +36,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace kestrova {
 
@@ -46,6 +48,11 @@ constexpr int L = Anchors::Left;
 constexpr int T = Anchors::Top;
 constexpr int R = Anchors::Right;
 constexpr int B = Anchors::Bottom;
+
+// After the system asked the program to end: how long its stopped jobs are
+// waited for, and when the event loops end whatever holds the quit up.
+constexpr int kJobStopWaitMs = 1200;
+constexpr int kEndDeadlineMs = 1600;
 
 ModeTimer* makeTimer(QObject* owner, const char* name, int periodMs)
 {
@@ -209,6 +216,7 @@ void MainWindow::CreateControls()
     startupMark("main window's panes, header and title");
     createEditorPane();
     startupMark("main window's editor pane");
+    setUpKeyboard();
 }
 
 void MainWindow::place(QWidget* control, QWidget* container, int left, int top, int width, int height, int edges)
@@ -536,13 +544,21 @@ void MainWindow::quitWhenJobsHaveStopped()
 {
     if (m_quitting || m_quitWatch)
         return;
-    StopEveryJob();
+    StopEveryJob(StopCause::ProgramEnd);
+    // Whatever holds the quit up then (a message waiting for its answer, a
+    // window that does not close), the event loops end.
+    QTimer::singleShot(kEndDeadlineMs, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    auto asked = std::make_shared<QElapsedTimer>();
+    asked->start();
     m_quitWatch = new QTimer(this);
     m_quitWatch->setInterval(50);
-    connect(m_quitWatch, &QTimer::timeout, this, [this] {
-        if (AnyItemConverting())
+    connect(m_quitWatch, &QTimer::timeout, this, [this, asked] {
+        if (AnyItemConverting() && asked->elapsed() < kJobStopWaitMs)
             return;
         m_quitWatch->stop();
+        // A job that has not ended by now goes with the program, its ffmpeg
+        // with it.
+        m_endAsked = true;
         quitProgram();
     });
     m_quitWatch->start();

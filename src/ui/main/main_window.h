@@ -32,6 +32,7 @@ class Canvas;
 class HttpSocket;
 class MainWindowHosts;
 class NotificationCenter;
+class SearchResults;
 struct FinishNotification;
 class ListBox;
 class OwnerDrawList;
@@ -191,8 +192,11 @@ public:
     bool quitProgram();
 
     // The operating system asked the program to end (SIGTERM, SIGINT,
-    // SIGHUP): every job is stopped as the user's Stop does, and once none
-    // converts any more the program ends through quitProgram().
+    // SIGHUP): every job is stopped, as the program's end (a watch folder's
+    // file whose job it stops is taken again at the next start), and once
+    // none converts any more, or after a short wait for them, the program
+    // ends through quitProgram(). Whatever windows or messages are open, its
+    // event loops end within two seconds of the request.
     void quitWhenJobsHaveStopped();
     // Runs `step` on a later turn of the event loop once the window has
     // drawn its first frame (a window that is not drawn, being minimised
@@ -209,8 +213,13 @@ public:
     // needs are then ready when it is drawn.
     void paintAhead();
 
-    // The results menu of the option search while it is open, else null.
-    QMenu* searchMenu() const;
+    // The row Return and Space act on in each list (its current row, else
+    // its first selected one, else the first), -1 in an empty list.
+    int batchKeyRow() const;
+    int settingsKeyRow() const;
+
+    // The results of the option search while they are open, else null.
+    SearchResults* searchMenu() const;
     // True while a search is due (the delay after the last key release runs).
     bool searchPending() const;
 
@@ -276,6 +285,9 @@ public:
     // in are decoded at the next turns of the event loop.
     void askForThumbnailPrefetch();
     bool BatchListBox_MouseDown(int x, int y);
+    // True when (x, y), in the row's coordinates, is on the source notice of
+    // an idle row that shows one (RowSourceNoticeArea).
+    bool overSourceNotice(Integer row, int x, int y) const;
     bool BatchListBox_CellBackgroundPaint(QPainter& g, int row, int column);
     bool BatchListBox_CellClick(int row, int column, int x, int y);
     void BatchListBox_MouseMove(int x, int y);
@@ -366,6 +378,16 @@ private:
     QPointF animationFrameOrigin() const;
     QRect animationSquareArea(Integer frame) const;
 
+    // The keyboard's way through the window: the buttons the canvases
+    // paint, the rows' buttons and the Tab chain (main_window_keys.cpp).
+    void setUpKeyboard();
+    std::vector<QRect> leftPaneKeyButtons() const;
+    std::vector<QRect> addBarKeyButtons() const;
+    // Return or Space in the lists: the batch row's Start (Stop, Retry)
+    // button, the settings row's Edit button. True when the key was taken.
+    bool pressBatchRowButton();
+    bool pressSettingsRowButton();
+
     // Action pane entries (the release handler's branches).
     void actionAddFiles();
     void actionRemoveAll();
@@ -396,9 +418,12 @@ private:
     Anchors* m_anchors = nullptr;
     std::unique_ptr<MainWindowHosts> m_hosts;
     QTimer* m_searchDelay = nullptr;
-    QPointer<QMenu> m_searchMenu; // clears itself when the menu goes
+    QPointer<SearchResults> m_searchMenu; // clears itself when the list goes
     bool m_quitting = false;
     QTimer* m_quitWatch = nullptr; // waits for the stopped jobs to end
+    // The system asked the program to end and the wait for its jobs is
+    // over: a job still converting does not hold the quit up.
+    bool m_endAsked = false;
     std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_firstFrameDrawn = false;
     std::jthread m_storePages; // gives the backing store's memory its pages

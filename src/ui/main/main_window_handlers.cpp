@@ -45,6 +45,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace kestrova {
@@ -65,16 +67,71 @@ const char* const kDropExtensions[] = {
     "dpx.thd.aax.pvr.braw.opus.dtshd.",
 };
 
-// The drop hint of both empty-batch pages: a band from the middle to the
-// right edge with "Drop Media Here" in it.
-void paintDropHint(QPainter& g, qreal w, qreal h)
+// The hint of both empty-batch pages, centred on the page at every size
+// and never cut: a band with "Drop Media Here" in it and, on the install
+// page, a red line under it and the install button with a sentence beside
+// it. The band is as wide as its widest line with 20 on each side (at least
+// the design's 435), the lines each centred under it; the whole group (the
+// band's 130 and the 58 of the lines below it) stands in the middle of the
+// page, on both pages at the same place.
+struct DropHintLayout {
+    QRectF band;
+    QFont hintFont, promptFont, sentenceFont, captionFont;
+    QPointF hintAt, promptAt, sentenceAt;
+    QRectF button;
+};
+
+const QString& hintText()
+{
+    static const QString text = QStringLiteral("Drop Media Here");
+    return text;
+}
+const QString& promptText()
+{
+    static const QString text = QStringLiteral("To extend the functionality of Kestrova you need to install FFmpeg");
+    return text;
+}
+const QString& sentenceText()
+{
+    static const QString text = QStringLiteral("Click the Install FFmpeg button to add a FFmpeg file.");
+    return text;
+}
+
+DropHintLayout dropHintLayout(qreal w, qreal h)
+{
+    constexpr qreal kMargin = 8, kPadding = 20, kGroupHeight = 130 + 58, kButtonWidth = 100, kGap = 10;
+    const qreal room = qMax<qreal>(w - 2 * kMargin - 2 * kPadding, 1);
+    DropHintLayout l;
+    const QString family = QStringLiteral("Corbel Light");
+    l.hintFont = fitFont(designFont(family, 48), hintText(), room);
+    l.promptFont = fitFont(designFont(family, 21), promptText(), room);
+    l.sentenceFont = fitFont(designFont(family, 16), sentenceText(), qMax<qreal>(room - kButtonWidth - kGap, 1));
+    l.captionFont = fitFont(designFont(family, 14), QStringLiteral("Install FFmpeg"), kButtonWidth - 9);
+    const qreal hintWidth = QFontMetricsF(l.hintFont).horizontalAdvance(hintText());
+    const qreal promptWidth = QFontMetricsF(l.promptFont).horizontalAdvance(promptText());
+    const qreal rowWidth = kButtonWidth + kGap + QFontMetricsF(l.sentenceFont).horizontalAdvance(sentenceText());
+    const qreal bandWidth =
+        qMin(std::max({hintWidth + 2 * kPadding, promptWidth + 2 * kPadding, rowWidth + 2 * kPadding, qreal(435)}),
+             qMax<qreal>(w - 2 * kMargin, 1));
+    const qreal left = std::floor((w - bandWidth) / 2);
+    const qreal top = std::floor(qMax<qreal>(kMargin, (h - kGroupHeight) / 2));
+    l.band = QRectF(left, top, w - 2 * left, 130);
+    const qreal middle = l.band.center().x();
+    l.hintAt = QPointF(std::floor(middle - hintWidth / 2), top + 75);
+    l.promptAt = QPointF(std::floor(middle - promptWidth / 2), top + 156);
+    const qreal rowLeft = std::floor(middle - rowWidth / 2);
+    l.button = QRectF(rowLeft, top + 166, kButtonWidth, 22);
+    l.sentenceAt = QPointF(rowLeft + kButtonWidth + kGap, top + 181);
+    return l;
+}
+
+void paintDropHint(QPainter& g, qreal w, qreal h, const DropHintLayout& l)
 {
     g.fillRect(QRectF(0, 0, w, h), ListBackgroundColor);
-    g.fillRect(QRectF(w * 0.5, h - 300, w * 0.5, 130), DropHintTextColor);
-    const QString hint = QStringLiteral("Drop Media Here");
-    g.setFont(fitFont(designFont(QStringLiteral("Corbel Light"), 48), hint, w * 0.5 - 30));
+    g.fillRect(l.band, DropHintTextColor);
+    g.setFont(l.hintFont);
     g.setPen(QColor(0xFF, 0xFF, 0xFF));
-    drawTextAt(g, w * 0.5 + 20, h - 225, hint);
+    drawTextAt(g, l.hintAt.x(), l.hintAt.y(), hintText());
 }
 
 } // namespace
@@ -114,7 +171,7 @@ void MainWindow::Event_Open()
 
 bool MainWindow::Event_CancelClose(bool appQuitting)
 {
-    if (AnyItemConverting()) {
+    if (AnyItemConverting() && !m_endAsked) {
         ShowMessage(QStringLiteral("Encoding is in progress.\n\nYou cannot quit Kestrova when encoding is in "
                                    "progress.\nPlease wait until encoding is finished or cancel converting first."),
                     QString(), this);
@@ -134,7 +191,19 @@ bool MainWindow::Event_CancelClose(bool appQuitting)
 
 void MainWindow::Event_Close()
 {
-    QCoreApplication::quit();
+    // Every other window is asked to close, and does what its close does;
+    // one that refuses (a job's window, a question) does not hold the end
+    // up, nor does a message waiting for its answer: the event loops end.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible())
+            others << window;
+    }
+    for (const QPointer<QWidget>& window : others) {
+        if (window && window->isVisible() && !window->close() && window)
+            window->hide();
+    }
+    QCoreApplication::exit(0);
 }
 
 void MainWindow::ShowEmptyBatch()
@@ -435,7 +504,9 @@ void MainWindow::CanvasSettings3_MouseUp(int, int)
 void MainWindow::Canvas1_Paint(QPainter& g, const QRect&)
 {
     g.setRenderHint(QPainter::TextAntialiasing, true);
-    paintDropHint(g, Canvas1->width(), Canvas1->height());
+    const qreal w = Canvas1->width();
+    const qreal h = Canvas1->height();
+    paintDropHint(g, w, h, dropHintLayout(w, h));
 }
 
 void MainWindow::Canvas2_Paint(QPainter& g, const QRect&)
@@ -443,27 +514,24 @@ void MainWindow::Canvas2_Paint(QPainter& g, const QRect&)
     const qreal w = Canvas2->width();
     const qreal h = Canvas2->height();
     g.setRenderHint(QPainter::TextAntialiasing, true);
-    paintDropHint(g, w, h);
-    const int x = int(w * 0.5 + 20);
+    const DropHintLayout l = dropHintLayout(w, h);
+    paintDropHint(g, w, h, l);
 
-    const QString prompt = QStringLiteral("To extend the functionality of Kestrova you need to install FFmpeg");
-    g.setFont(fitFont(designFont(QStringLiteral("Corbel Light"), 21), prompt, w - x - 8));
+    g.setFont(l.promptFont);
     g.setPen(QColor(0xB0, 0x00, 0x00));
-    drawTextAt(g, x - 1, h - 144, prompt);
+    drawTextAt(g, l.promptAt.x(), l.promptAt.y(), promptText());
 
-    const QString sentence = QStringLiteral("Click the Install FFmpeg button to add a FFmpeg file.");
-    g.setFont(fitFont(designFont(QStringLiteral("Corbel Light"), 16), sentence, w - (x + 110)));
+    g.setFont(l.sentenceFont);
     // Black would vanish on the dark background: the theme's text colour
     // (black in the light appearance).
     g.setPen(ThemeTextColor);
-    drawTextAt(g, x + 110, h - 119, sentence);
+    drawTextAt(g, l.sentenceAt.x(), l.sentenceAt.y(), sentenceText());
 
-    startButtonRect = QRectF(x, h - 134, 100, 22);
+    startButtonRect = l.button;
     g.fillRect(startButtonRect, InstallFFmpegOver ? QColor(0x55, 0x55, 0xFF) : QColor(0x88, 0x88, 0x88));
-    const QString caption = QStringLiteral("Install FFmpeg");
-    g.setFont(fitFont(designFont(QStringLiteral("Corbel Light"), 14), caption, 100 - 9));
+    g.setFont(l.captionFont);
     g.setPen(QColor(0xFF, 0xFF, 0xFF));
-    drawTextAt(g, startButtonRect.left() + 7, startButtonRect.top() + 15, caption);
+    drawTextAt(g, startButtonRect.left() + 7, startButtonRect.top() + 15, QStringLiteral("Install FFmpeg"));
 }
 
 bool MainWindow::Canvas2_MouseDown(int x, int y)

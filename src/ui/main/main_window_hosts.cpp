@@ -157,6 +157,11 @@ public:
     {
         WindowWatchFolderNew::instance().controller().appendJobLog(text);
     }
+    void watchedJobEnded(const batchObject& item, const QString& logEntry, WatchedJobEnd end) override
+    {
+        if (item.sourcePath)
+            WindowWatchFolderNew::instance().controller().watchedJobEnded(item.sourcePath->path(), logEntry, end);
+    }
     void showNotification(const File& outputFile) override { w.showNotification(outputFile); }
     // After the job's ending, through the window's one quit path.
     void quitApplication() override { quitAfterThisEvent(w); }
@@ -337,6 +342,13 @@ public:
     void showMessage(const QString& message, const QString& explanation) override
     {
         ShowMessage(message, explanation, &w);
+    }
+    void refuseWatchedStart(const BatchItemPtr& item, const QString& message, const QString& explanation) override
+    {
+        if (item->sourcePath)
+            WindowWatchFolderNew::instance().controller().watchedStartRefused(
+                item->sourcePath->path(), (message + QLatin1Char(' ') + explanation.trimmed()).trimmed());
+        w.BatchListBox->viewport()->update();
     }
     // A line is being built when these come: they must not wait for the user.
     void showBuildMessage(const QString& text) override

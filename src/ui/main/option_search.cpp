@@ -1,22 +1,25 @@
 // The ffmpeg option search: half a second after the last key release in
-// the search field, a menu lists every row of the option table that holds
-// the field's text; a chosen row opens the settings window, and page, where
-// that option is set.
+// the search field, a list under the field shows every row of the option
+// table that holds the field's text; a chosen row opens the settings
+// window, and page, where that option is set. A field left empty or blank
+// lists nothing (every row holds an empty text), and Escape starts no
+// search: the results it closed stay closed.
 
 #include "ui/main/main_window.h"
 
 #include "batch/module_state.h"
 #include "controls/page_panel.h"
+#include "controls/single_window.h"
 #include "ui/main/option_search.h"
 #include "ui/main/option_table.h"
 #include "ui/main/search_field.h"
+#include "ui/main/search_results.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QMenu>
 #include <QTimer>
 
 namespace kestrova {
@@ -88,9 +91,16 @@ void MainWindow::initialiseSearchDataBase()
 
 void MainWindow::SearchField1_TextChanged() {}
 
-void MainWindow::SearchField1_keyUp(const QString&)
+void MainWindow::SearchField1_keyUp(const QString& key)
 {
-    // Every key release starts the delay again.
+    const bool blank = SearchField1->text().trimmed().isEmpty();
+    if (blank || key == QString(QChar(27))) {
+        m_searchDelay->stop();
+        if (blank && m_searchMenu)
+            m_searchMenu->close();
+        return;
+    }
+    // Every other key release starts the delay again.
     m_searchDelay->start();
 }
 
@@ -99,7 +109,7 @@ bool MainWindow::searchPending() const
     return m_searchDelay->isActive();
 }
 
-QMenu* MainWindow::searchMenu() const
+SearchResults* MainWindow::searchMenu() const
 {
     return m_searchMenu;
 }
@@ -110,7 +120,7 @@ namespace {
 // results do not stand over it.
 class CloseOnDialog : public QObject {
 public:
-    explicit CloseOnDialog(QMenu* menu) : QObject(menu), m_menu(menu) { qApp->installEventFilter(this); }
+    explicit CloseOnDialog(QWidget* menu) : QObject(menu), m_menu(menu) { qApp->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -124,7 +134,7 @@ protected:
     }
 
 private:
-    QMenu* m_menu;
+    QWidget* m_menu;
 };
 
 } // namespace
@@ -133,26 +143,26 @@ void MainWindow::SearchMenuContent()
 {
     if (m_searchMenu)
         m_searchMenu->close();
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("SearchResultsMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The text as it stands, blanks included; a blank text lists nothing.
+    const QString text = SearchField1->text();
+    if (text.trimmed().isEmpty())
+        return;
+    QStringList rows;
+    for (const QString& row : std::as_const(optionSearch().SearchDataBase)) {
+        if (row.contains(text, Qt::CaseInsensitive))
+            rows << row;
+    }
+    auto* menu = new SearchResults(SearchField1);
     new CloseOnDialog(menu);
     m_searchMenu = menu;
-
-    // The text as it stands, blanks included; an empty text is in every row.
-    const QString text = SearchField1->text();
-    for (const QString& row : std::as_const(optionSearch().SearchDataBase)) {
-        if (row.contains(text, Qt::CaseInsensitive)) {
-            QAction* action = menu->addAction(row);
-            action->setData(row);
-        }
-    }
-    connect(menu, &QMenu::triggered, this, [this](QAction* action) {
-        openWindowOfRow(action->data().toString());
+    menu->setRows(rows);
+    connect(menu, &SearchResults::chosen, this, [this](const QString& row) {
+        openWindowOfRow(row);
         SearchField1->setText(QString());
     });
-    // Just under the field, 4 pixels in from its left edge.
-    menu->popup(SearchField1->mapToGlobal(QPoint(4, 25)));
+    // Just under the field, 4 pixels in from its left edge, down to the
+    // foot of the screen at most.
+    menu->popUp(SearchField1->mapToGlobal(QPoint(4, 25)), availableAreaFor(*this));
 }
 
 } // namespace kestrova

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 namespace kestrova {
@@ -56,5 +57,14 @@ qreal figureTextWidth(const QPainter& g, const QFont& font, const QString& text)
 bool composesFigure(const QPainter& g, const QString& text);
 // For the tests and the memory figures: how many laid-out texts are kept.
 int laidOutTextCount();
+
+// The buttons the keyboard presses in the two lists, in the row's own
+// coordinates: a batch row's status button (Start, Stop, Retry) for the
+// cell width G, and a settings row's Edit button for the row's kind tag.
+QRect BatchRowStatusButton(int G, bool largeRow);
+QRect SettingsRowEditButton(const QString& tag);
+// The focus mark around such a button while its list has the focus: a
+// frame of two pixels in the accent colour just outside it.
+void PaintKeyFocusMark(QPainter& g, const QRect& button);
 
 } // namespace kestrova

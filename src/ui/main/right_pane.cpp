@@ -127,9 +127,18 @@ void MainWindow::CanvasSavePreset_MouseUp(int, int)
         // Only the name is taken: the preset always goes to the per-user folder.
         const File file = makeFile(chosen);
         if (file && BatchItems.contains(item)) {
+            // The preset carries its own name; the item is named after it
+            // only once it is written (a failed save names no preset).
             const QString name = file->nameWithoutExtension();
+            const QString before = item->EncodePresetName;
             item->EncodePresetName = name;
-            SavePreset(name, BatchItems.indexOf(item));
+            bool written = false;
+            SavePreset(name, BatchItems.indexOf(item), &written);
+            if (written) {
+                item->EncodePresetLoadMethode = 0;
+            } else {
+                item->EncodePresetName = before;
+            }
         }
     } catch (const std::exception&) {
     }

@@ -127,6 +127,16 @@ void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard)
     showIfHidden(settings);
 }
 
+void OpenGeneralOptions()
+{
+    LoadGeneralOptions(batchListView().SelectedBatchIndex);
+    WindowSettings& settings = WindowSettings::instance();
+    setWindowSize(settings, 520, 615);
+    settings.setWindowTitle(QStringLiteral("General Options"));
+    settings.PagePanel1->setSelectedPanelIndex(WindowSettings::GeneralPage);
+    showIfHidden(settings);
+}
+
 bool BuildSettingsList()
 {
     MainWindow* window = mainWindow();
@@ -313,6 +323,15 @@ bool MainWindow::SettingsListbox_CellBackgroundPaint(QPainter& g, int, int)
 // ---------------------------------------------------------------------------
 // Painting
 
+QRect SettingsRowEditButton(const QString& tag)
+{
+    // A stream row has a second line of buttons: its Edit button stands on
+    // the first.
+    const bool stream =
+        tag.startsWith(QLatin1Char('V'), Qt::CaseInsensitive) || tag.startsWith(QLatin1Char('A'), Qt::CaseInsensitive);
+    return QRect(170, stream ? 0 : 11, 58, 20);
+}
+
 bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, int)
 {
     if (BatchItems.isEmpty() || batchListView().SelectedBatchIndex == -1
@@ -405,6 +424,9 @@ bool MainWindow::SettingsListbox_CellTextPaint(QPainter& g, int row, int, int, i
     };
     button(QRectF(170, editTop, 58, 20), QStringLiteral("Edit"), QPointF(189, editTop + 14),
            mouseOverEditButton && hoveredRow);
+    // The button Return and Space press while the list has the focus.
+    if (SettingsListbox->hasFocus() && row == settingsKeyRow())
+        PaintKeyFocusMark(g, SettingsRowEditButton(tag));
     if (!secondLine)
         return false;
     button(QRectF(170, 24, 58, 20), QStringLiteral("Advanced"), QPointF(174, 38),
@@ -644,14 +666,8 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         return false;
     const auto label = [this, row] { return SettingsListbox->cellText(row, 1); };
 
-    if (holds(label(), "General Options")) {
-        LoadGeneralOptions(batchListView().SelectedBatchIndex);
-        WindowSettings& settings = WindowSettings::instance();
-        setWindowSize(settings, 520, 615);
-        settings.setWindowTitle(QStringLiteral("General Options"));
-        settings.PagePanel1->setSelectedPanelIndex(1);
-        showIfHidden(settings);
-    }
+    if (holds(label(), "General Options"))
+        OpenGeneralOptions();
     if (holds(label(), "Advanced Options")) {
         LoadAdvancedSettings(batchListView().SelectedBatchIndex);
         WindowAdvancedSettings::instance().show();

@@ -27,6 +27,11 @@ bool BuildSettingsList();
 // (520 x 530, page 4), titled `title`, shown when hidden.
 void OpenSubtitleEditor(Integer subtitleIndex, const QString& title, bool hard);
 
+// Opens the selected item's general options (the general settings window
+// at 520 x 615, page 1, with "Always encode all available streams"), shown
+// when hidden.
+void OpenGeneralOptions();
+
 // Rebuilds the batch list's rows, one per item of BatchItems, then
 // UpdateFileCountLabel.
 void RefreshBatchList();

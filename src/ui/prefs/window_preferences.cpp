@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScreen>
 
 namespace kestrova {
@@ -283,7 +284,11 @@ void WindowPreferences::createPagePanel()
     PrefMaxBatchThreads = popupMenu(general, PrefMaxBatchThreadsRows(), 0, 250, 47, 260, 22);
     text1 = pageLabel(general, QStringLiteral("Max. batch threads"), 107, 48, 131, 21, 14);
 
-    PrefSubsAutoAdding = popupMenu(convert, PrefSubsAutoAddingRows(), 1, 250, 527, 260, 22);
+    // Its longest row ("Ask to Add as Soft or Hard burning subtitles") shows
+    // whole: the popup runs on to the page's right margin, its font a little
+    // smaller where that is not enough.
+    PrefSubsAutoAdding = popupMenu(convert, PrefSubsAutoAddingRows(), 1, 250, 527, 288, 22);
+    PrefSubsAutoAdding->fitFontToRows();
     Label3 = pageLabel(convert, QStringLiteral("Related Subtitle Files"), 100, 528, 138, 21, 14);
     PrefSubsCharsetEncoding = popupMenu(convert, PrefSubsCharsetEncodingRows(), 1, 250, 490, 260, 22);
     Label2 = pageLabel(convert, QStringLiteral("Default Subs Charset Encoding"), 30, 491, 208, 21, 14);
@@ -360,6 +365,7 @@ void WindowPreferences::createPageControls()
     connect(PushButton7, &QPushButton::clicked, this, &WindowPreferences::PushButton7_Action);
     connect(PrefHideVideoThumbnail, &CheckBox::changed, this, &WindowPreferences::PrefHideVideoThumbnail_Action);
     connect(PushButton1, &QPushButton::clicked, this, &WindowPreferences::PushButton1_Action);
+    connect(PrefOutputFolder, &QLineEdit::editingFinished, this, &WindowPreferences::PrefOutputFolder_EditingFinished);
     connect(PushButton5, &QPushButton::clicked, this, &WindowPreferences::PushButton5_Action);
     connect(PushButton2, &QPushButton::clicked, this, &WindowPreferences::PushButton2_Action);
     connect(PushButton6, &QPushButton::clicked, this, &WindowPreferences::PushButton6_Action);
@@ -489,6 +495,26 @@ void WindowPreferences::PrefHideVideoThumbnail_Action()
     prefsHost().batchListMarginChanged(hidden ? 32 : 158);
 }
 
+namespace {
+
+QString destinationInUse()
+{
+    return workingFolders().OutputPath ? workingFolders().OutputPath->nativePath() : QString();
+}
+
+} // namespace
+
+void WindowPreferences::useDestination(const QString& folder)
+{
+    workingFolders().OutputPath = makeFile(folder);
+    PrefOutputFolder->setText(workingFolders().OutputPath->nativePath());
+    prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
+    if (!BatchItems.isEmpty())
+        showNotice(false,
+                   QStringLiteral("The new destination directory will be used for newly added batch files.\n\n"
+                                  "The current batch file(s) will use the previous destination directory."));
+}
+
 void WindowPreferences::PushButton1_Action()
 {
     const QString folder = chooseDestinationFolder ? chooseDestinationFolder() : QString();
@@ -500,13 +526,37 @@ void WindowPreferences::PushButton1_Action()
                        + QStringLiteral("you do not have writting permission for this directory"));
         return;
     }
-    workingFolders().OutputPath = makeFile(folder);
-    PrefOutputFolder->setText(workingFolders().OutputPath->nativePath());
-    prefs().PrefOutputFolder = workingFolders().OutputPath->nativePath();
-    if (!BatchItems.isEmpty())
-        showNotice(false,
-                   QStringLiteral("The new destination directory will be used for newly added batch files.\n\n"
-                                  "The current batch file(s) will use the previous destination directory."));
+    useDestination(folder);
+}
+
+void WindowPreferences::PrefOutputFolder_EditingFinished()
+{
+    const QString typed = PrefOutputFolder->text().trimmed();
+    if (m_showingValues || m_takingDestination || typed == destinationInUse())
+        return;
+    // The notices take the focus away from the field, which ends its
+    // editing once more.
+    m_takingDestination = true;
+    const auto done = qScopeGuard([this] { m_takingDestination = false; });
+    const QString folder = QDir::cleanPath(QDir::fromNativeSeparators(typed));
+    const auto refuse = [&](const QString& reason) {
+        showNotice(true,
+                   QStringLiteral("The destination folder \"%1\" cannot be used: %2.\n\nThe destination "
+                                  "stays %3.")
+                       .arg(typed, reason, destinationInUse()));
+        PrefOutputFolder->setText(destinationInUse());
+        prefs().PrefOutputFolder = destinationInUse();
+    };
+    if (typed.isEmpty() || !QDir::isAbsolutePath(folder))
+        return refuse(QStringLiteral("it is not a full folder path"));
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return refuse(QStringLiteral("it is a file, not a folder"));
+    if (!info.exists() && !QDir().mkpath(folder))
+        return refuse(QStringLiteral("it does not exist and could not be made"));
+    if (!isFolderWritable(folder))
+        return refuse(QStringLiteral("you do not have writing permission for it"));
+    useDestination(folder);
 }
 
 void WindowPreferences::PushButton5_Action()
@@ -548,6 +598,8 @@ void WindowPreferences::Label8_MouseUp(int, int)
 
 bool WindowPreferences::Event_CancelClose(bool appQuitting)
 {
+    // A folder still being typed is taken or refused as the window goes.
+    PrefOutputFolder_EditingFinished();
     if (appQuitting)
         return false;
     hide();

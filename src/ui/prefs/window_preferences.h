@@ -119,6 +119,12 @@ public:
     void PrefPreviewPlayer_Open();
     void PrefHideVideoThumbnail_Action();
     void PushButton1_Action();
+    // A destination folder typed into PrefOutputFolder, taken when the
+    // typing ends (Return, leaving the field, closing the window): kept
+    // when it is a full path of a folder that exists or can be made and
+    // that may be written; otherwise refused with a notice, and the field
+    // shows the destination in use again.
+    void PrefOutputFolder_EditingFinished();
     void PushButton5_Action();
     void PushButton2_Action();
     void PushButton6_Action();
@@ -170,8 +176,11 @@ private:
     template <class TextControl>
     void bindText(TextControl* control, QString Preferences::*field);
     void removeSelectedPresets();
+    // Makes the folder the destination of new items and shows it.
+    void useDestination(const QString& folder);
 
     bool m_showingValues = false;
+    bool m_takingDestination = false;
     // Shows one preference in its control, one per bound control.
     std::vector<std::function<void()>> m_showValues;
 };

@@ -6,6 +6,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "batch/text_compare.h"
+#include "media/new_item.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
@@ -17,6 +18,9 @@
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
 #include "ui/tools/window_passthru_wizard.h"
+
+#include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -38,7 +42,8 @@ bool isSubmenuTitle(const QString& text)
     return sameText(QLatin1String(UserPresetsTitle), text);
 }
 
-void applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySteps& steps)
+// Each returns whether the preset's file was loaded into the item.
+bool applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySteps& steps)
 {
     steps.closeSettingsEditors();
     // The container rules give their video rules only to an item with a
@@ -46,44 +51,84 @@ void applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySte
     if (preset.variant != BuiltinPresetVariant::AudioOnly && item.EncodeVideoStreamsObjects.empty())
         item.EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
     const QString file = BuiltinPresetFileName(preset);
+    bool loaded = false;
     switch (preset.variant) {
     case BuiltinPresetVariant::RulesFirst:
         ApplyContainerRules(preset.format, false);
-        steps.loadPresetFile(file, 1);
+        loaded = steps.loadPresetFile(file, 1);
         if (preset.wizard && prefs().PrefShowPassthruWizard)
             steps.initialiseWizard();
         break;
     case BuiltinPresetVariant::LoadFirst:
-        steps.loadPresetFile(file, 1);
+        loaded = steps.loadPresetFile(file, 1);
         ApplyContainerRules(preset.format, false);
         break;
     case BuiltinPresetVariant::MovCodecRules:
         ApplyContainerRules(QStringLiteral("MOV"), false);
         ApplyMOVVideoRules(preset.movCodec, false);
         ApplyMOVAudioRules(preset.movCodec);
-        steps.loadPresetFile(file, 1);
+        loaded = steps.loadPresetFile(file, 1);
         break;
     case BuiltinPresetVariant::AudioOnly:
-        steps.loadPresetFile(file, 1);
+        loaded = steps.loadPresetFile(file, 1);
         if (preset.audioOnlyRules)
             preset.audioOnlyRules();
         break;
     }
     steps.buildSettingsList();
+    return loaded;
 }
 
-void applyUser(const PresetChoice& choice, batchObject& item, PresetApplySteps& steps)
+bool applyUser(const PresetChoice& choice, batchObject& item, PresetApplySteps& steps)
 {
     // The preset is loaded around its container's rules: the first load
     // gives the item its container, the rules prepare the windows for it
     // from the item's own codecs, and the second load puts back whatever
-    // the rules' window reloads changed.
-    steps.loadPresetFile(choice.userFile, 0);
+    // the rules' window reloads changed. A file that is refused, gone or
+    // unreadable changes nothing: the load has told the user why, once.
+    if (!steps.loadPresetFile(choice.userFile, 0))
+        return false;
     ApplyContainerRules(item.EncodeContainer, true);
     steps.loadPresetFile(choice.userFile, 0);
     if (prefs().PrefShowPassthruWizard)
         steps.initialiseWizard();
     steps.buildSettingsList();
+    return true;
+}
+
+// The source tracks the item's audio records take, by record: a preset
+// changes how each is encoded, not which of the source's tracks the user
+// chose for it (in the audio window).
+struct TrackChoice {
+    Integer streamID = 0;
+    Integer channel = 0;
+};
+
+std::vector<std::optional<TrackChoice>> trackChoices(const batchObject& item)
+{
+    std::vector<std::optional<TrackChoice>> choices;
+    for (const auto& record : item.EncodeAudioStreamsObjects) {
+        if (record && !record->ExternalFile)
+            choices.push_back(TrackChoice{record->streamID, record->ChannelMapping});
+        else
+            choices.push_back(std::nullopt);
+    }
+    return choices;
+}
+
+// Gives each audio record taken from the source the track its place had
+// before, where the source has that track.
+void keepTrackChoices(batchObject& item, const std::vector<std::optional<TrackChoice>>& choices)
+{
+    const Integer tracks = item.AudioChannelCount;
+    for (size_t i = 0; i < item.EncodeAudioStreamsObjects.size() && i < choices.size(); ++i) {
+        AudioObject* record = item.EncodeAudioStreamsObjects[i].get();
+        const std::optional<TrackChoice>& choice = choices[i];
+        if (!record || record->ExternalFile || !choice || choice->streamID < 0 || choice->streamID >= tracks)
+            continue;
+        record->streamID = choice->streamID;
+        record->ChannelMapping = choice->channel;
+    }
 }
 
 // Where the chosen text stands in the submenus that keep a number; the last
@@ -141,15 +186,23 @@ void PresetApplySteps::buildSettingsList()
     mainWindowHost().rebuildSettingsList();
 }
 
+QString PresetForOneFileMessage(const QString& presetName, const QString& fileName)
+{
+    return QStringLiteral("Several files are selected. The preset \"%1\" was given to %2 only, the file whose "
+                          "settings are shown on the right.\n\nTo give the same settings to the other files, copy "
+                          "this file's settings (Ctrl+C) and paste them onto the other files (Ctrl+V).")
+        .arg(presetName, fileName);
+}
+
 QString BuiltinPresetUnreadableMessage(const QString& presetName)
 {
     return QStringLiteral("The built-in preset ") + presetName + QStringLiteral(" could not be read.");
 }
 
-void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps)
+bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps)
 {
     if (isSubmenuTitle(choice.text))
-        return;
+        return false;
     const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     batchObject& it = requireObject(item, "no item");
     const BuiltinPreset* builtin = FindBuiltinPreset(choice.text);
@@ -157,17 +210,33 @@ void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     // preset it does not hold.
     if (builtin && !steps.builtinPresetReadable(BuiltinPresetFileName(*builtin))) {
         ShowMessage(BuiltinPresetUnreadableMessage(builtin->presetName));
-        return;
+        return false;
     }
+    const QString shownBefore = it.EncodePreset;
     it.EncodePreset = choice.text;
+    const std::vector<std::optional<TrackChoice>> tracks = trackChoices(it);
+    bool loaded = false;
     {
         const LoadingSettingsScope loading;
-        if (builtin)
-            applyBuiltin(*builtin, it, steps);
-        else
-            applyUser(choice, it, steps);
+        loaded = builtin ? applyBuiltin(*builtin, it, steps) : applyUser(choice, it, steps);
     }
+    if (!loaded) {
+        // The item keeps the settings and the name of the preset it holds.
+        it.EncodePreset = shownBefore;
+        return false;
+    }
+    keepTrackChoices(it, tracks);
     recordChoice(it, choice.text, userPresetNames);
+    // The user's pick is the choice for new items: the name is the one the
+    // import finds the file by.
+    const Integer source = builtin ? 1 : 0;
+    it.EncodePresetLoadMethode = source;
+    const QString fileName = builtin ? builtin->presetName : choice.userFile;
+    NewItemChoice{it.EncodeContainer, it.EncodePreset,
+                  fileName.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName,
+                  source}
+        .makeCurrent();
+    return true;
 }
 
 } // namespace kestrova

@@ -48,7 +48,16 @@ QString BuiltinPresetUnreadableMessage(const QString& presetName);
 // LoadingSettings raised (it is down again on every way out, an exception
 // included), and the tail records the text as EncodePresetName with its
 // place in "Containers/Format    ", "Common Presets" or `userPresetNames`
-// (the "User Presets" submenu as listed; the last match wins).
-void ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps);
+// (the "User Presets" submenu as listed; the last match wins). A user
+// preset that is refused, gone or unreadable changes nothing (its load
+// tells the user why, once): the item keeps the name of the preset whose
+// settings it holds. A preset that was applied becomes the choice for new
+// items (and the item's EncodePresetLoadMethode its source). Returns
+// whether the preset was applied.
+bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps);
+
+// The message shown when a preset was chosen while several rows of the
+// batch list were selected: it went to the one file the right pane shows.
+QString PresetForOneFileMessage(const QString& presetName, const QString& fileName);
 
 } // namespace kestrova

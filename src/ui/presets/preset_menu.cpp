@@ -1,6 +1,7 @@
 #include "ui/presets/preset_menu.h"
 
 #include "app/main_window_host.h"
+#include "app/messages.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/menu_text.h"
@@ -9,6 +10,7 @@
 #include "presets/user_presets.h"
 #include "ui/presets/preset_apply.h"
 
+#include <QItemSelectionModel>
 #include <QMenu>
 
 namespace kestrova {
@@ -80,8 +82,22 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
         const PresetChoice choice = choiceOf(action);
         if (choice.text.isEmpty() || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
             return;
+        const BatchItemPtr target = BatchItems.at(batchListView().SelectedBatchIndex);
+        const QItemSelectionModel* selection = mainWindowHost().batchListSelection();
+        const bool severalSelected = selection && selection->selectedIndexes().size() > 1;
         PresetApplySteps steps;
-        ApplyPresetChoice(choice, shown, steps);
+        if (!ApplyPresetChoice(choice, shown, steps) || !severalSelected || !BatchItems.contains(target))
+            return;
+        // A preset goes to one file: that file's row becomes the selection,
+        // scrolled into view, and the user is told which file it was.
+        const qint64 row = BatchItems.indexOf(target);
+        batchListView().SelectedBatchIndex = row;
+        mainWindowHost().selectBatchRow(row);
+        mainWindowHost().repaintBatchList();
+        mainWindowHost().repaintPresetSelector();
+        ShowMessage(PresetForOneFileMessage(target->EncodePresetName,
+                                            QStringLiteral("#%1 ").arg(row + 1)
+                                                + (target->sourcePath ? target->sourcePath->name() : QString())));
     });
     QPoint at{int(x), int(y)};
     if (!atPosition)

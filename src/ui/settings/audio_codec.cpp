@@ -103,7 +103,42 @@ QStringList WindowAudioSettings::shownRows(QWidget* list) const
                                                            : AudioList::Channels;
     const BatchItemPtr item = m_audio.item();
     const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
-    return AudioRowsForCodec(Convert_AudioCodec->selectedText(), kind, offer->second, libopus);
+    const QString codec = Convert_AudioCodec->selectedText();
+    QStringList rows = AudioRowsForCodec(codec, kind, offer->second, libopus);
+    if (kind != AudioList::Bitrate)
+        return rows;
+    rows.removeIf([&](const QString& row) { return !bitrateFitsChannels(row); });
+    return rows;
+}
+
+bool WindowAudioSettings::bitrateFitsChannels(const QString& bitrate) const
+{
+    // Some codecs' bitrates depend on the channels and rate chosen (the
+    // source's for "Original").
+    const auto original = [](const QString& row) {
+        return row.trimmed().isEmpty() || row.trimmed().compare(QLatin1String("Original"), Qt::CaseInsensitive) == 0;
+    };
+    const auto leadingNumber = [](const QString& row) {
+        const QString text = row.trimmed();
+        qsizetype digits = 0;
+        while (digits < text.size() && text.at(digits).isDigit())
+            ++digits;
+        return text.left(digits).toInt();
+    };
+    const int kbps = leadingNumber(bitrate);
+    if (kbps <= 0)
+        return true;
+    const BatchItemPtr item = m_audio.item();
+    const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
+    const QString codec = Convert_AudioCodec->selectedText();
+    const QString channelRow = Convert_AudioChannels->selectedText();
+    const int channels =
+        AudioLayoutChannels(original(channelRow) ? (item ? item->AudioChannels : QString()) : channelRow);
+    const QString rateRow = Convert_AudioSampleRate->selectedText();
+    const int rate = original(rateRow)
+        ? (item ? AudioCodecNearestRate(codec, leadingNumber(item->AudioSampleRate), libopus) : 0)
+        : leadingNumber(rateRow);
+    return AudioCodecTakesBitrate(codec, kbps, channels, rate);
 }
 
 void WindowAudioSettings::showRowsForCodec()
@@ -140,7 +175,8 @@ void WindowAudioSettings::showRowsForCodec()
     const BatchItemPtr item = m_audio.item();
     const bool libopus = item && item->advanced() && item->advanced()->EncodeOption_AudioOpusEncoder == 1;
     if (!AudioCodecTakesRow(Convert_AudioCodec->selectedText(), AudioList::Bitrate, Convert_AudioBitrate->text(),
-                            libopus))
+                            libopus)
+        || !bitrateFitsChannels(Convert_AudioBitrate->text()))
         Convert_AudioBitrate->setSelectedRowIndex(0);
 }
 
@@ -157,6 +193,7 @@ void WindowAudioSettings::Convert_AudioBitrate_KeyUp()
 void WindowAudioSettings::Convert_AudioChannels_Change()
 {
     storeField(audio(), &AudioObject::channels, Convert_AudioChannels->selectedText());
+    showRowsForCodec();
 }
 
 } // namespace kestrova

@@ -116,6 +116,7 @@ void WindowAdvancedSettings::buildForm()
     connectLeftPane();
     connectDashButtons();
     connectControls<WindowAdvancedSettings>(*this, controlTable());
+    WatchChoicesOf(this);
 }
 
 void WindowAdvancedSettings::connectPanel(OptionPanel* panel, ScrollBar* bar)

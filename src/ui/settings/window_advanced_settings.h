@@ -21,6 +21,7 @@
 #include "batch/item_target.h"
 #include "controls/control_table.h"
 #include "controls/single_window.h"
+#include "ui/settings/choice_availability.h"
 #include "ui/settings/panels/option_panel.h"
 
 #include <functional>
@@ -68,6 +69,7 @@ public:
     void setTarget(const BatchItemPtr& item)
     {
         m_item.set(item);
+        ScheduleChoiceRefresh();
     }
     BatchItemPtr targetItem() const
     {

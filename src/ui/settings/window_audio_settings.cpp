@@ -1,6 +1,7 @@
 #include "ui/settings/window_audio_settings.h"
 
 #include "batch/editing_selection.h"
+#include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_lists.h"
 
 #include <QKeyEvent>
@@ -75,6 +76,7 @@ WindowAudioSettings::WindowAudioSettings() : SettingsWindow(520, 580)
     Convert_AudioBitrate->lineEdit()->installEventFilter(this);
 
     connectForm<WindowAudioSettings>(*this, kForm);
+    WatchChoicesOf(this);
     Event_Open();
 }
 
@@ -84,6 +86,7 @@ void WindowAudioSettings::setTarget(const BatchItemPtr& item, Integer streamInde
     if (item && streamIndex >= 0 && streamIndex < Integer(item->EncodeAudioStreamsObjects.size()))
         record = item->EncodeAudioStreamsObjects[size_t(streamIndex)];
     m_audio.set(item, record);
+    ScheduleChoiceRefresh();
 }
 
 bool WindowAudioSettings::eventFilter(QObject* watched, QEvent* event)
@@ -118,6 +121,7 @@ void WindowAudioSettings::Convert_AudioMetaDataName_TextChange()
 void WindowAudioSettings::Convert_AudioSampleRate_Change()
 {
     storeField(audio(), &AudioObject::sampelrate, Convert_AudioSampleRate->selectedText());
+    showRowsForCodec(); // a bitrate window may depend on the rate
 }
 
 void WindowAudioSettings::Convert_AudioSaveSeperate_Action()

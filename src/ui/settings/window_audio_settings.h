@@ -25,6 +25,7 @@ public:
     // (the item alone when it has no such stream).
     void setTarget(const BatchItemPtr& item, Integer streamIndex);
     BatchItemPtr targetItem() const { return m_audio.item(); }
+    std::shared_ptr<AudioObject> targetRecord() const { return m_audio.record(); }
 
     Label* Label6 = nullptr;
     Label* Label7 = nullptr;
@@ -98,6 +99,9 @@ private:
     // keeping the selection where the codec takes it.
     void showRowsForCodec();
     QStringList shownRows(QWidget* list) const;
+    // Whether a bitrate row fits the channels and sample rate chosen, for a
+    // codec whose bitrates depend on them.
+    bool bitrateFitsChannels(const QString& bitrate) const;
 
     std::map<QWidget*, QStringList> m_offered;
 

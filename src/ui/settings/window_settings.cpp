@@ -7,6 +7,7 @@
 #include "controls/page_panel.h"
 #include "media/new_item.h"
 #include "prefs/window_places.h"
+#include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_lists.h"
 
 #include <QApplication>
@@ -89,7 +90,7 @@ const FormControl<WindowSettings> kForm[] = {
     {CTRL(VideoUserencodeOptions), .page = 1, .place = {211, 570, 285, 26}, .handler = &WindowSettings::VideoUserencodeOptions_TextChange, .tab = 25},
     {CTRL(FileSizeText11), .page = 1, .place = {41, 533, 158, 20}, .text = "Custom Decode options", .flags = AlignRight},
     {CTRL(FileSizeText111), .page = 1, .place = {41, 571, 158, 18}, .text = "Custom Encode options", .flags = AlignRight},
-    {CTRL(Convert_SubtitleCopyEmbendedSubtitleFile), .page = 3, .place = {30, 20, 228, 20}, .text = "Copy Embeded Subtitle stream", .handler = &WindowSettings::Convert_SubtitleCopyEmbendedSubtitleFile_Action, .tab = 12},
+    {CTRL(Convert_SubtitleCopyEmbendedSubtitleFile), .page = 3, .place = {30, 20, 228, 20}, .text = "Copy Embedded Subtitle stream", .handler = &WindowSettings::Convert_SubtitleCopyEmbendedSubtitleFile_Action, .tab = 12},
     {CTRL(Convert_SubtitleAddExternalSubtitleFile), .page = 3, .place = {30, 99, 184, 20}, .text = "Add External Subtile File", .flags = InitiallyOn, .handler = &WindowSettings::Convert_SubtitleAddExternalSubtitleFile_Action, .tab = 13},
     {CTRL(StartText391111), .page = 1, .place = {215, 13, 189, 18}, .text = "Container Extension", .flags = AlignRight},
     {CTRL(Convert_XPassEncodig), .page = 1, .place = {30, 12, 140, 20}, .rows = kPasses, .handler = &WindowSettings::Convert_XPassEncodig_Change, .tab = 32},
@@ -103,7 +104,7 @@ const FormControl<WindowSettings> kForm[] = {
     {CTRL(Convert_SubtitleExternalCharsetEncoding), .page = 3, .place = {186, 244, 200, 20}, .rows = settings_lists::CharacterSets(), .handler = &WindowSettings::Convert_SubtitleExternalCharsetEncoding_Change, .tab = 15},
     {CTRL(Label150), .page = 3, .place = {47, 245, 124, 20}, .text = "Charset Encoding", .flags = AlignRight},
     {CTRL(Convert_SetEncodeandTagedDate), .page = 1, .place = {210, 303, 200, 20}, .rows = kDateTags, .handler = &WindowSettings::Convert_SetEncodeandTagedDate_Change, .tab = 38},
-    {CTRL(FileSizeText12), .page = 1, .place = {18, 305, 180, 18}, .text = "Set Encode and Taged Date", .flags = AlignRight},
+    {CTRL(FileSizeText12), .page = 1, .place = {18, 305, 180, 18}, .text = "Set Encode and Tagged Date", .flags = AlignRight},
     {CTRL(Convert_NotCopyChapters), .page = 2, .place = {20, 20, 277, 20}, .text = "Do not copy Chapters from Source File", .handler = &WindowSettings::Convert_NotCopyChapters_Action, .tab = 0},
     {CTRL(Convert_ChaptersEncodeSelectedChapter), .page = 2, .place = {20, 47, 219, 20}, .text = "Only Encode Selected Chapter", .handler = &WindowSettings::Convert_ChaptersEncodeSelectedChapter_Action, .tab = 1},
     {CTRL(Label249), .page = 2, .place = {59, 76, 109, 20}, .text = "Encode Chapter", .flags = AlignRight},
@@ -175,12 +176,14 @@ WindowSettings::WindowSettings() : SettingsWindow(520, 740)
         field->installEventFilter(this);
 
     connectForm<WindowSettings>(*this, kForm);
+    WatchChoicesOf(this);
     Event_Open();
 }
 
 void WindowSettings::setTarget(const BatchItemPtr& item)
 {
     m_item.set(item);
+    ScheduleChoiceRefresh();
 }
 
 void WindowSettings::setSubtitleTarget(const BatchItemPtr& item, const std::shared_ptr<SubtitleObject>& subtitle)

@@ -1,6 +1,7 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "controls/list_events.h"
+#include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_lists.h"
 
 #include <QKeyEvent>
@@ -129,6 +130,7 @@ WindowVideoSettings::WindowVideoSettings() : SettingsWindow(520, 741)
         watched->installEventFilter(this);
 
     connectForm<WindowVideoSettings>(*this, kForm);
+    WatchChoicesOf(this);
     Event_Open();
 }
 
@@ -136,6 +138,7 @@ void WindowVideoSettings::setTarget(const BatchItemPtr& item)
 {
     m_video.set(item,
                 item && !item->EncodeVideoStreamsObjects.empty() ? item->EncodeVideoStreamsObjects.back() : nullptr);
+    ScheduleChoiceRefresh();
 }
 
 bool WindowVideoSettings::eventFilter(QObject* watched, QEvent* event)

@@ -284,8 +284,8 @@ void WindowTrimming::previewTrim()
                        kFrameGrabTimeoutMs);
     beeld = QImage(target);
     PreviewBeeld->repaint();
-    if (end)
-        QFile::remove(target);
+    // The frame is shown from memory: its file goes at once.
+    QFile::remove(target);
 }
 
 void WindowTrimming::buildSliderImages()

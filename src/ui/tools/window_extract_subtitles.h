@@ -29,7 +29,7 @@ class WindowExtractSubtitles : public SingleWindow<WindowExtractSubtitles> {
     friend class SingleWindow<WindowExtractSubtitles>;
 
 public:
-    // The subtitle streams to extract, and "Embeded Closed Captions".
+    // The subtitle streams to extract, and "Embedded Closed Captions".
     PopupMenu* ListSubtitlesStreams = nullptr;
     // "ASS", "SRT", "SRT Without Styling Info", "DVD_SUBTITLE".
     PopupMenu* ExtractToFormat = nullptr;

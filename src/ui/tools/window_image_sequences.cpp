@@ -153,11 +153,15 @@ void WindowMTI::imageStartButton_Action()
         MTIProgressBar->setMaximum(int(qMax<Integer>(maximum, 1)));
         MTIProgressBar->setValue(int(value));
     });
-    connect(job.get(), &MTIMainEngine::finished, this, [this](bool, bool stopped) {
+    connect(job.get(), &MTIMainEngine::finished, this, [this, weak = std::weak_ptr(job)](bool ok, bool stopped) {
         if (stopped)
             MTIProgressBar->setValue(0);
         showRunning(false);
         hide();
+        // The run ends with a word on what it wrote where.
+        const auto ended = weak.lock();
+        if (ok && !stopped && ended && !ended->report().isEmpty())
+            ShowMessage(ended->report(), QString(), parentWidget());
     });
     showRunning(true);
 }

@@ -8,10 +8,13 @@
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
+#include "batch/paste_settings.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
 #include "engine/disc_burner.h"
 #include "engine/main_engine.h"
+#include "rules/container_rules.h"
 #include "rules/rules_host.h"
 #include "tools/dvd_job.h"
 #include "tools/merge_job.h"
@@ -177,8 +180,35 @@ void WindowMakeISO::HUDButtonStartMakeISO112_Action()
     PagePanel1->setSelectedPanelIndex(1);
 }
 
+void WindowMakeISO::keepSettingsToPutBack(const BatchItemPtr& item)
+{
+    m_changedItem = item;
+    m_settingsBefore = item ? CopyOfItemSettings(*item) : nullptr;
+}
+
+void WindowMakeISO::putBackSettings()
+{
+    const BatchItemPtr item = m_changedItem.lock();
+    const std::shared_ptr<batchObject> before = std::move(m_settingsBefore);
+    m_changedItem.reset();
+    if (!item || !before || !BatchItems.contains(item) || item->IsConverting)
+        return;
+    PutBackItemSettings(*before, *item);
+    // The settings windows and the rows show the item's own settings again.
+    const qint64 row = BatchItems.indexOf(item);
+    batchListView().SelectedBatchIndex = row;
+    {
+        const LoadingSettingsScope loading;
+        ApplyContainerRules(item->EncodeContainer, true);
+    }
+    mainWindowHost().rebuildSettingsList();
+    mainWindowHost().repaintPresetSelector();
+    mainWindowHost().repaintBatchList();
+}
+
 void WindowMakeISO::HUDButtonStartMakeISO11_Action()
 {
+    putBackSettings();
     hide();
     MakeIsoProgressBar->setValue(0);
     runningJobState().LeftPaneBusy = false;
@@ -186,6 +216,7 @@ void WindowMakeISO::HUDButtonStartMakeISO11_Action()
 
 void WindowMakeISO::HUDButtonStartMakeISO1112_Action()
 {
+    putBackSettings();
     hide();
     PagePanel1->setSelectedPanelIndex(0);
     MakeIsoProgressBar->setValue(0);
@@ -219,11 +250,16 @@ void WindowMakeISO::HUDButtonStartMakeISO_Action()
     PagePanel1->setSelectedPanelIndex(2);
     const StartOutcome outcome = StartMakeISO(0, choices);
     if (outcome == StartOutcome::Cancelled) {
+        putBackSettings();
         PagePanel1->setSelectedPanelIndex(0);
         hide();
         runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {
         PagePanel1->setSelectedPanelIndex(1);
+    } else {
+        // The DVD is made with the settings it was given.
+        m_settingsBefore.reset();
+        m_changedItem.reset();
     }
 }
 

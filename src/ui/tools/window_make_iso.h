@@ -81,6 +81,12 @@ public:
     // action pane free.
     void resetAfterJob();
 
+    // Opening Make DVD gives the first item the DVD's settings. Called
+    // before they change: when the DVD is called off before its job starts
+    // (Cancel, Escape, a start that is cancelled), the item gets its own
+    // settings back.
+    void keepSettingsToPutBack(const BatchItemPtr& item);
+
 protected:
     // Closing is Cancel on the pages that show one; on the progress page
     // nothing (Stop is the way out).
@@ -90,7 +96,12 @@ protected:
 private:
     WindowMakeISO();
 
+    // Puts back the settings kept by keepSettingsToPutBack, once.
+    void putBackSettings();
+
     std::weak_ptr<batchObject> m_jobItem;
+    std::weak_ptr<batchObject> m_changedItem;
+    std::shared_ptr<batchObject> m_settingsBefore;
 };
 
 } // namespace kestrova

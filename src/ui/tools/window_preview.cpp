@@ -271,6 +271,10 @@ void WindowPreview::closeEvent(QCloseEvent* event)
 {
     PushButton2_Action();
     showPreviewButton(true);
+    // A grab still running ends with the window, and leaves no file.
+    m_thumbnailRun.reset();
+    if (!m_thumbnailFile.isEmpty())
+        QFile::remove(m_thumbnailFile);
     SingleWindow::closeEvent(event);
 }
 
@@ -304,6 +308,8 @@ void WindowPreview::PreviewUpdate()
                     TimeSlidePreview1->SliderCanvas->update();
                 }
             }
+            // The picture is shown from memory: its file goes at once.
+            QFile::remove(file);
             if (m_thumbnailRun)
                 m_thumbnailRun.release()->deleteLater();
         });

@@ -163,7 +163,7 @@ void WindowWatchFolderNew::createControls()
     CheckBox2 = box("CheckBox2", QStringLiteral("Hide Kestrova window"));
     aux::place(*m_anchors, CheckBox2, 20, 250, 239, 20, E::Left | E::Top);
     connect(CheckBox2, &QCheckBox::toggled, this, &WindowWatchFolderNew::CheckBox2_Action);
-    CheckBox1 = box("CheckBox1", QStringLiteral("Keep Window allways on top."));
+    CheckBox1 = box("CheckBox1", QStringLiteral("Keep Window always on top."));
     aux::place(*m_anchors, CheckBox1, 353, 250, 180, 20, E::Left | E::Top);
     connect(CheckBox1, &QCheckBox::toggled, this, &WindowWatchFolderNew::CheckBox1_Action);
 

@@ -3,7 +3,7 @@
 // The watch-folders window ("Watch Folders", 678 x 478): the watched
 // folders, each drawn with its eye (watched or not), its path, "Encode to"
 // its preset and a "Set Preset" button; Add Folder, Remove Folder, "Enable
-// Watch Folder", "Hide Kestrova window", "Keep Window allways on top.",
+// Watch Folder", "Hide Kestrova window", "Keep Window always on top.",
 // Clear Log and the log.
 //
 // One instance, created hidden on first use (also by the import and the
@@ -52,7 +52,7 @@ public:
     QPushButton* PushButton2 = nullptr; // "Remove Folder"
     QCheckBox* CheckBoxEnableWatchFolder = nullptr;
     QCheckBox* CheckBox2 = nullptr;     // "Hide Kestrova window"
-    QCheckBox* CheckBox1 = nullptr;     // "Keep Window allways on top."
+    QCheckBox* CheckBox1 = nullptr;     // "Keep Window always on top."
     QPushButton* PushButton3 = nullptr; // "Clear Log"
     QPlainTextEdit* TextAreaWatchFolder2 = nullptr;
 

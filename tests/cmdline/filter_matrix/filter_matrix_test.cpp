@@ -266,7 +266,7 @@ const MatrixCase cases[] = {
          f.FadeIn = 0.4;
          f.FadeOut = 0.4;
      },
-     "-vf", "fade=in:0:10,fade=out:15:10"},
+     "-vf", "fade=in:0:10,fade=out:14:10"}, // the 25th frame black
     // 360, stereo and frame packing.
     {"Convert360Video",
      "Convert 360 Video",

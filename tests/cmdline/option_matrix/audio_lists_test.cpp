@@ -2,7 +2,8 @@
 // for every audio codec, one change at a time from the preset's values: a
 // row the codec takes runs and the output decodes to its end with the rate,
 // channels and (for the constant-rate encoders) bitrate the row says; a row
-// it does not take is not offered, and Start refuses it by the field's name.
+// it does not take is not offered, and stored by a preset it is written as
+// the nearest row the codec takes.
 
 #include "cmdline/cmdline_fixture.h"
 
@@ -173,13 +174,8 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     } catch (const CommandLineBuildError& e) {
         refusal = e.message();
     }
-    if (!offered) {
-        const char* field = r.list == AudioList::SampleRate ? "Sample rate"
-            : r.list == AudioList::Bitrate                  ? "Bitrate"
-                                                            : "Channels";
-        EXPECT_TRUE(refusal.startsWith(QLatin1String(field))) << refusal.toStdString();
-        return;
-    }
+    // A row the codec does not take is not offered; stored by a preset, it
+    // is written as the nearest row the codec takes.
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     const QString& line = item->encode_FFmpegCommandLine;
     QString log;
@@ -192,6 +188,11 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     ASSERT_EQ(streams.size(), 1) << line.toStdString();
     const QJsonObject stream = streams.at(0).toObject();
     EXPECT_EQ(stream.value(QStringLiteral("codec_name")).toString(), QLatin1String(place.probed));
+    if (!offered) {
+        const QString rate = stream.value(QStringLiteral("sample_rate")).toString() + QStringLiteral("Hz");
+        EXPECT_TRUE(AudioCodecTakesRow(audio.codec, AudioList::SampleRate, rate, true)) << line.toStdString();
+        return;
+    }
     if (r.list == AudioList::SampleRate) {
         EXPECT_EQ(stream.value(QStringLiteral("sample_rate")).toString().toInt(), leading(r.row)) << line.toStdString();
     }

@@ -1,8 +1,8 @@
 // Every row of the advanced settings' audio lists, one change at a time from
 // the preset's values: the builder's line runs on a generated clip and the
-// output decodes to its end with the codec and profile the row names, or
-// the start is refused with the field's name. Rows of an encoder that this
-// ffmpeg lacks are skipped with its name.
+// output decodes to its end with the codec and profile the row names (a
+// row the encoder does not take, stored, with what is written instead).
+// Rows of an encoder that this ffmpeg lacks are skipped with its name.
 
 #include "cmdline/cmdline_fixture.h"
 
@@ -62,7 +62,10 @@ std::vector<AudioRow> audioRows()
             if (row == 4)
                 r.part += QStringLiteral(" -strict -2");
         } else {
-            r.refusal = QStringLiteral("AAC Profile (advanced settings, Audio Options): the AAC-");
+            // Not written by the built-in encoder: greyed in the window, and
+            // stored by a preset written as "Auto" (LC).
+            r.codecName = "aac";
+            r.profile = QStringLiteral("LC");
         }
         rows.push_back(r);
     }
@@ -87,10 +90,8 @@ std::vector<AudioRow> audioRows()
         AudioRow r{"AacMethod_" + std::string(methods[row]), mp4, ".mp4", "AAC", "aac", [row](AdvancedObject& a) {
                        a.EncodeOption_AudioAACEncoderMethod = row;
                    }};
-        if (row == 1)
-            r.refusal = QStringLiteral("FFmpeg AAC encoder method");
-        else
-            r.codecName = "aac";
+        // This ffmpeg has no FAAC-like coder: written as its default.
+        r.codecName = "aac";
         if (row == 2)
             r.part = QStringLiteral(" -aac_coder anmr");
         rows.push_back(r);
@@ -110,10 +111,9 @@ std::vector<AudioRow> audioRows()
             "DtsProfile_" + std::to_string(row), QStringLiteral("MKV"), ".mkv", "DTS", "dca", [row](AdvancedObject& a) {
                 a.EncodeOption_AudioDTSProfile = row;
             }};
-        if (row == 0)
-            r.codecName = "dts";
-        else
-            r.refusal = QStringLiteral("DTS Profile (advanced settings, Audio Options)");
+        // The encoder writes the core stream only: the profiles are
+        // greyed, and written as none.
+        r.codecName = "dts";
         rows.push_back(r);
     }
     // AC-3 coupling, on both encoders that have it.
@@ -170,11 +170,16 @@ std::vector<AudioRow> audioRows()
                     "mp3",
                     {},
                     " -reservoir 0"});
-    // Eight-bit PCM has no tag in Matroska or AVI.
+    // Eight-bit PCM has no tag in Matroska or AVI: written as 16-bit PCM.
     for (const char* container : {"MKV", "AVI"})
-        rows.push_back({std::string(container) + "_PcmS8", QLatin1String(container),
-                        QLatin1Char('.') + QString::fromLatin1(container).toLower(), "PCM_S8", "pcm_s8",
-                        [](AdvancedObject&) {}, QStringLiteral("container cannot carry PCM_S8 audio")});
+        rows.push_back({std::string(container) + "_PcmS8",
+                        QLatin1String(container),
+                        QLatin1Char('.') + QString::fromLatin1(container).toLower(),
+                        "PCM_S8",
+                        "pcm_s8",
+                        [](AdvancedObject&) {},
+                        {},
+                        "pcm_s16le"});
     return rows;
 }
 

@@ -5,10 +5,12 @@
 #include "cmdline/cmdline_fixture.h"
 
 #include "batch/batch_list.h"
+#include "cmdline/codecs/encoder_checks.h"
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/work_files.h"
+#include "rules/rule_sets.h"
 
 #include <functional>
 
@@ -512,100 +514,110 @@ TEST_P(OptionMatrix, LineRunsAndReadsBack)
 }
 
 // Choices the encoder or container does not take on this ffmpeg (each
-// fails the run or writes a file no decoder reads): refused before the
-// start, with the setting named.
+// fails the run or writes a file no decoder reads), stored as a preset
+// made for another codec stores them: the windows grey their rows, and the
+// builder writes the nearest choice the encoder takes, so that the line
+// runs and decodes; what nothing mends is refused before the start, with
+// the setting named.
 struct Refusal {
     const char* name;
     const char* container;
     const char* codec;
     RowSetUp setUp;
-    const char* message;
+    const char* message; // nullptr: mended, the line runs
 };
 
 const Refusal refusals[] = {
-    {"X264_RawCoder", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_CoderType = 4; },
-     "\"Raw\" (Coder type"},
+    {"X264_RawCoder", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_CoderType = 4; }, nullptr},
     {"X264_DeflateCoder", "MKV", "H264", [](batchObject&, AdvancedObject& a) { a.EncodeOption_CoderType = 6; },
-     "Coder type"},
+     nullptr},
     {"X264_FullMotionSearch", "MKV", "H264",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 1; },
-     "\"Full motion estimation\" (Motion estimation"},
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 1; }, nullptr},
     {"X264_ZeroMotionSearch", "MKV", "H264",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 10; }, "ZERO motion estimation"},
-    {"X265_MinCu64", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265MinCUSize = 1; },
-     "x265 Min CU size"},
-    {"X265_Rdo0", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265RDO = 0; }, "x265 RDO"},
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_MotionEstimation = 10; }, nullptr},
+    {"X265_MinCu64", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265MinCUSize = 1; }, nullptr},
+    {"X265_Rdo0", "MKV", "H265", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265RDO = 0; }, nullptr},
     {"Mpeg2_FourMotionVectors", "MPEG", "MPEG2VIDEO",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_4Vector = true; }, "(4MV"},
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_4Vector = true; }, nullptr},
     {"Mpeg2_QuarterPel", "MPEG", "MPEG2VIDEO", [](batchObject&, AdvancedObject& a) { a.EncodeOption_PelMotion = true; },
-     "(Quarter pel"},
+     nullptr},
     {"Mpeg4_RdCbpWithoutTrellis", "AVI", "MPEG4",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_RateCBP = true;
          a.EncodeOption_Trellis = 0;
      },
-     "(RD-cbp and Trellis"},
+     nullptr},
     {"Mpeg4_RdQpWithoutRdDecision", "AVI", "MPEG4",
-     [](batchObject&, AdvancedObject& a) { a.EncodeOption_RateQP = true; }, "(RD-qp and Macroblock decision"},
+     [](batchObject&, AdvancedObject& a) { a.EncodeOption_RateQP = true; }, nullptr},
     {"Mpeg4_ClosedGopWithSceneCuts", "AVI", "MPEG4",
      [](batchObject&, AdvancedObject& a) {
          a.EncodeOption_ClosedGOP = true;
          a.EncodeOption_SCThreshold = 40;
      },
-     "(Closed GOP and Scene change threshold"},
+     nullptr},
     {"Vp9_RgbMatrixOnYuv", "MKV", "VP9", [](batchObject&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 1; },
-     "(Colour space"},
-    {"Mjpeg_TwoPasses", "AVI", "MJPEG",
-     [](batchObject& i, AdvancedObject&) { i.general()->EncodeOption_XPassEncoding = 1; },
-     "mjpeg encoder does not take two or three passes"},
+     nullptr},
+    // Below the bitrate no picture of its size is coded at in two passes.
+    {"Mjpeg_TwoPassesAt10k", "AVI", "MJPEG",
+     [](batchObject& i, AdvancedObject&) {
+         i.general()->EncodeOption_XPassEncoding = 1;
+         i.video()->CRF = -1;
+         i.video()->bitratePreset = 0;
+         i.video()->bitrateManual = QStringLiteral("10");
+     },
+     "The mjpeg encoder does not reach 10 kbit/s in two or three passes"},
     {"Theora_ThreePasses", "OGG", "THEORA",
-     [](batchObject& i, AdvancedObject&) { i.general()->EncodeOption_XPassEncoding = 2; }, "not three"},
+     [](batchObject& i, AdvancedObject&) {
+         i.general()->EncodeOption_XPassEncoding = 2;
+         i.video()->CRF = -1;
+         i.video()->bitratePreset = 4;
+     },
+     nullptr},
     {"X264_HighOnTenBits", "MKV", "H264",
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv420p10le");
          a.EncodeOption_264Profile = 3;
      },
-     "the profile High with the pixel format yuv420p10le (x264 Profile"},
+     nullptr},
     {"X264_High10On422", "MKV", "H264",
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("YUV422p");
          a.EncodeOption_264Profile = 4;
      },
-     "x264 Profile"},
+     nullptr},
     {"ProRes_4444On422", "MOV", "Prores",
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("yuv422p10le");
          a.EncodeOption_ProresEncoder = 1;
          a.EncodeOption_ProresProfile = 5;
      },
-     "(ProRes Profile"},
+     nullptr},
     {"Vp9_AlphaWithoutAlpha", "WEBM", "VP9",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8AlphaMode = true;
      },
-     "(Alpha mode"},
+     nullptr},
     {"Vp9_Profile1OnEightBit420", "WEBM", "VP9",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8Profile = 1;
      },
-     "the profile 1 with the pixel format YUV420p (VP8/VP9 Profile"},
+     nullptr},
     {"Vp9_Profile2OnEightBits", "WEBM", "VP9",
      [](batchObject& i, AdvancedObject& a) {
          i.EncodeAudioStreamsObjects.clear();
          a.EncodeOption_VP8Profile = 2;
      },
-     "(VP8/VP9 Profile"},
+     nullptr},
     {"DnxHr_LbOnTenBits", "MOV", "DNxHR",
      [](batchObject& i, AdvancedObject& a) {
          i.video()->PixelFormat = QStringLiteral("YUV422p10le");
          a.EncodeOption_DNXHRProfile = 0;
      },
-     "the DNxHR LB profile with the pixel format YUV422p10le (DNxHR Profile"},
+     nullptr},
     {"PixelFormat_NotTheEncoders", "AVI", "MPEG4",
-     [](batchObject& i, AdvancedObject&) { i.video()->PixelFormat = QStringLiteral("YUV444p"); },
-     "The mpeg4 encoder does not take the pixel format YUV444p (Pixel format"},
+     [](batchObject& i, AdvancedObject&) { i.video()->PixelFormat = QStringLiteral("YUV444p"); }, nullptr},
     {"DnxHd_60000At1080p", "MOV", "DNxHD",
      [](batchObject& i, AdvancedObject&) {
          i.video()->PixelFormat = QStringLiteral("YUV422p");
@@ -615,7 +627,7 @@ const Refusal refusals[] = {
          i.video()->bitratePreset = 0;
          i.video()->bitrateManual = QStringLiteral("60000");
      },
-     "The dnxhd encoder does not take 60000 kbit/s for 1920x1080p (Bitrate"},
+     nullptr},
     {"Webm_H264Copy", "WEBM", "PassThru", [](batchObject& i, AdvancedObject&) { i.EncodeAudioStreamsObjects.clear(); },
      "the source's video (H264) cannot be copied"},
 };
@@ -627,21 +639,51 @@ void PrintTo(const Refusal& refusal, std::ostream* os)
 
 class RefusedChoice : public QuietBuild<::testing::TestWithParam<Refusal>> {};
 
-TEST_P(RefusedChoice, StartNamesTheSetting)
+TEST_P(RefusedChoice, IsMendedOrStartNamesTheSetting)
 {
     const Refusal& r = GetParam();
-    BatchItemPtr item = makeItem(m_dir.filePath(QStringLiteral("clip.mp4")), m_dir.path());
+    const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));
+    // DNxHR takes no picture smaller than 256x120.
+    const bool dnxhr = r.codec == std::string_view("DNxHR");
+    const QString size = dnxhr ? QStringLiteral("256x144") : QStringLiteral("160x120");
+    BatchItemPtr item = makeItem(source, m_dir.path(), size);
     item->EncodeContainer = QLatin1String(r.container);
+    if (const ContainerRules* rules = findVideoContainer(item->EncodeContainer))
+        item->EncodeFileExtension = rules->video->extensions.toStringList().value(0);
     item->video()->codec = QLatin1String(r.codec);
+    // Video choices: the preset's AAC is not every container's.
+    item->EncodeAudioStreamsObjects.clear();
     r.setUp(*item, *item->advanced());
     BatchItems.append(item);
+    ASSERT_FALSE(EncoderChoiceProblems(*item).empty());
+    const AdvancedObject stored = *item->advanced();
+    const QString storedFormat = item->video()->PixelFormat;
     QString message;
     try {
         BuildFFmpegCommandLine(BatchItems.indexOf(item));
     } catch (const CommandLineBuildError& e) {
         message = e.message();
     }
-    EXPECT_TRUE(message.contains(QLatin1String(r.message))) << message.toStdString();
+    if (r.message) {
+        EXPECT_TRUE(message.contains(QLatin1String(r.message))) << message.toStdString();
+        return;
+    }
+    ASSERT_EQ(message, QString());
+    // The item keeps what it stored.
+    EXPECT_EQ(item->video()->PixelFormat, storedFormat);
+    EXPECT_EQ(item->advanced()->EncodeOption_CoderType, stored.EncodeOption_CoderType);
+    EXPECT_EQ(item->advanced()->EncodeOption_264Profile, stored.EncodeOption_264Profile);
+    // A line of several passes runs as the engine's job (engine tests).
+    if (item->general()->EncodeOption_XPassEncoding >= 1)
+        return;
+    SKIP_WITHOUT_FFMPEG();
+    ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-s"), size}));
+    const QString& line = item->encode_FFmpegCommandLine;
+    QString log;
+    ASSERT_EQ(runLine(line, &log), 0) << log.right(2000).toStdString() << "\n" << line.toStdString();
+    QString decode;
+    EXPECT_EQ(runTool(ffmpegPath(), {"-v", "error", "-i", item->outputFile->path(), "-f", "null", "-"}, &decode), 0);
+    EXPECT_TRUE(decode.trimmed().isEmpty()) << decode.toStdString() << "\n" << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, RefusedChoice, ::testing::ValuesIn(refusals),

@@ -159,9 +159,11 @@ QString probedAudio(const QString& codec, const QString& container)
 
 // What becomes of the rows that do not simply encode: a user's choice
 // that ffmpeg 5.1 refuses (with its text), one refused before the start
-// (with our message), or a copy that ffmpeg writes into a file the probe
-// cannot read (the text: the codec ffprobe names, if any).
-enum class Outcome { Fails, Refused, Unreadable };
+// (with our message), a copy that ffmpeg writes into a file the probe
+// cannot read (the text: the codec ffprobe names, if any), or a row the
+// windows grey that the builder writes as its mend (the text: the codec
+// ffprobe names).
+enum class Outcome { Fails, Refused, Unreadable, Mended };
 struct Known {
     Outcome outcome;
     const char* text;
@@ -222,7 +224,7 @@ const std::map<std::string, Known>& knownRows()
         {"AVCHD_Audio_PCM_S24LE", {O::Refused, cannotCarry}},
         {"AVCHD_Audio_PCM_S32LE", {O::Refused, cannotCarry}},
         {"AVCHD_Audio_PCM_S64LE", {O::Refused, cannotCarry}},
-        {"MOV_Audio_PCM_S64LE", {O::Refused, cannotCarry}},
+        {"MOV_Audio_PCM_S64LE", {O::Mended, "pcm_s32le"}},
         {"MKV_Video_QUICKTIME_RLE", {O::Refused, cannotCarry}},
     };
     return rows;
@@ -270,6 +272,10 @@ TEST_P(FormatMatrix, DefaultsEncode)
     const QJsonArray streams = streamsOf(item->outputFile->path());
     const QStringList video = streamCodecs(streams, "video");
     const QStringList audio = streamCodecs(streams, "audio");
+    if (known != knownRows().end() && known->second.outcome == Outcome::Mended) {
+        EXPECT_EQ(audio, QStringList{QLatin1String(known->second.text)}) << line.toStdString();
+        return;
+    }
     if (known != knownRows().end()) {
         // Unreadable: ffmpeg ended with 0, the probe finds no stream of the
         // copied codec.

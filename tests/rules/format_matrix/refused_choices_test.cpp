@@ -3,7 +3,7 @@
 // defaults. They stay offered (presets store them); the job fails with
 // ffmpeg's own text, pinned here. A rate or layout that the audio codec
 // itself does not take is no longer offered for it: stored by a preset, it
-// is refused at the start by the field's name.
+// is written as the nearest one the codec takes, and the job runs.
 
 #include "rules/format_matrix/matrix_fixture.h"
 
@@ -20,12 +20,12 @@ struct Choice {
     const char* sampleRate;
     const char* channels;
     const char* frameRate; // picked in the video window
-    const char* text;      // what ffmpeg's log holds
+    const char* text;      // what ffmpeg's log holds (for a mended row: what the line holds)
     // The audio texts stored into the item as a preset stores them, not
     // picked (the lists do not offer them).
     bool stored = false;
-    // Refused at the start, `text` being in the refusal.
-    bool refusedAtStart = false;
+    // Written as the nearest row the codec takes: the job runs.
+    bool mended = false;
 };
 
 void PrintTo(const Choice& c, std::ostream* os)
@@ -49,13 +49,11 @@ const Choice choices[] = {
     {"Mxf12fps", "MXF", "JPEG2000", "", "", "", "", "12fps", "Unsupported frame rate 12/1"},
     // GXF lists no stereo row, but "Original" keeps a stereo source's two.
     {"GxfStereo", "GXF", "MPEG2VIDEO", "", "", "", "Stereo", "", "only mono tracks are allowed", true},
-    {"WebmOpus44k", "WEBM", "VP8", "", "OPUS", "44100Hz", "", "",
-     "Sample rate \"44100Hz\" (audio settings): OPUS takes", true, true},
+    {"WebmOpus44k", "WEBM", "VP8", "", "OPUS", "44100Hz", "", "", " -ar 48000", true, true},
     {"FlvAc3", "FLV", "H264", "", "AC3", "", "", "", "Audio codec ac3 not compatible with flv"},
     {"FlvEac3", "FLV", "H264", "", "EAC3", "", "", "", "Audio codec eac3 not compatible with flv"},
     {"FlvDts", "FLV", "H264", "", "DTS", "", "", "", "Audio codec dts not compatible with flv"},
-    {"AsfWma96k", "ASF", "WMV2", "", "WMAV2", "96000Hz", "", "",
-     "Sample rate \"96000Hz\" (audio settings): WMAV2 takes", true, true},
+    {"AsfWma96k", "ASF", "WMV2", "", "WMAV2", "96000Hz", "", "", " -ar 48000", true, true},
 };
 
 class RefusedChoices : public MatrixTest, public ::testing::WithParamInterface<Choice> {
@@ -98,13 +96,14 @@ TEST_P(RefusedChoices, FailWithFFmpegsText)
     }
     pick(ctl::VideoFPS, c.frameRate);
 
-    if (c.refusedAtStart) {
-        EXPECT_TRUE(build(item).contains(QLatin1String(c.text))) << build(item).toStdString();
-        return;
-    }
     ASSERT_EQ(build(item), QString());
     const QString& line = item->encode_FFmpegCommandLine;
     QString log;
+    if (c.mended) {
+        EXPECT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(c.text))) << line.toStdString();
+        return;
+    }
     EXPECT_NE(runLine(line, &log), 0) << line.toStdString();
     EXPECT_TRUE(log.contains(QLatin1String(c.text))) << log.right(1500).toStdString() << "\n" << line.toStdString();
 }

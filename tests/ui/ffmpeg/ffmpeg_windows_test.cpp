@@ -293,7 +293,7 @@ TEST_F(FFmpegWindows, InstallWindowPagesAndBuilds)
     messages.clear();
     window.show();
     window.PushButton10_Action();
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Succesfully added a Debian build FFmpeg file.")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Successfully added a Debian build FFmpeg file.")});
     ASSERT_EQ(FFmpegExecutableList().size(), 1u);
     EXPECT_EQ(FFmpegExecutableList()[0].path, DistributionFFmpegPath());
     EXPECT_FALSE(window.isVisible());

@@ -7,6 +7,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
+#include "controls/gui_helpers.h"
 #include "controls/slider_hud.h"
 #include "prefs/window_places.h"
 #include "ui/filters/filter_loader.h"
@@ -18,6 +19,8 @@
 #include <QStandardPaths>
 
 #include <map>
+#include <set>
+#include <tuple>
 
 using namespace kestrova;
 using namespace kestrova::test;
@@ -395,6 +398,60 @@ TEST_F(FilterWindowTest, DependentControlsFollowAlsoWhileLoading)
     EXPECT_TRUE(w.Convert_FilterColorspaceOuputColorSpace->isEnabled());
 }
 
+// The sliders offer only what Start takes: the (Un)Sharpen matrix sizes
+// step through the odd numbers, a side made longer shortens the other so
+// that the two add up to 26 at most; the Detelecine start frame reaches the
+// last field of its pattern; the user moves them with the keys.
+TEST_F(FilterWindowTest, SlidersOfferOnlyWhatStartTakes)
+{
+    std::shared_ptr<FilterObject> entry = loadEntry(QStringLiteral("(Un)Sharpen"));
+    WindowFilters& w = window();
+    for (const auto& [x, y, stored] :
+         {std::tuple{w.Convert_FilterUnsharpenlumamsizex, w.Convert_FilterUnsharpenlumamsizey,
+                     std::pair{&FilterObject::Unsharpenlumamsizex, &FilterObject::Unsharpenlumamsizey}},
+          std::tuple{w.Convert_FilterUnsharpenChromamsizey, w.Convert_FilterUnsharpenChromamsizex,
+                     std::pair{&FilterObject::UnsharpenChromamsizey, &FilterObject::UnsharpenChromamsizex}}}) {
+        SCOPED_TRACE(x->objectName().toStdString());
+        x->setValue(3);
+        y->setValue(9);
+        x->setFocus();
+        std::set<Integer> seen;
+        for (int i = 0; i < 12; ++i) {
+            typeKey(x, Qt::Key_Right);
+            const Integer side = (*entry).*stored.first;
+            const Integer other = (*entry).*stored.second;
+            seen.insert(side);
+            EXPECT_EQ(side % 2, 1) << side;
+            EXPECT_EQ(other % 2, 1) << other;
+            EXPECT_LE(side + other, 26) << side << " " << other;
+            EXPECT_EQ(y->value(), other);
+        }
+        EXPECT_EQ(seen, (std::set<Integer>{5, 7, 9, 11, 13, 15, 17, 19, 21, 23}));
+        EXPECT_EQ((*entry).*stored.second, 3);
+    }
+
+    entry = loadEntry(QStringLiteral("Detelecine"));
+    SliderHUD* start = w.Convert_FilterDetelecineStartField;
+    w.Convert_FilterDetelecinePattern->setText(QStringLiteral("23"));
+    EXPECT_EQ(entry->DeTelecinePatern, QStringLiteral("23"));
+    start->setFocus();
+    typeKey(start, Qt::Key_End);
+    EXPECT_EQ(entry->DeTelecineStartFrame, 4); // the fifth of its five fields
+    w.Convert_FilterDetelecinePattern->setText(QStringLiteral("2332"));
+    typeKey(start, Qt::Key_End);
+    EXPECT_EQ(entry->DeTelecineStartFrame, 9);
+    // A shorter pattern brings the start frame into it.
+    w.Convert_FilterDetelecinePattern->setText(QStringLiteral("23"));
+    EXPECT_EQ(start->value(), 4);
+    EXPECT_EQ(entry->DeTelecineStartFrame, 4);
+    // A stored record loads with its pattern's range.
+    entry->DeTelecinePatern = QStringLiteral("33");
+    entry->DeTelecineStartFrame = 5;
+    ASSERT_TRUE(LoadFilterSettings(BatchItems.indexOf(item()), 0));
+    EXPECT_EQ(start->Maximum(), 5);
+    EXPECT_EQ(start->value(), 5);
+}
+
 TEST_F(FilterWindowTest, PickersStoreWhatTheyChooseAndACancelKeepsTheColour)
 {
     std::shared_ptr<FilterObject> entry = loadEntry();
@@ -568,9 +625,9 @@ TEST_F(FilterWindowTest, FocusVisitsEachPagesControlsInTheirOrder)
         }
         EXPECT_EQ(visited, expected);
     }
-    // Sliders, labels and the edge fields take no focus from the keyboard
-    // (a click gives a slider the keys).
-    EXPECT_FALSE(w.Convert_FilterAutoCropThreshold->focusPolicy() & Qt::TabFocus);
+    // Sliders have their place in the Tab chain; labels and the edge fields
+    // take no focus from the keyboard.
+    EXPECT_TRUE(w.Convert_FilterAutoCropThreshold->focusPolicy() & Qt::TabFocus);
     EXPECT_FALSE(w.Convert_FilterCropTop->focusPolicy() & Qt::TabFocus);
     EXPECT_TRUE(w.PushButton5->focusPolicy() & Qt::TabFocus);
 }

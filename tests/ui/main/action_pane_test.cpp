@@ -308,7 +308,7 @@ TEST_F(ActionPaneTest, ExtractSubOffersTheItemsSubtitleStreams)
     EXPECT_EQ(extract.ListSubtitlesStreams->rowText(0), QStringLiteral("Stream #0:2(eng): Subtitle: subrip"));
     EXPECT_EQ(extract.ListSubtitlesStreams->rowText(1),
               QStringLiteral("Stream #0:3(ger): Subtitle: hdmv_pgs_subtitle"));
-    EXPECT_EQ(extract.ListSubtitlesStreams->rowText(2), QStringLiteral("Embeded Closed Captions"));
+    EXPECT_EQ(extract.ListSubtitlesStreams->rowText(2), QStringLiteral("Embedded Closed Captions"));
     EXPECT_EQ(extract.ListSubtitlesStreams->selectedRowIndex(), 0);
     EXPECT_EQ(extract.ExtractToFormat->selectedRowIndex(), 1) << "only the first row decides";
 

@@ -316,18 +316,18 @@ TEST_F(BatchListPaintTest, TheOutputSummaryLines)
         QString video;
     };
     const Case cases[] = {
-        {"originals", [] {}, QStringLiteral("AAC Stereo 48000Hz 128kb/s"), QStringLiteral("H264 160x120 25 CRF 23")},
+        {"originals", [] {}, QStringLiteral("AAC Stereo 48000Hz 128 kb/s"), QStringLiteral("H264 160x120 25 CRF 23")},
         {"own values",
          [&] {
              a.channels = QStringLiteral("5.1");
              a.sampelrate = QStringLiteral("44100 Hz x");
-             a.bitrate = QStringLiteral("192 kb/s");
+             a.bitrate = QStringLiteral("192kbit/s");
              v.resolution = QStringLiteral("1280 x 720");
              v.fps = QStringLiteral("29.97 fps x");
              v.CRF = -1;
-             v.bitrateManual = QStringLiteral("2500");
+             v.bitrateManual = QStringLiteral("69");
          },
-         QStringLiteral("AAC 5.1 44100Hz x 192kb/s"), QStringLiteral("H264 1280 x 720 29.97fps x 2500KB/S")},
+         QStringLiteral("AAC 5.1 44100Hz x 192 kb/s"), QStringLiteral("H264 1280 x 720 29.97fps x 69 kb/s")},
         {"default marker",
          [&] {
              a.bitrate = QStringLiteral("ORIGINAL");
@@ -335,7 +335,7 @@ TEST_F(BatchListPaintTest, TheOutputSummaryLines)
              v.CRF = 0;
              it.advanced()->EncodeOption_HWEncodingNVEnc = true;
          },
-         QStringLiteral("AAC 5.1 44100Hz x 128kb/s "), QStringLiteral("H264 1280 x 720 29.97fps x CQP 0")},
+         QStringLiteral("AAC 5.1 44100Hz x 128 kb/s"), QStringLiteral("H264 1280 x 720 29.97fps x CQP 0")},
         {"a preset's box that the source is not scaled up to",
          [&] {
              v.resolution = QStringLiteral("1280x720 (HD720)");
@@ -343,7 +343,7 @@ TEST_F(BatchListPaintTest, TheOutputSummaryLines)
              v.resolutionY = QStringLiteral("720");
              v.DoNotScaleUpResolution = true;
          },
-         QStringLiteral("AAC 5.1 44100Hz x 128kb/s "), QStringLiteral("H264 160x120 29.97fps x CQP 0")},
+         QStringLiteral("AAC 5.1 44100Hz x 128 kb/s"), QStringLiteral("H264 160x120 29.97fps x CQP 0")},
         {"passthru and more streams",
          [&] {
              a.codec = QStringLiteral("passthru");
@@ -359,6 +359,12 @@ TEST_F(BatchListPaintTest, TheOutputSummaryLines)
         EXPECT_EQ(AudioSummaryText(it), c.audio);
         EXPECT_EQ(VideoSummaryText(it), c.video);
     }
+    // The source's facts as the import keeps them, as the row reads them.
+    EXPECT_EQ(BitRatesAsRead(QStringLiteral("AAC (LC) (MP4A) 44100HZ MONO 69KB/S(DEFAULT)")),
+              QStringLiteral("AAC (LC) (MP4A) 44100HZ MONO 69 kb/s(DEFAULT)"));
+    EXPECT_EQ(BitRatesAsRead(QStringLiteral("H264 320X240 1250 KB/S 25FPS")),
+              QStringLiteral("H264 320X240 1250 kb/s 25FPS"));
+    EXPECT_EQ(BitRateText(QStringLiteral("N/A")), QStringLiteral("N/A"));
 
     // The icons row: only what the item carries, from W - 314.
     BatchItems.append(item);
@@ -389,7 +395,7 @@ TEST_F(BatchListPaintTest, TheOutputNameIsKeptUntilTheFolderChanges)
     QFile taken(folder.filePath(QStringLiteral("item0.mov")));
     ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
     taken.close();
-    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0_0.mov"));
+    EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0-0.mov")) << "numbered as the job numbers it";
     // The item's extension changes.
     item->EncodeFileExtension = QStringLiteral(".mkv");
     EXPECT_EQ(RowOutputName(item, 0), QStringLiteral("item0.mkv"));

@@ -81,30 +81,35 @@ TEST_F(FrameStartup, TheInstallPageHasItsDesignColoursInBothAppearances)
         const QImage shot = window.grab().toImage();
         ASSERT_EQ(shot.size(), window.size());
         auto at = [&](int x, int y) { return shot.pixel(x, y) & 0xFFFFFF; };
-        // The page's canvas in window coordinates: the band runs from its
-        // middle to its right edge, from 300 above its bottom, 130 high.
+        // The page's canvas in window coordinates: the band and the lines
+        // under it (188 in all) stand in its middle, the band 130 high and
+        // centred across.
         const QRect page = placeOf(window.Canvas2);
         ASSERT_EQ(page.left(), 130);
         const int W = page.width(), H = page.height();
+        const int top = (H - 188) / 2;
         auto pageAt = [&](int x, int y) { return at(page.left() + x, page.top() + y); };
         EXPECT_EQ(at(600, 30), look.background); // header
         EXPECT_EQ(at(25, 450), look.background); // the open pane below "Add Files"
-        EXPECT_EQ(pageAt(250, H - 250), look.background);
-        EXPECT_EQ(pageAt(W / 2 + 5, H - 295), look.band);
-        EXPECT_EQ(pageAt(W - 5, H - 175), look.band);
-        EXPECT_EQ(pageAt(W / 2 - 2, H - 250), look.background);
-        EXPECT_EQ(pageAt(W / 2 + 5, H - 168), look.background);
-        // The install button: X = int(W * 0.5 + 20), top H - 134, 100 x 22.
-        const int X = int(W * 0.5 + 20);
-        EXPECT_EQ(pageAt(X + 2, H - 132), 0x888888u);
-        EXPECT_EQ(pageAt(X + 95, H - 114), 0x888888u);
+        EXPECT_EQ(pageAt(20, H / 2), look.background);
+        EXPECT_EQ(pageAt(W - 20, H / 2), look.background);
+        EXPECT_EQ(pageAt(W / 2, top + 2), look.band);
+        EXPECT_EQ(pageAt(W / 2 - 210, top + 125), look.band);
+        EXPECT_EQ(pageAt(W / 2 + 210, top + 125), look.band);
+        EXPECT_EQ(pageAt(W / 2, top - 3), look.background);
+        EXPECT_EQ(pageAt(W / 2, top + 133), look.background);
+        // The install button, 166 below the band's top, 100 x 22.
+        const QRect button = window.startButtonRect.toRect();
+        ASSERT_EQ(button.top(), top + 166);
+        EXPECT_EQ(pageAt(button.left() + 2, button.top() + 2), 0x888888u);
+        EXPECT_EQ(pageAt(button.left() + 95, button.top() + 20), 0x888888u);
         // The red line above the button and the white caption on it.
         int red = 0, white = 0;
-        for (int y = H - 164; y < H - 140; ++y)
-            for (int x = X - 1; x < W; ++x)
+        for (int y = top + 131; y < top + 164; ++y)
+            for (int x = 0; x < W; ++x)
                 red += qRed(pageAt(x, y)) > 120 && qGreen(pageAt(x, y)) < 80 && qBlue(pageAt(x, y)) < 80;
-        for (int y = H - 134; y < H - 112; ++y)
-            for (int x = X; x < X + 100; ++x)
+        for (int y = button.top(); y < button.top() + 22; ++y)
+            for (int x = button.left(); x < button.left() + 100; ++x)
                 white += pageAt(x, y) == 0xFFFFFFu;
         EXPECT_GT(red, 30);
         EXPECT_GT(white, 20);

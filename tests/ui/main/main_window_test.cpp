@@ -339,8 +339,13 @@ TEST_F(MainWindowTest, TheEmptyBatchPageHasTheThemeColoursInBothAppearances)
         EXPECT_EQ(at(600, 30), look.background);  // header
         EXPECT_EQ(at(25, 450), look.background);  // below the left pane's entries
         EXPECT_EQ(at(300, 400), look.background); // the empty page
-        EXPECT_EQ(at(530, 270), look.band);       // the drop-hint band
-        EXPECT_EQ(at(990, 385), look.band);
+        // The drop-hint band in the middle of the list area (x 50 .. 1000,
+        // y 48 .. 563): 130 high from 163 down, at least 435 wide.
+        EXPECT_EQ(at(525, 48 + 164), look.band);
+        EXPECT_EQ(at(525 - 215, 48 + 290), look.band);
+        EXPECT_EQ(at(525 + 215, 48 + 290), look.band);
+        EXPECT_EQ(at(990, 48 + 200), look.background) << "clear of the right edge";
+        EXPECT_EQ(at(525, 48 + 161), look.background);
         EXPECT_EQ(at(20, 250), look.background); // only "Add Files" with an empty batch
         // Something is drawn in the header buttons and the pane's first entry.
         int headerInk = 0, paneInk = 0, bandText = 0;
@@ -350,8 +355,8 @@ TEST_F(MainWindowTest, TheEmptyBatchPageHasTheThemeColoursInBothAppearances)
         for (int y = 62; y < 83; ++y)
             for (int x = 16; x < 37; ++x)
                 paneInk += at(x, y) != look.background;
-        for (int y = 300; y < 345; ++y)
-            for (int x = 545; x < 900; ++x)
+        for (int y = 48 + 163; y < 48 + 293; ++y)
+            for (int x = 310; x < 740; ++x)
                 bandText += at(x, y) == 0xFFFFFF;
         EXPECT_GT(headerInk, 20);
         EXPECT_GT(paneInk, 20);
@@ -365,14 +370,19 @@ TEST_F(MainWindowTest, TheInstallPageDrawsItsButton)
     MainWindow& window = MainWindow::instance();
     window.ChangeMainPanel(MainWindow::InstallFFmpegPage);
     const QImage shot = grabWindow(window);
-    // Canvas2 spans x 50.., so X = int(950 / 2 + 20) = 495: the button covers
-    // window x 545..645 and y 48 + 515 - 134 = 429 .. 451.
+    // Canvas2 spans x 50.. 1000 and y 48 .. 563: the group of the band and
+    // the lines under it stands in its middle, from 163 down, and the button
+    // 166 below the band's top, left of its sentence.
     ASSERT_FALSE(window.startButtonRect.isNull());
-    EXPECT_EQ(window.startButtonRect, QRectF(495, 381, 100, 22));
-    EXPECT_EQ(shot.pixel(547, 431) & 0xFFFFFF, 0x888888u);
-    window.Canvas2_MouseMove(500, 390);
+    const QRectF button = window.startButtonRect;
+    EXPECT_EQ(button.size(), QSizeF(100, 22));
+    EXPECT_EQ(button.top(), 163 + 166);
+    EXPECT_GT(button.left(), 100);
+    EXPECT_LT(button.right(), 475);
+    EXPECT_EQ(shot.pixel(50 + int(button.left()) + 2, 48 + int(button.top()) + 2) & 0xFFFFFF, 0x888888u);
+    window.Canvas2_MouseMove(int(button.left()) + 5, int(button.top()) + 9);
     EXPECT_TRUE(window.InstallFFmpegOver);
-    window.Canvas2_MouseMove(494, 390);
+    window.Canvas2_MouseMove(int(button.left()) - 1, int(button.top()) + 9);
     EXPECT_FALSE(window.InstallFFmpegOver);
 }
 

@@ -7,9 +7,13 @@
 #include "ui/main/option_search.h"
 #include "ui/main/search_field.h"
 
+#include "controls/single_window.h"
+#include "ui/main/search_results.h"
+
 #include <QDialog>
 #include <QKeyEvent>
-#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
 
 namespace kestrova::test {
 namespace {
@@ -22,15 +26,12 @@ protected:
         window = &MainWindow::instance();
     }
 
-    // The rows of the open results menu.
+    // The rows of the open results.
     QStringList menuRows() const
     {
-        QStringList rows;
-        if (QMenu* menu = window->searchMenu()) {
-            for (QAction* action : menu->actions())
-                rows << action->text();
-        }
-        return rows;
+        if (SearchResults* menu = window->searchMenu())
+            return menu->rows();
+        return {};
     }
     QStringList search(const QString& text)
     {
@@ -41,10 +42,8 @@ protected:
     void choose(int row)
     {
         ASSERT_TRUE(window->searchMenu());
-        const QList<QAction*> actions = window->searchMenu()->actions();
-        ASSERT_LT(row, actions.size());
-        actions.at(row)->trigger();
-        window->searchMenu()->close();
+        ASSERT_LT(row, window->searchMenu()->count());
+        window->searchMenu()->choose(row);
     }
     static int resultMenus()
     {
@@ -95,7 +94,7 @@ TEST_F(OptionSearchTest, TheRowsThatHoldTheText)
     EXPECT_EQ(gop, optionSearch().SearchDataBase.mid(159, 13));
     EXPECT_TRUE(search(QStringLiteral("x264")).isEmpty());
     EXPECT_EQ(window->SearchField1->text(), QStringLiteral("x264")) << "no choice, the text stays";
-    EXPECT_EQ(search(QString()).size(), 172);
+    EXPECT_EQ(search(QStringLiteral("-")).size(), 172);
 }
 
 TEST_F(OptionSearchTest, AChosenRowOpensTheWindowAndPageOfItsCategory)
@@ -185,6 +184,149 @@ TEST_F(OptionSearchTest, TheResultsCloseOnEscapeAndForADialogAndNeverPopOverOne)
     runPendingEvents();
     EXPECT_EQ(resultMenus(), 0);
     dialog.hide();
+}
+
+// Keys as a person types them into the field: a press and a release each.
+void typeInto(QWidget* target, Qt::Key key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    // The results may have taken the keys meanwhile: the release goes
+    // where the press went on to.
+    QWidget* now = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : target;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(now == target || now->isVisible() ? now : target, &release);
+}
+
+// Waits out the delay after the last key release (a search that is due
+// pops up in it).
+void waitOutTheDelay()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 700)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST_F(OptionSearchTest, AChoiceByKeysOpensItsWindowAndNothingPopsUpAfterIt)
+{
+    window->show();
+    SearchField* field = window->SearchField1;
+    field->setFocus();
+    for (const char* key : {"c", "r", "f"})
+        typeInto(field, Qt::Key(QChar::fromLatin1(*key).toUpper().unicode()), QString::fromLatin1(key));
+    ASSERT_TRUE(runEventsUntil([this] { return window->searchMenu() != nullptr; }, 5000));
+    SearchResults* results = window->searchMenu();
+    typeInto(results, Qt::Key_Down);
+    EXPECT_EQ(results->currentRow(), 0);
+    // Return chooses; its release then reaches the emptied field.
+    QKeyEvent returnPress(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(results, &returnPress);
+    QKeyEvent returnRelease(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(field, &returnRelease);
+    ASSERT_TRUE(WindowVideoSettings::existing());
+    EXPECT_TRUE(WindowVideoSettings::existing()->isVisible());
+    EXPECT_TRUE(field->text().isEmpty());
+    waitOutTheDelay();
+    EXPECT_EQ(resultMenus(), 0) << "an empty field lists nothing";
+}
+
+TEST_F(OptionSearchTest, AnEmptyOrBlankFieldShowsNoResults)
+{
+    window->show();
+    SearchField* field = window->SearchField1;
+    struct Case {
+        const char* text;
+        Qt::Key key;
+        const char* typed;
+    };
+    // Tab into the empty field; Return on a message while the field has
+    // the focus; a blank typed.
+    const Case cases[] = {{"", Qt::Key_Tab, "\t"}, {"", Qt::Key_Return, "\r"}, {"   ", Qt::Key_Space, " "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->setText(QString::fromLatin1(c.text));
+        QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, QString::fromLatin1(c.typed));
+        QApplication::sendEvent(field, &release);
+        EXPECT_FALSE(window->searchPending());
+        waitOutTheDelay();
+        EXPECT_EQ(resultMenus(), 0);
+    }
+    // Emptying the field closes the results that show.
+    search(QStringLiteral("crf"));
+    ASSERT_EQ(resultMenus(), 1);
+    field->setText(QString());
+    QKeyEvent backspace(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    QApplication::sendEvent(field, &backspace);
+    runPendingEvents();
+    EXPECT_EQ(resultMenus(), 0);
+}
+
+TEST_F(OptionSearchTest, EscapeAndAClickOutsideCloseTheResultsForGood)
+{
+    window->show();
+    SearchField* field = window->SearchField1;
+    field->setFocus();
+    field->setText(QStringLiteral("gop"));
+    // Escape closes them, and its release in the field opens none again.
+    search(QStringLiteral("gop"));
+    ASSERT_EQ(resultMenus(), 1);
+    typeInto(window->searchMenu(), Qt::Key_Escape);
+    QKeyEvent escapeRelease(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(field, &escapeRelease);
+    runPendingEvents();
+    EXPECT_EQ(resultMenus(), 0);
+    EXPECT_FALSE(window->searchPending());
+    waitOutTheDelay();
+    EXPECT_EQ(resultMenus(), 0);
+    EXPECT_EQ(field->text(), QStringLiteral("gop")) << "no choice, the text stays";
+
+    // A press outside them closes them and chooses nothing.
+    search(QStringLiteral("gop"));
+    ASSERT_EQ(resultMenus(), 1);
+    SearchResults* results = window->searchMenu();
+    const QPoint outside(-20, results->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, outside, results->mapToGlobal(outside), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(results, &press);
+    runPendingEvents();
+    EXPECT_EQ(resultMenus(), 0);
+    EXPECT_FALSE(WindowAdvancedSettings::existing() && WindowAdvancedSettings::existing()->isVisible());
+
+    // Typing on while they show goes on in the field.
+    search(QStringLiteral("gop"));
+    ASSERT_EQ(resultMenus(), 1);
+    typeInto(window->searchMenu(), Qt::Key_S, QStringLiteral("s"));
+    EXPECT_EQ(field->text(), QStringLiteral("gops"));
+}
+
+TEST_F(OptionSearchTest, TheResultsNeverReachBelowTheScreenNorCoverTheField)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window->show();
+    // The window low on the screen and far to the right, then high up.
+    for (const QPoint at : {QPoint(area.right() - window->width() + 200, area.bottom() - 200), QPoint(0, 0)}) {
+        window->move(at);
+        runPendingEvents();
+        ASSERT_EQ(search(QStringLiteral("-")).size(), 172) << "every row holds a dash";
+        SearchResults* results = window->searchMenu();
+        const QRect shown = results->geometry();
+        const QPoint field = window->SearchField1->mapToGlobal(QPoint(0, 0));
+        SCOPED_TRACE(::testing::Message() << "window at " << at.x() << "," << at.y() << ": results " << shown.x() << ","
+                                          << shown.y() << " " << shown.width() << "x" << shown.height());
+        EXPECT_EQ(shown.top(), field.y() + 25) << "just under the field";
+        EXPECT_LE(shown.bottom(), area.bottom());
+        EXPECT_LE(shown.right(), area.right());
+        EXPECT_GE(shown.left(), area.left());
+        EXPECT_LT(shown.height(), area.height() - (field.y() - area.top()) - 24);
+        EXPECT_TRUE(results->verticalScrollBar()->isVisible() || shown.height() >= results->sizeHintForRow(0) * 172);
+        // The last row can be scrolled to.
+        results->scrollToBottom();
+        results->setCurrentRow(171);
+        EXPECT_TRUE(results->viewport()->rect().contains(results->visualItemRect(results->item(171)).center()));
+        results->close();
+        runPendingEvents();
+    }
 }
 
 } // namespace

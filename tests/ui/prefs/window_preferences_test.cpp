@@ -413,3 +413,82 @@ TEST_F(PreferencesWindowTest, EvenPresetRowsTakeTheListBackground)
         EXPECT_EQ(cell.pixelColor(5, 5), row % 2 == 0 ? QColor(0x11, 0x11, 0x11) : QColor(Qt::magenta)) << row;
     }
 }
+
+// A folder typed into the destination field is taken when the typing ends,
+// as the button's choice is: kept when it is there or can be made and may be
+// written, refused with a notice otherwise; the settings file keeps what was
+// taken.
+TEST_F(PreferencesWindowTest, ATypedDestinationFolderIsKeptOrRefused)
+{
+    WindowPreferences& w = window();
+    w.show();
+    const auto typeInto = [&](const QString& text, bool byReturn = true) {
+        w.PrefOutputFolder->setFocus();
+        w.PrefOutputFolder->selectAll();
+        key(w.PrefOutputFolder, Qt::Key_Delete);
+        type(w.PrefOutputFolder, text);
+        if (byReturn)
+            key(w.PrefOutputFolder, Qt::Key_Return);
+    };
+    const auto savedDestination = [] {
+        SavePreferences();
+        QFile file(settingsFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QString text = QString::fromUtf8(file.readAll());
+        const qsizetype at = text.indexOf(QStringLiteral("outputPath"));
+        return at < 0 ? QString() : text.mid(at, 400);
+    };
+
+    const QString existing = makeFolder(QStringLiteral("typed"));
+    typeInto(existing);
+    EXPECT_EQ(workingFolders().OutputPath->path(), existing);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(savedDestination().contains(existing)) << savedDestination().toStdString();
+
+    // A folder that is not there yet is made.
+    const QString made = existing + QStringLiteral("/new/deeper");
+    typeInto(made + QLatin1Char('/'));
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_EQ(workingFolders().OutputPath->path(), made);
+    EXPECT_EQ(w.PrefOutputFolder->text(), QDir::toNativeSeparators(made));
+
+    // Refused: the destination stays, the field shows it again.
+    QFile file(existing + QStringLiteral("/a file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Refusal {
+        QString typed;
+        const char* reason;
+    };
+    const Refusal refusals[] = {
+        {existing + QStringLiteral("/a file"), "it is a file, not a folder"},
+        {QStringLiteral("relative/folder"), "it is not a full folder path"},
+        {QStringLiteral("/proc/kestrova-cannot-be-made"), "could not be made"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.typed.toStdString());
+        notices.clear();
+        typeInto(r.typed);
+        EXPECT_EQ(workingFolders().OutputPath->path(), made);
+        EXPECT_EQ(w.PrefOutputFolder->text(), QDir::toNativeSeparators(made));
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_TRUE(notices[0].first);
+        EXPECT_TRUE(notices[0].second.contains(QLatin1String(r.reason))) << notices[0].second.toStdString();
+    }
+    notices.clear();
+    w.isFolderWritable = [](const QString&) { return false; };
+    typeInto(existing);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].second.contains(QStringLiteral("writing permission")));
+    EXPECT_EQ(workingFolders().OutputPath->path(), made);
+    w.isFolderWritable = [](const QString&) { return true; };
+
+    // Closing the window ends the typing too.
+    notices.clear();
+    typeInto(existing, false);
+    w.close();
+    EXPECT_EQ(workingFolders().OutputPath->path(), existing);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(savedDestination().contains(existing));
+}

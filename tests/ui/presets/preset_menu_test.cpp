@@ -12,6 +12,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/user_preset_menu.h"
 #include "presets/builtin_presets.h"
+#include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 #include "rules/rules_host.h"
 #include "support/menu_helpers.h"
@@ -417,20 +418,23 @@ TEST_F(PresetApplyTest, AUserPresetIsLoadedAroundTheRulesOfItsContainer)
     EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".m"));
     EXPECT_EQ(item->EncodePresetSubCheckedNumber3, 0);
 
-    // A file gone since the listing: the rules of the item's container run
-    // and the choice is recorded.
+    // A file gone since the listing changes nothing, and says so once: the
+    // item keeps the name of the preset it holds.
     rules.clear();
+    messages.clear();
+    const QString shown = item->EncodePreset;
     apply(QStringLiteral("gone"), {QStringLiteral("mine"), QStringLiteral("gone")}, QStringLiteral("gone.prf"));
-    EXPECT_EQ(callsOf({"ApplyContainerRules"}), QStringList{"ApplyContainerRules(MKV, true)"});
-    EXPECT_EQ(item->EncodePreset, QStringLiteral("gone"));
-    EXPECT_EQ(item->EncodePresetName, QStringLiteral("gone"));
-    EXPECT_EQ(item->EncodePresetSubCheckedNumber3, 1);
+    EXPECT_EQ(callsOf({"ApplyContainerRules"}), QStringList());
+    EXPECT_EQ(item->EncodePreset, shown);
+    EXPECT_EQ(item->EncodePresetName, QStringLiteral("mine"));
+    EXPECT_EQ(item->EncodePresetSubCheckedNumber3, 0);
+    EXPECT_EQ(messages, QStringList{MissingPresetMessage(QStringLiteral("gone"), 0)});
 
     // A submenu title in any letter case changes nothing.
     rules.clear();
     apply(QStringLiteral("devices"), {QStringLiteral("devices")}, QStringLiteral("devices.prf"));
     EXPECT_TRUE(calls().isEmpty());
-    EXPECT_EQ(item->EncodePresetName, QStringLiteral("gone"));
+    EXPECT_EQ(item->EncodePresetName, QStringLiteral("mine"));
 }
 
 TEST_F(PresetApplyTest, TheLoadingFlagIsDownAfterAThrowingLoad)

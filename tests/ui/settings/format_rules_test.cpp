@@ -505,5 +505,50 @@ TEST_F(FormatRulesWindows, TheAudioListsShowWhatTheCodecTakes)
     setRulesHost(nullptr);
 }
 
+// Vorbis's bitrates depend on its channels: the window offers the rows the
+// chosen channels take (the source's for "Original"), and a chosen row the
+// new channels do not take gives way to "Original".
+TEST_F(FormatRulesWindows, TheVorbisBitratesFollowTheChannels)
+{
+    setRulesHost(&SettingsWindowsRulesHost());
+    BatchItemPtr item = addItemOf(QStringLiteral("WEBM"));
+    item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac (LC), 48000 Hz, stereo, fltp, 128 kb/s\r\n");
+    item->AudioChannels = QStringLiteral("STEREO");
+    item->AudioSampleRate = QStringLiteral("48000 HZ");
+    LoadingSettings = false;
+    ApplyContainerRules(QStringLiteral("WEBM"), false);
+    WindowAudioSettings& w = WindowAudioSettings::instance();
+    const int ogg = w.Convert_AudioCodec->indexOfRow(QStringLiteral("OGG"));
+    ASSERT_GE(ogg, 0);
+    w.Convert_AudioCodec->setSelectedRowIndex(ogg);
+    const auto bitrates = [&] {
+        QStringList out;
+        for (int i = 0; i < w.Convert_AudioBitrate->count(); ++i)
+            out << w.Convert_AudioBitrate->itemText(i);
+        return out;
+    };
+    const auto pickChannels = [&](const char* row) {
+        const int at = w.Convert_AudioChannels->indexOfRow(QLatin1String(row));
+        ASSERT_GE(at, 0) << row;
+        w.Convert_AudioChannels->setSelectedRowIndex(at);
+    };
+    const QStringList stereo = bitrates();
+    EXPECT_TRUE(stereo.contains(QStringLiteral("64kbit/s")) && stereo.contains(QStringLiteral("448kbit/s")))
+        << stereo.join(' ').toStdString();
+    w.Convert_AudioBitrate->setText(QStringLiteral("128kbit/s"));
+    AudioObject& audio = *item->EncodeAudioStreamsObjects[0];
+    EXPECT_EQ(audio.bitrate, QStringLiteral("128kbit/s"));
+
+    pickChannels("5.0");
+    EXPECT_EQ(bitrates(),
+              (QStringList{"Original", "160kbit/s", "192kbit/s", "256kbit/s", "320kbit/s", "384kbit/s", "448kbit/s"}));
+    EXPECT_EQ(audio.bitrate, QStringLiteral("Original"));
+    pickChannels("Mono");
+    EXPECT_EQ(bitrates(), (QStringList{"Original", "64kbit/s", "96kbit/s", "128kbit/s", "160kbit/s", "192kbit/s"}));
+    pickChannels("Original");
+    EXPECT_EQ(bitrates(), stereo);
+    setRulesHost(nullptr);
+}
+
 } // namespace
 } // namespace kestrova::test

@@ -152,7 +152,7 @@ TEST_F(ExtractWindowTest, CaptionsOfTheVideo)
     item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264 (High), yuv420p, 160x120, Closed Captions");
     WindowExtractSubtitles& window = open();
     ASSERT_EQ(window.ListSubtitlesStreams->rowCount(), 1);
-    EXPECT_EQ(window.ListSubtitlesStreams->selectedText(), QStringLiteral("Embeded Closed Captions"));
+    EXPECT_EQ(window.ListSubtitlesStreams->selectedText(), QStringLiteral("Embedded Closed Captions"));
     window.ExtractToFormat->setSelectedRowIndex(1);
     savePath = dir.filePath(QStringLiteral("cc"));
     extract(window);

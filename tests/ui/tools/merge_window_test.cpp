@@ -46,11 +46,13 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
     batchListView().SelectedBatchIndex = 1;
     WindowMerge& merge = WindowMerge::instance();
     EXPECT_EQ(merge.size(), QSize(582, 236));
+    const QString choiceBefore = outputChoices().CurrentEncodePreset;
     merge.checkContainerSettings();
     EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
     EXPECT_EQ(first->EncodeContainer, QStringLiteral("ASF"));
     EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".wmv"));
-    EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("ASF Container [.asf]"));
+    // The merge's own load leaves the choice for new items as it was.
+    EXPECT_EQ(outputChoices().CurrentEncodePreset, choiceBefore);
 
     for (int page : {0, 1}) {
         SCOPED_TRACE(page);

@@ -208,6 +208,8 @@ TEST_F(TrimmingTest, EndFramesFillTheCanvasHeight)
               QStringList({"-ss", "00:01:23.48", "-i", item->sourcePath->path(), "-r", "1", "-vf",
                            "scale=iw*sar:ih,scale=-2:430", "-vframes", "1", "-f", "image2", "-an", "-y", target}));
     EXPECT_EQ(window.beeld.size(), QSize(1032, 430));
+    // Shown from memory: no picture is left in the work folder.
+    EXPECT_FALSE(QFileInfo::exists(target));
 
     // The end: the start and the length, its file gone once shown.
     item->EncodeTrimmingStart = QStringLiteral("00:01:00");
@@ -318,3 +320,24 @@ TEST_F(TrimmingTest, ThePreviewRangeFollowsItsStartPoint)
     // No strip yet: no thumbnail grab.
     EXPECT_TRUE(runs.isEmpty());
 }
+
+namespace {
+
+// The preview window's frame is shown from memory: no picture of it stays
+// in the per-user work folder.
+TEST_F(TrimmingTest, ThePreviewFrameLeavesNoFile)
+{
+    requireFFmpeg();
+    auto item = importClip(QStringLiteral("preview.mkv"), 4);
+    ASSERT_TRUE(item);
+    batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+    item->sliderImages = QImage(800, 60, QImage::Format_RGB32);
+    WindowPreview& preview = WindowPreview::instance();
+    preview.PreviewUpdate();
+    ASSERT_TRUE(runEventsUntil([&] { return !preview.Previewbeeld1.isNull(); }, 30000));
+    runEventsUntil([] { return false; }, 50);
+    const QStringList left = QDir(engine::privateWorkFolder()).entryList({QStringLiteral("preview-*")}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace

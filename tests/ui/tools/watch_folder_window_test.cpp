@@ -1,6 +1,7 @@
 // The watch-folders window: its folder list's clicks and preset menu, its
 // boxes, how it closes (and never holds up the program's end), and files
-// dropped into a watched folder encoded end to end with real ffmpeg.
+// dropped into a watched folder encoded end to end with real ffmpeg: once
+// each, renamed or refused on the way.
 
 #include "watch_window_fixture.h"
 
@@ -21,6 +22,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTimer>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace kestrova::test {
 namespace {
@@ -500,7 +504,7 @@ TEST_F(WatchEncodeTest, AFileItsWriterLeftCutShortWaitsAPeriodAndGoesOnceWhole)
     write(in, QStringLiteral("clip.mp4"), whole.left(whole.size() / 2));
     scanFolders();
     // Settled, read cut short, and held where it would have been sent.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         settle();
     EXPECT_TRUE(BatchItems.isEmpty());
     EXPECT_FALSE(controller().log().contains(QStringLiteral("Sent to Kestrova"))) << controller().log().toStdString();
@@ -520,10 +524,20 @@ TEST_F(WatchEncodeTest, AFileItsWriterLeftCutShortWaitsAPeriodAndGoesOnceWhole)
     // Left cut short for good: it goes as it is after the wait, told once.
     write(in, QStringLiteral("left.mp4"), whole.left(whole.size() / 2));
     scanFolders();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         settle();
     EXPECT_EQ(BatchItems.count(), 1);
-    ASSERT_TRUE(runUntilEncoded(2)) << statuses().join(QLatin1Char(',')).toStdString();
+    // Its job ends failed with the lengths on its row; what ffmpeg could make
+    // of it stays.
+    for (int i = 0; i < 7; ++i)
+        settle();
+    ASSERT_TRUE(runEventsUntil(
+        [] { return BatchItems.count() == 2 && BatchItems.at(1)->failure.isSet() && !BatchItems.at(1)->Engine; },
+        120000))
+        << statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(BatchItems.at(1)->IsConverted);
+    EXPECT_TRUE(BatchItems.at(1)->failure.reason().endsWith(QLatin1String("the source seems damaged or cut")))
+        << BatchItems.at(1)->failure.reason().toStdString();
     EXPECT_LT(duration(BatchItems.at(1)->outputFile->path()), 3.0);
     EXPECT_EQ(controller().log().count(QStringLiteral("left.mp4\nStill cut short (read to ")), 1)
         << controller().log().toStdString();
@@ -548,14 +562,16 @@ TEST_F(WatchEncodeTest, FilesThatCameWhileTheProgramWasClosedAreSentWhenItWatche
     // ... and a file comes meanwhile.
     ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/while closed.mov")));
 
-    // The next run.
+    // The next run: the file that came meanwhile is new, and the one listed
+    // but never kept in the pending list is listed again rather than lost.
     ASSERT_EQ(controller().WatchFolder.size(), 1u);
     watch().CheckBoxEnableWatchFolder->setChecked(true);
     scanFolders();
-    ASSERT_EQ(controller().pendingFiles().size(), 1u);
-    EXPECT_EQ(controller().pendingFiles()[0].path, in + QStringLiteral("/while closed.mov"));
-    ASSERT_TRUE(runUntilEncoded(1)) << statuses().join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(BatchItems.at(0)->sourcePath->name(), QStringLiteral("while closed.mov"));
+    ASSERT_EQ(controller().pendingFiles().size(), 2u);
+    EXPECT_EQ(controller().pendingFiles()[0].path, in + QStringLiteral("/before.mov"));
+    EXPECT_EQ(controller().pendingFiles()[1].path, in + QStringLiteral("/while closed.mov"));
+    ASSERT_TRUE(runUntilEncoded(2)) << statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(BatchItems.at(1)->sourcePath->name(), QStringLiteral("while closed.mov"));
     // Nothing new since: nothing more is listed after another start.
     delete WindowWatchFolderNew::existing();
     WatchFoldersLoaded = false;
@@ -563,6 +579,115 @@ TEST_F(WatchEncodeTest, FilesThatCameWhileTheProgramWasClosedAreSentWhenItWatche
     ASSERT_EQ(controller().WatchFolder.size(), 1u);
     scanFolders();
     EXPECT_TRUE(controller().pendingFiles().empty());
+}
+
+// A folder nobody can write to until it is made writable: as root (who
+// writes anywhere) a read-only file system of its own, else the folder
+// without its write permission.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString& path) : m_path(path.toLocal8Bit())
+    {
+        if (::geteuid() == 0)
+            m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", MS_RDONLY, "size=64m") == 0;
+        else
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    ~UnwritableFolder()
+    {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+        else
+            makeWritable();
+    }
+    bool unwritable() const { return !QFileInfo(QString::fromLocal8Bit(m_path)).isWritable(); }
+    void makeWritable()
+    {
+        if (m_mounted)
+            ::mount("tmpfs", m_path.constData(), "tmpfs", MS_REMOUNT, "size=64m");
+        else
+            QFile::setPermissions(QString::fromLocal8Bit(m_path),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
+
+TEST_F(WatchEncodeTest, AnUnwritableOutputFolderIsLoggedAndPassedWithoutAMessageAndTheFilesDoneOnceItIsWritable)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    UnwritableFolder locked(out);
+    if (!locked.unwritable()) {
+        GTEST_SKIP() << "the output folder could not be made unwritable";
+    }
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+    for (const char* name : {"a.mov", "b.mov"})
+        ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("clip.mov")), in + QLatin1Char('/') + QLatin1String(name)));
+    scanFolders();
+    for (int i = 0; i < 4; ++i)
+        settle();
+    // Both refused in turn, no message waiting for anybody, each logged and
+    // its row marked failed.
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(BatchItems.count(), 2);
+    const QString refusal = QStringLiteral("The encoding could not be started. The destination folder \"")
+        + QDir::toNativeSeparators(out)
+        + QStringLiteral("\" is not writable.\nTaken again when watching is next "
+                         "switched on, or at the next start.");
+    for (const char* name : {"a.mov", "b.mov"}) {
+        EXPECT_EQ(controller().log().count(in + QLatin1Char('/') + QLatin1String(name) + QLatin1Char('\n') + refusal),
+                  1)
+            << controller().log().toStdString();
+    }
+    for (const BatchItemPtr& item : BatchItems) {
+        EXPECT_TRUE(item->failure.isSet());
+        EXPECT_FALSE(item->IsConverted);
+        EXPECT_EQ(item->status, StatusIdle);
+    }
+    for (int i = 0; i < 3; ++i)
+        settle();
+    EXPECT_EQ(BatchItems.count(), 2) << "not taken again while nothing changed";
+
+    // Writable again: watching switched off and on takes both again, each
+    // done once, the failed items gone.
+    locked.makeWritable();
+    watch().CheckBoxEnableWatchFolder->setChecked(false);
+    watch().CheckBoxEnableWatchFolder->setChecked(true);
+    ASSERT_TRUE(runUntilEncoded(2)) << statuses().join(QLatin1Char(',')).toStdString()
+                                    << controller().log().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    QStringList sources;
+    for (const BatchItemPtr& item : BatchItems) {
+        sources << item->sourcePath->name();
+        EXPECT_NEAR(duration(item->outputFile->path()), 1.0, 0.2);
+    }
+    EXPECT_EQ(sources, (QStringList{"a.mov", "b.mov"}));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(controller().log().count(QStringLiteral("Its start was refused before: taken again")), 2);
+    EXPECT_EQ(controller().log().count(QStringLiteral("Encoded to ")), 2);
+}
+
+TEST_F(WatchEncodeTest, AClipRenamedInTheFolderAfterItsEncodeIsNotEncodedAgain)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/take 1.mov")));
+    scanFolders();
+    ASSERT_TRUE(runUntilEncoded(1));
+    ASSERT_TRUE(QFile::rename(in + QStringLiteral("/take 1.mov"), in + QStringLiteral("/final.mov")));
+    scanFolders();
+    for (int i = 0; i < 4; ++i)
+        settle();
+    EXPECT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(controller().log().count(in + QStringLiteral("/final.mov\nRenamed from ") + in
+                                       + QStringLiteral("/take 1.mov: not encoded again")),
+              1)
+        << controller().log().toStdString();
+    EXPECT_EQ(controller().log().count(QStringLiteral("Sent to Kestrova for encoding")), 1);
 }
 
 TEST_F(WatchEncodeTest, AFileThatIsNotMediaGoesIntoTheLogAndTheNextClipGoesOn)

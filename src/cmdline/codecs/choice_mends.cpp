@@ -1,0 +1,209 @@
+#include "cmdline/codecs/choice_mends.h"
+
+#include <QSet>
+
+#include <cstring>
+#include <type_traits>
+
+namespace kestrova {
+
+bool ChoiceField::is(ChoiceRecord r, const char* field, int audio) const
+{
+    return record == r && name && field && std::strcmp(name, field) == 0
+        && (record != ChoiceRecord::Audio || audioIndex == audio);
+}
+
+QString ChoiceProblem::note() const
+{
+    return mendText.isEmpty() ? refused : mendText + QLatin1String(": ") + refused;
+}
+
+namespace {
+
+bool mendsOn = true;
+
+template <class Record>
+std::optional<QVariant> fieldValue(const Record& record, const char* name)
+{
+    std::optional<QVariant> value;
+    record.visitFields([&](const char* field, const auto& member) {
+        using T = std::decay_t<decltype(member)>;
+        if constexpr (
+            std::is_same_v<
+                T, Integer> || std::is_same_v<T, Boolean> || std::is_same_v<T, Double> || std::is_same_v<T, String>)
+            if (!value && std::strcmp(field, name) == 0)
+                value = QVariant::fromValue(member);
+    });
+    return value;
+}
+
+template <class Record>
+bool setFieldValue(Record& record, const char* name, const QVariant& value)
+{
+    bool set = false;
+    record.visitFields([&](const char* field, auto& member) {
+        using T = std::decay_t<decltype(member)>;
+        if constexpr (
+            std::is_same_v<
+                T, Integer> || std::is_same_v<T, Boolean> || std::is_same_v<T, Double> || std::is_same_v<T, String>)
+            if (!set && std::strcmp(field, name) == 0 && value.canConvert<T>()) {
+                member = value.value<T>();
+                set = true;
+            }
+    });
+    return set;
+}
+
+template <class T>
+std::shared_ptr<T> recordOf(const RecordArray<T>& records, size_t index = 0)
+{
+    return index < records.size() ? records[index] : nullptr;
+}
+
+// Calls f with the record of the field, or returns `otherwise`.
+template <class R, class F>
+R withRecord(const batchObject& item, const ChoiceField& field, R otherwise, F&& f)
+{
+    switch (field.record) {
+    case ChoiceRecord::Video:
+        if (const auto r = item.video())
+            return f(*r);
+        break;
+    case ChoiceRecord::Advanced:
+        if (const auto r = item.advanced())
+            return f(*r);
+        break;
+    case ChoiceRecord::General:
+        if (const auto r = item.general())
+            return f(*r);
+        break;
+    case ChoiceRecord::Audio:
+        if (field.audioIndex >= 0)
+            if (const auto r = recordOf(item.EncodeAudioStreamsObjects, size_t(field.audioIndex)))
+                return f(*r);
+        break;
+    }
+    return otherwise;
+}
+
+// Replaces the item's record of `field` by a copy of its own (once).
+void copyRecordOf(batchObject& item, ChoiceRecord record, int audioIndex, QSet<QString>& copied)
+{
+    const QString key = QString::number(int(record)) + QLatin1Char(':') + QString::number(audioIndex);
+    if (copied.contains(key))
+        return;
+    copied.insert(key);
+    const auto copyFirst = [](auto& records, size_t index) {
+        using T = typename std::decay_t<decltype(records)>::value_type::element_type;
+        if (index < records.size() && records[index])
+            records[index] = std::make_shared<T>(*records[index]);
+    };
+    switch (record) {
+    case ChoiceRecord::Video:
+        copyFirst(item.EncodeVideoStreamsObjects, 0);
+        break;
+    case ChoiceRecord::Advanced:
+        copyFirst(item.EncodeAdvancedObject, 0);
+        break;
+    case ChoiceRecord::General:
+        copyFirst(item.EncodeGeneralObject, 0);
+        break;
+    case ChoiceRecord::Audio:
+        copyFirst(item.EncodeAudioStreamsObjects, size_t(std::max(audioIndex, 0)));
+        break;
+    }
+}
+
+QString problemKey(const ChoiceProblem& p)
+{
+    return p.field ? QString() : p.message;
+}
+
+} // namespace
+
+std::optional<QVariant> ChoiceFieldValue(const batchObject& item, const ChoiceField& field)
+{
+    return withRecord(item, field, std::optional<QVariant>(),
+                      [&](const auto& record) { return fieldValue(record, field.name); });
+}
+
+bool SetChoiceField(batchObject& item, const ChoiceField& field, const QVariant& value)
+{
+    return withRecord(item, field, false, [&](const auto& record) {
+        return setFieldValue(const_cast<std::decay_t<decltype(record)>&>(record), field.name, value);
+    });
+}
+
+MendedChoices::MendedChoices(batchObject& item)
+    : m_item(item), m_video(item.EncodeVideoStreamsObjects), m_advanced(item.EncodeAdvancedObject),
+      m_general(item.EncodeGeneralObject), m_audio(item.EncodeAudioStreamsObjects)
+{
+    if (!mendsOn)
+        return;
+    QSet<QString> copied;
+    // A mend may bring or end another problem (a format mended for the
+    // encoder can need another profile): a few rounds settle them.
+    for (int round = 0; round < 4; ++round) {
+        bool changed = false;
+        for (ChoiceProblem& problem : EncoderChoiceProblems(item)) {
+            if (!problem.field || !problem.mend)
+                continue;
+            const ChoiceField& field = *problem.field;
+            copyRecordOf(item, field.record, field.audioIndex, copied);
+            if (ChoiceFieldValue(item, field) == problem.mend || !SetChoiceField(item, field, *problem.mend))
+                continue;
+            m_mended.push_back(std::move(problem));
+            changed = true;
+        }
+        if (!changed)
+            break;
+    }
+}
+
+MendedChoices::~MendedChoices()
+{
+    m_item.EncodeVideoStreamsObjects = std::move(m_video);
+    m_item.EncodeAdvancedObject = std::move(m_advanced);
+    m_item.EncodeGeneralObject = std::move(m_general);
+    m_item.EncodeAudioStreamsObjects = std::move(m_audio);
+}
+
+std::vector<RowVerdict> ChoiceRowVerdicts(const batchObject& item, const ChoiceField& field,
+                                          const QList<QVariant>& values, bool fieldOnly)
+{
+    std::vector<RowVerdict> verdicts(size_t(values.size()));
+    if (!field.name)
+        return verdicts;
+    QSet<QString> own;
+    for (const ChoiceProblem& p : EncoderChoiceProblems(item))
+        if (!p.field)
+            own.insert(problemKey(p));
+    batchObject trial = item;
+    QSet<QString> copied;
+    copyRecordOf(trial, field.record, field.audioIndex, copied);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!SetChoiceField(trial, field, values.at(i)))
+            continue;
+        for (const ChoiceProblem& p : EncoderChoiceProblems(trial)) {
+            const bool ofField = p.field && *p.field == field;
+            const bool brought = !fieldOnly && !p.field && !own.contains(problemKey(p));
+            if (ofField || brought) {
+                verdicts[size_t(i)] = {false, p.refused};
+                break;
+            }
+        }
+    }
+    return verdicts;
+}
+
+void setChoiceMendsForTesting(bool on)
+{
+    mendsOn = on;
+}
+
+bool ChoiceMendsOn()
+{
+    return mendsOn;
+}
+
+} // namespace kestrova

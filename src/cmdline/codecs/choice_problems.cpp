@@ -1,0 +1,594 @@
+#include "cmdline/codecs/choice_problems.h"
+
+#include "batch/text_compare.h"
+#include "cmdline/codecs/encoder_ranges.h"
+#include "ffmpeg/encoder_facts.h"
+#include "rules/audio_codec_limits.h"
+#include "rules/rule_lists.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace kestrova {
+
+namespace {
+
+// ---------------------------------------------------------------- pixel shapes
+
+enum class PixelKind : std::uint8_t { Yuv, Rgb, Gray, Palette, Other };
+
+struct PixelShape {
+    PixelKind kind = PixelKind::Yuv;
+    int chroma = 2; // 0 4:1:0, 1 4:1:1, 2 4:2:0, 3 4:2:2 or 4:4:0, 4 4:4:4 (and every RGB and grey format)
+    int depth = 8;
+    bool alpha = false;
+    bool fullRange = false; // the "j" formats
+};
+
+bool startsWithAny(const QString& text, std::initializer_list<const char*> prefixes)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&text](const char* p) { return text.startsWith(QLatin1String(p)); });
+}
+
+PixelShape shapeOfFormat(const QString& name)
+{
+    const QString f = name.toLower();
+    PixelShape s;
+    if (startsWithAny(f, {"pal8", "rgb8", "bgr8", "rgb4", "bgr4"})) {
+        s.kind = PixelKind::Palette;
+        s.chroma = 4;
+        s.depth = f.contains(QLatin1Char('4')) ? 4 : 8;
+        return s;
+    }
+    if (startsWithAny(f, {"gray", "ya", "mono"})) {
+        s.kind = PixelKind::Gray;
+        s.chroma = 4;
+        s.alpha = f.startsWith(QLatin1String("ya"));
+        s.depth = f.startsWith(QLatin1String("mono")) ? 1 : 8;
+    } else if (startsWithAny(f, {"rgb", "bgr", "argb", "abgr", "gbr", "0rgb", "0bgr", "x2rgb", "x2bgr"})) {
+        s.kind = PixelKind::Rgb;
+        s.chroma = 4;
+        s.alpha = f.contains(QLatin1String("rgba")) || f.contains(QLatin1String("bgra"))
+            || f.startsWith(QLatin1String("argb")) || f.startsWith(QLatin1String("abgr"))
+            || f.startsWith(QLatin1String("gbrap"));
+        if (f.contains(QLatin1String("48")) || f.contains(QLatin1String("64")))
+            s.depth = 16;
+        else if (f.contains(QLatin1String("565")) || f.contains(QLatin1String("555")))
+            s.depth = 5;
+        else if (f.contains(QLatin1String("444")))
+            s.depth = 4;
+    } else if (f.startsWith(QLatin1String("xyz"))) {
+        s.kind = PixelKind::Other;
+        s.chroma = 4;
+        s.depth = 12;
+        return s;
+    } else {
+        s.kind = PixelKind::Yuv;
+        s.alpha = f.startsWith(QLatin1String("yuva")) || f.startsWith(QLatin1String("ayuv"))
+            || f.startsWith(QLatin1String("v408"));
+        s.fullRange = f.startsWith(QLatin1String("yuvj"));
+        if (f.contains(QLatin1String("410")))
+            s.chroma = 0;
+        else if (f.contains(QLatin1String("411")) || f.startsWith(QLatin1String("y41")))
+            s.chroma = 1;
+        else if (f.contains(QLatin1String("420")) || startsWithAny(f, {"nv12", "nv21"}))
+            s.chroma = 2;
+        else if (f.contains(QLatin1String("422")) || f.contains(QLatin1String("440"))
+                 || startsWithAny(f, {"nv16", "nv20", "uyvy", "yuyv", "yvyu", "y210"}))
+            s.chroma = 3;
+        else
+            s.chroma = 4;
+        if (f.startsWith(QLatin1String("nv20")))
+            s.depth = 10;
+    }
+    // "yuv420p10le", "gray12le", "gbrp16le": the depth after the layout.
+    for (const int depth : {9, 10, 12, 14, 16})
+        if (f.contains(QLatin1Char('p') + QString::number(depth))
+            || f.contains(QLatin1String("gray") + QString::number(depth))
+            || f.contains(QLatin1String("ya") + QString::number(depth)))
+            s.depth = std::max(s.depth, depth);
+    return s;
+}
+
+int distance(const PixelShape& from, const PixelShape& to)
+{
+    int d = 0;
+    if (from.kind != to.kind) {
+        const bool close = (from.kind == PixelKind::Gray && to.kind == PixelKind::Yuv)
+            || (from.kind == PixelKind::Palette && to.kind == PixelKind::Rgb)
+            || (from.kind == PixelKind::Rgb && to.kind == PixelKind::Palette);
+        d += close ? 300 : 1000;
+    }
+    d += to.chroma < from.chroma ? 40 * (from.chroma - to.chroma) : 10 * (to.chroma - from.chroma);
+    d += to.depth < from.depth ? 8 * (from.depth - to.depth) : to.depth - from.depth;
+    if (from.alpha != to.alpha)
+        d += from.alpha ? 60 : 20;
+    if (from.fullRange != to.fullRange)
+        d += 3;
+    return d;
+}
+
+// ---------------------------------------------------------------- label mends
+
+using Mend = std::optional<QVariant> (*)(const batchObject& item, const VideoObject& video, const AdvancedObject& a);
+
+std::optional<QVariant> firstRow(const batchObject&, const VideoObject&, const AdvancedObject&)
+{
+    return QVariant::fromValue(Integer(0));
+}
+
+std::optional<QVariant> switchedOff(const batchObject&, const VideoObject&, const AdvancedObject&)
+{
+    return QVariant::fromValue(Boolean(false));
+}
+
+// x264's profile for the chosen format: High 4:4:4, 4:2:2 or High 10.
+std::optional<QVariant> x264Profile(const batchObject&, const VideoObject& video, const AdvancedObject&)
+{
+    const PixelShape s = shapeOfFormat(video.PixelFormat);
+    return QVariant::fromValue(Integer(s.chroma >= 4 ? 6 : s.chroma == 3 ? 5 : 4));
+}
+
+// The VP9 profile that codes the chosen format.
+std::optional<QVariant> vp9Profile(const batchObject&, const VideoObject& video, const AdvancedObject&)
+{
+    const QString f = video.PixelFormat.toLower();
+    const bool deep = shapeOfFormat(f).depth > 8;
+    const bool subsampled = f.startsWith(QLatin1String("yuv420")) || f.startsWith(QLatin1String("yuva420"));
+    return QVariant::fromValue(Integer(deep ? (subsampled ? 2 : 3) : (subsampled ? 0 : 1)));
+}
+
+std::optional<QVariant> x265Rdo(const batchObject&, const VideoObject&, const AdvancedObject&)
+{
+    return QVariant::fromValue(Integer(1));
+}
+
+std::optional<QVariant> formatNamed(const char* format)
+{
+    return QVariant(QString::fromLatin1(format));
+}
+
+std::optional<QVariant> prores4444Format(const batchObject&, const VideoObject& video, const AdvancedObject&)
+{
+    return formatNamed(shapeOfFormat(video.PixelFormat).alpha ? "yuva444p10le" : "yuv444p10le");
+}
+
+std::optional<QVariant> alphaFormat(const batchObject&, const VideoObject&, const AdvancedObject&)
+{
+    return formatNamed("yuva420p");
+}
+
+std::optional<QVariant> dnxhrFormat(const batchObject&, const VideoObject&, const AdvancedObject& a)
+{
+    static const char* const formats[] = {"yuv422p", "yuv422p", "yuv422p", "yuv422p10le", "yuv444p10le"};
+    const qint64 profile = a.EncodeOption_DNXHRProfile;
+    return profile >= 0 && profile <= 4 ? formatNamed(formats[profile]) : std::nullopt;
+}
+
+// The settings the video checks name by label that the builder mends: the
+// field the label's choice is stored in and what is written instead. A
+// label not here refuses the start.
+struct LabelMend {
+    const char* label;
+    ChoiceRecord record;
+    const char* field;
+    Mend mend;
+};
+
+const LabelMend labelMends[] = {
+    {"Coder type", ChoiceRecord::Advanced, "EncodeOption_CoderType", firstRow},
+    {"Motion estimation", ChoiceRecord::Advanced, "EncodeOption_MotionEstimation", firstRow},
+    {"x264 Profile", ChoiceRecord::Advanced, "EncodeOption_264Profile", x264Profile},
+    {"x265 Min CU size", ChoiceRecord::Advanced, "EncodeOption_265MinCUSize", firstRow},
+    {"x265 RDO", ChoiceRecord::Advanced, "EncodeOption_265RDO", x265Rdo},
+    {"4MV", ChoiceRecord::Advanced, "EncodeOption_4Vector", switchedOff},
+    {"Quarter pel", ChoiceRecord::Advanced, "EncodeOption_PelMotion", switchedOff},
+    {"RD-cbp and Trellis", ChoiceRecord::Advanced, "EncodeOption_RateCBP", switchedOff},
+    {"RD-qp and Macroblock decision", ChoiceRecord::Advanced, "EncodeOption_RateQP", switchedOff},
+    {"Closed GOP and Scene change threshold", ChoiceRecord::Advanced, "EncodeOption_ClosedGOP", switchedOff},
+    {"ProRes Profile", ChoiceRecord::Video, "PixelFormat", prores4444Format},
+    {"Alpha mode", ChoiceRecord::Video, "PixelFormat", alphaFormat},
+    {"VP8/VP9 Profile", ChoiceRecord::Advanced, "EncodeOption_VP8Profile", vp9Profile},
+    {"DNxHR Profile", ChoiceRecord::Video, "PixelFormat", dnxhrFormat},
+    {"Colour space", ChoiceRecord::Advanced, "EncodeOption_ColorSpace", firstRow},
+};
+
+// ---------------------------------------------------------------- audio
+
+QString intText(qint64 n)
+{
+    return QString::number(n);
+}
+
+void addOnce(std::vector<ChoiceProblem>& problems, ChoiceProblem problem)
+{
+    for (const ChoiceProblem& p : problems)
+        if (p.field && problem.field && *p.field == *problem.field)
+            return;
+    problems.push_back(std::move(problem));
+}
+
+QString audioRowRefusal(const char* field, const QString& reason, qint64 record, const QString& codec)
+{
+    return QStringLiteral("%1 (advanced settings, Audio Options): %2 Audio stream %3 (%4) cannot be encoded so. "
+                          "Choose another row.")
+        .arg(QLatin1String(field), reason, intText(record + 1), codec);
+}
+
+int leadingNumber(const QString& row)
+{
+    const QString text = row.trimmed();
+    qsizetype digits = 0;
+    while (digits < text.size() && text.at(digits).isDigit())
+        ++digits;
+    return text.left(digits).toInt();
+}
+
+int channelsOfRow(const QString& row)
+{
+    static const std::pair<const char*, int> counts[] = {
+        {"Mono", 1},
+        {"Stereo", 2},
+        {"Dolby Surround", 2},
+        {"Dolby Pro Logic II", 2},
+        {"4.0", 4},
+        {"5.0", 5},
+        {"5.1", 6},
+        {"7", 7},
+        {"7.1", 8},
+    };
+    for (const auto& [name, count] : counts)
+        if (sameText(row.trimmed(), QLatin1String(name)))
+            return count;
+    return 0;
+}
+
+template <class Rows>
+QStringList rowTexts(const Rows& rows)
+{
+    QStringList texts;
+    for (const auto& row : rows)
+        texts << QString::fromUtf8(row.data(), qsizetype(row.size()));
+    return texts;
+}
+
+// The row of a list the codec takes nearest to `value`: by the number a
+// row begins with, or its channel count.
+QString nearestAudioRow(const QString& codec, AudioList list, const QString& value, bool libopus)
+{
+    QStringList rows;
+    if (list == AudioList::SampleRate) {
+        const int rate = AudioCodecNearestRate(codec, leadingNumber(value), libopus);
+        return QString::number(rate) + QLatin1String("Hz");
+    }
+    if (list == AudioList::Bitrate) {
+        rows = rowTexts(rows::AudioBitratesTo512k);
+        for (const QString& row : rowTexts(rows::AudioBitrates))
+            if (!rows.contains(row))
+                rows << row;
+    } else {
+        rows = rowTexts(rows::Channels);
+    }
+    const auto measure = [list](const QString& row) {
+        return list == AudioList::Channels ? channelsOfRow(row) : leadingNumber(row);
+    };
+    const int wanted = measure(value);
+    QString best;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (const QString& row : rows) {
+        const int n = measure(row);
+        if (n <= 0 || !AudioCodecTakesRow(codec, list, row, libopus))
+            continue;
+        if (std::abs(n - wanted) < bestDistance) {
+            bestDistance = std::abs(n - wanted);
+            best = row;
+        }
+    }
+    return best;
+}
+
+// The AAC encoder a record of codec AAC goes to by the encoder row.
+QString aacEncoder(const AdvancedObject& a)
+{
+    switch (a.EncodeOption_AudioAACEncoder) {
+    case 2:
+        return QStringLiteral("libfaac");
+    case 3:
+        return QStringLiteral("libvo_aacenc");
+    case 4:
+        return QStringLiteral("libfdk_aac");
+    default:
+        return QStringLiteral("aac");
+    }
+}
+
+// The AAC profile rows (row 0 "Auto" writes nothing): the built-in encoder
+// writes HE, HE v2, LD and ELD streams that no decoder reads; the
+// Fraunhofer encoder has LC and the low-delay and high-efficiency profiles.
+struct AacProfile {
+    const char* caption;
+    bool native;
+    bool fraunhofer;
+};
+const AacProfile aacProfiles[] = {
+    {"AAC-MAIN", true, false}, {"AAC-LOW", true, true},    {"AAC-SSR", true, false}, {"AAC-LTP", true, false},
+    {"AAC-HE", false, true},   {"AAC-HE_V2", false, true}, {"AAC-LD", false, true},  {"AAC-ELD", false, true},
+};
+
+void checkAacRows(const AdvancedObject& a, qint64 record, const QString& codec, std::vector<ChoiceProblem>& problems)
+{
+    const QString encoder = aacEncoder(a);
+    const qint64 profile = a.EncodeOption_AudioAACProfile;
+    if (profile >= 1 && profile <= qint64(std::size(aacProfiles))) {
+        const AacProfile& p = aacProfiles[profile - 1];
+        const bool native = encoder == QLatin1String("aac");
+        const bool fraunhofer = encoder == QLatin1String("libfdk_aac");
+        if ((native && !p.native) || (fraunhofer && !p.fraunhofer)) {
+            const QString reason = QStringLiteral("the %1 encoder does not write the %2 profile%3")
+                                       .arg(encoder, QLatin1String(p.caption),
+                                            p.fraunhofer ? QStringLiteral(" (only libfdk_aac does)") : QString());
+            addOnce(problems,
+                    {ChoiceField{ChoiceRecord::Advanced, "EncodeOption_AudioAACProfile"}, reason,
+                     audioRowRefusal("AAC Profile", reason + QLatin1Char('.'), record, codec),
+                     QVariant::fromValue(Integer(0))});
+        }
+    }
+    // The built-in encoder's coders, by the names its -aac_coder takes.
+    const qint64 method = a.EncodeOption_AudioAACEncoderMethod;
+    static const char* const methods[] = {"twoloop", "faac", "anmr", "fast"};
+    if (encoder == QLatin1String("aac") && method >= 1 && method <= 3) {
+        const EncoderFacts* facts = FactsOfEncoder(QStringLiteral("aac"));
+        const QStringList* coders = facts ? facts->valuesOf(QStringLiteral("-aac_coder")) : nullptr;
+        const bool taken = coders ? coders->contains(QLatin1String(methods[method])) : method != 1;
+        if (!taken) {
+            const QString reason =
+                QStringLiteral("this ffmpeg's aac encoder has no %1 coder (it takes %2)")
+                    .arg(QLatin1String(methods[method]),
+                         coders ? coders->join(QStringLiteral(", ")) : QStringLiteral("anmr, twoloop, fast"));
+            addOnce(problems,
+                    {ChoiceField{ChoiceRecord::Advanced, "EncodeOption_AudioAACEncoderMethod"}, reason,
+                     audioRowRefusal("FFmpeg AAC encoder method", reason + QLatin1Char('.'), record, codec),
+                     QVariant::fromValue(Integer(0))});
+        }
+    }
+}
+
+} // namespace
+
+ChoiceProblem ProblemOfLabel(const batchObject& item, const char* label, const QString& refused, const QString& message)
+{
+    ChoiceProblem problem{std::nullopt, refused, message, std::nullopt, {}};
+    const auto video = item.video();
+    const auto advanced = item.advanced();
+    for (const LabelMend& row : labelMends) {
+        if (qstrcmp(row.label, label) != 0)
+            continue;
+        problem.field = ChoiceField{row.record, row.field};
+        if (video && advanced)
+            problem.mend = row.mend(item, *video, *advanced);
+        if (problem.mend && row.record == ChoiceRecord::Video)
+            problem.mendText = problem.mend->toString();
+        break;
+    }
+    return problem;
+}
+
+QString NearestPixelFormat(const QString& format, const QStringList& formats)
+{
+    const PixelShape from = shapeOfFormat(format);
+    QString best;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (const QString& candidate : formats) {
+        const int d = distance(from, shapeOfFormat(candidate));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+QString EncoderDisplayName(const QString& codec, const QString& encoder)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"Prores", "ProRes"},
+        {"DNxHD", "DNxHD"},
+        {"DNxHR", "DNxHR"},
+        {"GIF", "GIF"},
+    };
+    for (const auto& [row, name] : names)
+        if (sameText(codec, QLatin1String(row)))
+            return QLatin1String(name);
+    return encoder;
+}
+
+void CollectAudioChoiceProblems(const batchObject& item, std::vector<ChoiceProblem>& problems)
+{
+    const auto advanced = item.advanced();
+    const bool anyAac = std::any_of(item.EncodeAudioStreamsObjects.begin(), item.EncodeAudioStreamsObjects.end(),
+                                    [](const auto& r) { return r && sameText(r->codec, QStringLiteral("AAC")); });
+    if (advanced && anyAac) {
+        // The AAC encoders of other builds of ffmpeg.
+        const QString encoder = aacEncoder(*advanced);
+        if (encoder != QLatin1String("aac") && ExecutableHasEncoder(encoder) == false) {
+            const QString reason = QStringLiteral("this ffmpeg has no %1 encoder").arg(encoder);
+            problems.push_back({ChoiceField{ChoiceRecord::Advanced, "EncodeOption_AudioAACEncoder"}, reason,
+                                QStringLiteral("AAC encoder (advanced settings, Audio Options): %1.").arg(reason),
+                                QVariant::fromValue(Integer(0))});
+        }
+    }
+    const bool libopus = advanced && advanced->EncodeOption_AudioOpusEncoder == 1;
+    const auto& records = item.EncodeAudioStreamsObjects;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto& record = records[i];
+        if (!record || isPassThru(record->codec))
+            continue;
+        const QString& codec = record->codec;
+        struct ListField {
+            AudioList list;
+            const char* field;
+            const char* caption;
+            const QString& value;
+        };
+        const ListField lists[] = {
+            {AudioList::SampleRate, "sampelrate", "Sample rate", record->sampelrate},
+            {AudioList::Bitrate, "bitrate", "Bitrate", record->bitrate},
+            {AudioList::Channels, "channels", "Channels", record->channels},
+        };
+        for (const ListField& l : lists) {
+            if (AudioCodecTakesRow(codec, l.list, l.value, libopus))
+                continue;
+            const QString takes = QStringLiteral("%1 takes %2").arg(codec, AudioCodecLimitText(codec, l.list, libopus));
+            const QString mended = nearestAudioRow(codec, l.list, l.value, libopus);
+            ChoiceProblem problem{ChoiceField{ChoiceRecord::Audio, l.field, int(i)}, takes,
+                                  QStringLiteral("%1 \"%2\" (audio settings): %3. Audio stream %4 cannot be encoded "
+                                                 "so. Choose another row.")
+                                      .arg(QLatin1String(l.caption), l.value, takes, intText(qint64(i) + 1)),
+                                  std::nullopt, mended};
+            if (!mended.isEmpty())
+                problem.mend = mended;
+            problems.push_back(std::move(problem));
+        }
+        if (!advanced)
+            continue;
+        if (sameText(codec, QStringLiteral("AAC")))
+            checkAacRows(*advanced, qint64(i), codec, problems);
+        if (sameText(codec, QStringLiteral("DTS")) && advanced->EncodeOption_AudioDTSProfile >= 1
+            && advanced->EncodeOption_AudioDTSProfile <= 4) {
+            const QString reason =
+                QStringLiteral("the DTS encoder (dca) writes the core stream only, without a profile");
+            addOnce(problems,
+                    {ChoiceField{ChoiceRecord::Advanced, "EncodeOption_AudioDTSProfile"}, reason,
+                     audioRowRefusal("DTS Profile", reason + QLatin1Char('.'), qint64(i), codec),
+                     QVariant::fromValue(Integer(0))});
+        }
+    }
+}
+
+namespace {
+
+// The codec ffmpeg names the output's video stream by: the encoder's, or
+// the source's for a copy.
+QString videoStreamCodec(const batchObject& item)
+{
+    const auto video = item.video();
+    if (!video)
+        return QString();
+    if (isPassThru(video->codec))
+        return item.VideoCodec.section(QLatin1Char(' '), 0, 0).toLower();
+    const auto advanced = item.advanced();
+    const QString encoder = advanced ? VideoEncoderName(*video, *advanced) : QString();
+    if (encoder == QLatin1String("libxvid"))
+        return QStringLiteral("mpeg4");
+    return encoder;
+}
+
+// The bitstream filters of the advanced options each take one codec; on
+// another stream ffmpeg refuses to start.
+void checkBitstreamFilters(const batchObject& item, std::vector<ChoiceProblem>& problems)
+{
+    const auto advanced = item.advanced();
+    if (!advanced)
+        return;
+    const AdvancedObject& a = *advanced;
+    struct Filter {
+        bool on;
+        const char* field;
+        const char* filter;
+        const char* codec;
+        bool audio;
+    };
+    const Filter filters[] = {
+        {a.EncodeOption_imxdumpBitstream, "EncodeOption_imxdumpBitstream", "imxdump", "mpeg2video", false},
+        {a.EncodeOptionMpeg4_unpack_bframesBitstream, "EncodeOptionMpeg4_unpack_bframesBitstream",
+         "mpeg4_unpack_bframes", "mpeg4", false},
+        {a.EncodeOption_AACADTSBitstream, "EncodeOption_AACADTSBitstream", "aac_adtstoasc", "aac", true},
+        {a.EncodeOption_EAC3CoreBitstream, "EncodeOption_EAC3CoreBitstream", "eac3_core", "eac3", true},
+    };
+    for (const Filter& f : filters) {
+        if (!f.on)
+            continue;
+        QStringList others;
+        if (f.audio) {
+            for (const auto& record : item.EncodeAudioStreamsObjects) {
+                if (!record)
+                    continue;
+                const QString codec = isPassThru(record->codec)
+                    ? item.AudioCodec.section(QLatin1Char(' '), 0, 0).toLower()
+                    : record->codec.toLower();
+                if (codec != QLatin1String(f.codec))
+                    others << codec;
+            }
+        } else if (const QString codec = videoStreamCodec(item); !codec.isEmpty() && codec != QLatin1String(f.codec)) {
+            others << codec;
+        }
+        if (others.isEmpty())
+            continue;
+        const QString refused = QStringLiteral("the %1 bitstream filter takes %2 streams only, not %3")
+                                    .arg(QLatin1String(f.filter), QLatin1String(f.codec), others.first());
+        problems.push_back({ChoiceField{ChoiceRecord::Advanced, f.field}, refused,
+                            QStringLiteral("Bitstream filters (advanced settings): %1.").arg(refused),
+                            QVariant::fromValue(Boolean(false))});
+    }
+}
+
+} // namespace
+
+void CollectStreamChoiceProblems(const batchObject& item, std::vector<ChoiceProblem>& problems)
+{
+    checkBitstreamFilters(item, problems);
+    // Codecs that ffmpeg puts into these containers without a complaint,
+    // where players then find no readable stream, or that it cannot write
+    // there at all (8-bit PCM has no tag in Matroska or AVI); a codec
+    // ending in "*" stands for every codec it begins. Where a neighbouring
+    // codec serves, the builder writes it.
+    struct Unwritable {
+        const char* container;
+        bool audio;
+        const char* codec;
+        const char* instead;
+    };
+    static const Unwritable unwritable[] = {
+        {"MPEG TS", true, "PCM*", nullptr},      {"AVCHD", true, "PCM*", nullptr},
+        {"MOV", true, "PCM_S64LE", "PCM_S32LE"}, {"MKV", true, "PCM_S8", "PCM_S16LE"},
+        {"AVI", true, "PCM_S8", "PCM_S16LE"},    {"MKV", false, "QUICKTIME RLE", nullptr},
+    };
+    const auto matches = [](const QString& codec, const char* pattern) {
+        const QString p = QLatin1String(pattern);
+        return p.endsWith(QLatin1Char('*')) ? codec.startsWith(p.chopped(1), Qt::CaseInsensitive) : sameText(codec, p);
+    };
+    const auto add = [&](ChoiceField field, const QString& codec, const QString& stream, const char* kind,
+                         const char* instead) {
+        ChoiceProblem problem{field,
+                              QStringLiteral("%1 does not carry %2").arg(item.EncodeContainer, codec),
+                              QStringLiteral("The %1 container cannot carry %2 %3 (%4): ffmpeg would write a file "
+                                             "that players do not read. Choose another %3 codec.")
+                                  .arg(item.EncodeContainer, codec, QLatin1String(kind), stream),
+                              std::nullopt,
+                              {}};
+        if (instead) {
+            problem.mend = QString::fromLatin1(instead);
+            problem.mendText = QString::fromLatin1(instead);
+        }
+        problems.push_back(std::move(problem));
+    };
+    for (const Unwritable& u : unwritable) {
+        if (!sameText(item.EncodeContainer, QLatin1String(u.container)))
+            continue;
+        if (!u.audio) {
+            if (const auto video = item.video(); video && matches(video->codec, u.codec))
+                add({ChoiceRecord::Video, "codec"}, video->codec, QStringLiteral("the video stream"), "video",
+                    u.instead);
+            continue;
+        }
+        const auto& audio = item.EncodeAudioStreamsObjects;
+        for (size_t i = 0; i < audio.size(); ++i)
+            if (audio[i] && matches(audio[i]->codec, u.codec))
+                add({ChoiceRecord::Audio, "codec", int(i)}, audio[i]->codec,
+                    QStringLiteral("audio stream %1").arg(i + 1), "audio", u.instead);
+    }
+}
+
+} // namespace kestrova

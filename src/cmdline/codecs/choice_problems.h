@@ -1,0 +1,33 @@
+#pragma once
+
+// The pieces of the encoder checks (encoder_checks.h) beside the video
+// encoder's own: the mends of the checks that name a setting only, the
+// nearest pixel format, and the checks of the audio encoders and of the
+// streams a container carries.
+
+#include "cmdline/codecs/encoder_checks.h"
+
+namespace kestrova {
+
+// The problem of a check that names its setting by label ("x265 Min CU
+// size"): with the field and the mend of the label's row in the mend
+// table, or without either for a label the table does not hold.
+ChoiceProblem ProblemOfLabel(const batchObject& item, const char* label, const QString& refused,
+                             const QString& message);
+
+// Of `formats` (ffmpeg's names), the one nearest to `format`: the same kind
+// of pixels (YUV, RGB, grey), then the chroma and depth kept or raised the
+// least, the alpha plane kept; ties go to the encoder's earlier format.
+QString NearestPixelFormat(const QString& format, const QStringList& formats);
+
+// The name a row's note gives the encoder of a video codec row ("ProRes",
+// "libx264").
+QString EncoderDisplayName(const QString& codec, const QString& encoder);
+
+// The audio encoders' problems: profiles, coder methods and encoders this
+// ffmpeg lacks, sample rates, bitrates and channels a codec does not take.
+void CollectAudioChoiceProblems(const batchObject& item, std::vector<ChoiceProblem>& problems);
+// The codecs a container cannot carry.
+void CollectStreamChoiceProblems(const batchObject& item, std::vector<ChoiceProblem>& problems);
+
+} // namespace kestrova

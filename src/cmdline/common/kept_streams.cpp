@@ -1,0 +1,188 @@
+#include "cmdline/common/kept_streams.h"
+
+#include "batch/text_compare.h"
+#include "platform/line_reader.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace kestrova {
+
+namespace {
+
+QStringList streamLines(const QString& list)
+{
+    QStringList lines;
+    for (const QString& line : platform::splitLines(list)) {
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+bool isCoverLine(const QString& line)
+{
+    return line.contains(QLatin1String("(attached pic)"), Qt::CaseInsensitive);
+}
+
+bool isVideoLine(const QString& line)
+{
+    return line.contains(QLatin1String(": Video:"), Qt::CaseInsensitive);
+}
+
+bool isAttachmentLine(const QString& line)
+{
+    return line.contains(QLatin1String(": Attachment:"), Qt::CaseInsensitive);
+}
+
+QString firstLine(const QString& list)
+{
+    const QStringList lines = streamLines(list);
+    return lines.isEmpty() ? QString() : lines.front();
+}
+
+QString counted(qsizetype n, const char* one, const char* many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+// The deinterlacers of the filter chain, by their display names.
+bool isDeinterlacer(const QString& filterType)
+{
+    static const char* const names[] = {"Yadif",
+                                        "Kernel Deinterlacing",
+                                        "Motion-compensation Deinterlacing",
+                                        "W3F Deinterlacing Filter",
+                                        "Deinterlace Neural Network",
+                                        "Bob Weaver Deinterlacing"};
+    for (const char* name : names) {
+        if (sameText(filterType, QLatin1String(name)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool KeepsCoverPicture(const batchObject& item)
+{
+    if (!item.EncodeVideoStreamsObjects.empty() || item.EncodeAudioStreamsObjects.empty())
+        return false;
+    if (!isCoverLine(firstLine(item.VideoStreams)))
+        return false;
+    static const char* const holding[] = {".mp3", ".m4a", ".flac"};
+    for (const char* extension : holding) {
+        if (sameText(item.EncodeFileExtension, QLatin1String(extension)))
+            return true;
+    }
+    return false;
+}
+
+QString NotKeptText(const batchObject& item)
+{
+    const auto general = item.general();
+    const bool allStreams = general && general->EncodeOption_AllwayAllStream;
+
+    // Video: the first stream, then the others the probe listed; a cover
+    // picture is told apart from a moving picture.
+    QStringList videoLines;
+    if (!item.VideoStreams.isEmpty())
+        videoLines << firstLine(item.VideoStreams);
+    qsizetype attachments = 0;
+    for (const QString& line : streamLines(item.OtherStreams)) {
+        if (isVideoLine(line))
+            videoLines << line;
+        else if (isAttachmentLine(line))
+            ++attachments;
+    }
+    // Without a video record the line writes no video at all ("-vn"), all
+    // streams or not; with one it maps the first stream only.
+    qsizetype videoLeft = 0;
+    qsizetype coversLeft = 0;
+    const bool noVideo = item.EncodeVideoStreamsObjects.empty() && !KeepsCoverPicture(item);
+    for (qsizetype i = 0; i < videoLines.size(); ++i) {
+        const bool kept = noVideo ? false : (allStreams || i == 0);
+        if (kept)
+            continue;
+        if (isCoverLine(videoLines.at(i)))
+            ++coversLeft;
+        else
+            ++videoLeft;
+    }
+
+    qsizetype audioLeft = 0;
+    qsizetype subtitlesLeft = 0;
+    qsizetype dataLeft = 0;
+    if (!allStreams) {
+        const qsizetype audioStreams = streamLines(item.AudioStreams).size();
+        QSet<Integer> audioKept;
+        for (const auto& record : item.EncodeAudioStreamsObjects) {
+            if (record && !record->ExternalFile && record->streamID >= 0 && record->streamID < audioStreams)
+                audioKept.insert(record->streamID);
+        }
+        audioLeft = audioStreams - audioKept.size();
+
+        const qsizetype subtitleStreams = streamLines(item.SubtitlesStreams).size();
+        QSet<Integer> subtitlesKept;
+        for (const auto& record : item.EncodeSubtitleObjects) {
+            if (!record)
+                continue;
+            Integer stream = -1;
+            if (sameText(record->Type, QStringLiteral("Soft")) && !record->SoftUseExternalFile)
+                stream = record->StreamCopy - 1;
+            else if (sameText(record->Type, QStringLiteral("Hard")) && !record->HardburningUseExternalFile)
+                stream = record->StreamHardBurnStreamID;
+            if (stream >= 0 && stream < subtitleStreams)
+                subtitlesKept.insert(stream);
+        }
+        subtitlesLeft = subtitleStreams - subtitlesKept.size();
+        dataLeft = streamLines(item.DataStreams).size();
+    } else {
+        attachments = 0;
+    }
+
+    QStringList parts;
+    if (videoLeft > 0)
+        parts << counted(videoLeft, "video", "video");
+    if (coversLeft > 0)
+        parts << counted(coversLeft, "cover picture", "cover pictures");
+    if (audioLeft > 0)
+        parts << counted(audioLeft, "audio", "audio");
+    if (subtitlesLeft > 0)
+        parts << counted(subtitlesLeft, "subtitle track", "subtitle tracks");
+    if (dataLeft > 0)
+        parts << counted(dataLeft, "data stream", "data streams");
+    if (attachments > 0)
+        parts << counted(attachments, "attachment", "attachments");
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("Not kept: ") + parts.join(QStringLiteral(", "));
+}
+
+QString InterlacedSourceText(const batchObject& item)
+{
+    if (item.EncodeVideoStreamsObjects.empty())
+        return {};
+    const auto& video = item.EncodeVideoStreamsObjects.front();
+    if (!video || isPassThru(video->codec))
+        return {};
+    // ffmpeg names the field order beside the pixel format:
+    // "yuv420p(tv, top first)", "yuv420p(bottom coded first (swapped))".
+    const QString line = firstLine(item.VideoStreams);
+    const bool interlaced = line.contains(QLatin1String("top first"), Qt::CaseInsensitive)
+        || line.contains(QLatin1String("bottom first"), Qt::CaseInsensitive)
+        || line.contains(QLatin1String("coded first"), Qt::CaseInsensitive);
+    if (!interlaced)
+        return {};
+    for (const auto& filter : item.EncodeFilterObjects) {
+        if (filter && isDeinterlacer(filter->filterType))
+            return {};
+    }
+    if (const auto advanced = item.advanced(); advanced
+        && (advanced->EncodeOption_ILDCT || advanced->EncodeOption_InterlacedMotion
+            || advanced->EncodeOption_264ForceInterlaced || advanced->EncodeOption_265Interlaced >= 1))
+        return {};
+    return QStringLiteral("Interlaced source, no deinterlace filter");
+}
+
+} // namespace kestrova

@@ -1,0 +1,33 @@
+#pragma once
+
+// What of a source an item's output keeps. The line maps the streams the
+// item's records name (the first video, the chosen audio tracks, the chosen
+// subtitles) unless the general options' "Always encode all available
+// streams" maps them all; whatever else the source holds is left out. The
+// row tells the user so before the start, as it tells of an interlaced
+// source that is encoded as it stands.
+
+#include "records/records.h"
+
+#include <QString>
+
+namespace kestrova {
+
+// True when the source's first video stream is a cover picture ("attached
+// pic", as an MP3's or an M4A's) and the item writes audio only into a
+// container that keeps a cover (MP3, M4A, FLAC): the line then copies the
+// picture as the output's cover instead of leaving it out.
+bool KeepsCoverPicture(const batchObject& item);
+
+// The source's streams the output leaves out, for the row: "Not kept: 1
+// audio, 2 subtitle tracks, 1 attachment" (video, cover pictures, audio,
+// subtitle tracks, data streams and attachments, those with none left
+// out); empty when the output keeps every stream.
+QString NotKeptText(const batchObject& item);
+
+// "Interlaced source, no deinterlace filter" when the source's video is
+// interlaced (ffmpeg reports a field order) and the item encodes it without
+// a deinterlacer and without interlaced encoding; empty otherwise.
+QString InterlacedSourceText(const batchObject& item);
+
+} // namespace kestrova

@@ -1,0 +1,212 @@
+#include "engine/output_length.h"
+
+#include "ffmpeg/console_lines.h"
+#include "platform/line_reader.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace kestrova::engine {
+
+namespace {
+
+// Shortfalls up to these are rounding: the last frame's or audio packet's
+// length, an encoder's priming, a container's own start offset.
+constexpr double kToleratedSeconds = 0.5;
+constexpr double kToleratedShare = 0.02;
+
+// The seek and duration options of one part of a line (an input's options
+// or the output's).
+struct Cuts {
+    std::optional<double> seek;
+    std::optional<double> duration;
+    std::optional<double> end;
+};
+
+// Filters that change the speed or drop time: the output's length is then
+// no measure of how much of the source was read.
+bool retimesOutput(const QString& graph)
+{
+    static const QRegularExpression dropping(
+        QStringLiteral("(^|[,;\\]\\s])(atempo|asetrate|rubberband|trim|atrim|select|aselect|concat)\\s*(=|,|;|\\[|$)"));
+    if (dropping.match(graph).hasMatch())
+        return true;
+    // setpts that only moves the timestamps (to start at zero, or by a
+    // fixed offset and back) keeps the length; any other expression may not.
+    static const QRegularExpression setpts(QStringLiteral("(?:^|[,;\\]\\s])a?setpts=([^,;\\[]*)"));
+    static const QRegularExpression shift(QStringLiteral("^PTS(\\s*[-+]\\s*(STARTPTS|[0-9.]+(/TB)?))?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    auto it = setpts.globalMatch(graph);
+    while (it.hasNext()) {
+        const QString expression = it.next().captured(1).trimmed().remove(QLatin1Char('\''));
+        if (!shift.match(expression).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+bool isFilterOption(const QString& option)
+{
+    return option == QLatin1String("-vf") || option == QLatin1String("-af") || option == QLatin1String("-lavfi")
+        || option == QLatin1String("-filter_complex") || option.startsWith(QLatin1String("-filter:"))
+        || option == QLatin1String("-filter");
+}
+
+// Reads the cuts of args[from, to); false when an option there makes the
+// length unknowable.
+bool readCuts(const QStringList& args, qsizetype from, qsizetype to, Cuts& cuts)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const QString& option = args.at(i);
+        const QString value = i + 1 < to ? args.at(i + 1) : QString();
+        const auto timeValue = [&](std::optional<double>& into) {
+            into = ffmpegDurationSeconds(value);
+            ++i;
+            return into.has_value();
+        };
+        if (option == QLatin1String("-ss")) {
+            if (!timeValue(cuts.seek))
+                return false;
+        } else if (option == QLatin1String("-t")) {
+            if (!timeValue(cuts.duration))
+                return false;
+        } else if (option == QLatin1String("-to")) {
+            if (!timeValue(cuts.end))
+                return false;
+        } else if (option == QLatin1String("-sseof") || option == QLatin1String("-itsscale")
+                   || option == QLatin1String("-stream_loop") || option == QLatin1String("-fs")
+                   || option == QLatin1String("-shortest") || option == QLatin1String("-vframes")
+                   || option == QLatin1String("-aframes") || option == QLatin1String("-dframes")
+                   || option.startsWith(QLatin1String("-frames")) || option.startsWith(QLatin1String("-filter_script"))
+                   || option == QLatin1String("-filter_complex_script")) {
+            return false;
+        } else if (isFilterOption(option)) {
+            if (retimesOutput(value))
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+// The length left of `length` seconds after the cuts; the seek moves the
+// start, the end (-to) is a position on the same time line.
+double cutLength(double length, const Cuts& cuts)
+{
+    const double seek = std::max(0.0, cuts.seek.value_or(0.0));
+    double left = length - seek;
+    if (cuts.end)
+        left = std::min(left, *cuts.end - seek);
+    if (cuts.duration)
+        left = std::min(left, *cuts.duration);
+    return left;
+}
+
+} // namespace
+
+std::optional<double> ffmpegDurationSeconds(const QString& text)
+{
+    static const QRegularExpression clock(QStringLiteral("^(-)?(?:(\\d+):)?(\\d+):(\\d+(?:\\.\\d*)?)$"));
+    static const QRegularExpression plain(QStringLiteral("^(-)?(\\d+(?:\\.\\d*)?|\\.\\d+)(s|ms|us)?$"));
+    const QString t = text.trimmed();
+    if (const QRegularExpressionMatch m = clock.match(t); m.hasMatch()) {
+        const double seconds =
+            m.captured(2).toDouble() * 3600 + m.captured(3).toDouble() * 60 + m.captured(4).toDouble();
+        return m.captured(1).isEmpty() ? seconds : -seconds;
+    }
+    if (const QRegularExpressionMatch m = plain.match(t); m.hasMatch()) {
+        double seconds = m.captured(2).toDouble();
+        if (m.captured(3) == QLatin1String("ms"))
+            seconds /= 1000;
+        else if (m.captured(3) == QLatin1String("us"))
+            seconds /= 1000000;
+        return m.captured(1).isEmpty() ? seconds : -seconds;
+    }
+    return std::nullopt;
+}
+
+std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments, const QString& source,
+                                                   double sourceSeconds)
+{
+    if (!(sourceSeconds > 0) || source.isEmpty())
+        return std::nullopt;
+    // The inputs: each "-i" with the options since the previous one.
+    qsizetype sectionStart = 0;
+    qsizetype outputStart = 0;
+    std::optional<Cuts> sourceCuts;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) != QLatin1String("-i"))
+            continue;
+        const QString& input = arguments.at(i + 1);
+        if (!sourceCuts && (input == source || input == QLatin1String("file:") + source)) {
+            Cuts cuts;
+            if (!readCuts(arguments, sectionStart, i, cuts))
+                return std::nullopt;
+            sourceCuts = cuts;
+        }
+        sectionStart = i + 2;
+        outputStart = i + 2;
+        ++i;
+    }
+    if (!sourceCuts)
+        return std::nullopt;
+    Cuts outputCuts;
+    if (!readCuts(arguments, outputStart, arguments.size(), outputCuts))
+        return std::nullopt;
+    const double length = cutLength(cutLength(sourceSeconds, *sourceCuts), outputCuts);
+    if (!(length > 0))
+        return std::nullopt;
+    return ExpectedLength{length, length < sourceSeconds - 0.005};
+}
+
+std::optional<double> reportedDuration(const QString& report)
+{
+    if (lengthIsEstimated(report))
+        return std::nullopt;
+    ffmpeg::ConsoleLineKinds kinds;
+    for (const QString& line : platform::splitLines(report)) {
+        const ffmpeg::ConsoleLine kind = kinds.next(line);
+        if (!kind.input || kind.kind != ffmpeg::ConsoleLineKind::Report || kind.indent != 2)
+            continue;
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(QLatin1String("Duration:")))
+            continue;
+        const QString value = trimmed.mid(9).section(QLatin1Char(','), 0, 0);
+        const std::optional<double> seconds = ffmpegDurationSeconds(value);
+        if (seconds && *seconds >= 0)
+            return seconds;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString damagedInputSign(const QString& messages)
+{
+    static const char* const signs[] = {"File ended prematurely", "partial file",
+                                        "Invalid data found when processing input", "Error while decoding", "corrupt"};
+    for (const QString& line : platform::splitLines(messages)) {
+        for (const char* sign : signs) {
+            if (line.contains(QLatin1String(sign), Qt::CaseInsensitive))
+                return line.trimmed();
+        }
+    }
+    return {};
+}
+
+bool lengthIsEstimated(const QString& messages)
+{
+    return messages.contains(QLatin1String("Estimating duration from bitrate"), Qt::CaseInsensitive);
+}
+
+QString shortOutputReason(double produced, const ExpectedLength& expected)
+{
+    const double shortfall = expected.seconds - produced;
+    if (!(shortfall > kToleratedSeconds) || !(shortfall > expected.seconds * kToleratedShare))
+        return {};
+    const QString whole = expected.trimmed ? QStringLiteral("the trimmed") : QStringLiteral("the source's");
+    return QStringLiteral("The output is %1 s of %2 %3 s; the source seems damaged or cut")
+        .arg(QString::number(std::max(0.0, produced), 'f', 1), whole, QString::number(expected.seconds, 'f', 1));
+}
+
+} // namespace kestrova::engine

@@ -1,0 +1,408 @@
+#include "ui/settings/choice_availability.h"
+
+#include "batch/flag_scope.h"
+#include "cmdline/codecs/choice_mends.h"
+#include "cmdline/codecs/encoder_ranges.h"
+#include "controls/canvas.h"
+#include "ffmpeg/encoder_facts.h"
+#include "ui/settings/dash_list.h"
+#include "ui/settings/panels/containerav1.h"
+#include "ui/settings/panels/containerx264.h"
+#include "ui/settings/panels/containerx265.h"
+#include "ui/settings/window_advanced_settings.h"
+#include "ui/settings/window_audio_settings.h"
+#include "ui/settings/window_settings.h"
+#include "ui/settings/window_video_settings.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <cstring>
+
+namespace kestrova {
+
+namespace {
+
+// How a control stores its field.
+enum class Stores : std::uint8_t { RowIndex, RowText, Check };
+
+struct Binding {
+    QComboBox* list = nullptr; // a popup or combo box
+    CheckBox* check = nullptr;
+    ChoiceField field;
+    Stores stores = Stores::RowIndex;
+    // Only the problems of the field itself disable rows: a codec row is
+    // not the one to refuse for another setting the codec does not take.
+    bool ownProblemsOnly = false;
+    BatchItemPtr item;
+
+    QWidget* control() const { return list ? static_cast<QWidget*>(list) : check; }
+};
+
+// The field name of a member of an advanced record.
+template <class T>
+const char* advancedFieldName(T AdvancedObject::*member)
+{
+    static const AdvancedObject probe;
+    const char* found = nullptr;
+    probe.visitFields([&](const char* name, const auto& field) {
+        if (static_cast<const void*>(&field) == static_cast<const void*>(&(probe.*member)))
+            found = name;
+    });
+    return found;
+}
+
+// The bindings of a control table whose fields are advanced fields.
+template <class Owner, class Row>
+void bindTable(const Owner& owner, std::span<const Row> table, const BatchItemPtr& item, std::vector<Binding>& out)
+{
+    for (const Row& row : table) {
+        std::visit(
+            [&](auto member) {
+                using F = decltype(member);
+                if constexpr (!std::is_same_v<F, std::monostate>) {
+                    QWidget* control = controlOf(owner, row);
+                    Binding b;
+                    b.item = item;
+                    b.field = {ChoiceRecord::Advanced, advancedFieldName(member)};
+                    using V = std::remove_reference_t<decltype(std::declval<AdvancedObject&>().*member)>;
+                    if (auto* popup = qobject_cast<PopupMenu*>(control)) {
+                        b.list = popup;
+                        b.stores = std::is_same_v<V, String> ? Stores::RowText : Stores::RowIndex;
+                    } else if (auto* box = qobject_cast<CheckBox*>(control); box && std::is_same_v<V, Boolean>) {
+                        b.check = box;
+                        b.stores = Stores::Check;
+                    } else {
+                        return;
+                    }
+                    if (b.field.name)
+                        out.push_back(b);
+                }
+            },
+            row.field);
+    }
+}
+
+std::vector<Binding> currentBindings()
+{
+    std::vector<Binding> out;
+    if (WindowVideoSettings* w = WindowVideoSettings::existing(); w && w->targetItem()) {
+        const BatchItemPtr item = w->targetItem();
+        out.push_back(
+            {w->Convert_VideoPixFormat, nullptr, {ChoiceRecord::Video, "PixelFormat"}, Stores::RowText, false, item});
+        out.push_back(
+            {w->VideoBitrateManual, nullptr, {ChoiceRecord::Video, "bitrateManual"}, Stores::RowText, true, item});
+        out.push_back({w->Convert_VideoCodec, nullptr, {ChoiceRecord::Video, "codec"}, Stores::RowText, true, item});
+    }
+    if (WindowSettings* w = WindowSettings::existing(); w && w->targetItem())
+        out.push_back({w->Convert_XPassEncodig,
+                       nullptr,
+                       {ChoiceRecord::General, "EncodeOption_XPassEncoding"},
+                       Stores::RowIndex,
+                       false,
+                       w->targetItem()});
+    if (WindowAudioSettings* w = WindowAudioSettings::existing(); w && w->targetItem()) {
+        const BatchItemPtr item = w->targetItem();
+        const auto& records = item->EncodeAudioStreamsObjects;
+        const auto record = w->targetRecord();
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i] && records[i] == record)
+                out.push_back({w->Convert_AudioCodec,
+                               nullptr,
+                               {ChoiceRecord::Audio, "codec", int(i)},
+                               Stores::RowText,
+                               true,
+                               item});
+    }
+    if (WindowAdvancedSettings* w = WindowAdvancedSettings::existing(); w && w->targetItem()) {
+        const BatchItemPtr item = w->targetItem();
+        bindTable(*w, WindowAdvancedSettings::controlTable(), item, out);
+        bindTable(*w->Container11, Containerx264::controlTable(), item, out);
+        bindTable(*w->Containerx2651, Containerx265::controlTable(), item, out);
+        bindTable(*w->ContainerAV11, ContainerAV1::controlTable(), item, out);
+    }
+    return out;
+}
+
+QString fieldKey(const ChoiceField& f)
+{
+    return QString::number(int(f.record)) + QLatin1Char(':') + QLatin1String(f.name) + QLatin1Char(':')
+        + QString::number(f.audioIndex);
+}
+
+// What the module keeps between refreshes: the item whose stored problems
+// are known, those problems' fields (mended by the builder, shown as
+// notes, never moved), and the controls whose note a move gave.
+struct State {
+    std::weak_ptr<batchObject> item;
+    QSet<QString> stored;
+    QHash<QWidget*, bool> movedNotes; // control: the note tells of a move
+    bool scheduled = false;
+    bool refreshing = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// The row a binding's value stands in; -1 when it has none.
+int rowOfValue(const Binding& b, const QVariant& value)
+{
+    if (!b.list)
+        return -1;
+    if (b.stores == Stores::RowIndex)
+        return value.toInt() < b.list->count() ? value.toInt() : -1;
+    const QString text = value.toString();
+    for (int i = 0; i < b.list->count(); ++i)
+        if (b.list->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The note of a problem in its control: the mended row and why.
+QString noteOf(const Binding& b, const ChoiceProblem& p)
+{
+    if (!p.mend)
+        return p.refused + QStringLiteral(" (Start refuses it)");
+    QString mended = p.mendText;
+    if (mended.isEmpty() && b.list)
+        mended = b.list->itemText(rowOfValue(b, *p.mend));
+    if (mended.isEmpty() && b.check)
+        mended = p.mend->toBool() ? QStringLiteral("On") : QStringLiteral("Off");
+    return mended.isEmpty() ? p.refused : mended + QLatin1String(": ") + p.refused;
+}
+
+void setNote(const Binding& b, const QString& note)
+{
+    if (auto* popup = qobject_cast<PopupMenu*>(b.list)) {
+        popup->setNote(note);
+    } else if (QWidget* control = b.control()) {
+        // A check box or combo box keeps its own tooltip beside the note.
+        const char* const key = "kestrovaTipWithoutNote";
+        if (!control->property(key).isValid())
+            control->setProperty(key, control->toolTip());
+        const QString own = control->property(key).toString();
+        control->setToolTip(note.isEmpty() ? own : own.isEmpty() ? note : note + QLatin1String("\n\n") + own);
+    }
+}
+
+// Moves a control to the mend of its problem, as a rule would (its
+// handler runs and stores); false when the control cannot show it.
+bool moveTo(const Binding& b, const QVariant& mend)
+{
+    if (b.check) {
+        b.check->setValue(mend.toBool());
+        return true;
+    }
+    const int row = rowOfValue(b, mend);
+    if (auto* popup = qobject_cast<PopupMenu*>(b.list); popup && row >= 0) {
+        popup->setSelectedRowIndex(row);
+        return true;
+    }
+    if (auto* combo = qobject_cast<ComboBox*>(b.list)) {
+        combo->setText(mend.toString());
+        return true;
+    }
+    return false;
+}
+
+// The values a binding's rows stand for.
+QList<QVariant> rowValues(const Binding& b)
+{
+    QList<QVariant> values;
+    if (b.check) {
+        values << QVariant::fromValue(Boolean(true));
+        return values;
+    }
+    for (int i = 0; i < b.list->count(); ++i)
+        values << (b.stores == Stores::RowIndex ? QVariant::fromValue(Integer(i)) : QVariant(b.list->itemText(i)));
+    return values;
+}
+
+void showAvailability(const Binding& b)
+{
+    const std::vector<RowVerdict> verdicts = ChoiceRowVerdicts(*b.item, b.field, rowValues(b), b.ownProblemsOnly);
+    if (b.check) {
+        // A box that the item cannot take ticked: greyed while clear (a
+        // ticked one stays open to clear it).
+        const char* const key = "kestrovaUnavailable";
+        const bool unavailable = !verdicts.front().taken && !b.check->value();
+        if (unavailable) {
+            if (b.check->isEnabled()) {
+                b.check->setProperty(key, true);
+                b.check->setEnabled(false);
+            }
+            setNote(b, verdicts.front().reason);
+        } else if (b.check->property(key).toBool()) {
+            b.check->setProperty(key, false);
+            b.check->setEnabled(true);
+            setNote(b, QString());
+        }
+        return;
+    }
+    for (int i = 0; i < b.list->count() && size_t(i) < verdicts.size(); ++i)
+        setRowAvailable(*b.list, i, verdicts[size_t(i)].taken, verdicts[size_t(i)].reason);
+}
+
+void refreshItem(const BatchItemPtr& item, const std::vector<Binding>& bindings)
+{
+    State& s = state();
+    std::vector<ChoiceProblem> problems = EncoderChoiceProblems(*item);
+    const auto keysOf = [](const std::vector<ChoiceProblem>& list) {
+        QSet<QString> keys;
+        for (const ChoiceProblem& p : list)
+            if (p.field)
+                keys.insert(fieldKey(*p.field));
+        return keys;
+    };
+    if (s.item.lock() != item) {
+        // A new item: what it holds was stored, not chosen here.
+        s.item = item;
+        s.stored = keysOf(problems);
+    } else {
+        s.stored.intersect(keysOf(problems));
+    }
+    // A problem that a choice brought: its field moves to the mend.
+    for (int round = 0; round < 3; ++round) {
+        bool moved = false;
+        for (const ChoiceProblem& p : problems) {
+            if (!p.field || !p.mend || s.stored.contains(fieldKey(*p.field)))
+                continue;
+            s.stored.insert(fieldKey(*p.field)); // moved once, never again in a circle
+            const Binding* shown = nullptr;
+            for (const Binding& b : bindings)
+                if (b.item == item && b.field == *p.field)
+                    shown = &b;
+            if (shown && moveTo(*shown, *p.mend)) {
+                setNote(*shown, noteOf(*shown, p));
+                s.movedNotes[shown->control()] = true;
+            } else if (!shown) {
+                SetChoiceField(*item, *p.field, *p.mend);
+            }
+            moved = true;
+        }
+        if (!moved)
+            break;
+        problems = EncoderChoiceProblems(*item);
+        s.stored.intersect(keysOf(problems) + s.stored);
+    }
+    for (const Binding& b : bindings) {
+        if (b.item != item)
+            continue;
+        showAvailability(b);
+        const ChoiceProblem* problem = nullptr;
+        for (const ChoiceProblem& p : problems)
+            if (p.field && *p.field == b.field)
+                problem = &p;
+        if (problem) {
+            setNote(b, noteOf(b, *problem));
+            s.movedNotes[b.control()] = false;
+        } else if (const auto it = s.movedNotes.find(b.control()); it != s.movedNotes.end()) {
+            // A stored value's note ends with its problem; a move's note
+            // stays until the control changes.
+            auto* popup = qobject_cast<PopupMenu*>(b.list);
+            if (!it.value() || (popup && popup->note().isEmpty())) {
+                if (!it.value())
+                    setNote(b, QString());
+                s.movedNotes.erase(it);
+            }
+        }
+    }
+}
+
+// A slider's range is its encoder's, within the design's own (whose low
+// end may be the "Off" place): a value beyond it is written as its end.
+void setSliderRange(HudSliderBase* slider, Integer low, Integer high)
+{
+    if (!slider || (slider->Minimum() == low && slider->Maximum() == high))
+        return;
+    slider->setMinimum(low);
+    slider->setMaximum(high);
+    slider->update();
+}
+
+void showSliderRanges()
+{
+    if (WindowVideoSettings* w = WindowVideoSettings::existing(); w && w->targetItem()) {
+        const BatchItemPtr item = w->targetItem();
+        if (item->video() && item->advanced()) {
+            const EncoderRanges& r = RangesOfEncoder(VideoEncoderName(*item->video(), *item->advanced()));
+            setSliderRange(w->VideoCRF, -1, std::min<Integer>(64, r.crf.high));
+            setSliderRange(w->VideoQVideo, -1, std::min<Integer>(100, r.quality.high));
+        }
+    }
+    if (WindowAdvancedSettings* w = WindowAdvancedSettings::existing(); w && w->targetItem()) {
+        const BatchItemPtr item = w->targetItem();
+        if (item->video() && item->advanced()) {
+            const EncoderRanges& r = RangesOfEncoder(VideoEncoderName(*item->video(), *item->advanced()));
+            const Integer low = std::max<Integer>(1, r.quantiser.low);
+            const Integer high = std::min<Integer>(69, r.quantiser.high);
+            setSliderRange(w->Convert_AdvancedQmin, low, high);
+            setSliderRange(w->Convert_AdvancedQmax, low, high);
+        }
+    }
+}
+
+} // namespace
+
+void RefreshChoicesNow()
+{
+    State& s = state();
+    if (s.refreshing)
+        return;
+    if (LoadingSettings) {
+        ScheduleChoiceRefresh();
+        return;
+    }
+    const FlagScope refreshing(s.refreshing);
+    const std::vector<Binding> bindings = currentBindings();
+    // The first refresh of a window on screen starts the read of what the
+    // ffmpeg in use says of its encoders; the windows are shown again when
+    // it is in.
+    if (std::any_of(bindings.begin(), bindings.end(),
+                    [](const Binding& b) { return b.control() && b.control()->window()->isVisible(); }))
+        RequestEncoderFacts(EncodersToRead(), [] { ScheduleChoiceRefresh(); });
+    std::vector<BatchItemPtr> items;
+    for (const Binding& b : bindings)
+        if (std::find(items.begin(), items.end(), b.item) == items.end())
+            items.push_back(b.item);
+    for (const BatchItemPtr& item : items)
+        refreshItem(item, bindings);
+    showSliderRanges();
+}
+
+void ScheduleChoiceRefresh()
+{
+    State& s = state();
+    if (s.scheduled)
+        return;
+    s.scheduled = true;
+    QTimer::singleShot(0, [] {
+        state().scheduled = false;
+        RefreshChoicesNow();
+    });
+}
+
+std::vector<ShownChoice> ShownChoices()
+{
+    std::vector<ShownChoice> shown;
+    for (const Binding& b : currentBindings())
+        shown.push_back({b.list, b.check, b.field, b.item});
+    return shown;
+}
+
+void WatchChoicesOf(QWidget* window)
+{
+    for (auto* popup : window->findChildren<PopupMenu*>())
+        QObject::connect(popup, &PopupMenu::changed, window, [] { ScheduleChoiceRefresh(); });
+    for (auto* combo : window->findChildren<ComboBox*>())
+        QObject::connect(combo, &ComboBox::changed, window, [] { ScheduleChoiceRefresh(); });
+    for (auto* box : window->findChildren<CheckBox*>())
+        QObject::connect(box, &CheckBox::changed, window, [] { ScheduleChoiceRefresh(); });
+}
+
+} // namespace kestrova

@@ -1,0 +1,454 @@
+// The program asked to end from outside: gone within two seconds whatever
+// window or message is open, and a watched file whose encode the end (or a
+// kill) cut off is encoded at the next start, exactly once. The program runs
+// as a child process of this test: the whole program with its real start-up,
+// its watch folder on its own timers, and real ffmpeg.
+
+#include "app/application.h"
+#include "app/dialogs.h"
+#include "app/fake_dialogs.h"
+#include "app/messages.h"
+#include "batch/batch_list.h"
+#include "cmdline/encode_starter.h"
+#include "ffmpeg/executables.h"
+#include "media/import_driver.h"
+#include "platform/network_status.h"
+#include "platform/quit_signals.h"
+#include "prefs/preferences.h"
+#include "prefs/working_folders.h"
+#include "support/test_support.h"
+#include "tools/watch_folder_files.h"
+#include "tools/watch_folders.h"
+#include "ui/main/main_window.h"
+#include "ui/main/main_window_startup.h"
+#include "ui/prefs/window_preferences.h"
+#include "ui/tools/window_make_iso.h"
+#include "ui/tools/window_watch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+void say(const QString& text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+// Nobody answers a child's messages: they are written to its output.
+struct PrintedDialogs : FakeDialogs {
+    void message(QWidget* parent, const QString& text, const QString& explanation) override
+    {
+        FakeDialogs::message(parent, text, explanation);
+        say(QStringLiteral("message: ") + text);
+    }
+};
+
+void startOffline()
+{
+    static platform::FakeNetworkStatus offline(false);
+    platform::setNetworkStatusForTesting(&offline);
+}
+
+// ---------------------------------------------------------------- the watched file
+
+// The program watching `in` with the MP4 preset, its outputs going to
+// `out`. Until it is ended from outside, or, with `untilEncoded`, until a
+// file the folder sent has been encoded: it then quits as the user does.
+class WatchingStartup : public MainWindowStartup {
+public:
+    WatchingStartup(QString in, QString out, bool untilEncoded)
+        : m_in(std::move(in)), m_out(std::move(out)), m_untilEncoded(untilEncoded)
+    {}
+
+    void show() override
+    {
+        MainWindowStartup::show();
+        RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg"));
+        workingFolders().OutputPath = makeFile(m_out);
+        prefs().PrefShowPassthruWizard = false;
+        WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
+        WatchFolderController& folders = watch.controller();
+        // The first run adds the folder; the next finds it in its list.
+        if (folders.WatchFolder.empty() && folders.addFolder(m_in)) {
+            folders.WatchFolder[0]->WatchFolderPreset = QStringLiteral("MP4 Container [.mp4]");
+            folders.saveFolderList();
+        }
+        watch.CheckBoxEnableWatchFolder->setChecked(true);
+        say(QStringLiteral("watching"));
+        if (!m_untilEncoded)
+            return;
+        auto* poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            for (const BatchItemPtr& item : BatchItems) {
+                if (item->fromWatchFolder && item->IsConverted) {
+                    poll->stop();
+                    MainWindow::instance().quitProgram();
+                }
+            }
+        });
+        poll->start(100);
+    }
+
+private:
+    QString m_in;
+    QString m_out;
+    bool m_untilEncoded;
+};
+
+int watchFolder(int argc, char** argv)
+{
+    startOffline();
+    static PrintedDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    WatchingStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                           QByteArray(argv[4]) == "until-encoded");
+    return RunProgram(argc, argv, window);
+}
+
+const ChildMode watchMode("watch-folder", &watchFolder);
+
+// ---------------------------------------------------------------- the windows
+
+// The program with one kind of window or message open; "ready" is written
+// once it stands (a message: once it waits for its answer).
+class WindowStartup : public MainWindowStartup {
+public:
+    WindowStartup(QString kind, QString folder, QString ffmpeg)
+        : m_kind(std::move(kind)), m_folder(std::move(folder)), m_ffmpeg(std::move(ffmpeg))
+    {}
+
+    void show() override
+    {
+        MainWindowStartup::show();
+        RegisterFFmpegExecutable(m_ffmpeg, QStringLiteral("ffmpeg"));
+        workingFolders().OutputPath = makeFile(m_folder);
+        prefs().PrefShowPassthruWizard = false;
+        afterFirstFrame([this] { QTimer::singleShot(0, [this] { openWindow(); }); });
+    }
+
+private:
+    // "ready" once a modal window waits, or at once for a window that does
+    // not wait.
+    void readyWhenModal()
+    {
+        auto* poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+                poll->stop();
+                say(QStringLiteral("ready"));
+            }
+        });
+        poll->start(20);
+    }
+
+    // A batch item of the clip in the folder, imported as the user does.
+    void importClip(const std::function<void()>& then)
+    {
+        ImportFilesToBatch({makeFile(m_folder + QStringLiteral("/clip.mp4"))});
+        auto* poll = new QTimer(QCoreApplication::instance());
+        QObject::connect(poll, &QTimer::timeout, [poll, then] {
+            if (ImportIsRunning() || BatchItems.isEmpty())
+                return;
+            poll->stop();
+            then();
+        });
+        poll->start(20);
+    }
+
+    void openWindow()
+    {
+        MainWindow& main = MainWindow::instance();
+        if (m_kind == QLatin1String("main")) {
+            say(QStringLiteral("ready"));
+        } else if (m_kind == QLatin1String("message")) {
+            readyWhenModal();
+            ShowMessage(QStringLiteral("A message that waits for its answer."), QString(), &main);
+        } else if (m_kind == QLatin1String("question")) {
+            readyWhenModal();
+            dialogs().question(&main, QStringLiteral("Go on?"), QString(),
+                               {QStringLiteral("Yes"), QStringLiteral("No")}, 0, 1);
+        } else if (m_kind == QLatin1String("popup menu")) {
+            readyWhenModal();
+            QMenu menu;
+            menu.addAction(QStringLiteral("One"));
+            menu.addAction(QStringLiteral("Two"));
+            dialogs().popupMenu(menu, main.mapToGlobal(QPoint(100, 100)));
+        } else if (m_kind == QLatin1String("file dialog")) {
+            readyWhenModal();
+            dialogs().chooseFiles(&main, m_folder, QStringLiteral("Add Files"), QString(), true);
+        } else if (m_kind == QLatin1String("preferences")) {
+            WindowPreferences::instance().show();
+            say(QStringLiteral("ready"));
+        } else if (m_kind == QLatin1String("watch folders")) {
+            WindowWatchFolderNew& watch = WindowWatchFolderNew::instance();
+            watch.controller().addFolder(m_folder + QStringLiteral("/watched"));
+            watch.CheckBoxEnableWatchFolder->setChecked(true);
+            watch.show();
+            say(QStringLiteral("ready"));
+        } else if (m_kind == QLatin1String("dvd without its tools")) {
+            // The DVD window's Start, with dvdauthor and genisoimage not on
+            // the path: its message waits over the window.
+            importClip([this] {
+                WindowMakeISO& iso = WindowMakeISO::instance();
+                iso.askFileName = [this](const QString&, const QString&) -> std::optional<QString> {
+                    return m_folder + QStringLiteral("/disc.iso");
+                };
+                iso.show();
+                iso.HUDButtonStartMakeISO112_Action();
+                readyWhenModal();
+                iso.HUDButtonStartMakeISO_Action();
+            });
+        } else if (m_kind == QLatin1String("encoding and a message")) {
+            importClip([this, &main] {
+                BatchItems.at(0)->general()->EncodeOption_Customdecodeoptions =
+                    QStringLiteral(" -re -nostats -loglevel quiet");
+                StartItemEncoding(0);
+                auto* poll = new QTimer(QCoreApplication::instance());
+                QObject::connect(poll, &QTimer::timeout, [this, poll, &main] {
+                    if (!BatchItems.at(0)->IsConverting)
+                        return;
+                    poll->stop();
+                    readyWhenModal();
+                    ShowMessage(QStringLiteral("A message over the encode."), QString(), &main);
+                });
+                poll->start(20);
+            });
+        }
+    }
+
+    QString m_kind;
+    QString m_folder;
+    QString m_ffmpeg;
+};
+
+int openWindows(int argc, char** argv)
+{
+    startOffline();
+    WindowStartup window(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                         QString::fromLocal8Bit(argv[4]));
+    return RunProgram(argc, argv, window);
+}
+
+const ChildMode windowsMode("open-windows", &openWindows);
+
+// ---------------------------------------------------------------- the test side
+
+class ProgramEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+        ASSERT_TRUE(dir.isValid());
+        for (const char* name : {"home", "in", "out", "nothing"})
+            QDir(dir.path()).mkpath(QLatin1String(name));
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString userFile(const char* name) const
+    {
+        return path(QStringLiteral("home/.local/share/Kestrova/")) + QLatin1String(name);
+    }
+
+    // The program's environment: its own home, and, with `withoutTools`, a
+    // path on which no program is found.
+    QProcessEnvironment environment(bool withoutTools = false) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString home = path(QStringLiteral("home"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (withoutTools)
+            env.insert(QStringLiteral("PATH"), path(QStringLiteral("nothing")));
+        return env;
+    }
+
+    void start(QProcess& program, const QString& mode, const QStringList& arguments, bool withoutTools = false)
+    {
+        program.setProcessEnvironment(environment(withoutTools));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QCoreApplication::applicationFilePath(), childModeArguments(mode, arguments));
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    // Waits for a line of the program's output; what it wrote so far goes
+    // to *output.
+    static bool waitForLine(QProcess& program, const QByteArray& line, QByteArray* output, int timeoutMs)
+    {
+        return runEventsUntil(
+                   [&] {
+                       *output += program.readAll();
+                       return output->split('\n').contains(line) || program.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs)
+            && output->split('\n').contains(line);
+    }
+
+    // Sends the signal; the time until the program has gone (-1: still
+    // there after 10 s).
+    static qint64 endWith(QProcess& program, int signal)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        if (::kill(pid_t(program.processId()), signal) != 0)
+            return -1;
+        return program.waitForFinished(10000) ? clock.elapsed() : -1;
+    }
+
+    std::vector<ProcessInfo> ffmpegWritingInto(const QString& folder) const
+    {
+        std::vector<ProcessInfo> found;
+        for (const ProcessInfo& p : runningProcesses()) {
+            if (p.name == QLatin1String("ffmpeg") && p.commandLine.contains(QFile::encodeName(folder)))
+                found.push_back(p);
+        }
+        return found;
+    }
+
+    static double duration(const QString& file)
+    {
+        return probe(file)
+            .value(QStringLiteral("format"))
+            .toObject()
+            .value(QStringLiteral("duration"))
+            .toString()
+            .toDouble();
+    }
+
+    // A watched file's encode cut off by `signal`, then the next start.
+    void interruptAndStartAgain(int signal);
+
+    QTemporaryDir dir;
+};
+
+void ProgramEndTest::interruptAndStartAgain(int signal)
+{
+    // Long enough to be cut off in its encode, small enough to be quick.
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 40.0));
+    const QString in = path(QStringLiteral("in"));
+    const QString out = path(QStringLiteral("out"));
+    const QString watched = in + QStringLiteral("/clip.mp4");
+
+    QProcess first;
+    start(first, QStringLiteral("watch-folder"), {in, out, QStringLiteral("until-signal")});
+    QByteArray output;
+    ASSERT_TRUE(waitForLine(first, "watching", &output, 30000)) << output.toStdString();
+    ASSERT_TRUE(QFile::copy(clip, watched));
+    ASSERT_TRUE(runEventsUntil([&] { return !ffmpegWritingInto(out).empty(); }, 60000))
+        << (output + first.readAll()).toStdString();
+    const qint64 gone = endWith(first, signal);
+    output += first.readAll();
+    ASSERT_GE(gone, 0) << output.toStdString();
+    if (signal != SIGKILL) {
+        EXPECT_LE(gone, 2000) << output.toStdString();
+        EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList()) << "the partial output went";
+        EXPECT_TRUE(
+            fileBytes(userFile(WatchLogFileName))
+                .contains((watched + QStringLiteral("\nInterrupted when Kestrova ended; taken again")).toUtf8()))
+            << fileBytes(userFile(WatchLogFileName)).toStdString();
+    }
+    EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(out).empty(); }, 2000));
+    EXPECT_TRUE(fileBytes(userFile(WatchDataFileName)).contains(("Uploaded+++" + watched + "+++").toUtf8()))
+        << fileBytes(userFile(WatchDataFileName)).toStdString();
+
+    // The next start with watching enabled: the file is taken again and
+    // encoded whole, once.
+    QProcess next;
+    start(next, QStringLiteral("watch-folder"), {in, out, QStringLiteral("until-encoded")});
+    ASSERT_TRUE(next.waitForFinished(120000));
+    const QByteArray nextOutput = next.readAll();
+    EXPECT_EQ(next.exitCode(), 0) << nextOutput.toStdString();
+    const QStringList outputs = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(outputs.size(), 1) << outputs.join(QLatin1Char(' ')).toStdString() << nextOutput.toStdString();
+    EXPECT_NEAR(duration(out + QLatin1Char('/') + outputs[0]), duration(clip), 0.2);
+    const QString log = QString::fromUtf8(fileBytes(userFile(WatchLogFileName)));
+    EXPECT_EQ(log.count(watched + QStringLiteral("\nNot done when Kestrova last ended: taken again")), 1)
+        << log.toStdString();
+    EXPECT_EQ(log.count(watched + QStringLiteral("\nSent to Kestrova for encoding")), 2) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("\nEncoded to ")), 1) << log.toStdString();
+    EXPECT_TRUE(fileBytes(userFile(WatchDataFileName))
+                    .endsWith(("Sent to Kestrova+++" + watched + "+++").toUtf8()
+                              + QByteArray::number(QFileInfo(watched).size()) + "+++\r\r\n"))
+        << fileBytes(userFile(WatchDataFileName)).toStdString();
+}
+
+} // namespace
+
+TEST_F(ProgramEndTest, AWatchedEncodeTheEndStoppedIsDoneOnceAtTheNextStart)
+{
+    interruptAndStartAgain(SIGTERM);
+}
+
+TEST_F(ProgramEndTest, AWatchedEncodeCutOffByAKillIsDoneOnceAtTheNextStart)
+{
+    interruptAndStartAgain(SIGKILL);
+}
+
+TEST_F(ProgramEndTest, TheProgramIsGoneWithinTwoSecondsWhateverWindowIsOpen)
+{
+    ASSERT_TRUE(makeTestClip(path(QStringLiteral("out/clip.mp4")), 30.0));
+    struct Case {
+        const char* kind;
+        int signal;
+        bool withoutTools;
+    };
+    const Case cases[] = {
+        {"main", SIGTERM, false},
+        {"message", SIGTERM, false},
+        {"question", SIGINT, false},
+        {"popup menu", SIGHUP, false},
+        {"file dialog", SIGTERM, false},
+        {"preferences", SIGHUP, false},
+        {"watch folders", SIGINT, false},
+        {"dvd without its tools", SIGTERM, true},
+        {"dvd without its tools", SIGINT, true},
+        {"dvd without its tools", SIGHUP, true},
+        {"encoding and a message", SIGTERM, false},
+    };
+    QDir(path(QStringLiteral("out"))).mkpath(QStringLiteral("watched"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ", signal " + std::to_string(c.signal));
+        QFile::remove(userFile("kestrova5.ini"));
+        QProcess program;
+        start(program, QStringLiteral("open-windows"),
+              {QLatin1String(c.kind), path(QStringLiteral("out")), findTool(QStringLiteral("ffmpeg"))}, c.withoutTools);
+        QByteArray output;
+        ASSERT_TRUE(waitForLine(program, "ready", &output, 60000)) << output.toStdString();
+        const qint64 gone = endWith(program, c.signal);
+        output += program.readAll();
+        ASSERT_GE(gone, 0) << output.toStdString();
+        EXPECT_LE(gone, 2000) << output.toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << "ended by its own way out, not by the deadline\n" << output.toStdString();
+        EXPECT_TRUE(QFile::exists(userFile("kestrova5.ini"))) << "the settings written";
+        EXPECT_TRUE(runEventsUntil([&] { return ffmpegWritingInto(path(QStringLiteral("out"))).empty(); }, 2000))
+            << "no ffmpeg left behind";
+    }
+}

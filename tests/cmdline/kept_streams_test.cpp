@@ -1,0 +1,161 @@
+// What the row says an item's output leaves of its source, record by
+// record, and when an interlaced source is told.
+
+#include "cmdline/common/kept_streams.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kestrova {
+namespace {
+
+// A Matroska rip as the import reads it: video, two audio tracks, two
+// subtitle tracks, a data stream, a cover and a font; one video and one
+// audio record.
+std::shared_ptr<batchObject> rip()
+{
+    auto item = std::make_shared<batchObject>();
+    item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264 (High), yuv420p(progressive), 160x120\r\n");
+    item->AudioStreams = QStringLiteral("Stream #0:1(eng): Audio: aac, 48000 Hz, 5.1\r\n"
+                                        "Stream #0:2(ger): Audio: aac, 48000 Hz, stereo\r\n");
+    item->SubtitlesStreams = QStringLiteral("Stream #0:3(eng): Subtitle: subrip\r\n"
+                                            "Stream #0:4(ger): Subtitle: ass\r\n");
+    item->DataStreams = QStringLiteral("0:5\r\n");
+    item->OtherStreams = QStringLiteral("Stream #0:6: Video: mjpeg, yuvj420p, 300x300 (attached pic)\r\n"
+                                        "Stream #0:7: Attachment: ttf\r\n");
+    item->EncodeFileExtension = QStringLiteral(".mkv");
+    item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
+    auto video = std::make_shared<VideoObject>();
+    video->codec = QStringLiteral("H264");
+    item->EncodeVideoStreamsObjects.push_back(video);
+    item->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+    return item;
+}
+
+std::shared_ptr<SubtitleObject> subtitle(const char* type, Integer stream)
+{
+    auto record = std::make_shared<SubtitleObject>();
+    record->Type = QLatin1String(type);
+    if (record->Type == QLatin1String("Soft"))
+        record->StreamCopy = stream + 1; // counted from 1
+    else
+        record->StreamHardBurnStreamID = stream;
+    return record;
+}
+
+TEST(KeptStreams, WhatTheOutputLeavesOut)
+{
+    struct Case {
+        const char* name;
+        std::function<void(batchObject&)> change;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the records as imported", [](batchObject&) {},
+         "Not kept: 1 cover picture, 1 audio, 2 subtitle tracks, 1 data stream, 1 attachment"},
+        {"both tracks, a soft and a burned subtitle",
+         [](batchObject& it) {
+             auto second = std::make_shared<AudioObject>();
+             second->streamID = 1;
+             it.EncodeAudioStreamsObjects.push_back(second);
+             it.EncodeSubtitleObjects = {subtitle("Soft", 1), subtitle("Hard", 0)};
+             it.DataStreams.clear();
+         },
+         "Not kept: 1 cover picture, 1 attachment"},
+        {"the same track twice, and an outside file",
+         [](batchObject& it) {
+             it.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+             auto outside = std::make_shared<AudioObject>();
+             outside->ExternalFile = makeFile(QStringLiteral("/music/other.mp3"));
+             outside->streamID = 1;
+             it.EncodeAudioStreamsObjects.push_back(outside);
+         },
+         "Not kept: 1 cover picture, 1 audio, 2 subtitle tracks, 1 data stream, 1 attachment"},
+        {"all streams", [](batchObject& it) { it.general()->EncodeOption_AllwayAllStream = true; }, ""},
+        {"no video record: no video, all streams or not",
+         [](batchObject& it) {
+             it.general()->EncodeOption_AllwayAllStream = true;
+             it.EncodeVideoStreamsObjects.clear();
+         },
+         "Not kept: 1 video, 1 cover picture"},
+        {"a second moving picture",
+         [](batchObject& it) {
+             it.OtherStreams = QStringLiteral("Stream #0:6: Video: h264, yuv420p, 640x360\r\n");
+             it.AudioStreams = QStringLiteral("Stream #0:1: Audio: aac\r\n");
+             it.SubtitlesStreams.clear();
+             it.DataStreams.clear();
+         },
+         "Not kept: 1 video"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto item = rip();
+        c.change(*item);
+        EXPECT_EQ(NotKeptText(*item), c.text);
+    }
+}
+
+TEST(KeptStreams, AnAudioOnlyOutputKeepsACoverWhereItsContainerHoldsOne)
+{
+    auto song = std::make_shared<batchObject>();
+    song->VideoStreams = QStringLiteral("Stream #0:1: Video: mjpeg, yuvj444p, 64x64, 90k tbn (attached pic)\r\n");
+    song->AudioStreams = QStringLiteral("Stream #0:0: Audio: mp3, 44100 Hz, mono\r\n");
+    song->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
+    song->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
+    for (const char* extension : {".mp3", ".M4A", ".flac"}) {
+        song->EncodeFileExtension = QLatin1String(extension);
+        EXPECT_TRUE(KeepsCoverPicture(*song)) << extension;
+        EXPECT_EQ(NotKeptText(*song), QString()) << extension;
+    }
+    for (const char* extension : {".wav", ".ogg", ".opus", ".ac3", ".aac", ".wma", ".mka", ".caf"}) {
+        song->EncodeFileExtension = QLatin1String(extension);
+        EXPECT_FALSE(KeepsCoverPicture(*song)) << extension;
+        EXPECT_EQ(NotKeptText(*song), QStringLiteral("Not kept: 1 cover picture")) << extension;
+    }
+    // A moving picture is no cover, and an output with video keeps its own.
+    song->EncodeFileExtension = QStringLiteral(".mp3");
+    song->VideoStreams = QStringLiteral("Stream #0:1: Video: h264, yuv420p, 64x64\r\n");
+    EXPECT_FALSE(KeepsCoverPicture(*song));
+    song->VideoStreams = QStringLiteral("Stream #0:1: Video: mjpeg, 64x64 (attached pic)\r\n");
+    song->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    EXPECT_FALSE(KeepsCoverPicture(*song));
+}
+
+TEST(KeptStreams, AnInterlacedSourceEncodedAsItStands)
+{
+    auto item = rip();
+    EXPECT_EQ(InterlacedSourceText(*item), QString()) << "progressive";
+    for (const char* order : {"top first", "bottom first", "top coded first (swapped)"}) {
+        item->VideoStreams = QStringLiteral("Stream #0:0[0x100]: Video: mpeg2video (Main), yuv420p(tv, %1), "
+                                            "1920x1080 [SAR 1:1 DAR 16:9], 25 fps\r\n")
+                                 .arg(QLatin1String(order));
+        EXPECT_EQ(InterlacedSourceText(*item), QStringLiteral("Interlaced source, no deinterlace filter")) << order;
+    }
+    struct Case {
+        const char* name;
+        std::function<void(batchObject&)> change;
+    };
+    const Case quiet[] = {
+        {"copied as it is", [](batchObject& it) { it.video()->codec = QStringLiteral("PassThru"); }},
+        {"a deinterlacer",
+         [](batchObject& it) {
+             auto filter = std::make_shared<FilterObject>();
+             filter->filterType = QStringLiteral("Bob Weaver Deinterlacing");
+             it.EncodeFilterObjects.push_back(filter);
+         }},
+        {"encoded interlaced", [](batchObject& it) { it.advanced()->EncodeOption_264ForceInterlaced = true; }},
+        {"no video", [](batchObject& it) { it.EncodeVideoStreamsObjects.clear(); }},
+    };
+    for (const Case& c : quiet) {
+        auto copy = std::make_shared<batchObject>(*item);
+        copy->EncodeVideoStreamsObjects = {std::make_shared<VideoObject>(*item->video())};
+        copy->EncodeAdvancedObject = {std::make_shared<AdvancedObject>()};
+        c.change(*copy);
+        EXPECT_EQ(InterlacedSourceText(*copy), QString()) << c.name;
+    }
+}
+
+} // namespace
+} // namespace kestrova

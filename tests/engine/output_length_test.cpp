@@ -1,0 +1,116 @@
+// How long an encode's output should be, read from its line and its
+// source's length, and when a shorter one fails the job.
+
+#include "engine/output_length.h"
+
+#include "qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrova::engine;
+
+namespace {
+
+QStringList args(const QString& line)
+{
+    return line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(OutputLength, DurationTextsAsFFmpegReadsThem)
+{
+    const std::pair<QString, std::optional<double>> cases[] = {
+        {"10", 10.0},        {"2.5", 2.5},          {".5", 0.5},           {"1500ms", 1.5},
+        {"250000us", 0.25},  {"3s", 3.0},           {"00:01:02.50", 62.5}, {"1:30", 90.0},
+        {"-00:00:01", -1.0}, {"N/A", std::nullopt}, {"", std::nullopt},    {"1:2:3:4", std::nullopt},
+    };
+    for (const auto& [text, seconds] : cases)
+        EXPECT_EQ(ffmpegDurationSeconds(text), seconds) << text.toStdString();
+}
+
+TEST(OutputLength, TheExpectedLengthFollowsTheLinesCuts)
+{
+    const QString source = QStringLiteral("/in/clip.mp4");
+    struct Case {
+        const char* line;
+        std::optional<double> seconds; // nullopt: no length to expect
+        bool trimmed = false;
+    };
+    const Case cases[] = {
+        {"-i /in/clip.mp4 -c:v libx264 -y /out/clip.mkv", 10.0},
+        {"-i file:/in/clip.mp4 -y /out/clip.mkv", 10.0},
+        // The builder's trimming: a seek and a length before the input.
+        {"-ss 00:00:02.00 -t 00:00:05.00 -i /in/clip.mp4 -y /out/clip.mkv", 5.0, true},
+        {"-ss 8 -t 5 -i /in/clip.mp4 -y /out/clip.mkv", 2.0, true},
+        {"-ss 2 -to 6 -i /in/clip.mp4 -y /out/clip.mkv", 4.0, true},
+        // Output options, the black-frame pass's among them.
+        {"-i /in/clip.mp4 -ss 1 -t 3 -y /out/clip.mkv", 3.0, true},
+        {"-i /in/clip.mp4 -to 4 -y /out/clip.mkv", 4.0, true},
+        // A start at zero trims nothing.
+        {"-ss 00:00:00 -i /in/clip.mp4 -y /out/clip.mkv", 10.0},
+        // Another input's cuts are not the source's.
+        {"-i /in/clip.mp4 -t 2 -i /in/music.mp3 -y /out/clip.mkv", 10.0},
+        // Filters that keep the length.
+        {"-i /in/clip.mp4 -vf scale=320:-2,setpts=PTS-STARTPTS -af volume=2 -y /out/clip.mkv", 10.0},
+        {"-i /in/clip.mp4 -vf setpts=PTS+2/TB,drawtext=text=x,setpts=PTS-2/TB -y /out/clip.mkv", 10.0},
+        // Lines whose output length says nothing of how much was read.
+        {"-i /in/clip.mp4 -vf setpts=0.5*PTS -y /out/clip.mkv", std::nullopt},
+        {"-i /in/clip.mp4 -af atempo=2.00 -y /out/clip.mkv", std::nullopt},
+        {"-i /in/clip.mp4 -filter_complex [0:v]trim=0:2[v] -map [v] -y /out/clip.mkv", std::nullopt},
+        {"-i /in/clip.mp4 -vf select=eq(pict_type\\,I) -y /out/clip.mkv", std::nullopt},
+        {"-i /in/clip.mp4 -frames:v 1 -y /out/clip.png", std::nullopt},
+        {"-i /in/clip.mp4 -vframes 10 -y /out/clip.mkv", std::nullopt},
+        {"-i /in/clip.mp4 -fs 1000000 -y /out/clip.mkv", std::nullopt},
+        {"-i /in/clip.mp4 -shortest -y /out/clip.mkv", std::nullopt},
+        {"-sseof -3 -i /in/clip.mp4 -y /out/clip.mkv", std::nullopt},
+        {"-stream_loop 2 -i /in/clip.mp4 -y /out/clip.mkv", std::nullopt},
+        {"-ss later -i /in/clip.mp4 -y /out/clip.mkv", std::nullopt},
+        // The source is not an input of the line (an edited line, a lavfi source).
+        {"-f lavfi -i testsrc=duration=1 -y /out/clip.mkv", std::nullopt},
+        // A seek past the end leaves nothing to expect.
+        {"-ss 12 -i /in/clip.mp4 -y /out/clip.mkv", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto expected = expectedOutputLength(args(QString::fromLatin1(c.line)), source, 10.0);
+        ASSERT_EQ(expected.has_value(), c.seconds.has_value());
+        if (!expected)
+            continue;
+        EXPECT_DOUBLE_EQ(expected->seconds, *c.seconds);
+        EXPECT_EQ(expected->trimmed, c.trimmed);
+    }
+    // A source of unknown length.
+    EXPECT_FALSE(expectedOutputLength(args("-i /in/clip.mp4 -y /out/a.mkv"), source, 0.0));
+}
+
+TEST(OutputLength, AShortfallBeyondRoundingFailsWithTheLengths)
+{
+    const ExpectedLength whole{10.0, false};
+    EXPECT_EQ(shortOutputReason(2.88, whole),
+              QStringLiteral("The output is 2.9 s of the source's 10.0 s; the source seems damaged or cut"));
+    EXPECT_EQ(shortOutputReason(5.6, whole),
+              QStringLiteral("The output is 5.6 s of the source's 10.0 s; the source seems damaged or cut"));
+    EXPECT_EQ(shortOutputReason(2.0, ExpectedLength{5.0, true}),
+              QStringLiteral("The output is 2.0 s of the trimmed 5.0 s; the source seems damaged or cut"));
+    // The last frame's length, an encoder's priming: within 0.5 s and 2 %.
+    for (const double produced : {10.0, 9.96, 9.6, 9.5, 10.4})
+        EXPECT_EQ(shortOutputReason(produced, whole), QString()) << produced;
+    // Both have to be passed: 0.6 s of 100 s is rounding, 0.4 s of 1 s too.
+    EXPECT_EQ(shortOutputReason(99.4, ExpectedLength{100.0, false}), QString());
+    EXPECT_EQ(shortOutputReason(0.6, ExpectedLength{1.0, false}), QString());
+    EXPECT_FALSE(shortOutputReason(97.0, ExpectedLength{100.0, false}).isEmpty());
+}
+
+TEST(OutputLength, FFmpegsSignsOfADamagedInput)
+{
+    EXPECT_EQ(damagedInputSign("[matroska,webm @ 0x5] File ended prematurely\n"),
+              QStringLiteral("[matroska,webm @ 0x5] File ended prematurely"));
+    EXPECT_EQ(damagedInputSign("Press [q] to stop\n[mov @ 0x1] stream 1, offset 0x11ed4: partial file\n"),
+              QStringLiteral("[mov @ 0x1] stream 1, offset 0x11ed4: partial file"));
+    EXPECT_EQ(damagedInputSign("Error while decoding stream #0:0: Invalid data found when processing input\n"),
+              QStringLiteral("Error while decoding stream #0:0: Invalid data found when processing input"));
+    EXPECT_EQ(damagedInputSign("[libx264 @ 0x2] frame I:1 Avg QP:20.00\n"), QString());
+    EXPECT_TRUE(lengthIsEstimated("[mp3 @ 0x3] Estimating duration from bitrate, this may be inaccurate\n"));
+    EXPECT_FALSE(lengthIsEstimated("[mp3 @ 0x3] Skipping 0 bytes of junk\n"));
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+// Sources as they come from downloads, rips and players, made small with
+// ffmpeg's lavfi sources: a clip cut off part way (an interrupted download),
+// a Matroska file with two audio tracks, two subtitle tracks and a font, an
+// MP3 with its cover picture and an interlaced MPEG-2 transport stream.
+// Each maker returns true when the file was written.
+
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace kestrova::test {
+
+namespace media_detail {
+
+inline bool ffmpegRun(const QStringList& args)
+{
+    const QString ffmpeg = findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        return false;
+    QStringList all{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-v"),
+                    QStringLiteral("error"), QStringLiteral("-y")};
+    all << args;
+    return runTool(ffmpeg, all) == 0;
+}
+
+inline bool writeText(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+} // namespace media_detail
+
+// A clip of `seconds` (160x120, 25 fps, a mono 48 kHz tone) in the container
+// the name's extension gives; an MP4 keeps its index at the front, as
+// players' and phones' files do, so that a cut copy still opens.
+inline bool makeWholeClip(const QString& path, double seconds)
+{
+    const QString length = QString::number(seconds);
+    QStringList args{
+        QStringLiteral("-f"),       QStringLiteral("lavfi"),
+        QStringLiteral("-i"),       QStringLiteral("testsrc=size=160x120:rate=25:duration=") + length,
+        QStringLiteral("-f"),       QStringLiteral("lavfi"),
+        QStringLiteral("-i"),       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
+        QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+        QStringLiteral("-preset"),  QStringLiteral("ultrafast"),
+        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+        QStringLiteral("-c:a"),     QStringLiteral("aac")};
+    if (path.endsWith(QLatin1String(".mp4")))
+        args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    args << path;
+    return media_detail::ffmpegRun(args);
+}
+
+// The first `share` of `whole`'s bytes, as a download that broke off
+// leaves them.
+inline bool makeCutCopy(const QString& whole, const QString& cut, double share)
+{
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    return media_detail::writeText(cut, bytes.left(qsizetype(double(bytes.size()) * share)));
+}
+
+// A 1 s Matroska file: the video, an English 5.1 and a German stereo
+// track, an SRT and an ASS subtitle track and a font attachment.
+inline bool makeMultiTrackMkv(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString srt = folder + QStringLiteral("/multitrack-subs.srt");
+    const QString ass = folder + QStringLiteral("/multitrack-subs.ass");
+    const QString font = folder + QStringLiteral("/multitrack-font.ttf");
+    if (!media_detail::writeText(srt, "1\n00:00:00,000 --> 00:00:00,900\nHello\n\n"))
+        return false;
+    if (!media_detail::writeText(ass,
+                                 "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\n"
+                                 "Format: Name, Fontname, Fontsize\nStyle: Default,DejaVu Sans,20\n\n"
+                                 "[Events]\nFormat: Layer, Start, End, Style, Text\n"
+                                 "Dialogue: 0,0:00:00.00,0:00:00.90,Default,Hallo\n"))
+        return false;
+    // A font as a subtitle's styles need it; its bytes matter only to a player.
+    QFile::remove(font);
+    QString system;
+    runTool(findTool(QStringLiteral("fc-match")),
+            {QStringLiteral("-f"), QStringLiteral("%{file}"), QStringLiteral("sans")}, &system);
+    if (!(QFileInfo(system).isFile() && QFile::copy(system, font))
+        && !media_detail::writeText(font, QByteArray(2048, '\1')))
+        return false;
+    return media_detail::ffmpegRun({QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("-i"),
+                                    QStringLiteral("testsrc=size=160x120:rate=25:duration=1"),
+                                    QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=300:sample_rate=48000:duration=1"),
+                                    QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"),
+                                    QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=900:sample_rate=48000:duration=1"),
+                                    QStringLiteral("-i"),
+                                    srt,
+                                    QStringLiteral("-i"),
+                                    ass,
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("0:v"),
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("1:a"),
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("2:a"),
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("3:s"),
+                                    QStringLiteral("-map"),
+                                    QStringLiteral("4:s"),
+                                    QStringLiteral("-c:v"),
+                                    QStringLiteral("libx264"),
+                                    QStringLiteral("-preset"),
+                                    QStringLiteral("ultrafast"),
+                                    QStringLiteral("-c:a"),
+                                    QStringLiteral("aac"),
+                                    QStringLiteral("-ac:a:0"),
+                                    QStringLiteral("6"),
+                                    QStringLiteral("-ac:a:1"),
+                                    QStringLiteral("2"),
+                                    QStringLiteral("-c:s:0"),
+                                    QStringLiteral("srt"),
+                                    QStringLiteral("-c:s:1"),
+                                    QStringLiteral("ass"),
+                                    QStringLiteral("-metadata:s:a:0"),
+                                    QStringLiteral("language=eng"),
+                                    QStringLiteral("-metadata:s:a:1"),
+                                    QStringLiteral("language=ger"),
+                                    QStringLiteral("-metadata:s:s:0"),
+                                    QStringLiteral("language=eng"),
+                                    QStringLiteral("-metadata:s:s:1"),
+                                    QStringLiteral("language=ger"),
+                                    QStringLiteral("-attach"),
+                                    font,
+                                    QStringLiteral("-metadata:s:t"),
+                                    QStringLiteral("mimetype=application/x-truetype-font"),
+                                    path});
+}
+
+// A 3 s MP3 (a mono 44.1 kHz tone) with a 64x64 JPEG cover picture.
+inline bool makeMp3WithCover(const QString& path)
+{
+    const QString cover = QFileInfo(path).absolutePath() + QStringLiteral("/cover.jpg");
+    if (!media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                  QStringLiteral("testsrc=size=64x64:rate=1"), QStringLiteral("-frames:v"),
+                                  QStringLiteral("1"), cover}))
+        return false;
+    return media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("sine=frequency=440:sample_rate=44100:duration=3"),
+                                    QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0:a"),
+                                    QStringLiteral("-map"), QStringLiteral("1:v"), QStringLiteral("-c:a"),
+                                    QStringLiteral("libmp3lame"), QStringLiteral("-c:v"), QStringLiteral("copy"),
+                                    QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"),
+                                    QStringLiteral("-id3v2_version"), QStringLiteral("3"), path});
+}
+
+// A few interlaced frames (top field first) of MPEG-2 video with MP2 sound
+// in a transport stream, as a camera or a broadcast recording writes 1080i:
+// small, but flagged interlaced as the real thing is.
+inline bool makeInterlacedTs(const QString& path)
+{
+    return media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                    QStringLiteral("testsrc=size=320x180:rate=25:duration=0.4"), QStringLiteral("-f"),
+                                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=0.4"),
+                                    QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-flags"),
+                                    QStringLiteral("+ilme+ildct"), QStringLiteral("-top"), QStringLiteral("1"),
+                                    QStringLiteral("-c:a"), QStringLiteral("mp2"), path});
+}
+
+} // namespace kestrova::test

@@ -1,0 +1,234 @@
+// What a source holds beyond what the output keeps, told on its row before
+// the start: the tracks of a Matroska rip, an MP3's cover, an interlaced
+// camera recording; the choice that keeps them all a click away on that
+// row; an audio-only output keeping the cover where its container can; and
+// the audio track chosen in the audio window kept through a later preset.
+// Each source is imported, given a built-in preset and started as a user
+// does, and the outputs are probed.
+
+#include "batch_list_fixture.h"
+
+#include "controls/canvas.h"
+#include "media/import_driver.h"
+#include "support/cut_and_multitrack_media.h"
+#include "ui/filters/add_filter_menu.h"
+#include "ui/presets/preset_apply.h"
+#include "ui/settings/settings_loaders.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace kestrova::test {
+namespace {
+
+class KeptStreamsTest : public BatchListFixture {
+protected:
+    void SetUp() override
+    {
+        BatchListFixture::SetUp();
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+        ASSERT_TRUE(sources.isValid());
+        prefs().PrefMaxBatchThreads = 3;
+    }
+
+    // Imports the files as Add Files does and waits for the import.
+    static void importFiles(const QStringList& paths)
+    {
+        std::vector<File> files;
+        for (const QString& path : paths)
+            files.push_back(makeFile(path));
+        ImportFilesToBatch(files);
+        ASSERT_TRUE(runUntil([] { return !ImportIsRunning(); }));
+        ASSERT_EQ(BatchItems.count(), paths.size());
+    }
+
+    static void applyPreset(int row, const char* entry)
+    {
+        batchListView().SelectedBatchIndex = row;
+        PresetApplySteps steps;
+        ApplyPresetChoice({QLatin1String(entry), QString()}, {}, steps);
+    }
+
+    // The source notice the row draws, empty when it draws none.
+    QString noticeOf(int row)
+    {
+        for (const auto& text : rowTexts(row)) {
+            if (text.text.startsWith(QLatin1String("Not kept")) || text.text.startsWith(QLatin1String("Interlaced")))
+                return text.text;
+        }
+        return {};
+    }
+
+    // Start All in the left pane, then the wait until every job has ended.
+    void startAllAndWait()
+    {
+        Canvas* pane = window->CanvasLeftPane;
+        const QPointF at(20, 120);
+        const QPointF global = pane->mapToGlobal(at);
+        QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &move);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &release);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pane, &leave);
+        ASSERT_TRUE(runUntil(
+            [] {
+                return std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
+                    return item->status == StatusIdle && !item->IsConverting && !item->Engine;
+                });
+            },
+            180000));
+        for (const BatchItemPtr& item : BatchItems)
+            ASSERT_TRUE(item->IsConverted) << item->encode_FFmpegCommandLine.toStdString() << "\n"
+                                           << item->EncodeTerminalOutput.right(1500).toStdString();
+    }
+
+    // The kinds of an output's streams ("video", "audio", "subtitle",
+    // "attachment"), a cover as "cover".
+    static QStringList streamKinds(const QString& path)
+    {
+        QStringList kinds;
+        for (const auto& value : probe(path).value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            const bool cover =
+                stream.value(QStringLiteral("disposition")).toObject().value(QStringLiteral("attached_pic")).toInt()
+                == 1;
+            kinds << (cover ? QStringLiteral("cover") : stream.value(QStringLiteral("codec_type")).toString());
+        }
+        return kinds;
+    }
+
+    static int audioChannels(const QString& path)
+    {
+        for (const auto& value : probe(path).value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio"))
+                return stream.value(QStringLiteral("channels")).toInt();
+        }
+        return 0;
+    }
+
+    QTemporaryDir sources;
+};
+
+// The rip keeps its video and first audio under the Matroska preset; the
+// row says what stays behind, and its notice opens the general options,
+// whose all-streams choice then keeps every track and the font.
+TEST_F(KeptStreamsTest, TheRowTellsWhatARipLosesAndOneClickKeepsItAll)
+{
+    const QString rip = sources.filePath(QStringLiteral("rip.mkv"));
+    ASSERT_TRUE(makeMultiTrackMkv(rip));
+    importFiles({rip});
+    applyPreset(0, "MATROSKA Container [.mkv]");
+    const BatchItemPtr item = BatchItems.at(0);
+    EXPECT_EQ(noticeOf(0), QStringLiteral("Not kept: 1 audio, 2 subtitle tracks, 1 attachment"));
+
+    // A click on the notice: the general options of this item.
+    showList();
+    const QRect area = RowSourceNoticeArea(*item, 0, list().width(), int(window->InfoButtonPosX));
+    ASSERT_FALSE(area.isEmpty());
+    const QPoint at = area.center() + QPoint(0, list().rowTop(0));
+    mouse(list().viewport(), QEvent::MouseMove, at, Qt::NoButton);
+    EXPECT_FALSE(list().toolTip().isEmpty()) << "the notice names what it opens";
+    mouse(list().viewport(), QEvent::MouseButtonPress, at);
+    mouse(list().viewport(), QEvent::MouseButtonRelease, at);
+    WindowSettings* settings = WindowSettings::existing();
+    ASSERT_TRUE(settings && settings->isVisible());
+    EXPECT_EQ(settings->PagePanel1->selectedPanelIndex(), WindowSettings::GeneralPage);
+    EXPECT_EQ(settings->targetItem(), item);
+    ASSERT_TRUE(settings->Convert_AllwayAllStream->isVisible());
+    settings->Convert_AllwayAllStream->click();
+    settings->close();
+    EXPECT_TRUE(item->general()->EncodeOption_AllwayAllStream);
+    EXPECT_EQ(noticeOf(0), QString());
+
+    startAllAndWait();
+    EXPECT_EQ(streamKinds(item->outputFile->path()),
+              (QStringList{"video", "audio", "audio", "subtitle", "subtitle", "attachment"}));
+}
+
+// The German stereo track chosen in the audio window stays chosen when
+// another preset is applied, and is the one the output carries.
+TEST_F(KeptStreamsTest, TheAudioTrackChosenSurvivesAnotherPreset)
+{
+    const QString rip = sources.filePath(QStringLiteral("rip.mkv"));
+    ASSERT_TRUE(makeMultiTrackMkv(rip));
+    importFiles({rip});
+    applyPreset(0, "MATROSKA Container [.mkv]");
+    const BatchItemPtr item = BatchItems.at(0);
+
+    // The audio window, as the summary's audio row opens it.
+    batchListView().SelectedBatchIndex = 0;
+    ASSERT_TRUE(LoadAudioSettings(0, 0));
+    WindowAudioSettings& audio = WindowAudioSettings::instance();
+    audio.show();
+    ASSERT_EQ(audio.Convert_AudioStream->rowCount(), 2);
+    audio.Convert_AudioStream->setSelectedRowIndex(1);
+    audio.close();
+    ASSERT_EQ(item->EncodeAudioStreamsObjects.front()->streamID, 1);
+
+    applyPreset(0, "MP4 Container [.mp4]");
+    ASSERT_FALSE(item->EncodeAudioStreamsObjects.empty());
+    EXPECT_EQ(item->EncodeAudioStreamsObjects.front()->streamID, 1);
+    EXPECT_EQ(item->EncodePresetName, QStringLiteral("MP4 Container [.mp4]"));
+    EXPECT_EQ(noticeOf(0), QStringLiteral("Not kept: 1 audio, 2 subtitle tracks, 1 attachment"));
+
+    startAllAndWait();
+    EXPECT_EQ(audioChannels(item->outputFile->path()), 2) << "the German stereo track, not the English 5.1";
+}
+
+// An MP3's cover stays in an audio-only output whose container holds one,
+// and the row of one that cannot says it goes.
+TEST_F(KeptStreamsTest, AnAudioOnlyOutputKeepsTheCoverWhereItsContainerCan)
+{
+    struct Case {
+        const char* preset;
+        const char* extension;
+        QStringList kinds;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"MP3 [.mp3]", ".mp3", {"audio", "cover"}, {}},
+        {"AAC [.m4a]", ".m4a", {"audio", "cover"}, {}},
+        {"FLAC [.flac]", ".flac", {"audio", "cover"}, {}},
+        {"WAV [.wav]", ".wav", {"audio"}, QStringLiteral("Not kept: 1 cover picture")},
+    };
+    QStringList files;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        files << sources.filePath(QStringLiteral("song%1.mp3").arg(i));
+        ASSERT_TRUE(makeMp3WithCover(files.last()));
+    }
+    importFiles(files);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        applyPreset(int(i), cases[i].preset);
+        EXPECT_EQ(noticeOf(int(i)), cases[i].notice) << cases[i].preset;
+    }
+    startAllAndWait();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString output = BatchItems.at(qint64(i))->outputFile->path();
+        EXPECT_TRUE(output.endsWith(QLatin1String(cases[i].extension))) << output.toStdString();
+        EXPECT_EQ(streamKinds(output), cases[i].kinds) << cases[i].preset;
+    }
+}
+
+// A camera's interlaced recording encoded as it stands: the row says so
+// until a deinterlacer is in the chain.
+TEST_F(KeptStreamsTest, AnInterlacedSourceWithoutADeinterlacerIsTold)
+{
+    const QString recording = sources.filePath(QStringLiteral("camera.ts"));
+    ASSERT_TRUE(makeInterlacedTs(recording));
+    importFiles({recording});
+    applyPreset(0, "MP4 Container [.mp4]");
+    EXPECT_EQ(noticeOf(0), QStringLiteral("Interlaced source, no deinterlace filter"));
+
+    batchListView().SelectedBatchIndex = 0;
+    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Yadif")));
+    EXPECT_EQ(noticeOf(0), QString());
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,223 @@
+// The main road without a mouse: keys only, as the window system hands
+// them to the control with the keyboard focus; and the focus marks that
+// show where the keys go.
+
+#include "frame_fixture.h"
+
+#include "batch/batch_list.h"
+#include "batch/batch_list_view.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "controls/page_panel.h"
+#include "controls/slider_hud.h"
+#include "ffmpeg/executables.h"
+#include "media/import_driver.h"
+#include "prefs/ffmpeg_capabilities.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
+#include "support/test_support.h"
+#include "ui/main/mode_timer.h"
+#include "ui/main/search_field.h"
+#include "ui/main/settings_list.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+namespace kestrova::test {
+namespace {
+
+class KeyboardPathTest : public FrameTest {
+protected:
+    void TearDown() override
+    {
+        runEventsUntil([] {
+            return std::none_of(BatchItems.begin(), BatchItems.end(),
+                                [](const BatchItemPtr& item) { return item->Engine != nullptr; });
+        });
+        FrameTest::TearDown();
+    }
+
+    // The window shown and active, as the window manager leaves it.
+    MainWindow& shownWindow()
+    {
+        MainWindow& window = MainWindow::instance();
+        window.show();
+        activate(&window);
+        return window;
+    }
+    static void activate(QWidget* window)
+    {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        runEventsUntil([window] { return QApplication::activeWindow() == window; }, 2000);
+    }
+
+    // A key pressed and let go: each half goes to the control that has the
+    // keyboard focus at that moment (and on to its parents while none takes
+    // it), as the window system delivers keys.
+    static void key(Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_TRUE(target) << "no control has the keyboard focus";
+        QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+        QApplication::sendEvent(now, &release);
+    }
+    // Tab (or Shift+Tab) until `reached` holds; false after `most` presses.
+    static bool tabUntil(const std::function<bool()>& reached, bool back = false, int most = 60)
+    {
+        for (int i = 0; i < most && !reached(); ++i)
+            key(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        return reached();
+    }
+    static bool focusIs(const QWidget* widget) { return QApplication::focusWidget() == widget; }
+};
+
+TEST_F(KeyboardPathTest, AddOpenChangeAndStartWithKeysOnly)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("out"));
+    const QString clip = dir.filePath(QStringLiteral("holiday clip.mkv"));
+    ASSERT_TRUE(makeTestClip(clip, 1.0));
+
+    MainWindow& window = MainWindow::instance();
+    ApplyStartupChoices();
+    ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+    workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+    prefs().PrefAfterFinished = 0;
+    window.ShowEmptyBatch();
+    shownWindow();
+
+    // The empty window: the keys start at "Add Files", and Return presses it.
+    ASSERT_TRUE(focusIs(window.CanvasLeftPane));
+    EXPECT_EQ(window.CanvasLeftPane->keyButton(), 0);
+    fakeDialogs.chosenFiles = {clip};
+    key(Qt::Key_Return);
+    fakeDialogs.chosenFiles.clear();
+    ASSERT_EQ(fakeDialogs.chooserMultiple.size(), 1);
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_EQ(BatchItems.count(), 1);
+    // The import's wait window has come and gone: the window manager gives
+    // the main window the focus back.
+    activate(&window);
+    EXPECT_TRUE(focusIs(window.CanvasLeftPane));
+    const BatchItemPtr item = BatchItems.at(0);
+    ASSERT_TRUE(item->video());
+
+    // Its settings: Tab to the summary list, down to the video row, and its
+    // Edit button with Return.
+    ASSERT_TRUE(tabUntil([&] { return focusIs(window.SettingsListbox); }));
+    for (int i = 0; i < 10 && !window.SettingsListbox->cellText(window.settingsKeyRow(), 2).startsWith('V'); ++i)
+        key(Qt::Key_Down);
+    ASSERT_TRUE(window.SettingsListbox->cellText(window.settingsKeyRow(), 2).startsWith('V'));
+    key(Qt::Key_Return);
+    WindowVideoSettings* video = WindowVideoSettings::existing();
+    ASSERT_TRUE(video && video->isVisible());
+    activate(video);
+
+    // The quality slider is in the window's Tab chain; the arrows move it.
+    ASSERT_TRUE(tabUntil([&] { return focusIs(video->VideoCRF); }));
+    const Integer before = video->VideoCRF->value();
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    const Integer chosen = before + 3;
+    EXPECT_EQ(video->VideoCRF->value(), chosen);
+    EXPECT_EQ(item->video()->CRF, chosen);
+
+    // Escape closes the window; back in the main window, Shift+Tab to
+    // "Start All" and Return.
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(video->isVisible());
+    activate(&window);
+    ASSERT_TRUE(
+        tabUntil([&] { return focusIs(window.CanvasLeftPane) && window.CanvasLeftPane->keyButton() == 2; }, true));
+    key(Qt::Key_Return);
+    EXPECT_NE(item->status, StatusIdle);
+    ASSERT_TRUE(runEventsUntil([&] { return item->IsConverted && !item->Engine; }, 60000))
+        << item->EncodeTerminalOutput.toStdString();
+
+    // The output was made with the slider's value.
+    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral("-crf %1").arg(chosen)))
+        << item->encode_FFmpegCommandLine.toStdString();
+    ASSERT_TRUE(item->outputFile);
+    const QJsonObject description = probe(item->outputFile->path());
+    ASSERT_FALSE(description.isEmpty());
+    EXPECT_EQ(description.value(QStringLiteral("streams")).toArray().size(), 2);
+}
+
+TEST_F(KeyboardPathTest, TheRowsButtonsAndTheMenuKey)
+{
+    MainWindow& window = shownWindow();
+    pretendFFmpeg();
+    for (int i = 0; i < 2; ++i) {
+        const BatchItemPtr item = addItem();
+        item->sourcePath = makeFile(QStringLiteral("/tmp/clip%1.mkv").arg(i));
+        item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    }
+    RefreshBatchList();
+    window.ChangeMainPanel(MainWindow::BatchListPage);
+    window.BatchListBox->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(focusIs(window.BatchListBox));
+    ASSERT_EQ(window.BatchListBox->rowCount(), 2);
+
+    // Down to the second row; Space presses its Start button, Return its
+    // Stop (Queued) button, which takes it off the queue again.
+    key(Qt::Key_Down);
+    EXPECT_EQ(window.batchKeyRow(), 1);
+    key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 1);
+    EXPECT_TRUE(window.StartEncodingTimer->isActive()) << "the start of the selected item is due";
+    window.StartEncodingTimer->stop();
+    BatchItems.at(1)->status = StatusQueued;
+    key(Qt::Key_Return);
+    EXPECT_EQ(BatchItems.at(1)->status, StatusIdle);
+    EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
+
+    // The menu key: the menu of the current row.
+    fakeDialogs.menus = 0;
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(1, 1), window.BatchListBox->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(window.BatchListBox, &menu);
+    EXPECT_EQ(fakeDialogs.menus, 1);
+}
+
+TEST_F(KeyboardPathTest, TheFocusIsMarked)
+{
+    MainWindow& window = shownWindow();
+    Canvas* pane = window.CanvasLeftPane;
+    window.SearchField1->setFocus();
+    pane->clearFocus();
+    const QImage plain = pane->grab(QRect(0, 0, pane->width(), 50)).toImage();
+    pane->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(pane->hasFocus());
+    const QImage marked = pane->grab(QRect(0, 0, pane->width(), 50)).toImage();
+    EXPECT_NE(plain, marked);
+    // A frame in the accent colour around the entry.
+    EXPECT_EQ(marked.pixelColor(pane->width() / 2, 2).rgb(), AccentColor.rgb());
+    EXPECT_EQ(marked.pixelColor(2, 25).rgb(), AccentColor.rgb());
+
+    // A slider takes the focus from Tab, and shows it.
+    WindowVideoSettings& video = WindowVideoSettings::instance();
+    EXPECT_EQ(video.VideoCRF->focusPolicy(), Qt::StrongFocus);
+    const QImage slider = video.VideoCRF->grab().toImage();
+    video.show();
+    activate(&video);
+    video.VideoCRF->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(video.VideoCRF->hasFocus());
+    const QImage focused = video.VideoCRF->grab().toImage();
+    EXPECT_NE(slider, focused);
+    EXPECT_EQ(focused.pixelColor(1, video.VideoCRF->height() / 2).rgb(), AccentColor.rgb());
+    video.hide();
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,410 @@
+// The user's choices stay the user's, through the real windows, the real
+// import and real ffmpeg: one long session of hand adds, a watched file,
+// Make DVD called off, Remove All, a refused preset and a saved and
+// reloaded preset, with the choice for new items and every row's settings
+// checked after each step; then the names the rows show against what the
+// jobs write, and a preset chosen with several rows selected.
+
+#include "frame_fixture.h"
+
+#include "batch/batch_list.h"
+#include "batch/batch_list_view.h"
+#include "batch/remembered_settings.h"
+#include "cmdline/common/output_naming.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "ffmpeg/executables.h"
+#include "media/import_driver.h"
+#include "platform/checked_save.h"
+#include "platform/user_folders.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
+#include "presets/preset_loader.h"
+#include "presets/preset_saver.h"
+#include "support/menu_helpers.h"
+#include "support/test_support.h"
+#include "ui/filters/add_filter_menu.h"
+#include "ui/filters/window_audio_filters.h"
+#include "ui/main/batch_list_view.h"
+#include "ui/presets/preset_apply.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace kestrova::test {
+namespace {
+
+class UserChoicesTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+        home = std::make_unique<ScopedHome>();
+        ASSERT_TRUE(platform::ensureUserDataFolder());
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        window = &MainWindow::instance();
+        ApplyStartupChoices();
+        window->show();
+        ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        prefs().PrefAfterFinished = 0;
+        prefs().PrefMaxBatchThreads = 1;
+    }
+    void TearDown() override
+    {
+        platform::setSaveFaultForTesting({});
+        if (window)
+            runEventsUntil([] { return !ImportIsRunning() && !anyBusy(); }, 20000);
+        FrameTest::TearDown();
+        home.reset();
+    }
+
+    static bool anyBusy()
+    {
+        return std::any_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
+            return item->IsConverting || item->status != StatusIdle || item->Engine;
+        });
+    }
+
+    QString clip(const QString& name, bool withAudio = true)
+    {
+        const QString path = dir.filePath(name);
+        if (!QFileInfo::exists(path)) {
+            EXPECT_TRUE(makeTestClip(path, 1.0, withAudio, {QStringLiteral("-s"), QStringLiteral("160x120")}));
+        }
+        return path;
+    }
+    // Add Files in the action pane, the files chosen in its dialog.
+    void addByHand(const QStringList& paths)
+    {
+        fakeDialogs.chosenFiles = paths;
+        clickWidgetAt(window->CanvasLeftPane, QPointF(20, 20));
+        fakeDialogs.chosenFiles.clear();
+        ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+        runPendingEvents();
+    }
+    void clickEntry(int y) { clickWidgetAt(window->CanvasLeftPane, QPointF(20, y)); }
+    static constexpr int RemoveAll = 70, StartAll = 120, MakeDVD = 220;
+
+    // A click on a row of the batch list, away from its buttons.
+    void clickRow(int row)
+    {
+        clickWidgetAt(window->BatchListBox->viewport(), QPointF(260, window->BatchListBox->rowTop(row) + 40));
+        runPendingEvents();
+    }
+    // The presets menu opened from the right pane's preset selector.
+    QMenu* openPresetMenu()
+    {
+        clickWidgetAt(window->CanvasPresetSelectorLeftPage, QPointF(20, 10));
+        for (QMenu* menu : window->findChildren<QMenu*>()) {
+            if (menu->isVisible() && !menu->parentWidget()->inherits("QMenu"))
+                return menu;
+        }
+        return nullptr;
+    }
+    // Chooses an entry of the presets menu as the user does.
+    void pickPreset(const QString& title, const QString& key)
+    {
+        QPointer<QMenu> menu = openPresetMenu();
+        ASSERT_NE(menu, nullptr);
+        QMenu* submenu = submenuOf(menu, title);
+        ASSERT_NE(submenu, nullptr) << title.toStdString();
+        QAction* action = entryWithKey(submenu, key);
+        ASSERT_NE(action, nullptr) << key.toStdString();
+        action->trigger();
+        if (menu)
+            menu->close();
+        runPendingEvents();
+    }
+
+    // The choice for new items: preset name, container and source.
+    static QString choice()
+    {
+        const OutputChoices& c = outputChoices();
+        return c.CurrentEncodePresetName + QLatin1Char('|') + c.CurrentEncodeContainer + QLatin1Char('|')
+            + QString::number(c.CurrentEncodeLoadMethode);
+    }
+    // Each row: preset name, container, extension, video codec, audio codecs.
+    static QStringList rows()
+    {
+        QStringList out;
+        for (const BatchItemPtr& item : BatchItems) {
+            QStringList audio;
+            for (const auto& a : item->EncodeAudioStreamsObjects)
+                audio << a->codec;
+            out << item->EncodePresetName + QLatin1Char('|') + item->EncodeContainer + QLatin1Char('|')
+                    + item->EncodeFileExtension + QLatin1Char('|')
+                    + (item->video() ? item->video()->codec : QStringLiteral("-")) + QLatin1Char('|')
+                    + audio.join(QLatin1Char(','));
+        }
+        return out;
+    }
+    // Every setting of an item, as a preset of it would hold it.
+    static QString settingsOf(const BatchItemPtr& item) { return BuildPresetText(*item); }
+    // The entries of `now` that `before` does not hold as they stand. The
+    // advanced window, loaded, writes its shown defaults into empty GIF loop
+    // texts: those count as the same.
+    static QStringList differingEntries(const QString& now, const QString& before)
+    {
+        const QStringList was = before.split(QStringLiteral("<key>"));
+        QStringList differing;
+        for (const QString& entry : now.split(QStringLiteral("<key>"))) {
+            const bool shownDefault = entry.startsWith(QLatin1String("GIFLoops Indefinitely<"))
+                || entry.startsWith(QLatin1String("GIFLoopDelay No delay<"));
+            if (!was.contains(entry) && !shownDefault)
+                differing << entry;
+        }
+        return differing;
+    }
+
+    std::unique_ptr<ScopedHome> home;
+    QTemporaryDir dir;
+    MainWindow* window = nullptr;
+};
+
+const QString MOV = QStringLiteral("MOV Container [.mov]|MOV|.mov|H264|AAC");
+const QString MP4 = QStringLiteral("MP4 Container [.mp4]|MP4|.mp4|H264|AAC");
+
+TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
+{
+    // Hand adds take the start-up choice.
+    addByHand({clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4"))});
+    EXPECT_EQ(rows(), (QStringList{MOV, MOV}));
+    EXPECT_EQ(choice(), QStringLiteral("MOV Container [.mov]|MOV|1"));
+
+    // The user picks MP4 for the second row: it is the choice for new items.
+    clickRow(1);
+    ASSERT_EQ(batchListView().SelectedBatchIndex, 1);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
+    EXPECT_EQ(rows(), (QStringList{MOV, MP4}));
+    EXPECT_EQ(choice(), QStringLiteral("MP4 Container [.mp4]|MP4|1"));
+
+    // A watch folder hands over a file with its MATROSKA preset (its import
+    // request, as the folder makes it): that item only is MATROSKA, and it
+    // is encoded at once.
+    ImportRequest watched;
+    watched.files.push_back(makeFile(clip(QStringLiteral("watched.mp4"))));
+    watched.fromWatchFolder = true;
+    watched.choice = NewItemChoice{QStringLiteral("MKV"), QStringLiteral("MATROSKA Container [.mkv]"),
+                                   QStringLiteral("Matroska Container [.mkv]"), 1};
+    ImportFilesToBatch(std::move(watched));
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning() && !anyBusy(); }, 60000));
+    const QString MKV = QStringLiteral("Matroska Container [.mkv]|MKV|.mkv|H264|AAC");
+    EXPECT_EQ(rows(), (QStringList{MOV, MP4, MKV}));
+    EXPECT_TRUE(BatchItems.at(2)->IsConverted) << BatchItems.at(2)->EncodeTerminalOutput.right(600).toStdString();
+    EXPECT_EQ(choice(), QStringLiteral("MP4 Container [.mp4]|MP4|1"));
+
+    // The next hand add (the watched item still selected) takes the user's
+    // choice, not the folder's.
+    addByHand({clip(QStringLiteral("c.mp4"))});
+    EXPECT_EQ(rows(), (QStringList{MOV, MP4, MKV, MP4}));
+    EXPECT_EQ(choice(), QStringLiteral("MP4 Container [.mp4]|MP4|1"));
+
+    // Make DVD, refused for want of the authoring tools, then called off:
+    // the first item gets its own settings back, the choice never moves.
+    const QString firstBefore = settingsOf(BatchItems.at(0));
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir emptyPath;
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    clickEntry(MakeDVD);
+    WindowMakeISO* iso = WindowMakeISO::existing();
+    ASSERT_TRUE(iso && iso->isVisible());
+    EXPECT_EQ(BatchItems.at(0)->EncodeContainer, QStringLiteral("VOB"));
+    EXPECT_EQ(choice(), QStringLiteral("MP4 Container [.mp4]|MP4|1"));
+    iso->HUDButtonStartMakeISO112->click(); // Next
+    iso->askFileName = [&](const QString&, const QString&) { return dir.filePath(QStringLiteral("disc.iso")); };
+    iso->HUDButtonStartMakeISO->click(); // Start
+    qputenv("PATH", path);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("dvdauthor"))) << messages[0].toStdString();
+    messages.clear();
+    iso->HUDButtonStartMakeISO1112->click(); // Cancel
+    EXPECT_FALSE(iso->isVisible());
+    EXPECT_EQ(differingEntries(settingsOf(BatchItems.at(0)), firstBefore), QStringList());
+    EXPECT_EQ(rows(), (QStringList{MOV, MP4, MKV, MP4}));
+    EXPECT_EQ(choice(), QStringLiteral("MP4 Container [.mp4]|MP4|1"));
+
+    // Animated GIF for the first row, a file added while it is selected
+    // (it takes the GIF settings), then MP3 for the second row.
+    clickRow(0);
+    pickPreset(QStringLiteral("Common Presets"), QStringLiteral("Animated GIF [.gif]"));
+    const QString GIF = QStringLiteral("Animated GIF [.gif]|GIF|.gif|GIF|");
+    EXPECT_EQ(rows().value(0), GIF);
+    EXPECT_EQ(choice(), QStringLiteral("Animated GIF [.gif]|GIF|1"));
+    clickRow(0);
+    addByHand({clip(QStringLiteral("d.mp4"))});
+    EXPECT_EQ(rows().value(4), GIF) << "the remembered settings of the selected row";
+    clickRow(1);
+    pickPreset(QStringLiteral("Audio Only"), QStringLiteral("MP3 [.mp3]"));
+    const QString MP3 = QStringLiteral("MP3 [.mp3]|MP3|.mp3|-|MP3");
+    EXPECT_EQ(rows(), (QStringList{GIF, MP3, MKV, MP4, GIF}));
+    EXPECT_EQ(choice(), QStringLiteral("MP3 [.mp3]|MP3|1"));
+
+    // Remove All drops the remembered settings: the next files take the
+    // choice for new items, whole, and encode.
+    answer = 0; // "Remove All"
+    clickEntry(RemoveAll);
+    ASSERT_TRUE(BatchItems.isEmpty());
+    EXPECT_EQ(rememberedSettings().SettingsHolder, nullptr);
+    addByHand({clip(QStringLiteral("e.mp4")), clip(QStringLiteral("f.mp4")), clip(QStringLiteral("g.mp4"))});
+    EXPECT_EQ(rows(), (QStringList{MP3, MP3, MP3}));
+    EXPECT_EQ(choice(), QStringLiteral("MP3 [.mp3]|MP3|1"));
+
+    // A shared preset that is refused (its extension leads out of the
+    // folder): one message, the row keeps its settings and its name.
+    const QString shared = platform::userDataFolder() + QStringLiteral("/shared.prf");
+    QString text = BuildPresetText(*BatchItems.at(0));
+    text.replace(QStringLiteral("<key>FileExtension .mp3</key>"), QStringLiteral("<key>FileExtension /../x</key>"));
+    {
+        QFile file(shared);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    clickRow(0);
+    const QString rowBefore = settingsOf(BatchItems.at(0));
+    pickPreset(QStringLiteral("User Presets"), QStringLiteral("shared"));
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages[0], PresetExtensionRefusedMessage(QStringLiteral("shared"), QStringLiteral("/../x")));
+    messages.clear();
+    EXPECT_EQ(differingEntries(settingsOf(BatchItems.at(0)), rowBefore), QStringList());
+    EXPECT_EQ(rows(), (QStringList{MP3, MP3, MP3}));
+    EXPECT_EQ(choice(), QStringLiteral("MP3 [.mp3]|MP3|1"));
+
+    // Loudness normalisation in two passes through the filter windows, kept
+    // by a saved preset; a save that fails names no preset.
+    prefs().PrefOpenOptionWindow = true;
+    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Loudness Normalization"))) << messages.join(u'|').toStdString();
+    auto* mode = WindowAudioFilters::instance().findChild<PopupMenu*>(QStringLiteral("Convert_FilterLoudNormMode"));
+    ASSERT_NE(mode, nullptr);
+    mode->setSelectedRowIndex(1); // "Dual Pass"
+    ASSERT_EQ(BatchItems.at(0)->EncodeFilterObjects.size(), 1u);
+    EXPECT_EQ(BatchItems.at(0)->EncodeFilterObjects[0]->LoudNormMode, 1);
+    WindowAudioFilters::instance().close();
+    const QString loud = platform::userDataFolder() + QStringLiteral("/loud.prf");
+    window->chooseUserPresetFile = [&](const QString&, const QString&) { return loud; };
+    platform::setSaveFaultForTesting([&](const QString& target) -> std::optional<QString> {
+        if (target == loud)
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+    clickWidgetAt(window->CanvasSavePreset, QPointF(5, 5));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("No space left on device"))) << messages[0].toStdString();
+    messages.clear();
+    EXPECT_FALSE(QFileInfo::exists(loud));
+    EXPECT_EQ(BatchItems.at(0)->EncodePresetName, QStringLiteral("MP3 [.mp3]"));
+    platform::setSaveFaultForTesting({});
+    clickWidgetAt(window->CanvasSavePreset, QPointF(5, 5));
+    ASSERT_TRUE(QFileInfo::exists(loud));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(BatchItems.at(0)->EncodePresetName, QStringLiteral("loud"));
+    EXPECT_EQ(choice(), QStringLiteral("MP3 [.mp3]|MP3|1")) << "a save chooses nothing for new items";
+
+    // The saved preset, reloaded from the menu into another row, brings the
+    // two passes back and becomes the choice for new items.
+    clickRow(1);
+    pickPreset(QStringLiteral("User Presets"), QStringLiteral("loud"));
+    const BatchItemPtr reloaded = BatchItems.at(1);
+    EXPECT_EQ(reloaded->EncodePresetName, QStringLiteral("loud"));
+    ASSERT_EQ(reloaded->EncodeFilterObjects.size(), 1u);
+    EXPECT_EQ(reloaded->EncodeFilterObjects[0]->filterType, QStringLiteral("Loudness Normalization"));
+    EXPECT_EQ(reloaded->EncodeFilterObjects[0]->LoudNormMode, 1);
+    EXPECT_EQ(choice(), QStringLiteral("loud|MP3|0"));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("loud|MP3|.mp3|-|MP3"), QStringLiteral("loud|MP3|.mp3|-|MP3"), MP3}));
+
+    // Every row encodes: MP3 audio alone, the loudness filter in two passes.
+    clickEntry(StartAll);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
+    for (const BatchItemPtr& item : BatchItems) {
+        ASSERT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(800).toStdString();
+        const QJsonArray streams = probe(item->outputFile->path()).value(QStringLiteral("streams")).toArray();
+        ASSERT_EQ(streams.size(), 1);
+        EXPECT_EQ(streams[0].toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("mp3"));
+    }
+    EXPECT_TRUE(reloaded->encode_FFmpegCommandLine.contains(QStringLiteral("loudnorm")))
+        << reloaded->encode_FFmpegCommandLine.toStdString();
+}
+
+// With "Always overwrite files" and "Convert to sub folder", the row names
+// the file the job writes, and the job writes it there.
+TEST_F(UserChoicesTest, TheRowNamesTheFileTheJobWrites)
+{
+    prefs().PrefOverwriteFiles = true;
+    prefs().PrefUseSubFolder = true;
+    prefs().PrefSubFolderName = QStringLiteral("batch");
+    QDir(dir.filePath(QStringLiteral("out"))).mkpath(QStringLiteral("batch"));
+    QFile taken(dir.filePath(QStringLiteral("out/clip.mp4")));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    // A second source of the same name: the job numbers its file.
+    QDir(dir.path()).mkpath(QStringLiteral("other"));
+    addByHand({clip(QStringLiteral("clip.mp4")), clip(QStringLiteral("other/clip.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 2);
+    clickRow(0);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
+    clickRow(1);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
+    // What the rows show, painted.
+    QStringList shown;
+    for (int row = 0; row < 2; ++row) {
+        window->BatchListBox->grab();
+        shown << RowOutputName(BatchItems.at(row), row);
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4")}));
+    const QString first = ProposedOutputFile(*BatchItems.at(0))->path();
+    EXPECT_EQ(first, dir.filePath(QStringLiteral("out/batch/clip.mp4")));
+
+    // The first job writes where its row said, and the second, whose name
+    // the first one holds while it runs, beside it.
+    clickEntry(StartAll);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
+    for (const BatchItemPtr& item : BatchItems)
+        ASSERT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(600).toStdString();
+    EXPECT_EQ(BatchItems.at(0)->outputFile->path(), first);
+    EXPECT_EQ(BatchItems.at(1)->outputFile->parent()->path(), dir.filePath(QStringLiteral("out/batch")));
+    EXPECT_EQ(probe(first).value(QStringLiteral("streams")).toArray().size(), 2);
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("out/clip.mp4"))).size(), 0) << "the file outside the sub folder";
+}
+
+// A preset chosen with several rows selected goes to the file the right
+// pane shows (the first selected row), which is then the one row selected,
+// in view, and the user is told.
+TEST_F(UserChoicesTest, APresetChosenWithSeveralRowsSelectedGoesToOneFileAndSaysSo)
+{
+    addByHand({clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4")), clip(QStringLiteral("c.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 3);
+    clickRow(2);
+    // Ctrl+A selects every row; its release makes the first the selected item.
+    window->BatchListBox->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(window->BatchListBox, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QApplication::sendEvent(window->BatchListBox, &release);
+    ASSERT_EQ(window->BatchListBox->selectedCount(), 3);
+    ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
+
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
+    EXPECT_EQ(rows(), (QStringList{MP4, MOV, MOV}));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], PresetForOneFileMessage(QStringLiteral("MP4 Container [.mp4]"), QStringLiteral("#1 a.mp4")));
+    EXPECT_EQ(window->BatchListBox->selectedCount(), 1);
+    EXPECT_TRUE(window->BatchListBox->isSelected(0));
+
+    // One row selected: no message.
+    messages.clear();
+    clickRow(1);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
+    EXPECT_EQ(rows(), (QStringList{MP4, MP4, MOV}));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
+} // namespace kestrova::test

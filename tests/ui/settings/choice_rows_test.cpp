@@ -1,0 +1,147 @@
+// The rows the item's encoder does not take, in the windows: greyed in
+// place with the reason as their tooltip, out of the keyboard's reach; a
+// stored value shows what the builder writes instead; a choice that makes
+// another setting invalid moves it and says so in its control.
+
+#include "settings_fixture.h"
+
+#include "batch/batch_list_view.h"
+#include "ui/settings/choice_availability.h"
+#include "ui/settings/panels/containerx264.h"
+#include "ui/settings/window_video_settings.h"
+
+#include <QKeyEvent>
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class ChoiceRowsTest : public SettingsFixture {
+protected:
+    // The video and advanced windows loaded for the selected item.
+    void load()
+    {
+        const qint64 index = batchListView().SelectedBatchIndex;
+        LoadVideoSettings(index);
+        LoadAdvancedSettings(index);
+        RefreshChoicesNow();
+    }
+    static WindowVideoSettings& video() { return WindowVideoSettings::instance(); }
+    static WindowAdvancedSettings& advanced() { return WindowAdvancedSettings::instance(); }
+    static int rowOf(QComboBox* box, const char* text)
+    {
+        for (int i = 0; i < box->count(); ++i)
+            if (box->itemText(i) == QLatin1String(text))
+                return i;
+        return -1;
+    }
+    // The unavailable rows of a list with their reasons, in their order.
+    static QStringList unavailable(QComboBox* box)
+    {
+        QStringList rows;
+        for (int i = 0; i < box->count(); ++i)
+            if (!rowAvailable(*box, i))
+                rows << box->itemText(i) + QStringLiteral(" | ") + rowUnavailableReason(*box, i);
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST_F(ChoiceRowsTest, RowsTheEncoderDoesNotTakeAreGreyedInPlaceWithTheirReason)
+{
+    const BatchItemPtr i = addItem();
+    i->video()->codec = QStringLiteral("Prores"); // a preset made for H.264, loaded for ProRes
+    load();
+    PopupMenu* formats = video().Convert_VideoPixFormat;
+    // Every row keeps its place: 91 of them, "Default" first.
+    ASSERT_EQ(formats->count(), 91);
+    EXPECT_EQ(formats->itemText(0), QStringLiteral("Default"));
+    // ProRes takes three: the others are greyed, each with its reason.
+    QStringList open;
+    for (int row = 0; row < formats->count(); ++row)
+        if (rowAvailable(*formats, row))
+            open << formats->itemText(row);
+    EXPECT_EQ(open, (QStringList{"Default", "YUV422p10le", "YUV444p10le", "YUVA444p10le"}));
+    EXPECT_EQ(rowUnavailableReason(*formats, rowOf(formats, "YUV420p")),
+              QStringLiteral("ProRes does not take YUV420p"));
+    // The stored YUV420p stays selected (the item keeps it) and shows what is written.
+    EXPECT_EQ(formats->selectedText(), QStringLiteral("YUV420p"));
+    EXPECT_EQ(i->video()->PixelFormat, QStringLiteral("YUV420p"));
+    EXPECT_EQ(formats->note(), QStringLiteral("yuv422p10le: ProRes does not take YUV420p"));
+    EXPECT_EQ(formats->toolTip(), formats->note());
+
+    // The keyboard steps over the greyed rows.
+    formats->setSelectedRowIndex(rowOf(formats, "YUV422p10le"));
+    EXPECT_TRUE(formats->note().isEmpty());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(formats, &down);
+    EXPECT_EQ(formats->selectedText(), QStringLiteral("YUV444p10le"));
+    QCoreApplication::sendEvent(formats, &down);
+    EXPECT_EQ(formats->selectedText(), QStringLiteral("YUVA444p10le"));
+    EXPECT_EQ(i->video()->PixelFormat, QStringLiteral("YUVA444p10le"));
+    EXPECT_EQ(advanced().Convert_AdvancedQmax->Maximum(), 69);
+
+    // Under H.264 the same list greys other rows; the x264 coder list its
+    // three coders without a value in libx264.
+    video().Convert_VideoCodec->addRow(QStringLiteral("H264"));
+    i->video()->codec = QStringLiteral("H264");
+    i->video()->PixelFormat = QStringLiteral("YUV420p");
+    load();
+    EXPECT_TRUE(rowAvailable(*formats, rowOf(formats, "YUV420p10le")));
+    EXPECT_FALSE(rowAvailable(*formats, rowOf(formats, "YUV411p")));
+    EXPECT_TRUE(formats->note().isEmpty());
+    // The sliders' ranges are the encoder's: x264's constant quality ends
+    // at 51, ProRes's quantisers at 69, MPEG-4's at 31.
+    EXPECT_EQ(video().VideoCRF->Maximum(), 51);
+    EXPECT_EQ(video().VideoCRF->Minimum(), -1);
+    EXPECT_EQ(unavailable(advanced().Convert_AdvancedCoderType),
+              (QStringList{"Raw | libx264 does not take the entropy coder \"Raw\"",
+                           "Run_lenght | libx264 does not take the entropy coder \"Run_lenght\"",
+                           "Deflate-based | libx264 does not take the entropy coder \"Deflate-based\""}));
+    i->video()->codec = QStringLiteral("MPEG4");
+    load();
+    EXPECT_EQ(advanced().Convert_AdvancedQmax->Maximum(), 31);
+    EXPECT_EQ(video().VideoQVideo->Maximum(), 31);
+}
+
+TEST_F(ChoiceRowsTest, AChoiceThatMakesAnotherInvalidMovesItAndSaysSo)
+{
+    const BatchItemPtr i = addItem();
+    i->video()->codec = QStringLiteral("H264");
+    load();
+    PopupMenu* profile = advanced().Container11->Videox264Profile;
+    profile->setSelectedRowIndex(1); // Baseline
+    RefreshChoicesNow();
+    ASSERT_EQ(i->advanced()->EncodeOption_264Profile, 1);
+    // A 10-bit format: x264 codes it in High 10.
+    PopupMenu* formats = video().Convert_VideoPixFormat;
+    formats->setSelectedRowIndex(rowOf(formats, "YUV420p10le"));
+    RefreshChoicesNow();
+    EXPECT_EQ(i->video()->PixelFormat, QStringLiteral("YUV420p10le"));
+    EXPECT_EQ(i->advanced()->EncodeOption_264Profile, 4);
+    EXPECT_EQ(profile->selectedText(), QStringLiteral("High10"));
+    EXPECT_EQ(profile->note(),
+              QStringLiteral("High10: libx264 does not take the profile Baseline with the pixel format YUV420p10le"));
+    // Baseline to High are greyed under it; the note stays until the profile changes.
+    EXPECT_FALSE(rowAvailable(*profile, 1));
+    EXPECT_TRUE(rowAvailable(*profile, 5));
+    RefreshChoicesNow();
+    EXPECT_FALSE(profile->note().isEmpty());
+    profile->setSelectedRowIndex(5);
+    EXPECT_TRUE(profile->note().isEmpty());
+
+    // ProRes 4444 takes a 4:4:4 format.
+    video().Convert_VideoCodec->addRow(QStringLiteral("Prores"));
+    i->video()->codec = QStringLiteral("Prores");
+    i->video()->PixelFormat = QStringLiteral("YUV422p10le");
+    load();
+    advanced().VideoProresProfile->setSelectedRowIndex(5);
+    RefreshChoicesNow();
+    EXPECT_EQ(i->advanced()->EncodeOption_ProresEncoder, 1);
+    EXPECT_EQ(i->video()->PixelFormat, QStringLiteral("YUV444p10le"));
+    EXPECT_TRUE(formats->note().startsWith(QStringLiteral("yuv444p10le: prores_ks does not take the 4444 profile")))
+        << formats->note().toStdString();
+    EXPECT_FALSE(rowAvailable(*formats, rowOf(formats, "YUV422p10le")));
+}
