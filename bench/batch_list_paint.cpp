@@ -13,7 +13,11 @@
 // it on a full-HD desktop (run it under a display with a window manager:
 // QT_QPA_PLATFORM=xcb, e.g. Xvfb 1920x1080 with openbox).
 //
-//   bench_batch_list_paint [steps] [--maximised]   (default 300 per layout)
+// With --shot PREFIX it saves the list as the display shows it after each
+// run (the top row selected), as PREFIX-WIDTHxHEIGHT-large.png and
+// -compact.png, to compare the pixels of two builds.
+//
+//   bench_batch_list_paint [steps] [--maximised] [--shot PREFIX]   (default 300 per layout)
 
 #include "app/appearance.h"
 #include "app/file_types.h"
@@ -34,6 +38,7 @@
 #include <QBackingStore>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -196,6 +201,24 @@ const char* backingStoreFormat(QWidget& window)
     }
 }
 
+// Saves the list as the display shows it, scrolled to the top with the
+// top row selected.
+void saveShot(MainWindow& window, const QString& path)
+{
+    OwnerDrawList& list = *window.BatchListBox;
+    list.verticalScrollBar()->setValue(0);
+    list.selectRow(0);
+    QCoreApplication::processEvents();
+    list.viewport()->repaint();
+    QCoreApplication::processEvents();
+    QWidget& viewport = *list.viewport();
+    const QPoint at = viewport.mapTo(&window, QPoint(0, 0));
+    const QImage shot =
+        window.screen()->grabWindow(window.winId(), at.x(), at.y(), viewport.width(), viewport.height()).toImage();
+    if (!shot.save(path))
+        std::printf("(could not save %s)\n", qPrintable(path));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -206,9 +229,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int steps = 300;
     bool maximised = false;
+    QString shots;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--maximised")
             maximised = true;
+        else if (QByteArray(argv[i]) == "--shot" && i + 1 < argc)
+            shots = QString::fromLocal8Bit(argv[++i]);
         else if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
             steps = n;
     }
@@ -252,6 +278,13 @@ int main(int argc, char** argv)
             std::printf("  %s rows (%d visible): repaint of the list per step: mean %.2f ms, p95 %.2f ms, max "
                         "%.2f ms; processor time %.2f ms\n",
                         height == 180 ? "large" : "compact", f.rowsShown, f.mean, f.p95, f.max, f.cpu);
+            if (!shots.isEmpty())
+                saveShot(window,
+                         QStringLiteral("%1-%2x%3-%4.png")
+                             .arg(shots)
+                             .arg(list.width())
+                             .arg(list.height())
+                             .arg(height == 180 ? QStringLiteral("large") : QStringLiteral("compact")));
         }
     }
     return 0;

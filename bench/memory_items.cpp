@@ -135,6 +135,10 @@ int main(int argc, char** argv)
         std::printf("resident, jobs done:  %.1f MB\n", finished / 1024.0);
         std::printf("kept per finished job: %.1f KB\n", (finished - after) / items);
         std::printf("per item in all:      %.1f KB\n", (finished - before) / double(qMax<qint64>(added, 1)));
+        std::printf("when finished:        \"Do Nothing\"; at the default, \"Show Converted File\", a desktop "
+                    "session adds one file-manager window per finished job (%d here), in the file manager's "
+                    "memory, not in the figures above\n",
+                    converted);
     }
     return BatchItems.count() == count && (!withJobs || converted == count) ? 0 : 2;
 }

@@ -101,9 +101,9 @@ enum class JobFigureLine { Stage, Size, Clock, Percent };
 QRect JobFigureLineArea(int W, JobFigureLine line);
 
 // Whether the batch list draws the cell painted now from the row's kept
-// picture, its background included (a paint of the whole row into the
-// window or an image, at whole device pixels); then the cell's background
-// is left to it.
+// picture, its background included (a paint of the whole row, or of all
+// that the list's edge leaves of it, into the window or an image, at whole
+// device pixels); then the cell's background is left to it.
 bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row, int column);
 // For the tests: rows drawn without kept pictures (false), or with them
 // again (true); either way the kept pictures are let go.

@@ -1230,11 +1230,13 @@ bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row
     const QSize cell = list.paintingCellSize();
     if (cell.isEmpty())
         return false;
-    // Only a paint of the whole row: a part of it (the progress repaint's
-    // figures) is drawn as it is.
-    const QRect whole(QPoint(0, 0), cell);
+    // Only a paint of all the row shows of itself (all of it, or the part
+    // the list's edge leaves of a row it cuts): a part of it (the progress
+    // repaint's figures) is drawn as it is.
+    const QRect shown = QRect(QPoint(0, 0), cell) & list.viewport()->rect().translated(0, -list.rowTop(row));
     const QRegion& area = list.paintingCellArea();
-    if (area.boundingRect() != whole || (area.rectCount() != 1 && !(QRegion(whole) - area).isEmpty()))
+    if (shown.isEmpty() || area.boundingRect() != shown
+        || (area.rectCount() != 1 && !(QRegion(shown) - area).isEmpty()))
         return false;
     return pictureFormat(g, cell) != QImage::Format_Invalid;
 }
