@@ -6,7 +6,9 @@
 // Beside it stands the processor time the process used for the repaint, all
 // threads: on a busy machine the wall time also holds the waits for a
 // processor and, on a real display, for the X server (each paint of the
-// window starts with a round trip to it).
+// window starts with a round trip to it). Below it stands the scroll step
+// that came before the repaint, as the user's scroll runs it: the scroll,
+// the selection and the event loop's paints of what they changed.
 //
 // It measures at the design size and at 1920x1080; with --maximised the
 // second size is the window maximised on its screen instead, as a user sees
@@ -119,6 +121,11 @@ struct Figures {
     double max;
     double cpu; // processor time of the whole process, mean per repaint
     int rowsShown;
+    // The scroll step before the repaint: the scroll, the selection and the
+    // event loop's paints of what they changed (the rows that came in and
+    // the two whose selection changed), wall and processor time, mean.
+    double stepMean;
+    double stepCpu;
 };
 
 // The processor time this process has used (all its threads: Qt hands
@@ -139,14 +146,20 @@ Figures run(MainWindow& window, int rowHeight, int steps)
     QCoreApplication::processEvents();
     std::vector<double> ms;
     double cpu = 0;
+    double stepMs = 0;
+    double stepCpu = 0;
     QElapsedTimer clock;
     for (int step = 0; step < steps; ++step) {
         const int top = step % (list.rowCount() - 10);
+        const double stepCpuBefore = processCpuMs();
+        clock.start();
         list.verticalScrollBar()->setValue(top);
         list.selectRow(top);
         // What the event loop does between a user's scroll steps (the
         // thumbnails about to scroll in are decoded there).
         QCoreApplication::processEvents();
+        stepMs += double(clock.nsecsElapsed()) / 1e6;
+        stepCpu += processCpuMs() - stepCpuBefore;
         const double cpuBefore = processCpuMs();
         clock.start();
         list.viewport()->repaint();
@@ -158,8 +171,9 @@ Figures run(MainWindow& window, int rowHeight, int steps)
     double sum = 0;
     for (double v : ms)
         sum += v;
-    return {sum / double(ms.size()), sorted[size_t(double(sorted.size()) * 0.95)], sorted.back(),
-            cpu / double(ms.size()), list.viewport()->height() / rowHeight + 1};
+    return {sum / double(ms.size()),    sorted[size_t(double(sorted.size()) * 0.95)], sorted.back(),
+            cpu / double(ms.size()),    list.viewport()->height() / rowHeight + 1,    stepMs / double(ms.size()),
+            stepCpu / double(ms.size())};
 }
 
 // Waits until the window manager has maximised the window and its size
@@ -278,6 +292,9 @@ int main(int argc, char** argv)
             std::printf("  %s rows (%d visible): repaint of the list per step: mean %.2f ms, p95 %.2f ms, max "
                         "%.2f ms; processor time %.2f ms\n",
                         height == 180 ? "large" : "compact", f.rowsShown, f.mean, f.p95, f.max, f.cpu);
+            std::printf("    the scroll step before it (scroll, selection, the event loop's paints of what they "
+                        "changed): mean %.2f ms, processor time %.2f ms\n",
+                        f.stepMean, f.stepCpu);
             if (!shots.isEmpty())
                 saveShot(window,
                          QStringLiteral("%1-%2x%3-%4.png")
