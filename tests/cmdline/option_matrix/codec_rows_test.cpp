@@ -7,8 +7,8 @@
 #include "cmdline/cmdline_fixture.h"
 
 #include "batch/batch_list.h"
-#include "cmdline/common/output_naming.h"
 #include "cmdline/codecs/encoder_checks.h"
+#include "cmdline/common/output_naming.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
