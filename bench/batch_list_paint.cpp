@@ -3,8 +3,23 @@
 // Each step scrolls by one row, selects the row now on top and repaints the
 // whole visible list at once; the figure is the time of that repaint (the
 // event loop runs between the steps, as between a user's scroll steps).
+// Beside it stands the processor time the process used for the repaint, all
+// threads: on a busy machine the wall time also holds the waits for a
+// processor and, on a real display, for the X server (each paint of the
+// window starts with a round trip to it). Below it stands the scroll step
+// that came before the repaint, as the user's scroll runs it: the scroll,
+// the selection and the event loop's paints of what they changed.
 //
-//   bench_batch_list_paint [steps]   (default 300 per layout)
+// It measures at the design size and at 1920x1080; with --maximised the
+// second size is the window maximised on its screen instead, as a user sees
+// it on a full-HD desktop (run it under a display with a window manager:
+// QT_QPA_PLATFORM=xcb, e.g. Xvfb 1920x1080 with openbox).
+//
+// With --shot PREFIX it saves the list as the display shows it after each
+// run (the top row selected), as PREFIX-WIDTHxHEIGHT-large.png and
+// -compact.png, to compare the pixels of two builds.
+//
+//   bench_batch_list_paint [steps] [--maximised] [--shot PREFIX]   (default 300 per layout)
 
 #include "app/appearance.h"
 #include "app/file_types.h"
@@ -22,14 +37,18 @@
 #include "ui/main/settings_list.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace kestrova;
@@ -100,8 +119,23 @@ struct Figures {
     double mean;
     double p95;
     double max;
+    double cpu; // processor time of the whole process, mean per repaint
     int rowsShown;
+    // The scroll step before the repaint: the scroll, the selection and the
+    // event loop's paints of what they changed (the rows that came in and
+    // the two whose selection changed), wall and processor time, mean.
+    double stepMean;
+    double stepCpu;
 };
+
+// The processor time this process has used (all its threads: Qt hands
+// large fills to a pool), in milliseconds.
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 Figures run(MainWindow& window, int rowHeight, int steps)
 {
@@ -111,25 +145,92 @@ Figures run(MainWindow& window, int rowHeight, int steps)
     list.scrollToTop();
     QCoreApplication::processEvents();
     std::vector<double> ms;
+    double cpu = 0;
+    double stepMs = 0;
+    double stepCpu = 0;
     QElapsedTimer clock;
     for (int step = 0; step < steps; ++step) {
         const int top = step % (list.rowCount() - 10);
+        const double stepCpuBefore = processCpuMs();
+        clock.start();
         list.verticalScrollBar()->setValue(top);
         list.selectRow(top);
         // What the event loop does between a user's scroll steps (the
         // thumbnails about to scroll in are decoded there).
         QCoreApplication::processEvents();
+        stepMs += double(clock.nsecsElapsed()) / 1e6;
+        stepCpu += processCpuMs() - stepCpuBefore;
+        const double cpuBefore = processCpuMs();
         clock.start();
         list.viewport()->repaint();
         ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        cpu += processCpuMs() - cpuBefore;
     }
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     double sum = 0;
     for (double v : ms)
         sum += v;
-    return {sum / double(ms.size()), sorted[size_t(double(sorted.size()) * 0.95)], sorted.back(),
-            list.viewport()->height() / rowHeight + 1};
+    return {sum / double(ms.size()),    sorted[size_t(double(sorted.size()) * 0.95)], sorted.back(),
+            cpu / double(ms.size()),    list.viewport()->height() / rowHeight + 1,    stepMs / double(ms.size()),
+            stepCpu / double(ms.size())};
+}
+
+// Waits until the window manager has maximised the window and its size
+// holds still (a few seconds at most).
+void waitForMaximised(QWidget& window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QSize last;
+    int still = 0;
+    while (waited.elapsed() < 5000 && still < 20) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+        still = window.isMaximized() && window.size() == last ? still + 1 : 0;
+        last = window.size();
+    }
+    if (!window.isMaximized())
+        std::printf("(the window was not maximised: no window manager?)\n");
+}
+
+// The pixel format the window's painting goes into.
+const char* backingStoreFormat(QWidget& window)
+{
+    QBackingStore* store = window.backingStore();
+    if (!store)
+        return "none";
+    const QImage* image = dynamic_cast<QImage*>(store->paintDevice());
+    if (!image)
+        return "not an image";
+    switch (image->format()) {
+    case QImage::Format_RGB32:
+        return "RGB32";
+    case QImage::Format_ARGB32_Premultiplied:
+        return "ARGB32 premultiplied";
+    case QImage::Format_RGB16:
+        return "RGB16";
+    default:
+        return "another format";
+    }
+}
+
+// Saves the list as the display shows it, scrolled to the top with the
+// top row selected.
+void saveShot(MainWindow& window, const QString& path)
+{
+    OwnerDrawList& list = *window.BatchListBox;
+    list.verticalScrollBar()->setValue(0);
+    list.selectRow(0);
+    QCoreApplication::processEvents();
+    list.viewport()->repaint();
+    QCoreApplication::processEvents();
+    QWidget& viewport = *list.viewport();
+    const QPoint at = viewport.mapTo(&window, QPoint(0, 0));
+    const QImage shot =
+        window.screen()->grabWindow(window.winId(), at.x(), at.y(), viewport.width(), viewport.height()).toImage();
+    if (!shot.save(path))
+        std::printf("(could not save %s)\n", qPrintable(path));
 }
 
 } // namespace
@@ -140,7 +241,17 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    const int steps = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 300;
+    int steps = 300;
+    bool maximised = false;
+    QString shots;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--maximised")
+            maximised = true;
+        else if (QByteArray(argv[i]) == "--shot" && i + 1 < argc)
+            shots = QString::fromLocal8Bit(argv[++i]);
+        else if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
+            steps = n;
+    }
 
     InitialiseModuleState();
     ApplyStartupChoices();
@@ -162,16 +273,35 @@ int main(int argc, char** argv)
     window.show();
     QCoreApplication::processEvents();
 
-    for (const QSize size : {QSize(MainWindow::DesignWidth, MainWindow::DesignHeight), QSize(1920, 1080)}) {
-        window.resize(size);
-        QCoreApplication::processEvents();
-        std::printf("batch list of %lld items, list %dx%d\n", BatchItems.count(), window.BatchListBox->width(),
-                    window.BatchListBox->height());
+    for (const bool large : {false, true}) {
+        if (large && maximised) {
+            window.showMaximized();
+            waitForMaximised(window);
+        } else {
+            window.resize(large ? QSize(1920, 1080) : QSize(MainWindow::DesignWidth, MainWindow::DesignHeight));
+            QCoreApplication::processEvents();
+        }
+        const QWidget& list = *window.BatchListBox;
+        std::printf("batch list of %lld items, list %dx%d%s, %s, device pixel ratio %.2f, %.0f dpi, backing store "
+                    "%s\n",
+                    BatchItems.count(), list.width(), list.height(), large && maximised ? " (window maximised)" : "",
+                    qPrintable(QGuiApplication::platformName()), list.devicePixelRatioF(), double(list.logicalDpiY()),
+                    backingStoreFormat(window));
         for (int height : {180, 68}) {
             const Figures f = run(window, height, steps);
             std::printf("  %s rows (%d visible): repaint of the list per step: mean %.2f ms, p95 %.2f ms, max "
-                        "%.2f ms\n",
-                        height == 180 ? "large" : "compact", f.rowsShown, f.mean, f.p95, f.max);
+                        "%.2f ms; processor time %.2f ms\n",
+                        height == 180 ? "large" : "compact", f.rowsShown, f.mean, f.p95, f.max, f.cpu);
+            std::printf("    the scroll step before it (scroll, selection, the event loop's paints of what they "
+                        "changed): mean %.2f ms, processor time %.2f ms\n",
+                        f.stepMean, f.stepCpu);
+            if (!shots.isEmpty())
+                saveShot(window,
+                         QStringLiteral("%1-%2x%3-%4.png")
+                             .arg(shots)
+                             .arg(list.width())
+                             .arg(list.height())
+                             .arg(height == 180 ? QStringLiteral("large") : QStringLiteral("compact")));
         }
     }
     return 0;

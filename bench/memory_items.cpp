@@ -98,6 +98,17 @@ int main(int argc, char** argv)
     if (withJobs) {
         prefs().PrefMaxBatchThreads = 3; // four jobs at once
         prefs().PrefOutputFolderSameAsSource = true;
+        // "When finished" at "Do Nothing", as the other engine benchmarks
+        // set it: at its default ("Show Converted File") every finished job
+        // would ask the desktop to show its file. Without a session bus that
+        // starts the desktop's opener for the folder (xdg-open) once per job;
+        // on a desktop it is a bus call to the file manager, which opens or
+        // raises a window per file. Either costs the file manager's own
+        // memory and processes, not this program's, and none of it is what a
+        // finished job keeps: the figure below leaves it out, and a desktop
+        // session with "Show Converted File" adds the file manager's windows
+        // on top of it.
+        prefs().PrefAfterFinished = AfterFinishedDoNothing;
         for (qint64 i = 0; i <= BatchItems.lastIndex(); ++i)
             StartItemEncoding(BatchItems.at(i));
         while (AnyItemConvertingOrQueued())
@@ -124,6 +135,10 @@ int main(int argc, char** argv)
         std::printf("resident, jobs done:  %.1f MB\n", finished / 1024.0);
         std::printf("kept per finished job: %.1f KB\n", (finished - after) / items);
         std::printf("per item in all:      %.1f KB\n", (finished - before) / double(qMax<qint64>(added, 1)));
+        std::printf("when finished:        \"Do Nothing\"; at the default, \"Show Converted File\", a desktop "
+                    "session adds one file-manager window per finished job (%d here), in the file manager's "
+                    "memory, not in the figures above\n",
+                    converted);
     }
     return BatchItems.count() == count && (!withJobs || converted == count) ? 0 : 2;
 }

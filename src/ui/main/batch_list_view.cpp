@@ -169,7 +169,9 @@ void MainWindow::BatchListBox_Open()
 
 bool MainWindow::BatchListBox_CellBackgroundPaint(QPainter& g, int row, int column)
 {
-    Q_UNUSED(column);
+    // A row drawn from its kept picture has its background in it.
+    if (RowPaintedFromPicture(g, *BatchListBox, row, column))
+        return true;
     const int W = BatchListBox->width();
     g.fillRect(QRectF(0, 0, W, BatchListBox->height()), ListBackgroundColor);
     if (row == 0 || row != BatchListBox->rowCount())

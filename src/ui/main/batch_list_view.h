@@ -18,8 +18,11 @@
 
 class QAction;
 class QMenu;
+class QPainter;
 
 namespace kestrova {
+
+class OwnerDrawList;
 
 // The row under the pointer, -1 when the pointer is on no row.
 extern Integer HoverBatchRow;
@@ -96,6 +99,17 @@ QRect JobFiguresArea(int W);
 // rate, and the percent.
 enum class JobFigureLine { Stage, Size, Clock, Percent };
 QRect JobFigureLineArea(int W, JobFigureLine line);
+
+// Whether the batch list draws the cell painted now from the row's kept
+// picture, its background included (a paint of the whole row, or of all
+// that the list's edge leaves of it, into the window or an image, at whole
+// device pixels); then the cell's background is left to it.
+bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row, int column);
+// For the tests: rows drawn without kept pictures (false), or with them
+// again (true); either way the kept pictures are let go.
+void SetRowPicturesForTesting(bool on);
+// For the tests and the memory figures: how many rows keep a picture.
+int KeptRowPictures();
 
 // The menus and dialogs the two lists open (the batch list's context menu and
 // output-file dialog, the settings list's codec menu). Unset members use the

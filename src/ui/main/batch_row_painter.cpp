@@ -24,6 +24,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace kestrova {
@@ -43,23 +45,24 @@ const QFont& rowFont(int size)
 }
 
 // The texts of the rows cut to their widths, kept between repaints: the
-// progress repaint draws the same titles and paths twice a second.
+// progress repaint draws the same titles and paths twice a second. The font
+// is known by its place (paintFont).
 const QString& elidedRowText(const QFont& font, const QString& text, qreal width)
 {
     struct Key {
         QString text;
-        QFont font;
+        const QFont* font;
         qreal width;
         bool operator==(const Key& other) const
         {
-            return width == other.width && text == other.text && font == other.font;
+            return width == other.width && font == other.font && text == other.text;
         }
     };
     struct KeyHash {
-        size_t operator()(const Key& key) const { return qHashMulti(0, key.text, key.width, key.font.pixelSize()); }
+        size_t operator()(const Key& key) const { return qHashMulti(size_t(quintptr(key.font)), key.text, key.width); }
     };
     static std::unordered_map<Key, QString, KeyHash> cache;
-    Key key{text, font, width};
+    Key key{text, &font, width};
     const auto found = cache.find(key);
     if (found != cache.end())
         return found->second;
@@ -88,8 +91,59 @@ const LineExtent& lineExtent(int size)
     return extents.emplace(size, LineExtent{metrics.ascent() + spare, metrics.descent() + spare, spare}).first->second;
 }
 
+// What a row draws, written down in the order it is drawn: every text,
+// figure, fill, line, frame, picture and thumbnail with its place, text
+// size, colour and opacity. Two rows with the same record look the same at
+// the same widths, pixel ratio and pixel format. The pictures and
+// thumbnails drawn are kept with it, so that none of them can be another
+// one at the same address while the record stands.
+struct RowRecord {
+    QByteArray ops;
+    std::vector<PictureRef> pictures;
+    std::vector<CompactPicture> thumbnails;
+
+    bool operator==(const RowRecord& other) const
+    {
+        return ops == other.ops && pictures == other.pictures && thumbnails == other.thumbnails;
+    }
+    // Empties the record, keeping its room for the next one.
+    void clear()
+    {
+        ops.resize(0);
+        pictures.clear();
+        thumbnails.clear();
+    }
+    template <class... Values>
+    void add(char op, const Values&... values)
+    {
+        ops.append(op);
+        (put(values), ...);
+    }
+
+private:
+    void put(qreal v) { ops.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void put(int v) { ops.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    void put(const QPointF& v) { put(v.x()), put(v.y()); }
+    void put(const QRectF& v) { put(v.x()), put(v.y()), put(v.width()), put(v.height()); }
+    void put(const QColor& v)
+    {
+        const quint64 rgba = v.rgba64();
+        ops.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+    }
+    void put(const QString& v)
+    {
+        put(int(v.size()));
+        ops.append(reinterpret_cast<const char*>(v.constData()), v.size() * qsizetype(sizeof(QChar)));
+    }
+};
+
 // The drawing state the row's regions pass on to each other: the text size
 // and colour stay in force until a region sets its own.
+//
+// Everything a row draws goes through these members: with `record` set
+// they write the drawing down instead of drawing it (the painter's state
+// still follows, for the texts' widths), and a row whose record has not
+// changed is copied from its kept picture.
 struct RowPainter {
     QPainter& g;
     int size = 14;
@@ -98,6 +152,11 @@ struct RowPainter {
     QRegion area;
     // The row's width: where a text of unknown length ends at most.
     qreal right = 0;
+    // Set: the row is written down here, not drawn.
+    RowRecord* record = nullptr;
+    // The font of `size` (paintFont's place).
+    const QFont* font = nullptr;
+    qreal opacity = 1;
 
     // True when something drawn within `r` can be seen in this paint.
     bool wants(const QRectF& r) const { return area.intersects(r.toAlignedRect()); }
@@ -112,55 +171,143 @@ struct RowPainter {
     void setSize(int s)
     {
         size = s;
-        g.setFont(rowFont(s));
+        font = &rowFont(s);
+        g.setFont(*font);
     }
     void setColour(const QColor& c)
     {
         colour = c;
         g.setPen(QPen(c, 1));
     }
-    void setTransparency(qreal t) { g.setOpacity(opacityOf(t)); }
+    void setTransparency(qreal t)
+    {
+        opacity = opacityOf(t);
+        g.setOpacity(opacity);
+    }
 
     // Text with its baseline's left end at (x, y).
     void text(qreal x, qreal y, const QString& t)
     {
-        if (!t.isEmpty() && wantsText(x, y, qMax(x, right)))
-            drawLaidOutText(g, x, y, t);
+        if (t.isEmpty() || !wantsText(x, y, qMax(x, right)))
+            return;
+        if (record)
+            record->add('t', x, y, size, colour, opacity, t);
+        else
+            drawLaidOutText(g, *font, x, y, t);
     }
     // A figure of the job (a size, a clock, a rate), new on most repaints.
     void figure(qreal x, qreal y, const QString& t)
     {
-        if (!t.isEmpty() && wantsText(x, y, qMax(x, right)))
-            drawFigureText(g, x, y, t);
+        if (t.isEmpty() || !wantsText(x, y, qMax(x, right)))
+            return;
+        if (record)
+            record->add('f', x, y, size, colour, opacity, t);
+        else
+            drawFigureText(g, *font, x, y, t);
     }
-    qreal figureWidth(const QString& t) const { return figureTextWidth(g, t); }
+    qreal figureWidth(const QString& t) const { return figureTextWidth(g, *font, t); }
     // Text kept on one line within w pixels, ending in an ellipsis when cut.
     void condensed(qreal x, qreal y, const QString& t, qreal w)
     {
         if (t.isEmpty())
             return;
         w = qMax<qreal>(0, w);
-        if (wantsText(x, y, x + w))
-            drawLaidOutText(g, x, y, elidedRowText(g.font(), t, w));
+        if (!wantsText(x, y, x + w))
+            return;
+        if (record)
+            record->add('c', x, y, w, size, colour, opacity, t);
+        else
+            drawLaidOutText(g, *font, x, y, elidedRowText(*font, t, w));
     }
-    qreal textWidth(const QString& t) const { return laidOutTextWidth(g, t); }
+    qreal textWidth(const QString& t) const { return laidOutTextWidth(g, *font, t); }
     void fill(const QRectF& r, const QColor& c)
     {
-        if (wants(r))
+        if (!wants(r))
+            return;
+        if (record)
+            record->add('r', r, c, opacity);
+        else
             g.fillRect(r, c);
     }
     void line(qreal x1, qreal y1, qreal x2, qreal y2, const QColor& c, qreal width = 1)
     {
         if (!wants(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized().adjusted(-width, -width, width, width)))
             return;
+        if (record) {
+            record->add('l', QPointF(x1, y1), QPointF(x2, y2), c, width, opacity);
+            return;
+        }
         g.setPen(QPen(c, width, Qt::SolidLine, Qt::FlatCap));
         g.drawLine(QPointF(x1, y1), QPointF(x2, y2));
         g.setPen(QPen(colour, 1));
     }
+    // A line in the present colour, one pixel wide (its ends squared).
+    void stroke(const QPointF& from, const QPointF& to)
+    {
+        if (record)
+            record->add('s', from, to, colour, opacity);
+        else
+            g.drawLine(from, to);
+    }
+    // A rectangle's outline in `c`, one pixel wide.
+    void outline(const QRectF& r, const QColor& c)
+    {
+        if (record) {
+            record->add('o', r, c, opacity);
+            return;
+        }
+        g.setPen(QPen(c, 1));
+        g.setBrush(Qt::NoBrush);
+        g.drawRect(r);
+        g.setPen(QPen(colour, 1));
+    }
+    // A button's rounded face filled with `c`, and its rounded frame in `c`.
+    void roundedFill(const QRectF& r, const QColor& c)
+    {
+        if (record) {
+            record->add('u', r, c, opacity);
+            return;
+        }
+        g.setPen(Qt::NoPen);
+        g.setBrush(c);
+        g.drawRoundedRect(r, 2, 2);
+        g.setBrush(Qt::NoBrush);
+        g.setPen(QPen(colour, 1));
+    }
+    void roundedFrame(const QRectF& r, const QColor& c)
+    {
+        if (record) {
+            record->add('v', r, c, opacity);
+            return;
+        }
+        g.setBrush(Qt::NoBrush);
+        g.setPen(QPen(c, 1));
+        g.drawRoundedRect(r, 2, 2);
+        g.setPen(QPen(colour, 1));
+    }
     void picture(const PictureRef& p, qreal x, qreal y)
     {
-        if (p && wants(QRectF(QPointF(x, y), QSizeF(p->size())).adjusted(-1, -1, 1, 1)))
+        if (!p || !wants(QRectF(QPointF(x, y), QSizeF(p->size())).adjusted(-1, -1, 1, 1)))
+            return;
+        if (record) {
+            record->add('p', x, y, opacity);
+            record->pictures.push_back(p);
+        } else {
             p->draw(g, QPointF(x, y));
+        }
+    }
+    // The area `source` of a thumbnail scaled into `target`; the whole
+    // thumbnail when `source` is null.
+    void thumbnail(const CompactPicture& shot, const QRectF& target, const QRectF& source = QRectF())
+    {
+        if (record) {
+            record->add('i', target, source, opacity);
+            record->thumbnails.push_back(shot);
+        } else if (source.isNull()) {
+            g.drawImage(target, shot.image());
+        } else {
+            g.drawImage(target, shot.image(), source);
+        }
     }
 };
 
@@ -218,7 +365,7 @@ qreal paintFailureReason(RowPainter& p, const batchObject& item, int row, int W,
     p.setColour(ThemeTextColor);
     const qreal right = G - 40;
     const qreal room = headerNoteRoom(item, row, right);
-    const QString reason = QFontMetricsF(p.g.font()).elidedText(item.failure.reason(), Qt::ElideRight, room);
+    const QString reason = QFontMetricsF(*p.font).elidedText(item.failure.reason(), Qt::ElideRight, room);
     const qreal width = p.textWidth(reason);
     p.text(right - width, 16, reason);
     return qMin(titleWidth, right - width - 16 - 8);
@@ -251,19 +398,12 @@ void paintIconButton(RowPainter& p, qreal frameX, qreal iconX, const PictureRef&
     if (!p.wants(frame.adjusted(-1, -1, 1, 1))) {
         // Not drawn, the painter left as a drawn button leaves it.
         p.setTransparency(0);
-        p.g.setBrush(Qt::NoBrush);
-        p.g.setPen(QPen(p.colour, 1));
         return;
     }
     p.setTransparency(50);
-    p.g.setPen(Qt::NoPen);
-    p.g.setBrush(highlighted ? IconButtonHoverFillColor : IconButtonFillColor);
-    p.g.drawRoundedRect(frame, 2, 2);
+    p.roundedFill(frame, highlighted ? IconButtonHoverFillColor : IconButtonFillColor);
     p.setTransparency(0);
-    p.g.setBrush(Qt::NoBrush);
-    p.g.setPen(QPen(IconButtonBorderColor, 1));
-    p.g.drawRoundedRect(frame, 2, 2);
-    p.g.setPen(QPen(p.colour, 1));
+    p.roundedFrame(frame, IconButtonBorderColor);
     if (highlighted)
         p.setTransparency(30);
     p.picture(picture, iconX, 148);
@@ -275,8 +415,8 @@ void paintRemoveMark(RowPainter& p, int W)
     p.setColour(ThemeTextColor);
     if (!p.wants(QRectF(W - 22, 4, 12, 13)))
         return;
-    p.g.drawLine(QPointF(W - 20, 6), QPointF(W - 12, 15));
-    p.g.drawLine(QPointF(W - 20, 15), QPointF(W - 12, 6));
+    p.stroke(QPointF(W - 20, 6), QPointF(W - 12, 15));
+    p.stroke(QPointF(W - 20, 15), QPointF(W - 12, 6));
 }
 
 QString titleText(const batchObject& item, int row)
@@ -368,7 +508,7 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
         p.condensed(qreal(window.leftMargin - 24), 50, sourcePathText(item), W - 517);
 
     if (window.leftMargin == 158 && !item.screenshot.isNull() && p.wants(QRectF(0, 28, 120, 120))) {
-        p.g.drawImage(QRectF(0, 28, 120, 120), item.screenshot.image(), QRectF(0, 0, 240, 240));
+        p.thumbnail(item.screenshot, QRectF(0, 28, 120, 120), QRectF(0, 0, 240, 240));
         window.askForThumbnailPrefetch();
     }
 
@@ -392,9 +532,7 @@ void paintCompactRow(RowPainter& p, MainWindow& window, const batchObject& item,
         p.setTransparency(0);
         p.setSize(12);
         if (PresetSelectorHighlighted && hovered) {
-            p.g.setPen(QPen(QColor(0x47, 0x47, 0x47), 1));
-            p.g.setBrush(Qt::NoBrush);
-            p.g.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+            p.outline(box.adjusted(0.5, 0.5, -0.5, -0.5), QColor(0x47, 0x47, 0x47));
         }
         p.setColour(ThemeTextColor);
         p.condensed(W - 340, 51, item.EncodePresetName, 200);
@@ -471,9 +609,9 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
 
     if (window.leftMargin == 158 && p.wants(QRectF(0, 45, 135, 125))) {
         if (!item.screenshot.isNull()) {
-            const QImage shot = item.screenshot.image();
+            const QSize shot = item.screenshot.size();
             const QRectF target((250.0 - shot.width()) / 4.0, 50, shot.width() / 2.0, shot.height() / 2.0);
-            p.g.drawImage(target, shot);
+            p.thumbnail(item.screenshot, target);
             window.askForThumbnailPrefetch();
         }
         p.setColour(ThemeTextColor);
@@ -922,6 +1060,198 @@ void MainWindow::prefetchThumbnails()
         m_thumbnailPrefetch->start();
 }
 
+namespace {
+
+// What a row is drawn with besides its item.
+struct RowLook {
+    int row;
+    int W;   // the list's width
+    qreal G; // the cell's width
+    bool large;
+    bool selected;
+    bool ffmpeg;
+};
+
+void paintRow(RowPainter& p, MainWindow& window, const BatchItemPtr& item, const RowLook& look)
+{
+    const int W = look.W;
+    const qreal G = look.G;
+    paintFrame(p, W, look.large, look.selected, look.ffmpeg);
+    p.setSize(14);
+    p.setColour(ThemeTextColor);
+    if (!look.large) {
+        paintCompactRow(p, window, *item, look.row, W, G, look.selected, look.ffmpeg);
+        return;
+    }
+    PaintHeaderAndSource(p, window, item, look.row, W, G, look.selected, look.ffmpeg);
+    if (!look.ffmpeg)
+        return;
+    if (!item->IsConverting)
+        PaintOutputSummary(p, window, *item, W);
+    PaintJobFigures(p, window, *item, W);
+    if (p.wants(QRectF(G - 400, 135, 400, 37)))
+        paintLargeButtons(p, window, *item, look.row, G, look.selected);
+}
+
+// ---- Kept row pictures ----------------------------------------------------------------
+// A row painted whole is drawn into a picture of its own, background and
+// all, and copied from it on the later paints for as long as its record
+// stays the same (RowRecord: every text, figure, fill, line, picture and
+// thumbnail it draws, where, in which size, colour and opacity), at the same
+// widths, pixel ratio and pixel format. Scrolling and selecting then draw
+// only the rows that changed. Only the rows on screen keep a picture.
+
+struct RowPicture {
+    RowRecord record;
+    QImage image; // the cell's pixels
+    int listWidth = 0;
+};
+
+struct RowPictures {
+    bool on = true;
+    std::unordered_map<int, RowPicture> rows;
+    RowRecord scratch; // the record of the row being painted
+};
+
+RowPictures& rowPictures()
+{
+    static RowPictures pictures;
+    return pictures;
+}
+
+// The pixel format of the image a painter draws a cell into, when a kept
+// picture copied there shows the same pixels as the painting itself: plain
+// raster painting, at whole device pixels, of a cell of whole device pixels
+// (an invalid format otherwise).
+QImage::Format pictureFormat(const QPainter& g, QSize cell)
+{
+    const QPaintEngine* engine = g.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || g.opacity() != 1.0
+        || g.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return QImage::Format_Invalid;
+    const QPaintDevice* target = engine->paintDevice();
+    if (!target || target->devType() != QInternal::Image)
+        return QImage::Format_Invalid;
+    const QImage::Format format = static_cast<const QImage*>(target)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        return QImage::Format_Invalid;
+    const qreal ratio = g.device()->devicePixelRatio();
+    const QTransform t = g.deviceTransform();
+    const auto whole = [](qreal v) { return v == std::round(v); };
+    if (t.type() > QTransform::TxScale || t.m11() != ratio || t.m22() != ratio || !whole(t.dx()) || !whole(t.dy())
+        || !whole(cell.width() * ratio) || !whole(cell.height() * ratio))
+        return QImage::Format_Invalid;
+    return format;
+}
+
+// The kept picture for a row that has none: the picture of a row off the
+// screen when there is one (its pixels are drawn anew; a row each way of
+// the screen keeps its own, as the next to scroll in), else a new one. The
+// others off the screen are let go.
+RowPicture& pictureForNewRow(const OwnerDrawList& list, int row)
+{
+    const int rowHeight = std::max(1, list.defaultRowHeight());
+    const int first = std::max(0, list.rowFromY(0));
+    const int last = first + list.viewport()->height() / rowHeight + 1;
+    auto& rows = rowPictures().rows;
+    std::optional<RowPicture> reused;
+    for (auto it = rows.begin(); it != rows.end();) {
+        if (it->first >= first - 1 && it->first <= last + 1) {
+            ++it;
+            continue;
+        }
+        if (!reused)
+            reused = std::move(it->second);
+        it = rows.erase(it);
+    }
+    return rows.emplace(row, reused ? std::move(*reused) : RowPicture{}).first->second;
+}
+
+// Copies a row's picture into the cell. Its pixels are all opaque: they
+// replace the cell's as they are, without blending.
+void copyPicture(QPainter& g, const QImage& picture)
+{
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.drawImage(QPointF(0, 0), picture);
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// Draws the row from its kept picture, drawn anew first when the row has
+// changed.
+void paintRowFromPicture(QPainter& g, MainWindow& window, const BatchItemPtr& item, const RowLook& look)
+{
+    RowPictures& pictures = rowPictures();
+    const OwnerDrawList& list = *window.BatchListBox;
+    const QSize cell = list.paintingCellSize();
+    const QRegion whole(QRect(QPoint(0, 0), cell));
+    const qreal right = qMax(look.G, qreal(look.W));
+    RowRecord& now = pictures.scratch;
+    now.clear();
+    now.add('b', ListBackgroundColor);
+    RowPainter recorder{g, 14, ThemeTextColor, whole, right, &now};
+    paintRow(recorder, window, item, look);
+    g.setOpacity(1.0);
+
+    const qreal ratio = g.device()->devicePixelRatio();
+    const QImage::Format format = pictureFormat(g, cell);
+    const QSize pixels(qRound(cell.width() * ratio), qRound(cell.height() * ratio));
+    auto found = pictures.rows.find(look.row);
+    const bool kept = found != pictures.rows.end() && found->second.listWidth == look.W
+        && found->second.image.size() == pixels && found->second.image.format() == format
+        && found->second.image.devicePixelRatio() == ratio && found->second.record == now;
+    if (!kept) {
+        RowPicture& picture = found != pictures.rows.end() ? found->second : pictureForNewRow(list, look.row);
+        if (picture.image.size() != pixels || picture.image.format() != format)
+            picture.image = QImage(pixels, format);
+        picture.image.setDevicePixelRatio(ratio);
+        picture.listWidth = look.W;
+        QPainter into(&picture.image);
+        into.setRenderHints(into.renderHints(), false);
+        into.setRenderHints(g.renderHints());
+        into.setLayoutDirection(g.layoutDirection());
+        into.fillRect(QRect(QPoint(0, 0), cell), ListBackgroundColor);
+        RowPainter p{into, 14, ThemeTextColor, whole, right};
+        paintRow(p, window, item, look);
+        into.end();
+        std::swap(picture.record, now);
+        copyPicture(g, picture.image);
+        return;
+    }
+    copyPicture(g, found->second.image);
+}
+
+} // namespace
+
+bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row, int column)
+{
+    if (!rowPictures().on || column != 0 || row < 0 || row >= list.rowCount() || !BatchItems.isValidIndex(row)
+        || !BatchItems.at(row) || ListBackgroundColor.alpha() != 255)
+        return false;
+    const QSize cell = list.paintingCellSize();
+    if (cell.isEmpty())
+        return false;
+    // Only a paint of all the row shows of itself (all of it, or the part
+    // the list's edge leaves of a row it cuts): a part of it (the progress
+    // repaint's figures) is drawn as it is.
+    const QRect shown = QRect(QPoint(0, 0), cell) & list.viewport()->rect().translated(0, -list.rowTop(row));
+    const QRegion& area = list.paintingCellArea();
+    if (shown.isEmpty() || area.boundingRect() != shown
+        || (area.rectCount() != 1 && !(QRegion(shown) - area).isEmpty()))
+        return false;
+    return pictureFormat(g, cell) != QImage::Format_Invalid;
+}
+
+void SetRowPicturesForTesting(bool on)
+{
+    rowPictures().on = on;
+    rowPictures().rows.clear();
+}
+
+int KeptRowPictures()
+{
+    return int(rowPictures().rows.size());
+}
+
 bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, int x, int y)
 {
     Q_UNUSED(x);
@@ -932,13 +1262,16 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         return false;
     const qreal G = BatchListBox->paintingCellSize().width();
     InfoButtonPosX = Integer(G);
-    const int W = BatchListBox->width();
-    const bool large = batchListView().BatchRowHeight == 180;
-    const bool selected = BatchListBox->isSelected(row);
-    const bool ffmpeg = bool(ffmpegCapabilities().CurrentFFmpegExecutable);
+    const RowLook look{row,
+                       BatchListBox->width(),
+                       G,
+                       batchListView().BatchRowHeight == 180,
+                       BatchListBox->isSelected(row),
+                       bool(ffmpegCapabilities().CurrentFFmpegExecutable)};
 
     // A paint must never end the program: an item whose data cannot be
     // drawn keeps what was drawn of it.
+    const bool fromPicture = RowPaintedFromPicture(g, *BatchListBox, row, column);
     try {
         const BatchItemPtr item = BatchItems.at(row);
         if (!item)
@@ -946,30 +1279,30 @@ bool MainWindow::BatchListBox_CellTextPaint(QPainter& g, int row, int column, in
         g.setRenderHint(QPainter::Antialiasing, false);
         g.setRenderHint(QPainter::TextAntialiasing, true);
         g.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        RowPainter p{g, 14, ThemeTextColor, BatchListBox->paintingCellArea(), qMax(G, qreal(W))};
-        paintFrame(p, W, large, selected, ffmpeg);
-        p.setSize(14);
-        p.setColour(ThemeTextColor);
-        // The button Return and Space press while the list has the focus.
-        const auto paintKeyFocus = [&] {
-            if (ffmpeg && BatchListBox->hasFocus() && row == batchKeyRow())
-                PaintKeyFocusMark(g, BatchRowStatusButton(int(G), large));
-        };
-        if (!large) {
-            paintCompactRow(p, *this, *item, row, W, G, selected, ffmpeg);
-            paintKeyFocus();
-            return false;
+        if (fromPicture) {
+            paintRowFromPicture(g, *this, item, look);
+        } else {
+            RowPainter p{g, 14, ThemeTextColor, BatchListBox->paintingCellArea(), qMax(G, qreal(look.W))};
+            paintRow(p, *this, item, look);
         }
-        PaintHeaderAndSource(p, *this, item, row, W, G, selected, ffmpeg);
-        if (!ffmpeg)
-            return false;
-        if (!item->IsConverting)
-            PaintOutputSummary(p, *this, *item, W);
-        PaintJobFigures(p, *this, *item, W);
-        if (p.wants(QRectF(G - 400, 135, 400, 37)))
-            paintLargeButtons(p, *this, *item, row, G, selected);
-        paintKeyFocus();
+        // The button Return and Space press while the list has the focus,
+        // over the row (and so never in its kept picture).
+        if (look.ffmpeg && BatchListBox->hasFocus() && row == batchKeyRow())
+            PaintKeyFocusMark(g, BatchRowStatusButton(int(G), look.large));
     } catch (const std::exception&) {
+        if (fromPicture) {
+            // The background was left to the picture: the row is drawn as
+            // it is, as far as it can be.
+            rowPictures().rows.erase(row);
+            g.setOpacity(1.0);
+            g.fillRect(QRect(QPoint(0, 0), BatchListBox->paintingCellSize()), ListBackgroundColor);
+            try {
+                const BatchItemPtr item = BatchItems.at(row);
+                RowPainter p{g, 14, ThemeTextColor, BatchListBox->paintingCellArea(), qMax(G, qreal(look.W))};
+                paintRow(p, *this, item, look);
+            } catch (const std::exception&) {
+            }
+        }
     }
     g.setOpacity(1.0);
     return false;

@@ -305,6 +305,9 @@ void MainWindow::createPanesAndTimers()
     BatchListBox->setObjectName(QStringLiteral("BatchListBox"));
     BatchListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     place(BatchListBox, PagePanel1->page(BatchListPage), 130, 48, 614, 534, L | T | R | B);
+    // Its rows, and the places of the rows below the last one, paint every
+    // pixel of the list: nothing is painted under them first.
+    BatchListBox->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     BatchListBox->onCellTextPaint = [this](QPainter& g, int r, int c, int x, int y) {
         return BatchListBox_CellTextPaint(g, r, c, x, y);
     };

@@ -18,14 +18,52 @@
 
 namespace kestrova {
 
+namespace {
+
+struct FontName {
+    QString family;
+    int pixelSize;
+    bool operator==(const FontName& other) const { return pixelSize == other.pixelSize && family == other.family; }
+};
+
+struct FontNameHash {
+    size_t operator()(const FontName& name) const { return qHashMulti(0, name.family, name.pixelSize); }
+};
+
+// The paint fonts; the map's nodes keep their places.
+std::unordered_map<FontName, QFont, FontNameHash>& paintFonts()
+{
+    static std::unordered_map<FontName, QFont, FontNameHash> fonts;
+    return fonts;
+}
+
+// The place that stands for a painter's font: the paint font equal to it,
+// or a kept copy of a font set some other way (a few).
+const QFont& placeOf(const QFont& font)
+{
+    for (const auto& entry : paintFonts()) {
+        if (entry.second == font)
+            return entry.second;
+    }
+    static std::vector<std::unique_ptr<QFont>> others;
+    for (const auto& other : others) {
+        if (*other == font)
+            return *other;
+    }
+    others.push_back(std::make_unique<QFont>(font));
+    return *others.back();
+}
+
+} // namespace
+
 const QFont& paintFont(const QString& family, int pixelSize)
 {
-    static QHash<QPair<QString, int>, QFont> fonts;
-    const QPair<QString, int> key(family, pixelSize);
-    auto it = fonts.find(key);
-    if (it == fonts.end())
-        it = fonts.insert(key, designFont(family, pixelSize));
-    return it.value();
+    auto& fonts = paintFonts();
+    FontName name{family, pixelSize};
+    const auto found = fonts.find(name);
+    if (found != fonts.end())
+        return found->second;
+    return fonts.emplace(std::move(name), designFont(family, pixelSize)).first->second;
 }
 
 namespace {
@@ -40,17 +78,15 @@ struct LaidOutText {
     qreal width = -1; // not measured yet
 };
 
+// A text in a font, the font known by its place (placeOf, paintFont).
 struct TextKey {
     QString text;
-    QFont font;
-    bool operator==(const TextKey& other) const { return text == other.text && font == other.font; }
+    const QFont* font;
+    bool operator==(const TextKey& other) const { return font == other.font && text == other.text; }
 };
 
 struct TextKeyHash {
-    size_t operator()(const TextKey& key) const
-    {
-        return qHashMulti(0, key.text, key.font.pixelSize(), key.font.pointSizeF(), key.font.weight());
-    }
+    size_t operator()(const TextKey& key) const { return qHash(key.text, size_t(quintptr(key.font))); }
 };
 
 // Enough for the texts of every row of a large batch; past that the kept
@@ -92,10 +128,10 @@ void layOut(const QPainter& g, const QString& text, LaidOutText& entry)
 }
 
 // The kept entry of a text in the painter's font, made when first asked for.
-LaidOutText& entryOf(const QPainter& g, const QString& text)
+LaidOutText& entryOf(const QFont& font, const QString& text)
 {
     auto& texts = laidOutTexts();
-    TextKey key{text, g.font()};
+    TextKey key{text, &font};
     const auto found = texts.find(key);
     if (found != texts.end())
         return found->second;
@@ -113,7 +149,7 @@ constexpr int FigureCharacterCount = int(std::size(FigureCharacters)) - 1;
 
 // How one font sets the figure characters.
 struct FigureFont {
-    QFont font;
+    const QFont* font = nullptr; // its place (placeOf, paintFont)
     bool usable = false;
     QRawFont rawFont;
     QGlyphRun::GlyphRunFlags flags;
@@ -210,17 +246,16 @@ void learnFigures(const QPainter& g, FigureFont& figures)
     figures.usable = true;
 }
 
-const FigureFont& figureFont(const QPainter& g)
+const FigureFont& figureFont(const QPainter& g, const QFont& font)
 {
     // A few fonts: the sizes of the rows' figures.
     static std::vector<std::unique_ptr<FigureFont>> fonts;
-    const QFont& font = g.font();
     for (const auto& f : fonts) {
-        if (f->font == font)
+        if (f->font == &font)
             return *f;
     }
     auto figures = std::make_unique<FigureFont>();
-    figures->font = font;
+    figures->font = &font;
     learnFigures(g, *figures);
     fonts.push_back(std::move(figures));
     return *fonts.back();
@@ -260,31 +295,44 @@ constexpr qsizetype FigureLengthLimit = 64;
 
 // The painter's font's figure glyphs, with the index of each character of
 // text among them; null when text is not a figure the font sets as it is.
-const FigureFont* figureGlyphs(const QPainter& g, const QString& text, int* indexes)
+const FigureFont* figureGlyphs(const QPainter& g, const QFont& font, const QString& text, int* indexes)
 {
     if (text.isEmpty() || text.size() > FigureLengthLimit)
         return nullptr;
-    const FigureFont& figures = figureFont(g);
+    const FigureFont& figures = figureFont(g, font);
     return figureCharacters(figures, text, indexes) ? &figures : nullptr;
+}
+
+// Whether `font` stands for the painter's font (checked in debug builds).
+bool isPaintersFont(const QPainter& g, const QFont& font)
+{
+    return &placeOf(g.font()) == &font;
 }
 
 } // namespace
 
 void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text)
 {
+    drawLaidOutText(g, placeOf(g.font()), x, baseline, text);
+}
+
+void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text)
+{
     if (text.isEmpty())
         return;
+    Q_ASSERT(isPaintersFont(g, font));
     if (!drawsKeptGlyphs(g, x)) {
         g.drawText(QPointF(x, baseline), text);
         return;
     }
     auto& texts = laidOutTexts();
-    const auto found = texts.find(TextKey{text, g.font()});
+    TextKey key{text, &font};
+    const auto found = texts.find(key);
     if (found == texts.end()) {
         // Seen for the first time: remembered, and drawn as it is.
         if (texts.size() >= LaidOutTextLimit)
             texts.clear();
-        texts.emplace(TextKey{text, g.font()}, LaidOutText{});
+        texts.emplace(std::move(key), LaidOutText{});
         g.drawText(QPointF(x, baseline), text);
         return;
     }
@@ -298,9 +346,15 @@ void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text)
 
 qreal laidOutTextWidth(const QPainter& g, const QString& text)
 {
+    return laidOutTextWidth(g, placeOf(g.font()), text);
+}
+
+qreal laidOutTextWidth(const QPainter& g, const QFont& font, const QString& text)
+{
     if (text.isEmpty())
         return 0;
-    LaidOutText& entry = entryOf(g, text);
+    Q_ASSERT(isPaintersFont(g, font));
+    LaidOutText& entry = entryOf(font, text);
     if (entry.width < 0)
         entry.width = QFontMetricsF(g.font()).horizontalAdvance(text);
     return entry.width;
@@ -308,13 +362,20 @@ qreal laidOutTextWidth(const QPainter& g, const QString& text)
 
 void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text)
 {
+    drawFigureText(g, placeOf(g.font()), x, baseline, text);
+}
+
+void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text)
+{
     if (text.isEmpty())
         return;
+    Q_ASSERT(isPaintersFont(g, font));
     int indexes[FigureLengthLimit];
-    const FigureFont* found =
-        g.layoutDirection() == Qt::LeftToRight && drawsKeptGlyphs(g, x) ? figureGlyphs(g, text, indexes) : nullptr;
+    const FigureFont* found = g.layoutDirection() == Qt::LeftToRight && drawsKeptGlyphs(g, x)
+        ? figureGlyphs(g, font, text, indexes)
+        : nullptr;
     if (!found) {
-        drawLaidOutText(g, x, baseline, text);
+        drawLaidOutText(g, font, x, baseline, text);
         return;
     }
     const FigureFont& figures = *found;
@@ -336,10 +397,15 @@ void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text)
 
 qreal figureTextWidth(const QPainter& g, const QString& text)
 {
+    return figureTextWidth(g, placeOf(g.font()), text);
+}
+
+qreal figureTextWidth(const QPainter& g, const QFont& font, const QString& text)
+{
     int indexes[FigureLengthLimit];
-    const FigureFont* figures = figureGlyphs(g, text, indexes);
+    const FigureFont* figures = figureGlyphs(g, font, text, indexes);
     if (!figures)
-        return laidOutTextWidth(g, text);
+        return laidOutTextWidth(g, font, text);
     qreal width = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
         width += figures->advance[indexes[i]];
@@ -349,7 +415,7 @@ qreal figureTextWidth(const QPainter& g, const QString& text)
 bool composesFigure(const QPainter& g, const QString& text)
 {
     int indexes[FigureLengthLimit];
-    return figureGlyphs(g, text, indexes) != nullptr;
+    return figureGlyphs(g, placeOf(g.font()), text, indexes) != nullptr;
 }
 
 int laidOutTextCount()

@@ -23,17 +23,24 @@ inline void drawTextAt(QPainter& g, qreal x, qreal baseline, const QString& text
 }
 
 // designFont(family, pixelSize), made once for each family and size: the
-// painters set their fonts on every paint of every row.
+// painters set their fonts on every paint of every row. Each font keeps its
+// place for the whole run, and the kept layouts below know it by that place.
 const QFont& paintFont(const QString& family, int pixelSize);
 
 // Text drawn as QPainter::drawText(QPointF(x, baseline), text) draws it (the
 // same glyphs at the same places), its shaping kept between paints: the
 // rows draw the same titles, paths and figures again on every repaint.
 // Kept for the painter's font; a changed text or font is laid out anew.
+//
+// The forms that take `font` are for painters that set their fonts from
+// paintFont: `font` is the painter's font as paintFont handed it out, and
+// the kept layouts are found by its place without comparing whole fonts.
 void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text);
+void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text);
 // The advance of text in the painter's font, as QFontMetricsF gives it,
 // kept with the text's layout.
 qreal laidOutTextWidth(const QPainter& g, const QString& text);
+qreal laidOutTextWidth(const QPainter& g, const QFont& font, const QString& text);
 // A figure that changes on every repaint (a clock, a size, a rate, a
 // percent) drawn as drawLaidOutText draws it, without shaping it anew: its
 // glyphs are put together from those of its characters, where the font sets
@@ -41,8 +48,10 @@ qreal laidOutTextWidth(const QPainter& g, const QString& text);
 // changed by its neighbour: checked once for each font). Other texts and
 // fonts are drawn by drawLaidOutText.
 void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text);
+void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text);
 // The advance of a figure in the painter's font, as QFontMetricsF gives it.
 qreal figureTextWidth(const QPainter& g, const QString& text);
+qreal figureTextWidth(const QPainter& g, const QFont& font, const QString& text);
 // For the tests: whether the painter's font sets text from the glyphs of
 // its characters.
 bool composesFigure(const QPainter& g, const QString& text);

@@ -744,6 +744,107 @@ TEST_F(BatchListPaintTest, ARowRepaintedInPartsShowsWhatAWholeRepaintShows)
     TerminalButtonHighlighted = false;
 }
 
+// A row painted whole is copied from its kept picture while it shows the
+// same: after each change of what the rows show, a whole repaint of the
+// list shows what the rows drawn as they are show, in both row sizes.
+TEST_F(BatchListPaintTest, KeptRowPicturesShowEveryChangeOfTheirRows)
+{
+    const auto shown = [&] {
+        list().viewport()->repaint();
+        const QPoint at = list().viewport()->mapTo(window, QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), list().viewport()->width(), list().viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnAsTheRowsAre = [&] {
+        SetRowPicturesForTesting(false);
+        const QImage image = shown();
+        SetRowPicturesForTesting(true);
+        return image;
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const auto item = [](int row) -> batchObject& { return *BatchItems.at(row); };
+    const Change changes[] = {
+        {"the size in a title", [&] { item(1).Filesize = QStringLiteral("2.40 MB"); }},
+        {"the preset", [&] { item(1).EncodePresetName = QStringLiteral("MP4 Container [.mp4]"); }},
+        {"the video line", [&] { item(2).VideoDisplayInfo = QStringLiteral("HEVC 3840x2160 50 fps"); }},
+        {"the thumbnail",
+         [&] {
+             QImage shot(240, 180, QImage::Format_RGB32);
+             shot.fill(QColor(0x20, 0x80, 0xC0));
+             item(1).screenshot = shot;
+         }},
+        {"converting",
+         [&] {
+             item(1).IsConverting = true;
+             item(1).status = StatusEncoding;
+             item(1).Encoding_Progress = 37.5;
+             item(1).StatusText = QStringLiteral("Processing to MOV Container [.mov]");
+             item(1).EncodedFileSize = QStringLiteral("1.25 MB (12.50 MB)");
+             item(1).EncodeElapsedTime = QStringLiteral("00:12");
+             item(1).EncodeRemainingTime = QStringLiteral("-00:20");
+             item(1).Encoding_FPS = QStringLiteral("(75.0 FPS)");
+         }},
+        {"a figure of the job", [&] { item(1).EncodeElapsedTime = QStringLiteral("00:13"); }},
+        {"the progress", [&] { item(1).Encoding_Progress = 61; }},
+        {"converted",
+         [&] {
+             item(1).IsConverting = false;
+             item(1).status = StatusIdle;
+             item(1).IsConverted = true;
+         }},
+        {"failed", [&] { item(2).failure.set(QStringLiteral("The output could not be written")); }},
+        {"selected", [&] { list().selectRow(2); }},
+        {"the pointer on the status button",
+         [&] {
+             HoverBatchRow = 2;
+             StatusButtonHighlighted = true;
+         }},
+        {"the pointer on the terminal button",
+         [&] {
+             StatusButtonHighlighted = false;
+             TerminalButtonHighlighted = true;
+         }},
+        {"an item removed above",
+         [&] {
+             BatchItems.removeAt(0);
+             RefreshBatchList();
+             HoverBatchRow = -1;
+             TerminalButtonHighlighted = false;
+         }},
+        {"the light appearance", [&] { SetThemeValues(false); }},
+        {"no FFmpeg", [&] { ffmpegCapabilities().CurrentFFmpegExecutable = File(); }},
+        {"a narrower window", [&] { window->resize(window->width() - 37, window->height()); }},
+    };
+    for (const int height : {180, 68}) {
+        SCOPED_TRACE(height);
+        BatchItems.clear();
+        SetThemeValues(true);
+        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(QStringLiteral("/usr/bin/ffmpeg"));
+        batchListView().BatchRowHeight = height;
+        list().setDefaultRowHeight(height);
+        addItems(4);
+        showList();
+        letPaintsHappen();
+        shown();
+        ASSERT_GT(KeptRowPictures(), 0);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            change.make();
+            QCoreApplication::processEvents();
+            const QImage fromPictures = shown();
+            EXPECT_GT(KeptRowPictures(), 0);
+            EXPECT_EQ(fromPictures, drawnAsTheRowsAre());
+            // The pictures of this state, for the next change.
+            shown();
+        }
+    }
+}
+
 // The busy animation, as the right pane shows it while a job runs: what the
 // window shows of it (its backing store, where a frame's change repaints
 // only the squares that change) is always the frame of the moment, drawn as
