@@ -31,6 +31,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/paint_helpers.h"
 #include "ui/settings/advanced_selection.h"
+#include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_loaders.h"
 #include "ui/settings/window_advanced_settings.h"
 #include "ui/settings/window_settings.h"
@@ -503,16 +504,24 @@ bool removeSetting(MainWindow& window, int row)
 }
 
 // The codec button: a menu of the stream's codecs, applied through the
-// stream window's codec popup.
+// stream window's codec popup. The rows the popup shows unavailable for the
+// item as it stands (its container and other choices) are greyed in the
+// menu too, with the same reason as their tooltip.
 void codecQuickPick(MainWindow& window, int row)
 {
     const QPoint at(window.x() + window.SettingsListbox->mapTo(&window, QPoint(0, 0)).x() + 40, QCursor::pos().y() - 8);
     const auto pick = [&](PopupMenuAdv& popup) -> int {
+        RefreshChoicesNow();
         QMenu menu;
-        for (int i = 0; i < popup.rowCount(); ++i)
-            menu.addAction(popup.rowText(i))->setData(i);
+        menu.setToolTipsVisible(true);
+        for (int i = 0; i < popup.rowCount(); ++i) {
+            QAction* action = menu.addAction(popup.rowText(i));
+            action->setData(i);
+            action->setEnabled(rowAvailable(popup, i));
+            action->setToolTip(rowUnavailableReason(popup, i));
+        }
         QAction* chosen = PopupListMenu(menu, at);
-        return chosen ? chosen->data().toInt() : -1;
+        return chosen && chosen->isEnabled() ? chosen->data().toInt() : -1;
     };
     const QString label = window.SettingsListbox->cellText(row, 1);
     if (holds(label, "Video")) {

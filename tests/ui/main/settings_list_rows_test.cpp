@@ -9,6 +9,7 @@
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "rules/container_rules.h"
 #include "ui/filters/filter_selection.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
@@ -588,7 +589,10 @@ TEST_F(SettingsListTest, TheCodecAndAdvancedButtonsOfTheStreamRows)
     EXPECT_FALSE(WindowVideoSettings::instance().isVisible());
 
     // The codec change ran the container's rules, which fitted the audio
-    // codecs to H.265; the list as a container offering FLAC gives it.
+    // codecs to H.265; the list as a container offering FLAC gives it (in
+    // MKV: MOV does not carry FLAC, so its row there is greyed).
+    item->EncodeContainer = QStringLiteral("MKV");
+    item->EncodeFileExtension = QStringLiteral(".mkv");
     setRows(*WindowAudioSettings::instance().Convert_AudioCodec,
             {QStringLiteral("PassThru"), QStringLiteral("AAC"), QStringLiteral("AC3"), QStringLiteral("FLAC")});
     choose = QStringLiteral("FLAC");
@@ -620,6 +624,115 @@ TEST_F(SettingsListTest, TheCodecAndAdvancedButtonsOfTheStreamRows)
               QStringList({QStringLiteral("There are no specific advanced options for video codec PassThru"),
                            QStringLiteral("There are no specific advanced options for audio codec PCM_S16LE")}));
     EXPECT_EQ(advanced.AdvancedPageSelector->selectedRowIndex(), 19);
+}
+
+// The codec button's menu greys, in their places, the codecs the item's
+// container does not carry, with the reason the stream window's list
+// gives; neither a click nor the keys pick one, and the stored codec stays.
+TEST_F(SettingsListTest, TheCodecMenuGreysTheCodecsTheContainerDoesNotCarry)
+{
+    const auto selectWithRules = [&](const BatchItemPtr& item) {
+        select(item);
+        {
+            const LoadingSettingsScope loading;
+            ApplyContainerRules(item->EncodeContainer, true); // as selecting the item does
+        }
+        BuildSettingsList();
+    };
+    const BatchItemPtr mov = makeItem(QStringLiteral("clip.mov"));
+    mov->video()->codec = QStringLiteral("PRORES");
+    mov->video()->PixelFormat = QStringLiteral("YUV422p10le");
+    mov->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("ALAC");
+    selectWithRules(mov);
+
+    // The menu as shown: "text" for an enabled row, "text | tooltip" for a
+    // greyed one. `drive` works it with real events while it is open.
+    QStringList rows;
+    std::function<void(QMenu&)> drive;
+    fakeDialogs.menuChoice = [&](QMenu& menu) -> QAction* {
+        rows.clear();
+        for (QAction* action : menu.actions())
+            rows << (action->isEnabled() ? action->text() : action->text() + QStringLiteral(" | ") + action->toolTip());
+        QAction* triggered = nullptr;
+        QObject::connect(&menu, &QMenu::triggered, &menu, [&](QAction* action) { triggered = action; });
+        menu.popup(window->mapToGlobal(QPoint(40, 40)));
+        QCoreApplication::processEvents();
+        if (drive)
+            drive(menu);
+        menu.close();
+        return triggered;
+    };
+    const auto actionOf = [](QMenu& menu, const QString& text) {
+        for (QAction* action : menu.actions())
+            if (action->text() == text)
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    const auto clickIn = [](QWidget* target, QPoint at) {
+        mouse(target, QEvent::MouseMove, at);
+        mouse(target, QEvent::MouseButtonPress, at);
+        mouse(target, QEvent::MouseButtonRelease, at);
+    };
+    const auto keyIn = [](QWidget* target, int k) {
+        key(target, QEvent::KeyPress, k);
+        key(target, QEvent::KeyRelease, k);
+    };
+    const auto audioCodec = [&] { return mov->EncodeAudioStreamsObjects[0]->codec; };
+
+    // A click on a greyed row picks nothing; the menu stays open.
+    drive = [&](QMenu& menu) {
+        QAction* flac = actionOf(menu, QStringLiteral("FLAC"));
+        ASSERT_TRUE(flac);
+        clickIn(&menu, menu.actionGeometry(flac).center());
+        EXPECT_TRUE(menu.isVisible());
+    };
+    clickButton(rowOf(QStringLiteral("A0")), 100, 30);
+    EXPECT_EQ(
+        rows,
+        QStringList({"PassThru", "ALAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE",
+                     "PCM_S64LE | MOV does not carry PCM_S64LE", "FLAC | MOV does not carry FLAC", "MP3", "VORBIS"}));
+    EXPECT_EQ(audioCodec(), QStringLiteral("ALAC"));
+    // The same verdicts as the stream window's list, row by row.
+    PopupMenuAdv& codecs = *WindowAudioSettings::instance().Convert_AudioCodec;
+    ASSERT_EQ(rows.size(), codecs.rowCount());
+    for (int r = 0; r < codecs.rowCount(); ++r)
+        EXPECT_EQ(rows[r],
+                  rowAvailable(codecs, r)
+                      ? codecs.rowText(r)
+                      : codecs.rowText(r) + QStringLiteral(" | ") + rowUnavailableReason(codecs, r));
+
+    // The keys walk past the greyed rows, and Enter on one (where a style
+    // lets the keys reach it) picks nothing.
+    drive = [&](QMenu& menu) {
+        for (int press = 0; press <= int(menu.actions().size()); ++press) {
+            keyIn(&menu, Qt::Key_Down);
+            if (QAction* active = menu.activeAction()) {
+                EXPECT_TRUE(active->isEnabled()) << active->text().toStdString();
+            }
+        }
+        menu.setActiveAction(actionOf(menu, QStringLiteral("PCM_S64LE")));
+        keyIn(&menu, Qt::Key_Return);
+    };
+    clickButton(rowOf(QStringLiteral("A0")), 100, 30);
+    EXPECT_EQ(audioCodec(), QStringLiteral("ALAC"));
+
+    // An enabled row is picked by a click.
+    drive = [&](QMenu& menu) { clickIn(&menu, menu.actionGeometry(actionOf(menu, QStringLiteral("MP3"))).center()); };
+    clickButton(rowOf(QStringLiteral("A0")), 100, 30);
+    EXPECT_EQ(audioCodec(), QStringLiteral("MP3"));
+
+    // Another item, in FLV: its menu greys what FLV does not carry.
+    const BatchItemPtr flv = makeItem(QStringLiteral("clip.flv"));
+    flv->EncodeContainer = QStringLiteral("FLV");
+    flv->EncodeFileExtension = QStringLiteral(".flv");
+    flv->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+    selectWithRules(flv);
+    drive = nullptr;
+    clickButton(rowOf(QStringLiteral("A0")), 100, 30);
+    EXPECT_EQ(rows.filter(QStringLiteral(" | ")),
+              QStringList({"AC3 | FLV does not carry AC3", "EAC3 | FLV does not carry EAC3",
+                           "PCM_S24LE | FLV does not carry PCM_S24LE", "DTS | FLV does not carry DTS"}));
+    EXPECT_EQ(flv->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AAC"));
 }
 
 TEST_F(SettingsListTest, TheChaptersRowExportsTheSourcesChaptersOnce)
