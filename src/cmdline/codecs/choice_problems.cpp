@@ -228,21 +228,7 @@ int leadingNumber(const QString& row)
 
 int channelsOfRow(const QString& row)
 {
-    static const std::pair<const char*, int> counts[] = {
-        {"Mono", 1},
-        {"Stereo", 2},
-        {"Dolby Surround", 2},
-        {"Dolby Pro Logic II", 2},
-        {"4.0", 4},
-        {"5.0", 5},
-        {"5.1", 6},
-        {"7", 7},
-        {"7.1", 8},
-    };
-    for (const auto& [name, count] : counts)
-        if (sameText(row.trimmed(), QLatin1String(name)))
-            return count;
-    return 0;
+    return qMax(0, AudioLayoutChannels(row));
 }
 
 template <class Rows>
