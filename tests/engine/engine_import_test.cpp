@@ -131,6 +131,9 @@ TEST_F(EngineTest, TheEventLoopAndARunningEncodeGoOnDuringAnImport)
     ImportFilesToBatch(files);
     ASSERT_TRUE(runUntil([] { return !ImportIsRunning(); }, 120000));
     watch.stop();
+    // A quick import can end between two of ffmpeg's progress lines (one
+    // each half second): the encode has gone on once the next one comes.
+    runUntil([&] { return job->Encoding_Progress > progressBefore; }, 5000);
     const double progressAfter = job->Encoding_Progress;
 
     ASSERT_EQ(BatchItems.count(), 51);
