@@ -110,6 +110,17 @@ inline QString ffmpegPath()
     return findTool(QStringLiteral("ffmpeg"));
 }
 
+// Whether this ffmpeg has the encoder (its -encoders list, read once).
+inline bool ffmpegHasEncoder(const QString& name)
+{
+    static const QString encoders = [] {
+        QString text;
+        runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, &text);
+        return text;
+    }();
+    return encoders.contains(QLatin1Char(' ') + name + QLatin1Char(' '));
+}
+
 // Runs a built line (its arguments after the executable, as the engine
 // does); the exit code, -1 when ffmpeg could not run.
 inline int runLine(const QString& line, QString* output = nullptr)

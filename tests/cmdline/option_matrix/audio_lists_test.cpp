@@ -82,16 +82,6 @@ std::vector<ListRow> listRows()
     return rows;
 }
 
-bool hasEncoder(const char* name)
-{
-    static const QString encoders = [] {
-        QString text;
-        runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, &text);
-        return text;
-    }();
-    return encoders.contains(QLatin1Char(' ') + QLatin1String(name) + QLatin1Char(' '));
-}
-
 // The number a row begins with ("44100Hz" 44100, "128kbit/s" 128).
 int leading(const QString& row)
 {
@@ -127,7 +117,7 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     SKIP_WITHOUT_FFMPEG();
     const ListRow& r = GetParam();
     const CodecPlace& place = *r.place;
-    if (!hasEncoder(place.encoder)) {
+    if (!ffmpegHasEncoder(place.encoder)) {
         GTEST_SKIP() << "this ffmpeg has no " << place.encoder << " encoder";
     }
     const QString source = m_dir.filePath(QStringLiteral("clip.mka"));
@@ -137,7 +127,7 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
                 == 0);
     const QString folder = m_dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    ffmpegCapabilities().FFmpegHasLibvorbis = hasEncoder("libvorbis"); // as the executables check finds it
+    ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder("libvorbis"); // as the executables check finds it
     BatchItemPtr item = makeItem(source, folder);
     item->EncodeVideoStreamsObjects.clear();
     item->VideoStreams.clear();

@@ -14,16 +14,6 @@
 namespace kestrova::test {
 namespace {
 
-bool hasEncoder(const QString& name)
-{
-    static const QString encoders = [] {
-        QString text;
-        runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, &text);
-        return text;
-    }();
-    return encoders.contains(QLatin1Char(' ') + name + QLatin1Char(' '));
-}
-
 struct AudioRow {
     std::string name;
     QString container;
@@ -200,7 +190,7 @@ TEST_P(AudioRows, RowRunsAndDecodesOrIsRefused)
 {
     SKIP_WITHOUT_FFMPEG();
     const AudioRow& row = GetParam();
-    if (!hasEncoder(row.encoder)) {
+    if (!ffmpegHasEncoder(row.encoder)) {
         GTEST_SKIP() << "this ffmpeg has no " << row.encoder.toStdString() << " encoder";
     }
     const QString source = m_dir.filePath(QStringLiteral("clip.mp4"));

@@ -20,16 +20,6 @@
 namespace kestrova::test {
 namespace {
 
-bool hasEncoder(const QString& name)
-{
-    static const QString encoders = [] {
-        QString text;
-        runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, &text);
-        return text;
-    }();
-    return encoders.contains(QLatin1Char(' ') + name + QLatin1Char(' '));
-}
-
 // The frames of the first video stream, counted by decoding the file to its
 // end; -1 when it does not decode cleanly.
 int decodedFrames(const QString& path)
@@ -59,7 +49,7 @@ protected:
         m_folder = m_dir.filePath(QStringLiteral("out"));
         ASSERT_TRUE(QDir().mkpath(m_folder));
         ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        ffmpegCapabilities().FFmpegHasLibvorbis = hasEncoder(QStringLiteral("libvorbis"));
+        ffmpegCapabilities().FFmpegHasLibvorbis = ffmpegHasEncoder(QStringLiteral("libvorbis"));
     }
     void TearDown() override
     {
@@ -316,7 +306,7 @@ TEST_F(CodecRows, RowsThatCannotWorkAreRefusedWithTheReason)
 TEST_F(CodecRows, VorbisBitratesFollowTheChannels)
 {
     SKIP_WITHOUT_FFMPEG();
-    if (!hasEncoder(QStringLiteral("libvorbis")))
+    if (!ffmpegHasEncoder(QStringLiteral("libvorbis")))
         GTEST_SKIP() << "this ffmpeg has no libvorbis";
     const QString source = m_dir.filePath(QStringLiteral("noise.mka"));
     ASSERT_EQ(runTool(ffmpegPath(),
@@ -390,7 +380,7 @@ TEST_F(CodecRows, WebmDashWritesItsManifestForEveryEncoder)
     } cases[] = {{"VP9", "VP9", -1, "libvpx-vp9"}, {"SVT-AV1", "AV1", 1, "libsvtav1"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!hasEncoder(QLatin1String(c.encoder)) || !hasEncoder(QStringLiteral("libvorbis"))) {
+        if (!ffmpegHasEncoder(QLatin1String(c.encoder)) || !ffmpegHasEncoder(QStringLiteral("libvorbis"))) {
             ADD_FAILURE() << "this ffmpeg has no " << c.encoder << " or libvorbis";
             continue;
         }

@@ -158,7 +158,7 @@ TEST_P(OptionSweep, RowEncodesAndDecodes)
     if (c.av1Encoder >= 0)
         a.EncodeOption_AV1Encoder = c.av1Encoder;
     const QString encoder = VideoEncoderName(*item->video(), a);
-    if (!ffmpegHasEncoder(encoder.toLatin1().constData())) {
+    if (!ffmpegHasEncoder(encoder)) {
         GTEST_SKIP() << "no encoder " << encoder.toStdString();
     }
     c.change(*item->video(), a);

@@ -23,16 +23,6 @@
 
 namespace kestrova::test {
 
-inline bool ffmpegHasEncoder(const char* name)
-{
-    static const QString encoders = [] {
-        QString text;
-        runTool(ffmpegPath(), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")}, &text);
-        return text;
-    }();
-    return encoders.contains(QLatin1Char(' ') + QLatin1String(name) + QLatin1Char(' '));
-}
-
 class MatrixTest : public QuietBuildTest {
 protected:
     void SetUp() override
