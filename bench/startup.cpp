@@ -9,6 +9,7 @@
 // What waits for the first frame is not timed (the child has ended).
 //
 //   bench_startup [pairs, default 21] [--used] [--no-wm]
+//   bench_startup --shot FILE [--used] [--no-wm]
 //
 // The children start under a window manager, as users start the program:
 // the bench starts openbox on its display (and ends it afterwards) unless
@@ -20,6 +21,11 @@
 // FFmpeg: the install page); with --used as it does for a user who has
 // used it once: an FFmpeg in the per-user folder and the settings file its
 // first start wrote when it was closed.
+//
+// With --shot the bench times nothing: it starts the program once, as for
+// the runs, and saves the first frame as the display holds it (the window's
+// contents, read back from the X server right after the frame) to FILE, a
+// PNG, so that two builds' first frames can be compared pixel by pixel.
 
 #include "app/application.h"
 #include "app/startup_marks.h"
@@ -30,8 +36,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -50,6 +59,8 @@ using namespace kestrova;
 namespace {
 
 constexpr const char* kLaunchVariable = "KESTROVA_BENCH_LAUNCH_NS";
+// Where a child saves its first frame (--shot), when set.
+constexpr const char* kShotVariable = "KESTROVA_BENCH_SHOT";
 
 qint64 nowNs()
 {
@@ -68,6 +79,21 @@ void mark(const char* what)
     std::fprintf(stderr, "mark\t%s\t%.2f\n", what, sinceLaunchMs());
 }
 
+// The window's contents as the X server holds them, saved where --shot
+// asked; true when none was asked.
+bool saveShot(QWindow& window)
+{
+    const QString path = qEnvironmentVariable(kShotVariable);
+    if (path.isEmpty())
+        return true;
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    if (shot.isNull() || !shot.save(path, "PNG")) {
+        std::fprintf(stderr, "the first frame could not be saved to %s\n", path.toLocal8Bit().constData());
+        return false;
+    }
+    return true;
+}
+
 // Ends the process once a window has been exposed and painted the first
 // time (the paint of an expose runs within its handling, so the next turn
 // of the event loop comes after the frame).
@@ -79,10 +105,10 @@ public:
         if (event->type() == QEvent::Expose) {
             if (auto* window = qobject_cast<QWindow*>(watched); window && window->isExposed() && !seen_) {
                 seen_ = true;
-                QTimer::singleShot(0, [] {
+                QTimer::singleShot(0, [window] {
                     mark("first frame");
                     std::fflush(stderr);
-                    std::_Exit(0);
+                    std::_Exit(saveShot(*window) ? 0 : 1);
                 });
             }
         }
@@ -155,7 +181,7 @@ struct Run {
     bool ok = false;
 };
 
-Run runChild(const QString& mode, const QString& home)
+Run runChild(const QString& mode, const QString& home, const QString& shot = {})
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -164,6 +190,8 @@ Run runChild(const QString& mode, const QString& home)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     const qint64 launch = nowNs();
     env.insert(QString::fromLatin1(kLaunchVariable), QString::number(launch));
+    if (!shot.isEmpty())
+        env.insert(QString::fromLatin1(kShotVariable), shot);
     child.setProcessEnvironment(env);
     child.setStandardOutputFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(), {mode});
@@ -245,16 +273,19 @@ int main(int argc, char** argv)
     int pairs = 21;
     bool used = false;
     bool wm = true;
+    QString shot;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--used")
             used = true;
+        else if (arg == "--shot" && i + 1 < argc)
+            shot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == "--no-wm")
             wm = false;
         else if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
             pairs = n;
         else {
-            std::fprintf(stderr, "usage: bench_startup [pairs] [--used] [--no-wm]\n");
+            std::fprintf(stderr, "usage: bench_startup [pairs] [--used] [--no-wm] | --shot FILE [--used] [--no-wm]\n");
             return 2;
         }
     }
@@ -279,6 +310,15 @@ int main(int argc, char** argv)
     // One start of each first, so that both find their files in the cache.
     runChild(QStringLiteral("--bare"), home.path());
     runChild(QStringLiteral("--program"), home.path());
+    if (!shot.isEmpty()) {
+        if (!runChild(QStringLiteral("--program"), home.path(), shot).ok) {
+            std::fprintf(stderr, "the program's first frame was not saved\n");
+            return 1;
+        }
+        std::printf("first frame (%s) saved to %s\n", used ? "used before" : "first start",
+                    shot.toLocal8Bit().constData());
+        return 0;
+    }
 
     struct Marks {
         std::map<std::string, std::vector<double>> at;
