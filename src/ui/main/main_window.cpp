@@ -44,6 +44,22 @@ namespace {
 
 MainWindow* g_instance = nullptr;
 
+// The title's texts and the widths of their boxes.
+const QString kTitle = QStringLiteral("Kestrova 5");
+constexpr int kTitleRoom = 175;
+const QString kSubtitle = QStringLiteral("A Comprehensive Media Tool ");
+constexpr int kSubtitleRoom = 210;
+
+QFont titleDesignFont()
+{
+    return designFont(QStringLiteral("Corbel Light"), 32);
+}
+
+QFont subtitleDesignFont()
+{
+    return designFont(QStringLiteral("Corbel Light"), 16);
+}
+
 constexpr int L = Anchors::Left;
 constexpr int T = Anchors::Top;
 constexpr int R = Anchors::Right;
@@ -98,6 +114,15 @@ QPushButton* makeButton(const char* name, const QString& caption)
 } // namespace
 
 MainWindow& MainWindow::instance()
+{
+    const bool made = !g_instance;
+    MainWindow& window = instanceForStartup();
+    if (made)
+        window.fitTitles();
+    return window;
+}
+
+MainWindow& MainWindow::instanceForStartup()
 {
     if (!g_instance) {
         auto* window = new MainWindow;
@@ -260,15 +285,12 @@ void MainWindow::createPanesAndTimers()
     CanvasSettings->onMouseEnter = [this] { CanvasSettings_MouseEnter(); };
     CanvasSettings->onMouseExit = [this] { CanvasSettings_MouseExit(); };
 
-    const QString title = QStringLiteral("Kestrova 5");
-    Label1 = makeLabel("Label1", title, fitFont(designFont(QStringLiteral("Corbel Light"), 32), title, 175), 0x414141,
-                       Qt::AlignLeft | Qt::AlignVCenter, false);
-    place(Label1, this, 101, -7, 175, 43, L | T);
+    // In their design fonts until fitTitles() measures them.
+    Label1 = makeLabel("Label1", kTitle, titleDesignFont(), 0x414141, Qt::AlignLeft | Qt::AlignVCenter, false);
+    place(Label1, this, 101, -7, kTitleRoom, 43, L | T);
 
-    const QString subtitle = QStringLiteral("A Comprehensive Media Tool ");
-    Label2 = makeLabel("Label2", subtitle, fitFont(designFont(QStringLiteral("Corbel Light"), 16), subtitle, 210),
-                       0x626262, Qt::AlignLeft | Qt::AlignVCenter, false);
-    place(Label2, this, 295, 5, 210, 29, L | T);
+    Label2 = makeLabel("Label2", kSubtitle, subtitleDesignFont(), 0x626262, Qt::AlignLeft | Qt::AlignVCenter, false);
+    place(Label2, this, 295, 5, kSubtitleRoom, 29, L | T);
 
     DataSocket = new HttpSocket(this);
     DataSocket->setObjectName(QStringLiteral("DataSocket"));
@@ -466,6 +488,15 @@ void MainWindow::createEditorPane()
     setTabOrder(SettingsListbox, SearchField1);
     setTabOrder(SearchField1, PushButton1);
     setTabOrder(PushButton1, PushButton2);
+}
+
+void MainWindow::fitTitles()
+{
+    if (m_titlesFitted)
+        return;
+    m_titlesFitted = true;
+    Label1->setFont(fitFont(titleDesignFont(), kTitle, kTitleRoom));
+    Label2->setFont(fitFont(subtitleDesignFont(), kSubtitle, kSubtitleRoom));
 }
 
 void MainWindow::openControls()

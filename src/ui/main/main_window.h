@@ -52,6 +52,9 @@ public:
     // The open window; created (with its controls, then opened) when there
     // is none.
     static MainWindow& instance();
+    // instance() for the program's start: a window it creates leaves its
+    // title unmeasured, for the start-up's fitTitles() once it has shown it.
+    static MainWindow& instanceForStartup();
     // The open window, or null; creates nothing.
     static MainWindow* existing();
 
@@ -212,6 +215,12 @@ public:
     // the event loop, unseen: the faces, glyphs and pictures the first frame
     // needs are then ready when it is drawn.
     void paintAhead();
+    // The title's labels take the largest size of their design font at
+    // which their texts fit their boxes. Measuring loads the start's first
+    // faces, which takes milliseconds: the start-up measures once the window
+    // has gone to the window manager, so that the measuring runs while the
+    // window is being framed instead of before. Once done, does nothing.
+    void fitTitles();
 
     // The row Return and Space act on in each list (its current row, else
     // its first selected one, else the first), -1 in an empty list.
@@ -426,6 +435,7 @@ private:
     bool m_endAsked = false;
     std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_firstFrameDrawn = false;
+    bool m_titlesFitted = false;
     std::jthread m_storePages; // gives the backing store's memory its pages
     void paintAheadStep(std::shared_ptr<PaintAheadWork> work);
     void runFirstFrameSteps();

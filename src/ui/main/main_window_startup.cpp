@@ -11,7 +11,7 @@ namespace kestrova {
 
 void MainWindowStartup::open()
 {
-    MainWindow::instance().PagePanel1->setSelectedPanelIndex(MainWindow::DropMediaPage);
+    MainWindow::instanceForStartup().PagePanel1->setSelectedPanelIndex(MainWindow::DropMediaPage);
 }
 
 void MainWindowStartup::showInstallPage()
@@ -33,6 +33,8 @@ void MainWindowStartup::show()
     window.prepareFirstPaint();
     window.show();
     window.activateWindow();
+    // The window manager frames the window meanwhile; it is drawn after.
+    window.fitTitles();
     window.paintAhead();
 }
 
