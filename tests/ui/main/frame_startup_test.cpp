@@ -17,6 +17,7 @@
 #include "ui/settings/dash_list.h"
 #include "ui/settings/window_advanced_settings.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
 #include <QWindow>
@@ -52,6 +53,10 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
     EXPECT_EQ(window.CanvasLeftPane->width(), 130);
     EXPECT_FALSE(window.PagePanelRight->isVisible());
     EXPECT_EQ(window.filecountLabel->text(), QStringLiteral("No Files"));
+    // The start-up measures the title after the show: it fits its boxes
+    // there as in a window made otherwise.
+    EXPECT_LE(QFontMetrics(window.Label1->font()).horizontalAdvance(window.Label1->text()), 175);
+    EXPECT_LE(QFontMetrics(window.Label2->font()).horizontalAdvance(window.Label2->text()), 210);
     // No executable is known yet: the install page.
     EXPECT_EQ(window.PagePanel1->selectedPanelIndex(), MainWindow::InstallFFmpegPage);
     for (const char* name : {"ProgressUpdateTimer", "animationTimer", "StartEncodingTimer"})
