@@ -23,7 +23,6 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -271,10 +270,10 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     startupMark("window icon");
     fontConfiguration.join();
     startupMark("font configuration");
-    // The first text laid out has Qt read the whole font list (a few
-    // milliseconds): it is read beside the loop's start and the window's
-    // making, which come before the window's first text.
-    std::jthread fontList = startBeside(startupProcessor, [] { QFontDatabase::families(); });
+    // The whole font list is read where the window first lays out text. A
+    // thread of its own gains nothing: that text comes about a millisecond
+    // after the application object, before such a thread would have read
+    // the list, and waits for it; the thread only competes with the start.
     // An end asked for by the system goes the user's way out, within two
     // seconds at the latest.
     platform::QuitSignals& quitSignals = platform::QuitSignals::install();
