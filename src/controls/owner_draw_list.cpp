@@ -270,6 +270,9 @@ void OwnerDrawList::paintEvent(QPaintEvent* event)
 {
     m_paintRegion = event->region();
     m_inPaintEvent = true;
+    // Counted for all lists together: a number stands for one paint only.
+    static quint64 paints = 0;
+    m_paintNumber = ++paints;
     QListView::paintEvent(event);
     // The places of the empty rows below the last one are cells too; they
     // are painted after the rows, those the repaint reaches.

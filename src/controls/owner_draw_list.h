@@ -74,6 +74,11 @@ public:
     // event). Drawing elsewhere is clipped away.
     const QRegion& paintingCellArea() const { return m_cellArea; }
 
+    // The number of the paint event being handled: every cell one paint
+    // event draws sees the same one, no other paint event of any list in
+    // the program sees it again; a cell painted outside one sees 0.
+    quint64 paintNumber() const { return m_inPaintEvent ? m_paintNumber : 0; }
+
     // Paints one cell the way the list does (tests and the delegate); rect
     // is in the painter's coordinates.
     void paintCell(QPainter& painter, const QRect& rect, int row, int column);
@@ -92,6 +97,7 @@ private:
     QRegion m_cellArea;
     QRegion m_paintRegion; // the paint event's, while it is painted
     bool m_inPaintEvent = false;
+    quint64 m_paintNumber = 0;
     quint64 m_generation = 0; // counts the rebuilds of the rows
 };
 

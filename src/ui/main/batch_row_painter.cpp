@@ -19,8 +19,7 @@
 #include "records/compact_picture.h"
 #include "ui/main/paint_helpers.h"
 
-#include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -28,12 +27,18 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStringBuilder>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace kestrova {
 
@@ -98,7 +103,10 @@ const LineExtent& lineExtent(int size)
 // thumbnails drawn are kept with it, so that none of them can be another
 // one at the same address while the record stands.
 struct RowRecord {
-    QByteArray ops;
+    // The drawing steps one after the other, each its letter and its values'
+    // bytes. A plain vector: a row writes some hundred values on every
+    // paint, each one copied in place.
+    std::vector<char> ops;
     std::vector<PictureRef> pictures;
     std::vector<CompactPicture> thumbnails;
 
@@ -109,31 +117,49 @@ struct RowRecord {
     // Empties the record, keeping its room for the next one.
     void clear()
     {
-        ops.resize(0);
+        ops.clear();
         pictures.clear();
         thumbnails.clear();
     }
+    // One step: the record grows once by all its values.
     template <class... Values>
     void add(char op, const Values&... values)
     {
-        ops.append(op);
-        (put(values), ...);
+        const size_t at = ops.size();
+        ops.resize(at + 1 + (bytes(values) + ... + 0));
+        char* out = ops.data() + at;
+        *out++ = op;
+        ((out = put(out, values)), ...);
     }
 
 private:
-    void put(qreal v) { ops.append(reinterpret_cast<const char*>(&v), sizeof v); }
-    void put(int v) { ops.append(reinterpret_cast<const char*>(&v), sizeof v); }
-    void put(const QPointF& v) { put(v.x()), put(v.y()); }
-    void put(const QRectF& v) { put(v.x()), put(v.y()), put(v.width()), put(v.height()); }
-    void put(const QColor& v)
+    static size_t bytes(qreal) { return sizeof(qreal); }
+    static size_t bytes(int) { return sizeof(int); }
+    static size_t bytes(const QPointF&) { return 2 * sizeof(qreal); }
+    static size_t bytes(const QRectF&) { return 4 * sizeof(qreal); }
+    static size_t bytes(const QColor&) { return sizeof(quint64); }
+    static size_t bytes(const QString& v) { return sizeof(int) + size_t(v.size()) * sizeof(QChar); }
+
+    static char* put(char* out, const void* data, size_t size)
+    {
+        std::memcpy(out, data, size);
+        return out + size;
+    }
+    static char* put(char* out, qreal v) { return put(out, &v, sizeof v); }
+    static char* put(char* out, int v) { return put(out, &v, sizeof v); }
+    static char* put(char* out, const QPointF& v) { return put(put(out, v.x()), v.y()); }
+    static char* put(char* out, const QRectF& v)
+    {
+        return put(put(put(put(out, v.x()), v.y()), v.width()), v.height());
+    }
+    static char* put(char* out, const QColor& v)
     {
         const quint64 rgba = v.rgba64();
-        ops.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+        return put(out, &rgba, sizeof rgba);
     }
-    void put(const QString& v)
+    static char* put(char* out, const QString& v)
     {
-        put(int(v.size()));
-        ops.append(reinterpret_cast<const char*>(v.constData()), v.size() * qsizetype(sizeof(QChar)));
+        return put(put(out, int(v.size())), v.constData(), size_t(v.size()) * sizeof(QChar));
     }
 };
 
@@ -157,6 +183,7 @@ struct RowPainter {
     // The font of `size` (paintFont's place).
     const QFont* font = nullptr;
     qreal opacity = 1;
+    bool penSet = false; // the painter's pen is `colour`'s
 
     // True when something drawn within `r` can be seen in this paint.
     bool wants(const QRectF& r) const { return area.intersects(r.toAlignedRect()); }
@@ -168,16 +195,29 @@ struct RowPainter {
         return wants(QRectF(QPointF(x - e.overhang, y - e.above), QPointF(end + e.overhang, y + e.below)));
     }
 
+    // The painter takes a font only when it changes: the regions set their
+    // size and colour again and again. No one else sets the painter's font
+    // while a row is painted; its pen is set back to `colour` after every
+    // other use. A record needs the font (for the texts' widths), not the
+    // pen.
     void setSize(int s)
     {
+        const QFont* wanted = &rowFont(s);
         size = s;
-        font = &rowFont(s);
+        if (font == wanted)
+            return;
+        font = wanted;
         g.setFont(*font);
     }
     void setColour(const QColor& c)
     {
+        if (record || (penSet && c == colour)) {
+            colour = c;
+            return;
+        }
         colour = c;
         g.setPen(QPen(c, 1));
+        penSet = true;
     }
     void setTransparency(qreal t)
     {
@@ -336,6 +376,8 @@ QColor retryFill(bool highlighted)
 }
 
 QString titleText(const batchObject& item, int row);
+// RowOutputName for a cell of the list's paint `paint` (paintNumber).
+QString outputName(const BatchItemPtr& item, quint64 paint);
 
 // The room for a note right-aligned on the header strip, up to `right`: what
 // the row's title leaves, and at least half the strip.
@@ -422,8 +464,9 @@ void paintRemoveMark(RowPainter& p, int W)
 QString titleText(const batchObject& item, int row)
 {
     const QString name = item.sourcePath ? item.sourcePath->name() : QString();
-    return QStringLiteral("#") + QString::number(row + 1) + QStringLiteral("  ") + name + QStringLiteral("  (")
-        + item.Filesize + QStringLiteral(")");
+    // Put together in one go: the row's record asks for it on every paint.
+    return QLatin1Char('#') % QString::number(row + 1) % QLatin1String("  ") % name % QLatin1String("  (")
+        % item.Filesize % QLatin1Char(')');
 }
 
 QString sourcePathText(const batchObject& item)
@@ -594,7 +637,7 @@ void PaintHeaderAndSource(RowPainter& p, MainWindow& window, const BatchItemPtr&
         p.setColour(ThemeTextColor);
         p.condensed(W - 255, 49, item.EncodePresetName, 250);
 
-        window.destinationText = RowOutputName(handle, row);
+        window.destinationText = outputName(handle, window.BatchListBox->paintNumber());
         p.condensed(W - 288, 75, window.destinationText, 305);
 
         if (window.CheckEditHighlighted && hovered) {
@@ -764,7 +807,7 @@ struct NameEntry {
     std::weak_ptr<batchObject> item;
     QString candidate; // where the name was looked for
     bool overwrite = false;
-    QDateTime folderStamp;
+    qint64 folderStamp = 0; // FolderLook's
     bool folderExists = false;
     QString name;
 };
@@ -855,24 +898,63 @@ double ShownProgress(double progress)
     return std::isfinite(progress) ? progress : 99.0;
 }
 
+namespace {
+
+// The texts a text function of the rows made last, by what they were made
+// from: the rows on screen ask for the same few on every repaint, and a
+// regular expression takes far longer than a look here. A fixed number of
+// places, each text in the one its hash picks (a text that finds another
+// in its place is made anew). The rows are painted on the main thread only.
+template <size_t Places>
+class MadeTexts {
+public:
+    template <class Make>
+    QString get(const QString& from, Make make)
+    {
+        Place& place = m_places[qHash(from) % Places];
+        if (!place.used || place.from != from) {
+            place.made = make(from);
+            place.from = from;
+            place.used = true;
+        }
+        return place.made;
+    }
+
+private:
+    struct Place {
+        bool used = false;
+        QString from;
+        QString made;
+    };
+    std::array<Place, Places> m_places;
+};
+
+} // namespace
+
 QString BitRateText(const QString& rate)
 {
     // "128", "128k", "128kbit/s", "128 kb/s", "128 KB/S": all read "128 kb/s".
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*(?:k|kb/s|kbit/s|kbps)?\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = form.match(rate);
-    return match.hasMatch() ? match.captured(1) + QStringLiteral(" kb/s") : rate.trimmed();
+    static MadeTexts<64> made;
+    return made.get(rate, [](const QString& text) {
+        static const QRegularExpression form(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*(?:k|kb/s|kbit/s|kbps)?\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = form.match(text);
+        return match.hasMatch() ? match.captured(1) + QStringLiteral(" kb/s") : text.trimmed();
+    });
 }
 
 QString BitRatesAsRead(const QString& text)
 {
     // The facts are kept as the import wrote them ("69KB/S"); only the
     // row reads them as rates are written.
-    static const QRegularExpression rate(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(?:kb/s|kbit/s)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    QString shown = text;
-    shown.replace(rate, QStringLiteral("\\1 kb/s"));
-    return shown;
+    static MadeTexts<128> made;
+    return made.get(text, [](const QString& facts) {
+        static const QRegularExpression rate(QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*(?:kb/s|kbit/s)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        QString shown = facts;
+        shown.replace(rate, QStringLiteral("\\1 kb/s"));
+        return shown;
+    });
 }
 
 QString AudioSummaryText(const batchObject& item)
@@ -942,7 +1024,48 @@ QString VideoSummaryText(const batchObject& item)
     return text;
 }
 
-QString RowOutputName(const BatchItemPtr& item, Integer row)
+namespace {
+
+// What the name look-up knows of an output folder: whether it is there,
+// and when its content last changed (its last-write time in nanoseconds).
+struct FolderLook {
+    bool exists = false;
+    qint64 stamp = 0;
+};
+
+// One call to the system: each look at the disk costs as much as the rest
+// of a row's record.
+FolderLook readFolder(const QString& folder)
+{
+    FolderLook look;
+    struct ::stat st {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return look;
+    look.exists = true;
+    look.stamp = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    return look;
+}
+
+// The output folders as one paint of the batch list finds them: the paint
+// looks at each folder on disk once, however many of its rows name a file
+// there. Outside a paint (paint 0) the folder is looked at anew.
+FolderLook folderLook(const QString& folder, quint64 paint)
+{
+    static quint64 seenIn = 0;
+    static QHash<QString, FolderLook> seen;
+    if (paint == 0)
+        return readFolder(folder);
+    if (paint != seenIn) {
+        seen.clear();
+        seenIn = paint;
+    }
+    const auto found = seen.constFind(folder);
+    if (found != seen.constEnd())
+        return *found;
+    return *seen.insert(folder, readFolder(folder));
+}
+
+QString outputName(const BatchItemPtr& item, quint64 paint)
 {
     if (!item)
         return {};
@@ -962,9 +1085,9 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
         return {};
     const QString candidate = plan.candidate->path();
     const QString folder = plan.candidate->parent() ? plan.candidate->parent()->path() : QString();
-    const QFileInfo folderInfo(folder);
-    const bool folderExists = !folder.isEmpty() && folderInfo.exists();
-    const QDateTime stamp = folderExists ? folderInfo.lastModified() : QDateTime();
+    const FolderLook look = folderLook(folder, paint);
+    const bool folderExists = look.exists;
+    const qint64 stamp = look.stamp;
     const bool overwrite = prefs().PrefOverwriteFiles;
 
     auto& cache = nameCache();
@@ -992,6 +1115,14 @@ QString RowOutputName(const BatchItemPtr& item, Integer row)
     }
     cache.insert(item.get(), NameEntry{item, candidate, overwrite, stamp, folderExists, name});
     return name;
+}
+
+} // namespace
+
+QString RowOutputName(const BatchItemPtr& item, Integer row)
+{
+    Q_UNUSED(row);
+    return outputName(item, 0);
 }
 
 void ForgetRowOutputNames()

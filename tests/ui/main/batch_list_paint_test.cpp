@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QThread>
 
 #include <cmath>
 #include <functional>
@@ -365,6 +366,19 @@ TEST_F(BatchListPaintTest, TheOutputSummaryLines)
     EXPECT_EQ(BitRatesAsRead(QStringLiteral("H264 320X240 1250 KB/S 25FPS")),
               QStringLiteral("H264 320X240 1250 kb/s 25FPS"));
     EXPECT_EQ(BitRateText(QStringLiteral("N/A")), QStringLiteral("N/A"));
+    // The rows keep what they read: many more texts than are kept, each
+    // read twice, and none ever reads as another one.
+    QStringList misread;
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 400; ++k) {
+            const QString n = QString::number(k);
+            if (BitRatesAsRead(QStringLiteral("H264 ") + n + QStringLiteral("KB/S"))
+                    != QStringLiteral("H264 ") + n + QStringLiteral(" kb/s")
+                || BitRateText(n + QStringLiteral("k")) != n + QStringLiteral(" kb/s"))
+                misread << n;
+        }
+    }
+    EXPECT_TRUE(misread.isEmpty()) << misread.join(QLatin1Char(' ')).toStdString();
 
     // The icons row: only what the item carries, from W - 314.
     BatchItems.append(item);
@@ -537,6 +551,43 @@ void letPaintsHappen()
 }
 
 } // namespace
+
+TEST_F(BatchListPaintTest, EveryRepaintNamesTheOutputsAsTheFolderHoldsThemThen)
+{
+    batchListView().BatchRowHeight = 180;
+    addItems(2); // all the rows the window shows whole
+    showList();
+    letPaintsHappen();
+    // What the window shows of a row after a repaint of the whole list.
+    const auto shownRow = [&](int row) {
+        const QPoint at = list().viewport()->mapTo(window, QPoint(0, list().rowTop(row)));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), list().viewport()->width(), list().defaultRowHeight())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto take = [&](const QString& name) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    // Rows that share a folder, changed twice between repaints (the
+    // folder's time moves on by the system clock's ticks: a pause first).
+    const std::vector<std::vector<QString>> changes = {{QStringLiteral("item0.mov"), QStringLiteral("item1.mov")},
+                                                       {QStringLiteral("item0-0.mov")}};
+    for (const std::vector<QString>& names : changes) {
+        QThread::msleep(20);
+        for (const QString& name : names)
+            take(name);
+        list().viewport()->repaint();
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            // A row painted on its own looks at the folder anew.
+            EXPECT_EQ(shownRow(row), paintRow(row).convertToFormat(QImage::Format_RGB32));
+        }
+    }
+    EXPECT_EQ(RowOutputName(BatchItems.at(0), 0), QStringLiteral("item0-1.mov"));
+    EXPECT_EQ(RowOutputName(BatchItems.at(1), 1), QStringLiteral("item1-0.mov"));
+}
 
 // While jobs run, the progress repaint asks only for the parts of the
 // converting rows that show the job, only when what they show has changed,
