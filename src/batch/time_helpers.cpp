@@ -7,6 +7,44 @@
 
 namespace kestrova {
 
+std::optional<double> plainDecimalValue(QStringView text)
+{
+    // Up to 15 digits in all: the digits make an integer below 2^53, and the
+    // value is that integer over a power of ten up to 10^15, both held
+    // exactly by a double, so that the one rounding of the division gives
+    // the double nearest the decimal, as toDouble does.
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int mostDigits = 15;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const bool negative = n > 0 && text[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    quint64 digits = 0;
+    int count = 0;
+    int whole = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++count > mostDigits)
+                return std::nullopt;
+            digits = digits * 10 + quint64(c - u'0');
+            ++(point ? fraction : whole);
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (whole == 0 || (point && fraction == 0))
+        return std::nullopt;
+    const double value = double(digits) / powersOfTen[fraction];
+    return negative ? -value : value;
+}
+
 namespace {
 
 // The number a text starts with (after blanks); read in place, as the
@@ -34,6 +72,8 @@ std::optional<double> leadingNumberOf(QStringView text)
     }
     if (!digits)
         return std::nullopt;
+    if (const std::optional<double> plain = plainDecimalValue(text.mid(start, i - start)))
+        return plain;
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
     if (!ok || !std::isfinite(value))

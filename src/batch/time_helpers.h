@@ -36,4 +36,9 @@ double leadingNumber(const QString& text);
 // The same, but nullopt when the text starts with no number.
 std::optional<double> leadingNumberIfAny(const QString& text);
 
+// A plain decimal ("12", "-0.25": digits before the point and after it if
+// there is one, 15 digits at most) read in place, to the same value as
+// QString::toDouble; nullopt for any other text.
+std::optional<double> plainDecimalValue(QStringView text);
+
 } // namespace kestrova

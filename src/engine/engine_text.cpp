@@ -8,11 +8,42 @@
 
 namespace kestrova::engine {
 
+namespace {
+
+bool isAsciiText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+} // namespace
+
 qsizetype findText(const QString& text, QStringView needle, qsizetype from)
 {
     if (from < 0)
         from = 0;
-    return text.indexOf(needle, from, Qt::CaseInsensitive);
+    // ffmpeg's lines are ASCII (a job reads two a second), and between
+    // ASCII texts ignoring the case is lowering A to Z; Qt's folding, which
+    // also takes other characters for ASCII letters, reads the rest.
+    if (needle.isEmpty() || from > text.size() || !isAsciiText(needle) || !isAsciiText(text))
+        return text.indexOf(needle, from, Qt::CaseInsensitive);
+    const QChar* hay = text.constData();
+    const qsizetype last = text.size() - needle.size();
+    const char16_t first = asciiLower(needle[0].unicode());
+    for (qsizetype at = from; at <= last; ++at) {
+        if (asciiLower(hay[at].unicode()) != first)
+            continue;
+        qsizetype i = 1;
+        while (i < needle.size() && asciiLower(hay[at + i].unicode()) == asciiLower(needle[i].unicode()))
+            ++i;
+        if (i == needle.size())
+            return at;
+    }
+    return -1;
 }
 
 double numericValue(const QString& text)

@@ -65,6 +65,11 @@ int MainEngine::jobTimerInterval() const
     return mTimer ? mTimer->interval() : 0;
 }
 
+bool MainEngine::jobTimerActive() const
+{
+    return mTimer && mTimer->isActive();
+}
+
 std::unique_ptr<FFmpegEngine> MainEngine::createWorker()
 {
     return std::make_unique<FFmpegEngine>(item_);
@@ -89,7 +94,13 @@ void MainEngine::Initialize()
         mClockTimer->setInterval(kClockMs);
         mClockTimer->setSingleShot(false);
         mClockTimer->start();
-        connect(mClockTimer, &QTimer::timeout, this, [this] { ClockTimerAction(); });
+        connect(mClockTimer, &QTimer::timeout, this, [this] {
+            // A resting job timer's tick of this second comes first, as the
+            // running timer's would.
+            lookInOnRestingJob();
+            if (!ended_)
+                ClockTimerAction();
+        });
     }
 
     // 3. The worker.
@@ -135,6 +146,48 @@ void MainEngine::requestStop(StopCause cause)
     }
     if (ffmpeg)
         ffmpeg->requestStop();
+    // The ticks pass the stop on and end ffmpeg after the grace period.
+    resumeJobTimer();
+}
+
+bool MainEngine::jobTimerMayRest() const
+{
+    // The other kinds show their progress on every tick.
+    return !preview && !makeISO && !ITM && !Merging;
+}
+
+void MainEngine::resumeJobTimer()
+{
+    if (!ended_ && mTimer && !mTimer->isActive())
+        mTimer->start();
+}
+
+void MainEngine::restJobTimerIfIdle()
+{
+    if (ended_ || !mTimer || !mTimer->isActive() || !jobTimerMayRest() || !ffmpeg || !ffmpeg->isBusy())
+        return;
+    if (ffmpeg->stopRequested() || engineHost().isTerminalVisible(item_))
+        return;
+    mTimer->stop();
+}
+
+void MainEngine::lookInOnRestingJob()
+{
+    if (ended_ || !mTimer || mTimer->isActive())
+        return;
+    // The tick due now; it rests the timer again when there is still
+    // nothing for it to do (a stop written into the item's status is seen
+    // here).
+    mTimer->start();
+    onJobTick();
+}
+
+void MainEngine::terminalShown()
+{
+    if (ended_)
+        return;
+    resumeJobTimer();
+    engineHost().setTerminalText(item_, item_->EncodeTerminalOutput);
 }
 
 void MainEngine::ClockTimerAction()
@@ -158,6 +211,7 @@ void MainEngine::onJobTick()
         TimerActionITM();
     else
         TimerAction();
+    restJobTimerIfIdle();
     if (self && ended_)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [self] {}, Qt::QueuedConnection);

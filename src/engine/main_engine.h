@@ -64,8 +64,11 @@ public:
 
     // The user's Stop: the item's status becomes 3 and the worker passes
     // the request on to ffmpeg at once. (Writing status 3 into the item has
-    // the same effect on the next timer tick.)
+    // the same effect on the job's next tick, within a second.)
     void requestStop(StopCause cause = StopCause::User);
+    // A terminal window was opened on the item: its text is set at once,
+    // and the job timer, if it rested, refreshes it again on its ticks.
+    void terminalShown();
 
     const BatchItemPtr& item() const { return item_; }
     // The item's current row in BatchItems, -1 when it is no longer there.
@@ -74,6 +77,8 @@ public:
     // Elapsed seconds (clock ticks) so far.
     Integer counter() const { return counter_; }
     int jobTimerInterval() const;
+    // False while the job timer rests (see restJobTimerIfIdle).
+    bool jobTimerActive() const;
     bool hasClock() const { return mClockTimer != nullptr; }
     // True once the job has run its ending.
     bool hasEnded() const { return ended_; }
@@ -119,6 +124,16 @@ protected:
 private:
     void onJobTick();
     void reportEndToScheduler();
+    // The job timer of a plain encode rests while it has nothing to do on
+    // its ticks (no terminal shown, no stop asked for, the work running):
+    // the window is then not woken twice a second for nothing. The clock
+    // makes the tick of each whole second meanwhile (the two timers wake
+    // together then), which sees a stop written into the item's status; a
+    // stop asked for and a terminal opened resume the timer at once.
+    bool jobTimerMayRest() const;
+    void restJobTimerIfIdle();
+    void resumeJobTimer();
+    void lookInOnRestingJob();
 
     BatchItemPtr item_;
     // The reason of a failure the ending found itself (an output missing).

@@ -1,5 +1,6 @@
 #include "engine/output_length.h"
 
+#include "batch/time_helpers.h"
 #include "ffmpeg/console_lines.h"
 #include "platform/line_reader.h"
 
@@ -105,11 +106,45 @@ double cutLength(double length, const Cuts& cuts)
 
 } // namespace
 
+namespace {
+
+// A clock as ffmpeg's status lines write it ("00:01:02.50", "01:02.50"),
+// read without the expressions below (a job reads one twice a second) to
+// the same value; nullopt for every other form, left to them.
+std::optional<double> plainClockSeconds(QStringView t)
+{
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative)
+        t = t.mid(1);
+    const qsizetype first = t.indexOf(QLatin1Char(':'));
+    if (first < 0)
+        return std::nullopt;
+    const qsizetype second = t.indexOf(QLatin1Char(':'), first + 1);
+    const QStringView hours = second < 0 ? QStringView() : t.left(first);
+    const QStringView minutes = second < 0 ? t.left(first) : t.mid(first + 1, second - first - 1);
+    const QStringView seconds = t.mid((second < 0 ? first : second) + 1);
+    const auto wholeNumber = [](QStringView digits) {
+        return digits.contains(QLatin1Char('.')) || digits.startsWith(QLatin1Char('-')) ? std::nullopt
+                                                                                        : plainDecimalValue(digits);
+    };
+    const std::optional<double> h = second < 0 ? std::optional<double>(0.0) : wholeNumber(hours);
+    const std::optional<double> m = wholeNumber(minutes);
+    const std::optional<double> s = seconds.startsWith(QLatin1Char('-')) ? std::nullopt : plainDecimalValue(seconds);
+    if (!h || !m || !s)
+        return std::nullopt;
+    const double value = *h * 3600 + *m * 60 + *s;
+    return negative ? -value : value;
+}
+
+} // namespace
+
 std::optional<double> ffmpegDurationSeconds(const QString& text)
 {
     static const QRegularExpression clock(QStringLiteral("^(-)?(?:(\\d+):)?(\\d+):(\\d+(?:\\.\\d*)?)$"));
     static const QRegularExpression plain(QStringLiteral("^(-)?(\\d+(?:\\.\\d*)?|\\.\\d+)(s|ms|us)?$"));
     const QString t = text.trimmed();
+    if (const std::optional<double> seconds = plainClockSeconds(t))
+        return seconds;
     if (const QRegularExpressionMatch m = clock.match(t); m.hasMatch()) {
         const double seconds =
             m.captured(2).toDouble() * 3600 + m.captured(3).toDouble() * 60 + m.captured(4).toDouble();

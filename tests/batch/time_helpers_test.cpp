@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace kestrova;
 
@@ -66,6 +67,36 @@ TEST(TimeHelpers, RoundingAndLeadingNumbers)
     EXPECT_DOUBLE_EQ(leadingNumber(QStringLiteral(" 29.97fps")), 29.97);
     EXPECT_DOUBLE_EQ(leadingNumber(QStringLiteral("-3dB")), -3);
     EXPECT_DOUBLE_EQ(leadingNumber(QStringLiteral("N/A")), 0);
+}
+
+// The status lines' numbers are read in place: to the very double
+// QString::toDouble gives, for every plain decimal of up to 15 digits (the
+// last bit too), and not at all for the forms left to toDouble.
+TEST(TimeHelpers, PlainDecimalsReadAsToDoubleReadsThem)
+{
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 15);
+        QString text = QString::number(random() % 10);
+        for (int d = 1; d < digits; ++d)
+            text += QChar(u'0' + int(random() % 10));
+        const int point = int(random() % quint64(digits + 1)); // digits before the point
+        if (point > 0 && point < digits)
+            text.insert(point, QLatin1Char('.'));
+        if (random() % 4 == 0)
+            text.prepend(QLatin1Char('-'));
+        bool ok = false;
+        const double expected = text.toDouble(&ok);
+        ASSERT_TRUE(ok) << text.toStdString();
+        const std::optional<double> read = plainDecimalValue(text);
+        ASSERT_TRUE(read.has_value()) << text.toStdString();
+        ASSERT_EQ(std::signbit(*read), std::signbit(expected)) << text.toStdString();
+        ASSERT_EQ(*read, expected) << text.toStdString();
+    }
+    for (const char* text : {"", "-", ".", "5.", ".5", "+5", "--5", "1.2.3", "1e5", " 5", "5 ", "0x10",
+                             "1234567890123456", "1.234567890123456"})
+        EXPECT_FALSE(plainDecimalValue(QString::fromUtf8(text)).has_value()) << text;
+    EXPECT_FALSE(plainDecimalValue(QStringLiteral("\u0665")).has_value()) << "an Arabic-Indic digit";
 }
 
 TEST(TimeHelpers, ScalePictureToFit)

@@ -371,6 +371,47 @@ TEST_F(EngineJob, AStoppedEncodeIsKilledAfterTheGracePeriod)
     EXPECT_FALSE(item->IsConverted);
 }
 
+// A plain encode's job timer rests while its ticks have nothing to do (no
+// terminal shown, no stop asked for): a running job does not wake the
+// program twice a second for nothing. A terminal opened on the item gets
+// the log at once and the ticks back; a stop written into the item's
+// status is still seen (on the clock's next second) and ends the job.
+TEST_F(EngineJob, TheJobTimerRestsUntilATerminalOrAStopNeedsItsTicks)
+{
+    for (const bool terminalAtStart : {false, true}) {
+        SCOPED_TRACE(terminalAtStart ? "terminal shown from the start" : "no terminal");
+        host = RecordingHost();
+        host.terminalVisible = terminalAtStart;
+        FakeScript script = manual({progress(1), progress(2)});
+        script.finishOnQuit = true;
+        FakeRunnerFactory factory(script);
+        auto item = makeJobItem(QStringLiteral("-i in.mp4 out.mp4"));
+        auto engine = schedule(item);
+        ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
+        factory.runner(0)->step();
+        // Past the first tick.
+        runUntil([] { return false; }, 700);
+        EXPECT_EQ(engine->jobTimerActive(), terminalAtStart);
+        EXPECT_EQ(host.terminalTexts.count(item.get()), terminalAtStart ? 1u : 0u);
+
+        host.terminalVisible = true;
+        engine->terminalShown();
+        EXPECT_TRUE(engine->jobTimerActive());
+        EXPECT_EQ(host.terminalTexts[item.get()], item->EncodeTerminalOutput);
+        factory.runner(0)->step();
+        ASSERT_TRUE(runUntil([&] { return host.terminalTexts[item.get()] == item->EncodeTerminalOutput; }, 2000))
+            << "the ticks refresh the terminal";
+
+        host.terminalVisible = false;
+        ASSERT_TRUE(runUntil([&] { return !engine->jobTimerActive(); }, 2000));
+        item->status = StatusStopRequested; // as the action pane's Stop All writes it
+        ASSERT_TRUE(runUntil([&] { return ended(item); }, 3000));
+        EXPECT_TRUE(factory.log(0)->stdinData().contains('q'));
+        EXPECT_FALSE(item->IsConverted);
+        EXPECT_TRUE(host.errorLogs.empty());
+    }
+}
+
 TEST_F(EngineJob, OutputDuringAStopIsHeldBackAndLoggedAtTheEnd)
 {
     FakeScript script = manual({progress(1), progress(2), "[q] command received. Exiting.\n"});

@@ -51,6 +51,39 @@ TEST(EngineText, ClockTexts)
     EXPECT_EQ(remainingTimeText(10, std::numeric_limits<double>::quiet_NaN(), playTime), QString());
 }
 
+// The engine's case-blind search finds what Qt's case-insensitive search
+// finds, on ffmpeg's ASCII lines and on texts with other characters (some
+// of which Qt folds to ASCII letters), from every start.
+TEST(EngineText, FindTextIgnoresTheCaseAsQtDoes)
+{
+    const QString texts[] = {
+        QStringLiteral("frame=  250 fps= 25 q=28.0 size=     512kB time=00:00:10.00 bitrate= 419.4kbits/s"),
+        QStringLiteral("FRAME=1 FPS=25 Q=-1.0 LSIZE=N/A TIME=00:00:01.00 [q] Size="),
+        QStringLiteral("\u212Aelvin s\u017Fize=1 \u00C9t\u00E9 time= Time=\u0130"),
+        QString(),
+    };
+    const QString needles[] = {
+        QStringLiteral("size="),
+        QStringLiteral("time"),
+        QStringLiteral("q="),
+        QStringLiteral("FPS="),
+        QStringLiteral("k"),
+        QStringLiteral("\u00E9T"),
+        QStringLiteral("kB time=00:00:10.00 bitrate= 419.4kbits/s!"),
+        QStringLiteral("i"),
+        QString(),
+    };
+    for (const QString& text : texts) {
+        for (const QString& needle : needles) {
+            for (qsizetype from = -1; from <= text.size() + 1; ++from) {
+                ASSERT_EQ(findText(text, needle, from),
+                          text.indexOf(needle, std::max<qsizetype>(from, 0), Qt::CaseInsensitive))
+                    << text.toStdString() << " / " << needle.toStdString() << " from " << from;
+            }
+        }
+    }
+}
+
 TEST(EngineText, ErrorCheck)
 {
     const struct {

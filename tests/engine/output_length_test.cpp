@@ -21,9 +21,29 @@ QStringList args(const QString& line)
 TEST(OutputLength, DurationTextsAsFFmpegReadsThem)
 {
     const std::pair<QString, std::optional<double>> cases[] = {
-        {"10", 10.0},        {"2.5", 2.5},          {".5", 0.5},           {"1500ms", 1.5},
-        {"250000us", 0.25},  {"3s", 3.0},           {"00:01:02.50", 62.5}, {"1:30", 90.0},
-        {"-00:00:01", -1.0}, {"N/A", std::nullopt}, {"", std::nullopt},    {"1:2:3:4", std::nullopt},
+        {"10", 10.0},
+        {"2.5", 2.5},
+        {".5", 0.5},
+        {"1500ms", 1.5},
+        {"250000us", 0.25},
+        {"3s", 3.0},
+        {"00:01:02.50", 62.5},
+        {"1:30", 90.0},
+        {"-00:00:01", -1.0},
+        {"N/A", std::nullopt},
+        {"", std::nullopt},
+        {"1:2:3:4", std::nullopt},
+        // The status lines' clocks, and forms beside them.
+        {" 00:00:03.25 ", 3.25},
+        {"12:34:56.78", 45296.78},
+        {"-01:02.5", -62.5},
+        {"00:00:02.", 2.0},
+        {"1:-2:03", std::nullopt},
+        {"1:2.5:03", std::nullopt},
+        {"1::03", std::nullopt},
+        {"+00:00:01", std::nullopt},
+        {"00:00:01.5s", std::nullopt},
+        {"1234567890123456:00:00", 1234567890123456.0 * 3600},
     };
     for (const auto& [text, seconds] : cases)
         EXPECT_EQ(ffmpegDurationSeconds(text), seconds) << text.toStdString();

@@ -17,6 +17,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "engine/batch_scheduler.h"
+#include "engine/main_engine.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_loader.h"
 #include "rules/container_rules.h"
@@ -294,7 +295,10 @@ void MainWindow::actionStartOrStop()
                 TakeOffQueue(*item);
             break;
         case StatusEncoding:
-            item->status = StatusStopRequested;
+            if (item->Engine && !item->Engine->hasEnded())
+                item->Engine->requestStop();
+            else
+                item->status = StatusStopRequested;
             break;
         default:
             if (!converting)

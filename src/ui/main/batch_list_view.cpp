@@ -454,6 +454,8 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
             terminal.setWindowTitle(it.sourcePath ? it.sourcePath->name() : QString());
             terminal.show();
             terminal.raise();
+            if (it.Engine && !it.Engine->hasEnded())
+                it.Engine->terminalShown();
         }
         return false;
     }
