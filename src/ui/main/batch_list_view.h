@@ -19,6 +19,7 @@
 class QAction;
 class QMenu;
 class QPainter;
+class QWidget;
 
 namespace kestrova {
 
@@ -99,6 +100,17 @@ QRect JobFiguresArea(int W);
 // rate, and the percent.
 enum class JobFigureLine { Stage, Size, Clock, Percent };
 QRect JobFigureLineArea(int W, JobFigureLine line);
+// The text a large row shows on a line of its job figures (the percent
+// without its sign).
+QString JobFigureLineText(const batchObject& item, JobFigureLine line);
+// The part of a line's area (JobFigureLineArea) that changes when its text
+// `before` becomes `now`: the ink of the characters that changed, old and
+// new, from the first to the last of them, with some room; on to the row's
+// end when what follows them moves; the whole line when its length or its
+// first character changed or where its glyphs are not known (a line not
+// drawn yet, the stage, a list laid out from right to left); empty when
+// nothing changed. `list` is the widget the row is painted on.
+QRect JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list);
 
 // Whether the batch list draws the cell painted now from the row's kept
 // picture, its background included (a paint of the whole row, or of all

@@ -731,11 +731,10 @@ void PaintJobFigures(RowPainter& p, MainWindow& window, batchObject& item, int W
         if (p.wants(JobFigureLineArea(W, JobFigureLine::Size)))
             p.figure(W - 300, 96, item.EncodedFileSize);
         if (p.wants(JobFigureLineArea(W, JobFigureLine::Clock)))
-            p.figure(W - 300, 120,
-                     item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS);
+            p.figure(W - 300, 120, JobFigureLineText(item, JobFigureLine::Clock));
         if (!std::isfinite(item.Encoding_Progress))
             item.Encoding_Progress = 99;
-        window.procentText = QString::number(std::round(item.Encoding_Progress), 'f', 0);
+        window.procentText = JobFigureLineText(item, JobFigureLine::Percent);
         if (p.wants(JobFigureLineArea(W, JobFigureLine::Percent))) {
             p.setColour(ThemeTextColor);
             p.setSize(38);
@@ -863,16 +862,19 @@ QRect JobFiguresArea(int W)
     return QRect(W - 320, 55, 320, 72);
 }
 
-QRect JobFigureLineArea(int W, JobFigureLine line)
+namespace {
+
+// Where PaintJobFigures draws each line: its baseline, its size and its
+// left end (the texts run on to the row's right end at most).
+struct FigurePlace {
+    int baseline;
+    int size;
+    int left;
+};
+
+FigurePlace figurePlace(int W, JobFigureLine line)
 {
-    // Where PaintJobFigures draws each line: its baseline, its size and its
-    // left end (the texts run on to the row's right end at most).
-    struct Place {
-        int baseline;
-        int size;
-        int left;
-    };
-    Place place{};
+    FigurePlace place{};
     switch (line) {
     case JobFigureLine::Stage:
         place = {70, 12, W - 313};
@@ -887,10 +889,72 @@ QRect JobFigureLineArea(int W, JobFigureLine line)
         place = {116, 38, W - 100};
         break;
     }
+    return place;
+}
+
+} // namespace
+
+QString JobFigureLineText(const batchObject& item, JobFigureLine line)
+{
+    switch (line) {
+    case JobFigureLine::Stage:
+        return item.StatusText;
+    case JobFigureLine::Size:
+        return item.EncodedFileSize;
+    case JobFigureLine::Clock:
+        return item.EncodeElapsedTime + item.EncodeRemainingTime + QStringLiteral(" ") + item.Encoding_FPS;
+    case JobFigureLine::Percent:
+        return QString::number(std::round(ShownProgress(item.Encoding_Progress)), 'f', 0);
+    }
+    return {};
+}
+
+QRect JobFigureLineArea(int W, JobFigureLine line)
+{
+    const FigurePlace place = figurePlace(W, line);
     const QFontMetrics metrics(rowFont(place.size));
     const int top = place.baseline - metrics.ascent() - 2;
     const int bottom = place.baseline + metrics.descent() + 2;
     return QRect(place.left - 2, top, W - place.left + 2, bottom - top).intersected(JobFiguresArea(W));
+}
+
+QRect JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list)
+{
+    const QRect whole = JobFigureLineArea(W, line);
+    if (line == JobFigureLine::Stage || list.layoutDirection() != Qt::LeftToRight || before.size() != now.size())
+        return whole;
+    qsizetype from = 0;
+    while (from < now.size() && before[from] == now[from])
+        ++from;
+    if (from == now.size())
+        return {};
+    // A line whose leading characters changed is drawn again whole.
+    if (from == 0)
+        return whole;
+    qsizetype to = now.size();
+    while (before[to - 1] == now[to - 1])
+        --to;
+    const FigurePlace place = figurePlace(W, line);
+    const QFont& font = rowFont(place.size);
+    QPaintDevice* device = list.isVisible() ? &list : nullptr;
+    FigureSpan was;
+    FigureSpan is;
+    if (!figureSpan(font, before, from, to, device, was) || !figureSpan(font, now, from, to, device, is))
+        return whole;
+    // The changed characters' ink, old and new, with room for the
+    // antialiasing of glyphs set at fractions of a pixel (a kerned pair
+    // before them moves them, not the glyph before). When they end in
+    // another place, what follows them moves: all up to the line's end (the
+    // percent's sign with it).
+    QRectF ink = was.ink | is.ink;
+    const qreal left = std::min({was.start, is.start, ink.isEmpty() ? is.start : ink.left()});
+    qreal right = std::max({was.end, is.end, ink.isEmpty() ? is.end : ink.right()});
+    if (was.end != is.end)
+        right = qreal(W);
+    constexpr int Room = 2;
+    const QRect changed(QPoint(int(std::floor(place.left + left)) - Room, whole.top()),
+                        QPoint(int(std::ceil(place.left + right)) + Room, whole.bottom()));
+    return changed.intersected(whole);
 }
 
 double ShownProgress(double progress)

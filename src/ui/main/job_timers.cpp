@@ -15,7 +15,6 @@
 #include "ui/main/settings_list.h"
 
 #include <QEvent>
-#include <QHashFunctions>
 
 #include <algorithm>
 
@@ -64,23 +63,25 @@ int bandPixels(const batchObject& item, int W)
     return int(std::clamp(double(W - 10) * progress / 100.0, 0.0, double(std::max(0, W - 10))));
 }
 
+constexpr JobFigureLine figureLines[] = {JobFigureLine::Stage, JobFigureLine::Size, JobFigureLine::Clock,
+                                         JobFigureLine::Percent};
+
 // What a busy row shows of its job as text, line by line, to tell which
-// changed (the large row shows whole percents, the compact row none and all
-// its figures on one line).
+// changed and where (the large row shows whole percents, the compact row
+// none and all its figures on one line).
 JobFigureTexts shownFigures(const batchObject& item, bool large)
 {
     if (!large) {
-        const size_t all = qHashMulti(0, item.EncodedFileSize, item.EncodeElapsedTime, item.EncodeRemainingTime,
-                                      item.Encoding_FPS, item.StatusText);
+        const QChar apart(0);
+        const QString all = item.EncodedFileSize + apart + item.EncodeElapsedTime + apart + item.EncodeRemainingTime
+            + apart + item.Encoding_FPS + apart + item.StatusText;
         return {all, all, all, all};
     }
-    return {qHash(item.StatusText), qHash(item.EncodedFileSize),
-            qHashMulti(0, item.EncodeElapsedTime, item.EncodeRemainingTime, item.Encoding_FPS),
-            size_t(qRound(ShownProgress(item.Encoding_Progress)))};
+    JobFigureTexts texts;
+    for (size_t line = 0; line < texts.size(); ++line)
+        texts[line] = JobFigureLineText(item, figureLines[line]);
+    return texts;
 }
-
-constexpr JobFigureLine figureLines[] = {JobFigureLine::Stage, JobFigureLine::Size, JobFigureLine::Clock,
-                                         JobFigureLine::Percent};
 
 // The part of the header strip where the band's end moved from one width to
 // the other (with a pixel of room each side for the band's rounding).
@@ -129,10 +130,12 @@ void MainWindow::ProgressUpdateTimer_Action()
                 if (before->second.figures != now.figures)
                     changed += RowProgressArea(W);
             } else {
-                // The large row: only the lines whose text changed.
+                // The large row: of the lines whose text changed, where
+                // their characters changed.
                 for (size_t line = 0; line < now.figures.size(); ++line) {
                     if (before->second.figures[line] != now.figures[line])
-                        changed += JobFigureLineArea(W, figureLines[line]);
+                        changed += JobFigureChangeArea(W, figureLines[line], before->second.figures[line],
+                                                       now.figures[line], *BatchListBox->viewport());
                 }
             }
             if (before->second.band != now.band)

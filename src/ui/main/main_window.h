@@ -40,9 +40,8 @@ class ModeTimer;
 class PagePanel;
 class SearchField;
 
-// What a busy row shows of its job, line by line (JobFigureLine's order), as
-// hashes of the lines' texts.
-using JobFigureTexts = std::array<size_t, 4>;
+// What a busy row shows of its job, line by line (JobFigureLine's order).
+using JobFigureTexts = std::array<QString, 4>;
 
 struct PaintAheadWork;
 

@@ -246,10 +246,16 @@ void learnFigures(const QPainter& g, FigureFont& figures)
     figures.usable = true;
 }
 
+// A few fonts: the sizes of the rows' figures.
+std::vector<std::unique_ptr<FigureFont>>& figureFonts()
+{
+    static std::vector<std::unique_ptr<FigureFont>> fonts;
+    return fonts;
+}
+
 const FigureFont& figureFont(const QPainter& g, const QFont& font)
 {
-    // A few fonts: the sizes of the rows' figures.
-    static std::vector<std::unique_ptr<FigureFont>> fonts;
+    auto& fonts = figureFonts();
     for (const auto& f : fonts) {
         if (f->font == &font)
             return *f;
@@ -259,6 +265,50 @@ const FigureFont& figureFont(const QPainter& g, const QFont& font)
     learnFigures(g, *figures);
     fonts.push_back(std::move(figures));
     return *fonts.back();
+}
+
+// figureSpan for a figure drawn as drawLaidOutText draws it, laid out as it
+// lays it out on `device`.
+bool laidOutSpan(const QFont& font, const QString& text, qsizetype from, qsizetype to, QPaintDevice* device,
+                 FigureSpan& span)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid())
+        return false;
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    span = FigureSpan{};
+    span.start = line.cursorToX(int(from));
+    span.end = line.cursorToX(int(to));
+    if (to > from) {
+        for (const QGlyphRun& run : layout.glyphRuns(int(from), int(to - from))) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                const QRectF ink = run.rawFont().boundingRect(glyphs[i]);
+                if (!ink.isEmpty())
+                    span.ink |= ink.translated(positions[i].x(), 0);
+            }
+        }
+    }
+    return true;
+}
+
+// The figures of a font learned before, or null.
+const FigureFont* learnedFigureFont(const QFont& font)
+{
+    for (const auto& f : figureFonts()) {
+        if (f->font == &font)
+            return f.get();
+    }
+    return nullptr;
 }
 
 // Whether the painter draws text on its own device as the kept glyphs are
@@ -410,6 +460,35 @@ qreal figureTextWidth(const QPainter& g, const QFont& font, const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i)
         width += figures->advance[indexes[i]];
     return width;
+}
+
+bool figureSpan(const QFont& font, const QString& text, qsizetype from, qsizetype to, QPaintDevice* device,
+                FigureSpan& span)
+{
+    if (from < 0 || to < from || to > text.size() || text.isEmpty() || text.size() > FigureLengthLimit)
+        return false;
+    // Only a font already learned: the glyphs the window draws come from
+    // the painter that first drew the font's figures.
+    const FigureFont* figures = learnedFigureFont(font);
+    int indexes[FigureLengthLimit];
+    if (!figures || !figureCharacters(*figures, text, indexes))
+        return device && laidOutSpan(font, text, from, to, device, span);
+    span = FigureSpan{};
+    qreal at = 0;
+    for (qsizetype i = 0; i < to; ++i) {
+        if (i == from)
+            span.start = at;
+        if (i >= from) {
+            const QRectF ink = figures->rawFont.boundingRect(figures->glyph[indexes[i]]);
+            if (!ink.isEmpty())
+                span.ink |= ink.translated(at, 0);
+        }
+        at += figures->advance[indexes[i]];
+    }
+    if (from == to)
+        span.start = at;
+    span.end = at;
+    return true;
 }
 
 bool composesFigure(const QPainter& g, const QString& text)

@@ -52,6 +52,19 @@ void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, con
 // The advance of a figure in the painter's font, as QFontMetricsF gives it.
 qreal figureTextWidth(const QPainter& g, const QString& text);
 qreal figureTextWidth(const QPainter& g, const QFont& font, const QString& text);
+// Where drawFigureText, drawing text from left to right with its
+// baseline's left end at the origin, puts the characters [from, to) of
+// text: the pen's place before `from` and after `to - 1`, and the ink of
+// their glyphs. For a text drawFigureText draws as drawLaidOutText does,
+// laid out as it lays it out on `device` (none: false); a figure only in a
+// font drawFigureText has already drawn figures in (else false).
+struct FigureSpan {
+    qreal start = 0;
+    qreal end = 0;
+    QRectF ink;
+};
+bool figureSpan(const QFont& font, const QString& text, qsizetype from, qsizetype to, QPaintDevice* device,
+                FigureSpan& span);
 // For the tests: whether the painter's font sets text from the glyphs of
 // its characters.
 bool composesFigure(const QPainter& g, const QString& text);

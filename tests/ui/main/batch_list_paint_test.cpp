@@ -633,38 +633,92 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
         letPaintsHappen();
         EXPECT_TRUE(painted.regions.empty());
 
-        // The clock moved: its line again (the large row's clock line, the
-        // compact row's header strip), and the row then shows what a whole
-        // repaint shows.
+        // The clock moved: of its line (the large row's clock line, the
+        // compact row's header strip) where its last digit stands, and the
+        // row then shows what a whole repaint shows.
         item.EncodeElapsedTime = QStringLiteral("00:02");
         window->ProgressUpdateTimer_Action();
         letPaintsHappen();
         const QRect figures =
             (height == 180 ? JobFigureLineArea(W(), JobFigureLine::Clock) : RowProgressArea(W())).translated(0, top);
         ASSERT_EQ(painted.regions.size(), 1u);
-        EXPECT_EQ(painted.regions[0], QRegion(figures) & row);
+        if (height == 180) {
+            EXPECT_TRUE(figures.contains(painted.regions[0].boundingRect()));
+            EXPECT_LT(painted.regions[0].boundingRect().width(), figures.width() / 4);
+        } else {
+            EXPECT_EQ(painted.regions[0], QRegion(figures) & row);
+        }
         EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
         if (height == 180) {
-            // Each line on its own, and what the row then shows is what a
-            // whole repaint shows.
-            const auto changeLine = [&](JobFigureLine line, const std::function<void()>& change) {
+            // Each line on its own: the whole line when its length or its
+            // first character changed, else a part of it; either way the
+            // row then shows what a whole repaint shows (a part too small
+            // for the glyphs' ink leaves old pixels behind).
+            enum Asked { WholeLine, PartOfLine };
+            struct Change {
+                const char* name;
+                JobFigureLine line;
+                Asked asked;
+                std::function<void()> change;
+            };
+            const auto percent = [&](double value) { return [&item, value] { item.Encoding_Progress = value; }; };
+            const auto size = [&](const char* text) {
+                return [&item, text] { item.EncodedFileSize = QString::fromUtf8(text); };
+            };
+            const auto elapsed = [&](const char* text) {
+                return [&item, text] { item.EncodeElapsedTime = QString::fromUtf8(text); };
+            };
+            const Change changes[] = {
+                {"size", JobFigureLine::Size, WholeLine, size("1.25 MB (12.50 MB)")},
+                {"size digit", JobFigureLine::Size, PartOfLine, size("1.25 MB (12.51 MB)")},
+                {"size digits", JobFigureLine::Size, PartOfLine, size("1.25 MB (19.97 MB)")},
+                {"size unit KB to MB", JobFigureLine::Size, PartOfLine, size("1.25 KB (19.97 MB)")},
+                {"size unit", JobFigureLine::Size, PartOfLine, size("1.25 MB (19.97 MB)")},
+                {"size longer", JobFigureLine::Size, WholeLine, size("1.25 MB (119.97 MB)")},
+                {"size bytes", JobFigureLine::Size, WholeLine, size("0 Bytes (0 Bytes)")},
+                {"rate", JobFigureLine::Clock, WholeLine, [&] { item.Encoding_FPS = QStringLiteral("(1234 FPS)"); }},
+                {"clock", JobFigureLine::Clock, WholeLine,
+                 [&] {
+                     item.EncodeElapsedTime = QStringLiteral("123:45:59");
+                     item.EncodeRemainingTime = QStringLiteral("-999:59:59");
+                 }},
+                {"clock 0:59", JobFigureLine::Clock, WholeLine, elapsed("0:59")},
+                {"clock 0:59 to 1:00", JobFigureLine::Clock, WholeLine, elapsed("1:00")},
+                {"clock 00:59", JobFigureLine::Clock, WholeLine, elapsed("00:59")},
+                {"clock 00:59 to 01:00", JobFigureLine::Clock, PartOfLine, elapsed("01:00")},
+                {"clock 01:01", JobFigureLine::Clock, PartOfLine, elapsed("01:01")},
+                {"percent 9", JobFigureLine::Percent, WholeLine, percent(9)},
+                {"percent 9 to 10", JobFigureLine::Percent, WholeLine, percent(10)},
+                {"percent 11", JobFigureLine::Percent, PartOfLine, percent(11)},
+                {"percent 17", JobFigureLine::Percent, PartOfLine, percent(17.4)},
+                {"percent 99", JobFigureLine::Percent, WholeLine, percent(99)},
+                {"percent 99 to 100", JobFigureLine::Percent, WholeLine, percent(100)},
+                {"percent back to 10", JobFigureLine::Percent, WholeLine, percent(10)},
+                {"stage", JobFigureLine::Stage, WholeLine,
+                 [&] { item.StatusText = QStringLiteral("Pass 2 of 2, Ågé"); }},
+                {"stage cleared", JobFigureLine::Stage, WholeLine, [&] { item.StatusText.clear(); }},
+            };
+            for (const Change& c : changes) {
+                SCOPED_TRACE(c.name);
                 painted.regions.clear();
-                change();
+                c.change();
                 window->ProgressUpdateTimer_Action();
                 letPaintsHappen();
+                const QRegion line = QRegion(JobFigureLineArea(W(), c.line).translated(0, top)) & row;
+                // The percent also moves the band: only its line counts.
                 ASSERT_EQ(painted.regions.size(), 1u);
-                EXPECT_EQ(painted.regions[0], QRegion(JobFigureLineArea(W(), line).translated(0, top)) & row);
+                const QRegion asked = painted.regions[0] & line;
+                if (c.asked == WholeLine) {
+                    EXPECT_EQ(asked, line);
+                } else {
+                    EXPECT_FALSE(asked.isEmpty());
+                    EXPECT_NE(asked, line);
+                }
+                if (c.line != JobFigureLine::Percent) {
+                    EXPECT_EQ(painted.regions[0], asked);
+                }
                 EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
-            };
-            changeLine(JobFigureLine::Size, [&] { item.EncodedFileSize = QStringLiteral("1.25 MB (12.50 MB)"); });
-            changeLine(JobFigureLine::Size, [&] { item.EncodedFileSize = QStringLiteral("0 Bytes (0 Bytes)"); });
-            changeLine(JobFigureLine::Clock, [&] { item.Encoding_FPS = QStringLiteral("(1234 FPS)"); });
-            changeLine(JobFigureLine::Clock, [&] {
-                item.EncodeElapsedTime = QStringLiteral("123:45:59");
-                item.EncodeRemainingTime = QStringLiteral("-999:59:59");
-            });
-            changeLine(JobFigureLine::Stage, [&] { item.StatusText = QStringLiteral("Pass 2 of 2, Ågé"); });
-            changeLine(JobFigureLine::Stage, [&] { item.StatusText.clear(); });
+            }
         }
 
         // The band grew: of the header strip only where its end moved, and
