@@ -99,22 +99,29 @@ std::unordered_map<TextKey, LaidOutText, TextKeyHash>& laidOutTexts()
     return texts;
 }
 
-void layOut(const QPainter& g, const QString& text, LaidOutText& entry)
+// Lays `layout` out as one line at the origin, without wrapping, in the
+// given direction; the line is invalid when the text gives none.
+QTextLine layOutOneLine(QTextLayout& layout, Qt::LayoutDirection direction)
 {
-    entry.laidOut = true;
-    QTextLayout layout(text, g.font(), g.device());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(g.layoutDirection());
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.setCacheEnabled(false);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    if (line.isValid()) {
+    if (line.isValid())
         line.setPosition(QPointF(0, 0));
-        entry.baseline = line.ascent();
-    }
     layout.endLayout();
+    return line;
+}
+
+void layOut(const QPainter& g, const QString& text, LaidOutText& entry)
+{
+    entry.laidOut = true;
+    QTextLayout layout(text, g.font(), g.device());
+    if (const QTextLine line = layOutOneLine(layout, g.layoutDirection()); line.isValid())
+        entry.baseline = line.ascent();
     entry.runs = layout.glyphRuns();
     for (const QGlyphRun& run : std::as_const(entry.runs)) {
         // The baseline as the glyphs carry it (the line's ascent, rounded
@@ -188,16 +195,7 @@ void learnFigures(const QPainter& g, FigureFont& figures)
         }
     }
     QTextLayout layout(probe, g.font(), g.device());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setPosition(QPointF(0, 0));
-    layout.endLayout();
+    layOutOneLine(layout, Qt::LeftToRight);
     const QList<QGlyphRun> runs = layout.glyphRuns();
     // One font for all of them, one glyph for each character.
     if (runs.size() != 1 || runs.front().glyphIndexes().size() != probe.size())
@@ -273,17 +271,9 @@ bool laidOutSpan(const QFont& font, const QString& text, qsizetype from, qsizety
                  FigureSpan& span)
 {
     QTextLayout layout(text, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    const QTextLine line = layOutOneLine(layout, Qt::LeftToRight);
     if (!line.isValid())
         return false;
-    line.setPosition(QPointF(0, 0));
-    layout.endLayout();
     span = FigureSpan{};
     span.start = line.cursorToX(int(from));
     span.end = line.cursorToX(int(to));
