@@ -8,12 +8,19 @@
 // window; their medians over the runs are printed after the pair figures.
 // What waits for the first frame is not timed (the child has ended).
 //
-//   bench_startup [pairs, default 21] [--used] [--no-wm]
-//   bench_startup --shot FILE [--used] [--no-wm]
+//   bench_startup [pairs, default 21] [--used] [--no-wm] [--no-bus]
+//   bench_startup --shot FILE [--used] [--no-wm] [--no-bus]
 //
 // The children start under a window manager, as users start the program:
 // the bench starts openbox on its display (and ends it afterwards) unless
 // --no-wm is given or no openbox is installed; the figures then say so.
+//
+// They also start within a desktop session's bus, as users start it: the
+// bench starts a session bus of its own (dbus-daemon --session) for both
+// children and ends it afterwards. Without one (--no-bus, or no dbus-daemon
+// installed) both children's bus library first tries to launch a bus
+// (a fork and a search for dbus-launch), a case a desktop does not have;
+// the figures say which case they are.
 //
 // The children are this program itself: "--bare" and "--program" (the
 // program's own start, RunProgram, with its main window). Without --used
@@ -247,6 +254,43 @@ private:
     QProcess m_process;
 };
 
+// A session bus for the children, as a desktop session has: its address is
+// what the daemon prints first. The daemon ends with the bench.
+class SessionBus {
+public:
+    bool start()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return false;
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(daemon,
+                        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray address;
+        while (!address.contains('\n') && m_process.waitForReadyRead(10000))
+            address += m_process.readAllStandardOutput();
+        address = address.trimmed();
+        if (address.isEmpty())
+            return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        return true;
+    }
+    ~SessionBus()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+
+private:
+    QProcess m_process;
+};
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -273,6 +317,7 @@ int main(int argc, char** argv)
     int pairs = 21;
     bool used = false;
     bool wm = true;
+    bool bus = true;
     QString shot;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -282,10 +327,14 @@ int main(int argc, char** argv)
             shot = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == "--no-wm")
             wm = false;
+        else if (arg == "--no-bus")
+            bus = false;
         else if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
             pairs = n;
         else {
-            std::fprintf(stderr, "usage: bench_startup [pairs] [--used] [--no-wm] | --shot FILE [--used] [--no-wm]\n");
+            std::fprintf(stderr,
+                         "usage: bench_startup [pairs] [--used] [--no-wm] [--no-bus] | --shot FILE [--used] "
+                         "[--no-wm] [--no-bus]\n");
             return 2;
         }
     }
@@ -295,6 +344,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "openbox did not start on this display; --no-wm runs without a window manager\n");
         return 1;
     }
+    // The children's bus: the bench's own, or none at all.
+    SessionBus sessionBus;
+    if (bus)
+        bus = sessionBus.start();
+    if (!bus)
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (used) {
         const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
         const QString folder = home.path() + QStringLiteral("/.local/share/Kestrova");
@@ -315,8 +370,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the program's first frame was not saved\n");
             return 1;
         }
-        std::printf("first frame (%s) saved to %s\n", used ? "used before" : "first start",
-                    shot.toLocal8Bit().constData());
+        std::printf("first frame (%s, %s) saved to %s\n", used ? "used before" : "first start",
+                    bus ? "a session bus" : "no session bus", shot.toLocal8Bit().constData());
         return 0;
     }
 
@@ -347,9 +402,10 @@ int main(int argc, char** argv)
         bareMarks.add(b);
         programMarks.add(p);
     }
-    std::printf("exec -> first frame, %d pairs, %s, %s%s\n", pairs,
+    std::printf("exec -> first frame, %d pairs, %s, %s, %s%s\n", pairs,
                 used ? "used before (settings file, FFmpeg known)" : "first start (install page)",
-                wm ? "under openbox" : "no window manager", ok ? "" : " (SOME FAILED)");
+                wm ? "under openbox" : "no window manager", bus ? "a session bus" : "no session bus",
+                ok ? "" : " (SOME FAILED)");
     std::printf("bare QMainWindow   %.1f ms (median)\n", median(bares));
     std::printf("program            %.1f ms (median)\n", median(programs));
     std::printf("ratio              %.3f (of the medians), %.3f (median of the pairs)\n",
