@@ -28,20 +28,28 @@ qsizetype findText(const QString& text, QStringView needle, qsizetype from)
         from = 0;
     // ffmpeg's lines are ASCII (a job reads two a second), and between
     // ASCII texts ignoring the case is lowering A to Z; Qt's folding, which
-    // also takes other characters for ASCII letters, reads the rest.
-    if (needle.isEmpty() || from > text.size() || !isAsciiText(needle) || !isAsciiText(text))
+    // also takes other characters for ASCII letters, reads the rest. Only
+    // the characters the search reads need be ASCII: where they all are, a
+    // place that fails here fails Qt's folding too, and a character that is
+    // not leaves the search to Qt (the text is not scanned once before).
+    if (needle.isEmpty() || from > text.size() || !isAsciiText(needle))
         return text.indexOf(needle, from, Qt::CaseInsensitive);
     const QChar* hay = text.constData();
     const qsizetype last = text.size() - needle.size();
     const char16_t first = asciiLower(needle[0].unicode());
     for (qsizetype at = from; at <= last; ++at) {
-        if (asciiLower(hay[at].unicode()) != first)
+        const char16_t c = hay[at].unicode();
+        if (c >= 0x80)
+            return text.indexOf(needle, from, Qt::CaseInsensitive);
+        if (asciiLower(c) != first)
             continue;
         qsizetype i = 1;
         while (i < needle.size() && asciiLower(hay[at + i].unicode()) == asciiLower(needle[i].unicode()))
             ++i;
         if (i == needle.size())
             return at;
+        if (hay[at + i].unicode() >= 0x80)
+            return text.indexOf(needle, from, Qt::CaseInsensitive);
     }
     return -1;
 }
@@ -73,10 +81,10 @@ QString ConvertToMB(quint64 bytes)
     for (const Unit& unit : units) {
         if (bytes >= unit.from) {
             const double quotient = double(bytes) / unit.divisor;
-            const QString suffix = QString::fromLatin1(unit.name);
+            const QLatin1String suffix(unit.name);
             if (quotient > 0)
                 return QString::number(quotient, 'f', 2) + suffix;
-            return QStringLiteral("0") + suffix;
+            return QLatin1String("0") + suffix;
         }
     }
     return QStringLiteral("0 Bytes");
@@ -100,9 +108,53 @@ QString decimalText(double value)
     return text;
 }
 
+namespace {
+
+quint64 magnitude(Integer value)
+{
+    return value < 0 ? quint64(0) - quint64(value) : quint64(value);
+}
+
+// Appends the digits of `value`, at least two (a zero in front of one).
+void appendTwoDigits(QString& text, quint64 value)
+{
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (count < 2)
+        digits[count++] = u'0';
+    while (count > 0)
+        text.append(QChar(digits[--count]));
+}
+
+// "[-][h:]mm:ss" from the parts' magnitudes; the clock texts are made twice
+// a second while a job runs, without a format string.
+QString clockText(bool minus, bool withHours, Integer h, Integer m, Integer s)
+{
+    QString text;
+    text.reserve(16);
+    if (minus)
+        text.append(QLatin1Char('-'));
+    if (withHours) {
+        appendTwoDigits(text, magnitude(h));
+        text.append(QLatin1Char(':'));
+    }
+    appendTwoDigits(text, magnitude(m));
+    text.append(QLatin1Char(':'));
+    appendTwoDigits(text, magnitude(s));
+    return text;
+}
+
+} // namespace
+
 QString twoDigits(Integer value)
 {
-    return QStringLiteral("%1").arg(value < 0 ? -value : value, 2, 10, QLatin1Char('0'));
+    QString text;
+    appendTwoDigits(text, magnitude(value));
+    return text;
 }
 
 QString elapsedTimeText(Integer seconds)
@@ -110,9 +162,7 @@ QString elapsedTimeText(Integer seconds)
     const Integer h = seconds / 3600;
     const Integer m = (seconds % 3600) / 60;
     const Integer s = seconds % 60;
-    if (seconds >= 3600)
-        return twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
-    return twoDigits(m) + QLatin1Char(':') + twoDigits(s);
+    return clockText(false, seconds >= 3600, h, m, s);
 }
 
 QString remainingTimeText(Integer seconds, double progress, const QString& playTime)
@@ -133,9 +183,7 @@ QString remainingTimeText(Integer seconds, double progress, const QString& playT
     const Integer h = r / 3600;
     const Integer m = (r % 3600) / 60;
     const Integer s = r % 60;
-    if (r >= 3600)
-        return QLatin1Char('-') + twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
-    return QLatin1Char('-') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
+    return clockText(true, r >= 3600, h, m, s);
 }
 
 namespace {

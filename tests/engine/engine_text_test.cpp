@@ -35,6 +35,11 @@ TEST(EngineText, DecimalTextKeepsTheDigitsOfTheMeasurement)
 
 TEST(EngineText, ClockTexts)
 {
+    EXPECT_EQ(twoDigits(0), QStringLiteral("00"));
+    EXPECT_EQ(twoDigits(5), QStringLiteral("05"));
+    EXPECT_EQ(twoDigits(-7), QStringLiteral("07"));
+    EXPECT_EQ(twoDigits(123), QStringLiteral("123"));
+    EXPECT_EQ(elapsedTimeText(0), QStringLiteral("00:00"));
     EXPECT_EQ(elapsedTimeText(1), QStringLiteral("00:01"));
     EXPECT_EQ(elapsedTimeText(3599), QStringLiteral("59:59"));
     EXPECT_EQ(elapsedTimeText(3600), QStringLiteral("01:00:00"));
@@ -60,6 +65,11 @@ TEST(EngineText, FindTextIgnoresTheCaseAsQtDoes)
         QStringLiteral("frame=  250 fps= 25 q=28.0 size=     512kB time=00:00:10.00 bitrate= 419.4kbits/s"),
         QStringLiteral("FRAME=1 FPS=25 Q=-1.0 LSIZE=N/A TIME=00:00:01.00 [q] Size="),
         QStringLiteral("\u212Aelvin s\u017Fize=1 \u00C9t\u00E9 time= Time=\u0130"),
+        // Other characters only after an ASCII match, or where a place that
+        // starts like the needle goes on (Qt folds \u017F to s), or at the
+        // very end.
+        QStringLiteral("size=1 time=2 k \u212A s\u017F"),
+        QStringLiteral("ss s\u017F"),
         QString(),
     };
     const QString needles[] = {
@@ -71,6 +81,8 @@ TEST(EngineText, FindTextIgnoresTheCaseAsQtDoes)
         QStringLiteral("\u00E9T"),
         QStringLiteral("kB time=00:00:10.00 bitrate= 419.4kbits/s!"),
         QStringLiteral("i"),
+        QStringLiteral("ss"),
+        QStringLiteral(" s"),
         QString(),
     };
     for (const QString& text : texts) {
