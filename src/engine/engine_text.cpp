@@ -68,24 +68,37 @@ QString ConvertToMB(quint64 bytes)
 {
     struct Unit {
         quint64 from;
-        double divisor;
+        int shift; // the unit is 2^shift bytes
         const char* name;
     };
     static const Unit units[] = {
-        {1099511627776ULL, 1099511627776.0, " TB"},
-        {1073741824ULL, 1073741824.0, " GB"},
-        {1048576ULL, 1048576.0, " MB"},
-        {1024ULL, 1024.0, " KB"},
-        {0ULL, 1.0, " Bytes"},
+        {1ULL << 40, 40, " TB"}, {1ULL << 30, 30, " GB"}, {1ULL << 20, 20, " MB"},
+        {1ULL << 10, 10, " KB"}, {0ULL, 0, " Bytes"},
     };
     for (const Unit& unit : units) {
-        if (bytes >= unit.from) {
-            const double quotient = double(bytes) / unit.divisor;
-            const QLatin1String suffix(unit.name);
-            if (quotient > 0)
-                return QString::number(quotient, 'f', 2) + suffix;
+        if (bytes < unit.from)
+            continue;
+        const QLatin1String suffix(unit.name);
+        if (bytes == 0)
             return QLatin1String("0") + suffix;
-        }
+        if (bytes > (1ULL << 53))
+            return QString::number(double(bytes) / double(1ULL << unit.shift), 'f', 2) + suffix;
+        // Up to 2^53 bytes the quotient is exact and its text is the
+        // hundredths, a half rounded up, as Qt's fixed format writes it:
+        // counted in whole numbers (a running job writes two sizes a
+        // second).
+        const quint64 hundredths = bytes * 100;
+        quint64 shown = hundredths >> unit.shift;
+        const quint64 rest = hundredths - (shown << unit.shift);
+        if (unit.shift > 0 && rest * 2 >= (1ULL << unit.shift))
+            ++shown;
+        QString text = QString::number(shown / 100);
+        text.reserve(text.size() + 3 + suffix.size());
+        text.append(QLatin1Char('.'));
+        text.append(QChar(char16_t(u'0' + shown % 100 / 10)));
+        text.append(QChar(char16_t(u'0' + shown % 10)));
+        text.append(suffix);
+        return text;
     }
     return QStringLiteral("0 Bytes");
 }
