@@ -28,20 +28,28 @@ qsizetype findText(const QString& text, QStringView needle, qsizetype from)
         from = 0;
     // ffmpeg's lines are ASCII (a job reads two a second), and between
     // ASCII texts ignoring the case is lowering A to Z; Qt's folding, which
-    // also takes other characters for ASCII letters, reads the rest.
-    if (needle.isEmpty() || from > text.size() || !isAsciiText(needle) || !isAsciiText(text))
+    // also takes other characters for ASCII letters, reads the rest. Only
+    // the characters the search reads need be ASCII: where they all are, a
+    // place that fails here fails Qt's folding too, and a character that is
+    // not leaves the search to Qt (the text is not scanned once before).
+    if (needle.isEmpty() || from > text.size() || !isAsciiText(needle))
         return text.indexOf(needle, from, Qt::CaseInsensitive);
     const QChar* hay = text.constData();
     const qsizetype last = text.size() - needle.size();
     const char16_t first = asciiLower(needle[0].unicode());
     for (qsizetype at = from; at <= last; ++at) {
-        if (asciiLower(hay[at].unicode()) != first)
+        const char16_t c = hay[at].unicode();
+        if (c >= 0x80)
+            return text.indexOf(needle, from, Qt::CaseInsensitive);
+        if (asciiLower(c) != first)
             continue;
         qsizetype i = 1;
         while (i < needle.size() && asciiLower(hay[at + i].unicode()) == asciiLower(needle[i].unicode()))
             ++i;
         if (i == needle.size())
             return at;
+        if (hay[at + i].unicode() >= 0x80)
+            return text.indexOf(needle, from, Qt::CaseInsensitive);
     }
     return -1;
 }
@@ -60,24 +68,37 @@ QString ConvertToMB(quint64 bytes)
 {
     struct Unit {
         quint64 from;
-        double divisor;
+        int shift; // the unit is 2^shift bytes
         const char* name;
     };
     static const Unit units[] = {
-        {1099511627776ULL, 1099511627776.0, " TB"},
-        {1073741824ULL, 1073741824.0, " GB"},
-        {1048576ULL, 1048576.0, " MB"},
-        {1024ULL, 1024.0, " KB"},
-        {0ULL, 1.0, " Bytes"},
+        {1ULL << 40, 40, " TB"}, {1ULL << 30, 30, " GB"}, {1ULL << 20, 20, " MB"},
+        {1ULL << 10, 10, " KB"}, {0ULL, 0, " Bytes"},
     };
     for (const Unit& unit : units) {
-        if (bytes >= unit.from) {
-            const double quotient = double(bytes) / unit.divisor;
-            const QString suffix = QString::fromLatin1(unit.name);
-            if (quotient > 0)
-                return QString::number(quotient, 'f', 2) + suffix;
-            return QStringLiteral("0") + suffix;
-        }
+        if (bytes < unit.from)
+            continue;
+        const QLatin1String suffix(unit.name);
+        if (bytes == 0)
+            return QLatin1String("0") + suffix;
+        if (bytes > (1ULL << 53))
+            return QString::number(double(bytes) / double(1ULL << unit.shift), 'f', 2) + suffix;
+        // Up to 2^53 bytes the quotient is exact and its text is the
+        // hundredths, a half rounded up, as Qt's fixed format writes it:
+        // counted in whole numbers (a running job writes two sizes a
+        // second).
+        const quint64 hundredths = bytes * 100;
+        quint64 shown = hundredths >> unit.shift;
+        const quint64 rest = hundredths - (shown << unit.shift);
+        if (unit.shift > 0 && rest * 2 >= (1ULL << unit.shift))
+            ++shown;
+        QString text = QString::number(shown / 100);
+        text.reserve(text.size() + 3 + suffix.size());
+        text.append(QLatin1Char('.'));
+        text.append(QChar(char16_t(u'0' + shown % 100 / 10)));
+        text.append(QChar(char16_t(u'0' + shown % 10)));
+        text.append(suffix);
+        return text;
     }
     return QStringLiteral("0 Bytes");
 }
@@ -100,9 +121,53 @@ QString decimalText(double value)
     return text;
 }
 
+namespace {
+
+quint64 magnitude(Integer value)
+{
+    return value < 0 ? quint64(0) - quint64(value) : quint64(value);
+}
+
+// Appends the digits of `value`, at least two (a zero in front of one).
+void appendTwoDigits(QString& text, quint64 value)
+{
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (count < 2)
+        digits[count++] = u'0';
+    while (count > 0)
+        text.append(QChar(digits[--count]));
+}
+
+// "[-][h:]mm:ss" from the parts' magnitudes; the clock texts are made twice
+// a second while a job runs, without a format string.
+QString clockText(bool minus, bool withHours, Integer h, Integer m, Integer s)
+{
+    QString text;
+    text.reserve(16);
+    if (minus)
+        text.append(QLatin1Char('-'));
+    if (withHours) {
+        appendTwoDigits(text, magnitude(h));
+        text.append(QLatin1Char(':'));
+    }
+    appendTwoDigits(text, magnitude(m));
+    text.append(QLatin1Char(':'));
+    appendTwoDigits(text, magnitude(s));
+    return text;
+}
+
+} // namespace
+
 QString twoDigits(Integer value)
 {
-    return QStringLiteral("%1").arg(value < 0 ? -value : value, 2, 10, QLatin1Char('0'));
+    QString text;
+    appendTwoDigits(text, magnitude(value));
+    return text;
 }
 
 QString elapsedTimeText(Integer seconds)
@@ -110,9 +175,7 @@ QString elapsedTimeText(Integer seconds)
     const Integer h = seconds / 3600;
     const Integer m = (seconds % 3600) / 60;
     const Integer s = seconds % 60;
-    if (seconds >= 3600)
-        return twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
-    return twoDigits(m) + QLatin1Char(':') + twoDigits(s);
+    return clockText(false, seconds >= 3600, h, m, s);
 }
 
 QString remainingTimeText(Integer seconds, double progress, const QString& playTime)
@@ -133,9 +196,7 @@ QString remainingTimeText(Integer seconds, double progress, const QString& playT
     const Integer h = r / 3600;
     const Integer m = (r % 3600) / 60;
     const Integer s = r % 60;
-    if (r >= 3600)
-        return QLatin1Char('-') + twoDigits(h) + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
-    return QLatin1Char('-') + twoDigits(m) + QLatin1Char(':') + twoDigits(s);
+    return clockText(true, r >= 3600, h, m, s);
 }
 
 namespace {

@@ -26,6 +26,14 @@ bool isNamePattern(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
+// A protocol in front of a name ("pipe:", "udp://"); made once, as every
+// ending reads the run's outputs.
+const QRegularExpression& urlScheme()
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    return scheme;
+}
+
 } // namespace
 
 QString reportedOutputFile(const QString& head)
@@ -45,7 +53,7 @@ QString reportedOutputFile(const QString& head)
         return {};
     if (name.startsWith(QLatin1String("file:")))
         name.remove(0, 5);
-    else if (QRegularExpression(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:")).match(name).hasMatch())
+    else if (urlScheme().match(name).hasMatch())
         return {}; // pipe:, udp://, ...
     if (isNamePattern(name))
         return {};

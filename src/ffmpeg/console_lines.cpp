@@ -1,5 +1,8 @@
 #include "ffmpeg/console_lines.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace kestrova::ffmpeg {
 
 namespace {
@@ -17,6 +20,34 @@ bool startsWith(QStringView line, const char* text)
     return line.startsWith(QLatin1String(text));
 }
 
+// Whether `mark` (ASCII) stands in `line` at `at`, letter case kept.
+bool markAt(QStringView line, qsizetype at, std::string_view mark)
+{
+    if (at < 0 || line.size() - at < qsizetype(mark.size()))
+        return false;
+    for (size_t i = 0; i < mark.size(); ++i) {
+        if (line[at + qsizetype(i)].unicode() != char16_t(mark[i]))
+            return false;
+    }
+    return true;
+}
+
+bool startsWithMark(QStringView line, std::string_view mark)
+{
+    return markAt(line, 0, mark);
+}
+
+// The first place of `mark` in `line` at or after `from`; -1 when absent.
+qsizetype findMark(QStringView line, std::string_view mark, qsizetype from)
+{
+    const char16_t first = char16_t(mark.front());
+    for (qsizetype at = std::max<qsizetype>(from, 0); at + qsizetype(mark.size()) <= line.size(); ++at) {
+        if (line[at].unicode() == first && markAt(line, at, mark))
+            return at;
+    }
+    return -1;
+}
+
 // A report head whose quoted name does not end on this line.
 bool nameRunsOn(QStringView head)
 {
@@ -29,10 +60,12 @@ bool nameRunsOn(QStringView head)
 
 bool isStatusLine(QStringView line)
 {
-    if (!startsWith(line, "frame=") && !startsWith(line, "size=") && !startsWith(line, "Lsize="))
+    // Asked of every line ffmpeg prints, the status line twice a second: the
+    // marks are compared as they stand, without Qt's search.
+    if (!startsWithMark(line, "frame=") && !startsWithMark(line, "size=") && !startsWithMark(line, "Lsize="))
         return false;
-    const qsizetype time = line.indexOf(QLatin1String("time="));
-    return time >= 0 && line.indexOf(QLatin1String("speed="), time) >= 0;
+    const qsizetype time = findMark(line, "time=", 0);
+    return time >= 0 && findMark(line, "speed=", time) >= 0;
 }
 
 ConsoleLine ConsoleLineKinds::next(const QString& line)

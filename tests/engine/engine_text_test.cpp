@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 using namespace kestrova;
 using namespace kestrova::engine;
 
@@ -18,6 +21,55 @@ TEST(EngineText, SizeTexts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConvertToMB(c.bytes), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+// The size text is Qt's fixed format of the quotient with two decimals:
+// an exact half goes up (78.125 MB, 1.625 KB), and so do ffmpeg's sizes
+// (kilobytes of 1000 bytes) over the whole range, up to and past the
+// sizes a double holds exactly.
+TEST(EngineText, SizeTextsRoundAsQtsFixedFormat)
+{
+    const auto qtText = [](quint64 bytes) {
+        const struct {
+            quint64 from;
+            double divisor;
+            const char* name;
+        } units[] = {{1ULL << 40, 1099511627776.0, " TB"},
+                     {1ULL << 30, 1073741824.0, " GB"},
+                     {1ULL << 20, 1048576.0, " MB"},
+                     {1ULL << 10, 1024.0, " KB"},
+                     {0, 1.0, " Bytes"}};
+        for (const auto& unit : units) {
+            if (bytes >= unit.from)
+                return bytes == 0 ? QStringLiteral("0 Bytes")
+                                  : QString::number(double(bytes) / unit.divisor, 'f', 2) + QLatin1String(unit.name);
+        }
+        return QString();
+    };
+    EXPECT_EQ(ConvertToMB(81920000), QStringLiteral("78.13 MB"));
+    EXPECT_EQ(ConvertToMB(1664), QStringLiteral("1.63 KB"));
+    std::vector<quint64> sizes{1,
+                               9,
+                               10,
+                               1023,
+                               1664,
+                               400000,
+                               81920000,
+                               (1ULL << 53) - 1,
+                               1ULL << 53,
+                               (1ULL << 53) + 1,
+                               (1ULL << 60) + 12345,
+                               std::numeric_limits<quint64>::max()};
+    for (int shift = 10; shift <= 60; shift += 10) {
+        for (const quint64 near : {(1ULL << shift) - 1, 1ULL << shift, (1ULL << shift) + 1})
+            sizes.push_back(near);
+    }
+    for (quint64 kilobytes = 1; kilobytes < 40000000; kilobytes = kilobytes * 3 / 2 + 7)
+        sizes.push_back(kilobytes * 1000);
+    for (quint64 kilobytes = 1; kilobytes < 200000; kilobytes += 13)
+        sizes.push_back(kilobytes * 1000);
+    for (const quint64 bytes : sizes)
+        ASSERT_EQ(ConvertToMB(bytes), qtText(bytes)) << bytes;
 }
 
 TEST(EngineText, DecimalTextKeepsTheDigitsOfTheMeasurement)
@@ -35,6 +87,11 @@ TEST(EngineText, DecimalTextKeepsTheDigitsOfTheMeasurement)
 
 TEST(EngineText, ClockTexts)
 {
+    EXPECT_EQ(twoDigits(0), QStringLiteral("00"));
+    EXPECT_EQ(twoDigits(5), QStringLiteral("05"));
+    EXPECT_EQ(twoDigits(-7), QStringLiteral("07"));
+    EXPECT_EQ(twoDigits(123), QStringLiteral("123"));
+    EXPECT_EQ(elapsedTimeText(0), QStringLiteral("00:00"));
     EXPECT_EQ(elapsedTimeText(1), QStringLiteral("00:01"));
     EXPECT_EQ(elapsedTimeText(3599), QStringLiteral("59:59"));
     EXPECT_EQ(elapsedTimeText(3600), QStringLiteral("01:00:00"));
@@ -60,6 +117,11 @@ TEST(EngineText, FindTextIgnoresTheCaseAsQtDoes)
         QStringLiteral("frame=  250 fps= 25 q=28.0 size=     512kB time=00:00:10.00 bitrate= 419.4kbits/s"),
         QStringLiteral("FRAME=1 FPS=25 Q=-1.0 LSIZE=N/A TIME=00:00:01.00 [q] Size="),
         QStringLiteral("\u212Aelvin s\u017Fize=1 \u00C9t\u00E9 time= Time=\u0130"),
+        // Other characters only after an ASCII match, or where a place that
+        // starts like the needle goes on (Qt folds \u017F to s), or at the
+        // very end.
+        QStringLiteral("size=1 time=2 k \u212A s\u017F"),
+        QStringLiteral("ss s\u017F"),
         QString(),
     };
     const QString needles[] = {
@@ -71,6 +133,8 @@ TEST(EngineText, FindTextIgnoresTheCaseAsQtDoes)
         QStringLiteral("\u00E9T"),
         QStringLiteral("kB time=00:00:10.00 bitrate= 419.4kbits/s!"),
         QStringLiteral("i"),
+        QStringLiteral("ss"),
+        QStringLiteral(" s"),
         QString(),
     };
     for (const QString& text : texts) {

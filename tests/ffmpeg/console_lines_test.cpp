@@ -147,4 +147,13 @@ TEST(ConsoleLines, StatusLines)
     EXPECT_FALSE(isStatusLine(u"    title           : frame= time=99:00:00.00 speed=1x"));
     EXPECT_FALSE(isStatusLine(u"frame=  240 fps= 60 q=28.0 size=     512kB time=00:00:10.00"));
     EXPECT_FALSE(isStatusLine(u"speed=1x frame= 1 time=99:00:00.00"));
+    // The marks as they stand: their letter case, their "=", the whole mark.
+    EXPECT_FALSE(isStatusLine(u"Frame= 1 time=00:00:01.00 speed=1x"));
+    EXPECT_FALSE(isStatusLine(u"frame= 1 Time=00:00:01.00 speed=1x"));
+    EXPECT_FALSE(isStatusLine(u"frame= 1 time=00:00:01.00 speed"));
+    EXPECT_FALSE(isStatusLine(u"frame= 1 time 00:00:01.00 speed=1x"));
+    EXPECT_FALSE(isStatusLine(u"frame"));
+    EXPECT_FALSE(isStatusLine(u""));
+    EXPECT_TRUE(isStatusLine(u"size=1kB time=time=speed=1x"));
+    EXPECT_TRUE(isStatusLine(u"frame=\u00e9 tttime=00:00:01.00 \u00e9 sspeed=1x"));
 }
