@@ -233,7 +233,7 @@ struct RowPainter {
         if (record)
             record->add('t', x, y, size, colour, opacity, t);
         else
-            drawLaidOutText(g, *font, x, y, t);
+            drawLaidOutText(g, *font, x, y, t, &area);
     }
     // A figure of the job (a size, a clock, a rate), new on most repaints.
     void figure(qreal x, qreal y, const QString& t)
@@ -243,7 +243,7 @@ struct RowPainter {
         if (record)
             record->add('f', x, y, size, colour, opacity, t);
         else
-            drawFigureText(g, *font, x, y, t);
+            drawFigureText(g, *font, x, y, t, &area);
     }
     qreal figureWidth(const QString& t) const { return figureTextWidth(g, *font, t); }
     // Text kept on one line within w pixels, ending in an ellipsis when cut.
@@ -257,7 +257,7 @@ struct RowPainter {
         if (record)
             record->add('c', x, y, w, size, colour, opacity, t);
         else
-            drawLaidOutText(g, *font, x, y, elidedRowText(*font, t, w));
+            drawLaidOutText(g, *font, x, y, elidedRowText(*font, t, w), &area);
     }
     qreal textWidth(const QString& t) const { return laidOutTextWidth(g, *font, t); }
     void fill(const QRectF& r, const QColor& c)

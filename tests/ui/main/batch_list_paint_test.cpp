@@ -1170,6 +1170,66 @@ TEST(LaidOutTextTest, FiguresDrawTheSamePixelsAsTheTextsThemselves)
     }
 }
 
+// A partial repaint hands the texts the part it shows, and the glyphs wholly
+// outside it are left out: within that part the pixels stay those of the
+// whole text drawn through the same clip. Strips a pixel or two wide, at
+// every place across and down the text, cut through each glyph's edges and
+// the room between glyphs (a glyph left out where a pixel of it shows
+// fails here), at the rows' sizes, on a doubled pixel ratio too.
+TEST(LaidOutTextTest, AClippedTextLeavesOutOnlyGlyphsThatCannotShow)
+{
+    struct Case {
+        QString text;
+        int size;
+        bool figure; // drawn as a job's figure, else as a kept layout
+    };
+    const Case cases[] = {
+        {QStringLiteral("00:12-00:20 (75.0 FPS)"), 13, true},
+        {QStringLiteral("1.25 MB (12.50 MB)"), 13, true},
+        {QStringLiteral("47"), 38, true},
+        {QStringLiteral("#12  holiday film part 3.mkv  (101.25 MB)"), 14, false},
+        {QStringLiteral("\u00c4rger \u00fcber \u00e9t\u00e9 / fj\u00d7W"), 14, false},
+    };
+    const QPointF at(11.3, 60);
+    const QSize size(340, 90);
+    for (const Case& c : cases) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.text.toStdString() << " " << c.size << " " << ratio);
+            const auto draw = [&](QPainter& g, const QRegion* shown) {
+                if (c.figure)
+                    drawFigureText(g, paintFont(QStringLiteral("Segoe UI"), c.size), at.x(), at.y(), c.text, shown);
+                else
+                    drawLaidOutText(g, paintFont(QStringLiteral("Segoe UI"), c.size), at.x(), at.y(), c.text, shown);
+            };
+            // Drawn once whole first: the layout is kept from then on.
+            paintedText(size, ratio, c.size, [&](QPainter& g) { draw(g, nullptr); });
+            std::vector<QRegion> strips;
+            const int right = int(std::ceil(
+                at.x() + QFontMetricsF(paintFont(QStringLiteral("Segoe UI"), c.size)).horizontalAdvance(c.text)));
+            for (int x = 0; x < right + 8; ++x)
+                strips.emplace_back(x, 0, 1 + x % 2, size.height());
+            for (int y = 0; y < size.height(); ++y)
+                strips.emplace_back(0, y, size.width(), 1);
+            // Two parts apart, as a repaint of two changed places asks.
+            strips.push_back(QRegion(30, 48, 2, 20) + QRegion(right - 6, 40, 3, 30));
+            for (const QRegion& strip : strips) {
+                const auto paint = [&](bool leaveOut) {
+                    return paintedText(size, ratio, c.size, [&](QPainter& g) {
+                        g.setClipRegion(strip);
+                        if (leaveOut)
+                            draw(g, &strip);
+                        else
+                            g.drawText(at, c.text);
+                    });
+                };
+                ASSERT_EQ(paint(true), paint(false))
+                    << "shown: " << strip.boundingRect().x() << "," << strip.boundingRect().y() << " "
+                    << strip.boundingRect().width() << "x" << strip.boundingRect().height();
+            }
+        }
+    }
+}
+
 // After the list painted its thumbnails, the event loop decodes those of the
 // rows about to scroll in (a screen each way) outside the paint, and the
 // decoded cache keeps them all: a scroll by a screen decodes nothing while
