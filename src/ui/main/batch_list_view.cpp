@@ -173,7 +173,7 @@ bool MainWindow::BatchListBox_CellBackgroundPaint(QPainter& g, int row, int colu
     if (RowPaintedFromPicture(g, *BatchListBox, row, column))
         return true;
     const int W = BatchListBox->width();
-    g.fillRect(QRectF(0, 0, W, BatchListBox->height()), ListBackgroundColor);
+    fillShown(g, QRectF(0, 0, W, BatchListBox->height()), ListBackgroundColor, BatchListBox->paintingCellArea());
     if (row == 0 || row != BatchListBox->rowCount())
         return true;
     // The drop hint in the first empty place below the last row.

@@ -267,7 +267,7 @@ struct RowPainter {
         if (record)
             record->add('r', r, c, opacity);
         else
-            g.fillRect(r, c);
+            fillShown(g, r, c, area);
     }
     void line(qreal x1, qreal y1, qreal x2, qreal y2, const QColor& c, qreal width = 1)
     {

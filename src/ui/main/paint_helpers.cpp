@@ -580,6 +580,22 @@ bool composesFigure(const QPainter& g, const QString& text)
     return figureGlyphs(g, placeOf(g.font()), text, indexes) != nullptr;
 }
 
+void fillShown(QPainter& g, const QRectF& r, const QColor& colour, const QRegion& shown)
+{
+    if (shown.rectCount() <= 1) {
+        g.fillRect(r, colour);
+        return;
+    }
+    // The rectangles of a region do not overlap: each pixel is filled once,
+    // as the whole fill fills it (a piece's whole-pixel edges round as
+    // they are, the fill's own edges as before).
+    for (const QRect& piece : shown) {
+        const QRectF part = r & QRectF(piece);
+        if (!part.isEmpty())
+            g.fillRect(part, colour);
+    }
+}
+
 int laidOutTextCount()
 {
     return int(laidOutTexts().size());

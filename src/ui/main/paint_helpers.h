@@ -79,6 +79,13 @@ bool composesFigure(const QPainter& g, const QString& text);
 // For the tests and the memory figures: how many laid-out texts are kept.
 int laidOutTextCount();
 
+// QPainter::fillRect(r, colour) for a painter that clips to `shown` (or to
+// less): the same pixels, filled one rectangle of `shown` at a time. A
+// fill that lies within one rectangle of the painter's clip is filled
+// whole, where one across a clip of several rectangles is clipped line by
+// line.
+void fillShown(QPainter& g, const QRectF& r, const QColor& colour, const QRegion& shown);
+
 // The buttons the keyboard presses in the two lists, in the row's own
 // coordinates: a batch row's status button (Start, Stop, Retry) for the
 // cell width G, and a settings row's Edit button for the row's kind tag.

@@ -1230,6 +1230,44 @@ TEST(LaidOutTextTest, AClippedTextLeavesOutOnlyGlyphsThatCannotShow)
     }
 }
 
+// A fill through a clip of several rectangles, filled one rectangle at a
+// time: the same pixels as the one fill, for fractional edges that round
+// either way, on a doubled pixel ratio and through a painter's opacity.
+TEST(FillShownTest, FillsThePixelsOfTheWholeFill)
+{
+    const QRectF fills[] = {{1, 1, 345.67, 20}, {0.5, 2.25, 99.5, 30.5}, {12.49, 7.51, 60.02, 40.3}, {0, 0, 400, 90}};
+    const QRegion parts[] = {
+        QRegion(30, 0, 4, 22) + QRegion(200, 55, 30, 20),
+        QRegion(0, 0, 13, 9) + QRegion(13, 9, 50, 3) + QRegion(90, 20, 7, 70),
+        QRegion(346, 1, 3, 20) + QRegion(100, 31, 2, 2) + QRegion(60, 40, 13, 13),
+        QRegion(QRect(0, 0, 400, 90)),
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QRectF& fill : fills) {
+            for (const QRegion& part : parts) {
+                SCOPED_TRACE(testing::Message()
+                             << ratio << " " << fill.x() << "," << fill.y() << " " << fill.width() << "x"
+                             << fill.height() << " " << part.boundingRect().x() << "," << part.boundingRect().y());
+                const auto paint = [&](bool inParts) {
+                    QImage image(QSize(400, 90) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(QColor(0x20, 0x30, 0x40));
+                    QPainter g(&image);
+                    g.setOpacity(0.5);
+                    g.setClipRegion(part);
+                    if (inParts)
+                        fillShown(g, fill, QColor(0x10, 0x80, 0xF0), part);
+                    else
+                        g.fillRect(fill, QColor(0x10, 0x80, 0xF0));
+                    g.end();
+                    return image;
+                };
+                EXPECT_EQ(paint(true), paint(false));
+            }
+        }
+    }
+}
+
 // After the list painted its thumbnails, the event loop decodes those of the
 // rows about to scroll in (a screen each way) outside the paint, and the
 // decoded cache keeps them all: a scroll by a screen decodes nothing while
