@@ -912,9 +912,20 @@ QString JobFigureLineText(const batchObject& item, JobFigureLine line)
 QRect JobFigureLineArea(int W, JobFigureLine line)
 {
     const FigurePlace place = figurePlace(W, line);
-    const QFontMetrics metrics(rowFont(place.size));
-    const int top = place.baseline - metrics.ascent() - 2;
-    const int bottom = place.baseline + metrics.descent() + 2;
+    // The fonts' whole-pixel ascent and descent, by size: asked for by every
+    // progress repaint and every paint of the figures.
+    struct Extent {
+        int ascent;
+        int descent;
+    };
+    static std::unordered_map<int, Extent> extents;
+    auto found = extents.find(place.size);
+    if (found == extents.end()) {
+        const QFontMetrics metrics(rowFont(place.size));
+        found = extents.emplace(place.size, Extent{metrics.ascent(), metrics.descent()}).first;
+    }
+    const int top = place.baseline - found->second.ascent - 2;
+    const int bottom = place.baseline + found->second.descent + 2;
     return QRect(place.left - 2, top, W - place.left + 2, bottom - top).intersected(JobFiguresArea(W));
 }
 
@@ -1427,11 +1438,15 @@ bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row
         return false;
     // Only a paint of all the row shows of itself (all of it, or the part
     // the list's edge leaves of a row it cuts): a part of it (the progress
-    // repaint's figures) is drawn as it is.
-    const QRect shown = QRect(QPoint(0, 0), cell) & list.viewport()->rect().translated(0, -list.rowTop(row));
+    // repaint's figures) is drawn as it is. What the row shows runs across
+    // the cell from its left end as far as the viewport goes: a part that
+    // does not is told without finding the row's place.
     const QRegion& area = list.paintingCellArea();
-    if (shown.isEmpty() || area.boundingRect() != shown
-        || (area.rectCount() != 1 && !(QRegion(shown) - area).isEmpty()))
+    const QRect bounds = area.boundingRect();
+    if (bounds.left() != 0 || bounds.width() != std::min(cell.width(), list.viewport()->width()))
+        return false;
+    const QRect shown = QRect(QPoint(0, 0), cell) & list.viewport()->rect().translated(0, -list.rowTop(row));
+    if (shown.isEmpty() || bounds != shown || (area.rectCount() != 1 && !(QRegion(shown) - area).isEmpty()))
         return false;
     return pictureFormat(g, cell) != QImage::Format_Invalid;
 }
