@@ -929,7 +929,7 @@ QRect JobFigureLineArea(int W, JobFigureLine line)
     return QRect(place.left - 2, top, W - place.left + 2, bottom - top).intersected(JobFiguresArea(W));
 }
 
-QRect JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list)
+QRegion JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list)
 {
     const QRect whole = JobFigureLineArea(W, line);
     if (line == JobFigureLine::Stage || list.layoutDirection() != Qt::LeftToRight || before.size() != now.size())
@@ -942,30 +942,43 @@ QRect JobFigureChangeArea(int W, JobFigureLine line, const QString& before, cons
     // A line whose leading characters changed is drawn again whole.
     if (from == 0)
         return whole;
-    qsizetype to = now.size();
-    while (before[to - 1] == now[to - 1])
-        --to;
     const FigurePlace place = figurePlace(W, line);
     const QFont& font = rowFont(place.size);
     QPaintDevice* device = list.isVisible() ? &list : nullptr;
-    FigureSpan was;
-    FigureSpan is;
-    if (!figureSpan(font, before, from, to, device, was) || !figureSpan(font, now, from, to, device, is))
-        return whole;
-    // The changed characters' ink, old and new, with room for the
-    // antialiasing of glyphs set at fractions of a pixel (a kerned pair
-    // before them moves them, not the glyph before). When they end in
-    // another place, what follows them moves: all up to the line's end (the
-    // percent's sign with it).
-    QRectF ink = was.ink | is.ink;
-    const qreal left = std::min({was.start, is.start, ink.isEmpty() ? is.start : ink.left()});
-    qreal right = std::max({was.end, is.end, ink.isEmpty() ? is.end : ink.right()});
-    if (was.end != is.end)
-        right = qreal(W);
-    constexpr int Room = 2;
-    const QRect changed(QPoint(int(std::floor(place.left + left)) - Room, whole.top()),
-                        QPoint(int(std::ceil(place.left + right)) + Room, whole.bottom()));
-    return changed.intersected(whole);
+    // Each run of changed characters on its own (a clock's elapsed and
+    // remaining seconds, a size's two figures): what stands between them
+    // stays as it is.
+    QRegion changed;
+    for (qsizetype at = from; at < now.size();) {
+        qsizetype to = at;
+        while (to < now.size() && before[to] != now[to])
+            ++to;
+        FigureSpan was;
+        FigureSpan is;
+        if (!figureSpan(font, before, at, to, device, was) || !figureSpan(font, now, at, to, device, is))
+            return whole;
+        // The changed characters' ink, old and new, with room for the
+        // antialiasing of glyphs set at fractions of a pixel (a kerned pair
+        // before them moves them, not the glyph before). When they end in
+        // another place, what follows them moves: all up to the line's end
+        // (the percent's sign with it).
+        const QRectF ink = was.ink | is.ink;
+        const qreal left = std::min({was.start, is.start, ink.isEmpty() ? is.start : ink.left()});
+        qreal right = std::max({was.end, is.end, ink.isEmpty() ? is.end : ink.right()});
+        const bool moves = was.end != is.end;
+        if (moves)
+            right = qreal(W);
+        constexpr int Room = 2;
+        changed += QRect(QPoint(int(std::floor(place.left + left)) - Room, whole.top()),
+                         QPoint(int(std::ceil(place.left + right)) + Room, whole.bottom()))
+                       .intersected(whole);
+        if (moves)
+            break;
+        at = to;
+        while (at < now.size() && before[at] == now[at])
+            ++at;
+    }
+    return changed;
 }
 
 double ShownProgress(double progress)

@@ -719,6 +719,27 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
                 }
                 EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
             }
+
+            // Two places apart changed (the elapsed and the remaining
+            // seconds): each of them, not what stands between them.
+            painted.regions.clear();
+            const QString clockBefore = JobFigureLineText(item, JobFigureLine::Clock);
+            item.EncodeElapsedTime = QStringLiteral("01:03");
+            item.EncodeRemainingTime = QStringLiteral("-999:59:58");
+            ASSERT_EQ(clockBefore.size(), JobFigureLineText(item, JobFigureLine::Clock).size());
+            window->ProgressUpdateTimer_Action();
+            letPaintsHappen();
+            ASSERT_EQ(painted.regions.size(), 1u);
+            const QRect clockLine = JobFigureLineArea(W(), JobFigureLine::Clock).translated(0, top);
+            const QFontMetricsF metrics(paintFont(QStringLiteral("Segoe UI"), 13));
+            const auto charAt = [&](int index) {
+                return QPoint(int(W() - 300 + metrics.horizontalAdvance(clockBefore.left(index)) + 2),
+                              clockLine.center().y());
+            };
+            EXPECT_TRUE(painted.regions[0].contains(charAt(4)));
+            EXPECT_TRUE(painted.regions[0].contains(charAt(14)));
+            EXPECT_FALSE(painted.regions[0].contains(charAt(9)));
+            EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
         }
 
         // The band grew: of the header strip only where its end moved, and
