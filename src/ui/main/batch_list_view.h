@@ -119,6 +119,11 @@ QRegion JobFigureChangeArea(int W, JobFigureLine line, const QString& before, co
 // that the list's edge leaves of it, into the window or an image, at whole
 // device pixels); then the cell's background is left to it.
 bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row, int column);
+// The part of a batch row that its frame covers with opaque fills (its
+// body and header strip) on every paint of the row, in the row's own
+// coordinates: the cell's background there is drawn over at once. Empty
+// when the frame's colours let the background show.
+QRect BatchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg);
 // For the tests: rows drawn without kept pictures (false), or with them
 // again (true); either way the kept pictures are let go.
 void SetRowPicturesForTesting(bool on);

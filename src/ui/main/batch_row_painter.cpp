@@ -476,30 +476,43 @@ QString sourcePathText(const batchObject& item)
 
 // ---- Frame ---------------------------------------------------------------------------
 
-void paintFrame(RowPainter& p, int W, bool large, bool selected, bool ffmpeg)
+// The fills of a row's frame: its body and its header strip.
+struct FrameLook {
+    QRectF bodyRect;
+    QColor body;
+    QRectF stripRect;
+    QColor strip;
+};
+
+FrameLook frameLook(int W, bool large, bool selected, bool ffmpeg)
 {
     const qreal w = W - 8;
-    QColor body;
-    QColor strip;
-    QRectF bodyRect;
+    FrameLook look;
+    look.stripRect = QRectF(0, 1, w, 20);
     if (selected) {
-        bodyRect = QRectF(0, 21, w, 151);
+        look.bodyRect = QRectF(0, 21, w, 151);
         if (large || ffmpeg) {
-            body = SelectedRowFillColor;
-            strip = SelectedRowBorderColor;
+            look.body = SelectedRowFillColor;
+            look.strip = SelectedRowBorderColor;
         } else {
-            body = QColor(0xF3, 0xF3, 0xF3);
-            strip = QColor(0xD6, 0xD6, 0xD6);
+            look.body = QColor(0xF3, 0xF3, 0xF3);
+            look.strip = QColor(0xD6, 0xD6, 0xD6);
         }
     } else {
-        bodyRect = QRectF(0, 2, w, large ? 169 : 80);
-        body = RowFillColor;
-        strip = (large || ffmpeg) ? RowBorderColor : QColor(0xD6, 0xD6, 0xD6);
+        look.bodyRect = QRectF(0, 2, w, large ? 169 : 80);
+        look.body = RowFillColor;
+        look.strip = (large || ffmpeg) ? RowBorderColor : QColor(0xD6, 0xD6, 0xD6);
     }
-    p.fill(bodyRect, body);
-    p.fill(QRectF(0, 1, w, 20), strip);
+    return look;
+}
+
+void paintFrame(RowPainter& p, int W, bool large, bool selected, bool ffmpeg)
+{
+    const FrameLook look = frameLook(W, large, selected, ffmpeg);
+    p.fill(look.bodyRect, look.body);
+    p.fill(look.stripRect, look.strip);
     if (large && ffmpeg)
-        p.line(W - 328, 20, W - 328, 168, strip, 4);
+        p.line(W - 328, 20, W - 328, 168, look.strip, 4);
 }
 
 // ---- Compact row ---------------------------------------------------------------------
@@ -845,6 +858,21 @@ QRect RowSourceNoticeArea(const batchObject& item, int row, int W, int G)
         return {};
     const qreal width = QFontMetricsF(rowFont(12)).horizontalAdvance(shownSourceNotice(item, room));
     return QRectF(right - width, 4, width, 16).toAlignedRect();
+}
+
+QRect BatchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg)
+{
+    const FrameLook look = frameLook(W, large, selected, ffmpeg);
+    if (look.body.alpha() != 255 || look.strip.alpha() != 255)
+        return {};
+    // The strip and the body meet or overlap: together one rectangle (of
+    // the whole pixels both fills cover).
+    const QRectF both = look.bodyRect | look.stripRect;
+    if (look.bodyRect.top() > look.stripRect.bottom() || look.bodyRect.bottom() < look.stripRect.top()
+        || look.bodyRect.left() != look.stripRect.left() || look.bodyRect.right() != look.stripRect.right())
+        return {};
+    return QRect(QPoint(int(std::ceil(both.left())), int(std::ceil(both.top()))),
+                 QPoint(int(std::floor(both.right())) - 1, int(std::floor(both.bottom())) - 1));
 }
 
 QRect BatchRowStatusButton(int G, bool largeRow)

@@ -583,7 +583,9 @@ bool composesFigure(const QPainter& g, const QString& text)
 void fillShown(QPainter& g, const QRectF& r, const QColor& colour, const QRegion& shown)
 {
     if (shown.rectCount() <= 1) {
-        g.fillRect(r, colour);
+        const QRectF part = r & QRectF(shown.boundingRect());
+        if (!part.isEmpty())
+            g.fillRect(part, colour);
         return;
     }
     // The rectangles of a region do not overlap: each pixel is filled once,
