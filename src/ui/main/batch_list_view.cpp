@@ -173,7 +173,18 @@ bool MainWindow::BatchListBox_CellBackgroundPaint(QPainter& g, int row, int colu
     if (RowPaintedFromPicture(g, *BatchListBox, row, column))
         return true;
     const int W = BatchListBox->width();
-    g.fillRect(QRectF(0, 0, W, BatchListBox->height()), ListBackgroundColor);
+    const QRegion& area = BatchListBox->paintingCellArea();
+    if (column == 0 && row < BatchListBox->rowCount() && BatchItems.isValidIndex(row) && BatchItems.at(row)
+        && g.opacity() == 1.0) {
+        // A row paints its frame first, opaque: the background is drawn only
+        // where the frame leaves it.
+        const QRegion left = area
+            - BatchRowOpaqueFrame(W, batchListView().BatchRowHeight == 180, BatchListBox->isSelected(row),
+                                  bool(ffmpegCapabilities().CurrentFFmpegExecutable));
+        fillShown(g, QRectF(0, 0, W, BatchListBox->height()), ListBackgroundColor, left);
+        return true;
+    }
+    fillShown(g, QRectF(0, 0, W, BatchListBox->height()), ListBackgroundColor, area);
     if (row == 0 || row != BatchListBox->rowCount())
         return true;
     // The drop hint in the first empty place below the last row.

@@ -11,6 +11,8 @@
 #include "records/records.h"
 
 #include <QPoint>
+#include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <functional>
@@ -105,18 +107,23 @@ QRect JobFigureLineArea(int W, JobFigureLine line);
 QString JobFigureLineText(const batchObject& item, JobFigureLine line);
 // The part of a line's area (JobFigureLineArea) that changes when its text
 // `before` becomes `now`: the ink of the characters that changed, old and
-// new, from the first to the last of them, with some room; on to the row's
-// end when what follows them moves; the whole line when its length or its
-// first character changed or where its glyphs are not known (a line not
-// drawn yet, the stage, a list laid out from right to left); empty when
+// new, for each run of them, with some room; on to the row's end from a
+// run after which what follows moves; the whole line when its length or
+// its first character changed or where its glyphs are not known (a line
+// not drawn yet, the stage, a list laid out from right to left); empty when
 // nothing changed. `list` is the widget the row is painted on.
-QRect JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list);
+QRegion JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list);
 
 // Whether the batch list draws the cell painted now from the row's kept
 // picture, its background included (a paint of the whole row, or of all
 // that the list's edge leaves of it, into the window or an image, at whole
 // device pixels); then the cell's background is left to it.
 bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row, int column);
+// The part of a batch row that its frame covers with opaque fills (its
+// body and header strip) on every paint of the row, in the row's own
+// coordinates: the cell's background there is drawn over at once. Empty
+// when the frame's colours let the background show.
+QRect BatchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg);
 // For the tests: rows drawn without kept pictures (false), or with them
 // again (true); either way the kept pictures are let go.
 void SetRowPicturesForTesting(bool on);

@@ -233,7 +233,7 @@ struct RowPainter {
         if (record)
             record->add('t', x, y, size, colour, opacity, t);
         else
-            drawLaidOutText(g, *font, x, y, t);
+            drawLaidOutText(g, *font, x, y, t, &area);
     }
     // A figure of the job (a size, a clock, a rate), new on most repaints.
     void figure(qreal x, qreal y, const QString& t)
@@ -243,7 +243,7 @@ struct RowPainter {
         if (record)
             record->add('f', x, y, size, colour, opacity, t);
         else
-            drawFigureText(g, *font, x, y, t);
+            drawFigureText(g, *font, x, y, t, &area);
     }
     qreal figureWidth(const QString& t) const { return figureTextWidth(g, *font, t); }
     // Text kept on one line within w pixels, ending in an ellipsis when cut.
@@ -257,7 +257,7 @@ struct RowPainter {
         if (record)
             record->add('c', x, y, w, size, colour, opacity, t);
         else
-            drawLaidOutText(g, *font, x, y, elidedRowText(*font, t, w));
+            drawLaidOutText(g, *font, x, y, elidedRowText(*font, t, w), &area);
     }
     qreal textWidth(const QString& t) const { return laidOutTextWidth(g, *font, t); }
     void fill(const QRectF& r, const QColor& c)
@@ -267,7 +267,7 @@ struct RowPainter {
         if (record)
             record->add('r', r, c, opacity);
         else
-            g.fillRect(r, c);
+            fillShown(g, r, c, area);
     }
     void line(qreal x1, qreal y1, qreal x2, qreal y2, const QColor& c, qreal width = 1)
     {
@@ -476,30 +476,43 @@ QString sourcePathText(const batchObject& item)
 
 // ---- Frame ---------------------------------------------------------------------------
 
-void paintFrame(RowPainter& p, int W, bool large, bool selected, bool ffmpeg)
+// The fills of a row's frame: its body and its header strip.
+struct FrameLook {
+    QRectF bodyRect;
+    QColor body;
+    QRectF stripRect;
+    QColor strip;
+};
+
+FrameLook frameLook(int W, bool large, bool selected, bool ffmpeg)
 {
     const qreal w = W - 8;
-    QColor body;
-    QColor strip;
-    QRectF bodyRect;
+    FrameLook look;
+    look.stripRect = QRectF(0, 1, w, 20);
     if (selected) {
-        bodyRect = QRectF(0, 21, w, 151);
+        look.bodyRect = QRectF(0, 21, w, 151);
         if (large || ffmpeg) {
-            body = SelectedRowFillColor;
-            strip = SelectedRowBorderColor;
+            look.body = SelectedRowFillColor;
+            look.strip = SelectedRowBorderColor;
         } else {
-            body = QColor(0xF3, 0xF3, 0xF3);
-            strip = QColor(0xD6, 0xD6, 0xD6);
+            look.body = QColor(0xF3, 0xF3, 0xF3);
+            look.strip = QColor(0xD6, 0xD6, 0xD6);
         }
     } else {
-        bodyRect = QRectF(0, 2, w, large ? 169 : 80);
-        body = RowFillColor;
-        strip = (large || ffmpeg) ? RowBorderColor : QColor(0xD6, 0xD6, 0xD6);
+        look.bodyRect = QRectF(0, 2, w, large ? 169 : 80);
+        look.body = RowFillColor;
+        look.strip = (large || ffmpeg) ? RowBorderColor : QColor(0xD6, 0xD6, 0xD6);
     }
-    p.fill(bodyRect, body);
-    p.fill(QRectF(0, 1, w, 20), strip);
+    return look;
+}
+
+void paintFrame(RowPainter& p, int W, bool large, bool selected, bool ffmpeg)
+{
+    const FrameLook look = frameLook(W, large, selected, ffmpeg);
+    p.fill(look.bodyRect, look.body);
+    p.fill(look.stripRect, look.strip);
     if (large && ffmpeg)
-        p.line(W - 328, 20, W - 328, 168, strip, 4);
+        p.line(W - 328, 20, W - 328, 168, look.strip, 4);
 }
 
 // ---- Compact row ---------------------------------------------------------------------
@@ -847,6 +860,21 @@ QRect RowSourceNoticeArea(const batchObject& item, int row, int W, int G)
     return QRectF(right - width, 4, width, 16).toAlignedRect();
 }
 
+QRect BatchRowOpaqueFrame(int W, bool large, bool selected, bool ffmpeg)
+{
+    const FrameLook look = frameLook(W, large, selected, ffmpeg);
+    if (look.body.alpha() != 255 || look.strip.alpha() != 255)
+        return {};
+    // The strip and the body meet or overlap: together one rectangle (of
+    // the whole pixels both fills cover).
+    const QRectF both = look.bodyRect | look.stripRect;
+    if (look.bodyRect.top() > look.stripRect.bottom() || look.bodyRect.bottom() < look.stripRect.top()
+        || look.bodyRect.left() != look.stripRect.left() || look.bodyRect.right() != look.stripRect.right())
+        return {};
+    return QRect(QPoint(int(std::ceil(both.left())), int(std::ceil(both.top()))),
+                 QPoint(int(std::floor(both.right())) - 1, int(std::floor(both.bottom())) - 1));
+}
+
 QRect BatchRowStatusButton(int G, bool largeRow)
 {
     return QRect(G - 104, largeRow ? 139 : 33, 90, 28);
@@ -912,13 +940,24 @@ QString JobFigureLineText(const batchObject& item, JobFigureLine line)
 QRect JobFigureLineArea(int W, JobFigureLine line)
 {
     const FigurePlace place = figurePlace(W, line);
-    const QFontMetrics metrics(rowFont(place.size));
-    const int top = place.baseline - metrics.ascent() - 2;
-    const int bottom = place.baseline + metrics.descent() + 2;
+    // The fonts' whole-pixel ascent and descent, by size: asked for by every
+    // progress repaint and every paint of the figures.
+    struct Extent {
+        int ascent;
+        int descent;
+    };
+    static std::unordered_map<int, Extent> extents;
+    auto found = extents.find(place.size);
+    if (found == extents.end()) {
+        const QFontMetrics metrics(rowFont(place.size));
+        found = extents.emplace(place.size, Extent{metrics.ascent(), metrics.descent()}).first;
+    }
+    const int top = place.baseline - found->second.ascent - 2;
+    const int bottom = place.baseline + found->second.descent + 2;
     return QRect(place.left - 2, top, W - place.left + 2, bottom - top).intersected(JobFiguresArea(W));
 }
 
-QRect JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list)
+QRegion JobFigureChangeArea(int W, JobFigureLine line, const QString& before, const QString& now, QWidget& list)
 {
     const QRect whole = JobFigureLineArea(W, line);
     if (line == JobFigureLine::Stage || list.layoutDirection() != Qt::LeftToRight || before.size() != now.size())
@@ -931,30 +970,43 @@ QRect JobFigureChangeArea(int W, JobFigureLine line, const QString& before, cons
     // A line whose leading characters changed is drawn again whole.
     if (from == 0)
         return whole;
-    qsizetype to = now.size();
-    while (before[to - 1] == now[to - 1])
-        --to;
     const FigurePlace place = figurePlace(W, line);
     const QFont& font = rowFont(place.size);
     QPaintDevice* device = list.isVisible() ? &list : nullptr;
-    FigureSpan was;
-    FigureSpan is;
-    if (!figureSpan(font, before, from, to, device, was) || !figureSpan(font, now, from, to, device, is))
-        return whole;
-    // The changed characters' ink, old and new, with room for the
-    // antialiasing of glyphs set at fractions of a pixel (a kerned pair
-    // before them moves them, not the glyph before). When they end in
-    // another place, what follows them moves: all up to the line's end (the
-    // percent's sign with it).
-    QRectF ink = was.ink | is.ink;
-    const qreal left = std::min({was.start, is.start, ink.isEmpty() ? is.start : ink.left()});
-    qreal right = std::max({was.end, is.end, ink.isEmpty() ? is.end : ink.right()});
-    if (was.end != is.end)
-        right = qreal(W);
-    constexpr int Room = 2;
-    const QRect changed(QPoint(int(std::floor(place.left + left)) - Room, whole.top()),
-                        QPoint(int(std::ceil(place.left + right)) + Room, whole.bottom()));
-    return changed.intersected(whole);
+    // Each run of changed characters on its own (a clock's elapsed and
+    // remaining seconds, a size's two figures): what stands between them
+    // stays as it is.
+    QRegion changed;
+    for (qsizetype at = from; at < now.size();) {
+        qsizetype to = at;
+        while (to < now.size() && before[to] != now[to])
+            ++to;
+        FigureSpan was;
+        FigureSpan is;
+        if (!figureSpan(font, before, at, to, device, was) || !figureSpan(font, now, at, to, device, is))
+            return whole;
+        // The changed characters' ink, old and new, with room for the
+        // antialiasing of glyphs set at fractions of a pixel (a kerned pair
+        // before them moves them, not the glyph before). When they end in
+        // another place, what follows them moves: all up to the line's end
+        // (the percent's sign with it).
+        const QRectF ink = was.ink | is.ink;
+        const qreal left = std::min({was.start, is.start, ink.isEmpty() ? is.start : ink.left()});
+        qreal right = std::max({was.end, is.end, ink.isEmpty() ? is.end : ink.right()});
+        const bool moves = was.end != is.end;
+        if (moves)
+            right = qreal(W);
+        constexpr int Room = 2;
+        changed += QRect(QPoint(int(std::floor(place.left + left)) - Room, whole.top()),
+                         QPoint(int(std::ceil(place.left + right)) + Room, whole.bottom()))
+                       .intersected(whole);
+        if (moves)
+            break;
+        at = to;
+        while (at < now.size() && before[at] == now[at])
+            ++at;
+    }
+    return changed;
 }
 
 double ShownProgress(double progress)
@@ -1427,11 +1479,15 @@ bool RowPaintedFromPicture(const QPainter& g, const OwnerDrawList& list, int row
         return false;
     // Only a paint of all the row shows of itself (all of it, or the part
     // the list's edge leaves of a row it cuts): a part of it (the progress
-    // repaint's figures) is drawn as it is.
-    const QRect shown = QRect(QPoint(0, 0), cell) & list.viewport()->rect().translated(0, -list.rowTop(row));
+    // repaint's figures) is drawn as it is. What the row shows runs across
+    // the cell from its left end as far as the viewport goes: a part that
+    // does not is told without finding the row's place.
     const QRegion& area = list.paintingCellArea();
-    if (shown.isEmpty() || area.boundingRect() != shown
-        || (area.rectCount() != 1 && !(QRegion(shown) - area).isEmpty()))
+    const QRect bounds = area.boundingRect();
+    if (bounds.left() != 0 || bounds.width() != std::min(cell.width(), list.viewport()->width()))
+        return false;
+    const QRect shown = QRect(QPoint(0, 0), cell) & list.viewport()->rect().translated(0, -list.rowTop(row));
+    if (shown.isEmpty() || bounds != shown || (area.rectCount() != 1 && !(QRegion(shown) - area).isEmpty()))
         return false;
     return pictureFormat(g, cell) != QImage::Format_Invalid;
 }

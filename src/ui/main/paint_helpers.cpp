@@ -73,6 +73,8 @@ struct LaidOutText {
     // repaint (a clock) is drawn as it comes.
     bool laidOut = false;
     QList<QGlyphRun> runs;
+    // The ink of each run's glyphs, from the layout's origin.
+    std::vector<std::vector<QRectF>> inks;
     // Where the layout put the baseline, from the layout's top.
     qreal baseline = 0;
     qreal width = -1; // not measured yet
@@ -123,6 +125,18 @@ void layOut(const QPainter& g, const QString& text, LaidOutText& entry)
     if (const QTextLine line = layOutOneLine(layout, g.layoutDirection()); line.isValid())
         entry.baseline = line.ascent();
     entry.runs = layout.glyphRuns();
+    entry.inks.clear();
+    for (const QGlyphRun& run : std::as_const(entry.runs)) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        std::vector<QRectF>& inks = entry.inks.emplace_back();
+        if (glyphs.size() == positions.size()) {
+            inks.reserve(size_t(glyphs.size()));
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                inks.push_back(font.boundingRect(glyphs[i]).translated(positions[i]));
+        }
+    }
     for (const QGlyphRun& run : std::as_const(entry.runs)) {
         // The baseline as the glyphs carry it (the line's ascent, rounded
         // as the layout rounds it).
@@ -147,6 +161,74 @@ LaidOutText& entryOf(const QFont& font, const QString& text)
     return texts.emplace(std::move(key), LaidOutText{}).first->second;
 }
 
+// ---- Glyphs a partial repaint cannot show ----------------------------------------
+
+// Room around a glyph's ink for the pixels of its image: the ink is its
+// image drawn at a whole pixel, and drawn at a fraction of one (or at a
+// larger scale, rendered anew) it reaches a pixel or so further.
+constexpr qreal InkRoom = 3;
+
+// Whether the glyphs of a run with these flags may be left out where they
+// cannot be seen: each one is drawn on its own within its ink, none of
+// them bears a line drawn along the whole run (underline and the like),
+// and the painter does not shrink them below a device pixel per unit nor
+// turn them.
+bool mayLeaveOutGlyphs(const QPainter& g, QGlyphRun::GlyphRunFlags flags)
+{
+    if (flags & (QGlyphRun::Overline | QGlyphRun::Underline | QGlyphRun::StrikeOut))
+        return false;
+    const QTransform t = g.deviceTransform();
+    return t.type() <= QTransform::TxScale && t.m11() >= 1 && t.m22() >= 1;
+}
+
+// Whether a glyph with this ink (in the painter's coordinates) can put
+// pixels where the paint shows; one of unknown ink may.
+bool inkShown(const QRegion& shown, const QRectF& ink)
+{
+    if (ink.isEmpty())
+        return true;
+    return shown.intersects(ink.adjusted(-InkRoom, -InkRoom, InkRoom, InkRoom).toAlignedRect());
+}
+
+// Draws a kept run at origin, without the glyphs `shown` leaves out (inks:
+// those of its glyphs, from the origin).
+void drawShownGlyphs(QPainter& g, const QPointF& origin, const QGlyphRun& run, const std::vector<QRectF>& inks,
+                     const QRegion* shown)
+{
+    const QList<quint32> glyphs = run.glyphIndexes();
+    if (!shown || inks.size() != size_t(glyphs.size()) || !mayLeaveOutGlyphs(g, run.flags())) {
+        g.drawGlyphRun(origin, run);
+        return;
+    }
+    std::vector<qsizetype> kept;
+    kept.reserve(inks.size());
+    for (size_t i = 0; i < inks.size(); ++i) {
+        if (inkShown(*shown, inks[i].translated(origin)))
+            kept.push_back(qsizetype(i));
+    }
+    if (kept.size() == inks.size()) {
+        g.drawGlyphRun(origin, run);
+        return;
+    }
+    if (kept.empty())
+        return;
+    const QList<QPointF> positions = run.positions();
+    QList<quint32> keptGlyphs;
+    QList<QPointF> keptPositions;
+    keptGlyphs.reserve(qsizetype(kept.size()));
+    keptPositions.reserve(qsizetype(kept.size()));
+    for (const qsizetype i : kept) {
+        keptGlyphs.push_back(glyphs[i]);
+        keptPositions.push_back(positions[i]);
+    }
+    QGlyphRun part;
+    part.setRawFont(run.rawFont());
+    part.setFlags(run.flags());
+    part.setGlyphIndexes(keptGlyphs);
+    part.setPositions(keptPositions);
+    g.drawGlyphRun(origin, part);
+}
+
 // ---- Figures ------------------------------------------------------------------
 
 // The characters the figures are written with: digits and their signs, and
@@ -163,6 +245,7 @@ struct FigureFont {
     qreal baseline = 0;
     quint32 glyph[FigureCharacterCount] = {};
     qreal advance[FigureCharacterCount] = {};
+    QRectF ink[FigureCharacterCount]; // from the glyph's place on the baseline
     // Whether character b after character a keeps a's advance and both
     // glyphs (b's index + a's index * count).
     std::vector<bool> plainPair;
@@ -231,6 +314,7 @@ void learnFigures(const QPainter& g, FigureFont& figures)
     for (int c = 0; c < FigureCharacterCount; ++c) {
         figures.glyph[c] = mostVoted(glyphVotes[size_t(c)]);
         figures.advance[c] = mostVoted(advanceVotes[size_t(c)]);
+        figures.ink[c] = figures.rawFont.boundingRect(figures.glyph[c]);
     }
     figures.plainPair.assign(size_t(FigureCharacterCount * FigureCharacterCount), true);
     for (qsizetype i = 0; i + 1 < n; ++i) {
@@ -356,7 +440,7 @@ void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text)
     drawLaidOutText(g, placeOf(g.font()), x, baseline, text);
 }
 
-void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text)
+void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text, const QRegion* shown)
 {
     if (text.isEmpty())
         return;
@@ -380,8 +464,8 @@ void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, co
     if (!entry.laidOut)
         layOut(g, text, entry);
     const QPointF origin(x, baseline - entry.baseline);
-    for (const QGlyphRun& run : entry.runs)
-        g.drawGlyphRun(origin, run);
+    for (qsizetype i = 0; i < entry.runs.size(); ++i)
+        drawShownGlyphs(g, origin, entry.runs[i], entry.inks[size_t(i)], shown);
 }
 
 qreal laidOutTextWidth(const QPainter& g, const QString& text)
@@ -405,7 +489,7 @@ void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text)
     drawFigureText(g, placeOf(g.font()), x, baseline, text);
 }
 
-void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text)
+void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text, const QRegion* shown)
 {
     if (text.isEmpty())
         return;
@@ -415,18 +499,27 @@ void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, con
         ? figureGlyphs(g, font, text, indexes)
         : nullptr;
     if (!found) {
-        drawLaidOutText(g, font, x, baseline, text);
+        drawLaidOutText(g, font, x, baseline, text, shown);
         return;
     }
     const FigureFont& figures = *found;
-    QList<quint32> glyphs(text.size());
-    QList<QPointF> positions(text.size());
+    if (shown && !mayLeaveOutGlyphs(g, figures.flags))
+        shown = nullptr;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(text.size());
+    positions.reserve(text.size());
     qreal at = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        glyphs[i] = figures.glyph[indexes[i]];
-        positions[i] = QPointF(at, figures.baseline);
-        at += figures.advance[indexes[i]];
+        const int c = indexes[i];
+        if (!shown || inkShown(*shown, figures.ink[c].translated(x + at, baseline))) {
+            glyphs.push_back(figures.glyph[c]);
+            positions.push_back(QPointF(at, figures.baseline));
+        }
+        at += figures.advance[c];
     }
+    if (glyphs.isEmpty())
+        return;
     QGlyphRun run;
     run.setRawFont(figures.rawFont);
     run.setFlags(figures.flags);
@@ -469,7 +562,7 @@ bool figureSpan(const QFont& font, const QString& text, qsizetype from, qsizetyp
         if (i == from)
             span.start = at;
         if (i >= from) {
-            const QRectF ink = figures->rawFont.boundingRect(figures->glyph[indexes[i]]);
+            const QRectF& ink = figures->ink[indexes[i]];
             if (!ink.isEmpty())
                 span.ink |= ink.translated(at, 0);
         }
@@ -485,6 +578,24 @@ bool composesFigure(const QPainter& g, const QString& text)
 {
     int indexes[FigureLengthLimit];
     return figureGlyphs(g, placeOf(g.font()), text, indexes) != nullptr;
+}
+
+void fillShown(QPainter& g, const QRectF& r, const QColor& colour, const QRegion& shown)
+{
+    if (shown.rectCount() <= 1) {
+        const QRectF part = r & QRectF(shown.boundingRect());
+        if (!part.isEmpty())
+            g.fillRect(part, colour);
+        return;
+    }
+    // The rectangles of a region do not overlap: each pixel is filled once,
+    // as the whole fill fills it (a piece's whole-pixel edges round as
+    // they are, the fill's own edges as before).
+    for (const QRect& piece : shown) {
+        const QRectF part = r & QRectF(piece);
+        if (!part.isEmpty())
+            g.fillRect(part, colour);
+    }
 }
 
 int laidOutTextCount()

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 namespace kestrova {
@@ -35,8 +36,14 @@ const QFont& paintFont(const QString& family, int pixelSize);
 // The forms that take `font` are for painters that set their fonts from
 // paintFont: `font` is the painter's font as paintFont handed it out, and
 // the kept layouts are found by its place without comparing whole fonts.
+//
+// `shown`, when given, is the part of the painter's coordinates this paint
+// can show (the painter clips to it or to less, as a partial repaint
+// does): the glyphs whose ink lies wholly outside it are left out, and
+// what is drawn within it stays the same to the pixel.
 void drawLaidOutText(QPainter& g, qreal x, qreal baseline, const QString& text);
-void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text);
+void drawLaidOutText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text,
+                     const QRegion* shown = nullptr);
 // The advance of text in the painter's font, as QFontMetricsF gives it,
 // kept with the text's layout.
 qreal laidOutTextWidth(const QPainter& g, const QString& text);
@@ -48,7 +55,8 @@ qreal laidOutTextWidth(const QPainter& g, const QFont& font, const QString& text
 // changed by its neighbour: checked once for each font). Other texts and
 // fonts are drawn by drawLaidOutText.
 void drawFigureText(QPainter& g, qreal x, qreal baseline, const QString& text);
-void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text);
+void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, const QString& text,
+                    const QRegion* shown = nullptr);
 // The advance of a figure in the painter's font, as QFontMetricsF gives it.
 qreal figureTextWidth(const QPainter& g, const QString& text);
 qreal figureTextWidth(const QPainter& g, const QFont& font, const QString& text);
@@ -70,6 +78,13 @@ bool figureSpan(const QFont& font, const QString& text, qsizetype from, qsizetyp
 bool composesFigure(const QPainter& g, const QString& text);
 // For the tests and the memory figures: how many laid-out texts are kept.
 int laidOutTextCount();
+
+// QPainter::fillRect(r, colour) for a painter that clips to `shown` (or to
+// less): the same pixels, filled one rectangle of `shown` at a time. A
+// fill that lies within one rectangle of the painter's clip is filled
+// whole, where one across a clip of several rectangles is clipped line by
+// line.
+void fillShown(QPainter& g, const QRectF& r, const QColor& colour, const QRegion& shown);
 
 // The buttons the keyboard presses in the two lists, in the row's own
 // coordinates: a batch row's status button (Start, Stop, Retry) for the

@@ -719,6 +719,27 @@ TEST_F(BatchListPaintTest, TheProgressRepaintAsksOnlyForChangedJobFigures)
                 }
                 EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
             }
+
+            // Two places apart changed (the elapsed and the remaining
+            // seconds): each of them, not what stands between them.
+            painted.regions.clear();
+            const QString clockBefore = JobFigureLineText(item, JobFigureLine::Clock);
+            item.EncodeElapsedTime = QStringLiteral("01:03");
+            item.EncodeRemainingTime = QStringLiteral("-999:59:58");
+            ASSERT_EQ(clockBefore.size(), JobFigureLineText(item, JobFigureLine::Clock).size());
+            window->ProgressUpdateTimer_Action();
+            letPaintsHappen();
+            ASSERT_EQ(painted.regions.size(), 1u);
+            const QRect clockLine = JobFigureLineArea(W(), JobFigureLine::Clock).translated(0, top);
+            const QFontMetricsF metrics(paintFont(QStringLiteral("Segoe UI"), 13));
+            const auto charAt = [&](int index) {
+                return QPoint(int(W() - 300 + metrics.horizontalAdvance(clockBefore.left(index)) + 2),
+                              clockLine.center().y());
+            };
+            EXPECT_TRUE(painted.regions[0].contains(charAt(4)));
+            EXPECT_TRUE(painted.regions[0].contains(charAt(14)));
+            EXPECT_FALSE(painted.regions[0].contains(charAt(9)));
+            EXPECT_EQ(shownRow(), paintRow(1).convertToFormat(QImage::Format_RGB32));
         }
 
         // The band grew: of the header strip only where its end moved, and
@@ -1167,6 +1188,104 @@ TEST(LaidOutTextTest, FiguresDrawTheSamePixelsAsTheTextsThemselves)
         for (const QString& text : {figures[0], figures[1], figures[2], figures[3], figures[4], figures[6]})
             EXPECT_TRUE(composesFigure(g, text)) << size << " " << text.toStdString();
         EXPECT_FALSE(composesFigure(g, figures[11]));
+    }
+}
+
+// A partial repaint hands the texts the part it shows, and the glyphs wholly
+// outside it are left out: within that part the pixels stay those of the
+// whole text drawn through the same clip. Strips a pixel or two wide, at
+// every place across and down the text, cut through each glyph's edges and
+// the room between glyphs (a glyph left out where a pixel of it shows
+// fails here), at the rows' sizes, on a doubled pixel ratio too.
+TEST(LaidOutTextTest, AClippedTextLeavesOutOnlyGlyphsThatCannotShow)
+{
+    struct Case {
+        QString text;
+        int size;
+        bool figure; // drawn as a job's figure, else as a kept layout
+    };
+    const Case cases[] = {
+        {QStringLiteral("00:12-00:20 (75.0 FPS)"), 13, true},
+        {QStringLiteral("1.25 MB (12.50 MB)"), 13, true},
+        {QStringLiteral("47"), 38, true},
+        {QStringLiteral("#12  holiday film part 3.mkv  (101.25 MB)"), 14, false},
+        {QStringLiteral("\u00c4rger \u00fcber \u00e9t\u00e9 / fj\u00d7W"), 14, false},
+    };
+    const QPointF at(11.3, 60);
+    const QSize size(340, 90);
+    for (const Case& c : cases) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << c.text.toStdString() << " " << c.size << " " << ratio);
+            const auto draw = [&](QPainter& g, const QRegion* shown) {
+                if (c.figure)
+                    drawFigureText(g, paintFont(QStringLiteral("Segoe UI"), c.size), at.x(), at.y(), c.text, shown);
+                else
+                    drawLaidOutText(g, paintFont(QStringLiteral("Segoe UI"), c.size), at.x(), at.y(), c.text, shown);
+            };
+            // Drawn once whole first: the layout is kept from then on.
+            paintedText(size, ratio, c.size, [&](QPainter& g) { draw(g, nullptr); });
+            std::vector<QRegion> strips;
+            const int right = int(std::ceil(
+                at.x() + QFontMetricsF(paintFont(QStringLiteral("Segoe UI"), c.size)).horizontalAdvance(c.text)));
+            for (int x = 0; x < right + 8; ++x)
+                strips.emplace_back(x, 0, 1 + x % 2, size.height());
+            for (int y = 0; y < size.height(); ++y)
+                strips.emplace_back(0, y, size.width(), 1);
+            // Two parts apart, as a repaint of two changed places asks.
+            strips.push_back(QRegion(30, 48, 2, 20) + QRegion(right - 6, 40, 3, 30));
+            for (const QRegion& strip : strips) {
+                const auto paint = [&](bool leaveOut) {
+                    return paintedText(size, ratio, c.size, [&](QPainter& g) {
+                        g.setClipRegion(strip);
+                        if (leaveOut)
+                            draw(g, &strip);
+                        else
+                            g.drawText(at, c.text);
+                    });
+                };
+                ASSERT_EQ(paint(true), paint(false))
+                    << "shown: " << strip.boundingRect().x() << "," << strip.boundingRect().y() << " "
+                    << strip.boundingRect().width() << "x" << strip.boundingRect().height();
+            }
+        }
+    }
+}
+
+// A fill through a clip of several rectangles, filled one rectangle at a
+// time: the same pixels as the one fill, for fractional edges that round
+// either way, on a doubled pixel ratio and through a painter's opacity.
+TEST(FillShownTest, FillsThePixelsOfTheWholeFill)
+{
+    const QRectF fills[] = {{1, 1, 345.67, 20}, {0.5, 2.25, 99.5, 30.5}, {12.49, 7.51, 60.02, 40.3}, {0, 0, 400, 90}};
+    const QRegion parts[] = {
+        QRegion(30, 0, 4, 22) + QRegion(200, 55, 30, 20),
+        QRegion(0, 0, 13, 9) + QRegion(13, 9, 50, 3) + QRegion(90, 20, 7, 70),
+        QRegion(346, 1, 3, 20) + QRegion(100, 31, 2, 2) + QRegion(60, 40, 13, 13),
+        QRegion(QRect(0, 0, 400, 90)),
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QRectF& fill : fills) {
+            for (const QRegion& part : parts) {
+                SCOPED_TRACE(testing::Message()
+                             << ratio << " " << fill.x() << "," << fill.y() << " " << fill.width() << "x"
+                             << fill.height() << " " << part.boundingRect().x() << "," << part.boundingRect().y());
+                const auto paint = [&](bool inParts) {
+                    QImage image(QSize(400, 90) * ratio, QImage::Format_ARGB32_Premultiplied);
+                    image.setDevicePixelRatio(ratio);
+                    image.fill(QColor(0x20, 0x30, 0x40));
+                    QPainter g(&image);
+                    g.setOpacity(0.5);
+                    g.setClipRegion(part);
+                    if (inParts)
+                        fillShown(g, fill, QColor(0x10, 0x80, 0xF0), part);
+                    else
+                        g.fillRect(fill, QColor(0x10, 0x80, 0xF0));
+                    g.end();
+                    return image;
+                };
+                EXPECT_EQ(paint(true), paint(false));
+            }
+        }
     }
 }
 
