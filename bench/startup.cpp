@@ -215,6 +215,17 @@ Run runChild(const QString& mode, const QString& home, const QString& shot = {})
     return run;
 }
 
+// Ends a helper program the bench started: asked first, then killed.
+void endProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
+    process.waitForFinished(1000);
+}
+
 // openbox on the bench's display for the runs. It tells that it has taken
 // the display by running its start-up command, which leaves a file.
 class WindowManager {
@@ -240,15 +251,7 @@ public:
         }
         return false;
     }
-    ~WindowManager()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
+    ~WindowManager() { endProcess(m_process); }
 
 private:
     QProcess m_process;
@@ -277,15 +280,7 @@ public:
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         return true;
     }
-    ~SessionBus()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
-    }
+    ~SessionBus() { endProcess(m_process); }
 
 private:
     QProcess m_process;
