@@ -153,7 +153,8 @@ int main(int argc, char** argv)
     };
     qint64 bare = bareRuns(0);
 
-    bench::setUpImport(ffmpeg);
+    if (!bench::setUpImport(ffmpeg))
+        return 1;
     std::vector<File> filesToImport;
     for (const QString& file : files)
         filesToImport.push_back(makeFile(file));

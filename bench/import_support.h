@@ -11,6 +11,7 @@
 #include "prefs/preferences.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -62,13 +63,23 @@ inline QStringList makeClips(const QString& ffmpeg, const QTemporaryDir& dir, in
 }
 
 // The start-up's state, as far as an import needs it, with `ffmpeg`.
-inline void setUpImport(const QString& ffmpeg)
+// Also checks that the built-in presets are beside the bench (build/bench/
+// copies them there): without them each new item asks about its missing
+// preset, and with a window up that question waits for an answer no one
+// gives. False, with a message, when they are not.
+[[nodiscard]] inline bool setUpImport(const QString& ffmpeg)
 {
+    if (!QFileInfo(platform::programPresetsFolder()).isDir()) {
+        std::fprintf(stderr, "no built-in presets in %s: run the bench from the build's bench folder\n",
+                     qPrintable(platform::programPresetsFolder()));
+        return false;
+    }
     InitialiseModuleState();
     ApplyStartupChoices();
     platform::ensureUserDataFolder();
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     prefs().PrefShowPassthruWizard = false;
+    return true;
 }
 
 } // namespace kestrova::bench

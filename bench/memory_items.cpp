@@ -63,7 +63,8 @@ int main(int argc, char** argv)
     QStringList files = bench::makeClips(ffmpeg, dir, count, 5);
     if (files.isEmpty())
         return 1;
-    bench::setUpImport(ffmpeg);
+    if (!bench::setUpImport(ffmpeg))
+        return 1;
     if (withWindow) {
         MainWindow& window = MainWindow::instance();
         window.ChangeMainPanel(MainWindow::BatchListPage);

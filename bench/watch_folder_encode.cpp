@@ -171,7 +171,8 @@ int main(int argc, char** argv)
     const QString ffmpeg = bench::findFfmpeg();
     if (ffmpeg.isEmpty())
         return 1;
-    bench::setUpImport(ffmpeg);
+    if (!bench::setUpImport(ffmpeg))
+        return 1;
     prefs().PrefMaxBatchThreads = 3; // row "4": four jobs at once
     prefs().PrefShowNotification = false;
     prefs().PrefAfterFinished = AfterFinishedDoNothing;
