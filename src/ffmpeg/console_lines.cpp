@@ -15,11 +15,6 @@ int indentOf(QStringView line)
     return n;
 }
 
-bool startsWith(QStringView line, const char* text)
-{
-    return line.startsWith(QLatin1String(text));
-}
-
 // Whether `mark` (ASCII) stands in `line` at `at`, letter case kept.
 bool markAt(QStringView line, qsizetype at, std::string_view mark)
 {
@@ -32,7 +27,7 @@ bool markAt(QStringView line, qsizetype at, std::string_view mark)
     return true;
 }
 
-bool startsWithMark(QStringView line, std::string_view mark)
+bool startsWith(QStringView line, std::string_view mark)
 {
     return markAt(line, 0, mark);
 }
@@ -62,7 +57,7 @@ bool isStatusLine(QStringView line)
 {
     // Asked of every line ffmpeg prints, the status line twice a second: the
     // marks are compared as they stand, without Qt's search.
-    if (!startsWithMark(line, "frame=") && !startsWithMark(line, "size=") && !startsWithMark(line, "Lsize="))
+    if (!startsWith(line, "frame=") && !startsWith(line, "size=") && !startsWith(line, "Lsize="))
         return false;
     const qsizetype time = findMark(line, "time=", 0);
     return time >= 0 && findMark(line, "speed=", time) >= 0;
