@@ -2,6 +2,7 @@
 
 #include "app/appearance.h"
 #include "app/file_types.h"
+#include "app/fonts.h"
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/startup_marks.h"
@@ -23,6 +24,9 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -35,6 +39,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <latch>
 #include <stdexcept>
 #include <thread>
 
@@ -69,6 +74,16 @@ std::jthread startBeside(int processor, Work work)
         keepOffProcessor(processor);
         work();
     });
+}
+
+// Reads the font system's list of faces and makes the fallback lists of the
+// design's stand-in families and of the application's font, as their first
+// texts would (the faces this loads serve this thread only).
+void warmUpFontSystem()
+{
+    QFontDatabase::families();
+    for (const QFont& font : {designFont(QStringLiteral("System"), 13), QGuiApplication::font()})
+        QFontMetricsF(font).height();
 }
 
 // The user's desktop folder; on desktops without one, the home folder.
@@ -235,11 +250,10 @@ void setProgramEndForTesting(std::function<void()> end)
 
 int RunProgram(int argc, char** argv, StartupWindow& window)
 {
-    // The first text the window lays out waits for the system's font
-    // configuration (its files parsed, its caches mapped): it is read beside
-    // the application object's making, which waits on the display and the
-    // plugins meanwhile. The window's fonts are looked up once it is in.
-    // A new thread starts on the processor of the thread that made it, and
+    // The window's fonts are looked up in the system's font configuration
+    // (its files parsed, its caches mapped): it is read beside the
+    // application object's making, which waits on the display and the
+    // plugins meanwhile, and the window is made once it is in. A new thread starts on the processor of the thread that made it, and
     // the two would take turns there until the scheduler moves one: the
     // reading keeps off the start-up's processor.
 #if defined(__linux__)
@@ -247,7 +261,35 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
 #else
     const int startupProcessor = -1;
 #endif
-    std::jthread fontConfiguration = startBeside(startupProcessor, [] { FcInit(); });
+    // Once the configuration is read and the application object made, the
+    // same thread reads the font system's list of faces and makes the
+    // fallback lists the first frame's two families ask for (a sort of every
+    // face each). The main thread would otherwise do that after the window
+    // has gone to the window manager, in the time it paints ahead in; the
+    // window's making, before that, lays out no text, and what the thread
+    // has not finished by then the main thread waits for.
+    std::latch configured(1);
+    std::latch applicationMade(1);
+    bool warmFonts = false;
+    std::jthread fontConfiguration = startBeside(startupProcessor, [&] {
+        FcInit();
+        configured.count_down();
+        applicationMade.wait();
+        if (warmFonts)
+            warmUpFontSystem();
+    });
+    // The thread goes on (or, without an application object, ends) however
+    // this function is left.
+    struct Gate {
+        std::latch& latch;
+        bool opened = false;
+        void open()
+        {
+            if (!std::exchange(opened, true))
+                latch.count_down();
+        }
+        ~Gate() { open(); }
+    } gate{applicationMade};
     // When the loop starts, Qt's accessibility bridge asks for the session
     // bus and waits for it: with no bus running, the bus library first tries
     // to launch one, which takes milliseconds. The connection is made here
@@ -268,12 +310,16 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     if (PictureRef icon = ImageAssets::AboutIcon())
         QApplication::setWindowIcon(icon->icon());
     startupMark("window icon");
-    fontConfiguration.join();
+    configured.wait();
     startupMark("font configuration");
-    // The whole font list is read where the window first lays out text. A
-    // thread of its own gains nothing: that text comes about a millisecond
-    // after the application object, before such a thread would have read
-    // the list, and waits for it; the thread only competes with the start.
+    warmFonts = true;
+    gate.open();
+    // It uses the application's font system: it ends before the
+    // application object goes.
+    struct JoinFirst {
+        std::jthread& thread;
+        ~JoinFirst() { thread.join(); }
+    } joinFirst{fontConfiguration};
     // An end asked for by the system goes the user's way out, within two
     // seconds at the latest.
     platform::QuitSignals& quitSignals = platform::QuitSignals::install();

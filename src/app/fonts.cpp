@@ -5,8 +5,46 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
+
+#include <fontconfig/fontconfig.h>
 
 namespace kestrova {
+
+namespace {
+
+// Whether the font configuration lists a face of `family` (any case). Its
+// list is what the font system's own is read from, so a family it lacks
+// cannot be matched there either. Asked of the configuration directly, it
+// costs microseconds, while the font system reads its whole list only where
+// the window first lays out text.
+bool familyInstalled(const QString& family)
+{
+    // The start-up's font thread asks too.
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    const QMutexLocker lock(&mutex);
+    const QString key = family.toLower();
+    if (const auto found = known.constFind(key); found != known.cend())
+        return *found;
+    bool installed = true;
+    const QByteArray name = family.toUtf8();
+    if (FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, name.constData(), nullptr)) {
+        if (FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr)) {
+            if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+                installed = fonts->nfont > 0;
+                FcFontSetDestroy(fonts);
+            }
+            FcObjectSetDestroy(objects);
+        }
+        FcPatternDestroy(pattern);
+    }
+    known.insert(key, installed);
+    return installed;
+}
+
+} // namespace
 
 QFont designFont(const QString& family, qreal pixelSize)
 {
@@ -21,7 +59,17 @@ QFont designFont(const QString& family, qreal pixelSize)
     if (base.startsWith(QLatin1String("Segoe"), Qt::CaseInsensitive) && base != QLatin1String("Segoe UI"))
         families << QStringLiteral("Segoe UI");
     families << QStringLiteral("Liberation Sans") << QStringLiteral("DejaVu Sans");
-    font.setFamilies(families);
+    // A family that is not installed would be passed over by the font
+    // system anyway, but only after a sort of every installed face by its
+    // nearness to it (about half a millisecond for each family asked for);
+    // the faces drawn come from the first installed family of the list
+    // either way.
+    QStringList installed;
+    for (const QString& name : std::as_const(families)) {
+        if (familyInstalled(name))
+            installed << name;
+    }
+    font.setFamilies(installed.isEmpty() ? families : installed);
     font.setWeight(light ? QFont::ExtraLight : QFont::Normal);
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     return font;

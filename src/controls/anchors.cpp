@@ -59,6 +59,37 @@ void Anchors::lock(QWidget* control, int edges)
     containerFor(parent)->controls.append(Locked{control, edges});
 }
 
+void Anchors::lockPlacedFor(QWidget* control, int edges, QSize placedFor)
+{
+    QWidget* parent = control ? control->parentWidget() : nullptr;
+    if (!parent)
+        return;
+    Container* container = containerFor(parent);
+    moveBy(control, edges, container->lastSize.width() - placedFor.width(),
+           container->lastSize.height() - placedFor.height());
+    container->controls.append(Locked{control, edges});
+}
+
+void Anchors::moveBy(QWidget* control, int edges, int dx, int dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    QRect r = control->geometry();
+    if (edges & Right) {
+        if (edges & Left)
+            r.setWidth(r.width() + dx);
+        else
+            r.moveLeft(r.left() + dx);
+    }
+    if (edges & Bottom) {
+        if (edges & Top)
+            r.setHeight(r.height() + dy);
+        else
+            r.moveTop(r.top() + dy);
+    }
+    control->setGeometry(r);
+}
+
 void Anchors::apply()
 {
     if (m_applying)
@@ -77,23 +108,8 @@ void Anchors::apply()
         if (dx == 0 && dy == 0)
             continue;
         for (const Locked& locked : c.controls) {
-            QWidget* control = locked.control;
-            if (!control)
-                continue;
-            QRect r = control->geometry();
-            if (locked.edges & Right) {
-                if (locked.edges & Left)
-                    r.setWidth(r.width() + dx);
-                else
-                    r.moveLeft(r.left() + dx);
-            }
-            if (locked.edges & Bottom) {
-                if (locked.edges & Top)
-                    r.setHeight(r.height() + dy);
-                else
-                    r.moveTop(r.top() + dy);
-            }
-            control->setGeometry(r);
+            if (QWidget* control = locked.control)
+                moveBy(control, locked.edges, dx, dy);
         }
     }
     m_applying = false;

@@ -30,6 +30,13 @@ public:
     // controls of an outer container before those of an inner one.
     void lock(QWidget* control, int edges);
 
+    // lock() for a control made after its container may have been resized:
+    // its geometry is where it belongs while the container is `placedFor`
+    // in size. It is first moved by the growth from there to the size the
+    // container's other controls are laid out for, as if it had been
+    // locked at that size.
+    void lockPlacedFor(QWidget* control, int edges, QSize placedFor);
+
     // Hands every container's growth to its locked controls. A page of a
     // page panel is first fitted to its panel. Runs on every resize of a
     // container; call it after moving or resizing a container from code.
@@ -55,6 +62,7 @@ private:
     };
 
     Container* containerFor(QWidget* widget);
+    static void moveBy(QWidget* control, int edges, int dx, int dy);
 
     QList<Container> m_containers;
     bool m_applying = false;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QStringList>
 
 using namespace kestrova;
@@ -50,6 +54,56 @@ TEST(FitFontTest, FindsTheSizeAWalkDownFinds)
                 << c.text.toStdString() << " in " << room;
             EXPECT_EQ(fitted.families(), c.font.families());
             EXPECT_EQ(fitted.weight(), c.font.weight());
+        }
+    }
+}
+
+QImage drawn(const QFont& font, const QString& text)
+{
+    QImage image(QFontMetrics(font).horizontalAdvance(text) + 8, QFontMetrics(font).height() + 8,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(4, 4 + QFontMetricsF(font).ascent()), text);
+    return image;
+}
+
+// The design's Windows families are left out of a font's list where they
+// are not installed (here: none of them), which spares the font system a
+// sort of every face for each. The list that names them draws the very
+// same pixels, a glyph the first face lacks included.
+TEST(DesignFontTest, LeavesOutMissingFamiliesAndDrawsWhatTheWholeListDraws)
+{
+    const QString text = QStringLiteral("Drop Media Here 0:42 \u2713 \u00d7");
+    const struct {
+        const char* design;
+        QStringList named; // what the design asks for before the stand-ins
+    } cases[] = {
+        {"Corbel Light", {"Corbel"}},
+        {"Segoe UI Semibold", {"Segoe UI Semibold", "Segoe UI"}},
+        {"Segoe", {"Segoe", "Segoe UI"}},
+        {"Tahoma", {"Tahoma"}},
+        {"Helvetica Neue Light", {"Helvetica Neue"}},
+        {"System", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.design);
+        for (const qreal size : {9.0, 14.0, 48.0}) {
+            const QFont font = designFont(QString::fromLatin1(c.design), size);
+            for (const QString& family : font.families())
+                EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
+            QFont whole = font;
+            QStringList named;
+            for (const QString& family : c.named) {
+                if (!QFontDatabase::hasFamily(family))
+                    named << family;
+            }
+            whole.setFamilies(named + font.families());
+            EXPECT_EQ(QFontInfo(whole).family(), QFontInfo(font).family());
+            EXPECT_EQ(QFontInfo(whole).weight(), QFontInfo(font).weight());
+            EXPECT_EQ(drawn(whole, text), drawn(font, text)) << size;
         }
     }
 }

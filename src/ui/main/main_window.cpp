@@ -117,8 +117,10 @@ MainWindow& MainWindow::instance()
 {
     const bool made = !g_instance;
     MainWindow& window = instanceForStartup();
-    if (made)
+    if (made) {
+        window.makeSearchField();
         window.fitTitles();
+    }
     return window;
 }
 
@@ -474,20 +476,36 @@ void MainWindow::createEditorPane()
     CanvasSavePreset->onMouseDown = [this](int x, int y) { return CanvasSavePreset_MouseDown(x, y); };
     CanvasSavePreset->onMouseUp = [this](int x, int y) { CanvasSavePreset_MouseUp(x, y); };
 
-    SearchField1 = new SearchField;
-    SearchField1->setObjectName(QStringLiteral("SearchField1"));
-    SearchField1->setPlaceholderText(QStringLiteral("Search FFmpeg Option"));
-    SearchField1->setMaximumRecentItems(5);
-    place(SearchField1, editorPage, 747, 48, 253, 24, T | R);
-    connect(SearchField1, &QLineEdit::textChanged, this, [this] { SearchField1_TextChanged(); });
-    connect(SearchField1, &SearchField::keyUp, this, &MainWindow::SearchField1_keyUp);
+    // The search field is made later (makeSearchField()); it is placed
+    // where the page lies now.
+    m_editorPageAtDesign = QRect(editorPage->mapTo(this, QPoint(0, 0)), editorPage->size());
 
     // Keyboard order: the batch list, then the editor's list and search
     // field, then the two buttons of the no-FFmpeg page.
     setTabOrder(BatchListBox, SettingsListbox);
+    setTabOrder(SettingsListbox, PushButton1);
+    setTabOrder(PushButton1, PushButton2);
+}
+
+void MainWindow::makeSearchField()
+{
+    if (SearchField1)
+        return;
+    QWidget* editorPage = PagePanelRight->page(ItemEditorPage);
+    SearchField1 = new SearchField;
+    SearchField1->setObjectName(QStringLiteral("SearchField1"));
+    SearchField1->setPlaceholderText(QStringLiteral("Search FFmpeg Option"));
+    SearchField1->setMaximumRecentItems(5);
+    SearchField1->setParent(editorPage);
+    SearchField1->setGeometry(QRect(747, 48, 253, 24).translated(-m_editorPageAtDesign.topLeft()));
+    m_anchors->lockPlacedFor(SearchField1, T | R, m_editorPageAtDesign.size());
+    connect(SearchField1, &QLineEdit::textChanged, this, [this] { SearchField1_TextChanged(); });
+    connect(SearchField1, &SearchField::keyUp, this, &MainWindow::SearchField1_keyUp);
     setTabOrder(SettingsListbox, SearchField1);
     setTabOrder(SearchField1, PushButton1);
-    setTabOrder(PushButton1, PushButton2);
+    // Made before its page shows, it shows with the page.
+    if (editorPage->isVisible())
+        SearchField1->show();
 }
 
 void MainWindow::fitTitles()
@@ -497,6 +515,7 @@ void MainWindow::fitTitles()
     m_titlesFitted = true;
     Label1->setFont(fitFont(titleDesignFont(), kTitle, kTitleRoom));
     Label2->setFont(fitFont(subtitleDesignFont(), kSubtitle, kSubtitleRoom));
+    fitFileCountLabel();
 }
 
 void MainWindow::openControls()
@@ -530,6 +549,9 @@ void MainWindow::fitFileCountLabel()
     // is too narrow for any of the texts: there the batch list ends above
     // the window's foot and the counts run along it, as wide as they need,
     // up to the list's right edge.
+    // Measuring waits for fitTitles() as well, which fits the counts too.
+    if (!m_titlesFitted)
+        return;
     QLabel* label = filecountLabel;
     const int bottom = CanvasLeftPane->geometry().bottom() + 19; // the design's 558 + 19 - 1
     const int paneWidth = qMax(CanvasLeftPane->width() - 4, 20);

@@ -215,11 +215,20 @@ public:
     // needs are then ready when it is drawn.
     void paintAhead();
     // The title's labels take the largest size of their design font at
-    // which their texts fit their boxes. Measuring loads the start's first
-    // faces, which takes milliseconds: the start-up measures once the window
-    // has gone to the window manager, so that the measuring runs while the
-    // window is being framed instead of before. Once done, does nothing.
+    // which their texts fit their boxes, and the counts label is fitted
+    // (fitFileCountLabel(), which measures nothing before this). Measuring
+    // loads the start's first faces, which takes milliseconds: the start-up
+    // measures once the window has gone to the window manager, so that the
+    // measuring runs while the window is being framed instead of before.
+    // Once done, does nothing.
     void fitTitles();
+    // The option search field. Making it lays out text, which loads a face
+    // (and the system's font list, before any other text): the window's
+    // making before its show lays out none, so the start-up makes the field
+    // once the first frame is drawn, instance() with the window, and an
+    // item shown in the editor before either makes it then. Once made, does
+    // nothing.
+    void makeSearchField();
 
     // The row Return and Space act on in each list (its current row, else
     // its first selected one, else the first), -1 in an empty list.
@@ -435,6 +444,8 @@ private:
     std::vector<std::function<void()>> m_afterFirstFrame;
     bool m_firstFrameDrawn = false;
     bool m_titlesFitted = false;
+    // The editor's page in window coordinates when the window was made.
+    QRect m_editorPageAtDesign;
     std::jthread m_storePages; // gives the backing store's memory its pages
     void paintAheadStep(std::shared_ptr<PaintAheadWork> work);
     void runFirstFrameSteps();

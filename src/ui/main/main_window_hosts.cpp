@@ -189,6 +189,7 @@ public:
     {
         showRow(row);
         BuildSettingsList();
+        w.makeSearchField();
         w.PagePanelRight->setSelectedPanelIndex(
             ffmpegCapabilities().CurrentFFmpegExecutable ? MainWindow::ItemEditorPage : MainWindow::NoFFmpegPage);
         w.PagePanelRight->setVisible(true);

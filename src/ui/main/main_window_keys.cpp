@@ -80,8 +80,15 @@ void MainWindow::setUpKeyboard()
         CanvasSavePreset,   SettingsListbox,     SearchField1,    PushButton1,     PushButton2,
         CanvasLeftPaneSize, CanvasListboxHeight, CanvasSettings3, CanvasSettings2, CanvasSettings1,
         CanvasSettings};
-    for (size_t i = 1; i < chain.size(); ++i)
-        setTabOrder(chain[i - 1], chain[i]);
+    // The search field joins when it is made (makeSearchField()).
+    QWidget* previous = nullptr;
+    for (QWidget* control : chain) {
+        if (!control)
+            continue;
+        if (previous)
+            setTabOrder(previous, control);
+        previous = control;
+    }
 }
 
 int MainWindow::batchKeyRow() const

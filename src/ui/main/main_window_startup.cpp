@@ -36,6 +36,7 @@ void MainWindowStartup::show()
     // The window manager frames the window meanwhile; it is drawn after.
     window.fitTitles();
     window.paintAhead();
+    window.runAfterFirstFrame([&window] { window.makeSearchField(); });
 }
 
 void MainWindowStartup::afterFirstFrame(std::function<void()> step)

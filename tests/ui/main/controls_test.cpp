@@ -79,3 +79,32 @@ TEST(AnchorsTest, EdgeLocksShareTheGrowthAndKeepGeometrySetFromCode)
     anchors.apply(); // nothing grew since
     EXPECT_EQ(both.geometry(), QRect(30, 50, 260, 70));
 }
+
+// A control made after its container grew, given where it lies at the
+// container's first size, ends where one locked from the start lies, and
+// so it does when the growth reaches the locks only afterwards.
+TEST(AnchorsTest, AControlLockedLateLiesAsOneLockedFromTheStart)
+{
+    for (const bool grownBeforeTheLateLock : {true, false}) {
+        SCOPED_TRACE(grownBeforeTheLateLock ? "growth handed on before" : "growth handed on after");
+        QWidget container;
+        container.resize(200, 100);
+        QWidget early(&container);
+        early.setGeometry(150, 10, 20, 60);
+        Anchors anchors;
+        anchors.lock(&early, Anchors::Top | Anchors::Right | Anchors::Bottom);
+        container.resize(260, 130);
+        if (grownBeforeTheLateLock)
+            anchors.apply();
+        QWidget late(&container);
+        late.setGeometry(150, 10, 20, 60);
+        anchors.lockPlacedFor(&late, Anchors::Top | Anchors::Right | Anchors::Bottom, QSize(200, 100));
+        anchors.apply();
+        EXPECT_EQ(early.geometry(), QRect(210, 10, 20, 90));
+        EXPECT_EQ(late.geometry(), early.geometry());
+        container.resize(300, 110);
+        anchors.apply();
+        EXPECT_EQ(late.geometry(), QRect(250, 10, 20, 70));
+        EXPECT_EQ(late.geometry(), early.geometry());
+    }
+}

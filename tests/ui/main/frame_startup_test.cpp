@@ -7,6 +7,7 @@
 #include "batch/batch_list_view.h"
 #include "cmdline/common/cmdline_host.h"
 #include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "media/import_host.h"
 #include "prefs/prefs_host.h"
@@ -14,6 +15,7 @@
 #include "ui/main/main_window_startup.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/option_search.h"
+#include "ui/main/search_field.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/window_advanced_settings.h"
 
@@ -65,6 +67,37 @@ TEST_F(FrameStartup, TheWindowOpensWithItsStartLayoutAndNoTimerRunning)
     EXPECT_EQ(optionSearch().SearchDataBase.first(), QStringLiteral("-r    Set frame rate [VIDEO OPTIONS]"));
     EXPECT_EQ(window.ClickedRow, -1);
     EXPECT_EQ(batchListView().SelectedBatchIndex, -1);
+}
+
+// The option search field is made once the first frame is drawn, in a
+// window that may have been resized meanwhile (here before the frame): it
+// lies at the editor's top as designed and takes its turn in the keyboard
+// order.
+TEST_F(FrameStartup, TheSearchFieldMadeAfterTheFirstFrameLiesAndTabsAsDesigned)
+{
+    RunApplicationOpen(startup);
+    MainWindow& window = MainWindow::instance();
+    EXPECT_FALSE(window.SearchField1);
+    window.resize(1240, 700);
+    for (int i = 0; i < 50 && !window.SearchField1; ++i)
+        runPendingEvents();
+    ASSERT_TRUE(window.SearchField1);
+    ASSERT_GT(placeOf(window.PagePanelRight).left(), 744); // moved with the right edge
+    EXPECT_EQ(window.SearchField1->parentWidget(), window.PagePanelRight->page(MainWindow::ItemEditorPage));
+    EXPECT_EQ(placeOf(window.SearchField1),
+              QRect(placeOf(window.PagePanelRight).topLeft() + QPoint(3, 3), QSize(253, 24)));
+    EXPECT_EQ(window.SearchField1->placeholderText(), QStringLiteral("Search FFmpeg Option"));
+    // Shown with the editor when an item is.
+    EXPECT_FALSE(window.SearchField1->isHidden());
+    window.PagePanelRight->setSelectedPanelIndex(MainWindow::ItemEditorPage);
+    window.PagePanelRight->setVisible(true);
+    EXPECT_TRUE(window.SearchField1->isVisible());
+    QStringList order;
+    for (QWidget* w = window.SettingsListbox->nextInFocusChain(); order.size() < 3; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            order << w->objectName();
+    }
+    EXPECT_EQ(order, QStringList({"SearchField1", "PushButton1", "PushButton2"}));
 }
 
 // The install page as the desktop shows it right after start-up: the
