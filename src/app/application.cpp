@@ -253,9 +253,10 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // The window's fonts are looked up in the system's font configuration
     // (its files parsed, its caches mapped): it is read beside the
     // application object's making, which waits on the display and the
-    // plugins meanwhile, and the window is made once it is in. A new thread starts on the processor of the thread that made it, and
-    // the two would take turns there until the scheduler moves one: the
-    // reading keeps off the start-up's processor.
+    // plugins meanwhile, and the window is made once it is in. A new thread
+    // starts on the processor of the thread that made it, and the two would
+    // take turns there until the scheduler moves one: the reading keeps off
+    // the start-up's processor.
 #if defined(__linux__)
     const int startupProcessor = sched_getcpu();
 #else
