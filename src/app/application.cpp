@@ -24,7 +24,6 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -78,10 +77,10 @@ std::jthread startBeside(int processor, Work work)
 
 // Reads the font system's list of faces and makes the fallback lists of the
 // design's stand-in families and of the application's font, as their first
-// texts would (the faces this loads serve this thread only).
+// texts would (the first one reads the list; the faces this loads serve this
+// thread only).
 void warmUpFontSystem()
 {
-    QFontDatabase::families();
     for (const QFont& font : {designFont(QStringLiteral("System"), 13), QGuiApplication::font()})
         QFontMetricsF(font).height();
 }
