@@ -247,6 +247,8 @@ void OwnerDrawList::paintCell(QPainter& painter, const QRect& rect, int row, int
     const QSize outer = m_cellSize;
     const QRegion outerArea = m_cellArea;
     m_cellSize = rect.size();
+    if (m_inPaintEvent && row == rowCount() - 1)
+        m_lastRowEnd = rect.bottom() + 1;
     const QRect whole(QPoint(0, 0), rect.size());
     m_cellArea = m_inPaintEvent ? m_paintRegion.translated(-rect.topLeft()).intersected(whole) : QRegion(whole);
     painter.save();
@@ -270,6 +272,7 @@ void OwnerDrawList::paintEvent(QPaintEvent* event)
 {
     m_paintRegion = event->region();
     m_inPaintEvent = true;
+    m_lastRowEnd = -1;
     // Counted for all lists together: a number stands for one paint only.
     static quint64 paints = 0;
     m_paintNumber = ++paints;
@@ -279,7 +282,12 @@ void OwnerDrawList::paintEvent(QPaintEvent* event)
     // A painter only when the repaint reaches one of them.
     std::optional<QPainter> painter;
     int top = 0;
-    if (rowCount() > 0)
+    // Where the last row ends: as the view placed it just now when it
+    // painted it (a repaint of a part of a row is the common one), else
+    // asked of the view.
+    if (m_lastRowEnd >= 0)
+        top = m_lastRowEnd;
+    else if (rowCount() > 0)
         top = visualRect(m_model->index(rowCount() - 1)).bottom() + 1;
     const int width = viewport()->width();
     const int height = viewport()->height();
@@ -292,6 +300,7 @@ void OwnerDrawList::paintEvent(QPaintEvent* event)
         paintCell(*painter, cell, row, 0);
     }
     m_inPaintEvent = false;
+    m_lastRowEnd = -1;
     m_paintRegion = QRegion();
 }
 

@@ -97,6 +97,9 @@ private:
     QRegion m_cellArea;
     QRegion m_paintRegion; // the paint event's, while it is painted
     bool m_inPaintEvent = false;
+    // Below the last row, as the view's paint of that row placed it (-1: the
+    // paint did not reach it).
+    int m_lastRowEnd = -1;
     quint64 m_paintNumber = 0;
     quint64 m_generation = 0; // counts the rebuilds of the rows
 };

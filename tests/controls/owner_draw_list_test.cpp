@@ -62,3 +62,39 @@ TEST(OwnerDrawListTest, TheCellsOfOnePaintEventShareANumberNoOtherPaintHas)
     g.end();
     EXPECT_EQ(first.seen, std::vector<quint64>{0});
 }
+
+// The places below the last row are cells too: whatever part of the list a
+// repaint reaches, each empty cell it reaches is painted at its own place,
+// the one after the last row's (whether that paint drew the last row or not).
+TEST(OwnerDrawListTest, EmptyCellsBelowTheLastRowArePaintedAtTheirPlaces)
+{
+    OwnerDrawList list{1, QStringLiteral("*"), 20};
+    for (int r = 0; r < 2; ++r)
+        list.addRow(QStringLiteral("row %1").arg(r));
+    std::vector<std::pair<int, int>> cells; // row, top
+    list.onCellBackgroundPaint = [&cells](QPainter& g, int row, int) {
+        cells.emplace_back(row, int(g.transform().dy()));
+        return false;
+    };
+    list.resize(200, 100);
+    list.show();
+    QCoreApplication::processEvents();
+
+    struct Case {
+        const char* what;
+        QRegion area;
+        std::vector<std::pair<int, int>> painted;
+    };
+    const std::vector<Case> cases = {
+        {"the whole list", QRegion(0, 0, 200, 100), {{0, 0}, {1, 20}, {2, 40}, {3, 60}, {4, 80}}},
+        {"a part of the last row", QRegion(10, 25, 30, 5), {{1, 20}}},
+        {"a part of the last row and below", QRegion(10, 25, 30, 30), {{1, 20}, {2, 40}}},
+        {"below the rows only", QRegion(10, 65, 30, 30), {{3, 60}, {4, 80}}},
+        {"across the last row's end", QRegion(0, 39, 200, 2), {{1, 20}, {2, 40}}},
+    };
+    for (const Case& c : cases) {
+        cells.clear();
+        list.viewport()->repaint(c.area);
+        EXPECT_EQ(cells, c.painted) << c.what;
+    }
+}
