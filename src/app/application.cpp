@@ -13,6 +13,7 @@
 #include "batch/state_reset.h"
 #include "platform/network_status.h"
 #include "platform/quit_signals.h"
+#include "platform/thread_beside.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
@@ -32,10 +33,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include <cstdio>
 #include <exception>
 #include <latch>
@@ -47,33 +44,6 @@ namespace kestrova {
 namespace {
 
 std::function<void()> g_programEnd;
-
-// Keeps the calling thread off the given processor, when it may run on
-// others.
-void keepOffProcessor(int processor)
-{
-#if defined(__linux__)
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (processor < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(processor, &allowed)
-        || CPU_COUNT(&allowed) < 2)
-        return;
-    CPU_CLR(processor, &allowed);
-    sched_setaffinity(0, sizeof allowed, &allowed);
-#else
-    Q_UNUSED(processor);
-#endif
-}
-
-// Runs `work` on a thread of its own, kept off the start-up's processor.
-template <class Work>
-std::jthread startBeside(int processor, Work work)
-{
-    return std::jthread([processor, work = std::move(work)] {
-        keepOffProcessor(processor);
-        work();
-    });
-}
 
 // Reads the font system's list of faces and makes the fallback lists of the
 // design's stand-in families and of the application's font, as their first
@@ -196,6 +166,9 @@ void RunApplicationOpen(StartupWindow& window)
     workingFolders().AudioFilterFilesFolder = desktopFolder();
 
     window.show();
+    // What the window did not hand the font thread by now is drawn by the
+    // main thread.
+    window.afterFirstFrame([] { platform::firstFrameWork().close(); });
     // Asking for the network loads the system's network plugin: the window
     // is drawn first (the check it arms waits a second anyway).
     window.afterFirstFrame([&window] {
@@ -252,15 +225,9 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // The window's fonts are looked up in the system's font configuration
     // (its files parsed, its caches mapped): it is read beside the
     // application object's making, which waits on the display and the
-    // plugins meanwhile, and the window is made once it is in. A new thread
-    // starts on the processor of the thread that made it, and the two would
-    // take turns there until the scheduler moves one: the reading keeps off
-    // the start-up's processor.
-#if defined(__linux__)
-    const int startupProcessor = sched_getcpu();
-#else
-    const int startupProcessor = -1;
-#endif
+    // plugins meanwhile, and the window is made once it is in. The reading
+    // keeps off the start-up's processor (platform::startBeside).
+    const int startupProcessor = platform::currentProcessor();
     // Once the configuration is read and the application object made, the
     // same thread reads the font system's list of faces and makes the
     // fallback lists the first frame's two families ask for (a sort of every
@@ -268,15 +235,20 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // has gone to the window manager, in the time it paints ahead in; the
     // window's making, before that, lays out no text, and what the thread
     // has not finished by then the main thread waits for.
+    // Then, until the first frame is drawn, it draws what the window hands
+    // it of that frame (firstFrameWork()).
     std::latch configured(1);
     std::latch applicationMade(1);
     bool warmFonts = false;
-    std::jthread fontConfiguration = startBeside(startupProcessor, [&] {
+    platform::firstFrameWork().open();
+    std::jthread fontConfiguration = platform::startBeside(startupProcessor, [&] {
         FcInit();
         configured.count_down();
         applicationMade.wait();
-        if (warmFonts)
-            warmUpFontSystem();
+        if (!warmFonts)
+            return;
+        warmUpFontSystem();
+        platform::firstFrameWork().serve();
     });
     // The thread goes on (or, without an application object, ends) however
     // this function is left.
@@ -297,7 +269,7 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // it made. Qt takes the first thread that asks for its thread data as
     // the main thread: this one asks before the connection's thread does.
     QThread::currentThread();
-    std::jthread sessionBus = startBeside(startupProcessor, [] { QDBusConnection::sessionBus(); });
+    std::jthread sessionBus = platform::startBeside(startupProcessor, [] { QDBusConnection::sessionBus(); });
     InitialiseModuleState();
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     BuildLutFileTypes();
@@ -318,7 +290,11 @@ int RunProgram(int argc, char** argv, StartupWindow& window)
     // application object goes.
     struct JoinFirst {
         std::jthread& thread;
-        ~JoinFirst() { thread.join(); }
+        ~JoinFirst()
+        {
+            platform::firstFrameWork().close();
+            thread.join();
+        }
     } joinFirst{fontConfiguration};
     // An end asked for by the system goes the user's way out, within two
     // seconds at the latest.

@@ -131,6 +131,24 @@ std::vector<QRect> MainWindow::leftPaneKeyButtons() const
     return places;
 }
 
+const QFont& MainWindow::paneCaptionFont()
+{
+    // One size for every caption: the design's 13, or less where the widest
+    // of them would run past the open pane (the narrow one shows none).
+    // Measured once for each width of the pane, not on every paint.
+    const int w = CanvasLeftPane->width();
+    const QFont application = QGuiApplication::font();
+    if (m_paneCaptions.width != w || m_paneCaptions.application != application) {
+        QFont font = designFont(QStringLiteral("Segoe"), 13);
+        if (w > 60) {
+            for (const PaneEntry& entry : kPaneEntries)
+                font = fitFont(font, QString::fromLatin1(entry.caption), w - 55 - 4);
+        }
+        m_paneCaptions = {w, application, font};
+    }
+    return m_paneCaptions.font;
+}
+
 void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
 {
     Q_UNUSED(areas);
@@ -138,13 +156,7 @@ void MainWindow::CanvasLeftPane_Paint(QPainter& g, const QRect& areas)
     const bool full = !BatchItems.isEmpty() && ffmpegCapabilities().CurrentFFmpegExecutable;
     const bool converting = AnyItemConverting();
     g.setRenderHint(QPainter::TextAntialiasing, true);
-    // One size for every caption: the design's 13, or less where the widest
-    // of them would run past the open pane (the narrow one shows none).
-    QFont font = designFont(QStringLiteral("Segoe"), 13);
-    if (w > 60) {
-        for (const PaneEntry& entry : kPaneEntries)
-            font = fitFont(font, QString::fromLatin1(entry.caption), w - 55 - 4);
-    }
+    const QFont& font = paneCaptionFont();
     const PictureRef icons[8] = {IconAddFiles, IconRemoveAll,  converting ? IconStop : IconStartAll,
                                  IconMerge,    IconMakeDVD,    IconToImages,
                                  IconToMovie,  IconExtractSubs};

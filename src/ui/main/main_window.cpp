@@ -516,6 +516,9 @@ void MainWindow::fitTitles()
     Label1->setFont(fitFont(titleDesignFont(), kTitle, kTitleRoom));
     Label2->setFont(fitFont(subtitleDesignFont(), kSubtitle, kSubtitleRoom));
     fitFileCountLabel();
+    // The action pane's captions too: their face is then loaded before the
+    // first frame's paint.
+    paneCaptionFont();
 }
 
 void MainWindow::openControls()
@@ -705,6 +708,7 @@ void MainWindow::paintEvent(QPaintEvent* event)
 void MainWindow::runFirstFrameSteps()
 {
     m_firstFrameDrawn = true;
+    m_emptyPageBeside.reset();
     const std::vector<std::function<void()>> steps = std::move(m_afterFirstFrame);
     m_afterFirstFrame.clear();
     for (const auto& step : steps)

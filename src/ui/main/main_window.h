@@ -44,6 +44,8 @@ class SearchField;
 using JobFigureTexts = std::array<QString, 4>;
 
 struct PaintAheadWork;
+struct EmptyPageLook;
+struct EmptyPageDrawnBeside;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -214,6 +216,13 @@ public:
     // the event loop, unseen: the faces, glyphs and pictures the first frame
     // needs are then ready when it is drawn.
     void paintAhead();
+    // Before the first show: has the empty-batch page the window shows
+    // (the drop page or the install page) drawn on a thread beside the
+    // show, for the first frame's paint to draw. Once the first frame is
+    // drawn, the page is painted as always.
+    void drawEmptyPageBeside();
+    // A paint has drawn the page drawn beside the show.
+    bool emptyPageDrawnBesideShown() const { return m_emptyPageBesideShown; }
     // The title's labels take the largest size of their design font at
     // which their texts fit their boxes, and the counts label is fitted
     // (fitFileCountLabel(), which measures nothing before this). Measuring
@@ -399,6 +408,11 @@ private:
     // paint, the rows' buttons and the Tab chain (main_window_keys.cpp).
     void setUpKeyboard();
     std::vector<QRect> leftPaneKeyButtons() const;
+    const QFont& paneCaptionFont();
+    struct {
+        int width = -1;
+        QFont application, font;
+    } m_paneCaptions;
     std::vector<QRect> addBarKeyButtons() const;
     // Return or Space in the lists: the batch row's Start (Stop, Retry)
     // button, the settings row's Edit button. True when the key was taken.
@@ -446,7 +460,15 @@ private:
     bool m_titlesFitted = false;
     // The editor's page in window coordinates when the window was made.
     QRect m_editorPageAtDesign;
-    std::jthread m_storePages; // gives the backing store's memory its pages
+    // Gives the backing store's memory its pages.
+    std::jthread m_storePages;
+    // The empty-batch page drawn beside the show, until the first frame.
+    std::shared_ptr<EmptyPageDrawnBeside> m_emptyPageBeside;
+    bool m_emptyPageBesideShown = false;
+    EmptyPageLook emptyPageLook(bool installPage) const;
+    // Draws the page drawn beside the show when `canvas` still looks and
+    // measures as it did then.
+    bool paintEmptyPageDrawnBeside(QPainter& g, const Canvas* canvas, const EmptyPageLook& look);
     void paintAheadStep(std::shared_ptr<PaintAheadWork> work);
     void runFirstFrameSteps();
     QString m_dropFileTypes;

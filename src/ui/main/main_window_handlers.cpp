@@ -19,6 +19,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "platform/network_status.h"
+#include "platform/thread_beside.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
@@ -36,6 +37,7 @@
 #include "ui/tools/window_watch_folder.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
@@ -47,6 +49,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <iterator>
 
 namespace kestrova {
@@ -125,16 +128,165 @@ DropHintLayout dropHintLayout(qreal w, qreal h)
     return l;
 }
 
-void paintDropHint(QPainter& g, qreal w, qreal h, const DropHintLayout& l)
+} // namespace
+
+// What an empty-batch page's paint reads of the window and the theme, as a
+// value: the page can then be drawn on another thread.
+struct EmptyPageLook {
+    bool installPage = false;
+    bool buttonOver = false;
+    QColor background, band, text;
+    bool operator==(const EmptyPageLook&) const = default;
+};
+
+namespace {
+
+// One of a page's texts: drawn at `at` (x and baseline) over ground of the
+// colour `under`; the button's caption is drawn with the button.
+struct PageText {
+    QString text;
+    QFont font;
+    QColor pen, under;
+    QPointF at;
+    bool onButton = false;
+};
+
+// The page's solid ground (the background, the band and, on the install
+// page, the button) and its texts, each over one colour.
+struct PageGround {
+    QRectF band, button;
+    QColor buttonColour;
+    std::vector<PageText> texts;
+};
+
+PageGround emptyPageGround(qreal w, qreal h, const EmptyPageLook& look)
 {
-    g.fillRect(QRectF(0, 0, w, h), ListBackgroundColor);
-    g.fillRect(l.band, DropHintTextColor);
-    g.setFont(l.hintFont);
-    g.setPen(QColor(0xFF, 0xFF, 0xFF));
-    drawTextAt(g, l.hintAt.x(), l.hintAt.y(), hintText());
+    const DropHintLayout l = dropHintLayout(w, h);
+    PageGround ground{l.band, {}, {}, {}};
+    const QColor white(0xFF, 0xFF, 0xFF);
+    ground.texts.push_back({hintText(), l.hintFont, white, look.band, l.hintAt});
+    if (!look.installPage)
+        return ground;
+    ground.button = l.button;
+    ground.buttonColour = look.buttonOver ? QColor(0x55, 0x55, 0xFF) : QColor(0x88, 0x88, 0x88);
+    ground.texts.push_back({promptText(), l.promptFont, QColor(0xB0, 0x00, 0x00), look.background, l.promptAt});
+    // Black would vanish on the dark background: the theme's text colour
+    // (black in the light appearance).
+    ground.texts.push_back({sentenceText(), l.sentenceFont, look.text, look.background, l.sentenceAt});
+    ground.texts.push_back({QStringLiteral("Install FFmpeg"), l.captionFont, white, ground.buttonColour,
+                            QPointF(l.button.left() + 7, l.button.top() + 15), true});
+    return ground;
+}
+
+// The pages' canvases are not opaque: each paint of theirs comes after the
+// window's background beneath them, which is most often the page's own
+// colour (a fill of most of the window, which the page then leaves).
+bool backgroundShowsThrough(const QWidget* canvas, const QColor& background)
+{
+    for (const QWidget* w = canvas; w; w = w->parentWidget()) {
+        if (w->isWindow())
+            return w->autoFillBackground() && w->palette().color(QPalette::Window) == background;
+        if (w->autoFillBackground() || w->testAttribute(Qt::WA_OpaquePaintEvent))
+            return false;
+    }
+    return false;
+}
+
+// Paints an empty-batch page's ground on `canvas`, in the order the page is
+// painted in: the background, the band, then each text by `drawText(i)`,
+// the button's fill just before its caption.
+template <class DrawText>
+void paintGround(QPainter& g, const QWidget* canvas, const EmptyPageLook& look, const PageGround& ground,
+                 DrawText drawText)
+{
+    if (!backgroundShowsThrough(canvas, look.background))
+        g.fillRect(QRectF(QPointF(0, 0), QSizeF(canvas->size())), look.background);
+    g.fillRect(ground.band, look.band);
+    for (size_t i = 0; i < ground.texts.size(); ++i) {
+        if (ground.texts[i].onButton)
+            g.fillRect(ground.button, ground.buttonColour);
+        drawText(i);
+    }
+}
+
+// Paints an empty-batch page on `canvas`: the hint and, on the install
+// page, the line under it, the button and the sentence. Returns the
+// button's place (null on the drop page).
+QRectF paintEmptyPage(QPainter& g, const QWidget* canvas, const EmptyPageLook& look)
+{
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    const PageGround ground = emptyPageGround(canvas->width(), canvas->height(), look);
+    paintGround(g, canvas, look, ground, [&](size_t i) {
+        const PageText& text = ground.texts[i];
+        g.setFont(text.font);
+        g.setPen(text.pen);
+        drawTextAt(g, text.at.x(), text.at.y(), text.text);
+    });
+    return ground.button;
 }
 
 } // namespace
+
+// The empty-batch page the first frame shows, its texts drawn by the
+// start-up's font thread while the window is shown: they load three or four
+// faces of their own, each with a font-configuration match, and their
+// glyphs, which would otherwise take the main thread milliseconds of the
+// first frame's paint. Each text is drawn over its ground's colour into a
+// picture of its own size (a page-sized one would cost more in new memory
+// than the drawing), which the paint puts where the text would be drawn,
+// when the page still looks and measures as it did.
+struct EmptyPageDrawnBeside {
+    struct Piece {
+        QPoint at;
+        QImage picture;
+    };
+    EmptyPageLook look;
+    QSize size;
+    qreal ratio = 1;
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    // The ground, its texts without their fonts: a font's faces belong to
+    // the thread that loaded them, and go with it.
+    PageGround ground;
+    std::vector<Piece> pieces; // one for each text
+    // Every text was drawn: none failed to lie on one colour.
+    bool complete = false;
+    std::promise<void> drawn;
+    std::future<void> ready = drawn.get_future();
+
+    void draw()
+    {
+        ground = emptyPageGround(size.width(), size.height(), look);
+        for (PageText& text : ground.texts) {
+            // The box of the text's glyphs, with room for their smoothing,
+            // in whole pixels: the glyphs fall on the same fractions of a
+            // pixel as on the page.
+            const QRect box = QFontMetricsF(text.font)
+                                  .boundingRect(text.text)
+                                  .translated(text.at)
+                                  .adjusted(-2, -2, 2, 2)
+                                  .toAlignedRect();
+            const bool onOneColour = text.onButton ? ground.button.contains(box)
+                : text.under == look.band          ? ground.band.contains(box)
+                                                   : !ground.band.intersects(box) && !ground.button.intersects(box);
+            if (!onOneColour)
+                break;
+            QImage picture(box.size() * ratio, format);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(text.under);
+            QPainter g(&picture);
+            g.setRenderHint(QPainter::TextAntialiasing, true);
+            g.translate(-box.topLeft());
+            g.setFont(text.font);
+            g.setPen(text.pen);
+            drawTextAt(g, text.at.x(), text.at.y(), text.text);
+            g.end();
+            pieces.push_back({box.topLeft(), std::move(picture)});
+        }
+        complete = pieces.size() == ground.texts.size();
+        for (PageText& text : ground.texts)
+            text.font = QFont();
+    }
+};
 
 // ---------------------------------------------------------------------------
 // Window events
@@ -501,37 +653,79 @@ void MainWindow::CanvasSettings3_MouseUp(int, int)
 // ---------------------------------------------------------------------------
 // Empty-batch pages and the pane toggles
 
+EmptyPageLook MainWindow::emptyPageLook(bool installPage) const
+{
+    return {installPage, installPage && InstallFFmpegOver, ListBackgroundColor, DropHintTextColor, ThemeTextColor};
+}
+
+void MainWindow::drawEmptyPageBeside()
+{
+    if (m_firstFrameDrawn || isVisible() || m_emptyPageBeside)
+        return;
+    const int page = PagePanel1->selectedPanelIndex();
+    Canvas* canvas = page == InstallFFmpegPage ? Canvas2 : page == DropMediaPage ? Canvas1 : nullptr;
+    if (!canvas)
+        return;
+    // A fractional ratio would put the page between device pixels.
+    const qreal ratio = canvas->devicePixelRatioF();
+    if (ratio != std::floor(ratio))
+        return;
+    // The window's size may not have reached the anchors yet (a hidden
+    // window has its resize sent when it is shown).
+    m_anchors->apply();
+    auto beside = std::make_shared<EmptyPageDrawnBeside>();
+    beside->look = emptyPageLook(page == InstallFFmpegPage);
+    beside->size = canvas->size();
+    beside->ratio = ratio;
+    // Drawn in the frame's own format, the same glyphs blend the same way.
+    if (QBackingStore* store = backingStore()) {
+        if (QPaintDevice* device = store->paintDevice(); device && device->devType() == QInternal::Image)
+            beside->format = static_cast<const QImage*>(device)->format();
+    }
+    const bool posted = platform::firstFrameWork().post([beside] {
+        // The paint waits for this: it is told in every case, a failed
+        // drawing left incomplete (the page is then painted as always).
+        try {
+            beside->draw();
+        } catch (...) {
+            beside->complete = false;
+            beside->ground = PageGround(); // its fonts go on this thread
+        }
+        beside->drawn.set_value();
+    });
+    if (posted)
+        m_emptyPageBeside = std::move(beside);
+}
+
+bool MainWindow::paintEmptyPageDrawnBeside(QPainter& g, const Canvas* canvas, const EmptyPageLook& look)
+{
+    if (!m_emptyPageBeside)
+        return false;
+    EmptyPageDrawnBeside& drawn = *m_emptyPageBeside;
+    drawn.ready.wait();
+    if (drawn.look != look || drawn.size != canvas->size() || drawn.ratio != canvas->devicePixelRatioF()
+        || !drawn.complete)
+        return false;
+    paintGround(g, canvas, look, drawn.ground,
+                [&](size_t i) { g.drawImage(drawn.pieces[i].at, drawn.pieces[i].picture); });
+    if (look.installPage)
+        startButtonRect = drawn.ground.button;
+    m_emptyPageBesideShown = true;
+    return true;
+}
+
 void MainWindow::Canvas1_Paint(QPainter& g, const QRect&)
 {
-    g.setRenderHint(QPainter::TextAntialiasing, true);
-    const qreal w = Canvas1->width();
-    const qreal h = Canvas1->height();
-    paintDropHint(g, w, h, dropHintLayout(w, h));
+    const EmptyPageLook look = emptyPageLook(false);
+    if (!paintEmptyPageDrawnBeside(g, Canvas1, look))
+        paintEmptyPage(g, Canvas1, look);
 }
 
 void MainWindow::Canvas2_Paint(QPainter& g, const QRect&)
 {
-    const qreal w = Canvas2->width();
-    const qreal h = Canvas2->height();
-    g.setRenderHint(QPainter::TextAntialiasing, true);
-    const DropHintLayout l = dropHintLayout(w, h);
-    paintDropHint(g, w, h, l);
-
-    g.setFont(l.promptFont);
-    g.setPen(QColor(0xB0, 0x00, 0x00));
-    drawTextAt(g, l.promptAt.x(), l.promptAt.y(), promptText());
-
-    g.setFont(l.sentenceFont);
-    // Black would vanish on the dark background: the theme's text colour
-    // (black in the light appearance).
-    g.setPen(ThemeTextColor);
-    drawTextAt(g, l.sentenceAt.x(), l.sentenceAt.y(), sentenceText());
-
-    startButtonRect = l.button;
-    g.fillRect(startButtonRect, InstallFFmpegOver ? QColor(0x55, 0x55, 0xFF) : QColor(0x88, 0x88, 0x88));
-    g.setFont(l.captionFont);
-    g.setPen(QColor(0xFF, 0xFF, 0xFF));
-    drawTextAt(g, startButtonRect.left() + 7, startButtonRect.top() + 15, QStringLiteral("Install FFmpeg"));
+    const EmptyPageLook look = emptyPageLook(true);
+    if (!paintEmptyPageDrawnBeside(g, Canvas2, look))
+        startButtonRect = paintEmptyPage(g, Canvas2, look);
 }
 
 bool MainWindow::Canvas2_MouseDown(int x, int y)

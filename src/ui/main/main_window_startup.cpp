@@ -31,6 +31,7 @@ void MainWindowStartup::show()
     MainWindow& window = MainWindow::instance();
     window.setLeftPaneOpen(prefs().LeftPaneOpen);
     window.prepareFirstPaint();
+    window.drawEmptyPageBeside();
     window.show();
     window.activateWindow();
     // The window manager frames the window meanwhile; it is drawn after.

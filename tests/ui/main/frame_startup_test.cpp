@@ -10,6 +10,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "media/import_host.h"
+#include "platform/thread_beside.h"
 #include "prefs/prefs_host.h"
 #include "presets/preset_messages.h"
 #include "ui/main/main_window_startup.h"
@@ -190,6 +191,58 @@ TEST_F(FrameStartup, TheFirstFrameAfterPaintingAheadIsTheWindowsWholePaint)
         const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), whole.size());
         EXPECT_TRUE(shown == whole);
+    }
+}
+
+// The empty-batch page of the first frame, its texts drawn beside the show
+// by the thread the program's start-up serves it with: the frame on screen
+// is the window's whole paint as it paints the page itself, on both pages
+// in both appearances.
+TEST_F(FrameStartup, TheEmptyPageDrawnBesideTheShowIsThePageTheWindowPaints)
+{
+    for (const bool install : {true, false}) {
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(install ? "install page" : "drop page") + (dark ? ", dark" : ", light"));
+            resetAll();
+            appearance.dark = dark;
+            if (!install)
+                pretendFFmpeg();
+            platform::ServedBeside& work = platform::firstFrameWork();
+            work.open();
+            std::thread serving([&work] { work.serve(); });
+            const std::size_t before = work.workRun();
+            RunApplicationOpen(startup);
+            MainWindow& window = MainWindow::instance();
+            runPendingEvents();
+            // The first frame closes the queue.
+            serving.join();
+            EXPECT_EQ(work.workRun(), before + 1) << "the page was drawn beside";
+            EXPECT_TRUE(window.emptyPageDrawnBesideShown());
+            EXPECT_EQ(window.PagePanel1->selectedPanelIndex(),
+                      install ? MainWindow::InstallFFmpegPage : MainWindow::DropMediaPage);
+            const auto shownIsWhole = [&window] {
+                const QImage shown =
+                    window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+                const QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                return shown.size() == whole.size() && shown == whole;
+            };
+            EXPECT_TRUE(shownIsWhole());
+            // Later repaints of the page alone, over the window's
+            // background: the pointer over the install button and off it.
+            Canvas* page = install ? window.Canvas2 : window.Canvas1;
+            if (install) {
+                ASSERT_EQ(window.startButtonRect.size(), QSizeF(100, 22));
+                const QPointF over = window.startButtonRect.center();
+                window.Canvas2->onMouseMove(int(over.x()), int(over.y()));
+                runPendingEvents();
+                EXPECT_TRUE(window.InstallFFmpegOver);
+                EXPECT_TRUE(shownIsWhole()) << "over the button";
+                window.Canvas2->onMouseMove(2, 2);
+            }
+            page->update();
+            runPendingEvents();
+            EXPECT_TRUE(shownIsWhole()) << "repainted alone";
+        }
     }
 }
 
