@@ -880,11 +880,20 @@ void MainWindow::CanvasAnimation_Paint(QPainter& g, const QRect& area)
     // once with that background, so that a frame's change costs the two
     // squares that change.
     const QBrush background = PagePanelRight->palette().brush(PagePanelRight->backgroundRole());
-    g.fillRect(area, background);
     if (background.style() == Qt::SolidPattern && background.color().alpha() == 255) {
-        g.drawImage(animationFrameOrigin(), composedAnimationFrame(background.color()));
+        // The composed frame is opaque: only what lies outside it is
+        // filled. Its whole pixels a pixel in from its edges are its own
+        // however its origin rounds; a frame's change (two squares) lies
+        // within them and fills nothing.
+        const QImage& frame = composedAnimationFrame(background.color());
+        const QPointF origin = animationFrameOrigin();
+        const QRect covered = QRectF(origin, QSizeF(frame.size())).toRect().adjusted(1, 1, -1, -1);
+        for (const QRect& piece : QRegion(area).subtracted(covered))
+            g.fillRect(piece, background);
+        g.drawImage(origin, frame);
         return;
     }
+    g.fillRect(area, background);
     if (IsDarkAppearance())
         g.setOpacity(opacityOf(70));
     g.drawImage(animationFrameOrigin(), animationFrames()[size_t(animbloc)]);

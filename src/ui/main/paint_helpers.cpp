@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -187,7 +188,20 @@ bool inkShown(const QRegion& shown, const QRectF& ink)
 {
     if (ink.isEmpty())
         return true;
-    return shown.intersects(ink.adjusted(-InkRoom, -InkRoom, InkRoom, InkRoom).toAlignedRect());
+    // The whole pixels the ink with its room touches, [left, right) by
+    // [top, bottom), against each rectangle of the region: a list's line
+    // asks this of every glyph it draws.
+    const qreal left = std::floor(ink.left() - InkRoom);
+    const qreal top = std::floor(ink.top() - InkRoom);
+    const qreal right = std::ceil(ink.right() + InkRoom);
+    const qreal bottom = std::ceil(ink.bottom() + InkRoom);
+    const auto meets = [&](const QRect& r) {
+        return left < qreal(r.x()) + r.width() && qreal(r.x()) < right && top < qreal(r.y()) + r.height()
+            && qreal(r.y()) < bottom;
+    };
+    if (shown.isEmpty() || !meets(shown.boundingRect()))
+        return false;
+    return std::any_of(shown.begin(), shown.end(), meets);
 }
 
 // Draws a kept run at origin, without the glyphs `shown` leaves out (inks:
