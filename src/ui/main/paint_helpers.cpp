@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -260,10 +261,21 @@ struct FigureFont {
     quint32 glyph[FigureCharacterCount] = {};
     qreal advance[FigureCharacterCount] = {};
     QRectF ink[FigureCharacterCount]; // from the glyph's place on the baseline
-    // Whether character b after character a keeps a's advance and both
-    // glyphs (b's index + a's index * count).
+    // Whether character b after character a keeps both glyphs and one
+    // distance from a to b wherever the pair stands (a kerned pair keeps its
+    // kerned distance), and that distance (b's index + a's index * count).
     std::vector<bool> plainPair;
+    std::vector<qreal> pairAdvance;
 };
+
+// The distance from the figure character at i of a text (its figure
+// indexes, count of them) to the next one; after the last, its own
+// advance.
+qreal figureAdvance(const FigureFont& figures, const int* indexes, qsizetype i, qsizetype count)
+{
+    return i + 1 < count ? figures.pairAdvance[size_t(indexes[i] * FigureCharacterCount + indexes[i + 1])]
+                         : figures.advance[indexes[i]];
+}
 
 // The index of c among the figure characters, -1 for another character.
 int figureIndex(QChar c)
@@ -331,13 +343,20 @@ void learnFigures(const QPainter& g, FigureFont& figures)
         figures.ink[c] = figures.rawFont.boundingRect(figures.glyph[c]);
     }
     figures.plainPair.assign(size_t(FigureCharacterCount * FigureCharacterCount), true);
+    figures.pairAdvance.assign(size_t(FigureCharacterCount * FigureCharacterCount),
+                               std::numeric_limits<qreal>::quiet_NaN());
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const int a = figureIndex(probe[i]);
         const int b = figureIndex(probe[i + 1]);
-        const bool plain = glyphs[i] == figures.glyph[a] && glyphs[i + 1] == figures.glyph[b]
-            && positions[i + 1].x() - positions[i].x() == figures.advance[a];
-        if (!plain)
-            figures.plainPair[size_t(a * FigureCharacterCount + b)] = false;
+        const size_t pair = size_t(a * FigureCharacterCount + b);
+        const qreal distance = positions[i + 1].x() - positions[i].x();
+        qreal& known = figures.pairAdvance[pair];
+        if (glyphs[i] != figures.glyph[a] || glyphs[i + 1] != figures.glyph[b])
+            figures.plainPair[pair] = false;
+        else if (std::isnan(known))
+            known = distance;
+        else if (known != distance)
+            figures.plainPair[pair] = false;
     }
     figures.usable = true;
 }
@@ -530,7 +549,7 @@ void drawFigureText(QPainter& g, const QFont& font, qreal x, qreal baseline, con
             glyphs.push_back(figures.glyph[c]);
             positions.push_back(QPointF(at, figures.baseline));
         }
-        at += figures.advance[c];
+        at += figureAdvance(figures, indexes, i, text.size());
     }
     if (glyphs.isEmpty())
         return;
@@ -555,7 +574,7 @@ qreal figureTextWidth(const QPainter& g, const QFont& font, const QString& text)
         return laidOutTextWidth(g, font, text);
     qreal width = 0;
     for (qsizetype i = 0; i < text.size(); ++i)
-        width += figures->advance[indexes[i]];
+        width += figureAdvance(*figures, indexes, i, text.size());
     return width;
 }
 
@@ -580,7 +599,7 @@ bool figureSpan(const QFont& font, const QString& text, qsizetype from, qsizetyp
             if (!ink.isEmpty())
                 span.ink |= ink.translated(at, 0);
         }
-        at += figures->advance[indexes[i]];
+        at += figureAdvance(*figures, indexes, i, text.size());
     }
     if (from == to)
         span.start = at;

@@ -1103,6 +1103,10 @@ TEST(LaidOutTextTest, DrawsTheSamePixelsAsTheTextItself)
         QStringLiteral("H264 (HIGH) 1920x1080 SAR 1:1 DAR 16:9 25 F\u2026"),
         QStringLiteral("\u00c4rger \u00fcber \u00e9t\u00e9 / Stra\u00dfe"),
         QStringLiteral("Processing to MOV Container [.mov]"),
+        // Figures with pairs the row font kerns ("11"): put together at the
+        // kerned distance, as the layout sets them.
+        QStringLiteral("00:11-11:11 (11.1 FPS)"),
+        QStringLiteral("1.11 MB (111.17 MB)"),
     };
     const QPointF places[] = {{8, 16}, {33.5, 50.25}, {140.4, 116}};
     for (const int size : {12, 13, 14, 20, 38}) {
@@ -1155,6 +1159,10 @@ TEST(LaidOutTextTest, FiguresDrawTheSamePixelsAsTheTextsThemselves)
         QStringLiteral("P. F, T. AV 11 1.1 71"),
         QStringLiteral("00:12 (Pass 2) \u00e9t\u00e9"),
         QStringLiteral("Processing to MOV Container [.mov]"),
+        // Figures with pairs the row font kerns ("11"): put together at the
+        // kerned distance, as the layout sets them.
+        QStringLiteral("00:11-11:11 (11.1 FPS)"),
+        QStringLiteral("1.11 MB (111.17 MB)"),
     };
     const QPointF places[] = {{8, 16}, {33.5, 50.25}, {140.4, 116}};
     for (const int size : {12, 13, 14, 20, 38}) {
@@ -1180,12 +1188,14 @@ TEST(LaidOutTextTest, FiguresDrawTheSamePixelsAsTheTextsThemselves)
                 }
             }
         }
-        // The figures are put together, not shaped (a font that kerned its
-        // digits would fail here, and only here).
+        // The figures are put together, not shaped, kerned pairs too (a font
+        // whose pairs stood apart differently in different places would
+        // fail here, and only here).
         QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
         QPainter g(&image);
         g.setFont(paintFont(QStringLiteral("Segoe UI"), size));
-        for (const QString& text : {figures[0], figures[1], figures[2], figures[3], figures[4], figures[6]})
+        for (const QString& text :
+             {figures[0], figures[1], figures[2], figures[3], figures[4], figures[6], figures[13], figures[14]})
             EXPECT_TRUE(composesFigure(g, text)) << size << " " << text.toStdString();
         EXPECT_FALSE(composesFigure(g, figures[11]));
     }
