@@ -264,7 +264,7 @@ struct FigureFont {
     // Whether character b after character a keeps both glyphs and one
     // distance from a to b wherever the pair stands (a kerned pair keeps its
     // kerned distance), and that distance (b's index + a's index * count).
-    std::vector<bool> plainPair;
+    std::vector<bool> keptPair;
     std::vector<qreal> pairAdvance;
 };
 
@@ -342,7 +342,7 @@ void learnFigures(const QPainter& g, FigureFont& figures)
         figures.advance[c] = mostVoted(advanceVotes[size_t(c)]);
         figures.ink[c] = figures.rawFont.boundingRect(figures.glyph[c]);
     }
-    figures.plainPair.assign(size_t(FigureCharacterCount * FigureCharacterCount), true);
+    figures.keptPair.assign(size_t(FigureCharacterCount * FigureCharacterCount), true);
     figures.pairAdvance.assign(size_t(FigureCharacterCount * FigureCharacterCount),
                                std::numeric_limits<qreal>::quiet_NaN());
     for (qsizetype i = 0; i + 1 < n; ++i) {
@@ -352,11 +352,11 @@ void learnFigures(const QPainter& g, FigureFont& figures)
         const qreal distance = positions[i + 1].x() - positions[i].x();
         qreal& known = figures.pairAdvance[pair];
         if (glyphs[i] != figures.glyph[a] || glyphs[i + 1] != figures.glyph[b])
-            figures.plainPair[pair] = false;
+            figures.keptPair[pair] = false;
         else if (std::isnan(known))
             known = distance;
         else if (known != distance)
-            figures.plainPair[pair] = false;
+            figures.keptPair[pair] = false;
     }
     figures.usable = true;
 }
@@ -439,7 +439,7 @@ bool figureCharacters(const FigureFont& figures, const QString& text, int* index
     int before = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int c = figureIndex(text[i]);
-        if (c < 0 || (before >= 0 && !figures.plainPair[size_t(before * FigureCharacterCount + c)]))
+        if (c < 0 || (before >= 0 && !figures.keptPair[size_t(before * FigureCharacterCount + c)]))
             return false;
         indexes[i] = c;
         before = c;
