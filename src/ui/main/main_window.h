@@ -221,6 +221,11 @@ public:
     // show, for the first frame's paint to draw. Once the first frame is
     // drawn, the page is painted as always.
     void drawEmptyPageBeside();
+    // Before the window is made on the screen (and before the above): has
+    // the page's texts fitted on that thread, which loads their faces there
+    // while the window's making waits on the window system; the drawing
+    // then finds them loaded.
+    void fitEmptyPageBeside();
     // A paint has drawn the page drawn beside the show.
     bool emptyPageDrawnBesideShown() const { return m_emptyPageBesideShown; }
     // The title's labels take the largest size of their design font at
@@ -469,6 +474,8 @@ private:
     // Draws the page drawn beside the show when `canvas` still looks and
     // measures as it did then.
     bool paintEmptyPageDrawnBeside(QPainter& g, const Canvas* canvas, const EmptyPageLook& look);
+    // The canvas of the empty-batch page shown (none on the other pages).
+    Canvas* emptyPageCanvas() const;
     void paintAheadStep(std::shared_ptr<PaintAheadWork> work);
     void runFirstFrameSteps();
     QString m_dropFileTypes;

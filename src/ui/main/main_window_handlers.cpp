@@ -100,7 +100,10 @@ const QString& sentenceText()
     return text;
 }
 
-DropHintLayout dropHintLayout(qreal w, qreal h)
+// The button's caption is fitted only for the install page (`withButton`):
+// its face would be loaded for nothing on the drop page, whose band still
+// measures the install page's lines so as to stand where that page's does.
+DropHintLayout dropHintLayout(qreal w, qreal h, bool withButton)
 {
     constexpr qreal kMargin = 8, kPadding = 20, kGroupHeight = 130 + 58, kButtonWidth = 100, kGap = 10;
     const qreal room = qMax<qreal>(w - 2 * kMargin - 2 * kPadding, 1);
@@ -109,7 +112,8 @@ DropHintLayout dropHintLayout(qreal w, qreal h)
     l.hintFont = fitFont(designFont(family, 48), hintText(), room);
     l.promptFont = fitFont(designFont(family, 21), promptText(), room);
     l.sentenceFont = fitFont(designFont(family, 16), sentenceText(), qMax<qreal>(room - kButtonWidth - kGap, 1));
-    l.captionFont = fitFont(designFont(family, 14), QStringLiteral("Install FFmpeg"), kButtonWidth - 9);
+    if (withButton)
+        l.captionFont = fitFont(designFont(family, 14), QStringLiteral("Install FFmpeg"), kButtonWidth - 9);
     const qreal hintWidth = QFontMetricsF(l.hintFont).horizontalAdvance(hintText());
     const qreal promptWidth = QFontMetricsF(l.promptFont).horizontalAdvance(promptText());
     const qreal rowWidth = kButtonWidth + kGap + QFontMetricsF(l.sentenceFont).horizontalAdvance(sentenceText());
@@ -161,7 +165,7 @@ struct PageGround {
 
 PageGround emptyPageGround(qreal w, qreal h, const EmptyPageLook& look)
 {
-    const DropHintLayout l = dropHintLayout(w, h);
+    const DropHintLayout l = dropHintLayout(w, h, look.installPage);
     PageGround ground{l.band, {}, {}, {}};
     const QColor white(0xFF, 0xFF, 0xFF);
     ground.texts.push_back({hintText(), l.hintFont, white, look.band, l.hintAt});
@@ -658,14 +662,41 @@ EmptyPageLook MainWindow::emptyPageLook(bool installPage) const
     return {installPage, installPage && InstallFFmpegOver, ListBackgroundColor, DropHintTextColor, ThemeTextColor};
 }
 
+Canvas* MainWindow::emptyPageCanvas() const
+{
+    const int page = PagePanel1->selectedPanelIndex();
+    return page == InstallFFmpegPage ? Canvas2 : page == DropMediaPage ? Canvas1 : nullptr;
+}
+
+void MainWindow::fitEmptyPageBeside()
+{
+    if (m_firstFrameDrawn || isVisible() || m_emptyPageBeside)
+        return;
+    const Canvas* canvas = emptyPageCanvas();
+    if (!canvas)
+        return;
+    m_anchors->apply();
+    const QSize size = canvas->size();
+    const bool installPage = canvas == Canvas2;
+    // The fonts fitted here go with the work; their faces stay loaded on
+    // that thread for the drawing.
+    platform::firstFrameWork().post([size, installPage] {
+        try {
+            (void)dropHintLayout(size.width(), size.height(), installPage);
+        } catch (...) {
+            // The drawing fits them again, and tells its own failure.
+        }
+    });
+}
+
 void MainWindow::drawEmptyPageBeside()
 {
     if (m_firstFrameDrawn || isVisible() || m_emptyPageBeside)
         return;
-    const int page = PagePanel1->selectedPanelIndex();
-    Canvas* canvas = page == InstallFFmpegPage ? Canvas2 : page == DropMediaPage ? Canvas1 : nullptr;
+    Canvas* canvas = emptyPageCanvas();
     if (!canvas)
         return;
+    const int page = PagePanel1->selectedPanelIndex();
     // A fractional ratio would put the page between device pixels.
     const qreal ratio = canvas->devicePixelRatioF();
     if (ratio != std::floor(ratio))

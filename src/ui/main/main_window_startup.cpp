@@ -30,6 +30,7 @@ void MainWindowStartup::show()
 {
     MainWindow& window = MainWindow::instance();
     window.setLeftPaneOpen(prefs().LeftPaneOpen);
+    window.fitEmptyPageBeside();
     window.prepareFirstPaint();
     window.drawEmptyPageBeside();
     window.show();

@@ -216,7 +216,7 @@ TEST_F(FrameStartup, TheEmptyPageDrawnBesideTheShowIsThePageTheWindowPaints)
             runPendingEvents();
             // The first frame closes the queue.
             serving.join();
-            EXPECT_EQ(work.workRun(), before + 1) << "the page was drawn beside";
+            EXPECT_EQ(work.workRun(), before + 2) << "the page's texts were fitted, then drawn beside";
             EXPECT_TRUE(window.emptyPageDrawnBesideShown());
             EXPECT_EQ(window.PagePanel1->selectedPanelIndex(),
                       install ? MainWindow::InstallFFmpegPage : MainWindow::DropMediaPage);
