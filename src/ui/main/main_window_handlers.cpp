@@ -693,10 +693,9 @@ void MainWindow::drawEmptyPageBeside()
 {
     if (m_firstFrameDrawn || isVisible() || m_emptyPageBeside)
         return;
-    Canvas* canvas = emptyPageCanvas();
+    const Canvas* canvas = emptyPageCanvas();
     if (!canvas)
         return;
-    const int page = PagePanel1->selectedPanelIndex();
     // A fractional ratio would put the page between device pixels.
     const qreal ratio = canvas->devicePixelRatioF();
     if (ratio != std::floor(ratio))
@@ -705,7 +704,7 @@ void MainWindow::drawEmptyPageBeside()
     // window has its resize sent when it is shown).
     m_anchors->apply();
     auto beside = std::make_shared<EmptyPageDrawnBeside>();
-    beside->look = emptyPageLook(page == InstallFFmpegPage);
+    beside->look = emptyPageLook(canvas == Canvas2);
     beside->size = canvas->size();
     beside->ratio = ratio;
     // Drawn in the frame's own format, the same glyphs blend the same way.
