@@ -474,8 +474,10 @@ private:
     // Draws the page drawn beside the show when `canvas` still looks and
     // measures as it did then.
     bool paintEmptyPageDrawnBeside(QPainter& g, const Canvas* canvas, const EmptyPageLook& look);
-    // The canvas of the empty-batch page shown (none on the other pages).
-    Canvas* emptyPageCanvas() const;
+    // The canvas of the empty-batch page the first frame will show, while
+    // the window is still to be shown and the page not yet handed to the
+    // font thread (none otherwise, and none on the other pages).
+    const Canvas* emptyPageBeforeShow() const;
     void paintAheadStep(std::shared_ptr<PaintAheadWork> work);
     void runFirstFrameSteps();
     QString m_dropFileTypes;

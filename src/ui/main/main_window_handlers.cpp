@@ -662,17 +662,17 @@ EmptyPageLook MainWindow::emptyPageLook(bool installPage) const
     return {installPage, installPage && InstallFFmpegOver, ListBackgroundColor, DropHintTextColor, ThemeTextColor};
 }
 
-Canvas* MainWindow::emptyPageCanvas() const
+const Canvas* MainWindow::emptyPageBeforeShow() const
 {
+    if (m_firstFrameDrawn || isVisible() || m_emptyPageBeside)
+        return nullptr;
     const int page = PagePanel1->selectedPanelIndex();
     return page == InstallFFmpegPage ? Canvas2 : page == DropMediaPage ? Canvas1 : nullptr;
 }
 
 void MainWindow::fitEmptyPageBeside()
 {
-    if (m_firstFrameDrawn || isVisible() || m_emptyPageBeside)
-        return;
-    const Canvas* canvas = emptyPageCanvas();
+    const Canvas* canvas = emptyPageBeforeShow();
     if (!canvas)
         return;
     m_anchors->apply();
@@ -691,9 +691,7 @@ void MainWindow::fitEmptyPageBeside()
 
 void MainWindow::drawEmptyPageBeside()
 {
-    if (m_firstFrameDrawn || isVisible() || m_emptyPageBeside)
-        return;
-    const Canvas* canvas = emptyPageCanvas();
+    const Canvas* canvas = emptyPageBeforeShow();
     if (!canvas)
         return;
     // A fractional ratio would put the page between device pixels.
