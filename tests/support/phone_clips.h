@@ -108,8 +108,9 @@ inline bool makeRotatedClip(const QString& path, int clockwise, int shownWidth, 
 
 // Writes a clip of one segment per rate, `secondsEach` long each, with the
 // frames at their own times (no frame repeated or dropped to one rate), as
-// a phone changes its rate with the light: H.264 (or `codecArgs`) and AAC,
-// in the format of the name (MP4 with a time scale every rate divides).
+// a phone changes its rate with the light: H.264 (or `codecArgs`) and AAC
+// (Opus in WebM), in the format of the name (MP4 and MOV with a time scale
+// every rate divides, Matroska and WebM in their milliseconds).
 inline bool makeVariableRateClip(const QString& path, const std::vector<int>& rates, double secondsEach,
                                  const QStringList& codecArgs = {QStringLiteral("-c:v"), QStringLiteral("libx264"),
                                                                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")})
@@ -138,9 +139,10 @@ inline bool makeVariableRateClip(const QString& path, const std::vector<int>& ra
                      QStringLiteral("[v]"),
                      QStringLiteral("-map"),
                      QStringLiteral("0:a")};
-    args << codecArgs << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-vsync")
-         << QStringLiteral("vfr");
     const QString suffix = QFileInfo(path).suffix().toLower();
+    args << codecArgs << QStringLiteral("-c:a")
+         << (suffix == QLatin1String("webm") ? QStringLiteral("libopus") : QStringLiteral("aac"))
+         << QStringLiteral("-vsync") << QStringLiteral("vfr");
     if (suffix == QLatin1String("mp4") || suffix == QLatin1String("mov"))
         args << QStringLiteral("-video_track_timescale") << QStringLiteral("600");
     args << path;

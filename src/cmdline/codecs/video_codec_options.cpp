@@ -463,8 +463,32 @@ private:
         return true;
     }
 
+    // The encoder counts time in the source's own ticks where those are
+    // fine enough: by default it takes the ticks of the stream's base rate
+    // (24 for a clip that starts at 24 fps and goes on at 30), and every
+    // frame that falls on the tick of the one before it is dropped or
+    // moved. A source whose ticks are its frames (AVI, DV, Y4M, picture
+    // sequences) keeps the default, which a filter that doubles the rate
+    // needs. MPEG-4 Part 2 counts at most 65535 ticks a second.
+    QString sourceTimeBaseOption() const
+    {
+        static const QRegularExpression ticks(QStringLiteral("\\b(\\d+(?:\\.\\d+)?)(k?) tbn\\b"));
+        const auto match = ticks.match(lineAt(m_item.VideoStreams, 1));
+        if (!match.hasMatch())
+            return {};
+        const double perSecond = match.captured(1).toDouble() * (match.captured(2).isEmpty() ? 1 : 1000);
+        if (perSecond < 100)
+            return {};
+        if (perSecond > 65535 && sameText(VideoEncoderName(m_video, advanced()), QStringLiteral("mpeg4")))
+            return QStringLiteral(" -enc_time_base 1/60000");
+        return QStringLiteral(" -enc_time_base -1");
+    }
+
     void frameRate()
     {
+        // "Variable Frame Rate" passes every frame on at its own time.
+        if (m_video.FPSMode == 1 && keepsFrameTimes())
+            m_piece += sourceTimeBaseOption();
         if (m_video.FPSMode == 0) {
             double v = number(m_video.fps);
             QString suffix = QStringLiteral("FPS");
@@ -479,12 +503,11 @@ private:
                 // stays.
                 v = number(m_item.VideoFPS);
                 suffix = QStringLiteral("fps");
-                const bool oneRate = OutputNeedsConstantFrameRate(m_item)
-                    || sameText(m_build.request.mode, QLatin1String(ModeComplexFilterMerge))
-                    || sameText(m_build.request.mode, QLatin1String(ModeDASH));
-                if (!oneRate) {
+                if (keepsFrameTimes()) {
                     if (m_video.VSync == 0)
                         m_piece += QLatin1String(" -vsync vfr");
+                    if (m_video.VSync != 2)
+                        m_piece += sourceTimeBaseOption();
                     if (v > 0)
                         m_item.StatusVideoText += QLatin1String("  ") + numText(v) + suffix;
                     write = false;
@@ -507,6 +530,17 @@ private:
         }
         if (m_video.ForceFrameRate)
             m_piece += QLatin1String(" -force_fps");
+    }
+
+    // Whether the output may time its frames one by one: not where it holds
+    // one constant rate only, not in a merge, which joins files of several
+    // rates at the first one's, nor in DASH, which cuts its segments at one
+    // rate.
+    bool keepsFrameTimes() const
+    {
+        return !OutputNeedsConstantFrameRate(m_item)
+            && !sameText(m_build.request.mode, QLatin1String(ModeComplexFilterMerge))
+            && !sameText(m_build.request.mode, QLatin1String(ModeDASH));
     }
 
     void outputSize()
@@ -631,7 +665,9 @@ bool OutputNeedsConstantFrameRate(const batchObject& item)
     // that time their pictures by a fixed rate (or not at all).
     if (isOneOf(video->codec, {"MPEG1VIDEO", "MPEG2VIDEO", "DVVideo", "THEORA", "RV10", "RV20", "AVS"}))
         return true;
-    return isOneOf(item.EncodeContainer, {"MPEG", "MPEG PS", "VOB", "MXF", "GXF", "OGG", "RealMedia", "AVS"});
+    // AVI's index holds frames at one rate: a frame between its ticks is lost
+    // and a gap is filled with empty frames.
+    return isOneOf(item.EncodeContainer, {"MPEG", "MPEG PS", "VOB", "MXF", "GXF", "OGG", "RealMedia", "AVS", "AVI"});
 }
 
 qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint64 audioBitrate)

@@ -14,7 +14,8 @@ QString BuildVideoCodecOptions(CommandLineBuild& build);
 
 // Whether the item's output holds its pictures at one constant rate (its
 // encoder or its format): there "Original" writes the source's rate as
-// " -r"; elsewhere the frames keep their own times (" -vsync vfr").
+// " -r"; elsewhere the frames keep their own times (" -vsync vfr", the
+// encoder counting in the source's ticks: " -enc_time_base -1").
 bool OutputNeedsConstantFrameRate(const batchObject& item);
 
 // The video bitrate in kbit/s that fills the item's target size over the

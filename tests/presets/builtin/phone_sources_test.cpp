@@ -291,6 +291,15 @@ struct RateSource {
 
 const RateSource k24Then30{"24 then 30.mp4", {24, 30}};
 const RateSource k25Then50{"25 then 50.mkv", {25, 50}};
+// Screen recorders and downloads: Matroska and WebM count in milliseconds,
+// a transport stream in 90 kHz ticks, a camera's MOV in 600ths.
+const RateSource kMkv24Then30{"24 then 30.mkv", {24, 30}};
+const RateSource kWebm24Then30{"24 then 30.webm",
+                               {24, 30},
+                               {QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"), QStringLiteral("-deadline"),
+                                QStringLiteral("realtime"), QStringLiteral("-cpu-used"), QStringLiteral("8")}};
+const RateSource kTs24Then30{"24 then 30.ts", {24, 30}};
+const RateSource kMov30Then24{"30 then 24.mov", {30, 24}};
 const RateSource kHevc10{"hevc 10 bit.mp4",
                          {25, 25},
                          {QStringLiteral("-c:v"), QStringLiteral("libx265"), QStringLiteral("-pix_fmt"),
@@ -314,6 +323,12 @@ std::vector<RateCase> rateCases()
         cases.push_back({&k25Then50, preset});
     for (const char* preset : {"MP4 Container [.mp4]", "MATROSKA Container [.mkv]", "iPhone13 [.mp4]"})
         cases.push_back({&kHevc10, preset});
+    for (const char* preset :
+         {"MP4 Container [.mp4]", "MATROSKA Container [.mkv]", "WEBM Container [.webm]", "MOV Container [.mov]",
+          "MPEG TS Container [.ts]", "FLV Container [.flv]", "Animated GIF [.gif]"})
+        cases.push_back({&kMkv24Then30, preset});
+    for (const RateSource* source : {&kWebm24Then30, &kTs24Then30, &kMov30Then24})
+        cases.push_back({source, "MATROSKA Container [.mkv]"});
     return cases;
 }
 
@@ -379,20 +394,37 @@ TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
         QFile::remove(output);
     }
 
-    resetProgramState();
-    ResetCurrentChoiceToDefault();
-    prefs().PrefShowPassthruWizard = false;
-    const BatchItemPtr item = importWithPreset(source, "MPEG Container [.mpg]");
-    ASSERT_NE(item, nullptr);
-    const QString rate = QString(item->VideoFPS).remove(QStringLiteral(" FPS"));
-    EXPECT_TRUE(VideoSummaryText(*item).contains(rate + QStringLiteral("FPS (constant)")))
-        << VideoSummaryText(*item).toStdString();
-    const QString output = convert(item);
-    ASSERT_FALSE(output.isEmpty());
-    const auto written = QRegularExpression(QStringLiteral(" -r ([0-9.]+) ")).match(m_line);
-    ASSERT_TRUE(written.hasMatch()) << m_line.toStdString();
-    EXPECT_DOUBLE_EQ(written.captured(1).toDouble(), rate.toDouble()) << m_line.toStdString();
-    EXPECT_FALSE(m_line.contains(QStringLiteral("-vsync"))) << m_line.toStdString();
+    // MPEG-2 holds one rate; so does AVI's index, whatever its encoder.
+    for (const char* preset : {"MPEG Container [.mpg]", "AVI Container [.avi]"}) {
+        SCOPED_TRACE(preset);
+        resetProgramState();
+        ResetCurrentChoiceToDefault();
+        prefs().PrefShowPassthruWizard = false;
+        const BatchItemPtr item = importWithPreset(source, preset);
+        ASSERT_NE(item, nullptr);
+        const QString rate = QString(item->VideoFPS).remove(QStringLiteral(" FPS"));
+        EXPECT_TRUE(VideoSummaryText(*item).contains(rate + QStringLiteral("FPS (constant)")))
+            << VideoSummaryText(*item).toStdString();
+        const QString output = convert(item);
+        ASSERT_FALSE(output.isEmpty());
+        const auto written = QRegularExpression(QStringLiteral(" -r ([0-9.]+) ")).match(m_line);
+        ASSERT_TRUE(written.hasMatch()) << m_line.toStdString();
+        EXPECT_DOUBLE_EQ(written.captured(1).toDouble(), rate.toDouble()) << m_line.toStdString();
+        EXPECT_FALSE(m_line.contains(QStringLiteral("-vsync"))) << m_line.toStdString();
+        EXPECT_FALSE(m_line.contains(QStringLiteral("-enc_time_base"))) << m_line.toStdString();
+        // The frames stand on the ticks of that one rate (AVI repeats a
+        // frame by an empty one, which decodes to no frame of its own).
+        const std::vector<double> times = frameTimes(output);
+        ASSERT_GE(times.size(), 40u) << m_line.toStdString();
+        double tick = 1;
+        for (size_t i = 1; i < times.size(); ++i)
+            tick = std::min(tick, times[i] - times[i - 1]);
+        EXPECT_GT(tick, 1 / 31.0) << m_line.toStdString();
+        for (size_t i = 1; i < times.size(); ++i) {
+            const double ticks = (times[i] - times[i - 1]) / tick;
+            ASSERT_NEAR(ticks, std::round(ticks), 0.05) << "frame " << i << ": " << m_line.toStdString();
+        }
+    }
 }
 
 } // namespace
