@@ -59,8 +59,8 @@ StreamKind streamKindOf(const QString& trimmed)
     return StreamKind::Other;
 }
 
-// "displaymatrix: rotation of -90.00 degrees" as the clockwise angle of a
-// "rotate" key (" 90"); empty for no rotation.
+// "displaymatrix: rotation of -90.00 degrees" as a clockwise angle (" 90");
+// empty for no rotation.
 QString rotateFromDisplayMatrix(const QString& value)
 {
     static const QRegularExpression angle(QStringLiteral("rotation of (-?[0-9]+(?:\\.[0-9]+)?) degrees"),
@@ -143,8 +143,6 @@ ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength)
         if (metadataLine) {
             if (f.creationTime.isEmpty() && sameText(key, QStringLiteral("creation_time")))
                 f.creationTime = afterFirstColon(trimmed).trimmed();
-            if (firstVideoIndent >= 0 && sameText(key, QStringLiteral("rotate")))
-                f.rotate = afterFirstColon(line);
             continue;
         }
 

@@ -22,7 +22,7 @@ struct ProbeFacts {
     QString sarDar;
     QString videoBitrate;
     QString frameRate;
-    QString rotate; // as after the colon of a "rotate" line: " 90"
+    QString rotate; // the display matrix's clockwise turn: " 90"
     QString audioStreamList;
     QString audioCodec;
     QString sampleRate;
@@ -48,15 +48,16 @@ struct ProbeFacts {
 // ffmpeg's own report of the input count (ffmpeg::ConsoleLineKinds), never
 // a line of a "Metadata:" block: "Stream #" and "Chapter #" at the start of
 // a report line, "Duration:" only as the input's own line at the report's
-// first level (the first one), and a tag ("creation_time", "rotate") only
-// in a metadata block, as the whole key before the line's first colon. The
+// first level (the first one), and a tag ("creation_time") only in a
+// metadata block, as the whole key before the line's first colon. The
 // stream kind is the word after the stream number. Lines may end with LF,
 // CR LF or CR; a last line without a line end is read too.
 //
-// Rotation: a "rotate" tag, or (as ffmpeg 5 and later print it) the video
-// stream's "displaymatrix: rotation of -90.00 degrees" side data, which gives
-// the same clockwise angle the "rotate" key held (" 90"); both are read only
-// in the block of the first video stream, the last one there counting.
+// Rotation: the turn ffmpeg gives the pictures as it decodes them, that of
+// the first video stream's "displaymatrix: rotation of -90.00 degrees" side
+// data, as a clockwise angle (" 90"); the last one in that stream's block
+// counts. A "rotate" tag alone (a Matroska file's ROTATE) is a tag that
+// ffmpeg does not apply: it turns nothing, so it is not read.
 ProbeFacts ReadProbeFacts(const QString& probeText, qint64 fileLength);
 
 // The message of a refused file: "FFmpeg could not read the file", the

@@ -33,6 +33,8 @@ const QStringList fullReport = {
     QStringLiteral("    Metadata:"),
     QStringLiteral("      rotate          : 90"),
     QStringLiteral("      creation_time   : 2022-01-01T00:00:00.000000Z"),
+    QStringLiteral("    Side data:"),
+    QStringLiteral("      displaymatrix: rotation of -90.00 degrees"),
     QStringLiteral(
         "  Stream #0:1[0x2](eng): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, stereo, fltp, 128 kb/s (default)"),
     QStringLiteral("  Stream #0:2[0x3](ger): Audio: ac3 (ac-3 / 0x332D6361), 48000 Hz, 5.1(side), fltp, 384 kb/s"),
@@ -62,12 +64,13 @@ TEST(ProbeFacts, AFullReport)
         EXPECT_EQ(f.frameRate, QStringLiteral("25 fps"));
         EXPECT_EQ(f.rotate, QStringLiteral(" 90"));
         EXPECT_EQ(f.audioStreamList,
-                  fullReport[9].trimmed() + QStringLiteral("\r\n") + fullReport[10].trimmed() + QStringLiteral("\r\n"));
+                  fullReport[11].trimmed() + QStringLiteral("\r\n") + fullReport[12].trimmed()
+                      + QStringLiteral("\r\n"));
         EXPECT_EQ(f.audioCodec, QStringLiteral("aac (LC) (mp4a)"));
         EXPECT_EQ(f.sampleRate, QStringLiteral("48000 HZ"));
         EXPECT_EQ(f.audioChannels, QStringLiteral("stereo"));
         EXPECT_EQ(f.audioBitrate, QStringLiteral("128 kb/s (default)"));
-        EXPECT_EQ(f.subtitleStreamList, fullReport[11] + QStringLiteral("\r\n"));
+        EXPECT_EQ(f.subtitleStreamList, fullReport[13] + QStringLiteral("\r\n"));
         EXPECT_EQ(f.subtitleLanguages, QStringLiteral("(fre)"));
         EXPECT_EQ(f.dataStreamList, QStringLiteral("0:4[0x5](eng)\r\n"));
         EXPECT_EQ(f.chapterList, QStringLiteral("Chapter #0:0: start 0.000000, end 45.000000\r\n"));
@@ -181,6 +184,15 @@ TEST(ProbeFacts, RotationFromTheDisplayMatrixOfTheFirstVideoStream)
         };
         EXPECT_EQ(ReadProbeFacts(inputReport(lines), 1).rotate, QLatin1String(c.rotate));
     }
+    // A rotation tag alone (a Matroska file's ROTATE) is no turn that ffmpeg
+    // gives the pictures.
+    const QStringList tagOnly = {
+        QStringLiteral("  Stream #0:0: Video: h264 (High), yuv420p, 640x360, 25 fps, 25 tbr, 1k tbn"),
+        QStringLiteral("    Metadata:"),
+        QStringLiteral("      ROTATE          : 90"),
+        QStringLiteral("      rotate          : 90"),
+    };
+    EXPECT_TRUE(ReadProbeFacts(inputReport(tagOnly), 1).rotate.isEmpty());
     // Side data of a later stream is not the first video's.
     const QStringList later = {
         QStringLiteral("  Stream #0:0: Video: h264, yuv420p, 320x240, 25 fps, 25 tbr"),

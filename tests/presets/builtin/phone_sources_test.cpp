@@ -208,6 +208,45 @@ INSTANTIATE_TEST_SUITE_P(Sources, RotatedPhoneSources, ::testing::ValuesIn(rotat
                              return testName(std::string(info.param.source->name) + info.param.preset);
                          });
 
+// A Matroska file that holds a rotation only as a tag (ROTATE=90, no display
+// matrix): ffmpeg shows and decodes it as stored, and so does the program,
+// from the import's notice to the output.
+TEST_F(PhoneSources, ARotationTagThatFFmpegDoesNotApplyTurnsNothing)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = m_dir.filePath(QStringLiteral("tagged.mkv"));
+    ASSERT_EQ(
+        runTool(ffmpegPath(),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"), markedPictureSource(160, 90, 1.0),
+                 QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                 QStringLiteral("yuv420p"), QStringLiteral("-metadata:s:v:0"), QStringLiteral("ROTATE=90"), source}),
+        0);
+    ASSERT_EQ(displayMatrixRotation(source), 0);
+    ASSERT_EQ(sizeText(shownPicture(source).size()), QStringLiteral("160x90"));
+
+    for (const char* preset : {"MATROSKA Container [.mkv]", "MP4 Container [.mp4]"}) {
+        SCOPED_TRACE(preset);
+        resetProgramState();
+        ResetCurrentChoiceToDefault();
+        prefs().PrefShowPassthruWizard = false;
+        m_importHost.messages.clear();
+        const BatchItemPtr item = importWithPreset(source, preset);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(m_importHost.messages.empty()) << m_importHost.messages.front().toStdString();
+        EXPECT_TRUE(item->VideoDisplayInfo.contains(QStringLiteral("160X90"))) << item->VideoDisplayInfo.toStdString();
+        EXPECT_TRUE(VideoSummaryText(*item).contains(QStringLiteral("160x90"), Qt::CaseInsensitive))
+            << VideoSummaryText(*item).toStdString();
+        const QString output = convert(item);
+        ASSERT_FALSE(output.isEmpty());
+        const QImage shown = shownPicture(output);
+        EXPECT_EQ(sizeText(shown.size()), QStringLiteral("160x90")) << m_line.toStdString();
+        EXPECT_EQ(markerCorner(shown), QStringLiteral("top-left")) << m_line.toStdString();
+        EXPECT_EQ(displayMatrixRotation(output), 0) << m_line.toStdString();
+        QFile::remove(output);
+    }
+}
+
 // The sizes a preset, a filter or the user asks for are sizes of the picture
 // as shown: a portrait picture stays portrait in a box, under a custom width
 // and in the scale filter, and "Disable Metadata Rotating" keeps the picture
