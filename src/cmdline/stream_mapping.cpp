@@ -99,7 +99,7 @@ QString BuildStreamMapping(CommandLineBuild& build)
     // The cover of an audio-only output goes after the audio streams, so that
     // their output numbers stay as counted above.
     if (KeepsCoverPicture(item)) {
-        const QString spec = GetStreamSpecifier(lineAt(item.VideoStreams, 1));
+        const QString spec = GetStreamSpecifier(CoverPictureLine(item).trimmed());
         if (!spec.isEmpty())
             piece += QLatin1String(" -map ") + spec;
     }

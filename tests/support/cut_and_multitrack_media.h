@@ -3,7 +3,8 @@
 // Sources as they come from downloads, rips and players, made small with
 // ffmpeg's lavfi sources: a clip cut off part way (an interrupted download),
 // a Matroska file with two audio tracks, two subtitle tracks and a font, an
-// MP3 with its cover picture and an interlaced MPEG-2 transport stream.
+// MP3 and an MP4 film with their cover pictures and an interlaced MPEG-2
+// transport stream.
 // Each maker returns true when the file was written.
 
 #include "support/test_support.h"
@@ -31,6 +32,14 @@ inline bool writeText(const QString& path, const QByteArray& text)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// A 64x64 JPEG picture, as a cover.
+inline bool makeCoverPicture(const QString& path)
+{
+    return ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("testsrc=size=64x64:rate=1"), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                      path});
 }
 
 } // namespace media_detail
@@ -150,9 +159,7 @@ inline bool makeMultiTrackMkv(const QString& path)
 inline bool makeMp3WithCover(const QString& path)
 {
     const QString cover = QFileInfo(path).absolutePath() + QStringLiteral("/cover.jpg");
-    if (!media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                  QStringLiteral("testsrc=size=64x64:rate=1"), QStringLiteral("-frames:v"),
-                                  QStringLiteral("1"), cover}))
+    if (!media_detail::makeCoverPicture(cover))
         return false;
     return media_detail::ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                     QStringLiteral("sine=frequency=440:sample_rate=44100:duration=3"),
@@ -161,6 +168,21 @@ inline bool makeMp3WithCover(const QString& path)
                                     QStringLiteral("libmp3lame"), QStringLiteral("-c:v"), QStringLiteral("copy"),
                                     QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"),
                                     QStringLiteral("-id3v2_version"), QStringLiteral("3"), path});
+}
+
+// A 1 s MP4 film (the whole clip above) with a 64x64 JPEG cover picture
+// beside its picture and sound, as a download or a tagged film carries it.
+inline bool makeFilmWithCover(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString film = folder + QStringLiteral("/film-without-cover.mp4");
+    const QString cover = folder + QStringLiteral("/film-cover.jpg");
+    if (!makeWholeClip(film, 1) || !media_detail::makeCoverPicture(cover))
+        return false;
+    return media_detail::ffmpegRun({QStringLiteral("-i"), film, QStringLiteral("-i"), cover, QStringLiteral("-map"),
+                                    QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
+                                    QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-disposition:v:1"),
+                                    QStringLiteral("attached_pic"), path});
 }
 
 // A few interlaced frames (top field first) of MPEG-2 video with MP2 sound

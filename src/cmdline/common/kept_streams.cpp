@@ -64,11 +64,23 @@ bool isDeinterlacer(const QString& filterType)
 
 } // namespace
 
+QString CoverPictureLine(const batchObject& item)
+{
+    const QString first = firstLine(item.VideoStreams);
+    if (isCoverLine(first))
+        return first;
+    for (const QString& line : streamLines(item.OtherStreams)) {
+        if (isVideoLine(line) && isCoverLine(line))
+            return line;
+    }
+    return {};
+}
+
 bool KeepsCoverPicture(const batchObject& item)
 {
     if (!item.EncodeVideoStreamsObjects.empty() || item.EncodeAudioStreamsObjects.empty())
         return false;
-    if (!isCoverLine(firstLine(item.VideoStreams)))
+    if (CoverPictureLine(item).isEmpty())
         return false;
     static const char* const holding[] = {".mp3", ".m4a", ".flac"};
     for (const char* extension : holding) {
@@ -96,12 +108,15 @@ QString NotKeptText(const batchObject& item)
             ++attachments;
     }
     // Without a video record the line writes no video at all ("-vn"), all
-    // streams or not; with one it maps the first stream only.
+    // streams or not, or only the cover it keeps; with one it maps the
+    // first stream only.
     qsizetype videoLeft = 0;
     qsizetype coversLeft = 0;
-    const bool noVideo = item.EncodeVideoStreamsObjects.empty() && !KeepsCoverPicture(item);
+    const bool noVideo = item.EncodeVideoStreamsObjects.empty();
+    const QString keptCover = KeepsCoverPicture(item) ? CoverPictureLine(item).trimmed() : QString();
     for (qsizetype i = 0; i < videoLines.size(); ++i) {
-        const bool kept = noVideo ? false : (allStreams || i == 0);
+        const bool kept =
+            noVideo ? videoLines.at(i).trimmed() == keptCover && !keptCover.isEmpty() : (allStreams || i == 0);
         if (kept)
             continue;
         if (isCoverLine(videoLines.at(i)))

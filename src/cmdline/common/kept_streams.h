@@ -13,10 +13,15 @@
 
 namespace kestrova {
 
-// True when the source's first video stream is a cover picture ("attached
-// pic", as an MP3's or an M4A's) and the item writes audio only into a
-// container that keeps a cover (MP3, M4A, FLAC): the line then copies the
-// picture as the output's cover instead of leaving it out.
+// The probe line of the source's cover picture ("attached pic"): its first
+// video stream when that is one (an MP3's or an M4A's), else the first
+// cover among its other streams (a film's MP4 with a cover beside the
+// picture); empty when it has none.
+QString CoverPictureLine(const batchObject& item);
+
+// True when the source holds a cover picture and the item writes audio
+// only into a container that keeps a cover (MP3, M4A, FLAC): the line then
+// copies the picture as the output's cover instead of leaving it out.
 bool KeepsCoverPicture(const batchObject& item);
 
 // The source's streams the output leaves out, for the row: "Not kept: 1

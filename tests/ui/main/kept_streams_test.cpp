@@ -181,26 +181,37 @@ TEST_F(KeptStreamsTest, TheAudioTrackChosenSurvivesAnotherPreset)
     EXPECT_EQ(audioChannels(item->outputFile->path()), 2) << "the German stereo track, not the English 5.1";
 }
 
-// An MP3's cover stays in an audio-only output whose container holds one,
-// and the row of one that cannot says it goes.
+// The cover of an MP3, and of a film's MP4 whose picture the output drops,
+// stays in an audio-only output whose container holds one, and the row of
+// one that cannot says it goes.
 TEST_F(KeptStreamsTest, AnAudioOnlyOutputKeepsTheCoverWhereItsContainerCan)
 {
     struct Case {
+        bool film;
         const char* preset;
         const char* extension;
         QStringList kinds;
         QString notice;
     };
     const Case cases[] = {
-        {"MP3 [.mp3]", ".mp3", {"audio", "cover"}, {}},
-        {"AAC [.m4a]", ".m4a", {"audio", "cover"}, {}},
-        {"FLAC [.flac]", ".flac", {"audio", "cover"}, {}},
-        {"WAV [.wav]", ".wav", {"audio"}, QStringLiteral("Not kept: 1 cover picture")},
+        {false, "MP3 [.mp3]", ".mp3", {"audio", "cover"}, {}},
+        {false, "AAC [.m4a]", ".m4a", {"audio", "cover"}, {}},
+        {false, "FLAC [.flac]", ".flac", {"audio", "cover"}, {}},
+        {false, "WAV [.wav]", ".wav", {"audio"}, QStringLiteral("Not kept: 1 cover picture")},
+        {true, "MP3 [.mp3]", ".mp3", {"audio", "cover"}, QStringLiteral("Not kept: 1 video")},
+        {true, "AAC [.m4a]", ".m4a", {"audio", "cover"}, QStringLiteral("Not kept: 1 video")},
+        {true, "FLAC [.flac]", ".flac", {"audio", "cover"}, QStringLiteral("Not kept: 1 video")},
+        {true, "WAV [.wav]", ".wav", {"audio"}, QStringLiteral("Not kept: 1 video, 1 cover picture")},
     };
     QStringList files;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        files << sources.filePath(QStringLiteral("song%1.mp3").arg(i));
-        ASSERT_TRUE(makeMp3WithCover(files.last()));
+        if (cases[i].film) {
+            files << sources.filePath(QStringLiteral("film%1.mp4").arg(i));
+            ASSERT_TRUE(makeFilmWithCover(files.last()));
+        } else {
+            files << sources.filePath(QStringLiteral("song%1.mp3").arg(i));
+            ASSERT_TRUE(makeMp3WithCover(files.last()));
+        }
     }
     importFiles(files);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -212,6 +223,13 @@ TEST_F(KeptStreamsTest, AnAudioOnlyOutputKeepsTheCoverWhereItsContainerCan)
         const QString output = BatchItems.at(qint64(i))->outputFile->path();
         EXPECT_TRUE(output.endsWith(QLatin1String(cases[i].extension))) << output.toStdString();
         EXPECT_EQ(streamKinds(output), cases[i].kinds) << cases[i].preset;
+        // The cover is the 64x64 picture, not a frame of the film.
+        for (const auto& value : probe(output).value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject stream = value.toObject();
+            if (stream.value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
+                EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 64) << cases[i].preset;
+            }
+        }
     }
 }
 
