@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -163,6 +164,39 @@ inline QImage shownPicture(const QString& path)
             != 0)
         return {};
     return QImage(picture).convertToFormat(QImage::Format_RGB32);
+}
+
+// The picture of a file's first video stream at `seconds`, as a player
+// shows it: turned by its display matrix, its pixels made square by their
+// aspect (a 16:9 DV frame of 720x576 is shown 1024 wide). Null when it
+// cannot be decoded.
+inline QImage shownPictureAt(const QString& path, double seconds)
+{
+    QTemporaryDir work;
+    const QString picture = work.filePath(QStringLiteral("shown.png"));
+    if (!work.isValid()
+        || runTool(findTool(QStringLiteral("ffmpeg")),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
+                    QString::number(seconds), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                    QStringLiteral("0:v:0"), QStringLiteral("-vf"), QStringLiteral("scale=iw*sar:ih,setsar=1"),
+                    QStringLiteral("-frames:v"), QStringLiteral("1"), picture})
+            != 0)
+        return {};
+    return QImage(picture).convertToFormat(QImage::Format_RGB32);
+}
+
+// The part of a picture that is not black padding: the box of its pixels
+// brighter than a dark grey; empty for a black picture.
+inline QRect pictureBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) > 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
 }
 
 // Where the red marker of a marked picture is: "top-left", "top-right",

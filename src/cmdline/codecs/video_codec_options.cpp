@@ -152,6 +152,61 @@ bool anamorphicSource(const batchObject& item)
     return num > 0 && den > 0 && num != den;
 }
 
+// A display aspect ratio written as "16:9", "720:576" or "1.85" as a
+// number; 0 for any other text.
+double ratioValue(const QString& ratio)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)(?::(\\d+(?:\\.\\d+)?))?\\s*$"));
+    const auto match = form.match(ratio);
+    if (!match.hasMatch())
+        return 0;
+    const double first = match.captured(1).toDouble();
+    if (match.captured(2).isEmpty())
+        return first;
+    const double second = match.captured(2).toDouble();
+    return second > 0 ? first / second : 0;
+}
+
+// The shape the source's pictures are shown in, as the output gets them
+// (turned by the source's rotation): the display aspect the probe gives,
+// else the ratio of its sides; 0 when neither is known.
+double sourceDisplayAspect(const batchObject& item)
+{
+    const double dar = ratioValue(GetDARFromStreamInfo(OutputPictureSarDar(item)));
+    if (dar > 0)
+        return dar;
+    const Size source = sourceSize(item);
+    return source.width > 0 && source.height > 0 ? source.width / source.height : 0;
+}
+
+// DV holds a 4:3 or a 16:9 picture in one frame size. A wide source (nearer
+// 16:9 than 4:3) is written as 16:9 DV, whatever 4:3 a preset holds; a
+// source of neither shape (a film's 2.39:1, a phone's portrait) is fitted
+// into the frame and padded. A 16:9 the user chose stays, as does a ratio
+// that DV does not hold.
+struct DvFrame {
+    const char* ratioText;
+    double ratio;
+    bool padded;
+};
+
+std::optional<DvFrame> dvFrame(const VideoObject& first, const batchObject& item)
+{
+    if (!sameText(first.codec, QStringLiteral("DVVideo")))
+        return std::nullopt;
+    const qint64 choice = first.aspectratio;
+    if (choice != 0 && choice != 1 && choice != 10 && choice != 11)
+        return std::nullopt;
+    const double source = sourceDisplayAspect(item);
+    if (!(source > 0))
+        return std::nullopt;
+    constexpr double wide = 16.0 / 9.0;
+    constexpr double narrow = 4.0 / 3.0;
+    const bool wideFrame = choice == 10 || source >= std::sqrt(wide * narrow);
+    const double ratio = wideFrame ? wide : narrow;
+    return DvFrame{wideFrame ? "16:9" : "4:3", ratio, std::fabs(source / ratio - 1) > 0.02};
+}
+
 class VideoPass {
 public:
     VideoPass(CommandLineBuild& build, const VideoObject& video, const VideoObject& first, QString& piece)
@@ -560,6 +615,8 @@ private:
         m_piece += QLatin1String(" -s ") + text;
         m_build.VideoSizePart = QLatin1String(" -s ") + text;
         m_item.StatusVideoText += QLatin1String("  ") + text;
+        if (const auto dv = dvFrame(m_first, m_item); dv && dv->padded)
+            m_build.PictureFitFilter = FitIntoFrameFilter(qint64(size.width), qint64(size.height), dv->ratio);
     }
 
     // The ratio "Auto" writes: the size the first record gives the picture,
@@ -588,7 +645,9 @@ private:
         const qint64 choice = m_first.aspectratio;
         QString ratio;
         bool keepText = false;
-        if (choice == 0) {
+        if (const auto dv = dvFrame(m_first, m_item)) {
+            ratio = QLatin1String(dv->ratioText);
+        } else if (choice == 0) {
             ratio = autoRatio();
             keepText = true;
         } else if (choice == 1) {
@@ -692,6 +751,34 @@ QString PlannedVideoSizeText(const batchObject& item)
     if (!size || !(size->width > 0) || !(size->height > 0))
         return QString();
     return numText(size->width) + QLatin1Char('x') + numText(size->height);
+}
+
+QString FitIntoFrameFilter(qint64 width, qint64 height, double ratio)
+{
+    if (width <= 0 || height <= 0 || !(ratio > 0))
+        return {};
+    // The frame's pixels are shown `sar` times as wide as high; a picture
+    // wider than the frame takes its width, any other its height.
+    const double sar = ratio * double(height) / double(width);
+    const QString r = QString::number(ratio, 'g', 10);
+    const QString s = QString::number(sar, 'g', 10);
+    const QString w = intText(width);
+    const QString h = intText(height);
+    return QLatin1String("scale=w=if(gte(dar\\,") + r + QLatin1String(")\\,") + w + QLatin1String("\\,2*trunc(") + h
+        + QLatin1String("*dar/") + s + QLatin1String("/2+0.5)):h=if(gte(dar\\,") + r + QLatin1String(")\\,2*trunc(") + w
+        + QLatin1Char('*') + s + QLatin1String("/dar/2+0.5)\\,") + h + QLatin1String("),setsar=") + s
+        + QLatin1String(":max=1000,pad=") + w + QLatin1Char(':') + h + QLatin1String(":(ow-iw)/2:(oh-ih)/2");
+}
+
+QString DvFrameText(const batchObject& item)
+{
+    const auto video = item.video();
+    if (!video || item.EncodeVideoStreamsObjects.empty())
+        return {};
+    const auto dv = dvFrame(*video, item);
+    if (!dv)
+        return {};
+    return QLatin1String(dv->ratioText) + (dv->padded ? QLatin1String(" padded") : QLatin1String(""));
 }
 
 QString GetDARFromStreamInfo(const QString& info)

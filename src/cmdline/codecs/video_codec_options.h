@@ -9,7 +9,7 @@ namespace kestrova {
 // target, the encoder, the rate control, frame rate, size, aspect, pixel
 // format, sync, OGG muxer and rotation options; " -vn" for an item without
 // video. Writes the item's StatusVideoText, VideoPassthru, VideoQualityMode,
-// VideoSizePart, VideoAspectPart and AspectRatioText.
+// VideoSizePart, VideoAspectPart, AspectRatioText and PictureFitFilter.
 QString BuildVideoCodecOptions(CommandLineBuild& build);
 
 // Whether the item's output holds its pictures at one constant rate (its
@@ -25,6 +25,18 @@ qint64 CalculateTargetSizeBitrate(const batchObject& item, double minutes, qint6
 // The display aspect ratio in a stream-facts text ("SAR 64:45 DAR 16:9"
 // gives 16:9), empty when it names none.
 QString GetDARFromStreamInfo(const QString& info);
+
+// The filters that put a picture of any shape, its shape kept, into a
+// frame of width x height pixels shown at the display aspect `ratio`: scaled
+// to fill the frame's width or height, the rest of it black, its pixels of
+// the frame's shape. Empty when a side or the ratio is not positive.
+QString FitIntoFrameFilter(qint64 width, qint64 height, double ratio);
+
+// For a DV output, the frame its pictures take, for the row: "16:9" (a
+// wide source, whatever 4:3 the preset holds), "4:3", and " padded" after
+// it for a source of neither shape, fitted into the frame; empty for any
+// other output.
+QString DvFrameText(const batchObject& item);
 
 // "WxH" that the item's first video record writes (the box of a preset
 // made to fit the source under "Do not scale up"); empty when the record

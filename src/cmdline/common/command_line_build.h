@@ -12,9 +12,9 @@
 // another item's line.
 //
 // Every text piece is empty or holds whole options, each preceded by one
-// blank, so that pieces join by plain concatenation. Two exceptions:
-// HardburnSubtitleFilter holds one element of a video filter chain, and
-// FramePackSecondInput holds a bare file path.
+// blank, so that pieces join by plain concatenation. Three exceptions:
+// HardburnSubtitleFilter and PictureFitFilter hold elements of a video
+// filter chain, and FramePackSecondInput holds a bare file path.
 
 #include "cmdline/common/build_request.h"
 #include "records/records.h"
@@ -59,6 +59,7 @@ struct CommandLineBuild {
     String AspectRatioText;           // the bare ratio of "Auto" and "Original" aspects; empty otherwise
     String AspectOverridePiece;       // the aspect the video filters ask for
     String VideoSourceRatePart;       // " -r R" when the video piece writes the source's own rate
+    String PictureFitFilter;          // the chain element that fits the picture into the frame, last
     Boolean VideoQualityMode = false; // this build's video rate is a quality value
 
     std::vector<SourceTimecode> SourceTimecodes; // the timecode tokens the video filters left

@@ -283,6 +283,8 @@ QString BuildVideoFilterChain(CommandLineBuild& build)
         if (const VideoFilterKindStep step = VideoFilterKindFor(filter.filterType))
             step(context, filter);
     }
+    // The picture as the filters leave it goes into the output's frame.
+    context.append(build.PictureFitFilter);
     if (context.chain.isEmpty())
         return QString();
     if (context.graph)

@@ -8,7 +8,8 @@ namespace kestrova {
 // The video filter piece of the build's item: " -vf " and the chain of the
 // item's video filter records in list order (one argument), " -filter_complex "
 // and a graph (one argument) when a filter kind needs one, the other filters
-// joined to it in list order, or empty. Clears AspectOverridePiece first;
+// joined to it in list order, then the video piece's PictureFitFilter, or
+// empty. Clears AspectOverridePiece first;
 // filter kinds may edit VideoCodecPiece (size, aspect and rate take-over),
 // SeekPiece, DurationPiece, FramePackSecondInput and the item's
 // crop-detection settings.

@@ -1120,6 +1120,10 @@ QString VideoSummaryText(const batchObject& item)
     const QString planned = original(v.resolution) ? QString() : PlannedVideoSizeText(item);
     // The source's size as the output shows it: turned by its rotation.
     text += original(v.resolution) ? OutputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
+    // DV's frame holds a 4:3 or a 16:9 picture: the row says which, and that
+    // a source of neither shape is padded into it.
+    if (const QString dv = DvFrameText(item); !dv.isEmpty())
+        text += QStringLiteral(" ") + dv;
     text += QStringLiteral(" ");
     QString fps = original(v.fps) ? item.VideoFPS : v.fps;
     const qsizetype blank = fps.indexOf(QLatin1Char(' '));

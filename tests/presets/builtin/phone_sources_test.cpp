@@ -319,6 +319,71 @@ TEST_F(PhoneSources, SizesActOnThePictureAsShown)
     }
 }
 
+// ---------------------------------------------------------------- DV
+
+// DV's frame holds a 4:3 or a 16:9 picture. A wide source becomes 16:9 DV
+// (the presets hold 4:3), a 4:3 one stays 4:3, and one of neither shape is
+// fitted into the frame between black bars; the row says which.
+TEST_F(PhoneSources, DvKeepsThePicturesShape)
+{
+    SKIP_WITHOUT_FFMPEG();
+    struct Case {
+        const char* preset;
+        int width; // the source's picture
+        int height;
+        const char* frame; // what the row says
+        const char* aspect;
+        QSize shown; // the output's picture in square pixels
+        QSize picture;
+    };
+    const Case cases[] = {
+        {"DV PAL [.dv]", 320, 180, "16:9", "16:9", {1024, 576}, {1024, 576}},
+        {"DV NTSC [.dv]", 320, 180, "16:9", "16:9", {853, 480}, {853, 480}},
+        {"DV PAL [.dv]", 240, 180, "4:3", "4:3", {768, 576}, {768, 576}},
+        {"DV PAL [.dv]", 478, 200, "16:9 padded", "16:9", {1024, 576}, {1024, 428}},
+        {"DV PAL [.dv]", 180, 320, "4:3 padded", "4:3", {768, 576}, {324, 576}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(QLatin1String(c.preset)).arg(c.width).arg(c.height).toStdString());
+        resetProgramState();
+        ResetCurrentChoiceToDefault();
+        prefs().PrefShowPassthruWizard = false;
+        const QString source = m_dir.filePath(QStringLiteral("clip %1x%2.mp4").arg(c.width).arg(c.height));
+        ASSERT_EQ(runTool(ffmpegPath(),
+                          {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"), markedPictureSource(c.width, c.height, 0.4),
+                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
+                           QStringLiteral("yuv420p"), source}),
+                  0);
+        const BatchItemPtr item = importWithPreset(source, c.preset);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(VideoSummaryText(*item).contains(QStringLiteral(" %1 ").arg(QLatin1String(c.frame))))
+            << VideoSummaryText(*item).toStdString();
+        const QString output = convert(item);
+        ASSERT_FALSE(output.isEmpty());
+        EXPECT_TRUE(m_line.contains(QStringLiteral(" -aspect %1 ").arg(QLatin1String(c.aspect))))
+            << m_line.toStdString();
+        const QImage shown = shownPictureAt(output, 0);
+        EXPECT_NEAR(shown.width(), c.shown.width(), 1) << m_line.toStdString();
+        EXPECT_EQ(shown.height(), c.shown.height()) << m_line.toStdString();
+        const QRect box = pictureBox(shown);
+        EXPECT_NEAR(box.width(), c.picture.width(), 4) << m_line.toStdString();
+        EXPECT_NEAR(box.height(), c.picture.height(), 4) << m_line.toStdString();
+        EXPECT_NEAR(box.center().x(), shown.width() / 2, 3) << m_line.toStdString();
+        EXPECT_NEAR(box.center().y(), shown.height() / 2, 3) << m_line.toStdString();
+        // The marker (a third of the shorter side) in the picture's top-left
+        // corner, not in the bottom-right one.
+        const int in = std::min(box.width(), box.height()) / 10;
+        const auto red = [&](int x, int y) {
+            const QColor colour = shown.pixelColor(x, y);
+            return colour.red() > 150 && colour.green() < 100 && colour.blue() < 100;
+        };
+        EXPECT_TRUE(red(box.left() + in, box.top() + in)) << m_line.toStdString();
+        EXPECT_FALSE(red(box.right() - in, box.bottom() - in)) << m_line.toStdString();
+        QFile::remove(output);
+    }
+}
+
 // ---------------------------------------------------------------- frame rates
 
 struct RateSource {
