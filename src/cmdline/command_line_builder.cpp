@@ -207,6 +207,7 @@ private:
         bool everyAudio = withAudio;
         for (const BatchItemPtr& other : BatchItems)
             everyAudio = everyAudio && !audioLabel(requireObject(other, "null batch item")).isEmpty();
+        QString fitted; // the parts fitted into the merged frame, each ahead of the concat
         QString labels;
         QString v;
         QString a;
@@ -220,17 +221,22 @@ private:
             if (everyAudio)
                 a = audioLabel(other);
             const QString n = intText(i);
+            QString video = QLatin1Char('[') + n + QLatin1Char(':') + v + QLatin1Char(']');
+            // A part of another shape keeps it inside the frame.
+            if (const QString fit = withVideo ? MergePartFitFilter(m_build, other) : QString(); !fit.isEmpty()) {
+                fitted += video + QLatin1Char(' ') + fit + QLatin1String(" [fit") + n + QLatin1String("]; ");
+                video = QLatin1String("[fit") + n + QLatin1Char(']');
+            }
             if (!a.isEmpty()) {
-                labels += QLatin1Char('[') + n + QLatin1Char(':') + v + QLatin1String("] [") + n + QLatin1Char(':') + a
-                    + QLatin1String("] ");
+                labels += video + QLatin1String(" [") + n + QLatin1Char(':') + a + QLatin1String("] ");
                 m_videoFilter = QLatin1String(" -filter_complex ")
-                    + platform::quoteArg(labels + QLatin1String(" concat=n=") + intText(count)
+                    + platform::quoteArg(fitted + labels + QLatin1String(" concat=n=") + intText(count)
                                          + QLatin1String(":v=1:a=1:unsafe=1 [v] [a]"))
                     + QLatin1String(" -map [v] -map [a]");
             } else {
-                labels += QLatin1Char('[') + n + QLatin1Char(':') + v + QLatin1String("] ");
+                labels += video + QLatin1Char(' ');
                 m_videoFilter = QLatin1String(" -filter_complex ")
-                    + platform::quoteArg(labels + QLatin1String(" concat=n=") + intText(count)
+                    + platform::quoteArg(fitted + labels + QLatin1String(" concat=n=") + intText(count)
                                          + QLatin1String(":v=1:a=0:unsafe=1 [v]"))
                     + QLatin1String(" -map [v]");
             }

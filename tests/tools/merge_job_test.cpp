@@ -3,6 +3,8 @@
 
 #include "tools_fixture.h"
 
+#include "support/phone_clips.h"
+
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/command_line_builder.h"
@@ -312,6 +314,45 @@ TEST_F(MergeJobTest, ReencodingJoinsDifferentRatesAtTheFirstFilesRate)
     EXPECT_EQ(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("25/1"));
     EXPECT_EQ(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("51"));
     EXPECT_NEAR(duration(out), 2.04, 0.05);
+}
+
+// A phone's portrait clip, then a landscape 29.97 fps one: the merged
+// frame is the first clip's, and the landscape picture keeps its shape
+// inside it, scaled to the frame's width between black bars.
+TEST_F(MergeJobTest, ReencodingKeepsEachPartsShapeInsideTheFrame)
+{
+    const QString portrait = dir.filePath(QStringLiteral("portrait.mp4"));
+    ASSERT_TRUE(makeRotatedClip(portrait, 90, 90, 160, 1.0));
+    const QString landscape = dir.filePath(QStringLiteral("landscape.mp4"));
+    ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       markedPictureSource(320, 180, 1.0) + QStringLiteral(",fps=30000/1001"), QStringLiteral("-f"),
+                       QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=1"), QStringLiteral("-c:v"),
+                       QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                       QStringLiteral("-c:a"), QStringLiteral("aac"), landscape}),
+              0);
+    ASSERT_TRUE(importFile(portrait));
+    ASSERT_TRUE(importFile(landscape));
+    const QString output = dir.filePath(QStringLiteral("joined"));
+    ASSERT_TRUE(mergeTo(output, true));
+    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    const QString merged = output + BatchItems.at(0)->EncodeFileExtension;
+    ASSERT_TRUE(BatchItems.at(0)->IsConverted) << line.toStdString();
+
+    const QImage first = shownPictureAt(merged, 0.5);
+    EXPECT_EQ(first.size(), QSize(90, 160)) << line.toStdString();
+    EXPECT_EQ(pictureBox(first), QRect(0, 0, 90, 160)) << line.toStdString();
+    EXPECT_EQ(markerCorner(first), QStringLiteral("top-left")) << line.toStdString();
+
+    const QImage second = shownPictureAt(merged, 1.5);
+    EXPECT_EQ(second.size(), QSize(90, 160)) << line.toStdString();
+    const QRect box = pictureBox(second);
+    EXPECT_NEAR(box.width(), 90, 1) << line.toStdString();
+    EXPECT_NEAR(box.height(), 50, 2) << line.toStdString();
+    EXPECT_NEAR(box.center().y(), 80, 2) << line.toStdString();
+    EXPECT_EQ(markerCorner(second.copy(box)), QStringLiteral("top-left")) << line.toStdString();
 }
 
 TEST_F(MergeJobTest, ASilentSecondClipMergesAsVideoOnly)

@@ -770,6 +770,28 @@ QString FitIntoFrameFilter(qint64 width, qint64 height, double ratio)
         + QLatin1String(":max=1000,pad=") + w + QLatin1Char(':') + h + QLatin1String(":(ow-iw)/2:(oh-ih)/2");
 }
 
+QString MergePartFitFilter(const CommandLineBuild& build, const batchObject& part)
+{
+    static const QRegularExpression written(QStringLiteral("(\\d+)x(\\d+)"));
+    auto match = written.match(build.VideoSizePart);
+    if (!match.hasMatch())
+        match = written.match(OutputPictureResolution(build.item).toLower());
+    if (!match.hasMatch())
+        return {};
+    const qint64 width = match.captured(1).toLongLong();
+    const qint64 height = match.captured(2).toLongLong();
+    if (width <= 0 || height <= 0)
+        return {};
+    double ratio = ratioValue(build.VideoAspectPart.trimmed().mid(QStringLiteral("-aspect").size()));
+    if (!(ratio > 0))
+        ratio = double(width) / double(height);
+    // A part of the frame's shape is scaled to the frame's size as it stands.
+    const double shape = sourceDisplayAspect(part);
+    if (shape > 0 && std::fabs(shape / ratio - 1) <= 0.01)
+        return {};
+    return FitIntoFrameFilter(width, height, ratio);
+}
+
 QString DvFrameText(const batchObject& item)
 {
     const auto video = item.video();

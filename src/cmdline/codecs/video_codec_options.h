@@ -32,6 +32,13 @@ QString GetDARFromStreamInfo(const QString& info);
 // the frame's shape. Empty when a side or the ratio is not positive.
 QString FitIntoFrameFilter(qint64 width, qint64 height, double ratio);
 
+// The fit above for a part of a merge whose picture is not of the merged
+// frame's shape (a landscape clip after a phone's portrait one): the frame
+// the build's video piece writes (its " -s" and " -aspect", else the first
+// item's picture). Empty for a part of the frame's shape, and when no size
+// is known.
+QString MergePartFitFilter(const CommandLineBuild& build, const batchObject& part);
+
 // For a DV output, the frame its pictures take, for the row: "16:9" (a
 // wide source, whatever 4:3 the preset holds), "4:3", and " padded" after
 // it for a source of neither shape, fitted into the frame; empty for any
