@@ -1,7 +1,7 @@
 #include "controls/screen_fit.h"
 
 #include "controls/anchors.h"
-#include "controls/single_window.h"
+#include "controls/screen_geometry.h"
 #include "controls/slider_hud.h"
 
 #include <QAbstractSpinBox>

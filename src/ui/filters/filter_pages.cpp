@@ -3,6 +3,7 @@
 #include "app/messages.h"
 #include "batch/text_compare.h"
 #include "controls/page_panel.h"
+#include "controls/screen_keeper.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 

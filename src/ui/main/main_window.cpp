@@ -1,7 +1,5 @@
 #include "ui/main/main_window.h"
 
-#include "controls/single_window.h"
-
 #include "app/file_types.h"
 #include "app/fonts.h"
 #include "app/startup_marks.h"
@@ -11,6 +9,7 @@
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
+#include "controls/screen_keeper.h"
 #include "engine/main_engine.h"
 #include "platform/http_socket.h"
 #include "platform/memory_prefault.h"

@@ -9,7 +9,8 @@
 
 #include "batch/state_reset.h"
 #include "controls/page_panel.h"
-#include "controls/single_window.h"
+#include "controls/screen_geometry.h"
+#include "controls/screen_keeper.h"
 #include "ui/main/option_search.h"
 #include "ui/main/option_table.h"
 #include "ui/main/search_field.h"

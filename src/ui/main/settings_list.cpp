@@ -17,6 +17,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "controls/popup_menu_adv.h"
+#include "controls/screen_keeper.h"
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "platform/process_runner.h"

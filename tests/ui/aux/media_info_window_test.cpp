@@ -3,10 +3,9 @@
 
 #include "aux_fixture.h"
 
-#include "controls/single_window.h"
-
 #include <QScopeGuard>
 
+#include "controls/screen_geometry.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/aux/media_info_report.h"
 #include "ui/aux/media_info_window.h"

@@ -2,6 +2,7 @@
 // route gives, in both appearances; the screenshots are kept under the
 // build folder ("screenshots") for a person to look at.
 
+#include "controls/screen_keeper.h"
 #include "ui/settings/look_helpers.h"
 
 #include "ui/filters/filter_pages.h"

@@ -2,6 +2,7 @@
 // store of every control into the record being edited, the controls that
 // keep their page in step, the pickers and the window's own events.
 
+#include "controls/screen_keeper.h"
 #include "ui/settings/settings_fixture.h"
 
 #include "batch/batch_list.h"

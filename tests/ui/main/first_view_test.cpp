@@ -3,10 +3,10 @@
 // it, stand in the middle of the list area, whole, and look the same at
 // every size.
 
+#include "controls/screen_geometry.h"
 #include "frame_fixture.h"
 
 #include "controls/canvas.h"
-#include "controls/single_window.h"
 
 #include <QImage>
 

@@ -4,6 +4,8 @@
 // fits stays at its design size, without a scroll area. The test program
 // runs itself again on 1280 x 720 and 1024 x 600 screens for it.
 
+#include "controls/screen_geometry.h"
+#include "controls/screen_keeper.h"
 #include "frame_fixture.h"
 
 #include "app/dialogs.h"
@@ -11,7 +13,6 @@
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "controls/screen_fit.h"
-#include "controls/single_window.h"
 #include "controls/window_wait.h"
 #include "tools/watch_folders.h"
 #include "ui/aux/media_info_window.h"

@@ -6,6 +6,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
+#include "controls/screen_keeper.h"
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "prefs/ffmpeg_capabilities.h"

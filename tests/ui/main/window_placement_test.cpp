@@ -2,9 +2,9 @@
 // included, wherever it was last placed: on a 1000 x 700 screen each one is
 // moved to a place partly off the screen and shown.
 
+#include "controls/screen_geometry.h"
 #include "frame_fixture.h"
 
-#include "controls/single_window.h"
 #include "tools/watch_folders.h"
 #include "ui/aux/terminal_window.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"

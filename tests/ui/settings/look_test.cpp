@@ -2,6 +2,7 @@
 // it, each page at its size, in both appearances; the screenshots are kept
 // under the build folder ("screenshots") for a person to look at.
 
+#include "controls/screen_keeper.h"
 #include "look_helpers.h"
 #include "settings_fixture.h"
 

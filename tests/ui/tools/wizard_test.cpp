@@ -1,11 +1,11 @@
 // The add-file wizard: when it asks, what its answers do to the item, the
 // refusal of burned-in subtitles with video passthru, and its keys.
 
+#include "controls/screen_geometry.h"
 #include "tools_ui_fixture.h"
 
 #include "batch/batch_list.h"
 #include "cmdline/command_line_builder.h"
-#include "controls/single_window.h"
 #include "media/import_driver.h"
 #include "media/wizard_answers.h"
 #include "platform/command_text.h"
