@@ -8,6 +8,7 @@
 #include "engine/analysis_passes.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
+#include "media/chapter_metadata.h"
 #include "media/mediainfo.h"
 #include "media/new_item.h"
 #include "media/probe_facts.h"
@@ -16,14 +17,13 @@
 #include "platform/user_folders.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
+#include "prefs/update_check.h"
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 #include "presets/preset_trust.h"
 #include "tools/watch_folder_files.h"
-#include "ui/aux/update_check.h"
-#include "ui/settings/chapter_metadata.h"
 
 #include <QDir>
 #include <QFile>

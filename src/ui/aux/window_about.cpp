@@ -1,7 +1,7 @@
 #include "ui/aux/window_about.h"
 
 #include "app/fonts.h"
-#include "app/version.h"
+#include "platform/version.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/window_discl.h"
 

@@ -4,8 +4,8 @@
 #include "app/ui_services.h"
 #include "platform/http_socket.h"
 #include "prefs/preferences.h"
+#include "prefs/update_check.h"
 #include "ui/aux/aux_window.h"
-#include "ui/aux/update_check.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -23,7 +23,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
-#include "ui/aux/update_check.h"
+#include "prefs/update_check.h"
 #include "ui/aux/window_about.h"
 #include "ui/aux/window_update.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"

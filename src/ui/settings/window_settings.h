@@ -14,7 +14,7 @@
 #include "controls/popup_menu_adv.h"
 #include "controls/settings_form.h"
 #include "controls/settings_window.h"
-#include "ui/settings/chapter_metadata.h"
+#include "media/chapter_metadata.h"
 
 namespace kestrova {
 

@@ -5,9 +5,9 @@
 
 #include "aux_fixture.h"
 
+#include "prefs/update_check.h"
 #include "ui/aux/media_info_window.h"
 #include "ui/aux/terminal_window.h"
-#include "ui/aux/update_check.h"
 #include "ui/aux/window_about.h"
 #include "ui/aux/window_discl.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"

@@ -1,4 +1,4 @@
-#include "ui/settings/chapter_metadata.h"
+#include "media/chapter_metadata.h"
 
 #include "platform/checked_save.h"
 #include "platform/line_reader.h"

@@ -1,7 +1,7 @@
 // The chapter metadata text: the time conversions, what is written for a
 // chapter list, and what is read back from it and from ffmpeg's export.
 
-#include "ui/settings/chapter_metadata.h"
+#include "media/chapter_metadata.h"
 
 #include "platform/checked_save.h"
 #include "support/test_support.h"

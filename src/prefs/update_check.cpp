@@ -1,6 +1,6 @@
-#include "ui/aux/update_check.h"
+#include "prefs/update_check.h"
 
-#include "app/version.h"
+#include "platform/version.h"
 
 #include <QStringList>
 #include <QUrl>
