@@ -163,6 +163,10 @@ void settingsFile(const QByteArray& input)
         broken("a settings file the program wrote reads back to other settings",
                QString::fromUtf8(first) + QStringLiteral("\n----\n") + QString::fromUtf8(second));
     QFile::remove(path);
+    // The copies of inputs that could not be read whole.
+    const QDir folder = QFileInfo(path).absoluteDir();
+    for (const QString& copy : folder.entryList({QStringLiteral("*.damaged")}, QDir::Files | QDir::Hidden))
+        QFile::remove(folder.filePath(copy));
     freshState();
 }
 

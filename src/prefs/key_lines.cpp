@@ -199,9 +199,9 @@ QString crValueEntry(const QString& name, const QString& value)
     return keyElement(name, value) + QStringLiteral("<false/>") + KeyLineCR;
 }
 
-KeyTextReader::KeyTextReader(QString text) : m_text(std::move(text))
+std::vector<KeyEntry> keyEntries(QStringView all)
 {
-    const QStringView all(m_text);
+    std::vector<KeyEntry> entries;
     qsizetype pos = 0;
     while (true) {
         const qsizetype open = all.indexOf(kEntryOpen, pos, Qt::CaseInsensitive);
@@ -210,15 +210,53 @@ KeyTextReader::KeyTextReader(QString text) : m_text(std::move(text))
         const qsizetype nameStart = open + kEntryOpen.size();
         const qsizetype close = all.indexOf(kEntryClose, nameStart, Qt::CaseInsensitive);
         const qsizetype contentEnd = close < 0 ? all.size() : close;
-        const qsizetype blank = all.mid(nameStart, contentEnd - nameStart).indexOf(QLatin1Char(' '));
-        const qsizetype nameEnd = blank < 0 ? contentEnd : nameStart + blank;
-        m_byName[all.mid(nameStart, nameEnd - nameStart).toString().toCaseFolded()].push_back(
-            qsizetype(m_entries.size()));
-        m_entries.push_back({nameStart, nameEnd, close});
+        const QStringView content = all.mid(nameStart, contentEnd - nameStart);
+        const qsizetype blank = content.indexOf(QLatin1Char(' '));
+        KeyEntry entry;
+        entry.open = open;
+        entry.close = close;
+        entry.name = blank < 0 ? content : content.left(blank);
+        entry.value = blank < 0 ? QStringView() : content.mid(blank + 1);
+        entry.hasBlank = blank >= 0;
+        entries.push_back(entry);
         if (close < 0)
             break;
         pos = close + kEntryClose.size();
     }
+    return entries;
+}
+
+KeyTextReader::KeyTextReader(QString text) : m_text(std::move(text))
+{
+    const QStringView all(m_text);
+    for (const KeyEntry& found : keyEntries(all)) {
+        const qsizetype nameStart = found.open + kEntryOpen.size();
+        m_byName[found.name.toString().toCaseFolded()].push_back(qsizetype(m_entries.size()));
+        m_entries.push_back({nameStart, nameStart + found.name.size(), found.close});
+    }
+}
+
+qsizetype KeyTextReader::highestIndex(QStringView name, qsizetype limit) const
+{
+    const QString folded = name.toString().toCaseFolded();
+    qsizetype highest = -1;
+    for (auto it = m_byName.constBegin(); it != m_byName.constEnd(); ++it) {
+        const QString& entryName = it.key();
+        if (entryName.size() <= folded.size() || !entryName.startsWith(folded))
+            continue;
+        // Plain decimal digits, as the writer writes an index.
+        const QStringView digits = QStringView(entryName).mid(folded.size());
+        if (digits.size() > 9 || (digits.size() > 1 && digits.front() == QLatin1Char('0'))
+            || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+            continue;
+        const qsizetype index = digits.toLongLong();
+        if (index >= limit || index <= highest)
+            continue;
+        // Only an entry the unread rest still holds.
+        if (!it->empty() && it->back() >= m_nextEntry)
+            highest = index;
+    }
+    return highest;
 }
 
 qsizetype KeyTextReader::findEntry(QStringView keyText) const

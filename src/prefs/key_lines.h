@@ -105,6 +105,19 @@ QString oneLineValueEntry(const QString& name, const QString& value);
 // "<key>name value</key><false/>" CR
 QString crValueEntry(const QString& name, const QString& value);
 
+// One entry of a key-line text, as the readers cut it: "<key>", the
+// content up to the first "</key" after it (letter case ignored), and the
+// next entry opens with the first "<key>" after that.
+struct KeyEntry {
+    qsizetype open = 0;  // the "<key>"
+    qsizetype close = 0; // the "</key" that ends the content; -1 in a cut text
+    QStringView name;    // the content up to its first blank
+    QStringView value;   // the content after that blank (empty without one)
+    bool hasBlank = false;
+};
+// The entries of a text, in text order.
+std::vector<KeyEntry> keyEntries(QStringView text);
+
 // Sequential reading of a settings text. The reader keeps an unread rest,
 // at first the whole text; value lookups cut it, so every later lookup sees
 // only the entries after the last value found. Entries therefore have to
@@ -133,6 +146,11 @@ public:
     std::optional<QString> findValue(QStringView keyText) const;
 
     QStringView rest() const { return QStringView(m_text).mid(m_restStart); }
+
+    // The highest index n for which an entry named `name` followed by the
+    // digits of n stands in the unread rest ("FFmpegBinaryPath" finds
+    // "FFmpegBinaryPath2"); -1 when there is none, or none below `limit`.
+    qsizetype highestIndex(QStringView name, qsizetype limit) const;
 
 private:
     struct Entry {

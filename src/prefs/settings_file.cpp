@@ -217,7 +217,7 @@ QString composeSettingsText()
 std::optional<QString> SavePreferences(SaveFailureNotice notice)
 {
     if (settingsGuards().UnhandledExceptionOccurred || settingsGuards().SavingSettings
-        || settingsGuards().SettingsWereReset)
+        || settingsGuards().SettingsWereReset || settingsGuards().DamagedFileNotKept)
         return std::nullopt;
     // The loading flag is put back to what it was, so that a save that runs
     // while a window is being filled does not end that window's loading.
@@ -247,7 +247,7 @@ QStringList RemoveStaleSaveTemporaries()
     return platform::removeStaleSaveTemporaries(platform::userDataFolder(),
                                                 {QFileInfo(settingsFilePath()).fileName(), QStringLiteral("*.prf"),
                                                  QStringLiteral("*.sha256"), QStringLiteral("*.dat"),
-                                                 QStringLiteral("*_chaptermetadata.txt")});
+                                                 QStringLiteral("*_chaptermetadata.txt"), QStringLiteral("*.damaged")});
 }
 
 } // namespace kestrova

@@ -19,12 +19,14 @@
 namespace kestrova {
 
 // The guards of the settings writer: raised while it writes, after the
-// settings were reset, and after an unhandled exception (the last two are
-// never lowered once raised).
+// settings were reset, after an unhandled exception, and when a settings
+// file that could not be read whole could not be copied aside either (the
+// last three are never lowered once raised).
 struct SettingsGuards {
     Boolean SavingSettings = false;
     Boolean SettingsWereReset = false;
     Boolean UnhandledExceptionOccurred = false;
+    Boolean DamagedFileNotKept = false;
 };
 // The program's one set (main thread); back to the first values with
 // InitialiseModuleState.
@@ -34,8 +36,14 @@ SettingsGuards& settingsGuards();
 // LoadingSettings raised for the whole run). A missing file leaves the
 // start-up defaults in place (and sizes the main window to the screen). A
 // damaged, cut or non-UTF-8 file never stops the start: what could be read
-// is kept, the rest keeps its value. Runs after the start-up choices
-// (ApplyStartupChoices) and after the per-user folder has been created.
+// is kept, the rest keeps its value. An entry longer than a setting can be
+// is left out by itself (the entries after it are read). A file that could
+// not be read whole is copied beside itself through the checked save
+// ("kestrova5.ini.<date-time>.damaged", once per content), and the user is
+// told once, through the host, what was not read and where the copy is;
+// when no copy can be made, DamagedFileNotKept keeps the file as it is.
+// Runs after the start-up choices (ApplyStartupChoices) and after the
+// per-user folder has been created.
 void LoadPreferences();
 
 // Who tells the user that the settings file could not be saved.
@@ -47,7 +55,8 @@ enum class SaveFailureNotice {
 // Writes the settings file from the preferences and the module state, as a
 // whole, atomically (the previous file stays byte for byte what it was when
 // writing fails). Returns at once without writing while
-// UnhandledExceptionOccurred, SavingSettings or SettingsWereReset is raised.
+// UnhandledExceptionOccurred, SavingSettings, SettingsWereReset or
+// DamagedFileNotKept is raised.
 // A failure gives the message naming the file and the reason, told as
 // `notice` says; nullopt when the file was saved or not written.
 std::optional<QString> SavePreferences(SaveFailureNotice notice = SaveFailureNotice::Host);

@@ -5,6 +5,7 @@
 #include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
 #include "platform/bounded_read.h"
+#include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/key_lines.h"
@@ -15,12 +16,16 @@
 #include "prefs/window_places.h"
 #include "prefs/working_folders.h"
 
+#include <QByteArrayView>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <variant>
 
@@ -34,9 +39,16 @@ constexpr QChar kReplacementCharacter = QChar(0xFFFD);
 // hand-edited count cannot make the start-up loop for ages.
 constexpr Integer kMaxExecutableEntries = 10000;
 
-// The most of a settings file that is read (a real one holds a few
-// kilobytes); the rest of a larger file counts as cut off.
-constexpr qint64 kMaxSettingsFileSize = 16 * 1024 * 1024;
+// The most of a settings file's entries that is read (a real one holds a
+// few kilobytes); what stands after it counts as cut off.
+constexpr qint64 kMaxSettingsTextSize = 16 * 1024 * 1024;
+// The longest entry taken: far more than a path or a text needs. A longer
+// one (a prefix text pasted by mistake) is left out on its own, and the
+// entries after it are read as usual.
+constexpr qsizetype kMaxSettingsEntrySize = 64 * 1024;
+// Without a mapping of the file (a file system that cannot map), the most
+// of it that is read.
+constexpr qint64 kMaxSettingsReadSize = 64 * 1024 * 1024;
 
 Integer truncatedInteger(double v)
 {
@@ -124,13 +136,28 @@ public:
     WindowsToldAtEnd& operator=(const WindowsToldAtEnd&) = delete;
 };
 
+// What the reader could not take of a settings file.
+struct SettingsDamage {
+    bool cut = false;           // it ends before its closing lines
+    bool tooLarge = false;      // its entries run past kMaxSettingsTextSize
+    bool strayText = false;     // it holds text that is no entry
+    QStringList overlong;       // "name (size)" of the entries left out for their size
+    QSet<QString> refusedNames; // their names, case-folded: those settings keep their values
+    QStringList notUtf8;        // the entries holding bytes that are not UTF-8
+    QString unreadable;         // why the file could not be opened or read
+    bool any() const
+    {
+        return cut || tooLarge || strayText || !overlong.isEmpty() || !notUtf8.isEmpty() || !unreadable.isEmpty();
+    }
+};
+
 class SettingsReader {
 public:
-    SettingsReader(QString text, QSize screen)
+    SettingsReader(QString text, QSize screen, QSet<QString> refused)
         // A file that lacks its closing line was cut off: there, a key that is
         // not found keeps its value instead of taking the missing-key value.
         : m_reader(text), m_complete(text.contains(QLatin1String("</plist>"), Qt::CaseInsensitive)),
-          m_screenHeight(screen.height()), m_screenWidth(screen.width())
+          m_screenHeight(screen.height()), m_screenWidth(screen.width()), m_refused(std::move(refused))
     {}
 
     void run();
@@ -145,6 +172,8 @@ private:
     void check(const char* name, bool testsOne, bool& target)
     {
         const QString base = QLatin1String(name);
+        if (isRefused(base))
+            return;
         const QString tested = base + (testsOne ? QStringLiteral(" 1") : QStringLiteral(" 0"));
         const QString other = base + (testsOne ? QStringLiteral(" 0") : QStringLiteral(" 1"));
         if (m_reader.hasKey(tested))
@@ -167,6 +196,8 @@ private:
     void sharedText(const char* key, QString& target, Accept accept)
     {
         const QString keyText = QString::fromLatin1(key) + QLatin1Char(' ');
+        if (isRefused(QString::fromLatin1(key)))
+            return;
         if (const auto found = usableText(m_reader.findValue(keyText)))
             target = accept(*found) ? *found : QString();
         else if (m_complete && !m_reader.hasKey(keyText))
@@ -194,10 +225,15 @@ private:
     void readDestinationFolder();
     void readSubtitleExtractFormat();
 
+    // An entry left out for its size: its setting keeps the value it has,
+    // as it would in a cut file.
+    bool isRefused(const QString& name) const { return m_refused.contains(name.toCaseFolded()); }
+
     KeyTextReader m_reader;
     bool m_complete;
     double m_screenHeight;
     double m_screenWidth;
+    QSet<QString> m_refused;
 };
 
 void SettingsReader::readWindowPlaces()
@@ -303,9 +339,12 @@ void SettingsReader::readPresets()
 void SettingsReader::readExecutables()
 {
     auto& list = prefs().FFmpegExecutables;
-    Integer count = 0;
-    if (const auto v = value("FFmpegBinaryCount"))
-        count = std::clamp<Integer>(truncatedInteger(leadingNumber(*v)), 0, kMaxExecutableEntries);
+    // The count is taken from the entries that follow it: a count that
+    // says fewer (a hand edit, "-5") would drop the user's entries at the
+    // next save, and one that says more reads nothing more. Indexes that
+    // are missing in between are passed over, as the loop always did.
+    value("FFmpegBinaryCount");
+    const Integer count = Integer(m_reader.highestIndex(u"FFmpegBinaryPath", qsizetype(kMaxExecutableEntries))) + 1;
 
     qsizetype selected = -1;
     for (qsizetype i = 0; i < qsizetype(list.size()); ++i) {
@@ -497,6 +536,243 @@ void missingFileDefaults(QSize screen)
     }
 }
 
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+    return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
+}
+
+// The position of `tag` (ASCII, letter case ignored) in `bytes` at or after
+// `from`; -1 when there is none.
+qsizetype findTag(QByteArrayView bytes, QByteArrayView tag, qsizetype from)
+{
+    const qsizetype last = bytes.size() - tag.size();
+    for (qsizetype at = from; at <= last; ++at) {
+        const void* lt = std::memchr(bytes.data() + at, '<', size_t(last - at + 1));
+        if (!lt)
+            return -1;
+        at = static_cast<const char*>(lt) - bytes.data();
+        if (qstrnicmp(bytes.data() + at, tag.data(), tag.size()) == 0)
+            return at;
+    }
+    return -1;
+}
+
+// A name for the message: the content up to its first blank, at most 64
+// bytes of it, as text.
+QString entryName(QByteArrayView content)
+{
+    QByteArrayView name = content.first(std::min<qsizetype>(content.size(), 64));
+    const qsizetype blank = name.indexOf(' ');
+    if (blank >= 0)
+        name = name.first(blank);
+    const QString text = QString::fromUtf8(name).trimmed();
+    return text.isEmpty() ? QStringLiteral("(an entry without a name)") : text;
+}
+
+// The file's bytes without the entries longer than kMaxSettingsEntrySize
+// (each named in `damage`), up to kMaxSettingsTextSize. Entries are cut as
+// the key-line readers cut them: "<key>", the content up to the next
+// "</key", the next entry after it.
+QByteArray readSettingsEntries(QFile& file, SettingsDamage& damage)
+{
+    const qint64 size = file.size();
+    QByteArray read;
+    QByteArrayView bytes;
+    // A file of gigabytes is mapped, not read: only what is kept is copied.
+    uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (mapped) {
+        bytes = QByteArrayView(reinterpret_cast<const char*>(mapped), size);
+    } else {
+        read = platform::readAtMost(file, kMaxSettingsReadSize + 1);
+        if (read.size() > kMaxSettingsReadSize) {
+            read.truncate(kMaxSettingsReadSize);
+            damage.tooLarge = true;
+        }
+        bytes = read;
+    }
+    QByteArray kept;
+    qsizetype copied = 0; // bytes[0, copied) are dealt with
+    const auto keep = [&](qsizetype end) {
+        const qsizetype room = kMaxSettingsTextSize - kept.size();
+        if (end - copied > room) {
+            kept += bytes.sliced(copied, room);
+            damage.tooLarge = true;
+            copied = bytes.size();
+            return false;
+        }
+        kept += bytes.sliced(copied, end - copied);
+        copied = end;
+        return true;
+    };
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype open = findTag(bytes, "<key>", pos);
+        if (open < 0)
+            break;
+        const qsizetype contentStart = open + 5;
+        const qsizetype close = findTag(bytes, "</key", contentStart);
+        const qsizetype contentEnd = close < 0 ? bytes.size() : close;
+        if (contentEnd - contentStart > kMaxSettingsEntrySize) {
+            if (!keep(open))
+                break;
+            const QString name = entryName(bytes.sliced(contentStart));
+            damage.overlong << name + QStringLiteral(" (") + sizeText(contentEnd - contentStart) + QLatin1Char(')');
+            damage.refusedNames.insert(name.toCaseFolded());
+            // The whole entry goes, its closing "</key>" with it.
+            copied = close < 0 ? bytes.size() : close + 5;
+            if (copied < bytes.size() && bytes[copied] == '>')
+                ++copied;
+        }
+        if (close < 0)
+            break;
+        pos = close + 5;
+        if (pos - copied > kMaxSettingsTextSize - kept.size()) {
+            keep(pos);
+            break;
+        }
+    }
+    if (copied < bytes.size())
+        keep(bytes.size());
+    if (mapped)
+        file.unmap(mapped);
+    return kept;
+}
+
+// True when the text between two entries holds more than the envelope:
+// blanks and line ends, elements ("<false/>", the header's), and the ">"
+// that ends the "</key" before.
+bool holdsStrayText(QStringView between)
+{
+    for (qsizetype i = 0; i < between.size(); ++i) {
+        const QChar c = between[i];
+        if (c.isSpace() || c == QLatin1Char('>'))
+            continue;
+        if (c != QLatin1Char('<'))
+            return true;
+        const qsizetype end = between.indexOf(QLatin1Char('>'), i);
+        if (end < 0)
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+void findDamage(const QString& text, SettingsDamage& damage)
+{
+    const std::vector<KeyEntry> entries = keyEntries(text);
+    const QString trimmed = QStringView(text).trimmed().toString();
+    // An empty file holds nothing to lose (a save from long ago that died).
+    if (trimmed.isEmpty())
+        return;
+    if (!text.contains(QLatin1String("</plist>"), Qt::CaseInsensitive)
+        || (!entries.empty() && entries.back().close < 0))
+        damage.cut = true;
+    qsizetype from = 0;
+    for (const KeyEntry& entry : entries) {
+        if (holdsStrayText(QStringView(text).mid(from, entry.open - from)))
+            damage.strayText = true;
+        if (entry.name.contains(kReplacementCharacter) || entry.value.contains(kReplacementCharacter))
+            damage.notUtf8 << entry.name.toString();
+        from = entry.close < 0 ? text.size() : entry.close + 5;
+    }
+    if (holdsStrayText(QStringView(text).mid(from)))
+        damage.strayText = true;
+    if (entries.empty())
+        damage.strayText = true;
+}
+
+// A copy of the damaged file kept before, byte for byte the file now;
+// empty when there is none.
+QString earlierCopyOf(const QString& path)
+{
+    const QFileInfo original(path);
+    const QDir folder = original.absoluteDir();
+    for (const QFileInfo& copy :
+         folder.entryInfoList({original.fileName() + QStringLiteral(".*.damaged")}, QDir::Files | QDir::Hidden)) {
+        if (copy.size() != original.size())
+            continue;
+        QFile a(path);
+        QFile b(copy.absoluteFilePath());
+        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+            continue;
+        bool same = true;
+        while (same && !a.atEnd())
+            same = a.read(1024 * 1024) == b.read(1024 * 1024);
+        if (same && b.atEnd())
+            return copy.absoluteFilePath();
+    }
+    return {};
+}
+
+// Copies the settings file beside itself through the checked save: the
+// copy's path, or nullopt with the reason.
+std::optional<QString> copySettingsFile(const QString& path, QString& copyPath)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    copyPath = path + QLatin1Char('.') + stamp + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(copyPath) || QFileInfo(copyPath).isSymLink(); ++n)
+        copyPath = path + QLatin1Char('.') + stamp + QLatin1Char('-') + QString::number(n) + QStringLiteral(".damaged");
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    platform::CheckedSave out(copyPath);
+    if (!out.open())
+        return out.errorString();
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1024 * 1024);
+        if (in.error() != QFileDevice::NoError)
+            return in.errorString();
+        if (!out.write(block))
+            return out.errorString();
+    }
+    if (!out.commit())
+        return out.errorString();
+    return std::nullopt;
+}
+
+// Keeps the file that could not be read whole beside the one the next save
+// writes, and tells the user once what was not read and where the file is.
+// When no copy can be made, the file is not written in this run.
+void keepDamagedFile(const SettingsDamage& damage)
+{
+    const QString path = settingsFilePath();
+    QString copy = earlierCopyOf(path);
+    std::optional<QString> failure;
+    if (copy.isEmpty())
+        failure = copySettingsFile(path, copy);
+    QStringList told;
+    if (!damage.unreadable.isEmpty())
+        told << QStringLiteral("The file could not be read: %1.").arg(damage.unreadable);
+    if (damage.cut)
+        told << QStringLiteral("The file ends early: it was cut off.");
+    if (damage.tooLarge)
+        told << QStringLiteral("The file is larger than %1: what stands after that was not read.")
+                    .arg(sizeText(kMaxSettingsTextSize));
+    if (damage.strayText)
+        told << QStringLiteral("The file holds text that is not Kestrova's settings.");
+    if (!damage.overlong.isEmpty())
+        told << QStringLiteral("These values are longer than the %1 a setting may hold and were not read: %2.")
+                    .arg(sizeText(kMaxSettingsEntrySize), damage.overlong.join(QStringLiteral(", ")));
+    if (!damage.notUtf8.isEmpty())
+        told << QStringLiteral("These values hold bytes that are not UTF-8 text and were not read: %1.")
+                    .arg(damage.notUtf8.join(QStringLiteral(", ")));
+    told << QStringLiteral("The settings that could be read are used; the others have their first values.");
+    if (!failure) {
+        told << QStringLiteral("The file as it was is kept as %1").arg(QDir::toNativeSeparators(copy));
+    } else {
+        // Without a copy the file is not replaced: it stays for the user.
+        settingsGuards().DamagedFileNotKept = true;
+        told << QStringLiteral("A copy of the file could not be made (%1): Kestrova leaves %2 as it is and does "
+                               "not save its settings in this run.")
+                    .arg(*failure, QDir::toNativeSeparators(path));
+    }
+    prefsHost().showMessage(
+        QStringLiteral("Kestrova could not read all of its settings file %1.").arg(QDir::toNativeSeparators(path)),
+        told.join(QStringLiteral("\n\n")));
+}
+
 } // namespace
 
 void LoadPreferences()
@@ -510,24 +786,33 @@ void LoadPreferences()
     // Without a stored place the settings window opens 20 below where the
     // main window was at the start.
     windowPlaces().SettingsWindowTop = mainWindowFrame().top + 20;
+    SettingsDamage damage;
     try {
         QFile file(settingsFilePath());
         if (!file.exists()) {
             missingFileDefaults(screen);
             return;
         }
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray bytes = platform::readAtMost(file, kMaxSettingsFileSize);
-        file.close();
-        // Bytes that are not UTF-8 become replacement characters; the values
-        // holding them are not taken.
-        SettingsReader reader(QString::fromUtf8(bytes), screen);
-        reader.run();
+        if (!file.open(QIODevice::ReadOnly)) {
+            damage.unreadable = file.errorString();
+        } else {
+            const QByteArray bytes = readSettingsEntries(file, damage);
+            if (file.error() != QFileDevice::NoError)
+                damage.unreadable = file.errorString();
+            file.close();
+            // Bytes that are not UTF-8 become replacement characters; the
+            // values holding them are not taken.
+            const QString text = QString::fromUtf8(bytes);
+            findDamage(text, damage);
+            SettingsReader reader(text, screen, damage.refusedNames);
+            reader.run();
+        }
     } catch (...) {
         // A failure while reading ends the reading: what was applied stays,
         // and the start-up goes on.
     }
+    if (damage.any())
+        keepDamagedFile(damage);
 }
 
 } // namespace kestrova

@@ -11,6 +11,7 @@
 #include "prefs/window_places.h"
 #include "prefs/working_folders.h"
 
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <variant>
@@ -360,6 +361,128 @@ TEST_F(SettingsTest, DamagedFilesNeverStopTheStart)
         EXPECT_TRUE(written.endsWith(keyFileTrailer().toUtf8()));
         EXPECT_EQ(keyNames(QString::fromUtf8(written)), allKeys);
     }
+}
+
+// A file that cannot be read whole is kept beside the new one, and the
+// start says once what was not read and where the old file is; the values
+// that could be read survive the start and the quit.
+TEST_F(SettingsTest, AFileThatCannotBeReadWholeIsKeptAndTold)
+{
+    const QString ffmpeg = makeFileAt(home() + QStringLiteral("/bin/ffmpeg"));
+    const QString out = makeFolder(QStringLiteral("out"));
+    prefs().PrefMaxBatchThreads = 3;
+    prefs().PrefKeepDate = true;
+    prefs().PrefSendtoTrash = true;
+    prefs().PrefSuffix = true;
+    prefs().PrefSuffixText = QStringLiteral("end");
+    prefs().FFmpegExecutables = {{QStringLiteral("Mine"), ffmpeg, true}};
+    workingFolders().OutputPath = makeFile(out);
+    SavePreferences();
+    const QString good = settingsText();
+    const Preferences defaults;
+
+    QByteArray random(16 * 1024, '\0');
+    QRandomGenerator gen(61);
+    for (char& c : random)
+        c = char(gen.bounded(256));
+    const QByteArray huge(20 * 1024 * 1024, 'x');
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* told;    // in the one message; nullptr: no message, no copy
+        bool userValuesRead; // the values above come back
+    };
+    const Case cases[] = {
+        {"a 20 MB first value", withValue(good, QStringLiteral("Window_Height"), QString::fromLatin1(huge)).toUtf8(),
+         "Window_Height (20.0 MB)", true},
+        {"a 20 MB prefix text", withValue(good, QStringLiteral("PrefPrefixText"), QString::fromLatin1(huge)).toUtf8(),
+         "PrefPrefixText (20.0 MB)", true},
+        {"16 KB of random bytes", random, "not Kestrova's settings", false},
+        {"an INI-style text", "[General]\nPrefKeepDate=true\nFFmpegBinaryCount=1\n", "not Kestrova's settings", false},
+        {"the first 60 % of the file", good.toUtf8().left(good.toUtf8().size() * 6 / 10), "cut off", false},
+        {"a count of -5", withValue(good, QStringLiteral("FFmpegBinaryCount"), QStringLiteral("-5 ")).toUtf8(), nullptr,
+         true},
+        {"a count of 0", withValue(good, QStringLiteral("FFmpegBinaryCount"), QStringLiteral("0 ")).toUtf8(), nullptr,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& copy : QDir(userFolder()).entryList({QStringLiteral("*.damaged")}))
+            QFile::remove(userFolder() + QLatin1Char('/') + copy);
+        prefsHost.messages.clear();
+        writeSettingsBytes(c.bytes);
+        startFresh();
+        LoadPreferences();
+        const QStringList copies = QDir(userFolder()).entryList({QStringLiteral("kestrova5.ini.*.damaged")});
+        if (!c.told) {
+            EXPECT_TRUE(prefsHost.messages.isEmpty()) << prefsHost.messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(copies.isEmpty());
+        } else {
+            ASSERT_EQ(prefsHost.messages.size(), 1);
+            const QString& message = prefsHost.messages[0];
+            EXPECT_TRUE(message.contains(QLatin1String(c.told))) << message.left(2000).toStdString();
+            ASSERT_EQ(copies.size(), 1);
+            const QString copy = userFolder() + QLatin1Char('/') + copies[0];
+            EXPECT_TRUE(message.contains(QDir::toNativeSeparators(copy))) << message.left(2000).toStdString();
+            EXPECT_TRUE(fileBytes(copy) == c.bytes) << "the copy holds the file as it was";
+            // A second start before a quit keeps the one copy.
+            startFresh();
+            LoadPreferences();
+            EXPECT_EQ(QDir(userFolder()).entryList({QStringLiteral("*.damaged")}).size(), 1);
+        }
+        const auto expectUserValues = [&] {
+            EXPECT_EQ(prefs().PrefMaxBatchThreads, 3);
+            EXPECT_TRUE(prefs().PrefKeepDate);
+            EXPECT_TRUE(prefs().PrefSendtoTrash);
+            EXPECT_TRUE(prefs().PrefSuffix);
+            EXPECT_EQ(prefs().PrefSuffixText, QStringLiteral("end"));
+            EXPECT_EQ(prefs().PrefPrefixText, defaults.PrefPrefixText);
+            ASSERT_EQ(prefs().FFmpegExecutables.size(), 1u);
+            EXPECT_EQ(prefs().FFmpegExecutables[0].path, ffmpeg);
+            ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+            EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ffmpeg);
+            EXPECT_EQ(workingFolders().OutputPath->path(), out);
+        };
+        if (c.userValuesRead)
+            expectUserValues();
+        // The quit writes a whole file, the copy stays, and the next start
+        // reads the new file without a word.
+        ASSERT_EQ(SavePreferences(), std::nullopt);
+        EXPECT_TRUE(settingsBytes().endsWith(keyFileTrailer().toUtf8()));
+        EXPECT_LT(settingsBytes().size(), 64 * 1024);
+        prefsHost.messages.clear();
+        startFresh();
+        LoadPreferences();
+        EXPECT_TRUE(prefsHost.messages.isEmpty()) << prefsHost.messages.join(QLatin1Char('|')).toStdString();
+        if (c.userValuesRead)
+            expectUserValues();
+        EXPECT_EQ(QDir(userFolder()).entryList({QStringLiteral("*.damaged")}), copies);
+    }
+}
+
+// No copy can be made (a full disk): the damaged file is not replaced in
+// this run, and the user is told so.
+TEST_F(SettingsTest, ADamagedFileThatCannotBeCopiedIsLeftAsItIs)
+{
+    prefs().PrefKeepDate = true;
+    SavePreferences();
+    const QByteArray cut = settingsBytes().left(settingsBytes().size() / 2);
+    writeSettingsBytes(cut);
+    platform::setSaveFaultForTesting([](const QString& path) -> std::optional<QString> {
+        if (path.endsWith(QLatin1String(".damaged")))
+            return QStringLiteral("No space left on device");
+        return std::nullopt;
+    });
+    startFresh();
+    LoadPreferences();
+    platform::setSaveFaultForTesting({});
+    ASSERT_EQ(prefsHost.messages.size(), 1);
+    EXPECT_TRUE(prefsHost.messages[0].contains(QStringLiteral("No space left on device")));
+    EXPECT_TRUE(prefsHost.messages[0].contains(QStringLiteral("does not save its settings")));
+    EXPECT_TRUE(QDir(userFolder()).entryList({QStringLiteral("*.damaged*")}).isEmpty());
+    prefs().PrefMaxBatchThreads = 2;
+    SavePreferences();
+    EXPECT_TRUE(settingsBytes() == cut);
 }
 
 // ------------------------------------------------------------ the writer's guards
@@ -793,6 +916,8 @@ TEST_F(SettingsTest, HandEditedFilesReadTheSame)
         text.replace(QStringLiteral("\r\n"), lineEnd);
         text.remove(keyFileHeaderLine());
         loadText(text);
+        EXPECT_TRUE(prefsHost.messages.isEmpty()) << prefsHost.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(QDir(userFolder()).entryList({QStringLiteral("*.damaged")}).isEmpty());
         EXPECT_TRUE(prefs().PrefKeepDate);
         EXPECT_EQ(prefs().PrefMaxBatchThreads, 2);
         EXPECT_TRUE(prefs().PrefSuffix);

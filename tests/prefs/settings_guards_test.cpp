@@ -7,9 +7,10 @@ using namespace kestrova;
 
 TEST(SettingsGuards, FirstValuesAfterInitialise)
 {
-    settingsGuards() = {true, true, true};
+    settingsGuards() = {true, true, true, true};
     InitialiseModuleState();
     EXPECT_FALSE(settingsGuards().SavingSettings);
     EXPECT_FALSE(settingsGuards().UnhandledExceptionOccurred);
     EXPECT_FALSE(settingsGuards().SettingsWereReset);
+    EXPECT_FALSE(settingsGuards().DamagedFileNotKept);
 }
