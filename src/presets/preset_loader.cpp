@@ -5,6 +5,7 @@
 #include "platform/bounded_read.h"
 #include "platform/user_folders.h"
 #include "prefs/key_lines.h"
+#include "presets/preset_check.h"
 #include "presets/preset_format.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_sections.h"
@@ -193,6 +194,10 @@ bool ApplyPresetBytes(const QByteArray& bytes, bool trusted, const QString& pres
     const QString extension = ReadPresetFileExtension(text);
     if (!presets::isPlainFileExtension(extension))
         return refuse(PresetExtensionRefusedMessage(presetName, extension));
+    // A preset cut short, or one that says two things at once, is not
+    // applied in part: nothing of it reaches the item.
+    if (const std::optional<QString> refused = PresetWholeRefusal(text, presetName, !trusted))
+        return refuse(*refused);
     // The preset's own options go into the command line as options: from a
     // file of unknown origin they are used only when the user agrees.
     const PresetCustomOptions custom = ReadPresetCustomOptions(text);

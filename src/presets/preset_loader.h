@@ -51,6 +51,10 @@ inline constexpr qsizetype MaxPresetOptionsLength = 64 * 1024;
 // - a file extension that is no plain name part (isPlainFileExtension) is
 //   refused with a message naming the preset: returns false, and the item
 //   does not change;
+// - a preset that is not whole (presets/preset_check.h: a key missing, a
+//   count out of range, an extension its container does not write, a key
+//   given twice with two values, the end cut off) is refused naming the
+//   key, built-in presets and the program's own saved ones too;
 // - ffmpeg options of the preset's own (custom decode and encode options)
 //   are applied unasked only when `trusted`; otherwise the user is asked
 //   (askPresetQuestion, with the exact texts; one answer per file content

@@ -9,7 +9,11 @@
 
 #include "prefs/output_choice.h"
 #include "presets/builtin_presets.h"
+#include "presets/preset_check.h"
+#include "presets/preset_tables.h"
 #include "support/test_support.h"
+
+#include <QRegularExpression>
 
 #include <map>
 
@@ -117,6 +121,34 @@ TEST(BuiltinPreset, ShippedFilesAreWhatThePresetWriterWrites)
 // The table against the menu: every offered entry has its row and every row
 // its own text, the seven rows the menu does not offer, the wizard on the
 // first twelve containers, and each file's container and name.
+// Every shipped preset passes the check a preset from elsewhere gets, and
+// so does each without the keys that were added to its sections later
+// (what an older version wrote).
+TEST(BuiltinPreset, EveryShippedPresetIsWholeWithOrWithoutTheKeysAddedLater)
+{
+    QStringList added;
+    for (const auto& row : presets::audioKeyRows()) {
+        if (row.optional)
+            added << row.key;
+    }
+    for (const auto& row : presets::filterKeyRows()) {
+        if (row.optional)
+            added << row.key;
+    }
+    ASSERT_FALSE(added.isEmpty());
+    const QRegularExpression later(QStringLiteral("<key>(%1)[0-9]+( [^<]*)?</key><false/>\r").arg(added.join(u'|')));
+    for (const BuiltinPreset& preset : BuiltinPresets()) {
+        const QString name = BuiltinPresetFileName(preset);
+        SCOPED_TRACE(name.toStdString());
+        const QString text = QString::fromUtf8(readBytes(platform::programPresetsFolder() + QLatin1Char('/') + name));
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(PresetWholeRefusal(text, name, true), std::nullopt);
+        QString older = text;
+        older.remove(later);
+        EXPECT_EQ(PresetWholeRefusal(older, name, true), std::nullopt);
+    }
+}
+
 TEST(BuiltinPreset, TableHoldsEveryMenuEntryOnce)
 {
     const std::vector<BuiltinPreset>& rows = BuiltinPresets();

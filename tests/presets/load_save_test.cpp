@@ -105,18 +105,29 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadChangesNothingAndIsNamed)
     EXPECT_EQ(currentChoice()[0], QStringLiteral("MKV"));
 }
 
-TEST_F(LoadSaveTest, TheNameIsUsedVerbatimAndAFileWithoutEntriesLoadsItsMissingKeyRules)
+TEST_F(LoadSaveTest, TheNameIsUsedVerbatimAndAFileThatIsNoWholePresetIsRefused)
 {
     const QString name = presetName(QStringLiteral("verbatim")) + QStringLiteral(".prf");
-    ASSERT_TRUE(writeBytes(userPresetPath(name), "<key>Unknown 1</key>"));
+    ASSERT_TRUE(writeBytes(userPresetPath(name), wholePresetText().toUtf8()));
     auto item = importedItem();
     item->EncodeContainer = QStringLiteral("AVI");
     item->video()->QVideo = 28;
     select(item);
     ASSERT_TRUE(LoadPreset(name, 0)) << "looked for as the name followed by \".prf\"";
-    EXPECT_EQ(item->EncodeContainer, QString());
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("MKV"));
     EXPECT_EQ(item->video()->QVideo, -1);
     EXPECT_FALSE(LoadPreset(presetName(QStringLiteral("verbatim")) + QLatin1Char(' '), 0));
+
+    // A file with none of a preset's keys gives nothing of itself.
+    ASSERT_TRUE(writeBytes(userPresetPath(name), "<key>Unknown 1</key>"));
+    item->EncodeContainer = QStringLiteral("AVI");
+    item->video()->QVideo = 28;
+    messages.clear();
+    EXPECT_FALSE(LoadPreset(name, 0));
+    EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
+    EXPECT_EQ(item->video()->QVideo, 28);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"EncodePreset\" is missing"))) << messages[0].toStdString();
 }
 
 // A file that holds no entry at all (empty, blanks, text of another kind)
@@ -129,11 +140,11 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
     item->EncodeContainer = QStringLiteral("AVI");
     select(item);
     outputChoices().CurrentEncodeContainer = QStringLiteral("AVI");
-    const QByteArray header =
-        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>\r<key>EncodeContainer MKV</key><false/>\r";
-    const auto entry = [](const char* key, qsizetype length) {
-        return QByteArray("<key>") + key + ' ' + QByteArray(length, 'v') + "</key><false/>\r";
+    const auto with = [](const char* key, qsizetype length) {
+        return wholePresetText({{QString::fromLatin1(key), QString(length, QLatin1Char('v'))}}).toUtf8();
     };
+    QString outside = wholePresetText();
+    outside.insert(outside.indexOf(QStringLiteral("</dict>")), QString(1024 * 1024, QLatin1Char('x')));
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -142,14 +153,14 @@ TEST_F(LoadSaveTest, EmptyFilesAndOverlongValuesAreRefused)
         {"empty", QByteArray(), "holds no settings"},
         {"blanks", "  \r\n\t", "holds no settings"},
         {"another kind of file", "ffmpeg -i a.mp4 b.mkv\n", "holds no settings"},
-        {"a 1 MB title", header + entry("MetadataTitle", 1024 * 1024), "\"MetadataTitle\" is longer than the 8 KB"},
-        {"a 1 MB drawn text", header + entry("filterDrawTextText0", 1024 * 1024), "\"filterDrawTextText0\""},
-        {"a 1 MB brand", header + entry("GeneralVideoBrand", 1024 * 1024), "\"GeneralVideoBrand\""},
-        {"1 MB outside any entry", header + QByteArray(1024 * 1024, 'x'), "(a text outside any entry)"},
-        {"options past their limit", header + entry("VideoUserEncodeOptions", 70 * 1024),
+        {"a 1 MB title", with("MetadataTitle", 1024 * 1024), "\"MetadataTitle\" is longer than the 8 KB"},
+        {"a 1 MB drawn text", with("filterDrawTextText0", 1024 * 1024), "\"filterDrawTextText0\""},
+        {"a 1 MB brand", with("GeneralVideoBrand", 1024 * 1024), "\"GeneralVideoBrand\""},
+        {"1 MB outside any entry", outside.toUtf8(), "(a text outside any entry)"},
+        {"options past their limit", with("VideoUserEncodeOptions", 70 * 1024),
          "\"VideoUserEncodeOptions\" is longer than the 64 KB"},
-        {"a path-long title", header + entry("MetadataTitle", 4096), ""},
-        {"long options", header + entry("VideoUserEncodeOptions", 40 * 1024), ""},
+        {"a path-long title", with("MetadataTitle", 4096), ""},
+        {"long options", with("VideoUserEncodeOptions", 40 * 1024), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -297,115 +308,119 @@ TEST_F(LoadSaveTest, AFailedSaveKeepsThePresetOfThatName)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("No space left on device"))) << messages[0].toStdString();
 }
 
-// Damaged presets: each loads what it can, or is refused; nothing crashes.
-TEST_F(LoadSaveTest, DamagedPresetsLoadWhatTheyCan)
+// A preset that is cut, or says two things at once, is refused naming the
+// key, and nothing of it reaches the item; a whole one loads in any order.
+TEST_F(LoadSaveTest, APresetIsCheckedWholeBeforeAnythingOfItIsApplied)
 {
     auto source = importedItem(1, 2, 0);
     source->EncodePreset = QStringLiteral("Damaged");
     source->EncodeContainer = QStringLiteral("MKV");
+    source->EncodeFileExtension = QStringLiteral(".mkv");
     source->video()->codec = QStringLiteral("H264");
     source->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+    source->EncodeAudioStreamsObjects[1]->codec = QStringLiteral("AC3");
     source->EncodeAudioStreamsObjects[1]->ExternalFile = makeFile(QStringLiteral("/music/a.wav"));
     auto f = std::make_shared<FilterObject>();
     f->filterType = QStringLiteral("Scale");
     source->EncodeFilterObjects.push_back(f);
     const QByteArray good = (BuildPresetText(*source) + QLatin1Char('\n')).toUtf8();
+    const QByteArray mp4 = readBytes(platform::programPresetsFolder() + QStringLiteral("/MP4 Container [.mp4].prf"));
+    ASSERT_FALSE(mp4.isEmpty());
 
-    struct Damage {
-        const char* name;
-        std::function<QByteArray()> bytes;
-        std::function<void(bool loaded, const batchObject&)> check;
-    };
     const auto cutAfter = [&](const char* mark) {
         const qsizetype at = good.indexOf(mark);
         EXPECT_GE(at, 0) << mark;
         return good.left(at + qsizetype(qstrlen(mark)));
     };
-    const std::vector<Damage> cases = {
-        {"cut in the middle of the audio section", [&] { return cutAfter("<key>AudioCodec0 AA"); },
-         [](bool loaded, const batchObject& i) {
-             EXPECT_TRUE(loaded);
-             EXPECT_EQ(i.EncodePreset, QStringLiteral("Damaged"));
-             EXPECT_EQ(i.video()->codec, QStringLiteral("H264"));
-             ASSERT_EQ(i.EncodeAudioStreamsObjects.size(), 2u);
-             EXPECT_EQ(i.EncodeAudioStreamsObjects[0]->codec, QString()) << "no \"</\" ends it";
-             EXPECT_TRUE(i.EncodeFilterObjects.empty());
-         }},
-        {"cut right after a file key", [&] { return cutAfter("<key>265ToneMappingFileX"); },
-         [](bool loaded, const batchObject& i) {
-             EXPECT_TRUE(loaded);
-             EXPECT_FALSE(i.advanced()->EncodeOption_265ToneMappingFile);
-         }},
-        {"cut after the metadata count key", [&] { return cutAfter("<key>MetadataCount "); },
-         [](bool loaded, const batchObject& i) {
-             EXPECT_TRUE(loaded);
-             EXPECT_TRUE(i.EncodeMetadataObjects.empty());
-         }},
-        {"bytes that are no UTF-8",
-         [&] {
-             QByteArray b = good;
-             b.replace("<key>EncodeContainer MKV", "<key>EncodeContainer M\xff\xfeKV");
-             b.insert(10, "\xc3\x28\xa0\xa1");
-             return b;
-         },
-         [](bool loaded, const batchObject& i) {
-             EXPECT_TRUE(loaded);
-             EXPECT_EQ(i.EncodeContainer.size(), 5);
-             EXPECT_TRUE(i.EncodeContainer.startsWith(u'M') && i.EncodeContainer.endsWith(QLatin1String("KV")));
-             EXPECT_EQ(i.EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AAC"));
-         }},
-        {"entries in reverse order",
-         [&] {
-             QList<QByteArray> lines = good.split('\r');
-             std::reverse(lines.begin(), lines.end());
-             return lines.join('\r');
-         },
-         [](bool loaded, const batchObject& i) {
-             EXPECT_TRUE(loaded);
-             EXPECT_EQ(i.EncodeContainer, QStringLiteral("MKV"));
-             ASSERT_EQ(i.EncodeAudioStreamsObjects.size(), 2u);
-             ASSERT_TRUE(i.EncodeAudioStreamsObjects[1]->ExternalFile);
-             EXPECT_EQ(i.EncodeAudioStreamsObjects[1]->ExternalFile->path(), QStringLiteral("/music/a.wav"));
-             ASSERT_EQ(i.EncodeFilterObjects.size(), 1u);
-             EXPECT_EQ(i.EncodeFilterObjects[0]->filterType, QStringLiteral("Scale"));
-         }},
-        {"counts far larger than the records that follow",
-         [&] {
-             QByteArray b = good;
-             b.replace("<key>FilterStreamsCount 1<", "<key>FilterStreamsCount 4000000000<");
-             b.replace("<key>AudioStreamsCount 1<", "<key>AudioStreamsCount 1e12<");
-             return b;
-         },
-         [](bool loaded, const batchObject& i) {
-             EXPECT_TRUE(loaded);
-             EXPECT_EQ(i.EncodeFilterObjects.size(), size_t(presets::MaxPresetRecords));
-             EXPECT_EQ(i.EncodeFilterObjects[0]->filterType, QStringLiteral("Scale"));
-             EXPECT_EQ(i.EncodeFilterObjects[1]->filterType, QString());
-             EXPECT_EQ(i.EncodeAudioStreamsObjects.size(), size_t(presets::MaxPresetRecords));
-         }},
-        {"random bytes",
-         [] {
-             QByteArray b(20000, '\0');
-             QRandomGenerator gen(7);
-             for (char& c : b)
-                 c = char(gen.bounded(256));
-             return b;
-         },
-         // Without a single entry it is no preset: refused, nothing read.
-         [](bool loaded, const batchObject& i) {
-             EXPECT_FALSE(loaded);
-             EXPECT_TRUE(i.EncodeFilterObjects.empty());
-         }},
+    const auto replaced = [&](const char* from, const char* to) {
+        QByteArray b = good;
+        EXPECT_TRUE(b.contains(from)) << from;
+        return b.replace(from, to);
     };
-    for (size_t n = 0; n < cases.size(); ++n) {
-        SCOPED_TRACE(cases[n].name);
-        const QString name = presetName(QStringLiteral("damaged%1").arg(n));
-        ASSERT_TRUE(writeBytes(userPresetPath(name), cases[n].bytes()));
+    QByteArray reversed;
+    {
+        QList<QByteArray> lines = good.split('\r');
+        std::reverse(lines.begin(), lines.end());
+        reversed = lines.join('\r');
+    }
+    QByteArray random(20000, '\0');
+    QRandomGenerator gen(7);
+    for (char& c : random)
+        c = char(gen.bounded(256));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* told; // in the message naming the key; nullptr: it loads
+    };
+    const Case cases[] = {
+        {"the first half of the built-in MP4 preset", mp4.left(mp4.size() / 2), "\"VideoStreamsCount\" is missing"},
+        {"cut in the middle of the audio section", cutAfter("<key>AudioCodec0 AA"),
+         "\"FilterStreamsCount\" is missing"},
+        {"cut right after a file key", cutAfter("<key>265ToneMappingFileX"), "\"VideoStreamsCount\" is missing"},
+        {"cut after the metadata count key", cutAfter("<key>MetadataCount "), "is missing"},
+        {"cut after its last entry", good.left(good.indexOf("</dict>")), "the file was cut off"},
+        {"a key given twice with two values",
+         replaced("<key>EncodeContainer MKV</key><false/>\r<key>FileExtension .mkv",
+                  "<key>EncodeContainer MP4</key><false/>\r<key>EncodeContainer MKV</key><false/>\r"
+                  "<key>FileExtension .exe"),
+         "\"EncodeContainer\" is given twice with different values (\"MP4\" and \"MKV\")"},
+        {"a flag given both ways",
+         replaced("<key>WriteMoovAtom 0</key>", "<key>WriteMoovAtom 0</key><key>WriteMoovAtom 1</key>"),
+         "\"WriteMoovAtom\" is given twice"},
+        {"an extension the container does not write", replaced("<key>FileExtension .mkv", "<key>FileExtension .exe"),
+         "\"FileExtension\" (\".exe\") is no extension the container MKV writes"},
+        {"a container Kestrova does not write",
+         replaced("<key>EncodeContainer MKV", "<key>EncodeContainer M\xff\xfeKV"),
+         "\"EncodeContainer\" names no container"},
+        {"a codec left empty", replaced("<key>VideoCodec0 H264<", "<key>VideoCodec0 <"),
+         "\"VideoCodec0\" names no codec"},
+        {"counts far larger than the records that follow",
+         replaced("<key>FilterStreamsCount 1<", "<key>FilterStreamsCount 4000000000<"),
+         "\"FilterStreamsCount\" (\"4000000000\") is not a count"},
+        {"a count that is no whole number", replaced("<key>AudioStreamsCount 1<", "<key>AudioStreamsCount 1e12<"),
+         "\"AudioStreamsCount\" (\"1e12\") is not a count"},
+        {"random bytes", random, "holds no settings"},
+        {"entries in reverse order", reversed, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = presetName(QStringLiteral("damaged"));
+        ASSERT_TRUE(writeBytes(userPresetPath(name), c.bytes));
         auto item = importedItem(1, 1, 0);
+        item->EncodePreset = QStringLiteral("Before");
+        item->EncodeContainer = QStringLiteral("AVI");
+        item->EncodeFileExtension = QStringLiteral(".avi");
+        item->video()->codec = QStringLiteral("MPEG4");
+        item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("MP3");
         BatchItems.clear();
         select(item);
+        outputChoices().CurrentEncodePreset = QStringLiteral("before");
+        messages.clear();
         const bool loaded = LoadPreset(name, 0);
-        cases[n].check(loaded, *item);
+        if (!c.told) {
+            EXPECT_TRUE(loaded);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(item->EncodeContainer, QStringLiteral("MKV"));
+            ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 2u);
+            ASSERT_TRUE(item->EncodeAudioStreamsObjects[1]->ExternalFile);
+            EXPECT_EQ(item->EncodeAudioStreamsObjects[1]->ExternalFile->path(), QStringLiteral("/music/a.wav"));
+            ASSERT_EQ(item->EncodeFilterObjects.size(), 1u);
+            EXPECT_EQ(item->EncodeFilterObjects[0]->filterType, QStringLiteral("Scale"));
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QLatin1Char('"') + name + QLatin1Char('"'))) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QString::fromUtf8(c.told))) << messages[0].toStdString();
+        // Nothing of it was applied.
+        EXPECT_EQ(item->EncodePreset, QStringLiteral("Before"));
+        EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
+        EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".avi"));
+        EXPECT_EQ(item->video()->codec, QStringLiteral("MPEG4"));
+        ASSERT_EQ(item->EncodeAudioStreamsObjects.size(), 1u);
+        EXPECT_EQ(item->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("MP3"));
+        EXPECT_TRUE(item->EncodeFilterObjects.empty());
+        EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("before"));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "batch/state_reset.h"
 #include "platform/user_folders.h"
 #include "presets/fake_presets_host.h"
+#include "presets/preset_format.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 #include "presets/preset_trust.h"
@@ -76,6 +77,34 @@ inline BatchItemPtr importedItem(int video = 1, int audio = 1, int subtitles = 0
     if (audio > 0)
         item->AudioStreams = QStringLiteral("0:1");
     return item;
+}
+
+// The text of a whole preset as a user may get it from elsewhere: an item
+// with an H.264 video and `audio` AAC records in MKV, saved by the writer.
+// `entries` replace the values of keys the text holds, or are added before
+// its footer.
+inline QString wholePresetText(const std::vector<std::pair<QString, QString>>& entries = {}, int audio = 1)
+{
+    auto item = importedItem(1, audio, 0);
+    item->EncodePreset = QStringLiteral("Shared");
+    item->EncodePresetName = QStringLiteral("Shared");
+    item->EncodeContainer = QStringLiteral("MKV");
+    item->EncodeFileExtension = QStringLiteral(".mkv");
+    item->video()->codec = QStringLiteral("H264");
+    for (const auto& record : item->EncodeAudioStreamsObjects)
+        record->codec = QStringLiteral("AAC");
+    QString text = BuildPresetText(*item);
+    for (const auto& [key, value] : entries) {
+        const QString open = QStringLiteral("<key>") + key + QLatin1Char(' ');
+        const qsizetype at = text.indexOf(open);
+        if (at < 0) {
+            text.insert(text.indexOf(QStringLiteral("</dict>")), presets::valueEntry(key, value));
+            continue;
+        }
+        const qsizetype from = at + open.size();
+        text.replace(from, text.indexOf(QStringLiteral("</key>"), from) - from, value);
+    }
+    return text;
 }
 
 // Every test gets a home folder of its own (the standard paths' test mode

@@ -13,45 +13,43 @@ namespace {
 
 using SharedPresetTest = PresetTest;
 
-QByteArray presetWith(const QString& entries)
+QByteArray presetWith(const std::vector<std::pair<QString, QString>>& entries)
 {
-    return (presets::presetHeader() + entries + presets::presetFooter() + QLatin1Char('\n')).toUtf8();
+    return (wholePresetText(entries) + QLatin1Char('\n')).toUtf8();
 }
 
-QString entry(const char* key, const QString& value)
-{
-    return presets::valueEntry(QString::fromLatin1(key), value);
-}
-
-TEST_F(SharedPresetTest, AFileExtensionThatIsNoPlainNamePartIsRefusedAndChangesNothing)
+TEST_F(SharedPresetTest, AFileExtensionThatIsNoPlainNamePartOrNotTheContainersIsRefusedAndChangesNothing)
 {
     struct Case {
         const char* extension;
+        const char* container;
+        bool plain;
         bool loads;
     };
     const Case cases[] = {
-        {".mov", true},
-        {"mkv", true},
-        {".m2ts", true},
-        {".a_b-c+d", true},
-        {"", true},
-        {".mov/../x.mov", false},
-        {".mov/../../x/out.mov", false},
-        {"/tmp/x", false},
-        {".m p4", false},
-        {"..", false},
-        {".", false},
-        {".mov\\x", false},
-        {".mov.mp4", false},
-        {".mov\tx", false},
+        {".mov", "MOV", true, true},
+        {".MKV", "MKV", true, true},
+        {".m2ts", "AVCHD", true, true},
+        {".a_b-c+d", "MKV", true, false},
+        {"", "MKV", true, false},
+        {"mkv", "MKV", true, false},
+        {".mov", "MKV", true, false},
+        {".mov/../x.mov", "MOV", false, false},
+        {".mov/../../x/out.mov", "MOV", false, false},
+        {"/tmp/x", "MOV", false, false},
+        {".m p4", "MP4", false, false},
+        {"..", "MOV", false, false},
+        {".", "MOV", false, false},
+        {".mov\\x", "MOV", false, false},
+        {".mov.mp4", "MP4", false, false},
+        {".mov\tx", "MOV", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
         const QString name = presetName(QStringLiteral("ext"));
         ASSERT_TRUE(writeBytes(userPresetPath(name),
-                               presetWith(entry("EncodeContainer", QStringLiteral("MKV"))
-                                          + entry("EncodePreset", QStringLiteral("Shared"))
-                                          + entry("FileExtension", QString::fromUtf8(c.extension)))));
+                               presetWith({{QStringLiteral("EncodeContainer"), QString::fromUtf8(c.container)},
+                                           {QStringLiteral("FileExtension"), QString::fromUtf8(c.extension)}})));
         auto item = importedItem();
         item->EncodeContainer = QStringLiteral("AVI");
         item->EncodeFileExtension = QStringLiteral(".avi");
@@ -63,13 +61,18 @@ TEST_F(SharedPresetTest, AFileExtensionThatIsNoPlainNamePartIsRefusedAndChangesN
         EXPECT_EQ(LoadPreset(name, 0), c.loads);
         if (c.loads) {
             EXPECT_EQ(item->EncodeFileExtension, QString::fromUtf8(c.extension));
-            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
         } else {
             EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".avi"));
             EXPECT_EQ(item->EncodeContainer, QStringLiteral("AVI"));
             EXPECT_EQ(outputChoices().CurrentEncodePreset, QStringLiteral("before"));
             EXPECT_EQ(outputChoices().CurrentEncodeLoadMethode, 1);
-            EXPECT_EQ(messages, QStringList{PresetExtensionRefusedMessage(name, QString::fromUtf8(c.extension))});
+            ASSERT_EQ(messages.size(), 1);
+            if (c.plain)
+                EXPECT_TRUE(messages[0].contains(QStringLiteral("is no extension the container ")))
+                    << messages[0].toStdString();
+            else
+                EXPECT_EQ(messages[0], PresetExtensionRefusedMessage(name, QString::fromUtf8(c.extension)));
         }
     }
 }
@@ -79,10 +82,9 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
     const QString decode = QStringLiteral("-f lavfi -i \"color=red\"");
     const QString encode = QStringLiteral("-y /home/user/.profile");
     const QString name = presetName(QStringLiteral("shared"));
-    ASSERT_TRUE(
-        writeBytes(userPresetPath(name),
-                   presetWith(entry("EncodeContainer", QStringLiteral("MKV")) + entry("VideoUserDecodeOptions", decode)
-                              + entry("VideoUserEncodeOptions", encode))));
+    ASSERT_TRUE(writeBytes(userPresetPath(name),
+                           presetWith({{QStringLiteral("VideoUserDecodeOptions"), decode},
+                                       {QStringLiteral("VideoUserEncodeOptions"), encode}})));
     auto item = importedItem();
     item->general()->EncodeOption_CustomEncodeoptions = QStringLiteral("-old");
     select(item);
@@ -104,7 +106,7 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
     EXPECT_EQ(item->general()->EncodeOption_CustomEncodeoptions, QString());
 
     // Changed content is asked about again; "Yes" applies the options.
-    ASSERT_TRUE(writeBytes(userPresetPath(name), presetWith(entry("VideoUserEncodeOptions", encode))));
+    ASSERT_TRUE(writeBytes(userPresetPath(name), presetWith({{QStringLiteral("VideoUserEncodeOptions"), encode}})));
     answerYes = true;
     ASSERT_TRUE(LoadPreset(name, 0));
     EXPECT_EQ(questions.size(), 2);
@@ -112,7 +114,9 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
     EXPECT_EQ(item->general()->EncodeOption_CustomEncodeoptions, encode);
 
     // A preset without options of its own asks nothing.
-    ASSERT_TRUE(writeBytes(userPresetPath(name), presetWith(entry("EncodeContainer", QStringLiteral("MP4")))));
+    ASSERT_TRUE(writeBytes(userPresetPath(name),
+                           presetWith({{QStringLiteral("EncodeContainer"), QStringLiteral("MP4")},
+                                       {QStringLiteral("FileExtension"), QStringLiteral(".mp4")}})));
     ASSERT_TRUE(LoadPreset(name, 0));
     EXPECT_EQ(questions.size(), 2);
 }
@@ -120,6 +124,10 @@ TEST_F(SharedPresetTest, AnotherOnesPresetAsksBeforeItsOwnOptionsAreUsed)
 TEST_F(SharedPresetTest, APresetThisProgramSavedKeepsItsOptionsUnaskedUntilItsBytesChange)
 {
     auto source = importedItem();
+    source->EncodeContainer = QStringLiteral("MKV");
+    source->EncodeFileExtension = QStringLiteral(".mkv");
+    source->video()->codec = QStringLiteral("H264");
+    source->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
     source->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-hwaccel auto");
     source->general()->EncodeOption_CustomEncodeoptions = QStringLiteral("-tune film");
     BatchItems.append(source);

@@ -194,7 +194,9 @@ TEST_F(PresetMenuTest, UserPresetsAreListedAfreshAndLoadTheirOwnFile)
     saveUserPreset(QStringLiteral("b"), QStringLiteral(".b"));
     saveUserPreset(QStringLiteral("preset A"), QStringLiteral(".a"));
     saveUserPreset(QStringLiteral("Rock & Roll"), QStringLiteral(".rr"));
-    saveUserPreset(QStringLiteral("upper"), QStringLiteral(".x"));
+    // Renamed, it is no longer the file the program saved: checked as a
+    // preset from elsewhere, with an extension its container writes.
+    saveUserPreset(QStringLiteral("upper"), QStringLiteral(".mkv"));
     ASSERT_TRUE(QFile::rename(userFile(QStringLiteral("upper.prf")), userFile(QStringLiteral("X.PRF"))));
     writeText(folder + QStringLiteral("/x.prf.txt"), "not a preset");
 
@@ -212,7 +214,7 @@ TEST_F(PresetMenuTest, UserPresetsAreListedAfreshAndLoadTheirOwnFile)
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("A"));
     EXPECT_EQ(item->EncodePresetSubCheckedNumber3, 0);
     choose(QStringLiteral("User Presets"), QStringLiteral("X"));
-    EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".x"));
+    EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".mkv"));
     // The third user preset.
     choose(QStringLiteral("User Presets"), QStringLiteral("Rock & Roll"));
     EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".rr"));
@@ -229,6 +231,46 @@ TEST_F(PresetMenuTest, UserPresetsAreListedAfreshAndLoadTheirOwnFile)
     saveUserPreset(QStringLiteral("c"), QStringLiteral(".c"));
     open();
     EXPECT_EQ(entryKeys(submenuOf(menu, QStringLiteral("User Presets"))), (QStringList{"A", "c", "Rock & Roll", "X"}));
+}
+
+// A user preset that is cut, or whose keys say two things, is refused with
+// the key named when it is chosen: the item keeps its preset, its name and
+// its settings.
+TEST_F(PresetMenuTest, AUserPresetThatIsNotWholeIsRefusedWithItsKeyNamed)
+{
+    const QByteArray mp4 = fileBytes(platform::programPresetsFolder() + QStringLiteral("/MP4 Container [.mp4].prf"));
+    ASSERT_FALSE(mp4.isEmpty());
+    QByteArray repeated = mp4;
+    repeated.replace("<key>EncodeContainer MP4</key><false/>",
+                     "<key>EncodeContainer MP4</key><false/><key>EncodeContainer MKV</key><false/>");
+    repeated.replace("<key>FileExtension .mp4</key>", "<key>FileExtension .exe</key>");
+    ASSERT_TRUE(writeText(userFile(QStringLiteral("cut.prf")), mp4.left(mp4.size() / 2)));
+    ASSERT_TRUE(writeText(userFile(QStringLiteral("twice.prf")), repeated));
+    item->EncodePreset = QStringLiteral("MOV Container [.mov]");
+    item->EncodePresetName = QStringLiteral("MOV Container [.mov]");
+    item->EncodeContainer = QStringLiteral("MOV");
+    item->EncodeFileExtension = QStringLiteral(".mov");
+    const size_t videoRecords = item->EncodeVideoStreamsObjects.size();
+    const size_t audioRecords = item->EncodeAudioStreamsObjects.size();
+    const struct {
+        const char* preset;
+        const char* key;
+    } cases[] = {{"cut", "\"VideoStreamsCount\" is missing"}, {"twice", "\"EncodeContainer\" is given twice"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        messages.clear();
+        open();
+        choose(QStringLiteral("User Presets"), QString::fromLatin1(c.preset));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QString::fromLatin1(c.key))) << messages[0].toStdString();
+        EXPECT_EQ(item->EncodePreset, QStringLiteral("MOV Container [.mov]"));
+        EXPECT_EQ(item->EncodePresetName, QStringLiteral("MOV Container [.mov]"));
+        EXPECT_EQ(item->EncodeContainer, QStringLiteral("MOV"));
+        EXPECT_EQ(item->EncodeFileExtension, QStringLiteral(".mov"));
+        EXPECT_EQ(item->EncodeVideoStreamsObjects.size(), videoRecords);
+        EXPECT_EQ(item->EncodeAudioStreamsObjects.size(), audioRecords);
+        EXPECT_FALSE(LoadingSettings);
+    }
 }
 
 TEST_F(PresetMenuTest, ALonePresetShowsAtTheFirstOpening)
