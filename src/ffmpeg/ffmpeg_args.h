@@ -17,7 +17,9 @@ QString pathArgument(const QString& path);
 // killed (only that process) and judged by what it printed so far.
 inline constexpr int CheckTimeoutMs = 30000; // -version, -codecs
 inline constexpr int DiagnosisRunTimeoutMs = 30000;
-inline constexpr int ProbeTimeoutMs = 120000; // the probe of one media file
+// The probe of one media file: a local file is read in a second or two,
+// even on a busy machine; one that takes longer hangs.
+inline constexpr int ProbeTimeoutMs = 30000;
 inline constexpr int ThumbnailTimeoutMs = 60000;
 inline constexpr int MediaInfoTimeoutMs = 60000;
 

@@ -33,6 +33,8 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sys/stat.h>
+
 #include <deque>
 #include <map>
 #include <memory>
@@ -44,6 +46,18 @@ namespace kestrova {
 namespace {
 
 int g_parallelismOverride = 0;
+int g_probeTimeoutOverride = 0;
+
+int probeTimeoutMs()
+{
+    return g_probeTimeoutOverride > 0 ? g_probeTimeoutOverride : ffmpeg::ProbeTimeoutMs;
+}
+
+// The probe's run that also grabs the frame: the probe's time and the grab's.
+int probeAndGrabTimeoutMs()
+{
+    return g_probeTimeoutOverride > 0 ? g_probeTimeoutOverride : ffmpeg::ProbeTimeoutMs + ffmpeg::ThumbnailTimeoutMs;
+}
 
 // Files whose runs go on side by side: about one per processor (each file
 // has up to two runs at once, most of them short).
@@ -107,7 +121,8 @@ struct GatherInput {
 
 bool isMediaFile(const File& file)
 {
-    return file && !IsSkippedSideFile(file->name()) && !IsPresetFile(file->name());
+    return file && !IsSkippedSideFile(file->name()) && !IsPresetFile(file->name())
+        && !NotARegularFileKind(file->path());
 }
 
 // The runs of one media file: the probe, then the frame grab and the
@@ -131,8 +146,7 @@ public:
             const qint64 seek = *in_.guess.framePosition;
             grabRun_ = std::make_unique<platform::AsyncRun>(
                 ffmpeg::pathArgument(in_.executable),
-                ProbeAndThumbnailArguments(in_.probeArguments, seek, in_.path, framePath_),
-                ffmpeg::ProbeTimeoutMs + ffmpeg::ThumbnailTimeoutMs,
+                ProbeAndThumbnailArguments(in_.probeArguments, seek, in_.path, framePath_), probeAndGrabTimeoutMs(),
                 [this, seek](const platform::RunResult& run) { grabbedWithProbe(run, seek); });
         } else {
             startProbe();
@@ -148,8 +162,8 @@ private:
     void startProbe()
     {
         probe_ = std::make_unique<platform::AsyncRun>(
-            ffmpeg::pathArgument(in_.executable), in_.probeArguments, ffmpeg::ProbeTimeoutMs,
-            [this](const platform::RunResult& run) { probed(ReadProbeOutput(run.output, in_.path), std::nullopt); });
+            ffmpeg::pathArgument(in_.executable), in_.probeArguments, probeTimeoutMs(),
+            [this](const platform::RunResult& run) { probed(probeOfRun(run), std::nullopt); });
     }
 
     void startMediaInfo()
@@ -177,14 +191,27 @@ private:
             framePath_.clear();
             return startProbe();
         }
-        probed(probe ? std::move(*probe) : ReadProbeOutput(run.output, in_.path), seek);
+        probed(probe ? std::move(*probe) : probeOfRun(run), seek);
+    }
+
+    // A probe that did not end in its time gives no facts: a file that
+    // hangs (a stale network mount, a file that blocks its reader) is given
+    // up, and the import goes on with the next one.
+    ProbeOutcome probeOfRun(const platform::RunResult& run) const
+    {
+        if (run.timedOut) {
+            ProbeOutcome outcome;
+            outcome.timedOut = true;
+            return outcome;
+        }
+        return ReadProbeOutput(run.output, in_.path);
     }
 
     void probed(ProbeOutcome probe, std::optional<qint64> grabbedAt)
     {
         gathered_.probe = std::move(probe);
         probeDone_ = true;
-        if (!gathered_.probe.wrongFileName)
+        if (!gathered_.probe.wrongFileName && !gathered_.probe.timedOut)
             gathered_.facts = ReadProbeFacts(gathered_.probe.text, QFileInfo(in_.path).size());
         const bool video = gathered_.facts.accepted() && gathered_.facts.videoFound;
         if (gathered_.facts.accepted())
@@ -516,6 +543,16 @@ void ImportRun::step()
             ++next_;
             continue;
         }
+        // A pipe, a device or a socket is never read: a probe of one would
+        // wait for a writer that may never come.
+        if (const std::optional<QString> kind = NotARegularFileKind(file->path())) {
+            if (request_.fromWatchFolder)
+                g_watchRefusals[file->path()] = NotARegularFileMessage(file->name(), *kind);
+            else
+                host.showMessage(NotARegularFileMessage(file->name(), *kind));
+            ++next_;
+            continue;
+        }
         if (!executable_) {
             AddFileWithMediaInfo(file->path(), false);
             host.showNoFFmpegPage();
@@ -541,6 +578,13 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
     ImportHost& host = importHost();
     // A watch folder's file has nobody to press OK: its refusal goes into
     // the folder's log, and the folder goes on.
+    if (found.probe.timedOut) {
+        if (request_.fromWatchFolder)
+            g_watchRefusals[file->path()] = ProbeTimedOutMessage(file->name());
+        else
+            host.showMessage(ProbeTimedOutMessage(file->name()));
+        return;
+    }
     if (found.probe.wrongFileName) {
         if (request_.fromWatchFolder)
             g_watchRefusals[file->path()] = QStringLiteral("ffmpeg cannot open a file of this name: ") + file->name();
@@ -671,6 +715,41 @@ bool IsSkippedSideFile(const QString& fileName)
     return false;
 }
 
+std::optional<QString> NotARegularFileKind(const QString& path)
+{
+    struct stat info {};
+    // The link's target counts: a link to a clip is a clip.
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    if (S_ISREG(info.st_mode))
+        return std::nullopt;
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a named pipe (FIFO)");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(info.st_mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(info.st_mode))
+        return QStringLiteral("a block device");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("no regular file");
+}
+
+QString NotARegularFileMessage(const QString& fileName, const QString& kind)
+{
+    return QStringLiteral("\"%1\" is %2, not a file: it was not added.\r\n\r\nKestrova adds regular files only.")
+        .arg(fileName, kind);
+}
+
+QString ProbeTimedOutMessage(const QString& fileName)
+{
+    return QStringLiteral("FFmpeg did not finish reading \"%1\" within %2 seconds: it was not added.\r\n\r\n"
+                          "The file may lie on a drive that does not answer.")
+        .arg(fileName)
+        .arg(probeTimeoutMs() / 1000);
+}
+
 bool IsPresetFile(const QString& fileName)
 {
     return fileName.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive);
@@ -783,6 +862,11 @@ std::optional<QString> TakeWatchFolderRefusal(const QString& path)
     QString reason = std::move(found->second);
     g_watchRefusals.erase(found);
     return reason;
+}
+
+void setProbeTimeoutForTesting(int milliseconds)
+{
+    g_probeTimeoutOverride = milliseconds;
 }
 
 void setImportParallelismForTesting(int workers)

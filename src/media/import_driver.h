@@ -20,6 +20,14 @@ namespace kestrova {
 bool IsSkippedSideFile(const QString& fileName);
 // A user preset file (".prf").
 bool IsPresetFile(const QString& fileName);
+// What a path that is no regular file is ("a named pipe (FIFO)", "a socket",
+// "a character device", "a block device", "a folder"); nullopt for a
+// regular file (or a link to one) and for a path that is not there. The
+// import refuses such a file at once, without a probe.
+std::optional<QString> NotARegularFileKind(const QString& path);
+QString NotARegularFileMessage(const QString& fileName, const QString& kind);
+// The message for a file whose probe did not end within its time.
+QString ProbeTimedOutMessage(const QString& fileName);
 // Copies a preset file into the per-user folder under its own base name,
 // replacing one of that name. True when the copy is there; false with the
 // reason in *error when it is not (the preset of that name stays whole).
@@ -31,12 +39,12 @@ QString PresetsFoundMessage();
 // failure as "path: reason", and whether others were copied.
 QString PresetsNotCopiedMessage(const QStringList& failures, bool othersCopied);
 
-// Imports `files` in order: side files are skipped, preset files taken in, every
-// other file probed with the executable in use and, when it has a video or
-// an audio stream, added as a new batch item with its facts, thumbnail,
-// records and settings (with a subtitle file found beside it). At the end
-// the last item of the batch is selected and given its container rules,
-// and, when the preferences ask for it, every idle item is started.
+// Imports `files` in order: side files are skipped, preset files taken in,
+// pipes, devices, sockets and folders refused with a message naming what
+// they are (no probe is started for them), every other file probed with the executable in use and, when it has a video
+// or an audio stream, added as a new batch item with its facts, thumbnail, records and settings (with a subtitle file
+// found beside it). At the end the last item of the batch is selected and given its container rules, and, when the
+// preferences ask for it, every idle item is started.
 //
 // A file sent by a watch folder (ImportRequest::fromWatchFolder) is imported for
 // nobody at the screen: its item is marked as the folder's
@@ -86,6 +94,10 @@ bool ImportIsRunning();
 // Why the import refused a file a watch folder sent ("Not a media file:
 // clip.mp4"), taken once; nullopt when it did not refuse it.
 std::optional<QString> TakeWatchFolderRefusal(const QString& path);
+
+// The time a file's probe may take (ffmpeg::ProbeTimeoutMs by default;
+// 0 restores it).
+void setProbeTimeoutForTesting(int milliseconds);
 
 // The number of files whose runs go on side by side (2 to 8 by default).
 void setImportParallelismForTesting(int workers); // 0 restores the default

@@ -23,6 +23,7 @@ QStringList ProbeArguments(const QString& filePath);
 struct ProbeOutcome {
     QString text;               // the report; the file's own name in it is replaced by "<input>"
     bool wrongFileName = false; // ffmpeg could not open the file by its name
+    bool timedOut = false;      // the probe did not end within its time
 };
 
 // Runs `executable` with `arguments` (bounded by a time-out) and reads its

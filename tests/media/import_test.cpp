@@ -21,12 +21,21 @@
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
+#include <cstring>
+#include <iostream>
 #include <map>
 
 using namespace kestrova;
@@ -230,6 +239,87 @@ TEST_F(ImportTest, RefusedFilesGiveTheirMessagesAndNoItem)
     importFiles({named});
     EXPECT_EQ(BatchItems.count(), 1);
     EXPECT_TRUE(host.messages.isEmpty());
+}
+
+// A pipe, a device and a socket are refused at once, named as what they
+// are, and no probe is started for them (one would wait in open() for a
+// writer); the clip after them comes in as usual. The executable in use
+// is a script that notes every run's arguments and runs ffmpeg.
+TEST_F(ImportTest, PipesDevicesAndSocketsAreRefusedWithoutAProbe)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString runs = path(QStringLiteral("runs.log"));
+    const QString script = path(QStringLiteral("ffmpeg"));
+    writeText(script,
+              "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + runs.toUtf8() + "'\nexec '" + ffmpegTool().toUtf8()
+                  + "' \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(script);
+
+    const QString fifo = path(QStringLiteral("camera.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = path(QStringLiteral("stream.mkv"));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(encoded.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const QString device = QStringLiteral("/dev/null");
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeMp4(clip));
+
+    QElapsedTimer clock;
+    clock.start();
+    importFiles({fifo, device, socketPath, clip});
+    std::cout << "the import of three refused files and a clip took " << clock.elapsed() << " ms\n";
+    ::close(socket);
+    EXPECT_EQ(host.messages,
+              (QStringList{NotARegularFileMessage(QStringLiteral("camera.mp4"), QStringLiteral("a named pipe (FIFO)")),
+                           NotARegularFileMessage(QStringLiteral("null"), QStringLiteral("a character device")),
+                           NotARegularFileMessage(QStringLiteral("stream.mkv"), QStringLiteral("a socket"))}));
+    ASSERT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(lastItem()->sourcePath->path(), clip);
+    QFile log(runs);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(lines.contains(clip)) << lines.toStdString();
+    for (const QString& refused : {fifo, socketPath, QStringLiteral("-i /dev/null")})
+        EXPECT_FALSE(lines.contains(refused)) << refused.toStdString() << " was probed:\n" << lines.toStdString();
+
+    // A watch folder's pipe is refused into the folder's log.
+    host.messages.clear();
+    importFiles({fifo}, true);
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(TakeWatchFolderRefusal(fifo),
+              NotARegularFileMessage(QStringLiteral("camera.mp4"), QStringLiteral("a named pipe (FIFO)")));
+}
+
+// A probe that does not end in its time is given up, with a message
+// naming the file, and the import goes on with the next file. (The
+// executable is a script that hangs on the one file; the time is made
+// shorter than the program's.)
+TEST_F(ImportTest, AProbeThatHangsIsGivenUpAndTheNextFileComesIn)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const QString script = path(QStringLiteral("ffmpeg"));
+    writeText(script,
+              "#!/bin/sh\ncase \"$*\" in *stale.mkv*) exec sleep 600;; esac\nexec '" + ffmpegTool().toUtf8()
+                  + "' \"$@\"\n");
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(script);
+    const QString stale = path(QStringLiteral("stale.mkv"));
+    ASSERT_TRUE(makeMp4(stale));
+    const QString clip = path(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeMp4(clip));
+    setProbeTimeoutForTesting(10000);
+    const auto restore = qScopeGuard([] { setProbeTimeoutForTesting(0); });
+    importFiles({stale, clip});
+    EXPECT_EQ(host.messages, QStringList{ProbeTimedOutMessage(QStringLiteral("stale.mkv"))});
+    ASSERT_EQ(BatchItems.count(), 1);
+    EXPECT_EQ(lastItem()->sourcePath->path(), clip);
 }
 
 TEST_F(ImportTest, TitlesThatImitateProbeLinesDoNotChangeTheFacts)

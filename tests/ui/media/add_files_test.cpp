@@ -15,11 +15,20 @@
 #include "support/test_support.h"
 #include "ui/media/add_files_dialog.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <iostream>
 
 using namespace kestrova;
 
@@ -89,12 +98,67 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
 
     AddBatchFiles(&main);
     EXPECT_EQ(starts.last(), dir.path());
+    // The files chosen again come in before the folder goes.
+    ASSERT_TRUE(kestrova::test::runEventsUntil([] { return !ImportIsRunning(); }, 60000));
 
     for (qsizetype i = 0; i < dialogs.chooserTitles.size(); ++i) {
         EXPECT_TRUE(dialogs.chooserTitles[i].isEmpty());
         EXPECT_TRUE(dialogs.chooserFilters[i].isEmpty());
         EXPECT_TRUE(dialogs.chooserMultiple[i]);
     }
+    setDialogsForTesting(nullptr);
+    setImportHost(nullptr);
+    InitialiseModuleState();
+}
+
+// A pipe, a device and a socket chosen in Add Files are answered at once,
+// each named as what it is, and the batch stays empty.
+TEST(AddFiles, PipesDevicesAndSocketsAreRefusedAtOnce)
+{
+    const QString ffmpeg = kestrova::test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    InitialiseModuleState();
+    ApplyStartupChoices();
+    prefs() = Preferences{};
+    ASSERT_TRUE(platform::ensureUserDataFolder());
+    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("recording.mkv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = dir.filePath(QStringLiteral("live.ts"));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(encoded.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    WaitWatcher host;
+    setImportHost(&host);
+    FakeDialogs dialogs;
+    setDialogsForTesting(&dialogs);
+    QWidget main;
+    main.resize(1000, 580);
+    main.show();
+
+    dialogs.chosenFiles = {fifo, QStringLiteral("/dev/zero"), socketPath};
+    QElapsedTimer clock;
+    clock.start();
+    AddBatchFiles(&main);
+    // A probe of the pipe would wait for its time-out (30 s).
+    EXPECT_TRUE(kestrova::test::runEventsUntil([] { return !ImportIsRunning(); }, 20000));
+    std::cout << "the three files were answered in " << clock.elapsed() << " ms\n";
+    ::close(socket);
+    EXPECT_EQ(
+        host.messages,
+        (QStringList{NotARegularFileMessage(QStringLiteral("recording.mkv"), QStringLiteral("a named pipe (FIFO)")),
+                     NotARegularFileMessage(QStringLiteral("zero"), QStringLiteral("a character device")),
+                     NotARegularFileMessage(QStringLiteral("live.ts"), QStringLiteral("a socket"))}));
+    EXPECT_TRUE(BatchItems.isEmpty());
+    EXPECT_EQ(WindowWait::existing(), nullptr);
     setDialogsForTesting(nullptr);
     setImportHost(nullptr);
     InitialiseModuleState();
