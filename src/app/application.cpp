@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/appearance.h"
+#include "app/dialogs.h"
 #include "app/file_types.h"
 #include "app/fonts.h"
 #include "app/image_assets.h"
@@ -177,10 +178,13 @@ void RunApplicationOpen(StartupWindow& window)
         startupMark("network check");
     });
     if (cleanUp.any()) {
+        // A notice that does not wait: the watch folders, the batch and
+        // every window go on while it stands.
         window.afterFirstFrame([cleanUp] {
-            ShowMessage(QStringLiteral("Kestrova did not close normally last time. The output files its jobs left "
-                                       "unfinished have been removed."),
-                        reservationCleanUpMessage(cleanUp));
+            dialogs().passingMessage(nullptr, QApplication::applicationDisplayName(),
+                                     QStringLiteral("Kestrova did not close normally last time. The output files its "
+                                                    "jobs left unfinished have been removed."),
+                                     reservationCleanUpMessage(cleanUp));
         });
     }
 }

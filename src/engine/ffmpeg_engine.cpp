@@ -454,6 +454,22 @@ QString FFmpegEngine::failureSummary() const
     return message.isEmpty() ? lastLine(item_->EncodeTerminalOutput) : message;
 }
 
+QString FFmpegEngine::outsideCause() const
+{
+    // Only ffmpeg's own words: a file may be named after the message.
+    QStringList files;
+    if (item_->sourcePath)
+        files << item_->sourcePath->path();
+    if (item_->outputFile)
+        files << item_->outputFile->path();
+    const QString own = WithoutOutsideTexts(messages_, OutsideTexts(runArguments_, files));
+    for (const char* cause : {"No space left on device", "Disk quota exceeded", "Read-only file system"}) {
+        if (own.contains(QLatin1String(cause), Qt::CaseInsensitive))
+            return QLatin1String(cause);
+    }
+    return {};
+}
+
 bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
 {
     QString& log = item_->EncodeTerminalOutput;

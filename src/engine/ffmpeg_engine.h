@@ -104,6 +104,10 @@ public:
     // noted itself, else the last of ffmpeg's own messages of its last
     // run, else the last line of its log.
     QString failureSummary() const;
+    // A cause outside the files that ffmpeg's messages name ("No space left
+    // on device", "Disk quota exceeded", "Read-only file system"): the
+    // failure's reason, told first; empty when none is named.
+    QString outsideCause() const;
     // True when the job failed because its encode wrote less than the
     // source holds (engine/output_length.h): what it wrote is the user's to
     // judge, so it stays.

@@ -299,7 +299,10 @@ void MainEngine::errorEnding()
         host.showHint(terminalHints(log, 1));
     host.setTerminalText(item_, log);
     host.showErrorLog(log);
-    QString reason = failureReason_;
+    // A full disk or an output folder that cannot be written is the reason
+    // the user must know first, before the encoder's last statistics.
+    const QString outside = ffmpeg ? ffmpeg->outsideCause() : QString();
+    QString reason = outside.isEmpty() ? failureReason_ : outside;
     if (reason.isEmpty() && ffmpeg)
         reason = ffmpeg->failureSummary();
     item.failure.set(reason.isEmpty() ? QStringLiteral("Failed") : reason);
@@ -316,7 +319,8 @@ void MainEngine::errorEnding()
     if (!keepOutput)
         deleteOutputAfterEnding(*this, item, true);
     releaseOutputReservations(item);
-    logToWatchFolders(item, QStringLiteral("Error encoding."));
+    logToWatchFolders(
+        item, outside.isEmpty() ? QStringLiteral("Error encoding.") : outside + QStringLiteral(": error encoding."));
     commonEnd(true);
 }
 

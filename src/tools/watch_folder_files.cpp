@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace kestrova {
@@ -44,13 +45,61 @@ bool BreaksWatchField(const QString& text)
     return BreaksWatchFolderPath(text) || text.endsWith(QLatin1Char('+'));
 }
 
+namespace {
+
+bool isNotDone(PendingJob job)
+{
+    return job == PendingJob::Open || job == PendingJob::Refused || job == PendingJob::FailedOutside;
+}
+
+// The size field: the size, then what a later run needs to know the file
+// again ("12345 t=1700000000000000000 j=encoded").
+QByteArray sizeField(const PendingFile& row)
+{
+    QByteArray field = row.size.toUtf8();
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+$"));
+    if (!number.match(row.size).hasMatch())
+        return field;
+    if (row.modified)
+        field += " t=" + QByteArray::number(*row.modified);
+    if (!isNotDone(row.job) && row.status == QLatin1String(PendingSent)) {
+        if (row.job == PendingJob::Encoded)
+            field += " j=encoded";
+        else if (row.job == PendingJob::Ended)
+            field += " j=ended";
+    }
+    return field;
+}
+
+// Reads the size field back into the row; a field of another form is the
+// size as it stands.
+void readSizeField(const QString& field, PendingFile& row)
+{
+    static const QRegularExpression form(QStringLiteral("^(-?[0-9]+)( t=(-?[0-9]{1,19}))?( j=(encoded|ended))?$"));
+    const QRegularExpressionMatch match = form.match(field);
+    if (!match.hasMatch() || (match.capturedLength(2) == 0 && match.capturedLength(4) == 0)) {
+        row.size = field;
+        return;
+    }
+    row.size = match.captured(1);
+    bool ok = false;
+    const qint64 modified = match.captured(3).toLongLong(&ok);
+    if (ok)
+        row.modified = modified;
+    if (match.captured(5) == QLatin1String("encoded"))
+        row.job = PendingJob::Encoded;
+    else if (match.captured(5) == QLatin1String("ended"))
+        row.job = PendingJob::Ended;
+}
+
+} // namespace
+
 QByteArray PendingFilesText(const std::vector<PendingFile>& rows)
 {
     QByteArray text;
     for (const PendingFile& row : rows) {
-        const bool notDone = row.job == PendingJob::Open || row.job == PendingJob::Refused;
-        const QByteArray status = notDone ? QByteArray(PendingUploaded) : row.status.toUtf8();
-        text += status + Separator + row.path.toUtf8() + Separator + row.size.toUtf8() + Separator + '\r';
+        const QByteArray status = isNotDone(row.job) ? QByteArray(PendingUploaded) : row.status.toUtf8();
+        text += status + Separator + row.path.toUtf8() + Separator + sizeField(row) + Separator + '\r';
     }
     return text + LineEnd;
 }
@@ -64,7 +113,7 @@ std::vector<PendingFile> ReadPendingFilesText(const QByteArray& text)
         // A status after the first begins with the row end of the one before.
         row.status = f[k].startsWith(QLatin1Char('\r')) ? f[k].mid(1) : f[k];
         row.path = f[k + 1];
-        row.size = f[k + 2];
+        readSizeField(f[k + 2], row);
         row.restored = true;
         rows.push_back(std::move(row));
     }

@@ -8,7 +8,11 @@
 // - "watchData.dat": the pending files, each as its status, "+++", its path,
 //   "+++", its size, "+++" and a CR; the whole ended by CR LF. A file
 //   handed to the batch whose job has not ended is written "Uploaded": read
-//   back by a later run, it is taken again.
+//   back by a later run, it is taken again. The size field may go on after
+//   the number with " t=" and the file's last-write time, and for a file
+//   sent whose job ended, " j=encoded" or " j=ended": so a later run knows
+//   a file it has done by more than its name (a reader that takes the
+//   number a field begins with reads the size as before).
 // - "watchLog.dat": the log text, as it stands (its last lines).
 // - "watchKnown.dat": the files each watched folder held when it was last
 //   looked at, so that files that came while the program was closed are
@@ -48,13 +52,17 @@ inline constexpr const char* PendingRemoved = "Removed";
 
 // What became of the job of a file handed to the batch.
 enum class PendingJob {
-    None,    // not handed over, or the import refused it
-    Open,    // handed over; its job has not ended
-    Refused, // its item's start was refused: taken again when watching is
-             // switched on again, or at the next start
-    Encoded, // its job encoded it
-    Ended,   // its job failed or was stopped by the user, or it goes on
-             // without the list (the window closed)
+    None,          // not handed over, or the import refused it
+    Open,          // handed over; its job has not ended
+    Refused,       // its item's start was refused: taken again when watching is
+                   // switched on again, or at the next start
+    Encoded,       // its job encoded it
+    Ended,         // its job failed or was stopped by the user, its item left the
+                   // batch or the queue by the user's hand, or it goes on without
+                   // the list (the window closed)
+    FailedOutside, // its job failed for a cause outside the file (a full
+                   // disk, an output folder it cannot write): taken again
+                   // once the cause is gone, or at the next start
 };
 
 // One row of the pending-file list.
@@ -75,9 +83,19 @@ struct PendingFile {
     // Why it is taken again, for the log at its hand-over (empty: it
     // changed after it was sent).
     QString takenAgain{};
-    // Its job (not saved as such: an open or refused one is written as
-    // "Uploaded", so that a later run takes the file again).
+    // Its job (an open, refused or outside-failed one is written as
+    // "Uploaded", so that a later run takes the file again; an encoded or
+    // ended one is kept in the size field).
     PendingJob job = PendingJob::None;
+    // Its job was stopped by the program's end: the file is taken again
+    // (not saved).
+    bool interrupted = false;
+    // The cause outside the file its job failed for, the folder its output
+    // was to go to, and how often it was taken again for that cause in this
+    // run (not saved).
+    QString outsideCause{};
+    QString outputFolder{};
+    int outsideRetakes = 0;
     // The log told that it is empty (not saved).
     bool toldEmpty = false;
     // Compared once with the files sent before under other names (not

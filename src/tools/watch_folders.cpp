@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <utility>
@@ -42,6 +43,24 @@ QString readFailure(const QString& path, const QString& error)
 {
     return QStringLiteral("The watch folder file ") + QDir::toNativeSeparators(path)
         + QStringLiteral(" could not be read.\n\n") + error;
+}
+
+// The causes outside a file that a job can fail for, as ffmpeg and the
+// system name them: the output's disk is full, or its folder cannot be
+// written. Empty for any other failure.
+QString outsideCauseOf(const QString& failure)
+{
+    for (const char* cause : {"No space left on device", "Disk quota exceeded", "Read-only file system",
+                              "Permission denied", "is not writable"}) {
+        if (failure.contains(QLatin1String(cause), Qt::CaseInsensitive))
+            return QLatin1String(cause);
+    }
+    return {};
+}
+
+bool isSpaceCause(const QString& cause)
+{
+    return cause == QLatin1String("No space left on device") || cause == QLatin1String("Disk quota exceeded");
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -88,6 +107,27 @@ WatchFolderServices WatchFolderServices::program()
         if (!earlier.empty())
             toolsHost().refreshBatchList();
         return true;
+    };
+    s.watchedItemState = [](const QString& path) {
+        WatchedItemState state = WatchedItemState::Gone;
+        for (const BatchItemPtr& item : BatchItems) {
+            if (!item || !item->fromWatchFolder || !item->sourcePath || !sameFile(item->sourcePath->path(), path))
+                continue;
+            if (item->IsConverting || item->status != StatusIdle)
+                return WatchedItemState::Waiting;
+            state = WatchedItemState::Idle;
+        }
+        return state;
+    };
+    s.outsideCauseGone = [](const QString& cause, const QString& folder, qint64 sourceSize) {
+        const QFileInfo info(folder);
+        if (folder.isEmpty() || !info.isDir() || !info.isWritable())
+            return false;
+        if (!isSpaceCause(cause))
+            return true;
+        // Room for an output about the size of its source, and a little more.
+        const QStorageInfo storage(folder);
+        return storage.isValid() && storage.bytesAvailable() >= std::max<qint64>(sourceSize, 0) + 1024 * 1024;
     };
     s.isBatchOutput = [](const QString& path) {
         for (const BatchItemPtr& item : BatchItems) {
@@ -425,13 +465,22 @@ void WatchFolderController::appendJobLog(const QString& text)
     saveWatchFolder();
 }
 
-void WatchFolderController::watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end)
+void WatchFolderController::watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end,
+                                            const QString& failure, const QString& outputFolder)
 {
     if (PendingFile* row = rowWithOpenJob(path)) {
-        if (end == WatchedJobEnd::Encoded)
+        const QString cause = end == WatchedJobEnd::Failed ? outsideCauseOf(failure) : QString();
+        if (end == WatchedJobEnd::Encoded) {
             row->job = PendingJob::Encoded;
-        else if (end != WatchedJobEnd::Interrupted)
+        } else if (end == WatchedJobEnd::Interrupted) {
+            row->interrupted = true;
+        } else if (!cause.isEmpty()) {
+            row->job = PendingJob::FailedOutside;
+            row->outsideCause = cause;
+            row->outputFolder = outputFolder;
+        } else {
             row->job = PendingJob::Ended;
+        }
     }
     // A list that has not read its file yet would write it without the
     // rows stored there: it learns of the end when it is loaded, not now.
@@ -439,6 +488,47 @@ void WatchFolderController::watchedJobEnded(const QString& path, const QString& 
         return;
     appendLog(logEntry);
     saveWatchFolder();
+}
+
+void WatchFolderController::noteItemsTheUserDropped()
+{
+    if (!m_dataLoaded || !m_services.watchedItemState)
+        return;
+    bool changed = false;
+    for (PendingFile& row : m_rows) {
+        if (row.job != PendingJob::Open || row.importing || row.interrupted)
+            continue;
+        const WatchedItemState state = m_services.watchedItemState(row.path);
+        if (state == WatchedItemState::Waiting)
+            continue;
+        row.job = PendingJob::Ended;
+        changed = true;
+        appendLog(fileEntry(row.path,
+                            state == WatchedItemState::Gone ? QStringLiteral("Removed from the batch: not encoded")
+                                                            : QStringLiteral("Taken off the queue: not encoded")));
+    }
+    if (changed) {
+        emit pendingFilesChanged();
+        saveWatchFolder();
+    }
+}
+
+void WatchFolderController::retakeWhenCauseGone()
+{
+    if (!m_services.outsideCauseGone)
+        return;
+    for (PendingFile& row : m_rows) {
+        // A file that failed so again and again waits for the next start.
+        if (row.job != PendingJob::FailedOutside || row.importing || row.status != QLatin1String(PendingSent)
+            || row.outsideRetakes >= OutsideRetakesKept)
+            continue;
+        if (!m_services.outsideCauseGone(row.outsideCause, row.outputFolder, row.size.toLongLong()))
+            continue;
+        ++row.outsideRetakes;
+        row.status = QString::fromLatin1(PendingAdded);
+        row.retake = true;
+        row.takenAgain = QStringLiteral("It failed for \"%1\"; that is gone: taken again").arg(row.outsideCause);
+    }
 }
 
 void WatchFolderController::watchedStartRefused(const QString& path, const QString& reason)
@@ -493,6 +583,8 @@ void WatchFolderController::saveKnownFiles()
 void WatchFolderController::TimerCheckFilesToSend_Action()
 {
     m_sendTimer->setMode(WatchTimer::Off);
+    noteItemsTheUserDropped();
+    retakeWhenCauseGone();
     // Rows by index only: the list can grow while it is walked.
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (!m_rows[i].importing && !m_rows[i].checkingLength && m_rows[i].status == QLatin1String(PendingAdded))
@@ -722,6 +814,7 @@ bool WatchFolderController::handOver(size_t index)
     // and have its start refused, before the hand-over returns.
     const PendingJob jobBefore = m_rows[index].job;
     m_rows[index].job = PendingJob::Open;
+    m_rows[index].interrupted = false;
     try {
         if (!sendFileToBatch(path, preset)) {
             m_rows[index].job = jobBefore;

@@ -23,7 +23,8 @@
 // with the file closed): once settled it is sent again, and the items made
 // from it earlier go with their outputs. A file whose length and
 // last-write time are those of a file sent before under another name in
-// the same folder, now gone, was renamed: it is not sent again.
+// the same folder, now gone, was renamed: it is not sent again, also after
+// a restart ("watchData.dat" keeps both).
 //
 // Every file gets its word in the log: listed, not a media type, empty,
 // renamed, sent, refused by the import, and how its job ended, never in a
@@ -31,7 +32,12 @@
 // program crashed or was killed, its start was refused) is taken again:
 // refused, when watching is switched on again; otherwise at the next start
 // (its row is saved as not done until its job ends). A stop by the user is
-// an ending.
+// an ending, and so is an item the user removes from the batch or takes off
+// the queue (noted at the next tick, or as the program ends). A job that
+// failed for a cause outside the file (a full disk, an output folder that
+// cannot be written) leaves the file to be taken again at the first tick
+// that finds the cause gone (OutsideRetakesKept times in a run), or at the
+// next start.
 //
 // The log keeps its last LogLinesKept lines and is saved at every entry;
 // the files each folder holds are saved as they change (watchKnown.dat), so
@@ -68,6 +74,11 @@ namespace kestrova {
 // True from the loading of the folder list until the window really closes.
 extern bool WatchFoldersLoaded;
 
+// Where the batch items made from a watched file stand: none left in the
+// batch, one queued or encoding, or only idle ones (taken off the queue, or
+// ended).
+enum class WatchedItemState { Gone, Waiting, Idle };
+
 struct WatchFolderServices {
     // The local date and time of log entries.
     std::function<QDateTime()> now;
@@ -97,6 +108,12 @@ struct WatchFolderServices {
     // file as whole at once.
     std::function<std::unique_ptr<QObject>(const QString& path, std::function<void(const LengthReading&)> done)>
         checkLength;
+    // Where the batch items made from a file stand.
+    std::function<WatchedItemState(const QString& path)> watchedItemState;
+    // Whether the cause outside the file that a job failed for is gone:
+    // the output's folder has room for an output of about the source's
+    // size ("No space left on device"), or can be written to again.
+    std::function<bool(const QString& cause, const QString& outputFolder, qint64 sourceSize)> outsideCauseGone;
     // Whether the timers tick by themselves (tests tick them).
     bool timersRun = true;
 
@@ -160,8 +177,17 @@ public:
     // An entry of the encoding engine, appended; the files are then saved.
     void appendJobLog(const QString& text);
     // The job of an item made from `path` ended: its entry appended, and
-    // the file's row done unless the program's end stopped it.
-    void watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end);
+    // the file's row done unless the program's end stopped it. A job that
+    // failed for a cause outside the file (`failure` names a full disk or a
+    // folder that cannot be written; its output was to go to
+    // `outputFolder`) leaves the file to be taken again once the cause is
+    // gone.
+    void watchedJobEnded(const QString& path, const QString& logEntry, WatchedJobEnd end, const QString& failure = {},
+                         const QString& outputFolder = {});
+    // The files whose items the user removed from the batch, or took off
+    // the queue, are done: logged, and kept so for the next start. Run at
+    // every tick, and by the window as the program ends.
+    void noteItemsTheUserDropped();
     // The start of an item made from `path` was refused: logged, and the
     // file taken again when watching is next switched on (or at the next
     // start).
@@ -180,6 +206,8 @@ public:
     void saveKnownFiles();
 
     static constexpr int LogLinesKept = 500;
+    // How often a file is taken again in one run for a cause outside it.
+    static constexpr int OutsideRetakesKept = 3;
 
     // ---- For the folders ----
     // "<short date> <short time>" of now.
@@ -226,6 +254,9 @@ private:
     void markHandOversSent();
     // Sent rows whose file changed since go back to "Added" for a retake.
     void findChangedSentFiles();
+    // Rows whose job failed for a cause outside the file go back to "Added"
+    // once the cause is gone.
+    void retakeWhenCauseGone();
     // The saved log read in front of this one, once.
     void loadLog();
     void saveLog();

@@ -35,6 +35,7 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -60,6 +61,12 @@ struct PrintedDialogs : FakeDialogs {
     {
         FakeDialogs::message(parent, text, explanation);
         say(QStringLiteral("message: ") + text);
+    }
+    // A notice that does not wait for an answer.
+    void passingMessage(QWidget* parent, const QString& title, const QString& text, const QString& explanation) override
+    {
+        FakeDialogs::passingMessage(parent, title, text, explanation);
+        say(QStringLiteral("notice: ") + text);
     }
 };
 
@@ -393,10 +400,19 @@ void ProgramEndTest::interruptAndStartAgain(int signal)
         << log.toStdString();
     EXPECT_EQ(log.count(watched + QStringLiteral("\nSent to Kestrova for encoding")), 2) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("\nEncoded to ")), 1) << log.toStdString();
-    EXPECT_TRUE(fileBytes(userFile(WatchDataFileName))
-                    .endsWith(("Sent to Kestrova+++" + watched + "+++").toUtf8()
-                              + QByteArray::number(QFileInfo(watched).size()) + "+++\r\r\n"))
+    // Done, and known by its size and time as well as its name.
+    EXPECT_TRUE(QString::fromUtf8(fileBytes(userFile(WatchDataFileName)))
+                    .contains(QRegularExpression(QStringLiteral("Sent to Kestrova\\+\\+\\+")
+                                                 + QRegularExpression::escape(watched) + QStringLiteral("\\+\\+\\+")
+                                                 + QString::number(QFileInfo(watched).size())
+                                                 + QStringLiteral(" t=[0-9]+ j=encoded\\+\\+\\+\r\r\n$"))))
         << fileBytes(userFile(WatchDataFileName)).toStdString();
+    // After a kill the start tells so without a message that waits: the
+    // folder is watched and the file encoded while the notice stands.
+    const QString killNotice = QStringLiteral("Kestrova did not close normally last time.");
+    EXPECT_EQ(nextOutput.count(("notice: " + killNotice).toUtf8()), signal == SIGKILL ? 1 : 0)
+        << nextOutput.toStdString();
+    EXPECT_FALSE(nextOutput.contains(("message: " + killNotice).toUtf8())) << nextOutput.toStdString();
 }
 
 } // namespace

@@ -103,6 +103,8 @@ int startAndQuit(int argc, char** argv)
     const int code = RunProgram(argc, argv, window);
     for (const QString& message : dialogs.messages)
         std::printf("message: %s\n", message.toLocal8Bit().constData());
+    for (const QString& notice : dialogs.passingMessages)
+        std::printf("notice: %s\n", notice.toLocal8Bit().constData());
     return code;
 }
 
@@ -204,8 +206,10 @@ TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
     ASSERT_TRUE(next.waitForFinished(30000));
     const QByteArray log = next.readAll();
     EXPECT_EQ(next.exitCode(), 0) << log.toStdString();
-    EXPECT_EQ(log.count("message: "), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains("did not close normally")) << log.toStdString();
+    // A notice that does not wait: nothing is held back by it.
+    EXPECT_EQ(log.count("message: "), 0) << log.toStdString();
+    EXPECT_EQ(log.count("notice: "), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("notice: Kestrova did not close normally")) << log.toStdString();
     EXPECT_EQ(QDir(out()).entryList(QDir::Files), QStringList());
 }
 

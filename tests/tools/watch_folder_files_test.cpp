@@ -51,6 +51,53 @@ TEST_F(WatchFoldersTest, PendingFilesAndFoldersAreWrittenAsTheirExactFields)
     EXPECT_EQ(ReadWatchFoldersText("/a+++MP4+++/b+++Night+++").size(), 2u);
 }
 
+// A file sent keeps its last-write time and how its job ended in its size
+// field, after the number, so that a later run knows it by more than its
+// name; a reader that takes the number a field begins with reads the size
+// as before, and a field of any other form is the size as it stands.
+TEST_F(WatchFoldersTest, ASentFileKeepsItsTimeAndItsJobsEndInItsSizeField)
+{
+    std::vector<PendingFile> rows(5);
+    const char* const paths[] = {"/encoded", "/ended", "/open", "/failed outside", "/added"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].status = QString::fromLatin1(i == 4 ? PendingAdded : PendingSent);
+        rows[i].path = QString::fromLatin1(paths[i]);
+        rows[i].size = QStringLiteral("1000");
+        rows[i].modified = 1700000000123456789 + qint64(i);
+    }
+    rows[0].job = PendingJob::Encoded;
+    rows[1].job = PendingJob::Ended;
+    rows[2].job = PendingJob::Open;
+    rows[3].job = PendingJob::FailedOutside;
+    EXPECT_EQ(PendingFilesText(rows),
+              QByteArray("Sent to Kestrova+++/encoded+++1000 t=1700000000123456789 j=encoded+++\r"
+                         "Sent to Kestrova+++/ended+++1000 t=1700000000123456790 j=ended+++\r"
+                         "Uploaded+++/open+++1000 t=1700000000123456791+++\r"
+                         "Uploaded+++/failed outside+++1000 t=1700000000123456792+++\r"
+                         "Added+++/added+++1000 t=1700000000123456793+++\r\r\n"));
+    const std::vector<PendingFile> read = ReadPendingFilesText(PendingFilesText(rows));
+    ASSERT_EQ(read.size(), 5u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].size, QStringLiteral("1000"));
+        EXPECT_EQ(read[i].modified, rows[i].modified);
+    }
+    EXPECT_EQ(read[0].job, PendingJob::Encoded);
+    EXPECT_EQ(read[1].job, PendingJob::Ended);
+    EXPECT_EQ(read[2].job, PendingJob::None);
+    EXPECT_EQ(read[2].status, QString::fromLatin1(PendingUploaded));
+
+    // The older form, and fields of other forms.
+    for (const char* field : {"1000", "-1", "1000 t=", "1000 x=1", "1000  t=5", "abc t=5", "1000 t=5 j=lost"}) {
+        SCOPED_TRACE(field);
+        const std::vector<PendingFile> old =
+            ReadPendingFilesText(QByteArray("Sent to Kestrova+++/p+++") + field + "+++\r\r\n");
+        ASSERT_EQ(old.size(), 1u);
+        EXPECT_EQ(old[0].size, QString::fromLatin1(field));
+        EXPECT_FALSE(old[0].modified);
+        EXPECT_EQ(old[0].job, PendingJob::None);
+    }
+}
+
 TEST_F(WatchFoldersTest, FoldersComeBackWithTheirPresetsAndNamesBeyondAscii)
 {
     const QString first = folder(QStringLiteral("Vidéos [neu] 動画"));

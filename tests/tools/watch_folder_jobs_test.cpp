@@ -21,13 +21,14 @@ TEST_F(WatchFoldersTest, AJobThatDidNotEndIsTakenAgainByTheNextListAndOneThatEnd
         const char* name;
         WatchedJobEnd end;
         const char* saved;
+        const char* size;
     };
     const Case cases[] = {
-        {"a encoded.mp4", WatchedJobEnd::Encoded, "Sent to Kestrova"},
-        {"b failed.mp4", WatchedJobEnd::Failed, "Sent to Kestrova"},
-        {"c stopped.mp4", WatchedJobEnd::StoppedByUser, "Sent to Kestrova"},
-        {"d interrupted.mp4", WatchedJobEnd::Interrupted, "Uploaded"},
-        {"e killed.mp4", WatchedJobEnd::Interrupted, "Uploaded"}, // no end comes
+        {"a encoded.mp4", WatchedJobEnd::Encoded, "Sent to Kestrova", "4 j=encoded"},
+        {"b failed.mp4", WatchedJobEnd::Failed, "Sent to Kestrova", "4 j=ended"},
+        {"c stopped.mp4", WatchedJobEnd::StoppedByUser, "Sent to Kestrova", "4 j=ended"},
+        {"d interrupted.mp4", WatchedJobEnd::Interrupted, "Uploaded", "4"},
+        {"e killed.mp4", WatchedJobEnd::Interrupted, "Uploaded", "4"}, // no end comes
     };
     for (const Case& c : cases)
         write(in + QLatin1Char('/') + QLatin1String(c.name), "data");
@@ -41,9 +42,9 @@ TEST_F(WatchFoldersTest, AJobThatDidNotEndIsTakenAgainByTheNextListAndOneThatEnd
         if (QByteArray(c.name) != "e killed.mp4")
             controller->watchedJobEnded(
                 path, QStringLiteral("ended: ") + QLatin1String(c.name) + QStringLiteral("\n\n"), c.end);
-        expected += dataRow(c.saved, path, "4");
+        expected += dataRow(c.saved, path, c.size);
     }
-    EXPECT_EQ(watchFile(WatchDataFileName), expected + "\r\n");
+    EXPECT_EQ(watchData(), expected + "\r\n");
     EXPECT_TRUE(controller->log().contains(QStringLiteral("ended: d interrupted.mp4\n\n")));
 
     // The next start: the two are taken again, once, and said so.
@@ -91,7 +92,7 @@ TEST_F(WatchFoldersTest, ARefusedStartIsLoggedAndTakenAgainWhenWatchingIsSwitche
         + QStringLiteral("\nTaken again when watching is next switched on, or at the next start.\n\n")))
         << controller->log().toStdString();
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(watchFile(WatchDataFileName), dataRow("Uploaded", clip, "4") + "\r\n") << "a later run takes it";
+    EXPECT_EQ(watchData(), dataRow("Uploaded", clip, "4") + "\r\n") << "a later run takes it";
     // The folder goes on; the refused file waits.
     write(next, "next");
     scanFolders();

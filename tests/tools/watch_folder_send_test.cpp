@@ -50,15 +50,16 @@ TEST_F(WatchFoldersTest, ACompleteFileSettlesAndGoesAtTheSecondTickAndAnEmptyOne
         << controller->log().toStdString();
     // Saved after the hand-over: the clip is not done until its job ends
     // (a later run would take it again); the empty file never goes.
-    const auto dataWith = [&](const char* clipStatus) {
-        return (QString::fromLatin1(clipStatus) + QStringLiteral("+++") + clip + QStringLiteral("+++1000+++\rAdded+++")
-                + empty + QStringLiteral("+++0+++\r\r\n"))
+    const auto dataWith = [&](const char* clipStatus, const char* clipSize) {
+        return (QString::fromLatin1(clipStatus) + QStringLiteral("+++") + clip + QStringLiteral("+++")
+                + QLatin1String(clipSize) + QStringLiteral("+++\rAdded+++") + empty + QStringLiteral("+++0+++\r\r\n"))
             .toUtf8();
     };
-    EXPECT_EQ(watchFile(WatchDataFileName), dataWith("Uploaded"));
+    EXPECT_EQ(watchData(), dataWith("Uploaded", "1000"));
     EXPECT_EQ(watchFile(WatchLogFileName), controller->log().toUtf8());
     controller->watchedJobEnded(clip, QStringLiteral("encoded\n\n"), WatchedJobEnd::Encoded);
-    EXPECT_EQ(watchFile(WatchDataFileName), dataWith("Sent to Kestrova"));
+    // Done, and known as done by more than its name by a later run.
+    EXPECT_EQ(watchData(), dataWith("Sent to Kestrova", "1000 j=encoded"));
     for (int i = 0; i < 5; ++i)
         tick();
     EXPECT_EQ(statuses(), (QStringList{"Sent to Kestrova", "Added"}));
@@ -135,8 +136,8 @@ TEST_F(WatchFoldersTest, AFileStillImportingWhenTheListGoesIsSavedAsSentAndNotOf
     // Watching off and the window closed while the import goes on.
     controller->setEnabled(false);
     controller->closeAll();
-    EXPECT_EQ(watchFile(WatchDataFileName),
-              (QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++4+++\r\r\n")).toUtf8());
+    EXPECT_EQ(watchData(),
+              (QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++4 j=ended+++\r\r\n")).toUtf8());
     importBusy = false;
     importKeepsRunning = false;
     WatchFoldersLoaded = false;

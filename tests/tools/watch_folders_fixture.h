@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <memory>
 #include <vector>
@@ -78,6 +79,11 @@ protected:
             return watcher;
         };
         s.importRunning = [this] { return importBusy || (realImport && ImportIsRunning()); };
+        // Without the real import no item is made: each file's item is
+        // taken to wait in the queue unless the test says otherwise.
+        s.watchedItemState = [this, program = s.watchedItemState](const QString& path) {
+            return realImport ? program(path) : itemState;
+        };
         s.importFiles = [this](ImportRequest request) {
             if (realImport) {
                 ImportFilesToBatch(std::move(request));
@@ -105,6 +111,8 @@ protected:
         return s;
     }
 
+    WatchedItemState itemState = WatchedItemState::Waiting;
+
     void makeController()
     {
         controller.reset();
@@ -131,6 +139,13 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static QByteArray watchFile(const char* name) { return fileBytes(WatchFilePath(name)); }
+    // "watchData.dat" without the files' last-write times (" t=...").
+    static QByteArray watchData()
+    {
+        return QString::fromUtf8(watchFile(WatchDataFileName))
+            .remove(QRegularExpression(QStringLiteral(" t=-?[0-9]+")))
+            .toUtf8();
+    }
 
     // One check of every folder after its watcher has looked at the tree.
     void scanFolders()

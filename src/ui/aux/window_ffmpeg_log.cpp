@@ -70,6 +70,12 @@ QString WindowFFmpegLog::failureLine(const QString& log)
     // line of all (a status line ends in a CR and counts as a line).
     static const char* const marks[] = {"rror",   "nvalid",  "No such",    "not found", "ould not",     "annot",
                                         "failed", "Unknown", "nsupported", "denied",    "not supported"};
+    // A full disk, or a folder that cannot be written, is named first: the
+    // encoder's statistics that follow it say nothing of why.
+    for (const char* cause : {"No space left on device", "Disk quota exceeded", "Read-only file system"}) {
+        if (log.contains(QLatin1String(cause)))
+            return QLatin1String(cause);
+    }
     const QStringList lines = log.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const QString line = it->trimmed();

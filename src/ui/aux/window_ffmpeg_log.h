@@ -28,8 +28,10 @@ public:
     static QString shownText(const QString& log);
     static constexpr qsizetype MaxShownCharacters = 256 * 1024;
     static constexpr qsizetype MaxShownLineCharacters = 8 * 1024;
-    // The line of ffmpeg's output that names its failure: the last one that
-    // tells an error, else the last line; empty for an empty log.
+    // The line of ffmpeg's output that names its failure: a full disk or a
+    // file system that cannot be written when the log names one, else the
+    // last line that tells an error, else the last line; empty for an empty
+    // log.
     static QString failureLine(const QString& log);
 
     static constexpr int DesignWidth = 780;

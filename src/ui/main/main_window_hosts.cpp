@@ -45,6 +45,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -160,7 +161,9 @@ public:
     void watchedJobEnded(const batchObject& item, const QString& logEntry, WatchedJobEnd end) override
     {
         if (item.sourcePath)
-            WindowWatchFolderNew::instance().controller().watchedJobEnded(item.sourcePath->path(), logEntry, end);
+            WindowWatchFolderNew::instance().controller().watchedJobEnded(
+                item.sourcePath->path(), logEntry, end, item.failure.isSet() ? item.failure.reason() : QString(),
+                item.outputFile ? QFileInfo(item.outputFile->path()).absolutePath() : QString());
     }
     void showNotification(const File& outputFile) override { w.showNotification(outputFile); }
     // After the job's ending, through the window's one quit path.
@@ -279,10 +282,14 @@ public:
     }
     void showMessage(const QString& message, const QString& explanation) override
     {
-        // After the start-up step, over the shown window.
+        // After the start-up step, over the shown window, as a notice that
+        // does not wait: nothing the user starts is held back by it.
         QPointer<MainWindow> window(&w);
         QMetaObject::invokeMethod(
-            &w, [window, message, explanation] { ShowMessage(message, explanation, window.data()); },
+            &w,
+            [window, message, explanation] {
+                dialogs().passingMessage(window.data(), QApplication::applicationDisplayName(), message, explanation);
+            },
             Qt::QueuedConnection);
     }
 

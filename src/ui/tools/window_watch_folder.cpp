@@ -197,9 +197,12 @@ void WindowWatchFolderNew::Event_Open()
 
 bool WindowWatchFolderNew::Event_CancelClose(bool appQuitting)
 {
-    // The program ending is never held up here.
-    if (appQuitting)
+    // The program ending is never held up here; the files whose items the
+    // user took away stay done for the next start.
+    if (appQuitting) {
+        m_controller->noteItemsTheUserDropped();
         return false;
+    }
     if (CheckBoxEnableWatchFolder->isChecked()) {
         hide();
         return true;

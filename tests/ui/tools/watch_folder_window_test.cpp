@@ -6,14 +6,19 @@
 #include "watch_window_fixture.h"
 
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
 #include "controls/owner_draw_list.h"
+#include "engine/main_engine.h"
 #include "media/import_driver.h"
+#include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/working_folders.h"
+#include "presets/preset_trust.h"
 #include "support/test_support.h"
+#include "ui/aux/window_ffmpeg_log.h"
 
 #include <QAction>
 #include <QApplication>
@@ -258,6 +263,17 @@ protected:
             watch().CheckBoxEnableWatchFolder->setChecked(true);
         return folder;
     }
+    // The program ends and starts again: the window and the batch go, and
+    // the next start watches with what the files kept.
+    void restart()
+    {
+        delete WindowWatchFolderNew::existing();
+        WatchFoldersLoaded = false;
+        watchers.clear();
+        BatchItems.clear();
+        RefreshBatchList();
+        watch().CheckBoxEnableWatchFolder->setChecked(true);
+    }
     // One tick, and the length checks and the import it started run to
     // their ends (both run on their processes' signals).
     void settle()
@@ -322,10 +338,11 @@ TEST_F(WatchEncodeTest, AClipInAnMp4FolderIsImportedWithItsPresetAndEncoded)
     EXPECT_GE(sent, 0) << log.toStdString();
     EXPECT_GT(encoded, sent) << log.toStdString();
     EXPECT_EQ(watch().TextAreaWatchFolder2->toPlainText(), log);
-    EXPECT_EQ(readAll(WatchFilePath(WatchDataFileName)),
-              (QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++")
-               + QString::number(QFileInfo(clip).size()) + QStringLiteral("+++\r\r\n"))
-                  .toUtf8());
+    // Done, known by its size and last-write time as well as its name.
+    EXPECT_EQ(QString::fromUtf8(readAll(WatchFilePath(WatchDataFileName))),
+              QStringLiteral("Sent to Kestrova+++") + clip + QStringLiteral("+++")
+                  + QString::number(QFileInfo(clip).size()) + QStringLiteral(" t=")
+                  + QString::number(platform::ReadFileStamp(clip)->modified) + QStringLiteral(" j=encoded+++\r\r\n"));
     EXPECT_EQ(readAll(WatchFilePath(WatchLogFileName)), log.toUtf8());
 }
 
@@ -688,6 +705,140 @@ TEST_F(WatchEncodeTest, AClipRenamedInTheFolderAfterItsEncodeIsNotEncodedAgain)
               1)
         << controller().log().toStdString();
     EXPECT_EQ(controller().log().count(QStringLiteral("Sent to Kestrova for encoding")), 1);
+}
+
+// A clip encoded before a restart and renamed after it is known by its
+// size and last-write time kept in "watchData.dat": not encoded again.
+TEST_F(WatchEncodeTest, AClipRenamedAfterARestartIsNotEncodedAgain)
+{
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov"))));
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("clip.mov")), in + QStringLiteral("/take 1.mov")));
+    scanFolders();
+    ASSERT_TRUE(runUntilEncoded(1));
+    restart();
+    ASSERT_TRUE(QFile::rename(in + QStringLiteral("/take 1.mov"), in + QStringLiteral("/final.mov")));
+    scanFolders();
+    for (int i = 0; i < 4; ++i)
+        settle();
+    EXPECT_TRUE(BatchItems.isEmpty());
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(controller().log().count(in + QStringLiteral("/final.mov\nRenamed from ") + in
+                                       + QStringLiteral("/take 1.mov: not encoded again")),
+              1)
+        << controller().log().toStdString();
+    EXPECT_EQ(controller().log().count(QStringLiteral("Sent to Kestrova for encoding")), 1);
+}
+
+// A watched item the user removes from the batch, or takes off the queue,
+// stays so after the next start. The folder's preset reads its source at
+// its own pace (-re), so that the first clip's job is still running while
+// the others wait behind it.
+TEST_F(WatchEncodeTest, AnItemTheUserRemovedOrTookOffTheQueueIsNotEncodedAfterARestart)
+{
+    QByteArray slow = readAll(platform::programPresetsFolder() + QStringLiteral("/MP4 Container [.mp4].prf"));
+    ASSERT_FALSE(slow.isEmpty());
+    slow.replace("<key>EncodePreset MP4 Container [.mp4]<", "<key>EncodePreset Slow MP4<");
+    slow.replace("<key>EncodePresetName MP4 Container [.mp4]<", "<key>EncodePresetName Slow MP4<");
+    slow.replace("<key>VideoUserDecodeOptions <", "<key>VideoUserDecodeOptions -re<");
+    write(platform::userDataFolder(), QStringLiteral("Slow MP4.prf"), slow);
+    ASSERT_TRUE(presets::recordSavedPreset(QStringLiteral("Slow MP4.prf"), slow));
+    prefs().PrefMaxBatchThreads = 0; // one job at a time
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("Slow MP4"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("long.mov")), 30.0));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("short.mov"))));
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("long.mov")), in + QStringLiteral("/a.mov")));
+    for (const char* name : {"b.mov", "c.mov"})
+        ASSERT_TRUE(
+            QFile::copy(dir.filePath(QStringLiteral("short.mov")), in + QLatin1Char('/') + QLatin1String(name)));
+    scanFolders();
+    for (int i = 0; i < 12 && BatchItems.count() < 3; ++i)
+        settle();
+    ASSERT_EQ(BatchItems.count(), 3) << controller().log().toStdString();
+    const BatchItemPtr a = BatchItems.at(0);
+    const BatchItemPtr b = BatchItems.at(1);
+    const BatchItemPtr c = BatchItems.at(2);
+    ASSERT_EQ(b->sourcePath->name(), QStringLiteral("b.mov"));
+    ASSERT_TRUE(runEventsUntil([&] { return a->IsConverting; }, 60000));
+    EXPECT_EQ(b->status, StatusQueued);
+    EXPECT_EQ(c->status, StatusQueued);
+
+    // b removed from the batch and c taken off the queue, as the user does;
+    // a stopped by the user.
+    for (int row = 0; row < window->BatchListBox->rowCount(); ++row)
+        window->BatchListBox->setSelected(row, row == BatchItems.indexOf(b));
+    window->RemoveBatchFile();
+    ASSERT_EQ(BatchItems.indexOf(b), -1);
+    TakeOffQueue(*c);
+    a->Engine->requestStop();
+    ASSERT_TRUE(runEventsUntil([&] { return !a->IsConverting && a->status == StatusIdle; }, 60000));
+    tick();
+    const QString log = controller().log();
+    EXPECT_EQ(log.count(in + QStringLiteral("/b.mov\nRemoved from the batch: not encoded")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(in + QStringLiteral("/c.mov\nTaken off the queue: not encoded")), 1) << log.toStdString();
+
+    restart();
+    scanFolders();
+    for (int i = 0; i < 4; ++i)
+        settle();
+    EXPECT_TRUE(BatchItems.isEmpty()) << controller().log().toStdString();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(controller().log().count(QStringLiteral("taken again")), 0) << controller().log().toStdString();
+}
+
+// The output's disk fills during a watched encode: the reason is the first
+// thing the error log and the watch log say, and once there is room again
+// the next tick takes the file again (a 4 MB tmpfs, as root; skipped
+// elsewhere).
+TEST_F(WatchEncodeTest, AFileThatFailedForAFullDiskIsTakenAgainOnceThereIsRoom)
+{
+    const QString out = dir.filePath(QStringLiteral("out"));
+    test::FullDiskFolder disk(out, 4096);
+    if (!disk.isMounted()) {
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    }
+    ASSERT_TRUE(disk.fill());
+    // A little room: the output begins and the disk fills under it.
+    QFile filler(out + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.resize(filler.size() - 16 * 1024));
+    const QString in = watchedWith(QStringLiteral("in"), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_TRUE(makeTestClip(dir.filePath(QStringLiteral("clip.mov")), 5.0));
+    const QString clip = in + QStringLiteral("/clip.mov");
+    ASSERT_TRUE(QFile::rename(dir.filePath(QStringLiteral("clip.mov")), clip));
+    scanFolders();
+    for (int i = 0; i < 4 && BatchItems.isEmpty(); ++i)
+        settle();
+    ASSERT_EQ(BatchItems.count(), 1);
+    const BatchItemPtr failed = BatchItems.at(0);
+    ASSERT_TRUE(runEventsUntil([&] { return failed->failure.isSet(); }, 60000)) << controller().log().toStdString();
+    EXPECT_EQ(failed->failure.reason(), QStringLiteral("No space left on device"));
+    EXPECT_EQ(controller().log().count(clip + QStringLiteral("\nNo space left on device: error encoding.")), 1)
+        << controller().log().toStdString();
+    QStringList errorLogs;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* shown = qobject_cast<WindowFFmpegLog*>(widget))
+            errorLogs << shown->ffmpegErrorTxt->toPlainText();
+    }
+    ASSERT_EQ(errorLogs.size(), 1);
+    EXPECT_TRUE(errorLogs[0].startsWith(QStringLiteral("FFmpeg stopped: No space left on device\n")))
+        << errorLogs[0].left(300).toStdString();
+
+    // Still full: it waits.
+    for (int i = 0; i < 3; ++i)
+        settle();
+    EXPECT_EQ(BatchItems.count(), 1);
+    EXPECT_FALSE(controller().log().contains(QStringLiteral("taken again")));
+    // Room again: the next tick takes it, and it is encoded once.
+    ASSERT_TRUE(QFile::remove(out + QStringLiteral("/filler")));
+    ASSERT_TRUE(runUntilEncoded(1)) << controller().log().toStdString();
+    EXPECT_EQ(controller().log().count(clip
+                                       + QStringLiteral("\nIt failed for \"No space left on device\"; that is "
+                                                        "gone: taken again")),
+              1)
+        << controller().log().toStdString();
+    const QStringList outputs = QDir(out).entryList(QDir::Files);
+    ASSERT_EQ(outputs.size(), 1) << outputs.join(QLatin1Char(' ')).toStdString();
+    EXPECT_NEAR(duration(out + QLatin1Char('/') + outputs[0]), 5.0, 0.2);
 }
 
 TEST_F(WatchEncodeTest, AFileThatIsNotMediaGoesIntoTheLogAndTheNextClipGoesOn)
