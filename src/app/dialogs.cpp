@@ -109,7 +109,7 @@ void DesktopDialogs::warning(QWidget* parent, const QString& text)
 void DesktopDialogs::passingMessage(QWidget* parent, const QString& title, const QString& text,
                                     const QString& explanation)
 {
-    auto* box = new OwnedMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    auto* box = new OwnedMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parentOrActive(parent));
     box->setInformativeText(explanation);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

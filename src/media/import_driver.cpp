@@ -461,6 +461,9 @@ void ImportRun::start()
         [this, path](const platform::RunResult& run) { versionChecked(path, run); });
     gatherer_ = std::make_unique<Gatherer>(request_.files, path, [this] { scheduleAdvance(); });
     gatherer_->isReady(0);
+    // The files that need no check (side files, presets, pipes and
+    // devices) are dealt with at once.
+    scheduleAdvance();
 }
 
 void ImportRun::versionChecked(const QString& path, const platform::RunResult& run)
@@ -522,8 +525,6 @@ void ImportRun::step()
     ImportHost& host = importHost();
     const std::vector<File>& files = request_.files;
     while (next_ < files.size()) {
-        if (!checked_)
-            return;
         const File& file = files[next_];
         if (!file) {
             ++next_;
@@ -553,6 +554,10 @@ void ImportRun::step()
             ++next_;
             continue;
         }
+        // What is neither skipped nor refused by its kind waits for the
+        // check of the executable.
+        if (!checked_)
+            return;
         if (!executable_) {
             AddFileWithMediaInfo(file->path(), false);
             host.showNoFFmpegPage();

@@ -21,10 +21,7 @@
 #include "presets/builtin_presets.h"
 #include "presets/fake_presets_host.h"
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +31,6 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
-#include <cstring>
 #include <iostream>
 #include <map>
 
@@ -259,14 +255,8 @@ TEST_F(ImportTest, PipesDevicesAndSocketsAreRefusedWithoutAProbe)
     const QString fifo = path(QStringLiteral("camera.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString socketPath = path(QStringLiteral("stream.mkv"));
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(socket, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(socketPath);
-    ASSERT_LT(size_t(encoded.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const kestrova::test::BoundSocket socket(socketPath);
+    ASSERT_TRUE(socket.isBound());
     const QString device = QStringLiteral("/dev/null");
     const QString clip = path(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(makeMp4(clip));
@@ -275,7 +265,6 @@ TEST_F(ImportTest, PipesDevicesAndSocketsAreRefusedWithoutAProbe)
     clock.start();
     importFiles({fifo, device, socketPath, clip});
     std::cout << "the import of three refused files and a clip took " << clock.elapsed() << " ms\n";
-    ::close(socket);
     EXPECT_EQ(host.messages,
               (QStringList{NotARegularFileMessage(QStringLiteral("camera.mp4"), QStringLiteral("a named pipe (FIFO)")),
                            NotARegularFileMessage(QStringLiteral("null"), QStringLiteral("a character device")),

@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -230,6 +232,23 @@ bool FullDiskFolder::fill()
     probe.close();
     QFile::remove(probe.fileName());
     return full;
+}
+
+BoundSocket::BoundSocket(const QString& path) : m_socket(::socket(AF_UNIX, SOCK_STREAM, 0))
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (m_socket < 0 || size_t(encoded.size()) >= sizeof(address.sun_path))
+        return;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    m_bound = ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+}
+
+BoundSocket::~BoundSocket()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
 }
 
 QByteArray fileBytes(const QString& path)

@@ -96,6 +96,21 @@ private:
     bool m_mounted = false;
 };
 
+// A Unix socket bound at `path` (a file of the socket kind), for as long
+// as it lives.
+class BoundSocket {
+public:
+    explicit BoundSocket(const QString& path);
+    ~BoundSocket();
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+    bool isBound() const { return m_bound; }
+
+private:
+    int m_socket = -1;
+    bool m_bound = false;
+};
+
 // The bytes of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
 

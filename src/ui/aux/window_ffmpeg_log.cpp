@@ -63,6 +63,15 @@ QString WindowFFmpegLog::shownText(const QString& log)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString WindowFFmpegLog::outsideCause(const QString& log)
+{
+    for (const char* cause : {"No space left on device", "Disk quota exceeded", "Read-only file system"}) {
+        if (log.contains(QLatin1String(cause)))
+            return QLatin1String(cause);
+    }
+    return {};
+}
+
 QString WindowFFmpegLog::failureLine(const QString& log)
 {
     // ffmpeg names the failure last, after its banner and the reports of
@@ -72,10 +81,8 @@ QString WindowFFmpegLog::failureLine(const QString& log)
                                         "failed", "Unknown", "nsupported", "denied",    "not supported"};
     // A full disk, or a folder that cannot be written, is named first: the
     // encoder's statistics that follow it say nothing of why.
-    for (const char* cause : {"No space left on device", "Disk quota exceeded", "Read-only file system"}) {
-        if (log.contains(QLatin1String(cause)))
-            return QLatin1String(cause);
-    }
+    if (const QString cause = outsideCause(log); !cause.isEmpty())
+        return cause;
     const QStringList lines = log.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const QString line = it->trimmed();
@@ -98,8 +105,13 @@ WindowFFmpegLog* WindowFFmpegLog::showLog(const QString& log)
     // can be laid out too.
     const QString shown = shownText(log);
     const QString failure = failureLine(shown);
-    window->ffmpegErrorTxt->setPlainText(
-        failure.isEmpty() ? shown : QStringLiteral("FFmpeg stopped: ") + failure + QStringLiteral("\n\n") + shown);
+    QString text =
+        failure.isEmpty() ? shown : QStringLiteral("FFmpeg stopped: ") + failure + QStringLiteral("\n\n") + shown;
+    // The window opens at the end: a cause outside the files is said there
+    // too, after the encoder's statistics.
+    if (!outsideCause(shown).isEmpty())
+        text += QStringLiteral("\n\nFFmpeg stopped: ") + failure;
+    window->ffmpegErrorTxt->setPlainText(text);
     aux::centreOnScreen(window);
     window->show();
     window->raise();

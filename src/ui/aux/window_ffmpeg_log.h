@@ -33,6 +33,10 @@ public:
     // last line that tells an error, else the last line; empty for an empty
     // log.
     static QString failureLine(const QString& log);
+    // The cause outside the files a log names ("No space left on device",
+    // "Disk quota exceeded", "Read-only file system"); empty when none. The
+    // window says it first and last.
+    static QString outsideCause(const QString& log);
 
     static constexpr int DesignWidth = 780;
     static constexpr int DesignHeight = 386;

@@ -378,11 +378,13 @@ TEST_F(FrameTest, TheWindowsHostsCarryEveryMessageToTheMessageDialog)
     presetsHost().showMessage(QStringLiteral("from the presets"));
     importHost().showMessage(QStringLiteral("from the import"));
     prefsHost().showMessage(QStringLiteral("from the settings reader"), QString());
-    EXPECT_EQ(messages.size(), 3) << "the settings reader's notice waits for the event loop";
+    EXPECT_TRUE(fakeDialogs.passingMessages.isEmpty()) << "the settings reader's notice waits for the event loop";
     runPendingEvents();
     EXPECT_EQ(messages,
               (QStringList{QStringLiteral("from the start of an encode"), QStringLiteral("from the presets"),
-                           QStringLiteral("from the import"), QStringLiteral("from the settings reader")}));
+                           QStringLiteral("from the import")}));
+    // A notice that does not wait: the start goes on under it.
+    EXPECT_EQ(fakeDialogs.passingMessages, QStringList{QStringLiteral("from the settings reader")});
 
     delete MainWindow::existing();
     messages.clear();

@@ -15,10 +15,7 @@
 #include "support/test_support.h"
 #include "ui/media/add_files_dialog.h"
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -27,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <iostream>
 
 using namespace kestrova;
@@ -50,21 +46,30 @@ public:
     bool waitOpenDuringImport = false;
 };
 
-} // namespace
-
-TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
+// A fresh program state with the ffmpeg on the path in use; false when
+// there is none.
+bool startWithFFmpeg()
 {
     const QString ffmpeg = kestrova::test::findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) {
-        GTEST_SKIP() << "ffmpeg is not installed";
-    }
+    if (ffmpeg.isEmpty())
+        return false;
     InitialiseModuleState();
     ApplyStartupChoices();
     prefs() = Preferences{};
     outputChoices().CurrentEncodePresetName = QStringLiteral("kestrova test without preset");
     outputChoices().CurrentEncodeLoadMethode = 0;
-    ASSERT_TRUE(platform::ensureUserDataFolder());
+    EXPECT_TRUE(platform::ensureUserDataFolder());
     ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
+    return true;
+}
+
+} // namespace
+
+TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
+{
+    if (!startWithFFmpeg()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.mp4"));
     const QString b = dir.filePath(QStringLiteral("b.mp4"));
@@ -115,27 +120,15 @@ TEST(AddFiles, ChosenFilesAreImportedInOrderUnderTheWaitWindow)
 // each named as what it is, and the batch stays empty.
 TEST(AddFiles, PipesDevicesAndSocketsAreRefusedAtOnce)
 {
-    const QString ffmpeg = kestrova::test::findTool(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty()) {
+    if (!startWithFFmpeg()) {
         GTEST_SKIP() << "ffmpeg is not installed";
     }
-    InitialiseModuleState();
-    ApplyStartupChoices();
-    prefs() = Preferences{};
-    ASSERT_TRUE(platform::ensureUserDataFolder());
-    ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpeg);
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("recording.mkv"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString socketPath = dir.filePath(QStringLiteral("live.ts"));
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(socket, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(socketPath);
-    ASSERT_LT(size_t(encoded.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const kestrova::test::BoundSocket socket(socketPath);
+    ASSERT_TRUE(socket.isBound());
     WaitWatcher host;
     setImportHost(&host);
     FakeDialogs dialogs;
@@ -151,7 +144,6 @@ TEST(AddFiles, PipesDevicesAndSocketsAreRefusedAtOnce)
     // A probe of the pipe would wait for its time-out (30 s).
     EXPECT_TRUE(kestrova::test::runEventsUntil([] { return !ImportIsRunning(); }, 20000));
     std::cout << "the three files were answered in " << clock.elapsed() << " ms\n";
-    ::close(socket);
     EXPECT_EQ(
         host.messages,
         (QStringList{NotARegularFileMessage(QStringLiteral("recording.mkv"), QStringLiteral("a named pipe (FIFO)")),

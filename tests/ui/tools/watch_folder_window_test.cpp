@@ -820,8 +820,11 @@ TEST_F(WatchEncodeTest, AFileThatFailedForAFullDiskIsTakenAgainOnceThereIsRoom)
             errorLogs << shown->ffmpegErrorTxt->toPlainText();
     }
     ASSERT_EQ(errorLogs.size(), 1);
+    // First and last, after the encoder's statistics, where the window opens.
     EXPECT_TRUE(errorLogs[0].startsWith(QStringLiteral("FFmpeg stopped: No space left on device\n")))
         << errorLogs[0].left(300).toStdString();
+    EXPECT_TRUE(errorLogs[0].endsWith(QStringLiteral("\n\nFFmpeg stopped: No space left on device")))
+        << errorLogs[0].right(300).toStdString();
 
     // Still full: it waits.
     for (int i = 0; i < 3; ++i)
