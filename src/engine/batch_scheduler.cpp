@@ -84,6 +84,11 @@ std::shared_ptr<MainEngine> BatchScheduler::start(const BatchItemPtr& item)
 
 void BatchScheduler::jobEnded(MainEngine& job)
 {
+    jobLeftLane(job);
+}
+
+void BatchScheduler::jobLeftLane(MainEngine& job)
+{
     if (job.countedByScheduler && running_ > 0)
         --running_;
     job.countedByScheduler = false;

@@ -14,8 +14,9 @@
 // and starts it again at its end.
 //
 // The scheduler counts the jobs it started (MainEngine::countedByScheduler)
-// until their endings report to it (jobEnded). Everything runs on the main
-// thread.
+// until their last ffmpeg run has ended (jobLeftLane: the check of an
+// output runs beside the next job) or, for a job without one, until their
+// endings report to it (jobEnded). Everything runs on the main thread.
 
 #include "records/records.h"
 
@@ -47,9 +48,13 @@ public:
     void runPass();
     // Starts the job of `item` as a pass does (counted, the host told).
     std::shared_ptr<MainEngine> start(const BatchItemPtr& item);
-    // A job's ending: a job this scheduler counted leaves the count, and
-    // once the scheduler is armed a pass follows at once, which may start
-    // the next queued item.
+    // A job's last ffmpeg run has ended (its output is still being
+    // checked): a job this scheduler counted leaves the count, and once the
+    // scheduler is armed a pass follows at once, which may start the next
+    // queued item. The job's item stays busy until its ending.
+    void jobLeftLane(MainEngine& job);
+    // A job's ending: as jobLeftLane (a job that has left its lane already
+    // leaves the count no second time).
     void jobEnded(MainEngine& job);
 
     // True once a pass was asked for: a pass comes every period.

@@ -10,6 +10,7 @@
 #include "engine/markers.h"
 #include "engine/output_check.h"
 #include "engine/output_length.h"
+#include "engine/stream_lengths.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "platform/null_device.h"
@@ -20,10 +21,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QtConcurrent>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -266,6 +270,8 @@ void FFmpegEngine::runFFmpeg(const QStringList& arguments, const QProcessEnviron
     runArguments_ = arguments;
     runOutputHeads_.clear();
     lastStatusSeconds_ = -1;
+    report_.begin(arguments, item_->sourcePath ? item_->sourcePath->path() : QString());
+    runClock_.start();
     auto run = std::make_shared<ActiveRun>();
     run->onChunk = std::move(onChunk);
     run->onEnd = std::move(onEnd);
@@ -398,6 +404,7 @@ QString FFmpegEngine::terminalHeader(const QString& line)
 void FFmpegEngine::readConsole(const QString& chunk, const std::function<void(const QString&)>& onStatus)
 {
     console_.feed(chunk, [&](const QString& line, const ffmpeg::ConsoleLine& kind) {
+        report_.noteLine(line, kind, runClock_.elapsed());
         if (kind.kind == ffmpeg::ConsoleLineKind::Message)
             messages_ += line + QLatin1Char('\n');
         else if (kind.kind == ffmpeg::ConsoleLineKind::Status && onStatus)
@@ -476,6 +483,7 @@ bool FFmpegEngine::encodeRunFailed(const RunOutcome& outcome)
     log += outcome.heldBack;
     readConsole(outcome.heldBack, {});
     console_.finish([&](const QString& line, const ffmpeg::ConsoleLine& kind) {
+        report_.noteLine(line, kind, runClock_.elapsed());
         if (kind.kind == ffmpeg::ConsoleLineKind::Message)
             messages_ += line + QLatin1Char('\n');
         else if (kind.kind == ffmpeg::ConsoleLineKind::Status)
@@ -832,7 +840,7 @@ void FFmpegEngine::onePass()
         [this](const RunOutcome& outcome) {
             hasError = encodeRunFailed(outcome);
             encodeReady_ = !stopRequested();
-            checkOutputLength([this] { advance(Step::Dash); });
+            checkOutput([this] { advance(Step::Dash); });
         },
         &error);
     if (!started)
@@ -924,7 +932,7 @@ void FFmpegEngine::finalPass()
             item_->Encoding_Progress = 100;
             hasError = encodeRunFailed(outcome);
             encodeReady_ = !stopRequested();
-            checkOutputLength([this] { advance(Step::Dash); });
+            checkOutput([this] { advance(Step::Dash); });
         },
         &error);
     if (!started)
@@ -947,45 +955,176 @@ void FFmpegEngine::noteStatusTime(const QString& statusLine)
         lastStatusSeconds_ = *seconds;
 }
 
-void FFmpegEngine::checkOutputLength(std::function<void()> then)
+struct FFmpegEngine::CheckReadings {
+    std::optional<std::vector<ContainerStream>> source;
+    struct Output {
+        int number = 0;
+        QString file;
+        std::optional<std::vector<ContainerStream>> streams;
+    };
+    std::vector<Output> outputs;
+};
+
+bool FFmpegEngine::dashStepRuns() const
 {
+    const auto advanced = item_->advanced();
+    return advanced && advanced->EncodeOption_CreateDash && advanced->EncodeOption_CreateDashManifest
+        && dashOutputFiles(*item_).size() >= 2;
+}
+
+void FFmpegEngine::checkOutput(std::function<void()> then)
+{
+    if (!preview && !dashStepRuns())
+        emit lastRunEnded();
     batchObject& item = *item_;
     // The jobs over many sources, and a preview of a part, have no single
-    // length to meet.
-    if (hasError || stopRequested() || preview || Merging || !item.sourcePath || lengthIsEstimated(messages_)) {
+    // source to meet.
+    if (hasError || stopRequested() || preview || Merging || !item.sourcePath) {
         then();
         return;
     }
-    const std::optional<ExpectedLength> expected =
-        expectedOutputLength(runArguments_, item.sourcePath->path(), timeTextSeconds(item.PlayTime));
-    if (!expected) {
-        then();
-        return;
+    CheckReadings readings;
+    static const QRegularExpression number(QStringLiteral("^Output #(\\d+),"));
+    for (const QString& head : outputHeads_) {
+        const QString file = reportedOutputFile(head);
+        if (!file.isEmpty())
+            readings.outputs.push_back({number.match(head).captured(1).toInt(), file, std::nullopt});
     }
-    const QString sign = damagedInputSign(messages_);
-    auto judge = [this, expected = *expected, sign, then](std::optional<double> produced) {
-        const QString reason = produced ? shortOutputReason(*produced, expected) : QString();
-        if (!reason.isEmpty()) {
-            item_->EncodeTerminalOutput += EOL() + reason + EOL();
-            if (!sign.isEmpty())
-                item_->EncodeTerminalOutput += QStringLiteral("ffmpeg reported: ") + sign + EOL();
-            failureNote_ = reason;
-            outputShort_ = true;
-            hasError = true;
-        }
-        then();
-    };
-    // The output's own length, as a player reads it. The status line's time
-    // is no measure once the line copies the source's timestamps: ffmpeg
-    // then counts it from the first timestamp it reported.
-    const QStringList outputs = expectedOutputs();
-    if (!outputs.isEmpty() && QFileInfo(outputs.front()).isFile()) {
-        measure({QStringLiteral("-hide_banner"), QStringLiteral("-i"), outputs.front()},
-                [judge](const QString& report) { judge(reportedDuration(report)); });
+    item.StatusText = QStringLiteral("Checking the output..");
+    afterCheck_ = std::move(then);
+    // The files are read beside the main thread; what they say comes back
+    // to it.
+    auto* watcher = new QFutureWatcher<CheckReadings>(this);
+    connect(watcher, &QFutureWatcher<CheckReadings>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        guarded([&] {
+            const CheckReadings read = watcher->result();
+            // The status line's time counts from the source's first
+            // timestamp once the line copies them: only the output's own
+            // length tells then.
+            const bool copiedTimes = runArguments_.contains(QStringLiteral("-copyts"));
+            const bool lengthsKnown = std::any_of(read.outputs.begin(), read.outputs.end(), [](const auto& output) {
+                return output.streams
+                    && std::any_of(output.streams->begin(), output.streams->end(),
+                                   [](const ContainerStream& s) { return s.seconds.has_value(); });
+            });
+            if (copiedTimes && !lengthsKnown && !read.outputs.empty()
+                && QFileInfo(read.outputs.front().file).isFile()) {
+                measure({QStringLiteral("-hide_banner"), QStringLiteral("-i"), read.outputs.front().file},
+                        [this, read](const QString& report) { judgeOutput(read, reportedDuration(report)); });
+                return;
+            }
+            judgeOutput(read, std::nullopt);
+        });
+    });
+    watcher->setFuture(QtConcurrent::run([source = item.sourcePath->path(), readings]() mutable {
+        readings.source = readStreamsForCheck(source);
+        for (CheckReadings::Output& output : readings.outputs)
+            output.streams = readStreamsForCheck(output.file);
+        return readings;
+    }));
+}
+
+void FFmpegEngine::judgeOutput(const CheckReadings& readings, std::optional<double> probedSeconds)
+{
+    if (state_ != State::Running)
         return;
-    }
+    batchObject& item = *item_;
+    const QString source = item.sourcePath->path();
+    const double sourceSeconds = timeTextSeconds(item.PlayTime);
     const bool copiedTimes = runArguments_.contains(QStringLiteral("-copyts"));
-    judge(copiedTimes || lastStatusSeconds_ < 0 ? std::nullopt : std::optional<double>(lastStatusSeconds_));
+    QStringList facts;
+    if (!lengthIsEstimated(messages_)) {
+        const std::vector<std::optional<double>> sourceLengths =
+            reportedStreamLengths(report_.sourceStreams(), readings.source);
+        const auto sourceLength = [&](int stream) -> std::optional<double> {
+            return stream >= 0 && size_t(stream) < sourceLengths.size() ? sourceLengths[size_t(stream)] : std::nullopt;
+        };
+        // What the line leaves of `length` (of the whole source when unknown).
+        const auto expected = [&](std::optional<double> length) {
+            return expectedOutputLength(runArguments_, source, length.value_or(sourceSeconds));
+        };
+        // Without a report of its streams (a lowered log level) the output
+        // is measured whole against the whole source.
+        const auto wholeOnly = [&]() -> std::vector<JudgedStream> {
+            if (const std::optional<ExpectedLength> whole = expected(std::nullopt))
+                return {JudgedStream{StreamKind::Video, *whole, false, std::nullopt}};
+            return {};
+        };
+        const auto statusSeconds = [&]() -> std::optional<double> {
+            if (copiedTimes || lastStatusSeconds_ < 0)
+                return probedSeconds;
+            return lastStatusSeconds_;
+        };
+        if (readings.outputs.empty()) {
+            facts << shortStreamFacts(wholeOnly(), statusSeconds());
+        }
+        for (const CheckReadings::Output& output : readings.outputs) {
+            const std::vector<EncodeReport::Stream> streams = report_.outputStreams(output.number);
+            const std::vector<std::optional<double>> produced = reportedStreamLengths(streams, output.streams);
+            std::vector<JudgedStream> judged;
+            for (size_t t = 0; t < streams.size(); ++t) {
+                const EncodeReport::Stream& stream = streams[t];
+                if (stream.attached || stream.kind == StreamKind::Other)
+                    continue;
+                const EncodeReport::Origin origin = report_.originOf(output.number, int(t));
+                std::optional<double> length;
+                if (origin.from == EncodeReport::Origin::From::Source) {
+                    length = sourceLength(origin.stream);
+                } else if (origin.from == EncodeReport::Origin::From::SourceThroughGraph) {
+                    // A graph's output lasts as long as its longest input of
+                    // the same kind.
+                    bool fed = false;
+                    for (const int input : report_.graphInputs()) {
+                        const size_t i = size_t(input);
+                        if (i >= report_.sourceStreams().size() || report_.sourceStreams()[i].kind != stream.kind)
+                            continue;
+                        fed = true;
+                        const std::optional<double> own = sourceLength(input);
+                        length = own && (!length || *own > *length) ? own : length;
+                    }
+                    if (!fed)
+                        continue;
+                } else {
+                    continue;
+                }
+                if (const std::optional<ExpectedLength> e = expected(length))
+                    judged.push_back({stream.kind, *e, length.has_value(), produced[t]});
+            }
+            if (streams.empty())
+                judged = wholeOnly();
+            std::optional<double> whole;
+            for (const std::optional<double>& seconds : produced) {
+                if (seconds && (!whole || *seconds > *whole))
+                    whole = seconds;
+            }
+            if (!whole && readings.outputs.size() == 1)
+                whole = statusSeconds();
+            facts << shortStreamFacts(judged, whole);
+        }
+    }
+    const bool fellShort = !facts.isEmpty();
+    const int readErrors = report_.readErrors();
+    const int decodeErrors = report_.decodeErrors();
+    // Each error lost or spoilt part of the source: a read error skips what
+    // the demuxer could not read, a decode error is a frame given up or
+    // patched up (and the frames that follow it until the next key frame).
+    if (readErrors + decodeErrors > 0)
+        facts << sourceErrorsFact(readErrors, decodeErrors, report_.firstErrorSeconds());
+    if (!facts.isEmpty()) {
+        const QString reason = damagedSourceReason(facts, fellShort);
+        item.EncodeTerminalOutput += EOL() + reason + EOL();
+        for (const CheckReadings::Output& output : readings.outputs)
+            item.EncodeTerminalOutput +=
+                QStringLiteral("The output is kept: %1").arg(QDir::toNativeSeparators(output.file)) + EOL();
+        failureNote_ = reason;
+        damagedSource_ = true;
+        hasError = true;
+    }
+    std::function<void()> then = std::move(afterCheck_);
+    afterCheck_ = nullptr;
+    if (then)
+        then();
 }
 
 void FFmpegEngine::dashStep()

@@ -18,6 +18,7 @@
 // messages held a known error) and isReady (the work is over and was not
 // stopped). Both are final once isBusy() is false.
 
+#include "engine/encode_report.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
 #include "records/records.h"
@@ -30,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrova {
@@ -108,15 +110,20 @@ public:
     // on device", "Disk quota exceeded", "Read-only file system"): the
     // failure's reason, told first; empty when none is named.
     QString outsideCause() const;
-    // True when the job failed because its encode wrote less than the
-    // source holds (engine/output_length.h): what it wrote is the user's to
-    // judge, so it stays.
-    bool outputFellShort() const { return outputShort_; }
+    // True when the job failed because its source is damaged: its encode
+    // wrote less of a stream than the source holds, or ffmpeg met errors
+    // reading or decoding the source (engine/output_length.h). What it
+    // wrote is the user's to judge, so it stays.
+    bool keepsDamagedOutput() const { return damagedSource_; }
 
     // Milliseconds the DASH step waits after the packaging run.
     void setDashSettleTime(int msecs) { dashSettleMs_ = msecs; }
 
 signals:
+    // The job's last ffmpeg run has ended: what is left (the check of its
+    // output) runs beside other jobs and starts no encode. The body goes on
+    // to its end, which decides how the job ended.
+    void lastRunEnded();
     // The body has reached its end.
     void ended();
 
@@ -235,10 +242,17 @@ private:
     // The output handler of the passes of a multi-pass encode.
     ChunkHandler multiPassChunks();
     void finalPass();
-    // After an encode run that ended well: a clearly short output fails the
-    // job (hasError, with the reason noted). Goes on with `then`, at once or
-    // after the probe of the output.
-    void checkOutputLength(std::function<void()> then);
+    // After the encode run: tells that the job's last run has ended (unless
+    // the DASH packaging follows), then, when the encode ended well, checks
+    // its output against its source: a stream clearly shorter than the
+    // source stream it comes from, or errors ffmpeg met reading or decoding
+    // the source, fail the job (hasError, keepsDamagedOutput, the reason
+    // noted). The files are read on a worker thread; goes on with `then`
+    // once the check has decided.
+    void checkOutput(std::function<void()> then);
+    struct CheckReadings;
+    void judgeOutput(const CheckReadings& readings, std::optional<double> probedSeconds);
+    bool dashStepRuns() const;
     // Keeps the time of a status line of the encode run.
     void noteStatusTime(const QString& statusLine);
     void dashStep();
@@ -273,7 +287,12 @@ private:
     QString failureNote_;
     // The time of the current run's last status line, -1 before any.
     double lastStatusSeconds_ = -1;
-    bool outputShort_ = false;
+    // What the current run's output told of its streams and of the
+    // source's errors, and the time since the run began.
+    engine::EncodeReport report_;
+    QElapsedTimer runClock_;
+    std::function<void()> afterCheck_;
+    bool damagedSource_ = false;
 };
 
 } // namespace kestrova

@@ -119,6 +119,10 @@ void MainEngine::Initialize()
     // timer stays for the repaints and the stop grace period. Queued: the
     // ending releases the worker, which is still emitting.
     connect(ffmpeg.get(), &FFmpegEngine::ended, this, &MainEngine::onJobTick, Qt::QueuedConnection);
+    // The job's place among the running jobs is free once its last ffmpeg
+    // run has ended; its item stays busy until the check of its output has
+    // decided how the job ended.
+    connect(ffmpeg.get(), &FFmpegEngine::lastRunEnded, this, [this] { batchScheduler().jobLeftLane(*this); });
     ffmpeg->start();
 
     EngineHost& host = engineHost();
@@ -305,14 +309,19 @@ void MainEngine::errorEnding()
     QString reason = outside.isEmpty() ? failureReason_ : outside;
     if (reason.isEmpty() && ffmpeg)
         reason = ffmpeg->failureSummary();
-    item.failure.set(reason.isEmpty() ? QStringLiteral("Failed") : reason);
-    // An output that fell short of its source is whole as far as it goes:
-    // it stays for the user to judge, even where failed outputs go.
-    const bool keepOutput = ffmpeg && ffmpeg->outputFellShort();
+    // The output of a damaged source holds what ffmpeg could make of it: it
+    // stays for the user to judge, even where failed outputs go, and the
+    // row names it.
+    const bool keepOutput = ffmpeg && ffmpeg->keepsDamagedOutput();
+    QString kept;
     if (keepOutput) {
-        for (const QString& output : ffmpeg->expectedOutputs())
+        for (const QString& output : ffmpeg->expectedOutputs()) {
             keepOutputFile(output);
+            if (kept.isEmpty() && QFileInfo::exists(output))
+                kept = output;
+        }
     }
+    item.failure.set(reason.isEmpty() ? QStringLiteral("Failed") : reason, kept);
     endRun(false);
     host.repaintLeftPane();
     deleteMotionDataFile();

@@ -216,32 +216,97 @@ std::optional<double> reportedDuration(const QString& report)
     return std::nullopt;
 }
 
-QString damagedInputSign(const QString& messages)
-{
-    static const char* const signs[] = {"File ended prematurely", "partial file",
-                                        "Invalid data found when processing input", "Error while decoding", "corrupt"};
-    for (const QString& line : platform::splitLines(messages)) {
-        for (const char* sign : signs) {
-            if (line.contains(QLatin1String(sign), Qt::CaseInsensitive))
-                return line.trimmed();
-        }
-    }
-    return {};
-}
-
 bool lengthIsEstimated(const QString& messages)
 {
     return messages.contains(QLatin1String("Estimating duration from bitrate"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+bool fallsShort(double produced, double expected)
+{
+    const double shortfall = expected - produced;
+    return shortfall > kToleratedSeconds && shortfall > expected * kToleratedShare;
+}
+
+QString seconds1(double seconds)
+{
+    return QString::number(std::max(0.0, seconds), 'f', 1);
+}
+
+QString wholeOutputFact(double produced, const ExpectedLength& expected)
+{
+    const QString whole = expected.trimmed ? QStringLiteral("the trimmed") : QStringLiteral("the source's");
+    return QStringLiteral("The output is %1 s of %2 %3 s").arg(seconds1(produced), whole, seconds1(expected.seconds));
+}
+
+QString plural(int count, const char* one)
+{
+    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(one), count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace
+
 QString shortOutputReason(double produced, const ExpectedLength& expected)
 {
-    const double shortfall = expected.seconds - produced;
-    if (!(shortfall > kToleratedSeconds) || !(shortfall > expected.seconds * kToleratedShare))
+    if (!fallsShort(produced, expected.seconds))
         return {};
-    const QString whole = expected.trimmed ? QStringLiteral("the trimmed") : QStringLiteral("the source's");
-    return QStringLiteral("The output is %1 s of %2 %3 s; the source seems damaged or cut")
-        .arg(QString::number(std::max(0.0, produced), 'f', 1), whole, QString::number(expected.seconds, 'f', 1));
+    return damagedSourceReason({wholeOutputFact(produced, expected)}, true);
+}
+
+QStringList shortStreamFacts(const std::vector<JudgedStream>& streams, std::optional<double> outputSeconds)
+{
+    const bool everyLengthKnown = !streams.empty() && std::all_of(streams.begin(), streams.end(), [](const auto& s) {
+        return s.ownLength && s.produced.has_value();
+    });
+    QStringList facts;
+    if (everyLengthKnown) {
+        for (const JudgedStream& stream : streams) {
+            if (!fallsShort(*stream.produced, stream.expected.seconds))
+                continue;
+            facts << QStringLiteral("%1 %2 s of %3%4 s")
+                         .arg(stream.kind == StreamKind::Audio ? QStringLiteral("audio") : QStringLiteral("video"),
+                              seconds1(*stream.produced),
+                              stream.expected.trimmed ? QStringLiteral("the trimmed ") : QString(),
+                              seconds1(stream.expected.seconds));
+        }
+        return facts;
+    }
+    if (streams.empty() || !outputSeconds)
+        return facts;
+    // The output's length is its longest stream's: it is measured against
+    // the longest of what its streams should last.
+    const auto longest = std::max_element(streams.begin(), streams.end(), [](const auto& a, const auto& b) {
+        return a.expected.seconds < b.expected.seconds;
+    });
+    if (fallsShort(*outputSeconds, longest->expected.seconds))
+        facts << wholeOutputFact(*outputSeconds, longest->expected);
+    return facts;
+}
+
+QString sourceErrorsFact(int readErrors, int decodeErrors, std::optional<double> atSeconds)
+{
+    QStringList counts;
+    if (readErrors > 0)
+        counts << plural(readErrors, "read error");
+    if (decodeErrors > 0)
+        counts << plural(decodeErrors, "decode error");
+    if (counts.isEmpty())
+        return {};
+    QString fact = counts.join(QStringLiteral(" and "));
+    if (atSeconds)
+        fact += QStringLiteral(" at ") + SecondsToHMS(*atSeconds);
+    return fact;
+}
+
+QString damagedSourceReason(const QStringList& facts, bool fellShort)
+{
+    QString reason = facts.join(QStringLiteral(", "));
+    if (!reason.isEmpty())
+        reason[0] = reason[0].toUpper();
+    return reason
+        + (fellShort ? QStringLiteral("; the source seems damaged or cut")
+                     : QStringLiteral("; the source seems damaged"));
 }
 
 } // namespace kestrova::engine

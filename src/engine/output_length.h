@@ -9,10 +9,13 @@
 // asks of the source: its whole length, or the span its seek and duration
 // options leave.
 
+#include "engine/stream_lengths.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace kestrova::engine {
 
@@ -39,11 +42,6 @@ std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments,
 // "N/A", a report without one, or a length ffmpeg only guessed.
 std::optional<double> reportedDuration(const QString& report);
 
-// The first of ffmpeg's messages that tells of a damaged or cut input
-// ("File ended prematurely", "partial file", "Invalid data found when
-// processing input", a decode error), trimmed; empty when there is none.
-QString damagedInputSign(const QString& messages);
-
 // True when ffmpeg's messages say the input's length is only a guess
 // ("Estimating duration from bitrate"): nothing to compare with then.
 bool lengthIsEstimated(const QString& messages);
@@ -54,5 +52,33 @@ bool lengthIsEstimated(const QString& messages);
 // place of the source's length when the line trims). Empty when the output
 // is long enough.
 QString shortOutputReason(double produced, const ExpectedLength& expected);
+
+// A stream of picture or sound of an output that comes from a stream of the
+// source, for the length check.
+struct JudgedStream {
+    StreamKind kind = StreamKind::Video;
+    // What the line leaves of the source stream: of its own length when
+    // the source's file states it (ownLength), else of the source's whole
+    // length.
+    ExpectedLength expected;
+    bool ownLength = false;
+    std::optional<double> produced; // the output stream's own length
+};
+
+// What falls short in an output (by more than 0.5 s and more than 2 %):
+// each short stream ("video 6.0 s of 10.0 s", "audio 2.0 s of the trimmed
+// 5.0 s") when every stream's two lengths are known; else the output's
+// whole length `outputSeconds` against the longest expected ("The output
+// is 2.9 s of the source's 10.0 s"). Empty when nothing falls short or
+// nothing can be told.
+QStringList shortStreamFacts(const std::vector<JudgedStream>& streams, std::optional<double> outputSeconds);
+
+// "24 decode errors at 00:00:05", "1 read error and 3 decode errors at
+// 00:01:10" (no place when `atSeconds` is unknown).
+QString sourceErrorsFact(int readErrors, int decodeErrors, std::optional<double> atSeconds);
+// The reason a damaged source's job gives: the facts, then "the source
+// seems damaged or cut" when a length fell short, else "the source seems
+// damaged" ("24 decode errors at 00:00:05; the source seems damaged").
+QString damagedSourceReason(const QStringList& facts, bool fellShort);
 
 } // namespace kestrova::engine

@@ -3,6 +3,7 @@
 #include <QAtomicPointer>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QUrl>
@@ -23,6 +24,12 @@ QAtomicPointer<NotificationService>& installedNotifications()
 QAtomicPointer<PowerService>& installedPower()
 {
     static QAtomicPointer<PowerService> service;
+    return service;
+}
+
+QAtomicPointer<TrashService>& installedTrash()
+{
+    static QAtomicPointer<TrashService> service;
     return service;
 }
 
@@ -87,6 +94,24 @@ PowerService& powerService()
 void setPowerServiceForTesting(PowerService* service)
 {
     installedPower().storeRelease(service);
+}
+
+bool DesktopTrash::moveToTrash(const QString& path)
+{
+    return !path.isEmpty() && QFile::moveToTrash(path);
+}
+
+TrashService& trashService()
+{
+    if (TrashService* service = installedTrash().loadAcquire())
+        return *service;
+    static DesktopTrash desktop;
+    return desktop;
+}
+
+void setTrashServiceForTesting(TrashService* service)
+{
+    installedTrash().storeRelease(service);
 }
 
 } // namespace kestrova::platform

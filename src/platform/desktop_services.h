@@ -1,9 +1,11 @@
 #pragma once
 
-// The outside services an ending job uses: the desktop's notifications and
-// the system's power-off. Each is a small interface with the real service
-// behind it and a fake for tests. While QStandardPaths' test mode is on the
-// real services refuse to act, so that no test can notify or power off.
+// The outside services an ending job uses: the desktop's notifications, its
+// trash and the system's power-off. Each is a small interface with the real
+// service behind it and a fake for tests. While QStandardPaths' test mode is
+// on the real notifications and power-off refuse to act, so that no test can
+// notify or power off; the real trash is the one under HOME (tests that use
+// it point HOME at a folder of their own).
 
 #include <QString>
 #include <QStringList>
@@ -64,11 +66,38 @@ public:
     int requests = 0;
 };
 
+class TrashService {
+public:
+    virtual ~TrashService() = default;
+    // Moves a file or folder to the trash; true on success (on failure it
+    // stays where it is).
+    virtual bool moveToTrash(const QString& path) = 0;
+};
+
+// The desktop's trash (the freedesktop.org trash under HOME).
+class DesktopTrash : public TrashService {
+public:
+    bool moveToTrash(const QString& path) override;
+};
+
+// Records what it was given and moves nothing.
+class FakeTrash : public TrashService {
+public:
+    bool moveToTrash(const QString& path) override
+    {
+        moved << path;
+        return true;
+    }
+    QStringList moved;
+};
+
 // The services in use: the real ones unless a test installed others
 // (not owned; nullptr restores the real one).
 NotificationService& notificationService();
 void setNotificationServiceForTesting(NotificationService* service);
 PowerService& powerService();
 void setPowerServiceForTesting(PowerService* service);
+TrashService& trashService();
+void setTrashServiceForTesting(TrashService* service);
 
 } // namespace kestrova::platform

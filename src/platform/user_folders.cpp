@@ -1,8 +1,9 @@
 #include "platform/user_folders.h"
 
+#include "platform/desktop_services.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 namespace kestrova::platform {
@@ -29,9 +30,7 @@ QString programPresetsFolder()
 
 bool moveToTrash(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    return QFile::moveToTrash(path);
+    return trashService().moveToTrash(path);
 }
 
 } // namespace kestrova::platform

@@ -14,7 +14,8 @@ bool ensureUserDataFolder();
 QString programResourcesFolder(); // "Kestrova Resources"
 QString programPresetsFolder();   // "Presets"
 
-// Moves a file or folder to the desktop's trash; true on success.
+// Moves a file or folder to the trash (platform::trashService(), the
+// desktop's unless a test installed a fake); true on success.
 bool moveToTrash(const QString& path);
 
 } // namespace kestrova::platform

@@ -106,9 +106,10 @@ private:
 };
 
 // The mark of an item whose last job failed, with the failure's short
-// reason for its row. Runtime state of the row, as the serial is: a copy of
-// an item has not failed, and assigning one item to another keeps the
-// target's mark.
+// reason for its row and the output the job kept for the user to judge (a
+// damaged source's), if any. Runtime state of the row, as the serial is: a
+// copy of an item has not failed, and assigning one item to another keeps
+// the target's mark.
 class JobFailureMark {
 public:
     JobFailureMark() = default;
@@ -117,20 +118,25 @@ public:
 
     bool isSet() const { return m_set; }
     const QString& reason() const { return m_reason; }
-    void set(const QString& reason)
+    // The path of the output kept; empty when none was.
+    const QString& keptOutput() const { return m_keptOutput; }
+    void set(const QString& reason, const QString& keptOutput = {})
     {
         m_set = true;
         m_reason = reason;
+        m_keptOutput = keptOutput;
     }
     void clear()
     {
         m_set = false;
         m_reason.clear();
+        m_keptOutput.clear();
     }
 
 private:
     bool m_set = false;
     QString m_reason;
+    QString m_keptOutput;
 };
 
 // The name an item's last build numbered its output from ("clip" when it

@@ -8,6 +8,7 @@
 #include "batch/output_reservations.h"
 #include "engine/batch_scheduler.h"
 #include "engine/pass_log.h"
+#include "engine/stream_lengths.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -17,9 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -642,5 +645,66 @@ TEST_F(FfmpegJob, SuccessNeedsEveryOutputWholeBeforeTheSourceGoes)
     ASSERT_EQ(host.errorLogs.size(), 2u);
     for (const QString& log : host.errorLogs)
         EXPECT_TRUE(log.contains(QStringLiteral("is missing: it was removed or never written"))) << log.toStdString();
+    EXPECT_EQ(batchScheduler().runningJobs(), 0);
+}
+
+// A job's place is free once its encode has ended: the next queued item
+// starts while the check of the first one's output still reads it, and the
+// first is neither done nor trashed until the check has decided.
+TEST_F(FfmpegJob, TheNextJobStartsWhileAnOutputIsChecked)
+{
+    prefs().PrefSendtoTrash = true;
+    prefs().PrefMaxBatchThreads = 0; // one job at a time
+    const QString firstOut = path("first.mkv");
+    std::vector<BatchItemPtr> items;
+    for (const QString name : {"first", "second"}) {
+        const QString source = path(name + ".mp4");
+        ASSERT_TRUE(makeTestClip(source, 1.0));
+        const QString out = path(name + ".mkv");
+        const QString line = " -i " + quoteArg(source) + " -c:v libx264 -preset ultrafast -c:a aac -y " + quoteArg(out);
+        items.push_back(encodeItem(line, source, out, "00:00:01.00"));
+        BatchItems.append(items.back());
+    }
+
+    // The check reads the first output only once the test lets it.
+    struct Hold {
+        QSemaphore letRead;
+        std::atomic<bool> reading{false};
+    };
+    const auto hold = std::make_shared<Hold>();
+    engine::setContainerReaderForTesting([hold, firstOut](const QString& file) {
+        if (file == firstOut) {
+            hold->reading = true;
+            hold->letRead.tryAcquire(1, 120000);
+        }
+        return engine::readContainerStreams(file);
+    });
+    struct PutBack {
+        std::shared_ptr<Hold> hold;
+        ~PutBack()
+        {
+            hold->letRead.release();
+            engine::setContainerReaderForTesting({});
+        }
+    } putBack{hold};
+    batchScheduler().requestPass();
+    ASSERT_TRUE(runUntil([&] { return items[1]->IsConverting; }, 120000));
+    const BatchItemPtr& first = items[0];
+    EXPECT_TRUE(runUntil([&] { return hold->reading.load(); }));
+    EXPECT_TRUE(first->IsConverting) << "the first item is busy while its output is checked";
+    EXPECT_FALSE(first->IsConverted);
+    EXPECT_EQ(first->StatusText, QStringLiteral("Checking the output.."));
+    EXPECT_TRUE(host.trashed.empty()) << "nothing goes to the trash before the check has decided";
+    EXPECT_EQ(host.count("trash"), 0);
+    EXPECT_EQ(batchScheduler().runningJobs(), 1) << "only the second job holds a place";
+
+    hold->letRead.release();
+    ASSERT_TRUE(runUntil([&] { return ended(items[0]) && ended(items[1]); }, 120000));
+    for (const BatchItemPtr& item : items) {
+        EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(600).toStdString();
+        EXPECT_FALSE(item->failure.isSet());
+    }
+    std::sort(host.trashed.begin(), host.trashed.end());
+    EXPECT_EQ(host.trashed, (std::vector<QString>{items[0]->sourcePath->path(), items[1]->sourcePath->path()}));
     EXPECT_EQ(batchScheduler().runningJobs(), 0);
 }

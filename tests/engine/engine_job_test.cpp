@@ -173,8 +173,12 @@ TEST_F(EngineJob, EndingsFollowTheProcessWithoutATimerTick)
         // The scheduler runs, so the ending's report brings a pass.
         batchScheduler().runPass();
         setSchedulerHost(&passes);
+        // Posted events only (no timer fires), for as long as the check of
+        // the output takes on its worker thread.
         auto postedOnly = [&](const std::function<bool()>& done) {
-            for (int turn = 0; turn < 100 && !done(); ++turn)
+            QElapsedTimer waited;
+            waited.start();
+            while (!done() && waited.elapsed() < 30000)
                 QCoreApplication::sendPostedEvents();
             return done();
         };
@@ -182,13 +186,13 @@ TEST_F(EngineJob, EndingsFollowTheProcessWithoutATimerTick)
             ASSERT_TRUE(postedOnly([&] { return factory.createdCount() == 1; }));
             engine->requestStop();
         }
-        ASSERT_TRUE(postedOnly([&] { return ended(item) && host.count("batchPass") > 0; }));
+        // A pass when the run has ended (its place is free), and one after
+        // the ending's own steps.
+        ASSERT_TRUE(postedOnly([&] { return ended(item) && host.events.back() == "batchPass"; }));
         EXPECT_EQ(engine->counter(), 0) << "no timer has fired";
         EXPECT_EQ(item->IsConverted, c.converted);
         EXPECT_EQ(batchScheduler().runningJobs(), 0);
-        ASSERT_FALSE(host.events.empty());
-        EXPECT_EQ(host.events.back(), "batchPass");
-        EXPECT_EQ(host.count("batchPass"), 1);
+        EXPECT_EQ(host.count("batchPass"), 2);
         const auto action = std::find(host.events.begin(), host.events.end(), c.lastAction);
         EXPECT_LT(action, host.events.end() - 1) << "the pass comes after the ending's own steps";
         setSchedulerHost(nullptr);

@@ -122,15 +122,60 @@ TEST(OutputLength, AShortfallBeyondRoundingFailsWithTheLengths)
     EXPECT_FALSE(shortOutputReason(97.0, ExpectedLength{100.0, false}).isEmpty());
 }
 
-TEST(OutputLength, FFmpegsSignsOfADamagedInput)
+TEST(OutputLength, EachStreamMeetsTheLengthOfTheStreamItComesFrom)
 {
-    EXPECT_EQ(damagedInputSign("[matroska,webm @ 0x5] File ended prematurely\n"),
-              QStringLiteral("[matroska,webm @ 0x5] File ended prematurely"));
-    EXPECT_EQ(damagedInputSign("Press [q] to stop\n[mov @ 0x1] stream 1, offset 0x11ed4: partial file\n"),
-              QStringLiteral("[mov @ 0x1] stream 1, offset 0x11ed4: partial file"));
-    EXPECT_EQ(damagedInputSign("Error while decoding stream #0:0: Invalid data found when processing input\n"),
-              QStringLiteral("Error while decoding stream #0:0: Invalid data found when processing input"));
-    EXPECT_EQ(damagedInputSign("[libx264 @ 0x2] frame I:1 Avg QP:20.00\n"), QString());
+    using S = JudgedStream;
+    const ExpectedLength ten{10.0, false};
+    struct Case {
+        const char* what;
+        std::vector<JudgedStream> streams;
+        std::optional<double> outputSeconds;
+        QStringList facts;
+    };
+    const Case cases[] = {
+        {"a picture that stopped at a damaged part while the sound ran on",
+         {S{StreamKind::Video, ten, true, 6.02}, S{StreamKind::Audio, ten, true, 10.03}},
+         10.03,
+         {"video 6.0 s of 10.0 s"}},
+        {"a file cut off: both short",
+         {S{StreamKind::Video, ten, true, 2.9}, S{StreamKind::Audio, ten, true, 2.88}},
+         2.9,
+         {"video 2.9 s of 10.0 s", "audio 2.9 s of 10.0 s"}},
+        {"a sound track shorter than the picture, kept as it is",
+         {S{StreamKind::Video, {4.0, false}, true, 4.0}, S{StreamKind::Audio, {3.0, false}, true, 3.02}},
+         4.0,
+         {}},
+        {"the sound alone of such a source", {S{StreamKind::Audio, {3.0, false}, true, 3.0}}, 3.0, {}},
+        {"a trimmed span", {S{StreamKind::Audio, {5.0, true}, true, 2.0}}, 2.0, {"audio 2.0 s of the trimmed 5.0 s"}},
+        // An output container that states no stream's length: the output's
+        // whole length against the longest stream expected.
+        {"the sound alone in a file that states no stream's length",
+         {S{StreamKind::Audio, {3.0, false}, true, std::nullopt}},
+         3.01,
+         {}},
+        {"a source whose streams' lengths are unknown: its whole length",
+         {S{StreamKind::Audio, ten, false, 3.0}},
+         3.0,
+         {"The output is 3.0 s of the source's 10.0 s"}},
+        {"nothing to measure the output by", {S{StreamKind::Video, ten, false, std::nullopt}}, std::nullopt, {}},
+        {"no stream comes from the source", {}, 1.0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shortStreamFacts(c.streams, c.outputSeconds), c.facts) << c.what;
+}
+
+TEST(OutputLength, TheSourcesErrorsAreNamedWithTheirPlace)
+{
+    EXPECT_EQ(sourceErrorsFact(0, 24, 5.7), QStringLiteral("24 decode errors at 00:00:05"));
+    EXPECT_EQ(sourceErrorsFact(1, 1, 3725.0), QStringLiteral("1 read error and 1 decode error at 01:02:05"));
+    EXPECT_EQ(sourceErrorsFact(2, 0, std::nullopt), QStringLiteral("2 read errors"));
+    EXPECT_EQ(sourceErrorsFact(0, 0, 1.0), QString());
+
+    EXPECT_EQ(damagedSourceReason({"24 decode errors at 00:00:05"}, false),
+              QStringLiteral("24 decode errors at 00:00:05; the source seems damaged"));
+    EXPECT_EQ(damagedSourceReason({"video 6.0 s of 10.0 s", "3 read errors at 00:00:06"}, true),
+              QStringLiteral("Video 6.0 s of 10.0 s, 3 read errors at 00:00:06; the source seems damaged or cut"));
+
     EXPECT_TRUE(lengthIsEstimated("[mp3 @ 0x3] Estimating duration from bitrate, this may be inaccurate\n"));
     EXPECT_FALSE(lengthIsEstimated("[mp3 @ 0x3] Skipping 0 bytes of junk\n"));
 }

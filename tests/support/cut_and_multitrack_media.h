@@ -1,10 +1,12 @@
 #pragma once
 
-// Sources as they come from downloads, rips and players, made small with
-// ffmpeg's lavfi sources: a clip cut off part way (an interrupted download),
-// a Matroska file with two audio tracks, two subtitle tracks and a font, an
-// MP3 and an MP4 film with their cover pictures and an interlaced MPEG-2
-// transport stream.
+// Sources as they come from downloads, rips, cameras and players, made
+// small with ffmpeg's lavfi sources: a clip cut off part way (an
+// interrupted download), one with noise in its middle or zeros over its
+// end (a bad sector, a copy that broke off into a file made at full size),
+// a recording whose sound stops before its picture, a Matroska file with
+// two audio tracks, two subtitle tracks and a font, an MP3 and an MP4 film
+// with their cover pictures and an interlaced MPEG-2 transport stream.
 // Each maker returns true when the file was written.
 
 #include "support/test_support.h"
@@ -74,6 +76,72 @@ inline bool makeCutCopy(const QString& whole, const QString& cut, double share)
         return false;
     const QByteArray bytes = in.readAll();
     return media_detail::writeText(cut, bytes.left(qsizetype(double(bytes.size()) * share)));
+}
+
+// A camera's clip of `seconds`: 640x360 at 25 fps with a key frame every
+// 2 s, and a mono 48 kHz sound, in the container the name's extension gives
+// (an MP4 with its index at the front).
+inline bool makeCameraClip(const QString& path, double seconds)
+{
+    const QString length = QString::number(seconds);
+    QStringList args{
+        QStringLiteral("-f"),       QStringLiteral("lavfi"),
+        QStringLiteral("-i"),       QStringLiteral("testsrc2=size=640x360:rate=25:duration=") + length,
+        QStringLiteral("-f"),       QStringLiteral("lavfi"),
+        QStringLiteral("-i"),       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
+        QStringLiteral("-c:v"),     QStringLiteral("libx264"),
+        QStringLiteral("-preset"),  QStringLiteral("veryfast"),
+        QStringLiteral("-g"),       QStringLiteral("50"),
+        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+        QStringLiteral("-c:a"),     QStringLiteral("aac")};
+    if (path.endsWith(QLatin1String(".mp4")))
+        args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    args << path;
+    return media_detail::ffmpegRun(args);
+}
+
+// A copy of `whole` with `bytes` of noise (the same noise each time)
+// written over the bytes at its middle.
+inline bool makeNoisyCopy(const QString& whole, const QString& noisy, qsizetype bytes)
+{
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = in.readAll();
+    const qsizetype middle = data.size() / 2;
+    if (middle + bytes > data.size())
+        return false;
+    quint32 x = 1;
+    for (qsizetype i = 0; i < bytes; ++i) {
+        x = (x * 1103515245u + 12345u) & 0x7fffffffu;
+        data[middle + i] = char((x >> 16) & 0xff);
+    }
+    return media_detail::writeText(noisy, data);
+}
+
+// A copy of `whole` whose last `share` of bytes are zeros.
+inline bool makeZeroedTailCopy(const QString& whole, const QString& zeroed, double share)
+{
+    QFile in(whole);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = in.readAll();
+    const qsizetype from = data.size() - qsizetype(double(data.size()) * share);
+    data.replace(from, data.size() - from, QByteArray(data.size() - from, '\0'));
+    return media_detail::writeText(zeroed, data);
+}
+
+// A recording of `videoSeconds` of picture (160x120, 25 fps) whose sound (a
+// mono 48 kHz tone) stops after `soundSeconds`.
+inline bool makeShortSoundClip(const QString& path, double videoSeconds, double soundSeconds)
+{
+    return media_detail::ffmpegRun(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=size=160x120:rate=25:duration=") + QString::number(videoSeconds), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + QString::number(soundSeconds),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), path});
 }
 
 // A 1 s Matroska file: the video, an English 5.1 and a German stereo

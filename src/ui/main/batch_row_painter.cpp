@@ -20,6 +20,7 @@
 #include "ui/main/paint_helpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -1194,6 +1195,10 @@ QString outputName(const BatchItemPtr& item, quint64 paint)
     const bool busy = item->IsConverting || item->status != StatusIdle;
     if (item->outputFile && (busy || item->IsConverted))
         return item->outputFile->nameWithoutExtension() + item->EncodeFileExtension;
+    // A failed job that kept its output (a damaged source's) names it: its
+    // reason sends the user there.
+    if (showsFailure(*item) && !item->failure.keptOutput().isEmpty())
+        return QFileInfo(item->failure.keptOutput()).fileName();
 
     OutputFilePlan plan;
     try {

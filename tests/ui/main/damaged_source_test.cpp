@@ -1,14 +1,17 @@
-// A source cut off part way (a download that broke off) opens with its
-// whole length in the header, and ffmpeg ends with 0 having read what is
-// there. Added, given a preset and started as a user does, such a job ends
-// failed with the lengths on its row; its output stays for the user to
-// judge, its source stays where it is and the after-job action does not
-// run, while a whole source beside it finishes as before.
+// Sources that are not whole, added, given a built-in preset and started as
+// a user does with "send the source to the trash" on: a file cut off part
+// way (its header still gives the whole length), one with noise in its
+// middle, one whose end was overwritten with zeros. Each job ends failed
+// with what happened on its row; its output stays for the user to judge and
+// the row names it, its source stays where it is and the after-job action
+// does not run, while a whole source beside them finishes and goes to the
+// trash. A recording whose sound stops before its picture is whole.
 
 #include "batch_list_fixture.h"
 
 #include "controls/canvas.h"
 #include "media/import_driver.h"
+#include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "support/cut_and_multitrack_media.h"
 #include "ui/presets/preset_apply.h"
@@ -17,6 +20,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTime>
+
+#include <algorithm>
 
 namespace kestrova::test {
 namespace {
@@ -27,11 +33,23 @@ protected:
     {
         BatchListFixture::SetUp();
         platform::setFileManagerForTesting(&fileManager);
+        platform::setTrashServiceForTesting(&trash);
+        prefs().PrefSendtoTrash = true;
+        prefs().PrefAfterFinished = AfterFinishedShowFile;
+        // Even where failed outputs go, a damaged source's stays.
+        prefs().PrefDeleteTargetFileafterError = true;
+        prefs().PrefMaxBatchThreads = 2;
     }
     void TearDown() override
     {
         platform::setFileManagerForTesting(nullptr);
+        platform::setTrashServiceForTesting(nullptr);
         BatchListFixture::TearDown();
+    }
+
+    static bool haveTools()
+    {
+        return !findTool(QStringLiteral("ffmpeg")).isEmpty() && !findTool(QStringLiteral("ffprobe")).isEmpty();
     }
 
     // A press and release on an entry of the left pane, the pointer moved
@@ -51,33 +69,99 @@ protected:
         QApplication::sendEvent(pane, &leave);
     }
 
-    static void applyPreset(int row, const char* entry)
+    // Add Files with `files`, the preset of each row, Start All, and the
+    // event loop until every job has ended. Empty when that failed.
+    std::vector<BatchItemPtr> addAndStartAll(const QStringList& files, const std::vector<const char*>& presets)
     {
-        batchListView().SelectedBatchIndex = row;
-        PresetApplySteps steps;
-        ApplyPresetChoice({QLatin1String(entry), QString()}, {}, steps);
+        showList();
+        window->CanvasLeftPaneSize_MouseDown(0, 0); // the wide pane, with its captions
+        fakeDialogs.chosenFiles = files;
+        clickLeftPane(20);
+        fakeDialogs.chosenFiles.clear();
+        if (!runUntil([] { return !ImportIsRunning(); }) || BatchItems.count() != files.size()) {
+            ADD_FAILURE() << "the import gave " << BatchItems.count() << " items";
+            return {};
+        }
+        for (int row = 0; row < int(presets.size()); ++row) {
+            batchListView().SelectedBatchIndex = row;
+            PresetApplySteps steps;
+            ApplyPresetChoice({QLatin1String(presets[size_t(row)]), QString()}, {}, steps);
+        }
+        const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
+        clickLeftPane(120);
+        const bool ended = runUntil(
+            [&] {
+                return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& item) {
+                    return item->status == StatusIdle && !item->IsConverting && !item->Engine;
+                });
+            },
+            300000);
+        if (!ended) {
+            ADD_FAILURE() << "the jobs did not end";
+            return {};
+        }
+        return items;
     }
 
-    static double durationOf(const QString& path)
+    // The seconds ffprobe gives the first stream of `type`, or the whole file.
+    static double durationOf(const QString& path, const QString& type = QString())
     {
-        return probe(path)
-            .value(QStringLiteral("format"))
-            .toObject()
-            .value(QStringLiteral("duration"))
-            .toString()
-            .toDouble();
+        const QJsonObject description = probe(path);
+        if (type.isEmpty())
+            return description.value(QStringLiteral("format"))
+                .toObject()
+                .value(QStringLiteral("duration"))
+                .toString()
+                .toDouble();
+        for (const QJsonValue& stream : description.value(QStringLiteral("streams")).toArray()) {
+            const QJsonObject s = stream.toObject();
+            if (s.value(QStringLiteral("codec_type")).toString() != type)
+                continue;
+            const QString own = s.value(QStringLiteral("duration")).toString();
+            if (!own.isEmpty())
+                return own.toDouble();
+            // Matroska keeps it in a tag.
+            return QTime::fromString(
+                       s.value(QStringLiteral("tags")).toObject().value(QStringLiteral("DURATION")).toString().left(12),
+                       QStringLiteral("HH:mm:ss.zzz"))
+                       .msecsSinceStartOfDay()
+                / 1000.0;
+        }
+        return -1;
+    }
+
+    // A failed item: its source in place and not sent to the trash, its
+    // output kept and named on its row with the reason, "Retry" beside.
+    void expectKeptAsDamaged(int row, const BatchItemPtr& item)
+    {
+        SCOPED_TRACE(item->sourcePath->path().toStdString());
+        EXPECT_FALSE(item->IsConverted);
+        ASSERT_TRUE(item->failure.isSet());
+        EXPECT_TRUE(QFileInfo::exists(item->sourcePath->path())) << "the source stays where it is";
+        EXPECT_FALSE(trash.moved.contains(item->sourcePath->path())) << "a damaged source is never trashed";
+        ASSERT_TRUE(item->outputFile);
+        const QString kept = item->failure.keptOutput();
+        EXPECT_EQ(kept, item->outputFile->path());
+        EXPECT_TRUE(QFileInfo(kept).size() > 0) << "the output stays";
+        EXPECT_TRUE(item->EncodeTerminalOutput.contains(QStringLiteral("The output is kept: ") + kept));
+        const auto texts = rowTexts(row);
+        EXPECT_TRUE(findText(texts, item->failure.reason().left(20))) << "no reason on the row";
+        EXPECT_TRUE(findExact(texts, QStringLiteral("Retry")));
+        // The row names the file its reason sends the user to, not the one
+        // a retry would write beside it.
+        EXPECT_TRUE(findText(texts, QFileInfo(kept).fileName())) << "the kept output is not named";
+        EXPECT_FALSE(findText(texts, QFileInfo(kept).completeBaseName() + QStringLiteral("-0")));
     }
 
     platform::FakeFileManager fileManager;
+    platform::FakeTrash trash;
 };
 
 TEST_F(DamagedSourceTest, ACutSourceEndsFailedWithItsOutputAndItsSourceKept)
 {
-    if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
+    if (!haveTools()) {
         GTEST_SKIP() << "ffmpeg is not installed";
     }
-    ScopedHome home; // the trash the whole source goes to
-    ASSERT_TRUE(home.isValid());
     QTemporaryDir sources;
     ASSERT_TRUE(sources.isValid());
     const QString cutMp4 = sources.filePath(QStringLiteral("download cut.mp4"));
@@ -91,55 +175,23 @@ TEST_F(DamagedSourceTest, ACutSourceEndsFailedWithItsOutputAndItsSourceKept)
     }
     ASSERT_TRUE(makeWholeClip(whole, 2.0));
 
-    prefs().PrefSendtoTrash = true;
-    prefs().PrefAfterFinished = AfterFinishedShowFile;
-    // Even where failed outputs go, a short one stays.
-    prefs().PrefDeleteTargetFileafterError = true;
-    prefs().PrefMaxBatchThreads = 2;
-
-    // Add Files, a preset for each, Start All.
-    showList();
-    window->CanvasLeftPaneSize_MouseDown(0, 0); // the wide pane, with its captions
-    fakeDialogs.chosenFiles = {cutMp4, cutMkv, whole};
-    clickLeftPane(20);
-    fakeDialogs.chosenFiles.clear();
-    ASSERT_TRUE(runUntil([] { return !ImportIsRunning(); }));
-    ASSERT_EQ(BatchItems.count(), 3);
-    // The header still gives the whole length.
-    EXPECT_EQ(BatchItems.at(0)->PlayTime, QStringLiteral("00:00:10.00"));
-    applyPreset(0, "MATROSKA Container [.mkv]");
-    applyPreset(1, "MP4 Container [.mp4]");
-    applyPreset(2, "MATROSKA Container [.mkv]");
-    const std::vector<BatchItemPtr> items(BatchItems.begin(), BatchItems.end());
-    clickLeftPane(120);
-    ASSERT_TRUE(runUntil(
-        [&] {
-            return std::all_of(items.begin(), items.end(), [](const BatchItemPtr& item) {
-                return item->status == StatusIdle && !item->IsConverting && !item->Engine;
-            });
-        },
-        180000));
-
-    static const QRegularExpression reason(
-        QStringLiteral("^The output is (\\d+\\.\\d) s of the source's 10\\.0 s; the source seems damaged or cut$"));
+    const std::vector<BatchItemPtr> items = addAndStartAll(
+        {cutMp4, cutMkv, whole}, {"MATROSKA Container [.mkv]", "MP4 Container [.mp4]", "MATROSKA Container [.mkv]"});
+    ASSERT_EQ(items.size(), 3u);
+    // The header gives the whole length; each stream's is measured by it.
+    EXPECT_EQ(items[0]->PlayTime, QStringLiteral("00:00:10.00"));
+    static const QRegularExpression reason(QStringLiteral("^Video (\\d+\\.\\d) s of 10\\.0 s, audio (\\d+\\.\\d) s of "
+                                                          "10\\.0 s(, .*)?; the source seems damaged or cut$"));
     for (int row : {0, 1}) {
         SCOPED_TRACE(row);
         const batchObject& item = *items[size_t(row)];
-        EXPECT_FALSE(item.IsConverted);
-        ASSERT_TRUE(item.failure.isSet());
+        expectKeptAsDamaged(row, items[size_t(row)]);
         const QRegularExpressionMatch m = reason.match(item.failure.reason());
         ASSERT_TRUE(m.hasMatch()) << item.failure.reason().toStdString();
         const double shown = m.captured(1).toDouble();
         EXPECT_GT(shown, 1.0);
         EXPECT_LT(shown, 4.5);
-        // The output stays, as long as ffmpeg could make it.
-        ASSERT_TRUE(item.outputFile);
-        EXPECT_NEAR(durationOf(item.outputFile->path()), shown, 0.5);
-        EXPECT_TRUE(QFileInfo::exists(item.sourcePath->path())) << "the source stays where it is";
-        // The row says why.
-        const auto texts = rowTexts(row);
-        EXPECT_TRUE(findText(texts, QStringLiteral("The output is"))) << "no reason on the row";
-        EXPECT_TRUE(findExact(texts, QStringLiteral("Retry")));
+        EXPECT_NEAR(durationOf(item.outputFile->path(), QStringLiteral("video")), shown, 0.5);
     }
     EXPECT_TRUE(items[0]->outputFile->path().endsWith(QLatin1String(".mkv")));
     EXPECT_TRUE(items[1]->outputFile->path().endsWith(QLatin1String(".mp4")));
@@ -148,10 +200,88 @@ TEST_F(DamagedSourceTest, ACutSourceEndsFailedWithItsOutputAndItsSourceKept)
     const batchObject& done = *items[2];
     EXPECT_TRUE(done.IsConverted) << done.EncodeTerminalOutput.right(800).toStdString();
     EXPECT_FALSE(done.failure.isSet());
-    EXPECT_FALSE(QFileInfo::exists(whole)) << "a finished source goes to the trash";
+    EXPECT_EQ(trash.moved, QStringList{whole});
     ASSERT_TRUE(done.outputFile);
     EXPECT_EQ(fileManager.revealed, QStringList{done.outputFile->path()});
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues 2 Failed"));
+}
+
+TEST_F(DamagedSourceTest, NoiseInTheMiddleOrZerosOverTheEndKeepTheSourceAndSayWhatHappened)
+{
+    if (!haveTools()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    const QString noisy = sources.filePath(QStringLiteral("noisy.mkv"));
+    const QString zeroed = sources.filePath(QStringLiteral("zeroed.mp4"));
+    const QString whole = sources.filePath(QStringLiteral("whole.mkv"));
+    ASSERT_TRUE(makeCameraClip(whole, 10.0));
+    ASSERT_TRUE(makeNoisyCopy(whole, noisy, 6000));
+    const QString fullMp4 = sources.filePath(QStringLiteral("full.mp4"));
+    ASSERT_TRUE(makeCameraClip(fullMp4, 10.0));
+    ASSERT_TRUE(makeZeroedTailCopy(fullMp4, zeroed, 0.4));
+    QFile::remove(fullMp4);
+
+    const std::vector<BatchItemPtr> items = addAndStartAll(
+        {noisy, zeroed, whole}, {"MATROSKA Container [.mkv]", "MP4 Container [.mp4]", "MATROSKA Container [.mkv]"});
+    ASSERT_EQ(items.size(), 3u);
+    for (int row : {0, 1})
+        expectKeptAsDamaged(row, items[size_t(row)]);
+
+    // The noise: a second of picture gone, its timestamps running on, so
+    // that every stream lasts its 10 s; what ffmpeg met there says so.
+    static const QRegularExpression errors(QStringLiteral(
+        "^(\\d+ read errors?)?( and )?(\\d+ decode errors?)? at 00:00:(\\d\\d); the source seems damaged$"));
+    const QRegularExpressionMatch noise = errors.match(items[0]->failure.reason());
+    EXPECT_TRUE(noise.hasMatch()) << items[0]->failure.reason().toStdString();
+    EXPECT_LE(noise.captured(4).toInt(), 10);
+    EXPECT_GT(durationOf(items[0]->outputFile->path(), QStringLiteral("video")), 9.5);
+
+    // The zeros: the picture and the sound stop at 6 s.
+    static const QRegularExpression shortStreams(
+        QStringLiteral("^Video (\\d+\\.\\d) s of 10\\.0 s, audio \\d+\\.\\d s of 10\\.0 s, \\d+ decode errors at "
+                       "00:00:0\\d; the source seems damaged or cut$"));
+    const QRegularExpressionMatch zeros = shortStreams.match(items[1]->failure.reason());
+    ASSERT_TRUE(zeros.hasMatch()) << items[1]->failure.reason().toStdString();
+    EXPECT_NEAR(zeros.captured(1).toDouble(), durationOf(items[1]->outputFile->path(), QStringLiteral("video")), 0.1);
+    EXPECT_LT(zeros.captured(1).toDouble(), 8.0);
+
+    // The whole source: done with no word of damage, and trashed.
+    const batchObject& done = *items[2];
+    EXPECT_TRUE(done.IsConverted) << done.EncodeTerminalOutput.right(800).toStdString();
+    EXPECT_FALSE(done.failure.isSet());
+    EXPECT_EQ(trash.moved, QStringList{whole});
+    EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("3 Files 0 Queues 2 Failed"));
+}
+
+TEST_F(DamagedSourceTest, ASoundTrackShorterThanThePictureIsWhole)
+{
+    if (!haveTools()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    QTemporaryDir sources;
+    ASSERT_TRUE(sources.isValid());
+    const QString toMp3 = sources.filePath(QStringLiteral("camera.mp4"));
+    const QString toMp4 = sources.filePath(QStringLiteral("screen.mp4"));
+    ASSERT_TRUE(makeShortSoundClip(toMp3, 4.0, 3.0));
+    ASSERT_TRUE(QFile::copy(toMp3, toMp4));
+
+    const std::vector<BatchItemPtr> items = addAndStartAll({toMp3, toMp4}, {"MP3 [.mp3]", "MP4 Container [.mp4]"});
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->PlayTime, QStringLiteral("00:00:04.00"));
+    for (const BatchItemPtr& item : items) {
+        SCOPED_TRACE(item->sourcePath->path().toStdString());
+        EXPECT_TRUE(item->IsConverted) << item->failure.reason().toStdString();
+        EXPECT_FALSE(item->failure.isSet());
+    }
+    EXPECT_EQ(trash.moved.size(), 2);
+    EXPECT_TRUE(trash.moved.contains(toMp3));
+    EXPECT_TRUE(trash.moved.contains(toMp4));
+    // The sound alone lasts as the sound did; the video keeps both lengths.
+    EXPECT_NEAR(durationOf(items[0]->outputFile->path()), 3.0, 0.15);
+    EXPECT_NEAR(durationOf(items[1]->outputFile->path(), QStringLiteral("video")), 4.0, 0.15);
+    EXPECT_NEAR(durationOf(items[1]->outputFile->path(), QStringLiteral("audio")), 3.0, 0.15);
 }
 
 } // namespace

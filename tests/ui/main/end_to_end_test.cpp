@@ -139,11 +139,6 @@ protected:
             s.push_back(item->status);
         return s;
     }
-    int encoding() const
-    {
-        return int(std::count_if(BatchItems.begin(), BatchItems.end(),
-                                 [](const BatchItemPtr& item) { return item->status == StatusEncoding; }));
-    }
     bool allIdle() const
     {
         return std::all_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
@@ -233,7 +228,9 @@ TEST_F(EndToEndWindowTest, AddStartWatchAndStopInTheWindow)
     bool stopShown = false;
     ASSERT_TRUE(runEventsUntil(
         [&] {
-            const int now = encoding();
+            // The encodes running: an item whose output is being checked
+            // has left its place to the next one.
+            const int now = childFFmpegProcesses();
             mostAtOnce = std::max(mostAtOnce, now);
             if (now == 2 && BatchItems.at(2)->status == StatusQueued)
                 thirdWaitedWhileTwoRan = true;

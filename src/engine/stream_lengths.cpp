@@ -1,0 +1,460 @@
+#include "engine/stream_lengths.h"
+
+#include "engine/output_length.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
+#include <algorithm>
+#include <limits>
+
+namespace kestrova::engine {
+
+namespace {
+
+// Bounds on what a damaged or hostile file can make the reader do.
+constexpr qint64 kMaxHeadsWalked = 200000;
+constexpr qint64 kMaxElementRead = 16 * 1024 * 1024;
+
+quint64 bigEndian(const char* bytes, int n)
+{
+    quint64 value = 0;
+    for (int i = 0; i < n; ++i)
+        value = (value << 8) | quint8(bytes[i]);
+    return value;
+}
+
+// Reads `n` bytes at `pos`; an empty array when the file has fewer.
+QByteArray readAt(QFile& file, qint64 pos, qint64 n)
+{
+    if (pos < 0 || n <= 0 || pos + n > file.size() || !file.seek(pos))
+        return {};
+    QByteArray bytes = file.read(n);
+    return bytes.size() == n ? bytes : QByteArray();
+}
+
+// ---- ISO base media files --------------------------------------------------
+
+constexpr quint32 fourCc(const char (&name)[5])
+{
+    return quint32(quint8(name[0])) << 24 | quint32(quint8(name[1])) << 16 | quint32(quint8(name[2])) << 8
+        | quint32(quint8(name[3]));
+}
+
+struct Box {
+    quint32 type = 0;
+    qint64 body = 0; // first byte after the head
+    qint64 end = 0;
+};
+
+// The box whose head starts at `pos`, inside [pos, limit).
+std::optional<Box> boxAt(QFile& file, qint64 pos, qint64 limit)
+{
+    const QByteArray head = readAt(file, pos, 8);
+    if (head.isEmpty())
+        return std::nullopt;
+    Box box;
+    box.type = quint32(bigEndian(head.constData() + 4, 4));
+    const quint64 size = bigEndian(head.constData(), 4);
+    box.body = pos + 8;
+    if (size == 1) {
+        const QByteArray large = readAt(file, pos + 8, 8);
+        if (large.isEmpty())
+            return std::nullopt;
+        const quint64 largeSize = bigEndian(large.constData(), 8);
+        box.body = pos + 16;
+        if (largeSize < 16 || largeSize > quint64(limit - pos))
+            return std::nullopt;
+        box.end = pos + qint64(largeSize);
+    } else if (size == 0) {
+        box.end = limit; // to the end of its parent
+    } else {
+        if (size < 8 || size > quint64(limit - pos))
+            return std::nullopt;
+        box.end = pos + qint64(size);
+    }
+    return box;
+}
+
+// The boxes of [from, to), in order, until `onBox` returns false; false when
+// a head there is malformed or the walk too long.
+template <class F>
+bool forEachBox(QFile& file, qint64 from, qint64 to, qint64& walked, F&& onBox)
+{
+    for (qint64 pos = from; pos + 8 <= to;) {
+        if (++walked > kMaxHeadsWalked)
+            return false;
+        const std::optional<Box> box = boxAt(file, pos, to);
+        if (!box)
+            return false;
+        if (!onBox(*box))
+            return true;
+        pos = box->end;
+    }
+    return true;
+}
+
+struct IsoTrack {
+    StreamKind kind = StreamKind::Other;
+    std::optional<double> seconds;
+};
+
+// A track's media header and handler (mdia/mdhd, mdia/hdlr).
+void readMediaBox(QFile& file, const Box& mdia, qint64& walked, IsoTrack& track)
+{
+    forEachBox(file, mdia.body, mdia.end, walked, [&](const Box& box) {
+        if (box.type == fourCc("mdhd")) {
+            const QByteArray head = readAt(file, box.body, qMin<qint64>(box.end - box.body, 32));
+            if (head.size() < 24)
+                return true;
+            const bool wide = head.at(0) == 1;
+            if (wide && head.size() < 32)
+                return true;
+            const int at = wide ? 20 : 12;
+            const quint64 timescale = bigEndian(head.constData() + at, 4);
+            const quint64 duration = bigEndian(head.constData() + at + 4, wide ? 8 : 4);
+            const quint64 unknown = wide ? ~quint64(0) : 0xFFFFFFFFu;
+            if (timescale > 0 && duration > 0 && duration != unknown)
+                track.seconds = double(duration) / double(timescale);
+        } else if (box.type == fourCc("hdlr")) {
+            const QByteArray head = readAt(file, box.body, 12);
+            if (head.size() == 12) {
+                const quint32 handler = quint32(bigEndian(head.constData() + 8, 4));
+                track.kind = handler == fourCc("vide") ? StreamKind::Video
+                    : handler == fourCc("soun")        ? StreamKind::Audio
+                                                       : StreamKind::Other;
+            }
+        }
+        return true;
+    });
+}
+
+std::optional<std::vector<ContainerStream>> readIsoFile(QFile& file)
+{
+    const qint64 size = file.size();
+    qint64 walked = 0;
+    std::optional<Box> movie;
+    const bool walkedWhole = forEachBox(file, 0, size, walked, [&](const Box& box) {
+        if (box.type == fourCc("moov"))
+            movie = box;
+        return !movie;
+    });
+    if (!walkedWhole || !movie)
+        return std::nullopt;
+    std::vector<ContainerStream> streams;
+    bool fragmented = false;
+    const bool read = forEachBox(file, movie->body, movie->end, walked, [&](const Box& box) {
+        if (box.type == fourCc("mvex"))
+            fragmented = true;
+        if (box.type != fourCc("trak"))
+            return true;
+        IsoTrack track;
+        forEachBox(file, box.body, box.end, walked, [&](const Box& child) {
+            if (child.type == fourCc("mdia"))
+                readMediaBox(file, child, walked, track);
+            return true;
+        });
+        streams.push_back({track.kind, track.seconds});
+        return true;
+    });
+    if (!read)
+        return std::nullopt;
+    // A fragmented file's tracks say nothing of the fragments after them.
+    if (fragmented) {
+        for (ContainerStream& stream : streams)
+            stream.seconds.reset();
+    }
+    return streams;
+}
+
+bool looksLikeIsoFile(QFile& file)
+{
+    const QByteArray head = readAt(file, 0, 8);
+    if (head.isEmpty())
+        return false;
+    const quint32 type = quint32(bigEndian(head.constData() + 4, 4));
+    for (const quint32 first : {fourCc("ftyp"), fourCc("moov"), fourCc("mdat"), fourCc("free"), fourCc("skip"),
+                                fourCc("wide"), fourCc("pnot")}) {
+        if (type == first)
+            return true;
+    }
+    return false;
+}
+
+// ---- Matroska ---------------------------------------------------------------
+
+constexpr quint64 kEbmlHead = 0x1A45DFA3;
+constexpr quint64 kSegment = 0x18538067;
+constexpr quint64 kSeekHead = 0x114D9B74;
+constexpr quint64 kSeek = 0x4DBB;
+constexpr quint64 kSeekId = 0x53AB;
+constexpr quint64 kSeekPosition = 0x53AC;
+constexpr quint64 kTracks = 0x1654AE6B;
+constexpr quint64 kTrackEntry = 0xAE;
+constexpr quint64 kTrackUid = 0x73C5;
+constexpr quint64 kTrackType = 0x83;
+constexpr quint64 kTags = 0x1254C367;
+constexpr quint64 kTag = 0x7373;
+constexpr quint64 kTargets = 0x63C0;
+constexpr quint64 kTagTrackUid = 0x63C5;
+constexpr quint64 kSimpleTag = 0x67C8;
+constexpr quint64 kTagName = 0x45A3;
+constexpr quint64 kTagString = 0x4487;
+constexpr quint64 kCluster = 0x1F43B675;
+
+struct Element {
+    quint64 id = 0;
+    qint64 body = 0;
+    qint64 end = 0; // -1: size unknown
+};
+
+// An element's head in `bytes` at `pos` (an ID keeps its marker bits, a
+// size loses them); nullopt when it does not fit or is malformed.
+std::optional<Element> elementIn(const char* bytes, qint64 available, qint64 pos)
+{
+    if (available < 2)
+        return std::nullopt;
+    const quint8 first = quint8(bytes[0]);
+    int idLength = 1;
+    while (idLength <= 4 && !(first & (0x80 >> (idLength - 1))))
+        ++idLength;
+    if (idLength > 4 || idLength >= available)
+        return std::nullopt;
+    Element element;
+    element.id = bigEndian(bytes, idLength);
+    const quint8 sizeFirst = quint8(bytes[idLength]);
+    int sizeLength = 1;
+    while (sizeLength <= 8 && !(sizeFirst & (0x80 >> (sizeLength - 1))))
+        ++sizeLength;
+    if (sizeLength > 8 || idLength + sizeLength > available)
+        return std::nullopt;
+    quint64 size = sizeFirst & (0xFF >> sizeLength);
+    bool allOnes = size == (0xFFu >> sizeLength);
+    for (int i = 1; i < sizeLength; ++i) {
+        const quint8 byte = quint8(bytes[idLength + i]);
+        size = (size << 8) | byte;
+        allOnes = allOnes && byte == 0xFF;
+    }
+    element.body = pos + idLength + sizeLength;
+    if (allOnes) {
+        element.end = -1;
+        return element;
+    }
+    if (size > quint64(std::numeric_limits<qint64>::max() - element.body))
+        return std::nullopt;
+    element.end = element.body + qint64(size);
+    return element;
+}
+
+std::optional<Element> elementAt(QFile& file, qint64 pos)
+{
+    const qint64 available = qMin<qint64>(12, file.size() - pos);
+    const QByteArray head = readAt(file, pos, available);
+    if (head.isEmpty())
+        return std::nullopt;
+    return elementIn(head.constData(), head.size(), pos);
+}
+
+// The children of an element held in memory, in order.
+template <class F>
+void forEachChild(const QByteArray& bytes, qint64 from, qint64 to, F&& onChild)
+{
+    qint64 pos = from;
+    while (pos < to) {
+        const std::optional<Element> child = elementIn(bytes.constData() + pos, to - pos, pos);
+        if (!child || child->end < 0 || child->end > to)
+            return;
+        onChild(*child);
+        pos = child->end;
+    }
+}
+
+quint64 unsignedIn(const QByteArray& bytes, const Element& element)
+{
+    const qint64 length = element.end - element.body;
+    return length >= 1 && length <= 8 ? bigEndian(bytes.constData() + element.body, int(length)) : 0;
+}
+
+struct MatroskaTrack {
+    quint64 uid = 0;
+    StreamKind kind = StreamKind::Other;
+};
+
+void readTracks(const QByteArray& bytes, std::vector<MatroskaTrack>& tracks)
+{
+    forEachChild(bytes, 0, bytes.size(), [&](const Element& entry) {
+        if (entry.id != kTrackEntry)
+            return;
+        MatroskaTrack track;
+        forEachChild(bytes, entry.body, entry.end, [&](const Element& field) {
+            if (field.id == kTrackUid)
+                track.uid = unsignedIn(bytes, field);
+            else if (field.id == kTrackType) {
+                const quint64 type = unsignedIn(bytes, field);
+                track.kind = type == 1 ? StreamKind::Video : type == 2 ? StreamKind::Audio : StreamKind::Other;
+            }
+        });
+        tracks.push_back(track);
+    });
+}
+
+void readTags(const QByteArray& bytes, QHash<quint64, double>& durations)
+{
+    forEachChild(bytes, 0, bytes.size(), [&](const Element& tag) {
+        if (tag.id != kTag)
+            return;
+        std::vector<quint64> uids;
+        std::optional<double> duration;
+        forEachChild(bytes, tag.body, tag.end, [&](const Element& part) {
+            if (part.id == kTargets) {
+                forEachChild(bytes, part.body, part.end, [&](const Element& target) {
+                    if (target.id == kTagTrackUid)
+                        uids.push_back(unsignedIn(bytes, target));
+                });
+            } else if (part.id == kSimpleTag) {
+                QString name;
+                QString value;
+                forEachChild(bytes, part.body, part.end, [&](const Element& field) {
+                    const QByteArray text = bytes.mid(field.body, field.end - field.body);
+                    if (field.id == kTagName)
+                        name = QString::fromUtf8(text).trimmed();
+                    else if (field.id == kTagString)
+                        value = QString::fromUtf8(text).remove(QChar(0)).trimmed();
+                });
+                if (name.compare(QLatin1String("DURATION"), Qt::CaseInsensitive) == 0)
+                    duration = ffmpegDurationSeconds(value);
+            }
+        });
+        if (duration && *duration > 0) {
+            for (const quint64 uid : uids)
+                durations.insert(uid, *duration);
+        }
+    });
+}
+
+std::optional<std::vector<ContainerStream>> readMatroskaFile(QFile& file)
+{
+    const std::optional<Element> ebml = elementAt(file, 0);
+    if (!ebml || ebml->id != kEbmlHead || ebml->end < 0)
+        return std::nullopt;
+    const std::optional<Element> segment = elementAt(file, ebml->end);
+    if (!segment || segment->id != kSegment)
+        return std::nullopt;
+    const qint64 segmentEnd = segment->end < 0 ? file.size() : qMin(segment->end, file.size());
+
+    std::vector<MatroskaTrack> tracks;
+    bool tracksRead = false;
+    QHash<quint64, double> durations;
+    std::vector<qint64> tagsPlaces;
+    std::vector<qint64> tagsRead;
+    const auto readWhole = [&](const Element& element) -> QByteArray {
+        if (element.end < 0 || element.end > segmentEnd || element.end - element.body > kMaxElementRead)
+            return {};
+        return readAt(file, element.body, element.end - element.body);
+    };
+    const auto readTagsAt = [&](qint64 pos) {
+        if (std::find(tagsRead.begin(), tagsRead.end(), pos) != tagsRead.end())
+            return;
+        tagsRead.push_back(pos);
+        const std::optional<Element> tags = elementAt(file, pos);
+        if (tags && tags->id == kTags)
+            readTags(readWhole(*tags), durations);
+    };
+
+    qint64 walked = 0;
+    for (qint64 pos = segment->body; pos < segmentEnd && ++walked <= kMaxHeadsWalked;) {
+        const std::optional<Element> element = elementAt(file, pos);
+        if (!element)
+            break;
+        if (element->id == kSeekHead) {
+            const QByteArray bytes = readWhole(*element);
+            forEachChild(bytes, 0, bytes.size(), [&](const Element& seek) {
+                if (seek.id != kSeek)
+                    return;
+                quint64 id = 0;
+                std::optional<quint64> place;
+                forEachChild(bytes, seek.body, seek.end, [&](const Element& field) {
+                    if (field.id == kSeekId)
+                        id = unsignedIn(bytes, field);
+                    else if (field.id == kSeekPosition)
+                        place = unsignedIn(bytes, field);
+                });
+                if (id == kTags && place && qint64(*place) < segmentEnd - segment->body)
+                    tagsPlaces.push_back(segment->body + qint64(*place));
+            });
+        } else if (element->id == kTracks && !tracksRead) {
+            readTracks(readWhole(*element), tracks);
+            tracksRead = true;
+        } else if (element->id == kTags) {
+            readTagsAt(pos);
+        } else if (element->id == kCluster && tracksRead && !tagsPlaces.empty()) {
+            // The tags lie after the clusters: the seek head says where.
+            for (const qint64 place : tagsPlaces)
+                readTagsAt(place);
+            break;
+        }
+        if (element->end < 0)
+            break; // a live recording's element of unknown size: nothing after it is known
+        pos = element->end;
+    }
+    if (!tracksRead)
+        return std::nullopt;
+    std::vector<ContainerStream> streams;
+    for (const MatroskaTrack& track : tracks) {
+        ContainerStream stream{track.kind, std::nullopt};
+        if (const auto found = durations.constFind(track.uid); found != durations.constEnd())
+            stream.seconds = found.value();
+        streams.push_back(stream);
+    }
+    return streams;
+}
+
+} // namespace
+
+namespace {
+
+struct InstalledReader {
+    QMutex mutex;
+    ContainerReader reader;
+};
+
+InstalledReader& installedReader()
+{
+    static InstalledReader installed;
+    return installed;
+}
+
+} // namespace
+
+void setContainerReaderForTesting(ContainerReader reader)
+{
+    const QMutexLocker lock(&installedReader().mutex);
+    installedReader().reader = std::move(reader);
+}
+
+std::optional<std::vector<ContainerStream>> readStreamsForCheck(const QString& path)
+{
+    ContainerReader reader;
+    {
+        const QMutexLocker lock(&installedReader().mutex);
+        reader = installedReader().reader;
+    }
+    return reader ? reader(path) : readContainerStreams(path);
+}
+
+std::optional<std::vector<ContainerStream>> readContainerStreams(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray magic = readAt(file, 0, 4);
+    if (magic.size() == 4 && bigEndian(magic.constData(), 4) == kEbmlHead)
+        return readMatroskaFile(file);
+    if (looksLikeIsoFile(file))
+        return readIsoFile(file);
+    return std::nullopt;
+}
+
+} // namespace kestrova::engine

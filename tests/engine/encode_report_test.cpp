@@ -1,0 +1,182 @@
+// What the output check reads from an encode's console output: the
+// streams, where each output stream comes from, and the errors ffmpeg met
+// reading and decoding the source, apart from the notes healthy files come
+// with. The transcripts are ffmpeg 5.1's, shortened.
+
+#include "engine/encode_report.h"
+
+#include "qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrova;
+using namespace kestrova::engine;
+
+namespace {
+
+const QString kSource = QStringLiteral("/in/clip.mkv");
+
+// One line a time, `stepMs` apart (a status line's "@ms" puts it at that
+// time instead).
+EncodeReport readTranscript(const QStringList& arguments, const QString& transcript, const QString& source = kSource)
+{
+    EncodeReport report;
+    report.begin(arguments, source);
+    ffmpeg::ConsoleLineKinds kinds;
+    qint64 now = 0;
+    for (QString line : transcript.split(QLatin1Char('\n'))) {
+        const qsizetype at = line.lastIndexOf(QLatin1String(" @ms"));
+        if (at > 0) {
+            now = line.mid(at + 4).toLongLong();
+            line.truncate(at);
+        } else {
+            now += 10;
+        }
+        report.noteLine(line, kinds.next(line), now);
+    }
+    return report;
+}
+
+const QStringList kLine{"-i", "/in/clip.mkv", "-map", "0:0", "-map", "0:1", "-c:v", "libx264", "/out/clip.mkv"};
+
+const char* const kDamagedMkv = R"(-vsync is deprecated. Use -fps_mode
+Input #0, matroska,webm, from '/in/clip.mkv':
+  Metadata:
+    title           : Error while decoding stream #0:0: a title
+  Duration: 00:00:10.02, start: 0.000000, bitrate: 785 kb/s
+  Stream #0:0: Video: h264 (High), yuv420p(progressive), 640x360 [SAR 1:1 DAR 16:9], 25 fps, 25 tbr, 1k tbn
+  Stream #0:1(eng): Audio: aac (LC), 48000 Hz, mono, fltp
+  Stream #0:2: Video: mjpeg (Baseline), yuvj420p(pc), 300x300, 90k tbr, 90k tbn (attached pic)
+  Stream #0:3: Attachment: ttf
+Stream mapping:
+  Stream #0:0 -> #0:0 (h264 (native) -> h264 (libx264))
+  Stream #0:1 -> #0:1 (aac (native) -> aac (native))
+Press [q] to stop, [?] for help
+Output #0, matroska, to '/out/clip.mkv':
+  Stream #0:0: Video: h264 (H264 / 0x34363248), yuv420p(progressive), 640x360, q=2-31, 25 fps, 1k tbn
+  Stream #0:1: Audio: aac (LC) ([255][0][0][0] / 0x00FF), 48000 Hz, mono, fltp, 69 kb/s
+frame=    1 fps=0.0 q=0.0 size=       1kB time=00:00:00.59 bitrate=   9.9kbits/s speed=5.09x @ms300
+frame=   63 fps=0.0 q=25.0 size=       1kB time=00:00:03.00 bitrate=   1.9kbits/s speed=5.04x @ms800
+[matroska,webm @ 0x55c263495a40] Element at 0x794ec ending at 0x50d7c5216 exceeds containing master element ending at 0x8f8e4 @ms1050
+[h264 @ 0x55c263f576c0] error while decoding MB 22 20, bytestream -50
+[h264 @ 0x55c263f576c0] concealing 147 DC, 147 AC, 147 MV errors in P frame
+/in/clip.mkv: corrupt decoded frame in stream 0
+Error while decoding stream #0:1: Invalid data found when processing input
+    Last message repeated 3 times
+frame=  144 fps=128 q=25.0 size=       1kB time=00:00:08.00 bitrate=   0.8kbits/s speed=6.56x @ms1300
+frame=  224 fps=106 q=-1.0 Lsize=    1046kB time=00:00:10.02 bitrate= 854.5kbits/s speed=4.76x @ms1800
+video:965kB audio:76kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 0.502398%
+[aac @ 0x55c2634c6300] Qavg: 139.008)";
+
+} // namespace
+
+TEST(EncodeReport, TheSourcesReadAndDecodeErrorsAndWhereTheFirstCame)
+{
+    const EncodeReport report = readTranscript(kLine, QString::fromLatin1(kDamagedMkv));
+    EXPECT_EQ(report.sourceInput(), 0);
+    // The demuxer's complaint; ffmpeg's own word on a concealed frame and on
+    // four sound packets it could not decode. The decoder's own lines
+    // ("error while decoding MB", "concealing") are the same frame's, and
+    // the title that reads like an error is a tag.
+    EXPECT_EQ(report.readErrors(), 1);
+    EXPECT_EQ(report.decodeErrors(), 5);
+    // 250 ms into the half second from 3 s to 8 s of output.
+    ASSERT_TRUE(report.firstErrorSeconds());
+    EXPECT_NEAR(*report.firstErrorSeconds(), 5.5, 0.01);
+
+    // The streams, covers and attachments marked, and where the output's
+    // come from.
+    ASSERT_EQ(report.sourceStreams().size(), 4u);
+    EXPECT_EQ(report.sourceStreams()[1].kind, StreamKind::Audio);
+    EXPECT_TRUE(report.sourceStreams()[2].attached);
+    EXPECT_TRUE(report.sourceStreams()[3].attached);
+    ASSERT_EQ(report.outputStreams(0).size(), 2u);
+    EXPECT_EQ(report.outputStreams(0)[0].kind, StreamKind::Video);
+    EXPECT_EQ(report.originOf(0, 1).from, EncodeReport::Origin::From::Source);
+    EXPECT_EQ(report.originOf(0, 1).stream, 1);
+    EXPECT_EQ(report.originOf(0, 2).from, EncodeReport::Origin::From::Unknown);
+}
+
+TEST(EncodeReport, TheNotesOfHealthyFilesAreNoErrors)
+{
+    // A FLAC source to the FLAC preset: the encoder's note comes in the
+    // name the source's demuxer has too. A transport stream's new stream,
+    // the notes at the opening, another input's errors.
+    const QString transcript =
+        QStringLiteral(R"([flac @ 0x1] Could not find codec parameters for stream 1 (Video: none): unspecified size
+Input #0, flac, from '/in/song.flac':
+  Duration: 00:03:10.00, start: 0.000000, bitrate: 900 kb/s
+  Stream #0:0: Audio: flac, 44100 Hz, stereo, s16
+Input #1, mpegts, from '/in/other.ts':
+  Stream #1:0[0x100]: Video: h264
+Stream mapping:
+  Stream #0:0 -> #0:0 (flac (native) -> flac (native))
+Press [q] to stop, [?] for help
+[flac @ 0x2] encoding as 24 bits-per-sample
+[mpeg4 @ 0x3] too many threads/slices (16), reducing to 15
+x265 [warning]: Source height < 720p; disabling lookahead-slices
+[mpegts @ 0x4] New video stream 1:1 at pos:3000 and DTS:1.2s
+Error while decoding stream #1:0: Invalid data found when processing input
+/in/other.ts: corrupt decoded frame in stream 0
+Output #0, flac, to '/out/song.flac':
+  Stream #0:0: Audio: flac, 44100 Hz, stereo, s32 (24 bit)
+size=   21000kB time=00:03:10.00 bitrate= 905.1kbits/s speed= 120x)");
+    const EncodeReport report =
+        readTranscript({"-i", "/in/song.flac", "-i", "/in/other.ts", "-map", "0:0", "/out/song.flac"}, transcript,
+                       QStringLiteral("/in/song.flac"));
+    EXPECT_EQ(report.readErrors(), 0);
+    EXPECT_EQ(report.decodeErrors(), 0);
+    EXPECT_FALSE(report.firstErrorSeconds());
+
+    // The other input as the source: its errors count, its demuxer's note
+    // on a new stream does not.
+    const EncodeReport second =
+        readTranscript({"-i", "/in/song.flac", "-i", "/in/other.ts", "/out/x.mkv"}, transcript, "/in/other.ts");
+    EXPECT_EQ(second.sourceInput(), 1);
+    EXPECT_EQ(second.decodeErrors(), 2);
+    EXPECT_EQ(second.readErrors(), 0);
+}
+
+TEST(EncodeReport, AFilterGraphsOutputsComeFromTheStreamsThatFeedIt)
+{
+    const QString transcript = QStringLiteral(R"(Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in/clip.mkv':
+  Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 640x360, 25 fps
+  Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, mono, fltp
+Input #1, png_pipe, from '/in/logo.png':
+  Stream #1:0: Video: png, rgba, 64x64
+Stream mapping:
+  Stream #0:0 (h264) -> overlay:main
+  Stream #1:0 (png) -> overlay:overlay
+  overlay -> Stream #0:0 (libx264)
+  Stream #0:1 -> #0:1 (aac (native) -> aac (native))
+Press [q] to stop, [?] for help
+Output #0, mp4, to '/out/clip.mp4':
+  Stream #0:0: Video: h264 (avc1 / 0x31637661), yuv420p, 640x360, 25 fps
+  Stream #0:1: Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz, mono, fltp
+[mov,mp4,m4a,3gp,3g2,mj2 @ 0x5] stream 1, offset 0x11ed4: partial file)");
+    const EncodeReport report =
+        readTranscript({"-i", "/in/clip.mkv", "-i", "/in/logo.png", "/out/clip.mp4"}, transcript);
+    EXPECT_EQ(report.originOf(0, 0).from, EncodeReport::Origin::From::SourceThroughGraph);
+    EXPECT_EQ(report.graphInputs(), std::vector<int>{0});
+    EXPECT_EQ(report.originOf(0, 1).stream, 1);
+    EXPECT_EQ(report.readErrors(), 1);
+    // Before any status line: the start.
+    EXPECT_EQ(report.firstErrorSeconds(), 0.0);
+}
+
+TEST(EncodeReport, AFilesStreamsMatchTheReportsOneForOne)
+{
+    using S = EncodeReport::Stream;
+    const std::vector<S> report{S{StreamKind::Video, false}, S{StreamKind::Audio, false}, S{StreamKind::Video, true},
+                                S{StreamKind::Other, false}};
+    const std::vector<ContainerStream> tracks{
+        {StreamKind::Video, 4.0}, {StreamKind::Audio, 3.0}, {StreamKind::Other, std::nullopt}};
+    const std::vector<std::optional<double>> lengths = reportedStreamLengths(report, tracks);
+    EXPECT_EQ(lengths, (std::vector<std::optional<double>>{4.0, 3.0, std::nullopt, std::nullopt}));
+
+    // A track ffmpeg left out, or kinds that differ: none is trusted.
+    const std::vector<std::optional<double>> none(report.size());
+    EXPECT_EQ(reportedStreamLengths(report, std::vector<ContainerStream>{tracks[0], tracks[1]}), none);
+    EXPECT_EQ(reportedStreamLengths(report, std::vector<ContainerStream>{tracks[1], tracks[0], tracks[2]}), none);
+    EXPECT_EQ(reportedStreamLengths(report, std::nullopt), none);
+}
