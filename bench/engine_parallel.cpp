@@ -1,11 +1,15 @@
-// Batches of encodes, four at once: through the program's own batch
-// scheduler (the items queued, the preference at "4", the scheduler's
-// passes starting the jobs and each job's ending reporting to it) against
-// the same argument lines run directly by "xargs -P 4". The figure is the
-// ratio of the two wall times, per batch: 16 sources of 1 s, 16 of 3 s and
-// 8 of 30 s unless other batches are named. The two runs of a round take
-// turns at going first, so that a machine that gets busier or quieter over
-// a round weighs on both alike.
+// Batches of encodes, four at once, through the path a user's Start All
+// takes: the sources imported from real files (the import's probe gives
+// each item its facts), the items' own lines built by the command-line
+// builder (the startup's built-in choice), each queued as Start All queues
+// it, the program's own batch scheduler (the preference at "4") starting
+// the jobs, and every job ending only once the check of its output against
+// its source has decided; against the same encode lines run directly by
+// "xargs -P 4". The figure is the ratio of the two wall times, per batch:
+// 16 sources of 1 s, 16 of 3 s and 8 of 30 s unless other batches are
+// named. The two runs of a round take turns at going first, so that a
+// machine that gets busier or quieter over a round weighs on both alike;
+// the machine's load (the one-minute average) is printed beside each round.
 //
 // Each round also shows what the wall times are made of. A thread beside
 // the runs looks at the ffmpeg children every 5 ms (xargs' children, or this
@@ -21,16 +25,26 @@
 // time, (engine's idle + xargs' encodes) / (xargs' idle + xargs' encodes).
 //
 //   bench_engine_parallel [rounds (default 3)] [COUNTxSECONDS ...]
+//
+// Run it from the build's bench folder (the built-in presets lie there).
 
 #include "bench_support.h"
+#include "import_support.h"
 
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
+#include "cmdline/common/cmdline_host.h"
+#include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
 #include "engine/fake_scheduler_host.h"
+#include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -58,6 +72,7 @@ struct Result {
     std::vector<double> ratios;
     std::vector<double> sameSpeedRatios;
     std::vector<double> endingWaits;
+    std::vector<double> startAllMs; // Start All's own time: the items queued, their lines built
     int mostAtOnce = 0;
     bool allConverted = true;
     bool xargsOk = true;
@@ -144,18 +159,44 @@ double sameSpeedRatio(const Run& engine, const Run& direct)
     return (engine.idle() + direct.encodes) / (direct.idle() + direct.encodes);
 }
 
-QString playTimeOf(int seconds)
+// The machine's load: the one-minute average.
+double loadAverage()
 {
-    return QStringLiteral("00:%1:%2.00")
-        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
+// Start All's wake of the scheduler, as the main window passes it on.
+class SchedulerWake : public CmdlineHost {
+public:
+    void wakeScheduler() override { batchScheduler().requestPass(); }
+};
+
+// The items of `files`, imported as Add Files imports them; empty when the
+// import did not give one item per file.
+std::vector<BatchItemPtr> importItems(const QStringList& files)
+{
+    BatchItems.clear();
+    std::vector<File> chosen;
+    for (const QString& file : files)
+        chosen.push_back(makeFile(file));
+    ImportFilesToBatch(chosen);
+    while (ImportIsRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (BatchItems.count() != files.size())
+        return {};
+    return std::vector<BatchItemPtr>(BatchItems.begin(), BatchItems.end());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    bench::useOffscreenPrivateHome(home);
+    QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     std::vector<Batch> batches;
     for (int i = 2; i < argc; ++i) {
@@ -166,32 +207,41 @@ int main(int argc, char** argv)
     if (batches.empty())
         batches = {{16, 1}, {16, 3}, {8, 30}};
 
-    bench::QuietHost host;
-    bench::setUpEngine(host);
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable) {
-        std::fprintf(stderr, "ffmpeg not found\n");
+    const QString ffmpeg = bench::findFfmpeg();
+    if (ffmpeg.isEmpty() || !bench::setUpImport(ffmpeg))
         return 1;
-    }
+    bench::QuietHost host;
+    setEngineHost(&host);
+    prefs().PrefAfterFinished = AfterFinishedDoNothing;
     FakeSchedulerHost schedulerHost;
     setSchedulerHost(&schedulerHost);
+    SchedulerWake wake;
+    setCmdlineHost(&wake);
     prefs().PrefMaxBatchThreads = 3; // row "4": four jobs at once
     QTemporaryDir dir;
 
-    // One source per length.
-    std::map<int, QString> sources;
+    // The sources of each batch: one clip per length, linked under a name
+    // of its own for each item.
+    std::map<std::pair<int, int>, QStringList> sources;
     for (const Batch& b : batches) {
-        if (sources.count(b.seconds))
-            continue;
-        const QString source = dir.filePath(QStringLiteral("src%1.mp4").arg(b.seconds));
         const QString length = QString::number(b.seconds);
-        if (!bench::runFfmpeg({"-hide_banner", "-y", "-f", "lavfi", "-i",
-                               "testsrc=size=640x360:rate=25:duration=" + length, "-f", "lavfi", "-i",
-                               "sine=frequency=440:sample_rate=48000:duration=" + length, "-c:v", "libx264", "-preset",
-                               "ultrafast", "-c:a", "aac", source})) {
+        const QString clip = dir.filePath(QStringLiteral("clip%1s.mp4").arg(b.seconds));
+        if (!QFileInfo::exists(clip)
+            && !bench::runFfmpeg({"-hide_banner", "-y", "-f", "lavfi", "-i",
+                                  "testsrc=size=640x360:rate=25:duration=" + length, "-f", "lavfi", "-i",
+                                  "sine=frequency=440:sample_rate=48000:duration=" + length, "-c:v", "libx264",
+                                  "-preset", "ultrafast", "-c:a", "aac", clip})) {
             std::fprintf(stderr, "could not make the source\n");
             return 1;
         }
-        sources[b.seconds] = source;
+        const QString folder = dir.filePath(QStringLiteral("sources %1x%2").arg(b.count).arg(b.seconds));
+        QDir().mkpath(folder);
+        QStringList& files = sources[{b.count, b.seconds}];
+        for (int i = 0; i < b.count; ++i) {
+            files << folder + QStringLiteral("/clip%1.mp4").arg(i, 2, 10, QLatin1Char('0'));
+            if (::link(QFile::encodeName(clip).constData(), QFile::encodeName(files.last()).constData()) != 0)
+                QFile::copy(clip, files.last());
+        }
     }
 
     std::vector<Result> results(batches.size());
@@ -200,18 +250,45 @@ int main(int argc, char** argv)
         for (size_t b = 0; b < batches.size(); ++b) {
             const Batch& batch = batches[b];
             Result& result = results[b];
-            const QString& source = sources[batch.seconds];
-            auto lineFor = [&](const QString& out) {
-                return QStringLiteral(" -i ") + source + QStringLiteral(" -c:v libx264 -preset veryfast -c:a aac -y ")
-                    + out;
-            };
+            const QString round =
+                dir.filePath(QStringLiteral("round %1 %2x%3").arg(r).arg(batch.count).arg(batch.seconds));
+            const QString engineFolder = round + QStringLiteral("/engine");
+            const QString xargsFolder = round + QStringLiteral("/xargs");
+            QDir().mkpath(engineFolder);
+            QDir().mkpath(xargsFolder);
+
+            // The sources imported; the lines the builder makes for them,
+            // for xargs with its own outputs (the builder's reservations
+            // given back, so that the engine's build takes the same names).
+            batchScheduler().reset();
+            const std::vector<BatchItemPtr> items = importItems(sources[{batch.count, batch.seconds}]);
+            if (items.empty()) {
+                std::fprintf(stderr, "the import failed\n");
+                return 1;
+            }
+            QStringList lines;
+            for (const BatchItemPtr& item : items) {
+                item->destinationPath = makeFile(engineFolder);
+                if (PrepareItemLines(item, BuildRequest()) != StartOutcome::Queued || !item->outputFile) {
+                    std::fprintf(stderr, "the line of %s could not be built\n", qPrintable(item->sourcePath->path()));
+                    return 1;
+                }
+                const QString output = item->outputFile->path();
+                QString line = item->encode_FFmpegCommandLine;
+                line.replace(platform::quoteArg(output),
+                             platform::quoteArg(xargsFolder + QLatin1Char('/') + item->outputFile->name()));
+                lines << line.trimmed();
+                releaseOutputReservations(*item);
+                item->outputFile = nullptr;
+            }
+
+            if (r == 0)
+                std::printf("%d x %d s, the builder's line of the first item: %s\n", batch.count, batch.seconds,
+                            qPrintable(lines.front()));
 
             // Directly: xargs -P 4, one ffmpeg per line.
             const auto runXargs = [&] {
-                QStringList lines;
-                for (int i = 0; i < batch.count; ++i)
-                    lines << lineFor(dir.filePath(QStringLiteral("x%1.mp4").arg(i))).trimmed();
-                QFile list(dir.filePath(QStringLiteral("lines.txt")));
+                QFile list(round + QStringLiteral("/lines.txt"));
                 list.open(QIODevice::WriteOnly | QIODevice::Truncate);
                 list.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
                 list.close();
@@ -234,19 +311,12 @@ int main(int argc, char** argv)
                 return run;
             };
 
-            // Through the scheduler: every item queued as Start All leaves
-            // it, one request for a pass, then the passes and the endings.
-            // Also measured: how long each job waits between the end of its
-            // work and the pass that follows its ending.
+            // Through the scheduler: Start All queues every item (its lines
+            // built again, as a start builds them) and wakes the scheduler,
+            // then the passes and the endings. Also measured: how long each
+            // job waits between the end of its work and the pass that
+            // follows its ending.
             const auto runEngine = [&] {
-                BatchItems.clear();
-                batchScheduler().reset();
-                std::vector<BatchItemPtr> items;
-                for (int i = 0; i < batch.count; ++i) {
-                    const QString out = dir.filePath(QStringLiteral("e%1.mp4").arg(i));
-                    items.push_back(bench::jobItem(lineFor(out), out, playTimeOf(batch.seconds)));
-                    BatchItems.append(items.back());
-                }
                 ChildWatch watch(QCoreApplication::applicationPid());
                 QElapsedTimer wall;
                 wall.start();
@@ -274,7 +344,11 @@ int main(int argc, char** argv)
                         loop.quit();
                     }
                 };
-                batchScheduler().requestPass();
+                QElapsedTimer startAll;
+                startAll.start();
+                for (const BatchItemPtr& item : items)
+                    StartItemEncoding(item);
+                result.startAllMs.push_back(double(startAll.nsecsElapsed()) / 1e6);
                 loop.exec();
                 schedulerHost.onStart = nullptr;
                 schedulerHost.onPass = nullptr;
@@ -290,6 +364,7 @@ int main(int argc, char** argv)
                 return run;
             };
 
+            const double load = loadAverage();
             Run direct;
             Run engine;
             if (r % 2 == 0) {
@@ -300,12 +375,13 @@ int main(int argc, char** argv)
                 direct = runXargs();
             }
 
-            std::printf("round %d, %d x %d s (%s first): xargs %.2f s, engine %.2f s, ratio %.3f; encodes' own time "
-                        "%.2f / %.2f s (ratio %.3f), lanes idle %.2f / %.2f s (%zu / %zu encodes seen); ratio at the "
-                        "same encode speed %.3f\n",
-                        r + 1, batch.count, batch.seconds, r % 2 == 0 ? "xargs" : "engine", direct.wall, engine.wall,
-                        engine.wall / direct.wall, direct.encodes, engine.encodes, engine.encodes / direct.encodes,
-                        direct.idle(), engine.idle(), direct.seen, engine.seen, sameSpeedRatio(engine, direct));
+            std::printf(
+                "round %d, %d x %d s (%s first, load %.1f): xargs %.2f s, engine %.2f s, ratio %.3f; encodes' own time "
+                "%.2f / %.2f s (ratio %.3f), lanes idle %.2f / %.2f s (%zu / %zu encodes seen); ratio at the "
+                "same encode speed %.3f\n",
+                r + 1, batch.count, batch.seconds, r % 2 == 0 ? "xargs" : "engine", load, direct.wall, engine.wall,
+                engine.wall / direct.wall, direct.encodes, engine.encodes, engine.encodes / direct.encodes,
+                direct.idle(), engine.idle(), direct.seen, engine.seen, sameSpeedRatio(engine, direct));
             std::fflush(stdout);
             result.direct = std::min(result.direct, direct.wall);
             result.engine = std::min(result.engine, engine.wall);
@@ -315,6 +391,8 @@ int main(int argc, char** argv)
     }
     batchScheduler().reset();
     setSchedulerHost(nullptr);
+    setCmdlineHost(nullptr);
+    setEngineHost(nullptr);
 
     bool ok = true;
     for (size_t b = 0; b < batches.size(); ++b) {
@@ -327,12 +405,18 @@ int main(int argc, char** argv)
         std::printf("\n%d encodes of %d s sources, 4 at once, best of %d rounds%s\n", batches[b].count,
                     batches[b].seconds, rounds, result.allConverted ? "" : " (SOME FAILED)");
         std::printf("xargs -P 4        %.2f s\n", result.direct);
-        std::printf("engine            %.2f s (at most %d jobs at once)\n", result.engine, result.mostAtOnce);
+        std::printf("engine            %.2f s (at most %d items busy at once, encoding or being checked)\n",
+                    result.engine, result.mostAtOnce);
         std::printf("engine / xargs    %.3f (best times), %.3f (median of the rounds)\n", result.engine / result.direct,
                     result.ratios[result.ratios.size() / 2]);
         std::printf("at the same encode speed %.3f (median of the rounds; %.3f to %.3f)\n",
                     result.sameSpeedRatios[result.sameSpeedRatios.size() / 2], result.sameSpeedRatios.front(),
                     result.sameSpeedRatios.back());
+        double startAll = 0;
+        for (const double ms : result.startAllMs)
+            startAll += ms;
+        std::printf("Start All (the lines built, the items queued): %.1f ms on average\n",
+                    result.startAllMs.empty() ? 0.0 : startAll / double(result.startAllMs.size()));
         std::printf("from the end of a job's work to the next pass: %.1f ms on average over %zu jobs\n",
                     result.endingWaits.empty() ? 0.0 : waits / double(result.endingWaits.size()),
                     result.endingWaits.size());

@@ -955,7 +955,13 @@ void FFmpegEngine::noteStatusTime(const QString& statusLine)
         lastStatusSeconds_ = *seconds;
 }
 
+// What the check goes by: the encode run's facts, taken when it ended (a
+// probe of the output is a run of its own), and what the files say.
 struct FFmpegEngine::CheckReadings {
+    EncodeReport report;
+    QStringList arguments;
+    bool estimatedLength = false;
+    double statusSeconds = -1;
     std::optional<std::vector<ContainerStream>> source;
     struct Output {
         int number = 0;
@@ -984,6 +990,10 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
         return;
     }
     CheckReadings readings;
+    readings.report = report_;
+    readings.arguments = runArguments_;
+    readings.estimatedLength = lengthIsEstimated(messages_);
+    readings.statusSeconds = lastStatusSeconds_;
     static const QRegularExpression number(QStringLiteral("^Output #(\\d+),"));
     for (const QString& head : outputHeads_) {
         const QString file = reportedOutputFile(head);
@@ -1002,7 +1012,7 @@ void FFmpegEngine::checkOutput(std::function<void()> then)
             // The status line's time counts from the source's first
             // timestamp once the line copies them: only the output's own
             // length tells then.
-            const bool copiedTimes = runArguments_.contains(QStringLiteral("-copyts"));
+            const bool copiedTimes = read.arguments.contains(QStringLiteral("-copyts"));
             const bool lengthsKnown = std::any_of(read.outputs.begin(), read.outputs.end(), [](const auto& output) {
                 return output.streams
                     && std::any_of(output.streams->begin(), output.streams->end(),
@@ -1032,17 +1042,18 @@ void FFmpegEngine::judgeOutput(const CheckReadings& readings, std::optional<doub
     batchObject& item = *item_;
     const QString source = item.sourcePath->path();
     const double sourceSeconds = timeTextSeconds(item.PlayTime);
-    const bool copiedTimes = runArguments_.contains(QStringLiteral("-copyts"));
+    const EncodeReport& report = readings.report;
+    const bool copiedTimes = readings.arguments.contains(QStringLiteral("-copyts"));
     QStringList facts;
-    if (!lengthIsEstimated(messages_)) {
+    if (!readings.estimatedLength) {
         const std::vector<std::optional<double>> sourceLengths =
-            reportedStreamLengths(report_.sourceStreams(), readings.source);
+            reportedStreamLengths(report.sourceStreams(), readings.source);
         const auto sourceLength = [&](int stream) -> std::optional<double> {
             return stream >= 0 && size_t(stream) < sourceLengths.size() ? sourceLengths[size_t(stream)] : std::nullopt;
         };
         // What the line leaves of `length` (of the whole source when unknown).
         const auto expected = [&](std::optional<double> length) {
-            return expectedOutputLength(runArguments_, source, length.value_or(sourceSeconds));
+            return expectedOutputLength(readings.arguments, source, length.value_or(sourceSeconds));
         };
         // Without a report of its streams (a lowered log level) the output
         // is measured whole against the whole source.
@@ -1052,22 +1063,22 @@ void FFmpegEngine::judgeOutput(const CheckReadings& readings, std::optional<doub
             return {};
         };
         const auto statusSeconds = [&]() -> std::optional<double> {
-            if (copiedTimes || lastStatusSeconds_ < 0)
+            if (copiedTimes || readings.statusSeconds < 0)
                 return probedSeconds;
-            return lastStatusSeconds_;
+            return readings.statusSeconds;
         };
         if (readings.outputs.empty()) {
             facts << shortStreamFacts(wholeOnly(), statusSeconds());
         }
         for (const CheckReadings::Output& output : readings.outputs) {
-            const std::vector<EncodeReport::Stream> streams = report_.outputStreams(output.number);
+            const std::vector<EncodeReport::Stream> streams = report.outputStreams(output.number);
             const std::vector<std::optional<double>> produced = reportedStreamLengths(streams, output.streams);
             std::vector<JudgedStream> judged;
             for (size_t t = 0; t < streams.size(); ++t) {
                 const EncodeReport::Stream& stream = streams[t];
                 if (stream.attached || stream.kind == StreamKind::Other)
                     continue;
-                const EncodeReport::Origin origin = report_.originOf(output.number, int(t));
+                const EncodeReport::Origin origin = report.originOf(output.number, int(t));
                 std::optional<double> length;
                 if (origin.from == EncodeReport::Origin::From::Source) {
                     length = sourceLength(origin.stream);
@@ -1075,9 +1086,9 @@ void FFmpegEngine::judgeOutput(const CheckReadings& readings, std::optional<doub
                     // A graph's output lasts as long as its longest input of
                     // the same kind.
                     bool fed = false;
-                    for (const int input : report_.graphInputs()) {
+                    for (const int input : report.graphInputs()) {
                         const size_t i = size_t(input);
-                        if (i >= report_.sourceStreams().size() || report_.sourceStreams()[i].kind != stream.kind)
+                        if (i >= report.sourceStreams().size() || report.sourceStreams()[i].kind != stream.kind)
                             continue;
                         fed = true;
                         const std::optional<double> own = sourceLength(input);
@@ -1104,13 +1115,13 @@ void FFmpegEngine::judgeOutput(const CheckReadings& readings, std::optional<doub
         }
     }
     const bool fellShort = !facts.isEmpty();
-    const int readErrors = report_.readErrors();
-    const int decodeErrors = report_.decodeErrors();
+    const int readErrors = report.readErrors();
+    const int decodeErrors = report.decodeErrors();
     // Each error lost or spoilt part of the source: a read error skips what
     // the demuxer could not read, a decode error is a frame given up or
     // patched up (and the frames that follow it until the next key frame).
     if (readErrors + decodeErrors > 0)
-        facts << sourceErrorsFact(readErrors, decodeErrors, report_.firstErrorSeconds());
+        facts << sourceErrorsFact(readErrors, decodeErrors, report.firstErrorSeconds());
     if (!facts.isEmpty()) {
         const QString reason = damagedSourceReason(facts, fellShort);
         item.EncodeTerminalOutput += EOL() + reason + EOL();
