@@ -81,16 +81,8 @@ void EncodeReport::noteLine(const QString& line, const ffmpeg::ConsoleLine& kind
         noteMapping(line.trimmed());
         return;
     case ConsoleLineKind::Status: {
-        static const QString key = QStringLiteral("time=");
-        const qsizetype at = line.lastIndexOf(key);
-        if (at < 0)
-            return;
-        const qsizetype from = at + key.size();
-        qsizetype end = line.indexOf(QLatin1Char(' '), from);
-        if (end < 0)
-            end = line.size();
-        const std::optional<double> seconds = ffmpegDurationSeconds(line.mid(from, end - from));
-        if (!seconds || *seconds < 0)
+        const std::optional<double> seconds = statusLineSeconds(line);
+        if (!seconds)
             return;
         m_lastStatus = {wallMs, *seconds};
         if (m_firstErrorMs && !m_afterError)

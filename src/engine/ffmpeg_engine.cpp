@@ -941,17 +941,7 @@ void FFmpegEngine::finalPass()
 
 void FFmpegEngine::noteStatusTime(const QString& statusLine)
 {
-    static const QString key = QStringLiteral("time=");
-    const qsizetype at = statusLine.lastIndexOf(key);
-    if (at < 0)
-        return;
-    const qsizetype from = at + key.size();
-    qsizetype end = statusLine.indexOf(QLatin1Char(' '), from);
-    if (end < 0)
-        end = statusLine.size();
-    // "time=N/A" (nothing written yet) and a negative start say nothing.
-    const std::optional<double> seconds = ffmpegDurationSeconds(statusLine.mid(from, end - from));
-    if (seconds && *seconds >= 0)
+    if (const std::optional<double> seconds = statusLineSeconds(statusLine))
         lastStatusSeconds_ = *seconds;
 }
 

@@ -161,6 +161,22 @@ std::optional<double> ffmpegDurationSeconds(const QString& text)
     return std::nullopt;
 }
 
+std::optional<double> statusLineSeconds(const QString& statusLine)
+{
+    static const QString key = QStringLiteral("time=");
+    const qsizetype at = statusLine.lastIndexOf(key);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype from = at + key.size();
+    qsizetype end = statusLine.indexOf(QLatin1Char(' '), from);
+    if (end < 0)
+        end = statusLine.size();
+    const std::optional<double> seconds = ffmpegDurationSeconds(statusLine.mid(from, end - from));
+    if (!seconds || *seconds < 0)
+        return std::nullopt;
+    return seconds;
+}
+
 std::optional<ExpectedLength> expectedOutputLength(const QStringList& arguments, const QString& source,
                                                    double sourceSeconds)
 {

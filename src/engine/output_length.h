@@ -23,6 +23,10 @@ namespace kestrova::engine {
 // seconds with an optional "s", "ms" or "us". nullopt for anything else.
 std::optional<double> ffmpegDurationSeconds(const QString& text);
 
+// The time of ffmpeg's status line ("... time=00:00:03.11 bitrate=..."):
+// nullopt for "time=N/A" (nothing written yet) and a negative start.
+std::optional<double> statusLineSeconds(const QString& statusLine);
+
 // The seconds the output of `arguments` should last when `source` (a path
 // given to "-i") lasts `sourceSeconds`: the source's length, less what the
 // seek and duration options of that input and of the output cut away.

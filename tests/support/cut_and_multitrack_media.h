@@ -46,25 +46,31 @@ inline bool makeCoverPicture(const QString& path)
 
 } // namespace media_detail
 
-// A clip of `seconds` (160x120, 25 fps, a mono 48 kHz tone) in the container
-// the name's extension gives; an MP4 keeps its index at the front, as
-// players' and phones' files do, so that a cut copy still opens.
-inline bool makeWholeClip(const QString& path, double seconds)
+// A clip of `seconds` from lavfi's `picture` source (a mono 48 kHz tone
+// beside it), encoded with `videoOptions`, in the container the name's
+// extension gives; an MP4 keeps its index at the front, as players' and
+// phones' files do, so that a cut copy still opens.
+inline bool makeLavfiClip(const QString& path, const QString& picture, double seconds, const QStringList& videoOptions)
 {
     const QString length = QString::number(seconds);
-    QStringList args{
-        QStringLiteral("-f"),       QStringLiteral("lavfi"),
-        QStringLiteral("-i"),       QStringLiteral("testsrc=size=160x120:rate=25:duration=") + length,
-        QStringLiteral("-f"),       QStringLiteral("lavfi"),
-        QStringLiteral("-i"),       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
-        QStringLiteral("-c:v"),     QStringLiteral("libx264"),
-        QStringLiteral("-preset"),  QStringLiteral("ultrafast"),
-        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-        QStringLiteral("-c:a"),     QStringLiteral("aac")};
+    QStringList args{QStringLiteral("-f"),   QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),   picture + QStringLiteral(":rate=25:duration=") + length,
+                     QStringLiteral("-f"),   QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),   QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
+                     QStringLiteral("-c:v"), QStringLiteral("libx264")};
+    args << videoOptions << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:a")
+         << QStringLiteral("aac");
     if (path.endsWith(QLatin1String(".mp4")))
         args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
     args << path;
     return media_detail::ffmpegRun(args);
+}
+
+// A clip of `seconds` (160x120, 25 fps, a mono 48 kHz tone).
+inline bool makeWholeClip(const QString& path, double seconds)
+{
+    return makeLavfiClip(path, QStringLiteral("testsrc=size=160x120"), seconds,
+                         {QStringLiteral("-preset"), QStringLiteral("ultrafast")});
 }
 
 // The first `share` of `whole`'s bytes, as a download that broke off
@@ -79,25 +85,12 @@ inline bool makeCutCopy(const QString& whole, const QString& cut, double share)
 }
 
 // A camera's clip of `seconds`: 640x360 at 25 fps with a key frame every
-// 2 s, and a mono 48 kHz sound, in the container the name's extension gives
-// (an MP4 with its index at the front).
+// 2 s, and a mono 48 kHz sound.
 inline bool makeCameraClip(const QString& path, double seconds)
 {
-    const QString length = QString::number(seconds);
-    QStringList args{
-        QStringLiteral("-f"),       QStringLiteral("lavfi"),
-        QStringLiteral("-i"),       QStringLiteral("testsrc2=size=640x360:rate=25:duration=") + length,
-        QStringLiteral("-f"),       QStringLiteral("lavfi"),
-        QStringLiteral("-i"),       QStringLiteral("sine=frequency=440:sample_rate=48000:duration=") + length,
-        QStringLiteral("-c:v"),     QStringLiteral("libx264"),
-        QStringLiteral("-preset"),  QStringLiteral("veryfast"),
-        QStringLiteral("-g"),       QStringLiteral("50"),
-        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-        QStringLiteral("-c:a"),     QStringLiteral("aac")};
-    if (path.endsWith(QLatin1String(".mp4")))
-        args << QStringLiteral("-movflags") << QStringLiteral("+faststart");
-    args << path;
-    return media_detail::ffmpegRun(args);
+    return makeLavfiClip(
+        path, QStringLiteral("testsrc2=size=640x360"), seconds,
+        {QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"), QStringLiteral("50")});
 }
 
 // A copy of `whole` with `bytes` of noise (the same noise each time)
