@@ -3,6 +3,7 @@
 // from its own process), now or when the test lets it.
 
 #include "app/appearance.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -181,10 +182,10 @@ protected:
         ASSERT_EQ(client->call(ping, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
     }
     // Runs the event loop until `changed` has been emitted `count` times in
-    // all (false when it is not, within ten seconds).
+    // all (false when it is not, within ten seconds on a quiet machine).
     bool waitForChanges(const int& changes, int count)
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(kestrova::test::patientMs(10000));
         while (changes < count && !deadline.hasExpired()) {
             QCoreApplication::processEvents();
             QThread::msleep(1);

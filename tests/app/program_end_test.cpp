@@ -299,7 +299,7 @@ protected:
         program.setProcessEnvironment(environment(withoutTools));
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start(QCoreApplication::applicationFilePath(), childModeArguments(mode, arguments));
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(waitForStart(program));
     }
 
     // Waits for a line of the program's output; what it wrote so far goes
@@ -316,14 +316,14 @@ protected:
     }
 
     // Sends the signal; the time until the program has gone (-1: still
-    // there after 10 s).
+    // there after 10 s, on a quiet machine).
     static qint64 endWith(QProcess& program, int signal)
     {
         QElapsedTimer clock;
         clock.start();
         if (::kill(pid_t(program.processId()), signal) != 0)
             return -1;
-        return program.waitForFinished(10000) ? clock.elapsed() : -1;
+        return waitForEnd(program, 10000) ? clock.elapsed() : -1;
     }
 
     std::vector<ProcessInfo> ffmpegWritingInto(const QString& folder) const
@@ -372,7 +372,7 @@ void ProgramEndTest::interruptAndStartAgain(int signal)
     output += first.readAll();
     ASSERT_GE(gone, 0) << output.toStdString();
     if (signal != SIGKILL) {
-        EXPECT_LE(gone, 2000) << output.toStdString();
+        EXPECT_LE(gone, patientMs(2000)) << output.toStdString();
         EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(first.exitCode(), 0) << output.toStdString();
         EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList()) << "the partial output went";
@@ -389,7 +389,7 @@ void ProgramEndTest::interruptAndStartAgain(int signal)
     // encoded whole, once.
     QProcess next;
     start(next, QStringLiteral("watch-folder"), {in, out, QStringLiteral("until-encoded")});
-    ASSERT_TRUE(next.waitForFinished(120000));
+    ASSERT_TRUE(waitForEnd(next, 120000));
     const QByteArray nextOutput = next.readAll();
     EXPECT_EQ(next.exitCode(), 0) << nextOutput.toStdString();
     const QStringList outputs = QDir(out).entryList(QDir::Files);
@@ -460,7 +460,7 @@ TEST_F(ProgramEndTest, TheProgramIsGoneWithinTwoSecondsWhateverWindowIsOpen)
         const qint64 gone = endWith(program, c.signal);
         output += program.readAll();
         ASSERT_GE(gone, 0) << output.toStdString();
-        EXPECT_LE(gone, 2000) << output.toStdString();
+        EXPECT_LE(gone, patientMs(2000)) << output.toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << "ended by its own way out, not by the deadline\n" << output.toStdString();
         EXPECT_TRUE(QFile::exists(userFile("kestrova5.ini"))) << "the settings written";

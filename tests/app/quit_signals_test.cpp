@@ -154,7 +154,7 @@ protected:
         program.start(QCoreApplication::applicationFilePath(),
                       childModeArguments(QStringLiteral("encode-until-ended"),
                                          {dir.filePath(QStringLiteral("clip.mkv")), out()}));
-        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(waitForStart(program));
         ASSERT_TRUE(runEventsUntil([&] { return !ffmpegWritingInto(out()).empty(); }, 30000))
             << program.readAll().toStdString();
         const std::vector<ProcessInfo> ffmpeg = ffmpegWritingInto(out());
@@ -177,7 +177,7 @@ TEST_F(QuitSignalTest, TerminationStopsTheJobWritesTheSettingsAndExitsCleanly)
     // Whatever the start wrote: the quit writes the file again.
     QFile::remove(settingsFile());
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(waitForEnd(program, 20000));
     const QByteArray log = program.readAll();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << log.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << log.toStdString();
@@ -203,7 +203,7 @@ TEST_F(QuitSignalTest, AKilledProgramTakesItsFFmpegAlong)
     next.setProcessEnvironment(programEnvironment());
     next.setProcessChannelMode(QProcess::MergedChannels);
     next.start(QCoreApplication::applicationFilePath(), childModeArguments(QStringLiteral("start-and-quit"), {}));
-    ASSERT_TRUE(next.waitForFinished(30000));
+    ASSERT_TRUE(waitForEnd(next, 30000));
     const QByteArray log = next.readAll();
     EXPECT_EQ(next.exitCode(), 0) << log.toStdString();
     // A notice that does not wait: nothing is held back by it.

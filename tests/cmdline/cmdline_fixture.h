@@ -122,13 +122,14 @@ inline bool ffmpegHasEncoder(const QString& name)
 }
 
 // Runs a built line (its arguments after the executable, as the engine
-// does); the exit code, -1 when ffmpeg could not run.
-inline int runLine(const QString& line, QString* output = nullptr)
+// does); the exit code, -1 when ffmpeg could not run or did not end within
+// patientMs(timeoutMs).
+inline int runLine(const QString& line, QString* output = nullptr, int timeoutMs = 120000)
 {
     const platform::SplitResult split = platform::splitCommandLineChecked(line);
     if (!split.balanced)
         return -2;
-    const platform::RunResult result = platform::runToEnd(ffmpegPath(), split.args, 120000);
+    const platform::RunResult result = platform::runToEnd(ffmpegPath(), split.args, patientMs(timeoutMs));
     if (output)
         *output = result.output;
     if (!result.started || result.timedOut || result.crashed)

@@ -389,7 +389,7 @@ TEST_F(SubtitleTest, ExternalFileBurnsWithForcedStyle)
     EXPECT_EQ(hard->HardburnForceFont, QStringLiteral("Arial"));
     QString log;
     const platform::RunResult run =
-        platform::runToEnd(ffmpegPath(), platform::splitCommandLine(line), 120000,
+        platform::runToEnd(ffmpegPath(), platform::splitCommandLine(line), patientMs(120000),
                            engine::withFontconfig(QProcessEnvironment::systemEnvironment()));
     ASSERT_EQ(run.exitCode, 0) << run.output.right(1500).toStdString() << "\n" << line.toStdString();
     const QByteArray burned = greyFrame(item->outputFile->path(), 12);
@@ -435,7 +435,7 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
     QStringList args = platform::splitCommandLine(item->encode_FFmpegCommandLine);
     const QString systemBurn = m_dir.filePath(QStringLiteral("system.mkv"));
     args.last() = systemBurn;
-    ASSERT_EQ(platform::runToEnd(ffmpegPath(), args, 120000).exitCode, 0);
+    ASSERT_EQ(platform::runToEnd(ffmpegPath(), args, patientMs(120000)).exitCode, 0);
 
     batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 60000));

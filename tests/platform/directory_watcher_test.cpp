@@ -254,8 +254,16 @@ TEST_F(WatcherTest, AFileHeldOpenForWritingIsSeenUntilItIsClosed)
     QProcess reader;
     reader.start(QStringLiteral("tail"), {QStringLiteral("-f"), file});
     ASSERT_TRUE(reader.waitForStarted());
-    ASSERT_TRUE(runEventsUntil([&] { return reader.state() == QProcess::Running; }));
-    QThread::msleep(100);
+    // Once it has the file open.
+    const QString target = QFileInfo(file).canonicalFilePath();
+    const auto readerHasIt = [&] {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(reader.processId());
+        for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (QFile::symLinkTarget(fds + QLatin1Char('/') + fd) == target)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(runEventsUntil(readerHasIt));
     EXPECT_FALSE(check.isOpenForWriting(file));
     reader.kill();
     reader.waitForFinished();

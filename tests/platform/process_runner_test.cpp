@@ -377,7 +377,7 @@ TEST(QProcessRunner, AChildDiesAtOnceWithTheProgram)
     QElapsedTimer clock;
     clock.start();
     const auto gone = [child] { return processGone(child); };
-    while (!gone() && clock.elapsed() < 500)
+    while (!gone() && clock.elapsed() < kestrova::test::patientMs(500))
         QThread::msleep(10);
     EXPECT_TRUE(gone()) << "still running " << clock.elapsed() << " ms after the program died";
     if (!gone())

@@ -123,6 +123,9 @@ private:
         }
         if (!modal || ++m_ticks < kLimitTicks)
             return;
+        // On a busy machine a test may take longer to get to its answer.
+        if (m_ticks < kLimitTicks * kestrova::test::machineSlowness())
+            return;
         ADD_FAILURE() << "a modal window was left open with no answer: " << modal->metaObject()->className() << " \""
                       << modal->windowTitle().toStdString() << "\"";
         // The base class's done(): a window may refuse its own reject().
@@ -134,7 +137,7 @@ private:
         m_ticks = 0;
     }
 
-    static constexpr int kLimitTicks = 60; // 30 s
+    static constexpr int kLimitTicks = 60; // 30 s on a quiet machine
     QTimer m_timer;
     QPointer<QWidget> m_seen;
     int m_ticks = 0;

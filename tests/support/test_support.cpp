@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,14 +14,24 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <vector>
+
+extern char** environ;
 
 namespace kestrova::test {
 
@@ -50,15 +61,175 @@ QString findTool(const QString& name)
     return QStandardPaths::findExecutable(name);
 }
 
+namespace {
+
+// The processor time of the calibration encode on the machine the tests are
+// written on (15 cores, ffmpeg 5.1, one thread), in milliseconds.
+constexpr double kQuietCalibrationCpuMs = 120.0;
+// A reading is shared for this long.
+constexpr qint64 kReadingLifeMs = 10000;
+// No wait is stretched further than this.
+constexpr double kMostSlowness = 20.0;
+
+double clampedSlowness(double slowness)
+{
+    return std::clamp(slowness, 1.0, kMostSlowness);
+}
+
+// The load beside the processors, where no ffmpeg can be timed.
+double slownessFromLoad()
+{
+    double load = 0;
+    const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (::getloadavg(&load, 1) != 1 || processors <= 0)
+        return 1.0;
+    return clampedSlowness(load / double(processors));
+}
+
+// One short encode, its own processor time (from wait4) against its wall
+// time: on a busy machine it waits for a processor; on a slow one it needs
+// more time than it does here.
+double measureSlowness()
+{
+    const QByteArray ffmpeg = QFile::encodeName(findTool(QStringLiteral("ffmpeg")));
+    if (ffmpeg.isEmpty())
+        return slownessFromLoad();
+    // One thread, so that the reading does not depend on the processor count.
+    std::vector<QByteArray> args{ffmpeg};
+    for (const QByteArray& arg : QByteArray("-v error -nostdin -filter_threads 1 -f lavfi -i "
+                                            "testsrc=size=160x120:rate=25:duration=2 -c:v libx264 -preset ultrafast "
+                                            "-threads 1 -f null -")
+                                     .split(' '))
+        args.push_back(arg);
+    std::vector<char*> argv;
+    for (QByteArray& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return slownessFromLoad();
+    int status = 0;
+    struct rusage usage {};
+    pid_t ended = -1;
+    do {
+        ended = ::wait4(pid, &status, 0, &usage);
+    } while (ended < 0 && errno == EINTR);
+    const double wallMs = double(clock.nsecsElapsed()) / 1e6;
+    if (ended != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return slownessFromLoad();
+    const double cpuMs = (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3)
+        + (double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+    // A faster processor than today's is no reason to wait less than here.
+    const double needMs = cpuMs > 0 ? std::min(cpuMs, kQuietCalibrationCpuMs) : kQuietCalibrationCpuMs;
+    return clampedSlowness(wallMs / needMs);
+}
+
+QString readingFile()
+{
+    return QDir::tempPath() + QStringLiteral("/kestrova-tests-slowness-") + QString::number(::getuid());
+}
+
+// The reading another test program took a moment ago, if any.
+bool sharedReading(double* slowness)
+{
+    QFile file(readingFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> parts = file.readAll().trimmed().split(' ');
+    if (parts.size() != 2)
+        return false;
+    bool timeOk = false;
+    bool valueOk = false;
+    const qint64 takenAt = parts[0].toLongLong(&timeOk);
+    const double value = parts[1].toDouble(&valueOk);
+    const qint64 age = QDateTime::currentMSecsSinceEpoch() - takenAt;
+    if (!timeOk || !valueOk || age < 0 || age > kReadingLifeMs)
+        return false;
+    *slowness = clampedSlowness(value);
+    return true;
+}
+
+void shareReading(double slowness)
+{
+    // Written beside and renamed into place: a reader sees a whole reading.
+    const QString target = readingFile();
+    const QString beside = target + QStringLiteral(".") + QString::number(::getpid());
+    QFile file(beside);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    file.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' + QByteArray::number(slowness, 'f', 3));
+    file.close();
+    if (::rename(QFile::encodeName(beside).constData(), QFile::encodeName(target).constData()) != 0)
+        QFile::remove(beside);
+}
+
+} // namespace
+
+double machineSlowness()
+{
+    static double slowness = 1.0;
+    static QElapsedTimer age;
+    if (age.isValid() && !age.hasExpired(kReadingLifeMs))
+        return slowness;
+    if (!sharedReading(&slowness)) {
+        slowness = measureSlowness();
+        shareReading(slowness);
+    }
+    age.start();
+    return slowness;
+}
+
+int patientMs(int quietMs)
+{
+    return int(std::min<double>(double(quietMs) * machineSlowness(), double(std::numeric_limits<int>::max())));
+}
+
+bool waitPatiently(const std::function<bool(int ms)>& wait, int quietMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 left = quietMs;
+    while (left > 0) {
+        QElapsedTimer turn;
+        turn.start();
+        if (wait(int(left)))
+            return true;
+        // A wait that gave up before its time did not time out: it failed
+        // (a process that never started, one that has ended already).
+        if (turn.elapsed() < left)
+            return false;
+        left = patientMs(quietMs) - clock.elapsed();
+    }
+    return false;
+}
+
+bool waitForStart(QProcess& process, int quietMs)
+{
+    return waitPatiently([&](int ms) { return process.waitForStarted(ms); }, quietMs);
+}
+
+bool waitForEnd(QProcess& process, int quietMs)
+{
+    return waitPatiently([&](int ms) { return process.waitForFinished(ms); }, quietMs);
+}
+
 int runTool(const QString& program, const QStringList& args, QString* output, int timeoutMs)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, args);
-    if (!process.waitForStarted(10000))
+    if (!waitForStart(process))
         return -1;
-    if (!process.waitForFinished(timeoutMs)) {
+    if (!waitForEnd(process, timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
         return -1;
@@ -129,9 +300,14 @@ bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
+    // The machine is read only once the quiet time has passed.
+    qint64 limit = timeoutMs;
     while (!done()) {
-        if (clock.hasExpired(timeoutMs))
-            return false;
+        if (clock.hasExpired(limit)) {
+            limit = patientMs(timeoutMs);
+            if (clock.hasExpired(limit))
+                return false;
+        }
         // A timer of its own, stopped when the pass ends: a loop that ends
         // early must not leave its timer registered behind it.
         QEventLoop loop;

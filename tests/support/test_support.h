@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,9 +15,31 @@ namespace kestrova::test {
 // Path of a program on PATH (ffmpeg, ffprobe, mediainfo...), empty when missing.
 QString findTool(const QString& name);
 
+// How many times longer than on a quiet machine work takes here now: 1 on a
+// quiet machine, more on a slow or busy one (a build beside the tests, a
+// slower processor). Read from a short single-threaded ffmpeg encode, its
+// wall time against its own processor time and against what that encode
+// takes on a quiet machine of today; the reading is shared by the test
+// programs through a file in the temporary folder and taken again once it
+// is a few seconds old.
+double machineSlowness();
+// A time-out given as what it is on a quiet machine (generous there),
+// stretched by machineSlowness(). Every wait of a test for real work is
+// bounded by one: a test fails where the program is wrong, not where the
+// machine is busy.
+int patientMs(int quietMs);
+// Waits through wait(ms) (a QProcess's waitForFinished, say) for quietMs,
+// then, while it has not happened, for the rest of patientMs(quietMs): the
+// machine is read only when a wait outlasts its quiet time. True when it
+// happened.
+bool waitPatiently(const std::function<bool(int ms)>& wait, int quietMs);
+// A process's start and end, waited for so.
+bool waitForStart(QProcess& process, int quietMs = 10000);
+bool waitForEnd(QProcess& process, int quietMs = 60000);
+
 // Runs a program to its end (no shell) and returns its exit code; the merged
 // console output goes to *output when given. -1 when it could not start or
-// did not end within timeoutMs.
+// did not end within patientMs(timeoutMs).
 int runTool(const QString& program, const QStringList& args, QString* output = nullptr, int timeoutMs = 60000);
 
 // ffprobe's description of a media file: {"streams": [...], "format":
@@ -42,8 +65,8 @@ std::vector<ProcessInfo> runningProcesses();
 // The ffmpeg processes among them whose parent is `parent`.
 std::vector<ProcessInfo> ffmpegChildrenOf(qint64 parent);
 
-// Runs the event loop until `done` holds or `timeoutMs` has passed; true
-// when it holds.
+// Runs the event loop until `done` holds or patientMs(timeoutMs) has passed
+// (timeoutMs on a quiet machine); true when it holds.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // A test may run a part of itself as a child process of its own program

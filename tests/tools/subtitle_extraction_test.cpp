@@ -17,7 +17,7 @@ class ExtractionTest : public ToolsTest {
 protected:
     QString makeMovie(const QString& path) { return makeSubtitledMovie(path); }
 
-    platform::RunResult run(const QStringList& args) { return platform::runToEnd(ffmpeg(), args, 30000); }
+    platform::RunResult run(const QStringList& args) { return platform::runToEnd(ffmpeg(), args, patientMs(30000)); }
 
     QStringList filesIn(const QString& folder) const
     {

@@ -104,8 +104,8 @@ TEST_F(ToolsTest, TrimFramesFillTheCanvasHeight)
         const QString source = dir.filePath(QStringLiteral("src.mkv"));
         ASSERT_EQ(runTool(ffmpeg(), QStringList(s.make) << QStringLiteral("-y") << source), 0);
         const QString target = dir.filePath(QStringLiteral("frame.bmp"));
-        const auto r =
-            platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("00:00:00.48"), source, target), 30000);
+        const auto r = platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("00:00:00.48"), source, target),
+                                          patientMs(30000));
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(QImage(target).size(), s.frame);
     }
@@ -117,11 +117,12 @@ TEST_F(ToolsTest, AGrabAtTheEndOfAWholeSecondSourceNeedsTheFrameBefore)
     const QString source = dir.filePath(QStringLiteral("two.mkv"));
     ASSERT_EQ(runTool(ffmpeg(), videoSource(2) << QStringLiteral("-y") << source), 0);
     const QString target = dir.filePath(QStringLiteral("end.bmp"));
-    const auto atEnd = platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("2.00"), source, target), 30000);
+    const auto atEnd =
+        platform::runToEnd(ffmpeg(), TrimFrameArguments(QStringLiteral("2.00"), source, target), patientMs(30000));
     EXPECT_EQ(atEnd.exitCode, 0);
     EXPECT_FALSE(QFileInfo::exists(target));
     const QString seek = TrimEndSeek(QStringLiteral("00:00:00"), QStringLiteral("00:00:02"), QStringLiteral("00"),
                                      QStringLiteral("25"), QStringLiteral("00:00:02.00"));
-    platform::runToEnd(ffmpeg(), TrimFrameArguments(seek, source, target), 30000);
+    platform::runToEnd(ffmpeg(), TrimFrameArguments(seek, source, target), patientMs(30000));
     EXPECT_EQ(QImage(target).height(), 430);
 }

@@ -180,7 +180,11 @@ TEST_F(UpdateCheckTest, ARequestThatFailsIsSilentAtStartAndToldOnRequest)
             prefs().UpdateVersionFileAddress = server.address();
             c.arrange();
             check(mode);
-            runEventsUntil([&] { return false; }, 50); // the server's side of the handshake
+            // The server's side of the handshake.
+            if (c.reachesServer)
+                runEventsUntil([&] { return server.connections > 0; }, 5000);
+            else
+                runEventsUntil([&] { return false; }, 50);
             EXPECT_TRUE(server.requests.isEmpty());
             EXPECT_EQ(server.connections > 0, c.reachesServer);
             EXPECT_EQ(WindowUpdate::existing(), nullptr);

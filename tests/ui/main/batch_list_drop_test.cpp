@@ -70,7 +70,7 @@ protected:
         QApplication::sendEvent(target, &dropEvent);
         // The files are handed on after the drop's own event.
         const int before = imports + int(offered.size());
-        QDeadlineTimer deadline(1000);
+        QDeadlineTimer deadline(patientMs(1000));
         while (!deadline.hasExpired() && imports + int(offered.size()) == before)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

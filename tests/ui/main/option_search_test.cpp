@@ -204,7 +204,7 @@ void waitOutTheDelay()
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 700)
+    while (clock.elapsed() < patientMs(700))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 

@@ -16,6 +16,7 @@
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 
 namespace kestrova::test {
@@ -100,8 +101,13 @@ TEST_F(SchedulerTest, OnePassStartsAsManyJobsAsAllowedAndTheWindowFollows)
 
     // An ending gives its place to the next queued item at once.
     ASSERT_TRUE(runEventsUntil([&] { return factory->createdCount() == 4; }, 5000));
+    // Within a few turns of the event loop, not on the scheduler's next
+    // periodic pass: counted in turns, since time says nothing on a busy
+    // machine.
     factory->runner(0)->finish();
-    ASSERT_TRUE(runEventsUntil([&] { return bool(BatchItems.at(4)->Engine); }, 500));
+    for (int turn = 0; turn < 50 && !BatchItems.at(4)->Engine; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(BatchItems.at(4)->Engine);
     EXPECT_FALSE(BatchItems.at(5)->Engine);
     EXPECT_EQ(jobs(), 4);
 
@@ -153,8 +159,11 @@ TEST_F(SchedulerTest, TheBusyAnimationRunsOnlyWhileItCanBeSeen)
 
     // A frame of the animation takes the progress pass along: the progress
     // timer starts its period again instead of waking up by itself.
+    QElapsedTimer since;
+    since.start();
     window->animationTimer_Action();
-    EXPECT_GT(timer("ProgressUpdateTimer")->remainingTime(), 400);
+    const int remaining = timer("ProgressUpdateTimer")->remainingTime();
+    EXPECT_GT(remaining + since.elapsed(), 400); // however long the check itself waited for a processor
 
     window->PagePanelRight->setSelectedPanelIndex(MainWindow::NoSelectionPage);
     runPendingEvents();

@@ -344,7 +344,7 @@ void expectFitsOnScreen(const char* size)
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_filter=ScreenFitTest.EveryWindowLiesOnTheScreenWithEveryControlReachable")});
-    ASSERT_TRUE(run.waitForFinished(120000));
+    ASSERT_TRUE(waitForEnd(run, 120000));
     const QString output = QString::fromLocal8Bit(run.readAll());
     EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();

@@ -156,7 +156,8 @@ TEST_F(DropsTest, MediaFilesAndFoldersAreImportedInWalkOrderAfterTheDrop)
     EXPECT_EQ(window->filecountLabel->text(), QStringLiteral("Importing.."));
     ASSERT_TRUE(WindowWait::existing());
     EXPECT_EQ(WindowWait::existing()->pos(), WindowWait::placementFor(window->frameGeometry()));
-    runEventsUntil([] { return false; }, 600);
+    ASSERT_TRUE(runEventsUntil([this] { return !importAfterMs.isEmpty(); }, 5000));
+    runEventsUntil([] { return false; }, 300); // and only once
     ASSERT_EQ(importAfterMs.size(), 1);
     EXPECT_GE(importAfterMs[0], 190);
     EXPECT_EQ(imported, QStringList({"x.mp4", "z.mkv", "y.mov", "w.avi"}));

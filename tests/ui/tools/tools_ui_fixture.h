@@ -64,9 +64,10 @@ void answerNextModal(std::function<void(Dialog&)> act, int timeoutMs = 20000)
     auto* clock = new QElapsedTimer;
     clock->start();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
+    const int limitMs = patientMs(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, limitMs] {
         auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < timeoutMs)
+        if (!dialog && clock->elapsed() < limitMs)
             return;
         timer->stop();
         timer->deleteLater();

@@ -136,7 +136,8 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
     EXPECT_EQ(slide().LeftOrRight, 1);
 
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
-    const auto r = platform::runToEnd(ffmpeg(), platform::splitCommandLine(item->encode_FFmpegCommandLine), 60000);
+    const auto r =
+        platform::runToEnd(ffmpeg(), platform::splitCommandLine(item->encode_FFmpegCommandLine), patientMs(60000));
     ASSERT_EQ(r.exitCode, 0) << item->encode_FFmpegCommandLine.toStdString();
     EXPECT_NEAR(durationOf(item->outputFile->path()), 50.0, 0.1);
 
@@ -335,8 +336,11 @@ TEST_F(TrimmingTest, ThePreviewFrameLeavesNoFile)
     WindowPreview& preview = WindowPreview::instance();
     preview.PreviewUpdate();
     ASSERT_TRUE(runEventsUntil([&] { return !preview.Previewbeeld1.isNull(); }, 30000));
-    runEventsUntil([] { return false; }, 50);
-    const QStringList left = QDir(engine::privateWorkFolder()).entryList({QStringLiteral("preview-*")}, QDir::Files);
+    const auto leftFiles = [] {
+        return QDir(engine::privateWorkFolder()).entryList({QStringLiteral("preview-*")}, QDir::Files);
+    };
+    runEventsUntil([&] { return leftFiles().isEmpty(); }, 5000); // removed beside the main thread
+    const QStringList left = leftFiles();
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
 }
 

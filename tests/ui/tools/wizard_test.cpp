@@ -69,7 +69,7 @@ protected:
     {
         EXPECT_TRUE(BuildFFmpegCommandLine(item));
         const platform::SplitResult split = platform::splitCommandLineChecked(item->encode_FFmpegCommandLine);
-        const auto r = platform::runToEnd(ffmpeg(), split.args, 60000);
+        const auto r = platform::runToEnd(ffmpeg(), split.args, patientMs(60000));
         EXPECT_EQ(r.exitCode, 0) << r.output.right(1500).toStdString() << "\n"
                                  << item->encode_FFmpegCommandLine.toStdString();
         return item->outputFile ? item->outputFile->path() : QString();

@@ -47,6 +47,8 @@ const Expectation expectations[] = {
     {"Video Stabilization", "vidstabtransform=input="},
     {"Frame Rate (by Interpolating)", "framerate=fps=25:"},
     {"Frame Rate Motion Interpolation", "minterpolate=fps=25:"},
+    // Its search costs seconds a frame: a few frames show the job through.
+    {"Denoise NL Means", "nlmeans=s=", 0.4},
 };
 
 const Expectation* expectationOf(const std::string& entry)

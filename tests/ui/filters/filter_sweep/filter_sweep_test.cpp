@@ -121,8 +121,9 @@ protected:
         QDir(s_dir->path()).mkpath(QStringLiteral("out"));
         s_clip = s_dir->filePath(QStringLiteral("clip.mp4"));
         s_clipMade = makeFilterClip(s_clip, 1.0);
-        // A smaller clip for the denoiser whose widest search takes minutes
-        // a second of the other.
+        // One small frame for the denoiser, whose widest search takes
+        // seconds a frame whatever the frame's size: its values only have
+        // to be taken.
         s_smallClip = s_dir->filePath(QStringLiteral("small.mp4"));
         s_clipMade = s_clipMade
             && runTool(ffmpegPath(),
@@ -131,11 +132,11 @@ protected:
                         QStringLiteral("-f"),
                         QStringLiteral("lavfi"),
                         QStringLiteral("-i"),
-                        QStringLiteral("testsrc=size=64x48:rate=25:duration=0.2"),
+                        QStringLiteral("testsrc=size=64x48:rate=25:duration=0.04"),
                         QStringLiteral("-f"),
                         QStringLiteral("lavfi"),
                         QStringLiteral("-i"),
-                        QStringLiteral("sine=duration=0.2"),
+                        QStringLiteral("sine=duration=0.04"),
                         QStringLiteral("-ac"),
                         QStringLiteral("2"),
                         QStringLiteral("-c:v"),
@@ -233,11 +234,11 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
     ffmpegCapabilities().FFmpegHasLibvidstab = s_vidstab;
     const bool small = QLatin1String(c.entry) == QLatin1String("Denoise NL Means");
     const BatchItemPtr item =
-        addFilterItem(small ? s_smallClip : s_clip, s_dir->filePath(QStringLiteral("out")), small ? 0.2 : 1.0, {});
+        addFilterItem(small ? s_smallClip : s_clip, s_dir->filePath(QStringLiteral("out")), small ? 0.04 : 1.0, {});
     if (small) {
         item->VideoResolution = QStringLiteral("64X48");
         item->VideoStreams.replace(QStringLiteral("160x120"), QStringLiteral("64x48"));
-        item->PlayTime = QStringLiteral("00:00:00.20");
+        item->PlayTime = QStringLiteral("00:00:00.04");
     }
     batchListView().SelectedBatchIndex = 0;
     window->ClickedRow = 0;
