@@ -69,7 +69,10 @@ function(kestrova_test name)
     target_link_libraries(${name} PRIVATE kestrova_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
-  set(_properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # Every wait inside a test has a bound of its own, stretched on a busy
+  # machine; CTest's time-out only ends a test that hangs past them all, so
+  # it leaves room for the slowest test on a loaded machine.
+  set(_properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
   if(ARG_LABELS)
     list(APPEND _properties LABELS "${ARG_LABELS}")
   endif()
@@ -86,8 +89,12 @@ function(kestrova_test name)
     endforeach()
     return()
   endif()
+  # A parameterised case is named by its own name (Values/Suite.Test/Name),
+  # without the parameter's printed value after it, which CTest would pad
+  # every line of its log to.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
+    DISCOVERY_TIMEOUT 300
+    NO_PRETTY_VALUES
     PROPERTIES ${_properties})
 endfunction()
