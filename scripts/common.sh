@@ -6,6 +6,15 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${KESTROVA_BUILD_DIR:-$ROOT/build}"
 FUZZ_BUILD_DIR="${KESTROVA_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
+# How many jobs run at once: the compilers of the build, those of the fuzz
+# build, and the tests CTest runs side by side. Every processor, unless
+# KESTROVA_JOBS gives fewer (a machine shared with other work).
+JOBS="${KESTROVA_JOBS:-$(nproc)}"
+if ! [[ "$JOBS" =~ ^[1-9][0-9]*$ ]]; then
+  echo "KESTROVA_JOBS must be a whole number of jobs, not '$JOBS'." >&2
+  exit 1
+fi
+
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
@@ -43,7 +52,7 @@ configure_and_build() {
   elif [ -n "${KESTROVA_CMAKE_ARGS:-}" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" ${KESTROVA_CMAKE_ARGS}
   fi
-  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+  cmake --build "$BUILD_DIR" --parallel "$JOBS"
 }
 
 # The fuzz targets, built with clang as the README gives it, in a folder of
@@ -55,5 +64,5 @@ build_fuzz_targets() {
     cmake -S "$ROOT" -B "$FUZZ_BUILD_DIR" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
           -DKESTROVA_FUZZ=ON -DKESTROVA_BUILD_TESTS=OFF
   fi
-  cmake --build "$FUZZ_BUILD_DIR" --parallel "$(nproc)"
+  cmake --build "$FUZZ_BUILD_DIR" --parallel "$JOBS"
 }
