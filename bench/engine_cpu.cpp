@@ -17,11 +17,19 @@
 // the same encode runs in a plain QProcess whose status lines are read and
 // thrown away.
 //
-//   bench_engine_cpu [seconds] [--window [--row-only] | --bare]
+// The measured encode is the second of the program's life: a first one of
+// a few seconds goes the same way before it, as in a session that has
+// encoded before, and its own CPU time is told apart. What only the first
+// job of a session does (the row's figure fonts learned, the faces and
+// glyphs of the busy row first loaded) is its cost, not every encode's.
+// --first measures the first encode itself.
+//
+//   bench_engine_cpu [seconds] [--window [--row-only] | --bare] [--first]
 
 #include "bench_support.h"
 
 #include "batch/batch_list.h"
+#include "batch/output_reservations.h"
 #include "cmdline/common/cmdline_host.h"
 #include "engine/batch_scheduler.h"
 #include "media/import_host.h"
@@ -87,6 +95,25 @@ Samples sampleUntil(const QElapsedTimer& wall, double cpuBefore, const std::func
     return samples;
 }
 
+// The seconds of the first encode, when the measured one is not the first.
+constexpr int kFirstSeconds = 3;
+
+// The encode of `seconds` in real time, to `out`.
+QString encodeLine(int seconds, const QString& out)
+{
+    return QStringLiteral(" -re -f lavfi -i testsrc=size=640x360:rate=25:duration=%1 -re -f lavfi -i "
+                          "sine=frequency=440:sample_rate=48000:duration=%1 -c:v libx264 -preset "
+                          "ultrafast -c:a aac -y ")
+               .arg(seconds)
+        + out;
+}
+
+void printFirst(double wallSeconds, double cpuSeconds)
+{
+    std::printf("first encode      %.3f s own CPU in %.2f s (%.3f %%), not in the figures below\n", cpuSeconds,
+                wallSeconds, 100.0 * cpuSeconds / wallSeconds);
+}
+
 // Fills only: what is left is Qt's own repaint cycle at the two beats.
 class BareCanvas : public QWidget {
 public:
@@ -104,7 +131,7 @@ protected:
     }
 };
 
-int bareWindow(const QString& ffmpeg, const QStringList& arguments, int seconds)
+int bareWindow(const QString& ffmpeg, const QStringList& arguments, const QStringList& firstArguments, int seconds)
 {
     QMainWindow window;
     auto* canvas = new BareCanvas;
@@ -124,19 +151,36 @@ int bareWindow(const QString& ffmpeg, const QStringList& arguments, int seconds)
     });
     beat.start(500);
     settle();
-    QProcess encode;
-    QObject::connect(&encode, &QProcess::readyReadStandardError, &encode, [&] { encode.readAllStandardError(); });
-    QObject::connect(&encode, &QProcess::readyReadStandardOutput, &encode, [&] { encode.readAllStandardOutput(); });
-    const double cpuBefore = bench::ownCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    encode.start(ffmpeg, arguments);
-    const Samples samples =
-        sampleUntil(wall, cpuBefore, [&] { return encode.state() == QProcess::NotRunning && wall.elapsed() > 500; });
-    const bool ended = encode.exitStatus() == QProcess::NormalExit && encode.exitCode() == 0;
+    // One encode: its status lines read and thrown away; whether it ended well.
+    const auto encodeOnce = [&](const QStringList& args, Samples* samples, double* wallSeconds, double* cpuSeconds) {
+        QProcess encode;
+        QObject::connect(&encode, &QProcess::readyReadStandardError, &encode, [&] { encode.readAllStandardError(); });
+        QObject::connect(&encode, &QProcess::readyReadStandardOutput, &encode, [&] { encode.readAllStandardOutput(); });
+        const double cpuBefore = bench::ownCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        encode.start(ffmpeg, args);
+        *samples = sampleUntil(wall, cpuBefore,
+                               [&] { return encode.state() == QProcess::NotRunning && wall.elapsed() > 500; });
+        *wallSeconds = double(wall.elapsed()) / 1000.0;
+        *cpuSeconds = bench::ownCpuSeconds() - cpuBefore;
+        return encode.exitStatus() == QProcess::NormalExit && encode.exitCode() == 0;
+    };
+    Samples samples;
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    if (!firstArguments.isEmpty()) {
+        if (!encodeOnce(firstArguments, &samples, &wallSeconds, &cpuSeconds)) {
+            std::printf("first encode FAILED\n");
+            return 1;
+        }
+        printFirst(wallSeconds, cpuSeconds);
+        settle();
+    }
+    const bool ended = encodeOnce(arguments, &samples, &wallSeconds, &cpuSeconds);
     std::printf("encode of %d s in real time, bare window with the two beats: %s\n", seconds,
                 ended ? "converted" : "FAILED");
-    printFigures(samples, double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
+    printFigures(samples, wallSeconds, cpuSeconds);
     return ended ? 0 : 1;
 }
 
@@ -147,6 +191,7 @@ int main(int argc, char** argv)
     bool withWindow = false;
     bool rowOnly = false;
     bool bare = false;
+    bool first = false;
     int seconds = 60;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--window")
@@ -155,6 +200,8 @@ int main(int argc, char** argv)
             rowOnly = true;
         else if (QByteArray(argv[i]) == "--bare")
             bare = withWindow = true;
+        else if (QByteArray(argv[i]) == "--first")
+            first = true;
         else
             seconds = QString::fromLocal8Bit(argv[i]).toInt();
     }
@@ -174,47 +221,66 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out.mp4"));
-    const QString length = QString::number(seconds);
-    const QString line = QStringLiteral(" -re -f lavfi -i testsrc=size=640x360:rate=25:duration=%1 -re -f lavfi -i "
-                                        "sine=frequency=440:sample_rate=48000:duration=%1 -c:v libx264 -preset "
-                                        "ultrafast -c:a aac -y ")
-                             .arg(length)
-        + out;
+    const QString line = encodeLine(seconds, out);
+    const QString firstOut = dir.filePath(QStringLiteral("first.mp4"));
+    const QString firstLine = first ? QString() : encodeLine(kFirstSeconds, firstOut);
     if (bare)
         return bareWindow(ffmpegCapabilities().CurrentFFmpegExecutable->path(), platform::splitCommandLine(line),
-                          seconds);
-    auto item = bench::jobItem(line, out,
-                               QStringLiteral("00:%1:%2.00")
-                                   .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-                                   .arg(seconds % 60, 2, 10, QLatin1Char('0')));
-    item->sourcePath = makeFile(dir.filePath(QStringLiteral("testsrc 640x360.mp4")));
-    item->Filesize = QStringLiteral("1.20 MB");
+                          platform::splitCommandLine(firstLine), seconds);
+    const auto makeItem = [&](const QString& itemLine, const QString& itemOut, int itemSeconds) {
+        auto item = bench::jobItem(itemLine, itemOut,
+                                   QStringLiteral("00:%1:%2.00")
+                                       .arg(itemSeconds / 60, 2, 10, QLatin1Char('0'))
+                                       .arg(itemSeconds % 60, 2, 10, QLatin1Char('0')));
+        item->sourcePath = makeFile(dir.filePath(QStringLiteral("testsrc 640x360.mp4")));
+        item->Filesize = QStringLiteral("1.20 MB");
+        return item;
+    };
 
-    if (withWindow) {
-        // The window installs its own hosts: the engine reports to it.
-        MainWindow& window = MainWindow::instance();
-        BatchItems.append(item);
-        window.ChangeMainPanel(MainWindow::BatchListPage);
-        window.show();
-        RefreshBatchList();
-        if (!rowOnly)
-            importHost().showImportedItem(0);
-        settle();
-    }
-
-    const double cpuBefore = bench::ownCpuSeconds();
+    // The item in the list and shown as an import leaves it; then, from
+    // cpuBefore on, its job as Start All starts it, to its end.
+    double cpuBefore = 0;
     QElapsedTimer wall;
-    wall.start();
-    if (withWindow) {
-        // What a job starter does once it has queued the item.
-        cmdlineHost().showBusyPage();
-        cmdlineHost().wakeScheduler();
-        bench::runUntil([&] { return bool(item->Engine); }, 5);
-    } else {
-        BatchItems.append(item);
-        batchScheduler().start(item);
+    const auto encodeOnce = [&](const BatchItemPtr& item) {
+        if (withWindow) {
+            // The window installs its own hosts: the engine reports to it.
+            MainWindow& window = MainWindow::instance();
+            BatchItems.append(item);
+            window.ChangeMainPanel(MainWindow::BatchListPage);
+            window.show();
+            RefreshBatchList();
+            if (!rowOnly)
+                importHost().showImportedItem(0);
+            settle();
+        }
+        cpuBefore = bench::ownCpuSeconds();
+        wall.start();
+        if (withWindow) {
+            // What a job starter does once it has queued the item.
+            cmdlineHost().showBusyPage();
+            cmdlineHost().wakeScheduler();
+            bench::runUntil([&] { return bool(item->Engine); }, 5);
+        } else {
+            BatchItems.append(item);
+            batchScheduler().start(item);
+        }
+        return sampleUntil(wall, cpuBefore, [&] { return !item->Engine && !item->IsConverting; });
+    };
+    if (!first) {
+        const BatchItemPtr firstItem = makeItem(firstLine, firstOut, kFirstSeconds);
+        encodeOnce(firstItem);
+        if (!firstItem->IsConverted) {
+            std::printf("first encode FAILED\n");
+            return 1;
+        }
+        printFirst(double(wall.elapsed()) / 1000.0, bench::ownCpuSeconds() - cpuBefore);
+        // The user takes the done row away before adding the next file.
+        RemoveBatchItem(BatchItems.indexOf(firstItem));
+        if (withWindow)
+            RefreshBatchList();
     }
-    const Samples samples = sampleUntil(wall, cpuBefore, [&] { return !item->Engine && !item->IsConverting; });
+    const BatchItemPtr item = makeItem(line, out, seconds);
+    const Samples samples = encodeOnce(item);
     const double wallSeconds = double(wall.elapsed()) / 1000.0;
     const double cpuSeconds = bench::ownCpuSeconds() - cpuBefore;
 
