@@ -17,9 +17,16 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <sys/resource.h>
+#include <QDir>
+#include <QFile>
 
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <functional>
+#include <map>
 
 namespace kestrova::bench {
 
@@ -69,6 +76,47 @@ inline double ownCpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of each thread of this process now, by its id: its name and
+// its time (the kernel's per-thread clock, to the nanosecond).
+struct ThreadCpu {
+    QString name;
+    double seconds = 0;
+};
+inline std::map<long, ThreadCpu> threadCpuSeconds()
+{
+    std::map<long, ThreadCpu> threads;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const long tid = entry.toLong();
+        // The kernel's clock of one thread of this process (CPUCLOCK_SCHED).
+        const clockid_t clock = clockid_t((~tid) << 3) | 6;
+        timespec at{};
+        if (tid <= 0 || clock_gettime(clock, &at) != 0)
+            continue;
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        ThreadCpu thread;
+        if (comm.open(QIODevice::ReadOnly))
+            thread.name = QString::fromUtf8(comm.readAll()).trimmed();
+        thread.seconds = double(at.tv_sec) + double(at.tv_nsec) / 1e9;
+        threads[tid] = thread;
+    }
+    return threads;
+}
+
+// The CPU time each thread took from `before` to now, the main thread
+// first (those that took none left out).
+inline void printThreadCpu(const std::map<long, ThreadCpu>& before)
+{
+    const long self = long(::getpid());
+    std::printf("by thread        ");
+    for (const auto& [tid, now] : threadCpuSeconds()) {
+        const auto was = before.find(tid);
+        const double used = now.seconds - (was == before.end() ? 0.0 : was->second.seconds);
+        if (used > 0.0005 || tid == self)
+            std::printf(" %s%s %.3f s", tid == self ? "main " : "", qPrintable(now.name), used);
+    }
+    std::printf("\n");
 }
 
 // Runs ffmpeg directly (for making sources); true on success.

@@ -95,6 +95,9 @@ Samples sampleUntil(const QElapsedTimer& wall, double cpuBefore, const std::func
     return samples;
 }
 
+// Each thread's CPU time when the measured encode starts.
+std::map<long, bench::ThreadCpu> threadsBefore;
+
 // The seconds of the first encode, when the measured one is not the first.
 constexpr int kFirstSeconds = 3;
 
@@ -156,6 +159,7 @@ int bareWindow(const QString& ffmpeg, const QStringList& arguments, const QStrin
         QProcess encode;
         QObject::connect(&encode, &QProcess::readyReadStandardError, &encode, [&] { encode.readAllStandardError(); });
         QObject::connect(&encode, &QProcess::readyReadStandardOutput, &encode, [&] { encode.readAllStandardOutput(); });
+        threadsBefore = bench::threadCpuSeconds();
         const double cpuBefore = bench::ownCpuSeconds();
         QElapsedTimer wall;
         wall.start();
@@ -181,6 +185,7 @@ int bareWindow(const QString& ffmpeg, const QStringList& arguments, const QStrin
     std::printf("encode of %d s in real time, bare window with the two beats: %s\n", seconds,
                 ended ? "converted" : "FAILED");
     printFigures(samples, wallSeconds, cpuSeconds);
+    bench::printThreadCpu(threadsBefore);
     return ended ? 0 : 1;
 }
 
@@ -253,6 +258,7 @@ int main(int argc, char** argv)
                 importHost().showImportedItem(0);
             settle();
         }
+        threadsBefore = bench::threadCpuSeconds();
         cpuBefore = bench::ownCpuSeconds();
         wall.start();
         if (withWindow) {
@@ -290,6 +296,7 @@ int main(int argc, char** argv)
                               : "main window up",
                 item->IsConverted ? "converted" : "FAILED");
     printFigures(samples, wallSeconds, cpuSeconds);
+    bench::printThreadCpu(threadsBefore);
     const bool converted = item->IsConverted;
     if (withWindow)
         delete MainWindow::existing();
