@@ -178,8 +178,14 @@ TEST_F(EngineJob, EndingsFollowTheProcessWithoutATimerTick)
         auto postedOnly = [&](const std::function<bool()>& done) {
             QElapsedTimer waited;
             waited.start();
-            while (!done() && waited.elapsed() < 30000)
-                QCoreApplication::sendPostedEvents();
+            const auto spinFor = [&](qint64 limitMs) {
+                while (!done() && waited.elapsed() < limitMs)
+                    QCoreApplication::sendPostedEvents();
+            };
+            // The machine is read only when the quiet time is outlasted.
+            spinFor(30000);
+            if (!done())
+                spinFor(kestrova::test::patientMs(30000));
             return done();
         };
         if (c.stop) {

@@ -141,7 +141,7 @@ TEST(StreamLengths, FilesThatStateNoLengthsOrCannotBeRead)
                     "-f",
                     "matroska",
                     "-"});
-    ASSERT_TRUE(recorder.waitForFinished(120000));
+    ASSERT_TRUE(waitForEnd(recorder, 120000));
     ASSERT_EQ(recorder.exitCode(), 0);
     const auto liveStreams = readContainerStreams(live);
     ASSERT_TRUE(liveStreams);
