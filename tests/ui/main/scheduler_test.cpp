@@ -109,7 +109,11 @@ TEST_F(SchedulerTest, OnePassStartsAsManyJobsAsAllowedAndTheWindowFollows)
         QCoreApplication::processEvents();
     ASSERT_TRUE(BatchItems.at(4)->Engine);
     EXPECT_FALSE(BatchItems.at(5)->Engine);
-    EXPECT_EQ(jobs(), 4);
+    EXPECT_EQ(batchScheduler().runningJobs(), 4);
+    // The ended job keeps its item until the check of its output has
+    // decided, beside the one that took its place.
+    EXPECT_TRUE(runEventsUntil([&] { return jobs() == 4; }));
+    EXPECT_FALSE(BatchItems.at(5)->Engine);
 
     // Once nothing is active, the next pass switches the repaints off.
     StopEveryJob();
