@@ -56,18 +56,13 @@ namespace {
 
 constexpr int kRowHeight = 56;
 
-bool holds(const QString& text, const char* word)
+// The kind of a row, from its type column: G general, D advanced, T
+// trimming, M metadata, C chapters, V video, A audio, S subtitle, F filter.
+// The caption is for the eye only (a filter's caption may hold "Video" or
+// "Audio").
+QChar rowKind(const QString& tag)
 {
-    return text.contains(QLatin1String(word), Qt::CaseInsensitive);
-}
-
-bool holdsAny(const QString& text, std::initializer_list<const char*> words)
-{
-    for (const char* w : words) {
-        if (holds(text, w))
-            return true;
-    }
-    return false;
+    return tag.isEmpty() ? QChar() : tag.at(0).toUpper();
 }
 
 // The record index of a tag: its text from the second character on, read
@@ -524,8 +519,8 @@ void codecQuickPick(MainWindow& window, int row)
         QAction* chosen = PopupListMenu(menu, at);
         return chosen && chosen->isEnabled() ? chosen->data().toInt() : -1;
     };
-    const QString label = window.SettingsListbox->cellText(row, 1);
-    if (holds(label, "Video")) {
+    const QString tag = window.SettingsListbox->cellText(row, 2);
+    if (rowKind(tag) == QLatin1Char('V')) {
         LoadVideoSettings(batchListView().SelectedBatchIndex);
         PopupMenuAdv& popup = *WindowVideoSettings::instance().Convert_VideoCodec;
         const int chosen = pick(popup);
@@ -534,9 +529,8 @@ void codecQuickPick(MainWindow& window, int row)
             popup.setSelectedRowIndex(chosen);
         }
     }
-    const QString audioLabel = window.SettingsListbox->cellText(row, 1);
-    if (holds(audioLabel, "Audio") && !holdsAny(audioLabel, {"Fade", "Tempo", "Merge", "Reverse", "pts"})) {
-        editingSelection().SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
+    if (rowKind(tag) == QLatin1Char('A')) {
+        editingSelection().SelectedAudioStreamIndex = tagIndex(tag);
         LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
         PopupMenuAdv& popup = *WindowAudioSettings::instance().Convert_AudioCodec;
         const int chosen = pick(popup);
@@ -550,7 +544,8 @@ void advancedPage(MainWindow& window, int row)
 {
     const batchObject& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "null batch item");
     WindowAdvancedSettings& advanced = WindowAdvancedSettings::instance();
-    if (holds(window.SettingsListbox->cellText(row, 1), "Video")) {
+    const QString tag = window.SettingsListbox->cellText(row, 2);
+    if (rowKind(tag) == QLatin1Char('V')) {
         LoadAdvancedSettings(batchListView().SelectedBatchIndex);
         const QString codec =
             requireObject(elementAt(item.EncodeVideoStreamsObjects, 0, "no video record"), "null video record").codec;
@@ -576,8 +571,8 @@ void advancedPage(MainWindow& window, int row)
             ShowMessage(QStringLiteral("There are no specific advanced options for video codec ") + codec);
         advancedSelection().AdvancedSelectedGroup = 1;
     }
-    if (holds(window.SettingsListbox->cellText(row, 1), "Audio")) {
-        editingSelection().SelectedAudioStreamIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
+    if (rowKind(tag) == QLatin1Char('A')) {
+        editingSelection().SelectedAudioStreamIndex = tagIndex(tag);
         LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
         const QString codec =
             requireObject(elementAt(item.EncodeAudioStreamsObjects, editingSelection().SelectedAudioStreamIndex,
@@ -626,24 +621,24 @@ bool openTrimming(batchObject& item)
     return true;
 }
 
-// A subtitle row of kind "(Soft)" or "(Hard)".
-void openSubtitle(const QString& label, bool hard)
+// A subtitle row: the editor of its record's kind, soft or hard.
+void openSubtitle(const batchObject& item, const QString& tag, const QString& label)
 {
-    QString rest = label;
-    const qsizetype at = rest.indexOf(QStringLiteral("Subtitle "), 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        rest.remove(at, 9);
-    OpenSubtitleEditor(Integer(std::trunc(leadingNumber(rest) - 1)), label, hard);
+    const Integer index = tagIndex(tag);
+    if (index < 0 || index >= Integer(item.EncodeSubtitleObjects.size()))
+        return;
+    const SubtitleObject& subtitle = requireObject(item.EncodeSubtitleObjects[size_t(index)], "null subtitle record");
+    if (sameText(subtitle.Type, QStringLiteral("Soft")))
+        OpenSubtitleEditor(index, label, false);
+    else if (sameText(subtitle.Type, QStringLiteral("Hard")))
+        OpenSubtitleEditor(index, label, true);
 }
 
 // A filter row: its record in both filter windows, the window of its kind
 // turned to its page.
 void openFilter(MainWindow& window, int row)
 {
-    const QString tag = window.SettingsListbox->cellText(row, 2);
-    QString rest = tag;
-    rest.remove(rest.indexOf(QLatin1Char('F'), 0, Qt::CaseInsensitive), 1);
-    filterSelection().CurrentFilterIndex = Integer(std::trunc(leadingNumber(rest)));
+    filterSelection().CurrentFilterIndex = tagIndex(window.SettingsListbox->cellText(row, 2));
     LoadFilterSettings(batchListView().SelectedBatchIndex, filterSelection().CurrentFilterIndex);
     ShowFilterSettingsPage(window.SettingsListbox->cellText(row, 1));
 }
@@ -661,7 +656,8 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
     if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return true;
     const QString tag = SettingsListbox->cellText(row, 2);
-    const bool streamRow = tag.startsWith(QLatin1Char('V')) || tag.startsWith(QLatin1Char('A'));
+    const QChar kind = rowKind(tag);
+    const bool streamRow = kind == QLatin1Char('V') || kind == QLatin1Char('A');
     const bool underPointer = row == mouserow2;
     if (mouseOverCodecButton && streamRow && underPointer)
         codecQuickPick(*this, row);
@@ -674,24 +670,25 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
     batchObject& it = requireObject(item, "null batch item");
     if (it.IsConverting)
         return false;
-    const auto label = [this, row] { return SettingsListbox->cellText(row, 1); };
-
-    if (holds(label(), "General Options"))
+    const QString label = SettingsListbox->cellText(row, 1);
+    switch (kind.unicode()) {
+    case 'G':
         OpenGeneralOptions();
-    if (holds(label(), "Advanced Options")) {
+        break;
+    case 'D':
         LoadAdvancedSettings(batchListView().SelectedBatchIndex);
         WindowAdvancedSettings::instance().show();
         return false;
-    }
-    if (holds(label(), "Metadata")) {
+    case 'M': {
         LoadMetadataSettings(batchListView().SelectedBatchIndex);
         WindowFilters& filters = WindowFilters::instance();
         filters.setWindowTitle(QStringLiteral("Metadata"));
         setWindowSize(filters, 480, 570);
         filters.PagePanelFilters->setSelectedPanelIndex(31);
         showIfHidden(filters);
+        break;
     }
-    if (holds(label(), "Chapters")) {
+    case 'C': {
         if (!ffmpegCapabilities().CurrentFFmpegExecutable)
             return true;
         const QString file = ChapterMetadataFilePath(it);
@@ -704,28 +701,31 @@ bool MainWindow::SettingsListbox_CellClick(int row, int column, int x, int y)
         setWindowSize(settings, 520, 455);
         settings.setWindowTitle(QStringLiteral("Chapters"));
         showIfHidden(settings);
+        break;
     }
-    if (holds(label(), "Video") && !holdsAny(label(), {"Fade", "360", "Stabilization", "Reverse"})) {
+    case 'V': {
         LoadVideoSettings(batchListView().SelectedBatchIndex);
         WindowVideoSettings& video = WindowVideoSettings::instance();
         video.updateVideoBitrateInWindowSettings();
         showIfHidden(video);
+        break;
     }
-    if (holds(label(), "Audio") && !holdsAny(label(), {"Fade", "Tempo", "Merge", "Reverse", "pts", "Delay"})) {
-        editingSelection().SelectedAudioStreamIndex = tagIndex(SettingsListbox->cellText(row, 2));
+    case 'A':
+        editingSelection().SelectedAudioStreamIndex = tagIndex(tag);
         LoadAudioSettings(batchListView().SelectedBatchIndex, editingSelection().SelectedAudioStreamIndex);
         showIfHidden(WindowAudioSettings::instance());
-    }
-    if (holds(label(), "Trimming"))
+        break;
+    case 'T':
         return openTrimming(it);
-    if (holds(label(), "Subtitle")) {
-        if (holds(label(), "(Soft)"))
-            openSubtitle(label(), false);
-        if (holds(label(), "(Hard)"))
-            openSubtitle(label(), true);
-    }
-    if (SettingsListbox->cellText(row, 2).contains(QLatin1Char('F'), Qt::CaseInsensitive))
+    case 'S':
+        openSubtitle(it, tag, label);
+        break;
+    case 'F':
         openFilter(*this, row);
+        break;
+    default:
+        break;
+    }
     return true;
 }
 
