@@ -1,5 +1,6 @@
 // The 3GP container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -14,30 +15,24 @@ using T = std::string_view;
 constexpr T Extensions[] = {".3gp", ".3g2"};
 constexpr T VideoCodecs[] = {"PassThru", "H264", "MPEG4"};
 
-constexpr RuleStep H264[] = {
-    fill(VideoResolution, rows::ResolutionsNo8K, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 20),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "240"),
-    value(VideoKeyintMin, 23),
-    text(VideoRCLookAhead, "40"),
-    select(VideoMotionEstimation, 7),
-    select(Convert_VideoPixFormat, 3),
-};
-constexpr RuleStep MPEG4[] = {
-    fill(VideoResolution, rows::ResolutionsNo8K, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-};
+constexpr auto H264 =
+    edited(steps::H264Steps,
+           {replace(fill(VideoResolution, rows::Resolutions, 1), fill(VideoResolution, rows::ResolutionsNo8K, 1)),
+            replace(text(VideoGOPSize, "Auto"), text(VideoGOPSize, "240")),
+            replace(value(VideoKeyintMin, 0), value(VideoKeyintMin, 23)), without(value(Convert_AdvancedQcompress, 50)),
+            without(check(Convert_AdvancedGOPAutoSet, true)),
+            replace(text(VideoRCLookAhead, "Auto"), text(VideoRCLookAhead, "40")),
+            without(select(VideoBitRatePreset, 5)), without(select(VideoBFrames, 5)), without(text(VideoFOURCC, ""))});
 
-constexpr CodecBranch VideoBranches[] = {{"H264", H264}, {"MPEG4", MPEG4}};
+constexpr auto MPEG4 =
+    edited(steps::Mpeg4Steps,
+           {replace(fill(VideoResolution, rows::Resolutions, 1), fill(VideoResolution, rows::ResolutionsNo8K, 1)),
+            without(select(VideoBFrames, 0)), without(select(VideoBitRatePreset, 5)), without(text(VideoFOURCC, ""))});
+
+constexpr CodecBranch VideoBranches[] = {
+    {"H264", H264},
+    {"MPEG4", MPEG4},
+};
 
 constexpr T AudioCodecs[] = {"PassThru", "AAC"};
 

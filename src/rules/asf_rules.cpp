@@ -1,5 +1,6 @@
 // The ASF container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -15,34 +16,21 @@ constexpr T Extensions[] = {".wmv", ".asf", ".dvr-ms"};
 constexpr T VideoCodecs[] = {"PassThru", "WMV2", "WMV1", "MPEG2VIDEO"};
 
 // Also WMV1's.
-constexpr RuleStep WMV2[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(Convert_VideoPixFormat, 3), // WMV takes YUV420p only
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-};
-constexpr RuleStep MPEG2VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates7500, 5),
-    fill(VideoFPS, rows::DVDFrameRates, 2),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    select(VideoBitRatePreset, 5),
-    select(Convert_VideoPixFormat, 3),
-};
+constexpr auto WMV2 = edited(
+    steps::PlainSteps,
+    {after(select(Convert_AdvancedTrellis, 0), select(Convert_VideoPixFormat, 3)), without(text(VideoFOURCC, ""))});
 
-constexpr CodecBranch VideoBranches[] = {{"WMV2", WMV2}, {"WMV1", WMV2}, {"MPEG2VIDEO", MPEG2VIDEO}};
+constexpr auto MPEG2VIDEO = edited(
+    steps::Mpeg2VideoSteps,
+    {replace(fill(VideoBitrateManual, rows::VideoBitrates, 4), fill(VideoBitrateManual, rows::VideoBitrates7500, 5)),
+     replace(fill(VideoFPS, rows::BroadcastFrameRates, 0), fill(VideoFPS, rows::DVDFrameRates, 2)),
+     without(select(VideoBFrames, 0)), replace(text(VideoFOURCC, ""), select(Convert_VideoPixFormat, 3))});
+
+constexpr CodecBranch VideoBranches[] = {
+    {"WMV2", WMV2},
+    {"WMV1", WMV2},
+    {"MPEG2VIDEO", MPEG2VIDEO},
+};
 
 constexpr T WMACodecs[] = {"PassThru", "WMAV2", "WMAV1"};
 constexpr T MPEG2Codecs[] = {"PassThru", "PCM_S16LE", "AC3", "DTS", "MP2"};

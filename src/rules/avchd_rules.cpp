@@ -1,5 +1,6 @@
 // The AVCHD container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -14,36 +15,20 @@ using T = std::string_view;
 constexpr T Extensions[] = {".m2ts", ".mts"};
 constexpr T VideoCodecs[] = {"PassThru", "H264", "MPEG2VIDEO"};
 
-constexpr RuleStep MPEG2VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 4),
-    fill(VideoFPS, rows::BroadcastFrameRates24, 0),
-    value(VideoCRF, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-};
-constexpr RuleStep H264[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 20),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(Convert_AdvancedQcompress, 50),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "40"),
-    select(VideoMotionEstimation, 7),
-    select(Convert_VideoPixFormat, 3),
-    select(VideoBitRatePreset, 5),
-    select(VideoBFrames, 5),
-    text(VideoFOURCC, ""),
-};
+constexpr auto MPEG2VIDEO =
+    edited(steps::Mpeg2VideoSteps,
+           {replace(fill(VideoFPS, rows::BroadcastFrameRates, 0), fill(VideoFPS, rows::BroadcastFrameRates24, 0)),
+            without(value(VideoQVideo, -1)), without(check(Convert_AdvancedCopyTimestamp, true)),
+            without(text(VideoFOURCC, ""))});
 
-constexpr CodecBranch VideoBranches[] = {{"MPEG2VIDEO", MPEG2VIDEO}, {"H264", H264}};
+constexpr auto H264 = edited(steps::H264Steps,
+                             {moveAfter(text(VideoGOPSize, "Auto"), value(Convert_AdvancedQcompress, 50)),
+                              replace(text(VideoRCLookAhead, "Auto"), text(VideoRCLookAhead, "40"))});
+
+constexpr CodecBranch VideoBranches[] = {
+    {"MPEG2VIDEO", MPEG2VIDEO},
+    {"H264", H264},
+};
 
 constexpr T AudioCodecs[] = {"PassThru", "AC3", "AAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 

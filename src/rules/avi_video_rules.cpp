@@ -7,7 +7,7 @@
 // (HAP adds its one pixel format). H.265 takes "HEVC": without a tag ffmpeg writes an AVI whose
 // stream reads back as raw video.
 
-#include "rules/common_steps.h"
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -23,22 +23,19 @@ constexpr T Extensions[] = {".avi", ".amv", ".mtv"};
 constexpr T VideoCodecs[] = {"PassThru", "MSMPEG4", "MPEG4", "H264",    "H264RGB", "H265",
                              "XVID",     "DX50",    "MJPEG", "HUFFYUV", "UTVIDEO", "DVVIDEO",
                              "RAWVIDEO", "AMV",     "FFV1",  "HAP",     "AV1",     "CINEFORM HD"};
+
 constexpr T MSMPEG4FrameRates[] = {"Original", "23.976fps NTSC", "25fps PAL", "29.97fps NTSC", "50fps", "59.94fps"};
 constexpr T MPEG4FrameRates[] = {"Original",      "20fps", "23.976fps NTSC", "25fps PAL",
                                  "29.97fps NTSC", "50fps", "59.94fps"};
 
-constexpr RuleStep H264[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoGOPSize, "Auto"),
-    text(VideoRCLookAhead, "Auto"),
-    value(Convert_AdvancedQcompress, 50),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoFOURCC, ""),
-};
+constexpr auto H264 = edited(steps::H264Steps,
+                             {without(value(VideoCRF, 20)), without(select(Convert_AdvancedTrellis, 1)),
+                              moveAfter(fill(VideoFPS, rows::FrameRates, 0), select(VideoBitRatePreset, 5)),
+                              moveAfter(text(VideoGOPSize, "Auto"), text(VideoRCLookAhead, "Auto")),
+                              moveAfter(text(VideoRCLookAhead, "Auto"), value(Convert_AdvancedQcompress, 50)),
+                              without(select(VideoMotionEstimation, 7)), without(select(Convert_VideoPixFormat, 3)),
+                              without(select(VideoBFrames, 5))});
+
 constexpr RuleStep H264RGB[] = {
     fill(VideoResolution, rows::Resolutions, 1),
     fill(VideoBitrateManual, rows::VideoBitrates, 3),
@@ -52,166 +49,73 @@ constexpr RuleStep H264RGB[] = {
     check(Convert_AdvancedGOPAutoSet, true),
     text(VideoFOURCC, ""),
 };
-constexpr RuleStep H265[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 25),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "Auto"),
-    value(Convert_AdvancedQcompress, 60),
-    select(VideoMotionEstimation, 7),
-    select(Convert_VideoPixFormat, 3),
-    check(Convert_AdvancedLoop, false),
-    select(VideoBitRatePreset, 5),
-    value(VideoX265EMRange, 57),
-    select(VideoX265ME, 1),
-    select(VideoX265SUBME, 2),
-    text(VideoFOURCC, "HEVC"),
-};
-constexpr RuleStep MSMPEG4[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 4),
-    fill(VideoFPS, MSMPEG4FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep MPEG4[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, MPEG4FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
+
+constexpr auto H265 = edited(steps::H265Steps,
+                             {without(select(VideoBFrames, 6)), without(select(Videox265Preset, 4)),
+                              replace(text(VideoFOURCC, "hvc1"), text(VideoFOURCC, "HEVC"))});
+
+constexpr auto MSMPEG4 =
+    edited(steps::Mpeg2VideoSteps,
+           {without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
+            without(check(Convert_AdvancedCopyTimestamp, true)), without(select(VideoMotionEstimation, 0)),
+            without(select(VideoBFrames, 0))});
+
+constexpr auto MPEG4 = edited(steps::Mpeg4Steps,
+                              {replace(fill(VideoFPS, rows::FrameRates, 0), fill(VideoFPS, rows::MPEG1FrameRates, 0)),
+                               without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
+                               without(select(VideoMotionEstimation, 0)), without(select(VideoBFrames, 0))});
+
 // The codec list's handler writes the "XVID" tag after the rules.
-constexpr RuleStep XVID[] = {
-    fill(VideoResolution, rows::ResolutionsNo8K, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, MPEG4FrameRates, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep DX50[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, MPEG4FrameRates, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, "DX50"),
-};
-constexpr RuleStep DVVIDEO[] = {
-    fill(VideoResolution, rows::DVResolutions, 1),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 0),
-    removeRows(VideoBitrateManual),
-    fill(VideoFPS, rows::PALFrameRate, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep MJPEG[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
+constexpr auto XVID = edited(steps::NoTagSteps,
+                             {before(text(VideoFOURCC, ""), fill(VideoResolution, rows::ResolutionsNo8K, 1)),
+                              before(text(VideoFOURCC, ""), fill(VideoBitrateManual, rows::VideoBitrates, 3)),
+                              before(text(VideoFOURCC, ""), fill(VideoFPS, rows::MPEG1FrameRates, 0)),
+                              before(text(VideoFOURCC, ""), select(VideoBitRatePreset, 5))});
+
+constexpr auto DX50 = edited(steps::TheoraSteps,
+                             {replace(fill(VideoFPS, rows::FrameRates, 0), fill(VideoFPS, rows::MPEG1FrameRates, 0)),
+                              without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
+                              without(select(VideoMotionEstimation, 0)), without(select(VideoBFrames, 0)),
+                              replace(text(VideoFOURCC, ""), text(VideoFOURCC, "DX50"))});
+
+constexpr auto DVVIDEO =
+    edited(steps::DvVideoSteps,
+           {without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
+            without(select(VideoMotionEstimation, 0)), without(select(VideoBFrames, 0)),
+            after(fill(VideoFPS, rows::PALFrameRate, 0), select(VideoBitRatePreset, 5))});
+
+constexpr auto MJPEG = edited(steps::MjpegSteps,
+                              {without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
+                               without(select(VideoMotionEstimation, 0)), without(select(VideoBFrames, 0))});
+
 // MJPEG's with a format huffyuv takes (YUV422p).
-constexpr RuleStep HUFFYUV[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 5),
-    select(Convert_VideoPixFormat, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep UTVIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(Convert_VideoPixFormat, 5),
-    select(VideoMotionEstimation, 0),
-    text(VideoFOURCC, ""),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-};
-constexpr RuleStep RAWVIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    text(VideoFOURCC, ""),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-};
+constexpr auto HUFFYUV =
+    edited(steps::HuffyuvSteps,
+           {without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
+            moveAfter(value(VideoQVideo, -1), select(VideoBitRatePreset, 5)), without(select(VideoMotionEstimation, 0)),
+            without(select(VideoBFrames, 0))});
+
+constexpr auto UTVIDEO =
+    edited(steps::UtVideoSteps, {moveAfter(select(VideoMotionEstimation, 0), text(VideoFOURCC, ""))});
+
+constexpr auto RAWVIDEO =
+    edited(steps::RawVideoSteps, {moveAfter(select(VideoMotionEstimation, 0), text(VideoFOURCC, ""))});
+
 // The raw video's with AMV's one format (YUVJ420p).
-constexpr RuleStep AMV[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(Convert_VideoPixFormat, 17),
-    text(VideoFOURCC, ""),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-};
-// HAP takes RGBA only.
-constexpr RuleStep HAP[] = {
-    select(Convert_VideoPixFormat, 23),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep AV1[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 20),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep CINEFORM[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(Convert_VideoPixFormat, 6),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
+constexpr auto AMV = edited(steps::PlainSteps,
+                            {after(select(VideoMotionEstimation, 0), select(Convert_VideoPixFormat, 17)),
+                             moveAfter(select(Convert_VideoPixFormat, 17), text(VideoFOURCC, ""))});
+
+constexpr auto AV1 =
+    edited(steps::Av1Steps,
+           {replace(value(VideoCRF, 50), value(VideoCRF, 20)), without(select(Convert_AdvancedGOPAutoMultiplier, 2))});
+
+constexpr auto CINEFORM =
+    edited(steps::CineformHdSteps, {moveAfter(select(VideoBFrames, 0), select(Convert_VideoPixFormat, 6))});
 
 constexpr CodecBranch VideoBranches[] = {
     {"PassThru", steps::NoTagSteps},
-    {"HAP", HAP},
+    {"HAP", steps::HapSteps},
     {"H264", H264},
     {"H264RGB", H264RGB},
     {"H265", H265},
@@ -225,7 +129,7 @@ constexpr CodecBranch VideoBranches[] = {
     {"UTVIDEO", UTVIDEO},
     {"RAWVIDEO", RAWVIDEO},
     {"AMV", AMV},
-    {"FFV1", steps::KeepPixelFormatSteps},
+    {"FFV1", steps::Ffv1Steps},
     {"AV1", AV1},
     {"CINEFORM HD", CINEFORM},
 };

@@ -1,5 +1,6 @@
 // The FLV container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -14,20 +15,13 @@ using T = std::string_view;
 constexpr T Extensions[] = {".flv"};
 constexpr T VideoCodecs[] = {"PassThru", "H264", "SORENSON", "SCREEN VIDEO", "SCREEN VIDEO 2"};
 
-constexpr RuleStep H264[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 20),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "40"),
-    select(VideoMotionEstimation, 7),
-    select(VideoMBD, 0),
-    select(Convert_VideoPixFormat, 3),
-};
+constexpr auto H264 =
+    edited(steps::H264Steps,
+           {without(value(Convert_AdvancedQcompress, 50)),
+            replace(text(VideoRCLookAhead, "Auto"), text(VideoRCLookAhead, "40")),
+            after(select(VideoMotionEstimation, 7), select(VideoMBD, 0)), without(select(VideoBitRatePreset, 5)),
+            without(select(VideoBFrames, 5)), without(text(VideoFOURCC, ""))});
+
 constexpr RuleStep SORENSON[] = {
     fill(VideoResolution, rows::Resolutions, 1),
     fill(VideoBitrateManual, rows::VideoBitrates, 3),
@@ -44,6 +38,7 @@ constexpr RuleStep SORENSON[] = {
     select(Convert_VideoPixFormat, 3),
     select(VideoBFrames, 0),
 };
+
 // Also "SCREEN VIDEO 2"'s.
 constexpr RuleStep ScreenVideo[] = {
     fill(VideoResolution, rows::Resolutions, 1),
@@ -62,7 +57,11 @@ constexpr RuleStep ScreenVideo[] = {
 };
 
 constexpr CodecBranch VideoBranches[] = {
-    {"H264", H264}, {"SORENSON", SORENSON}, {"SCREEN VIDEO", ScreenVideo}, {"SCREEN VIDEO 2", ScreenVideo}};
+    {"H264", H264},
+    {"SORENSON", SORENSON},
+    {"SCREEN VIDEO", ScreenVideo},
+    {"SCREEN VIDEO 2", ScreenVideo},
+};
 
 constexpr T H264Codecs[] = {"PassThru", "AAC", "AC3", "EAC3", "PCM_S16LE", "PCM_S24LE", "DTS"};
 constexpr T ScreenCodecs[] = {"PassThru", "AAC", "MP3"};

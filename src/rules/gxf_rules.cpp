@@ -1,5 +1,6 @@
 // The GXF container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -13,39 +14,26 @@ using T = std::string_view;
 
 constexpr T Extensions[] = {".gxf"};
 constexpr T VideoCodecs[] = {"PassThru", "MPEG2VIDEO", "DVVIDEO"};
+
 constexpr T MPEG2Resolutions[] = {"Ignore", "Original", "Custom", "720x480 (NTSC)", "720x576 (PAL)"};
 constexpr T MPEG2Bitrates[] = {"36000", "50000", "90000"};
 
-constexpr RuleStep MPEG2VIDEO[] = {
-    fill(VideoResolution, MPEG2Resolutions, 4),
-    fill(VideoBitrateManual, MPEG2Bitrates, 1),
-    fill(VideoFPS, rows::BroadcastFrameRates24, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBitRatePreset, 0),
-    check(Convert_VideoForceCBR, true),
-    select(Convert_VideoPixFormat, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-};
-constexpr RuleStep DVVIDEO[] = {
-    fill(VideoResolution, rows::DVResolutions, 1),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 0),
-    removeRows(VideoBitrateManual),
-    fill(VideoFPS, rows::PALFrameRate, 0),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-};
+constexpr auto MPEG2VIDEO = edited(
+    steps::Mpeg2VideoSteps,
+    {replace(fill(VideoResolution, rows::Resolutions, 1), fill(VideoResolution, MPEG2Resolutions, 4)),
+     replace(fill(VideoBitrateManual, rows::VideoBitrates, 4), fill(VideoBitrateManual, MPEG2Bitrates, 1)),
+     replace(fill(VideoFPS, rows::BroadcastFrameRates, 0), fill(VideoFPS, rows::BroadcastFrameRates24, 0)),
+     without(check(Convert_AdvancedCopyTimestamp, true)),
+     after(select(VideoMotionEstimation, 0), select(VideoBitRatePreset, 0)),
+     after(select(VideoBitRatePreset, 0), check(Convert_VideoForceCBR, true)),
+     after(check(Convert_VideoForceCBR, true), select(Convert_VideoPixFormat, 0)), without(text(VideoFOURCC, ""))});
 
-constexpr CodecBranch VideoBranches[] = {{"MPEG2VIDEO", MPEG2VIDEO}, {"DVVIDEO", DVVIDEO}};
+constexpr auto DVVIDEO = edited(steps::DvVideoSteps, {replace(text(VideoFOURCC, ""), select(VideoBitRatePreset, 5))});
+
+constexpr CodecBranch VideoBranches[] = {
+    {"MPEG2VIDEO", MPEG2VIDEO},
+    {"DVVIDEO", DVVIDEO},
+};
 
 constexpr T AudioCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE"};
 constexpr T Channels[] = {"Original", "Mono"};

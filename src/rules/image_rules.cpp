@@ -1,5 +1,6 @@
 // The animated-picture outputs' rules (GIF and WEBP); they have no audio.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -30,19 +31,11 @@ constexpr RuleStep GIF[] = {
     select(Convert_VideoPixFormat, 0),
     select(Convert_GIFLoops, 0),
 };
-constexpr RuleStep WEBP[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates7500, 5),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(Convert_VideoPixFormat, 3),
-    select(VideoBitRatePreset, 5),
-};
+// The plain list with the animated WEBP bitrates, YUV420p and no tag.
+constexpr auto WEBP = edited(
+    steps::PlainSteps,
+    {replace(fill(VideoBitrateManual, rows::VideoBitrates, 3), fill(VideoBitrateManual, rows::VideoBitrates7500, 5)),
+     after(select(VideoBFrames, 0), select(Convert_VideoPixFormat, 3)), without(text(VideoFOURCC, ""))});
 
 constexpr CodecBranch GIFBranches[] = {{"GIF", GIF}};
 constexpr CodecBranch WEBPBranches[] = {{"WEBP", WEBP}};

@@ -1,6 +1,6 @@
 // The MKV container's rules.
 
-#include "rules/common_steps.h"
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -18,106 +18,40 @@ constexpr T Extensions[] = {".mkv", ".yuv", ".mka"};
 constexpr T VideoCodecs[] = {"PassThru", "H264", "H264RGB", "H265", "MPEG1VIDEO", "MPEG2VIDEO", "MPEG4",
                              "VP8",      "VP9",  "THEORA",  "XVID", "HUFFYUV",    "PRORES",     "QUICKTIME RLE",
                              "RAWVIDEO", "FFV1", "AV1",     "HAP",  "JPEG-LS"};
+
 constexpr T MPEG1FrameRates[] = {"Original",      "20fps", "23.976fps NTSC", "25fps PAL",
                                  "29.97fps NTSC", "50fps", "59.94fps",       "24fps"};
 
-// A branch: the standard sizes, a bitrate row, a frame-rate list; the
-// codec's own settings in order; last the FOURCC text.
-constexpr StepList<20> branch(std::initializer_list<RuleStep> own, int bitrateRow = 3,
-                              RowList frameRates = rows::FrameRates, std::string_view fourcc = "")
-{
-    StepList<20> s;
-    s.add(fill(VideoResolution, rows::Resolutions, 1));
-    s.add(fill(VideoBitrateManual, rows::VideoBitrates, bitrateRow));
-    s.add(fill(VideoFPS, frameRates, 0));
-    for (const RuleStep& step : own)
-        s.add(step);
-    s.add(text(VideoFOURCC, fourcc));
-    return s;
-}
+constexpr auto MPEG2VIDEO = edited(steps::Mpeg2VideoSteps, {without(select(VideoMotionEstimation, 0))});
 
-constexpr auto H264 =
-    branch({value(VideoCRF, 20), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
-            value(VideoKeyintMin, 0), value(Convert_AdvancedQcompress, 50), check(Convert_AdvancedGOPAutoSet, true),
-            text(VideoRCLookAhead, "Auto"), select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 3),
-            select(VideoBitRatePreset, 5), select(VideoBFrames, 5)});
-constexpr auto H264RGB =
-    branch({value(VideoCRF, 20), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
-            value(VideoKeyintMin, 0), value(Convert_AdvancedQcompress, 50), check(Convert_AdvancedGOPAutoSet, true),
-            text(VideoRCLookAhead, "Auto"), select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 10),
-            select(VideoBitRatePreset, 5), select(VideoBFrames, 5)});
-constexpr auto H265 =
-    branch({value(VideoCRF, 25), select(Convert_AdvancedTrellis, 1), text(VideoGOPSize, "Auto"),
-            value(VideoKeyintMin, 0), check(Convert_AdvancedGOPAutoSet, true), text(VideoRCLookAhead, "Auto"),
-            value(Convert_AdvancedQcompress, 60), select(VideoMotionEstimation, 7), select(Convert_VideoPixFormat, 3),
-            check(Convert_AdvancedLoop, false), select(VideoBitRatePreset, 5), value(VideoX265EMRange, 57),
-            select(VideoX265ME, 1), select(VideoX265SUBME, 2), select(VideoBFrames, 6), select(Videox265Preset, 4)},
-           3, rows::FrameRates, "hvc1");
-constexpr auto MPEG2VIDEO = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
-                                    select(Convert_AdvancedTrellis, 0), check(Convert_AdvancedCopyTimestamp, true),
-                                    select(VideoBFrames, 0), select(VideoBitRatePreset, 5)},
-                                   4, rows::BroadcastFrameRates);
-constexpr auto MPEG1VIDEO =
-    branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
-            select(Convert_AdvancedTrellis, 0), check(Convert_AdvancedCopyTimestamp, true),
-            select(VideoMotionEstimation, 0), select(VideoBFrames, 0), select(VideoBitRatePreset, 5)},
-           3, MPEG1FrameRates);
-constexpr auto MPEG4 = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
-                               select(Convert_AdvancedTrellis, 0), select(VideoBFrames, 0),
-                               select(VideoBitRatePreset, 5), select(VideoDirectPrediction, 0)});
-constexpr auto THEORA =
-    branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
-            select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
-constexpr auto XVID = branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
-                              select(VideoMBD, 2), select(VideoBFrames, 0), text(VideoGOPSize, "200"),
-                              select(VideoMotionEstimation, 0), select(VideoBitRatePreset, 5)});
-constexpr auto VP8 =
-    branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0), text(VideoRCLookAhead, "Auto"),
-            select(VideoMotionEstimation, 0), select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
-constexpr auto VP9 =
-    branch({check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
-            text(VideoRCLookAhead, "Auto"), select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
-constexpr auto HUFFYUV =
-    branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
-            select(Convert_AdvancedTrellis, 0), select(Convert_VideoPixFormat, 5), select(VideoMotionEstimation, 0),
-            select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
-constexpr auto QuickTimeRLE =
-    branch({value(VideoCRF, -1), value(VideoQVideo, -1), select(Convert_VideoPixFormat, 10),
-            check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
-            select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
-// Also FFV1's.
-constexpr auto RAWVIDEO = branch({value(VideoCRF, -1), value(VideoQVideo, -1), check(Convert_AdvancedLoop, false),
-                                  select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0),
-                                  select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
-constexpr auto AV1 = branch({value(VideoCRF, 50), select(Convert_AdvancedGOPAutoMultiplier, 2),
-                             check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
-                             select(VideoMotionEstimation, 0), select(VideoBFrames, 0), select(VideoBitRatePreset, 5)});
-// HAP takes RGBA only; JPEG-LS no YUV (no format written: its own).
-constexpr RuleStep HAP[] = {select(Convert_VideoPixFormat, 23), text(VideoFOURCC, "")};
-constexpr auto JPEGLS =
-    branch({value(VideoCRF, 20), select(Convert_VideoPixFormat, 0), check(Convert_AdvancedLoop, false),
-            select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0), select(VideoBFrames, 0),
-            select(VideoBitRatePreset, 5)});
+constexpr auto MPEG1VIDEO = edited(
+    steps::Mpeg1VideoSteps, {replace(fill(VideoFPS, rows::MPEG1FrameRates, 0), fill(VideoFPS, MPEG1FrameRates, 0))});
+
+constexpr auto MPEG4 = edited(steps::Mpeg4Steps,
+                              {without(select(VideoMotionEstimation, 0)),
+                               after(select(VideoBitRatePreset, 5), select(VideoDirectPrediction, 0))});
+
+constexpr auto JPEGLS = edited(steps::JpegLsSteps, {moveAfter(value(VideoCRF, 20), select(Convert_VideoPixFormat, 0))});
 
 constexpr CodecBranch VideoBranches[] = {
     {"PassThru", steps::NoTagSteps},
-    {"HAP", HAP},
-    {"H264", H264},
-    {"H264RGB", H264RGB},
-    {"H265", H265},
+    {"HAP", steps::HapSteps},
+    {"H264", steps::H264Steps},
+    {"H264RGB", steps::H264RgbSteps},
+    {"H265", steps::H265Steps},
     {"MPEG2VIDEO", MPEG2VIDEO},
     {"MPEG1VIDEO", MPEG1VIDEO},
     {"MPEG4", MPEG4},
-    {"THEORA", THEORA},
-    {"XVID", XVID},
-    {"VP8", VP8},
-    {"VP9", VP9},
-    {"HUFFYUV", HUFFYUV},
+    {"THEORA", steps::TheoraSteps},
+    {"XVID", steps::XvidSteps},
+    {"VP8", steps::Vp8Steps},
+    {"VP9", steps::Vp9Steps},
+    {"HUFFYUV", steps::HuffyuvSteps},
     {"PRORES", steps::ProresSteps},
-    {"QUICKTIME RLE", QuickTimeRLE},
-    {"RAWVIDEO", RAWVIDEO},
-    {"FFV1", RAWVIDEO},
-    {"AV1", AV1},
+    {"QUICKTIME RLE", steps::QuickTimeRleSteps},
+    {"RAWVIDEO", steps::RawVideoSteps},
+    {"FFV1", steps::RawVideoSteps},
+    {"AV1", steps::Av1Steps},
     {"JPEG-LS", JPEGLS},
 };
 

@@ -1,6 +1,6 @@
 // The MOV container's rules.
 
-#include "rules/common_steps.h"
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -21,236 +21,80 @@ constexpr T VideoCodecs[] = {
     "V410",     "Y41P",  "AYUV",    "YUV4",     "HUFFYUV",    "MJPEG",      "JPEG2000", "QUICKTIME RLE",
     "SVQ1",     "FFV1",  "UTVIDEO", "RAWVIDEO", "AVUI",       "HAP",        "JPEG-LS",  "CINEFORM HD",
 };
+
 constexpr T SVQ1Bitrate[] = {"2700"};
 
-// The steps most codecs share, with the codec's pixel format row.
-constexpr std::array<RuleStep, 12> baseline(int pixelFormatRow)
-{
-    return {
-        fill(VideoResolution, rows::Resolutions, 1),
-        fill(VideoBitrateManual, rows::VideoBitrates, 3),
-        fill(VideoFPS, rows::FrameRates, 0),
-        value(VideoCRF, -1),
-        value(VideoQVideo, -1),
-        check(Convert_AdvancedLoop, false),
-        select(Convert_AdvancedTrellis, 0),
-        select(Convert_VideoPixFormat, pixelFormatRow),
-        select(VideoMotionEstimation, 0),
-        select(VideoBFrames, 0),
-        select(VideoBitRatePreset, 5),
-        text(VideoFOURCC, ""),
-    };
-}
+constexpr auto H264 = edited(steps::H264Steps, {after(value(VideoCRF, 20), value(VideoQVideo, -1))});
 
-constexpr std::array<RuleStep, 16> h264Steps(int pixelFormatRow)
-{
-    return {
-        fill(VideoResolution, rows::Resolutions, 1),
-        fill(VideoBitrateManual, rows::VideoBitrates, 3),
-        fill(VideoFPS, rows::FrameRates, 0),
-        value(VideoCRF, 20),
-        value(VideoQVideo, -1),
-        select(Convert_AdvancedTrellis, 1),
-        text(VideoGOPSize, "Auto"),
-        value(VideoKeyintMin, 0),
-        value(Convert_AdvancedQcompress, 50),
-        check(Convert_AdvancedGOPAutoSet, true),
-        text(VideoRCLookAhead, "Auto"),
-        select(VideoMotionEstimation, 7),
-        select(Convert_VideoPixFormat, pixelFormatRow),
-        select(VideoBitRatePreset, 5),
-        select(VideoBFrames, 5),
-        text(VideoFOURCC, ""),
-    };
-}
-constexpr auto H264 = h264Steps(3);
-constexpr auto H264RGB = h264Steps(10);
+constexpr auto H264RGB = edited(steps::H264RgbSteps, {after(value(VideoCRF, 20), value(VideoQVideo, -1))});
 
-constexpr RuleStep MPEG1VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::MPEG1FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
+constexpr auto Mpeg4 =
+    edited(steps::Mpeg4Steps, {after(select(VideoBitRatePreset, 5), select(VideoDirectPrediction, 0))});
 
-constexpr RuleStep QuickTimeRLE[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(Convert_VideoPixFormat, 10),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
+// svq1 takes YUV410p only, and one bitrate.
+constexpr auto SVQ1 = edited(steps::PlainSteps,
+                             {without(fill(VideoBitrateManual, rows::VideoBitrates, 3)),
+                              after(value(VideoQVideo, -1), select(VideoBitRatePreset, 0)),
+                              after(select(VideoBitRatePreset, 0), fill(VideoBitrateManual, SVQ1Bitrate, 0)),
+                              moveAfter(fill(VideoBitrateManual, SVQ1Bitrate, 0), fill(VideoFPS, rows::FrameRates, 0)),
+                              after(select(VideoBitRatePreset, 5), select(Convert_VideoPixFormat, 1))});
 
-constexpr RuleStep SVQ1[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 0),
-    fill(VideoBitrateManual, SVQ1Bitrate, 0),
-    fill(VideoFPS, rows::FrameRates, 0),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    // svq1 takes YUV410p only.
-    select(Convert_VideoPixFormat, 1),
-    text(VideoFOURCC, ""),
-};
+constexpr auto DNxHR =
+    edited(steps::DnxhdSteps,
+           {replace(fill(VideoResolution, rows::DNxHDResolutions, 1), fill(VideoResolution, rows::Resolutions, 1))});
 
-// DNxHD and DNxHR keep the preset "Manual" with the DNxHD bitrates.
-constexpr std::array<RuleStep, 12> dnxSteps(RuleStep resolution)
-{
-    return {
-        resolution,
-        value(VideoCRF, -1),
-        value(VideoQVideo, -1),
-        select(VideoBitRatePreset, 0),
-        fill(VideoBitrateManual, rows::DNxHDBitrates, 3),
-        fill(VideoFPS, rows::DNxHDFrameRates, 0),
-        select(Convert_VideoPixFormat, 5),
-        check(Convert_AdvancedLoop, false),
-        select(Convert_AdvancedTrellis, 0),
-        select(VideoMotionEstimation, 0),
-        select(VideoBFrames, 0),
-        text(VideoFOURCC, ""),
-    };
-}
-constexpr auto DNxHD = dnxSteps(fill(VideoResolution, rows::DNxHDResolutions, 1));
-constexpr auto DNxHR = dnxSteps(fill(VideoResolution, rows::Resolutions, 1));
+constexpr auto YUV444p = steps::plainWithPixelFormat(8);
 
-constexpr RuleStep V410[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(Convert_VideoPixFormat, 9),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
+constexpr auto V410 = edited(
+    steps::PlainSteps,
+    {without(value(VideoQVideo, -1)), after(select(Convert_AdvancedTrellis, 0), select(Convert_VideoPixFormat, 9))});
 
-// Standard definition: two sizes, the PAL rate alone, "Manual" without
-// bitrate rows.
-constexpr RuleStep DVVIDEO[] = {
-    fill(VideoResolution, rows::DVResolutions, 1),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 0),
-    removeRows(VideoBitrateManual),
-    fill(VideoFPS, rows::PALFrameRate, 0),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep AVUI[] = {
-    fill(VideoResolution, rows::DVResolutions, 1),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 0),
-    removeRows(VideoBitrateManual),
-    fill(VideoFPS, rows::PALFrameRate, 0),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(Convert_VideoPixFormat, 20),
-    text(VideoFOURCC, ""),
-};
-
-constexpr RuleStep HAP[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(Convert_VideoPixFormat, 23),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    select(VideoDirectPrediction, 0),
-    text(VideoFOURCC, ""),
-};
-
-constexpr RuleStep JPEGLS[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 20),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    // The encoder takes no YUV: no format written, its own.
-    select(Convert_VideoPixFormat, 0),
-    text(VideoFOURCC, ""),
-};
-
-constexpr auto YUV422p10le = baseline(6);
-constexpr auto YUV444p = baseline(8);
-constexpr auto RGB48le = baseline(12);
-constexpr auto YUV411p = baseline(2);
-constexpr auto YUV422p = baseline(5);
-constexpr auto YUV420p = baseline(3);
 // The encoders whose one format the list does not hold (gbrp10le,
 // yuva444p): no format written, the encoder's own.
-constexpr auto EncodersFormat = baseline(0);
+constexpr auto EncodersFormat = steps::plainWithPixelFormat(0);
+
+constexpr auto YUV411p = steps::plainWithPixelFormat(2);
+
+constexpr auto YUV420p = steps::plainWithPixelFormat(3);
+
+constexpr auto AVUI = edited(steps::DvVideoSteps, {after(select(VideoBFrames, 0), select(Convert_VideoPixFormat, 20))});
+
+constexpr auto HAP = edited(steps::PlainSteps,
+                            {after(select(Convert_AdvancedTrellis, 0), select(Convert_VideoPixFormat, 23)),
+                             after(select(VideoBitRatePreset, 5), select(VideoDirectPrediction, 0))});
 
 constexpr CodecBranch VideoBranches[] = {
     {"H264", H264},
     {"H264RGB", H264RGB},
     {"H265", steps::H265Steps},
     {"MPEG2VIDEO", steps::Mpeg2VideoSteps},
-    {"MPEG1VIDEO", MPEG1VIDEO},
-    {"QUICKTIME RLE", QuickTimeRLE},
-    {"MPEG4", steps::Mpeg4Steps},
+    {"MPEG1VIDEO", steps::Mpeg1VideoSteps},
+    {"QUICKTIME RLE", steps::QuickTimeRleSteps},
+    {"MPEG4", Mpeg4},
     {"SVQ1", SVQ1},
-    {"FFV1", steps::KeepPixelFormatSteps},
+    {"FFV1", steps::Ffv1Steps},
     {"PRORES", steps::ProresSteps},
-    {"DNxHD", DNxHD},
+    {"DNxHD", steps::DnxhdSteps},
     {"DNxHR", DNxHR},
-    {"V210", YUV422p10le},
+    {"V210", steps::CineformHdSteps},
     {"V308", YUV444p},
     {"V410", V410},
-    {"DVVIDEO", DVVIDEO},
+    {"DVVIDEO", steps::DvVideoSteps},
     {"AVRP", EncodersFormat},
     {"R10K", EncodersFormat},
-    {"MJPEG", steps::KeepPixelFormatSteps},
-    {"JPEG2000", RGB48le},
+    {"MJPEG", steps::Ffv1Steps},
+    {"JPEG2000", steps::Jpeg2000Steps},
     {"Y41P", YUV411p},
     {"YUV4", YUV420p},
-    {"RAWVIDEO", steps::KeepPixelFormatSteps},
-    {"HUFFYUV", YUV422p},
+    {"RAWVIDEO", steps::Ffv1Steps},
+    {"HUFFYUV", steps::HuffyuvSteps},
     {"V408", EncodersFormat},
     {"AYUV", EncodersFormat},
-    {"UTVIDEO", YUV422p},
+    {"UTVIDEO", steps::HuffyuvSteps},
     {"AVUI", AVUI},
     {"HAP", HAP},
-    {"JPEG-LS", JPEGLS},
-    {"CINEFORM HD", YUV422p10le},
+    {"JPEG-LS", steps::JpegLsSteps},
+    {"CINEFORM HD", steps::CineformHdSteps},
 };
 
 // Audio.

@@ -1,6 +1,6 @@
 // The MP4 container's rules.
 
-#include "rules/common_steps.h"
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -17,77 +17,25 @@ using T = std::string_view;
 constexpr T Extensions[] = {".mp4", ".m4v", ".h264", ".hevc"};
 constexpr T VideoCodecs[] = {"PassThru", "H264", "H264RGB", "H265", "MPEG2VIDEO", "MPEG4", "MJPEG", "AV1"};
 
-// The two H.264 branches differ in the pixel format alone.
-constexpr std::array<RuleStep, 16> h264Steps(int pixelFormatRow)
-{
-    return {
-        fill(VideoResolution, rows::Resolutions, 1),
-        fill(VideoBitrateManual, rows::VideoBitrates, 3),
-        fill(VideoFPS, rows::FrameRates, 0),
-        value(VideoCRF, 20),
-        value(VideoQVideo, -1),
-        select(Convert_AdvancedTrellis, 1),
-        text(VideoGOPSize, "Auto"),
-        text(VideoRCLookAhead, "Auto"),
-        value(VideoKeyintMin, 0),
-        value(Convert_AdvancedQcompress, 50),
-        check(Convert_AdvancedGOPAutoSet, true),
-        select(VideoMotionEstimation, 7),
-        select(Convert_VideoPixFormat, pixelFormatRow),
-        select(VideoBitRatePreset, 5),
-        select(VideoBFrames, 5),
-        text(VideoFOURCC, ""),
-    };
-}
-constexpr auto H264 = h264Steps(3);
-constexpr auto H264RGB = h264Steps(10);
+constexpr auto H264 = edited(steps::H264Steps,
+                             {after(value(VideoCRF, 20), value(VideoQVideo, -1)),
+                              moveAfter(text(VideoGOPSize, "Auto"), text(VideoRCLookAhead, "Auto"))});
 
-constexpr RuleStep H265[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 25),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "Auto"),
-    value(Convert_AdvancedQcompress, 60),
-    select(VideoMotionEstimation, 7),
-    select(Convert_VideoPixFormat, 3),
-    check(Convert_AdvancedLoop, false),
-    select(VideoBitRatePreset, 5),
-    value(VideoX265EMRange, 57),
-    select(VideoX265ME, 1),
-    select(VideoX265SUBME, 2),
-    select(VideoBFrames, 6),
-    select(Videox265Preset, 4),
-    text(VideoFOURCC, "hvc1"),
-    value(VideoQVideo, -1),
-};
+constexpr auto H264RGB = edited(steps::H264RgbSteps,
+                                {after(value(VideoCRF, 20), value(VideoQVideo, -1)),
+                                 moveAfter(text(VideoGOPSize, "Auto"), text(VideoRCLookAhead, "Auto"))});
 
-constexpr RuleStep MJPEG[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoBFrames, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
+constexpr auto H265 = edited(steps::H265Steps, {after(text(VideoFOURCC, "hvc1"), value(VideoQVideo, -1))});
+
+constexpr auto Mpeg4 =
+    edited(steps::Mpeg4Steps, {after(select(VideoBitRatePreset, 5), select(VideoDirectPrediction, 0))});
+
+constexpr auto MJPEG =
+    edited(steps::MjpegSteps, {moveAfter(select(Convert_AdvancedTrellis, 0), select(VideoBFrames, 0))});
 
 constexpr CodecBranch VideoBranches[] = {
-    {"H264", H264},
-    {"H264RGB", H264RGB},
-    {"H265", H265},
-    {"MPEG2VIDEO", steps::Mpeg2VideoSteps},
-    {"MPEG4", steps::Mpeg4Steps},
-    {"MJPEG", MJPEG},
-    {"AV1", steps::Av1Steps},
+    {"H264", H264},   {"H264RGB", H264RGB}, {"H265", H265},           {"MPEG2VIDEO", steps::Mpeg2VideoSteps},
+    {"MPEG4", Mpeg4}, {"MJPEG", MJPEG},     {"AV1", steps::Av1Steps},
 };
 
 // Audio.

@@ -1,5 +1,6 @@
 // The MPEG (program stream) container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -13,39 +14,25 @@ using T = std::string_view;
 
 constexpr T Extensions[] = {".mpg", ".mpeg", ".m2v"};
 constexpr T VideoCodecs[] = {"PassThru", "MPEG2VIDEO", "MPEG1VIDEO"};
+
 constexpr T FrameRates[] = {"Original", "23.976fps NTSC", "25fps PAL", "29.97fps NTSC"};
 
-constexpr RuleStep MPEG2VIDEO[] = {
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 4),
-    fill(VideoFPS, FrameRates, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-    select(VideoBFrames, 0),
-};
+constexpr auto MPEG2VIDEO =
+    edited(steps::Mpeg2VideoSteps,
+           {without(fill(VideoFPS, rows::BroadcastFrameRates, 0)),
+            moveAfter(select(VideoMotionEstimation, 0), fill(VideoResolution, rows::Resolutions, 1)),
+            moveAfter(fill(VideoResolution, rows::Resolutions, 1), fill(VideoBitrateManual, rows::VideoBitrates, 4)),
+            after(fill(VideoBitrateManual, rows::VideoBitrates, 4), fill(VideoFPS, FrameRates, 0)),
+            moveAfter(text(VideoFOURCC, ""), select(VideoBFrames, 0))});
 
-constexpr RuleStep MPEG1VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-    select(VideoBFrames, 0),
-};
+constexpr auto MPEG1VIDEO = edited(steps::Mpeg1VideoSteps,
+                                   {replace(fill(VideoFPS, rows::MPEG1FrameRates, 0), fill(VideoFPS, FrameRates, 0)),
+                                    moveAfter(text(VideoFOURCC, ""), select(VideoBFrames, 0))});
 
-constexpr CodecBranch VideoBranches[] = {{"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO}};
+constexpr CodecBranch VideoBranches[] = {
+    {"MPEG2VIDEO", MPEG2VIDEO},
+    {"MPEG1VIDEO", MPEG1VIDEO},
+};
 
 constexpr T AudioCodecs[] = {"PassThru", "MP3", "MP2", "AC3", "PCM_S16BE", "PCM_DVD", "DTS"};
 constexpr T MPEG1AudioCodecs[] = {"PassThru", "MP3", "MP2", "AC3"};

@@ -1,5 +1,6 @@
 // The MPEG program stream container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -14,84 +15,33 @@ using T = std::string_view;
 constexpr T Extensions[] = {".ps", ".m2p"};
 constexpr T VideoCodecs[] = {"PassThru", "MPEG1VIDEO", "MPEG2VIDEO", "MPEG4", "H264", "H265"};
 
-constexpr RuleStep MPEG2VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 4),
-    fill(VideoFPS, rows::BroadcastFrameRates24, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    check(Convert_H264Bitstream, true),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep MPEG1VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::BroadcastFrameRates24, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    check(Convert_H264Bitstream, true),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep H264[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 20),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    value(Convert_AdvancedQcompress, 50),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "40"),
-    select(VideoMotionEstimation, 7),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep MPEG4[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBitRatePreset, 5),
-    value(Convert_AdvancedQDiff, 60),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep H265[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "40"),
-    value(Convert_AdvancedQcompress, 50),
-    select(VideoMotionEstimation, 7),
-    select(Convert_VideoPixFormat, 3),
-    check(Convert_AdvancedLoop, false),
-    select(VideoBitRatePreset, 5),
-    value(VideoX265EMRange, 57),
-    select(VideoX265ME, 1),
-    select(VideoX265SUBME, 2),
-    select(Videox265Preset, 4),
-    text(VideoFOURCC, "hvc1"),
-};
+constexpr auto MPEG2VIDEO =
+    edited(steps::Mpeg2VideoSteps,
+           {replace(fill(VideoFPS, rows::BroadcastFrameRates, 0), fill(VideoFPS, rows::BroadcastFrameRates24, 0)),
+            without(check(Convert_AdvancedCopyTimestamp, true)),
+            replace(select(VideoBFrames, 0), check(Convert_H264Bitstream, true))});
+
+constexpr auto MPEG1VIDEO =
+    edited(steps::Mpeg1VideoSteps,
+           {replace(fill(VideoFPS, rows::MPEG1FrameRates, 0), fill(VideoFPS, rows::BroadcastFrameRates24, 0)),
+            replace(select(VideoBFrames, 0), check(Convert_H264Bitstream, true))});
+
+constexpr auto H264 = edited(steps::H264Steps,
+                             {replace(text(VideoRCLookAhead, "Auto"), text(VideoRCLookAhead, "40")),
+                              without(select(Convert_VideoPixFormat, 3)), without(select(VideoBFrames, 5))});
+
+constexpr auto MPEG4 =
+    edited(steps::Mpeg4Steps,
+           {without(select(VideoBFrames, 0)), after(select(VideoBitRatePreset, 5), value(Convert_AdvancedQDiff, 60)),
+            after(value(Convert_AdvancedQDiff, 60), text(VideoGOPSize, "Auto")),
+            after(text(VideoGOPSize, "Auto"), value(VideoKeyintMin, 0)),
+            after(value(VideoKeyintMin, 0), check(Convert_AdvancedGOPAutoSet, true))});
+
+constexpr auto H265 =
+    edited(steps::H265Steps,
+           {without(value(VideoCRF, 25)), replace(text(VideoRCLookAhead, "Auto"), text(VideoRCLookAhead, "40")),
+            replace(value(Convert_AdvancedQcompress, 60), value(Convert_AdvancedQcompress, 50)),
+            without(select(VideoBFrames, 6))});
 
 constexpr CodecBranch VideoBranches[] = {
     {"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO}, {"H264", H264}, {"MPEG4", MPEG4}, {"H265", H265},

@@ -1,6 +1,6 @@
 // The MPEG transport stream container's video rules.
 
-#include "rules/common_steps.h"
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -17,77 +17,26 @@ constexpr T VideoCodecs[] = {"PassThru", "MPEG1VIDEO", "MPEG2VIDEO", "MPEG4", "H
 
 // A copied H.264 or HEVC stream needs its start codes in the transport
 // stream.
-constexpr RuleStep PassThru[] = {check(Convert_H264Bitstream, true)};
+constexpr RuleStep PassThru[] = {
+    check(Convert_H264Bitstream, true),
+};
 
-constexpr RuleStep MPEG2VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 4),
-    fill(VideoFPS, rows::BroadcastFrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    check(Convert_H264Bitstream, false),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep MPEG1VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::BroadcastFrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    check(Convert_H264Bitstream, false),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep H264[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 20),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    value(Convert_AdvancedQcompress, 50),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "Auto"),
-    select(VideoMotionEstimation, 7),
-    select(VideoBitRatePreset, 5),
-    check(Videox264ForceConstantFPS, true),
-    select(VideoBFrames, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep H264RGB[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, 20),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "Auto"),
-    value(VideoKeyintMin, 0),
-    value(Convert_AdvancedQcompress, 50),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoRCLookAhead, "Auto"),
-    select(VideoMotionEstimation, 7),
-    select(Convert_VideoPixFormat, 10),
-    select(VideoBitRatePreset, 5),
-    select(VideoBFrames, 5),
-    text(VideoFOURCC, ""),
-};
+constexpr auto MPEG2VIDEO = edited(steps::Mpeg2VideoSteps,
+                                   {without(check(Convert_AdvancedCopyTimestamp, true)),
+                                    after(select(VideoMotionEstimation, 0), check(Convert_H264Bitstream, false))});
+
+constexpr auto MPEG1VIDEO =
+    edited(steps::Mpeg1VideoSteps,
+           {replace(fill(VideoFPS, rows::MPEG1FrameRates, 0), fill(VideoFPS, rows::BroadcastFrameRates, 0)),
+            after(select(VideoMotionEstimation, 0), check(Convert_H264Bitstream, false))});
+
+constexpr auto H264 = edited(steps::H264Steps,
+                             {without(select(Convert_VideoPixFormat, 3)),
+                              after(select(VideoBitRatePreset, 5), check(Videox264ForceConstantFPS, true))});
 
 constexpr CodecBranch VideoBranches[] = {
-    {"Passthru", PassThru},     {"MPEG2VIDEO", MPEG2VIDEO},
-    {"MPEG1VIDEO", MPEG1VIDEO}, {"H264", H264},
-    {"H264RGB", H264RGB},       {"MPEG4", steps::KeepPixelFormatSteps},
-    {"H265", steps::H265Steps},
+    {"Passthru", PassThru},           {"MPEG2VIDEO", MPEG2VIDEO},   {"MPEG1VIDEO", MPEG1VIDEO}, {"H264", H264},
+    {"H264RGB", steps::H264RgbSteps}, {"MPEG4", steps::Mpeg4Steps}, {"H265", steps::H265Steps},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The MXF container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -14,61 +15,24 @@ using T = std::string_view;
 constexpr T Extensions[] = {".mxf"};
 constexpr T VideoCodecs[] = {"PassThru", "MPEG2VIDEO", "DNxHD", "JPEG2000"};
 
-constexpr RuleStep MPEG2VIDEO[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 4),
-    fill(VideoFPS, rows::BroadcastFrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBitRatePreset, 0),
-    check(Convert_VideoForceCBR, true),
-    select(Convert_VideoPixFormat, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep DNxHD[] = {
-    fill(VideoResolution, rows::DNxHDResolutions, 1),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 0),
-    fill(VideoBitrateManual, rows::DNxHDBitrates, 3),
-    fill(VideoFPS, rows::DNxHDFrameRates, 0),
-    select(Convert_VideoPixFormat, 5),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    text(VideoFOURCC, ""),
-};
+constexpr auto MPEG2VIDEO = edited(steps::Mpeg2VideoSteps,
+                                   {without(check(Convert_AdvancedCopyTimestamp, true)),
+                                    after(select(VideoMotionEstimation, 0), select(VideoBitRatePreset, 0)),
+                                    after(select(VideoBitRatePreset, 0), check(Convert_VideoForceCBR, true)),
+                                    after(check(Convert_VideoForceCBR, true), select(Convert_VideoPixFormat, 0))});
+
 // Also an item's stored "PRORES" (chosen under another container).
-constexpr RuleStep JPEG2000[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(VideoBitRatePreset, 0),
-    text(VideoBitrateManual, ""),
-    removeRows(VideoBitrateManual),
-    enable(VideoBitrateManual, false),
-    select(VideoBitRatePreset, 5),
-    fill(VideoFPS, rows::FrameRates, 0),
-    select(Convert_AdvancedTrellis, 0),
-    text(VideoGOPSize, "240"),
-    value(VideoKeyintMin, 23),
-    text(VideoRCLookAhead, "Auto"),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_VideoPixFormat, 5), // YUV422p: jpeg2000 takes no 10-bit YUV
-    text(VideoFOURCC, ""),
-};
+constexpr auto JPEG2000 = edited(steps::ProresSteps,
+                                 {replace(text(VideoGOPSize, "Auto"), text(VideoGOPSize, "240")),
+                                  replace(value(VideoKeyintMin, 0), value(VideoKeyintMin, 23)),
+                                  replace(select(Convert_VideoPixFormat, 6), select(Convert_VideoPixFormat, 5))});
 
 constexpr CodecBranch VideoBranches[] = {
-    {"MPEG2VIDEO", MPEG2VIDEO}, {"DNxHD", DNxHD}, {"PRORES", JPEG2000}, {"JPEG2000", JPEG2000}};
+    {"MPEG2VIDEO", MPEG2VIDEO},
+    {"DNxHD", steps::DnxhdSteps},
+    {"PRORES", JPEG2000},
+    {"JPEG2000", JPEG2000},
+};
 
 constexpr T AudioCodecs[] = {"PassThru", "AC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T MPEG2AudioCodecs[] = {"PassThru", "AC3", "PCM_S16LE", "PCM_S24LE"};

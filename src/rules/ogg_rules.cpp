@@ -1,5 +1,6 @@
 // The OGG video container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -15,21 +16,12 @@ constexpr T Extensions[] = {".ogg", ".ogv", ".ogm"};
 constexpr T VideoCodecs[] = {"PassThru", "THEORA", "DIRAC"};
 
 // Also DIRAC's.
-constexpr RuleStep THEORA[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(Convert_VideoPixFormat, 5),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-};
+constexpr auto THEORA = edited(steps::HuffyuvSteps, {without(text(VideoFOURCC, ""))});
 
-constexpr CodecBranch VideoBranches[] = {{"THEORA", THEORA}, {"DIRAC", THEORA}};
+constexpr CodecBranch VideoBranches[] = {
+    {"THEORA", THEORA},
+    {"DIRAC", THEORA},
+};
 
 constexpr T AudioCodecs[] = {"PassThru", "OGG", "FLAC", "SPEEX", "OPUS"};
 

@@ -31,20 +31,7 @@ constexpr RuleStep RealMediaVideo[] = {
     select(Convert_VideoPixFormat, 3),
 };
 // RealMedia's, with no video tag forced.
-constexpr RuleStep AVSVideo[] = {
-    fill(VideoResolution, rows::ResolutionsSD, 6),
-    fill(VideoBitrateManual, rows::VideoBitrates7500, 5),
-    fill(VideoFPS, rows::DVDFrameRates, 2),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    select(VideoBitRatePreset, 5),
-    select(Convert_VideoPixFormat, 3),
-    text(VideoFOURCC, ""),
-};
+constexpr auto AVSVideo = edited(RealMediaVideo, {after(select(Convert_VideoPixFormat, 3), text(VideoFOURCC, ""))});
 
 constexpr CodecBranch RealMediaVideoBranches[] = {{"RV20", RealMediaVideo}, {"RV10", RealMediaVideo}};
 constexpr CodecBranch AVSVideoBranches[] = {{"AVS", AVSVideo}};

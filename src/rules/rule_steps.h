@@ -8,6 +8,7 @@
 #include "rules/rules_host.h"
 
 #include <array>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -103,6 +104,112 @@ struct StepList {
     }
     constexpr operator Steps() const { return Steps(steps.data(), count); }
 };
+
+// Two steps alike in every part: the kind, the control, the rows (the same
+// list), the number and the text.
+constexpr bool sameStep(const RuleStep& a, const RuleStep& b)
+{
+    return a.kind == b.kind && a.control.window == b.control.window
+        && std::string_view(a.control.name) == std::string_view(b.control.name) && a.rows.texts == b.rows.texts
+        && a.rows.count == b.rows.count && a.number == b.number && a.text == b.text;
+}
+
+// A change to a codec's step list for one container. A step is named by
+// its whole value and stands for its first occurrence in the list as the
+// edits before it have left it; a step that is not there fails the build.
+struct StepEdit {
+    enum class Op : std::uint8_t { Drop, Replace, InsertAfter, InsertBefore, MoveAfter, MoveBefore };
+    Op op;
+    RuleStep at;   // the step dropped, replaced or moved, or the one inserted beside
+    RuleStep step; // the new step, the one inserted, or where the moved one goes beside
+};
+constexpr StepEdit without(const RuleStep& step)
+{
+    return {StepEdit::Op::Drop, step, step};
+}
+constexpr StepEdit replace(const RuleStep& old, const RuleStep& step)
+{
+    return {StepEdit::Op::Replace, old, step};
+}
+constexpr StepEdit after(const RuleStep& at, const RuleStep& step)
+{
+    return {StepEdit::Op::InsertAfter, at, step};
+}
+constexpr StepEdit before(const RuleStep& at, const RuleStep& step)
+{
+    return {StepEdit::Op::InsertBefore, at, step};
+}
+// Takes `step` from its place and puts it after (before) `at`.
+constexpr StepEdit moveAfter(const RuleStep& at, const RuleStep& step)
+{
+    return {StepEdit::Op::MoveAfter, step, at};
+}
+constexpr StepEdit moveBefore(const RuleStep& at, const RuleStep& step)
+{
+    return {StepEdit::Op::MoveBefore, step, at};
+}
+
+// The longest list a rule table holds, with room to spare.
+inline constexpr std::size_t kMostSteps = 32;
+using EditedSteps = StepList<kMostSteps>;
+
+namespace detail {
+// Throws (a build error where a table is made) when `step` is not there.
+constexpr std::size_t stepIndex(const EditedSteps& list, const RuleStep& step)
+{
+    for (std::size_t i = 0; i < list.count; ++i) {
+        if (sameStep(list.steps[i], step))
+            return i;
+    }
+    throw "an edit names a step the list does not hold";
+}
+constexpr void insertAt(EditedSteps& list, std::size_t at, const RuleStep& step)
+{
+    if (list.count == list.steps.size())
+        throw "too many steps";
+    for (std::size_t i = list.count; i > at; --i)
+        list.steps[i] = list.steps[i - 1];
+    list.steps[at] = step;
+    ++list.count;
+}
+constexpr void eraseAt(EditedSteps& list, std::size_t at)
+{
+    for (std::size_t i = at; i + 1 < list.count; ++i)
+        list.steps[i] = list.steps[i + 1];
+    --list.count;
+}
+} // namespace detail
+
+// `base` with `edits` made in order.
+constexpr EditedSteps edited(Steps base, std::initializer_list<StepEdit> edits)
+{
+    EditedSteps list;
+    for (const RuleStep& step : base)
+        list.add(step);
+    using Op = StepEdit::Op;
+    for (const StepEdit& e : edits) {
+        switch (e.op) {
+        case Op::Drop:
+            detail::eraseAt(list, detail::stepIndex(list, e.at));
+            break;
+        case Op::Replace:
+            list.steps[detail::stepIndex(list, e.at)] = e.step;
+            break;
+        case Op::InsertAfter:
+            detail::insertAt(list, detail::stepIndex(list, e.at) + 1, e.step);
+            break;
+        case Op::InsertBefore:
+            detail::insertAt(list, detail::stepIndex(list, e.at), e.step);
+            break;
+        case Op::MoveAfter:
+        case Op::MoveBefore:
+            detail::eraseAt(list, detail::stepIndex(list, e.at));
+            detail::insertAt(list, detail::stepIndex(list, e.step) + (e.op == Op::MoveAfter ? 1 : 0), e.at);
+            break;
+        }
+    }
+    return list;
+}
 
 // One branch of a rule: the codec text that selects it and its steps.
 struct CodecBranch {

@@ -1,5 +1,6 @@
 // The VOB (DVD video object) container's rules.
 
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -16,31 +17,27 @@ using T = std::string_view;
 constexpr T Extensions[] = {".vob"};
 constexpr T VideoCodecs[] = {"PassThru", "MPEG1VIDEO", "MPEG2VIDEO"};
 
-// The DVD defaults: PAL size and rate, both quality sliders off. The two
-// codecs differ in the order of the preset and pixel-format steps alone.
-constexpr std::array<RuleStep, 12> dvdSteps(bool presetFirst)
-{
-    const RuleStep preset = select(VideoBitRatePreset, 5);
-    const RuleStep pixelFormat = select(Convert_VideoPixFormat, 3);
-    return {
-        fill(VideoResolution, rows::ResolutionsSD, 6),
-        fill(VideoBitrateManual, rows::VideoBitrates7500, 5),
-        fill(VideoFPS, rows::DVDFrameRates, 2),
-        value(VideoQVideo, -1),
-        value(VideoCRF, -1),
-        check(Convert_AdvancedLoop, false),
-        select(Convert_AdvancedTrellis, 0),
-        check(Convert_AdvancedCopyTimestamp, true),
-        select(VideoMotionEstimation, 0),
-        presetFirst ? preset : pixelFormat,
-        presetFirst ? pixelFormat : preset,
-        text(VideoFOURCC, ""),
-    };
-}
-constexpr auto MPEG2VIDEO = dvdSteps(true);
-constexpr auto MPEG1VIDEO = dvdSteps(false);
+// The DVD defaults: PAL size and rate, both quality sliders off.
+constexpr auto MPEG2VIDEO = edited(
+    steps::Mpeg2VideoSteps,
+    {replace(fill(VideoResolution, rows::Resolutions, 1), fill(VideoResolution, rows::ResolutionsSD, 6)),
+     replace(fill(VideoBitrateManual, rows::VideoBitrates, 4), fill(VideoBitrateManual, rows::VideoBitrates7500, 5)),
+     replace(fill(VideoFPS, rows::BroadcastFrameRates, 0), fill(VideoFPS, rows::DVDFrameRates, 2)),
+     moveBefore(value(VideoCRF, -1), value(VideoQVideo, -1)), without(select(VideoBFrames, 0)),
+     after(select(VideoBitRatePreset, 5), select(Convert_VideoPixFormat, 3))});
 
-constexpr CodecBranch VideoBranches[] = {{"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO}};
+constexpr auto MPEG1VIDEO = edited(
+    steps::Mpeg1VideoSteps,
+    {replace(fill(VideoResolution, rows::Resolutions, 1), fill(VideoResolution, rows::ResolutionsSD, 6)),
+     replace(fill(VideoBitrateManual, rows::VideoBitrates, 3), fill(VideoBitrateManual, rows::VideoBitrates7500, 5)),
+     replace(fill(VideoFPS, rows::MPEG1FrameRates, 0), fill(VideoFPS, rows::DVDFrameRates, 2)),
+     moveBefore(value(VideoCRF, -1), value(VideoQVideo, -1)),
+     replace(select(VideoBFrames, 0), select(Convert_VideoPixFormat, 3))});
+
+constexpr CodecBranch VideoBranches[] = {
+    {"MPEG2VIDEO", MPEG2VIDEO},
+    {"MPEG1VIDEO", MPEG1VIDEO},
+};
 
 constexpr T AudioCodecs[] = {"PassThru", "PCM_S16LE", "AC3", "DTS", "MP2"};
 

@@ -1,6 +1,6 @@
 // The WEBM container's rules.
 
-#include "rules/common_steps.h"
+#include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -15,37 +15,22 @@ using T = std::string_view;
 constexpr T Extensions[] = {".webm"};
 constexpr T VideoCodecs[] = {"PassThru", "VP8", "VP9", "AV1"};
 
-constexpr RuleStep VP8[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates7500, 5),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    select(VideoMotionEstimation, 0),
-    select(VideoBFrames, 0),
-    select(Convert_VideoPixFormat, 3),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
-constexpr RuleStep VP9[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates7500, 5),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    check(Convert_AdvancedLoop, false),
-    select(Convert_AdvancedTrellis, 0),
-    check(Convert_AdvancedCopyTimestamp, true),
-    select(VideoMotionEstimation, 0),
-    select(Convert_VideoPixFormat, 3),
-    select(VideoBFrames, 0),
-    select(VideoBitRatePreset, 5),
-    text(VideoFOURCC, ""),
-};
+constexpr auto VP8 = edited(
+    steps::PlainSteps,
+    {replace(fill(VideoBitrateManual, rows::VideoBitrates, 3), fill(VideoBitrateManual, rows::VideoBitrates7500, 5)),
+     after(select(VideoBFrames, 0), select(Convert_VideoPixFormat, 3))});
 
-constexpr CodecBranch VideoBranches[] = {{"VP8", VP8}, {"VP9", VP9}, {"AV1", steps::Av1Steps}};
+constexpr auto VP9 = edited(
+    steps::PlainSteps,
+    {replace(fill(VideoBitrateManual, rows::VideoBitrates, 3), fill(VideoBitrateManual, rows::VideoBitrates7500, 5)),
+     after(select(Convert_AdvancedTrellis, 0), check(Convert_AdvancedCopyTimestamp, true)),
+     after(select(VideoMotionEstimation, 0), select(Convert_VideoPixFormat, 3))});
+
+constexpr CodecBranch VideoBranches[] = {
+    {"VP8", VP8},
+    {"VP9", VP9},
+    {"AV1", steps::Av1Steps},
+};
 
 constexpr T AudioCodecs[] = {"PassThru", "OGG", "OPUS"};
 
