@@ -1,5 +1,6 @@
 // The 3GP container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -11,6 +12,7 @@ namespace {
 
 using namespace ctl;
 using T = std::string_view;
+using steps::AudioAdvanced;
 
 constexpr T Extensions[] = {".3gp", ".3g2"};
 constexpr T VideoCodecs[] = {"PassThru", "H264", "MPEG4"};
@@ -36,23 +38,12 @@ constexpr CodecBranch VideoBranches[] = {
 
 constexpr T AudioCodecs[] = {"PassThru", "AAC"};
 
-constexpr RuleStep AudioH264[] = {
-    select(Convert_AudioSync, 1),
-    check(Convert_AdvancedLoop, false),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep AudioMPEG4[] = {
-    select(Convert_AudioSync, 1),
-    select(VideoMotionEstimation, 0),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto AudioH264 =
+    steps::audio({.codecs = AudioCodecs, .sampleRates = rows::SampleRates, .advanced = AudioAdvanced::LoopOff});
+constexpr auto AudioMPEG4 = steps::audio({.codecs = AudioCodecs,
+                                          .sampleRates = rows::SampleRates,
+                                          .enableBitrate = true,
+                                          .advanced = AudioAdvanced::MotionEstimationEPZS});
 
 constexpr CodecBranch AudioBranches[] = {{"H264", AudioH264}, {"MPEG4", AudioMPEG4}};
 

@@ -1,5 +1,6 @@
 // The ASF container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -35,26 +36,19 @@ constexpr CodecBranch VideoBranches[] = {
 constexpr T WMACodecs[] = {"PassThru", "WMAV2", "WMAV1"};
 constexpr T MPEG2Codecs[] = {"PassThru", "PCM_S16LE", "AC3", "DTS", "MP2"};
 
-constexpr StepList<6> wma(int defaultRow)
-{
-    StepList<6> s;
-    s.add(select(Convert_AudioSync, 1));
-    s.add(storedCodec(Convert_AudioCodec, WMACodecs, defaultRow));
-    s.add(fill(Convert_AudioSampleRate, rows::SampleRates, 0));
-    s.add(fill(Convert_AudioBitrate, rows::AudioBitratesTo512k, 0));
-    s.add(fill(Convert_AudioChannels, rows::ChannelsToStereo, 2));
-    return s;
-}
-constexpr auto AudioWMV2 = wma(1);
-constexpr auto AudioWMV1 = wma(2);
-constexpr RuleStep AudioMPEG2[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, MPEG2Codecs, 2),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto AudioWMV2 = steps::audio({.codecs = WMACodecs,
+                                         .sampleRates = rows::SampleRates,
+                                         .bitrates = rows::AudioBitratesTo512k,
+                                         .channels = rows::ChannelsToStereo,
+                                         .channelRow = 2});
+constexpr auto AudioWMV1 = steps::audio({.codecs = WMACodecs,
+                                         .codecRow = 2,
+                                         .sampleRates = rows::SampleRates,
+                                         .bitrates = rows::AudioBitratesTo512k,
+                                         .channels = rows::ChannelsToStereo,
+                                         .channelRow = 2});
+constexpr auto AudioMPEG2 =
+    steps::audio({.codecs = MPEG2Codecs, .codecRow = 2, .sampleRates = rows::SampleRatesHigh, .enableBitrate = true});
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", AudioWMV2}, {"WMV2", AudioWMV2}, {"WMV1", AudioWMV1}, {"MPEG2VIDEO", AudioMPEG2}};

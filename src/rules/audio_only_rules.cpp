@@ -1,5 +1,6 @@
 // The rules of the nine audio-only output formats.
 
+#include "rules/audio_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -10,59 +11,57 @@ namespace {
 
 using namespace ctl;
 using T = std::string_view;
-
-// The sync row, then the codec list on its fixed default row and the rate,
-// bitrate and channel lists with theirs. WAV also clears the loop filter
-// before its lists.
-constexpr StepList<6> audioOnly(RowList codecs, int codecRow, RowList sampleRates, int sampleRateRow, RowList bitrates,
-                                RowList channels = rows::Channels, int channelRow = 0, bool loopOff = false)
-{
-    StepList<6> s;
-    s.add(select(Convert_AudioSync, 1));
-    if (loopOff)
-        s.add(check(Convert_AdvancedLoop, false));
-    s.add(fill(Convert_AudioCodec, codecs, codecRow));
-    s.add(fill(Convert_AudioSampleRate, sampleRates, sampleRateRow));
-    s.add(fill(Convert_AudioBitrate, bitrates, 0));
-    s.add(fill(Convert_AudioChannels, channels, channelRow));
-    return s;
-}
+using steps::AudioAdvanced;
 
 constexpr T MP3Extensions[] = {".mp3", ".mka"};
 constexpr T MP3Codecs[] = {"PassThru", "MP3"};
-constexpr auto MP3 = audioOnly(MP3Codecs, 1, rows::SampleRates, 0, rows::AudioBitratesTo512k);
-
 constexpr T AACExtensions[] = {".m4a", ".aac", ".m4r", ".mka"};
 constexpr T AACCodecs[] = {"PassThru", "AAC"};
-constexpr auto AAC = audioOnly(AACCodecs, 1, rows::SampleRates, 0, rows::AudioBitrates);
-
 constexpr T AC3Extensions[] = {".ac3"};
 constexpr T AC3Codecs[] = {"PassThru", "AC3"};
-constexpr auto AC3 = audioOnly(AC3Codecs, 1, rows::SampleRates, 0, rows::AudioBitrates);
-
 constexpr T WAVExtensions[] = {".wav", ".aiff", ".mka"};
 constexpr T WAVCodecs[] = {"PassThru", "PCM_U8", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
-constexpr auto WAV = audioOnly(WAVCodecs, 2, rows::SampleRatesHigh, 0, rows::AudioBitrates, rows::Channels, 0, true);
-
 constexpr T OGGExtensions[] = {".ogg", ".oga", ".opus", ".mka"};
 constexpr T OGGCodecs[] = {"PassThru", "OGG", "OPUS"};
-constexpr auto OGG = audioOnly(OGGCodecs, 1, rows::SampleRates, 0, rows::AudioBitratesTo512k);
-
 constexpr T FLACExtensions[] = {".flac", ".mka"};
 constexpr T FLACCodecs[] = {"PassThru", "FLAC"};
-constexpr auto FLAC = audioOnly(FLACCodecs, 1, rows::SampleRatesHigh, 0, rows::AudioBitrates);
-
 constexpr T ALACExtensions[] = {".m4a", ".caf"};
 constexpr T ALACCodecs[] = {"PassThru", "ALAC"};
-constexpr auto ALAC = audioOnly(ALACCodecs, 1, rows::SampleRates, 0, rows::AudioBitrates);
-
 constexpr T CAFExtensions[] = {".caf"};
 constexpr T CAFCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE", "ALAC"};
-constexpr auto CAF = audioOnly(CAFCodecs, 1, rows::SampleRates, 0, rows::AudioBitratesTo512k);
-
 constexpr T WMA2Extensions[] = {".wma", ".mka"};
 constexpr T WMA2Codecs[] = {"PassThru", "WMA2"};
-constexpr auto WMA2 = audioOnly(WMA2Codecs, 1, rows::SampleRates, 3, rows::AudioBitrates, rows::ChannelsToStereo, 2);
+
+// Each format's codec list starts on its fixed row, whatever the stream
+// stored; WAV also turns the loop filter off before its lists.
+constexpr auto MP3 = steps::audio({.codecs = MP3Codecs,
+                                   .sampleRates = rows::SampleRates,
+                                   .bitrates = rows::AudioBitratesTo512k,
+                                   .keepStoredCodec = false});
+constexpr auto AAC = steps::audio({.codecs = AACCodecs, .sampleRates = rows::SampleRates, .keepStoredCodec = false});
+constexpr auto WAV = steps::audio({.codecs = WAVCodecs,
+                                   .codecRow = 2,
+                                   .sampleRates = rows::SampleRatesHigh,
+                                   .keepStoredCodec = false,
+                                   .advanced = AudioAdvanced::LoopOff});
+constexpr auto OGG = steps::audio({.codecs = OGGCodecs,
+                                   .sampleRates = rows::SampleRates,
+                                   .bitrates = rows::AudioBitratesTo512k,
+                                   .keepStoredCodec = false});
+constexpr auto AC3 = steps::audio({.codecs = AC3Codecs, .sampleRates = rows::SampleRates, .keepStoredCodec = false});
+constexpr auto ALAC = steps::audio({.codecs = ALACCodecs, .sampleRates = rows::SampleRates, .keepStoredCodec = false});
+constexpr auto FLAC =
+    steps::audio({.codecs = FLACCodecs, .sampleRates = rows::SampleRatesHigh, .keepStoredCodec = false});
+constexpr auto WMA2 = steps::audio({.codecs = WMA2Codecs,
+                                    .sampleRates = rows::SampleRates,
+                                    .sampleRateRow = 3,
+                                    .channels = rows::ChannelsToStereo,
+                                    .channelRow = 2,
+                                    .keepStoredCodec = false});
+constexpr auto CAF = steps::audio({.codecs = CAFCodecs,
+                                   .sampleRates = rows::SampleRates,
+                                   .bitrates = rows::AudioBitratesTo512k,
+                                   .keepStoredCodec = false});
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The AVCHD container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -11,6 +12,7 @@ namespace {
 
 using namespace ctl;
 using T = std::string_view;
+using steps::AudioAdvanced;
 
 constexpr T Extensions[] = {".m2ts", ".mts"};
 constexpr T VideoCodecs[] = {"PassThru", "H264", "MPEG2VIDEO"};
@@ -32,22 +34,10 @@ constexpr CodecBranch VideoBranches[] = {
 
 constexpr T AudioCodecs[] = {"PassThru", "AC3", "AAC", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 
-constexpr RuleStep AudioMPEG2[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep AudioH264[] = {
-    select(Convert_AudioSync, 1),
-    check(Convert_AdvancedLoop, false),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto AudioMPEG2 =
+    steps::audio({.codecs = AudioCodecs, .sampleRates = rows::SampleRatesHigh, .enableBitrate = true});
+constexpr auto AudioH264 =
+    steps::audio({.codecs = AudioCodecs, .sampleRates = rows::SampleRatesHigh, .advanced = AudioAdvanced::LoopOff});
 
 constexpr CodecBranch AudioBranches[] = {{"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"H264", AudioH264}};
 

@@ -1,5 +1,6 @@
 // The FLV container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -11,6 +12,7 @@ namespace {
 
 using namespace ctl;
 using T = std::string_view;
+using steps::AudioAdvanced;
 
 constexpr T Extensions[] = {".flv"};
 constexpr T VideoCodecs[] = {"PassThru", "H264", "SORENSON", "SCREEN VIDEO", "SCREEN VIDEO 2"};
@@ -40,21 +42,11 @@ constexpr RuleStep SORENSON[] = {
 };
 
 // Also "SCREEN VIDEO 2"'s.
-constexpr RuleStep ScreenVideo[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    value(VideoCRF, -1),
-    value(VideoQVideo, -1),
-    select(Convert_AdvancedTrellis, 1),
-    text(VideoGOPSize, "240"),
-    value(VideoKeyintMin, 23),
-    text(VideoRCLookAhead, "40"),
-    select(VideoMotionEstimation, 0),
-    select(VideoMBD, 0),
-    select(Convert_VideoPixFormat, 11),
-    select(VideoBFrames, 0),
-};
+constexpr auto ScreenVideo = edited(SORENSON,
+                                    {replace(text(VideoGOPSize, "Auto"), text(VideoGOPSize, "240")),
+                                     replace(value(VideoKeyintMin, 0), value(VideoKeyintMin, 23)),
+                                     without(check(Convert_AdvancedGOPAutoSet, true)),
+                                     replace(select(Convert_VideoPixFormat, 3), select(Convert_VideoPixFormat, 11))});
 
 constexpr CodecBranch VideoBranches[] = {
     {"H264", H264},
@@ -67,20 +59,12 @@ constexpr T H264Codecs[] = {"PassThru", "AAC", "AC3", "EAC3", "PCM_S16LE", "PCM_
 constexpr T ScreenCodecs[] = {"PassThru", "AAC", "MP3"};
 constexpr T SorensonCodecs[] = {"PassThru", "AAC", "MP3", "PCM_S16LE", "ADPCM_SWF", "SPEEX"};
 
-constexpr StepList<6> audio(RowList codecs, RowList sampleRates)
-{
-    StepList<6> s;
-    s.add(select(Convert_AudioSync, 1));
-    s.add(check(Convert_AdvancedLoop, false));
-    s.add(storedCodec(Convert_AudioCodec, codecs, 1));
-    s.add(fill(Convert_AudioSampleRate, sampleRates, 0));
-    s.add(fill(Convert_AudioBitrate, rows::AudioBitrates, 0));
-    s.add(fill(Convert_AudioChannels, rows::Channels, 0));
-    return s;
-}
-constexpr auto aH264 = audio(H264Codecs, rows::SampleRatesHigh);
-constexpr auto aScreen = audio(ScreenCodecs, rows::SampleRates);
-constexpr auto aSorenson = audio(SorensonCodecs, rows::SampleRatesHigh);
+constexpr auto aH264 =
+    steps::audio({.codecs = H264Codecs, .sampleRates = rows::SampleRatesHigh, .advanced = AudioAdvanced::LoopOff});
+constexpr auto aScreen =
+    steps::audio({.codecs = ScreenCodecs, .sampleRates = rows::SampleRates, .advanced = AudioAdvanced::LoopOff});
+constexpr auto aSorenson =
+    steps::audio({.codecs = SorensonCodecs, .sampleRates = rows::SampleRatesHigh, .advanced = AudioAdvanced::LoopOff});
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", aH264},         {"H264", aH264},         {"SCREEN VIDEO", aScreen},

@@ -1,5 +1,6 @@
 // The GXF container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -11,6 +12,7 @@ namespace {
 
 using namespace ctl;
 using T = std::string_view;
+using steps::AudioAdvanced;
 
 constexpr T Extensions[] = {".gxf"};
 constexpr T VideoCodecs[] = {"PassThru", "MPEG2VIDEO", "DVVIDEO"};
@@ -38,22 +40,17 @@ constexpr CodecBranch VideoBranches[] = {
 constexpr T AudioCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE"};
 constexpr T Channels[] = {"Original", "Mono"};
 
-constexpr RuleStep AudioMPEG2[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, Channels, 1),
-};
-constexpr RuleStep AudioDNxHD[] = {
-    select(Convert_AudioSync, 1),
-    check(Convert_AdvancedLoop, false),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, Channels, 0),
-};
+constexpr auto AudioMPEG2 = steps::audio({.codecs = AudioCodecs,
+                                          .sampleRates = rows::SampleRatesHigh,
+                                          .sampleRateRow = 4,
+                                          .channels = Channels,
+                                          .channelRow = 1,
+                                          .enableBitrate = true});
+constexpr auto AudioDNxHD = steps::audio({.codecs = AudioCodecs,
+                                          .sampleRates = rows::SampleRatesHigh,
+                                          .sampleRateRow = 4,
+                                          .channels = Channels,
+                                          .advanced = AudioAdvanced::LoopOff});
 
 constexpr CodecBranch AudioBranches[] = {{"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"DNxHD", AudioDNxHD}};
 

@@ -1,5 +1,6 @@
 // The MKV container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -76,36 +77,28 @@ constexpr T TheoraBitrates[] = {"Original",  "96kbit/s",  "128kbit/s", "160kbit/
                                 "192kbit/s", "256kbit/s", "320kbit/s", "512kbit/s"};
 constexpr T MonoStereo[] = {"Mono", "Stereo"};
 
-constexpr StepList<6> audio(RowList codecs, int defaultRow, RowList sampleRates = rows::SampleRatesHigh,
-                            RowList bitrates = rows::AudioBitrates, bool enableBitrate = false,
-                            RowList channels = rows::Channels, int channelRow = 0)
-{
-    StepList<6> s;
-    s.add(select(Convert_AudioSync, 1));
-    s.add(storedCodec(Convert_AudioCodec, codecs, defaultRow));
-    s.add(fill(Convert_AudioSampleRate, sampleRates, 0));
-    s.add(fill(Convert_AudioBitrate, bitrates, 0));
-    if (enableBitrate)
-        s.add(enable(Convert_AudioBitrate, true));
-    s.add(fill(Convert_AudioChannels, channels, channelRow));
-    return s;
-}
-
-constexpr auto aH264 = audio(H264Codecs, 1);
-constexpr auto aH265 = audio(H264Codecs, 1, rows::SampleRatesHigh, rows::AudioBitrates, true);
-constexpr auto aMPEG2 = audio(MPEG2Codecs, 1, rows::SampleRatesHigh, rows::AudioBitrates, true);
-constexpr auto aMPEG1 = audio(MPEG1Codecs, 1, rows::SampleRatesTo48k, rows::AudioBitrates, true, MonoStereo, 1);
-constexpr auto aMPEG4 = audio(MPEG1Codecs, 1, rows::SampleRates, rows::AudioBitrates, true);
-constexpr auto aTheora = audio(TheoraCodecs, 1, rows::SampleRatesTo48k, TheoraBitrates);
-constexpr auto aXvid = audio(XvidCodecs, 2);
-constexpr auto aHuffyuv = audio(HuffyuvCodecs, 1);
-constexpr auto aProres = audio(ProresCodecs, 2);
-constexpr auto aRLE = audio(RLECodecs, 1, rows::SampleRatesHigh, rows::AudioBitrates, true);
+constexpr auto aH264 = steps::audio({.codecs = H264Codecs, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aH265 =
+    steps::audio({.codecs = H264Codecs, .sampleRates = rows::SampleRatesHigh, .enableBitrate = true});
+constexpr auto aMPEG2 =
+    steps::audio({.codecs = MPEG2Codecs, .sampleRates = rows::SampleRatesHigh, .enableBitrate = true});
+constexpr auto aMPEG1 = steps::audio({.codecs = MPEG1Codecs,
+                                      .sampleRates = rows::SampleRatesTo48k,
+                                      .channels = MonoStereo,
+                                      .channelRow = 1,
+                                      .enableBitrate = true});
+constexpr auto aMPEG4 = steps::audio({.codecs = MPEG1Codecs, .sampleRates = rows::SampleRates, .enableBitrate = true});
+constexpr auto aTheora =
+    steps::audio({.codecs = TheoraCodecs, .sampleRates = rows::SampleRatesTo48k, .bitrates = TheoraBitrates});
+constexpr auto aXvid = steps::audio({.codecs = XvidCodecs, .codecRow = 2, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aHuffyuv = steps::audio({.codecs = HuffyuvCodecs, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aProres = steps::audio({.codecs = ProresCodecs, .codecRow = 2, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aRLE = steps::audio({.codecs = RLECodecs, .sampleRates = rows::SampleRatesHigh, .enableBitrate = true});
 // Matroska takes no 8-bit PCM ("No wav codec tag found for codec pcm_s8"):
 // no list offers it, and these three default to 16-bit PCM.
-constexpr auto aRaw = audio(RawCodecs, 4);
-constexpr auto aFFV1 = audio(FFV1Codecs, 4);
-constexpr auto aHap = audio(HapCodecs, 1);
+constexpr auto aRaw = steps::audio({.codecs = RawCodecs, .codecRow = 4, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aFFV1 = steps::audio({.codecs = FFV1Codecs, .codecRow = 4, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aHap = steps::audio({.codecs = HapCodecs, .sampleRates = rows::SampleRatesHigh});
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", aH264},    {"H264", aH264},       {"H264RGB", aH264},  {"H265", aH265},         {"MPEG2VIDEO", aMPEG2},

@@ -1,5 +1,6 @@
 // The MOV container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -13,6 +14,7 @@ namespace {
 
 using namespace ctl;
 using T = std::string_view;
+using steps::AudioAdvanced;
 
 constexpr T Extensions[] = {".mov", ".dv", ".yuv"};
 constexpr T VideoCodecs[] = {
@@ -117,52 +119,48 @@ constexpr T HAPCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "P
 constexpr T MonoStereo[] = {"Mono", "Stereo"};
 constexpr T Stereo[] = {"Stereo"};
 constexpr T Rate48k[] = {"48000Hz"};
-
 // The audio steps of one video codec: the sync row, an advanced option
 // for some, the codec list with its default row, the sample rates, the
 // bitrates (enabled again for some) and the channels with their row.
 enum class Advanced { None, LoopOff, MotionEstimationEPZS };
-
-constexpr StepList<7> audio(RowList codecs, int defaultRow, RowList sampleRates, Advanced advanced = Advanced::None,
-                            bool enableBitrate = false, RowList channels = rows::Channels, int channelRow = 0)
-{
-    StepList<7> s;
-    s.add(select(Convert_AudioSync, 1));
-    if (advanced == Advanced::LoopOff)
-        s.add(check(Convert_AdvancedLoop, false));
-    if (advanced == Advanced::MotionEstimationEPZS)
-        s.add(select(VideoMotionEstimation, 0));
-    s.add(storedCodec(Convert_AudioCodec, codecs, defaultRow));
-    s.add(fill(Convert_AudioSampleRate, sampleRates, 0));
-    s.add(fill(Convert_AudioBitrate, rows::AudioBitrates, 0));
-    if (enableBitrate)
-        s.add(enable(Convert_AudioBitrate, true));
-    s.add(fill(Convert_AudioChannels, channels, channelRow));
-    return s;
-}
-
 constexpr RowList R7 = rows::SampleRatesHigh;
 constexpr RowList R6 = rows::SampleRates;
 
-constexpr auto aPassThru = audio(FullCodecs, 1, R6);
-constexpr auto aH264 = audio(FullCodecs, 1, R7, Advanced::LoopOff);
-constexpr auto aH265 = audio(FullCodecs, 1, R7, Advanced::LoopOff, true);
-constexpr auto aMPEG2 = audio(MPEG2Codecs, 1, R7, Advanced::MotionEstimationEPZS, true);
-constexpr auto aMPEG1 = audio(MPEGCodecs, 1, rows::SampleRatesTo48k, Advanced::None, true, MonoStereo, 1);
-constexpr auto aRLE = audio(AACCodecs, 1, R6, Advanced::None, true);
-constexpr auto aMPEG4 = audio(MPEGCodecs, 1, R6, Advanced::MotionEstimationEPZS, true);
-constexpr auto aSVQ1 = audio(SVQ1Codecs, 1, R6);
-constexpr auto aFFV1 = audio(AACCodecs, 1, R6);
-constexpr auto aPRORES = audio(PRORESCodecs, 2, R7);
-constexpr auto aIntermediate = audio(IntermediateCodecs, 2, R7);
-constexpr auto aUncompressed = audio(UncompressedCodecs, 3, R7);
-constexpr auto aV308 = audio(UncompressedCodecs, 1, R7);
-constexpr auto aDV = audio(DVCodecs, 2, Rate48k, Advanced::None, false, Stereo, 0);
-constexpr auto aJPEG = audio(JPEGCodecs, 1, R6);
-constexpr auto aRAW = audio(RawCodecs, 4, R7);
-constexpr auto aHUFFYUV = audio(IntermediateCodecs, 1, R7);
-constexpr auto aPCM = audio(PCMCodecs, 1, R7);
-constexpr auto aHAP = audio(HAPCodecs, 1, R7);
+constexpr auto aPassThru = steps::audio({.codecs = FullCodecs, .sampleRates = rows::SampleRates});
+constexpr auto aH264 =
+    steps::audio({.codecs = FullCodecs, .sampleRates = rows::SampleRatesHigh, .advanced = AudioAdvanced::LoopOff});
+constexpr auto aH265 = steps::audio({.codecs = FullCodecs,
+                                     .sampleRates = rows::SampleRatesHigh,
+                                     .enableBitrate = true,
+                                     .advanced = AudioAdvanced::LoopOff});
+constexpr auto aMPEG2 = steps::audio({.codecs = MPEG2Codecs,
+                                      .sampleRates = rows::SampleRatesHigh,
+                                      .enableBitrate = true,
+                                      .advanced = AudioAdvanced::MotionEstimationEPZS});
+constexpr auto aMPEG1 = steps::audio({.codecs = MPEGCodecs,
+                                      .sampleRates = rows::SampleRatesTo48k,
+                                      .channels = MonoStereo,
+                                      .channelRow = 1,
+                                      .enableBitrate = true});
+constexpr auto aRLE = steps::audio({.codecs = AACCodecs, .sampleRates = rows::SampleRates, .enableBitrate = true});
+constexpr auto aMPEG4 = steps::audio({.codecs = MPEGCodecs,
+                                      .sampleRates = rows::SampleRates,
+                                      .enableBitrate = true,
+                                      .advanced = AudioAdvanced::MotionEstimationEPZS});
+constexpr auto aSVQ1 = steps::audio({.codecs = SVQ1Codecs, .sampleRates = rows::SampleRates});
+constexpr auto aFFV1 = steps::audio({.codecs = AACCodecs, .sampleRates = rows::SampleRates});
+constexpr auto aPRORES = steps::audio({.codecs = PRORESCodecs, .codecRow = 2, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aIntermediate =
+    steps::audio({.codecs = IntermediateCodecs, .codecRow = 2, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aUncompressed =
+    steps::audio({.codecs = UncompressedCodecs, .codecRow = 3, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aV308 = steps::audio({.codecs = UncompressedCodecs, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aDV = steps::audio({.codecs = DVCodecs, .codecRow = 2, .sampleRates = Rate48k, .channels = Stereo});
+constexpr auto aJPEG = steps::audio({.codecs = JPEGCodecs, .sampleRates = rows::SampleRates});
+constexpr auto aRAW = steps::audio({.codecs = RawCodecs, .codecRow = 4, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aHUFFYUV = steps::audio({.codecs = IntermediateCodecs, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aPCM = steps::audio({.codecs = PCMCodecs, .sampleRates = rows::SampleRatesHigh});
+constexpr auto aHAP = steps::audio({.codecs = HAPCodecs, .sampleRates = rows::SampleRatesHigh});
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", aPassThru},  {"H264", aH264},         {"H264RGB", aH264},

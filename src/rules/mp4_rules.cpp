@@ -1,5 +1,6 @@
 // The MP4 container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -45,45 +46,15 @@ constexpr T MPEG2AudioCodecs[] = {"PassThru", "AAC",       "MP3",    "MP2",  "AC
                                   "EAC3",     "PCM_S16LE", "TRUEHD", "ALAC", "FLAC"};
 constexpr T MJPEGAudioCodecs[] = {"PassThru", "AAC", "MP3", "AC3", "EAC3", "MP2", "TRUEHD", "ALAC", "FLAC"};
 
-constexpr RuleStep AudioPassThru[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, PassThruAudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep AudioH264[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto AudioPassThru = steps::audio({.codecs = PassThruAudioCodecs, .sampleRates = rows::SampleRates});
+constexpr auto AudioH264 = steps::audio({.codecs = AudioCodecs, .sampleRates = rows::SampleRates});
 // Also the MPEG-4 video's.
-constexpr RuleStep AudioH265[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep AudioMPEG2VIDEO[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, MPEG2AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto AudioH265 =
+    steps::audio({.codecs = AudioCodecs, .sampleRates = rows::SampleRates, .enableBitrate = true});
+constexpr auto AudioMPEG2VIDEO =
+    steps::audio({.codecs = MPEG2AudioCodecs, .sampleRates = rows::SampleRatesHigh, .enableBitrate = true});
 // Also the AV1 video's.
-constexpr RuleStep AudioMJPEG[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, MJPEGAudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto AudioMJPEG = steps::audio({.codecs = MJPEGAudioCodecs, .sampleRates = rows::SampleRates});
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", AudioPassThru},     {"H264", AudioH264},  {"H264RGB", AudioH264}, {"H265", AudioH265},

@@ -1,5 +1,6 @@
 // The MPEG (program stream) container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -38,22 +39,14 @@ constexpr T AudioCodecs[] = {"PassThru", "MP3", "MP2", "AC3", "PCM_S16BE", "PCM_
 constexpr T MPEG1AudioCodecs[] = {"PassThru", "MP3", "MP2", "AC3"};
 constexpr T MonoStereo[] = {"Mono", "Stereo"};
 
-constexpr RuleStep AudioMPEG2[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 3),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep AudioMPEG1[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, MPEG1AudioCodecs, 3),
-    fill(Convert_AudioSampleRate, rows::SampleRatesTo48k, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, MonoStereo, 1),
-};
+constexpr auto AudioMPEG2 =
+    steps::audio({.codecs = AudioCodecs, .codecRow = 3, .sampleRates = rows::SampleRatesHigh, .enableBitrate = true});
+constexpr auto AudioMPEG1 = steps::audio({.codecs = MPEG1AudioCodecs,
+                                          .codecRow = 3,
+                                          .sampleRates = rows::SampleRatesTo48k,
+                                          .channels = MonoStereo,
+                                          .channelRow = 1,
+                                          .enableBitrate = true});
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"MPEG1VIDEO", AudioMPEG1}};

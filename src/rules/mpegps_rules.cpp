@@ -1,5 +1,6 @@
 // The MPEG program stream container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -11,6 +12,7 @@ namespace {
 
 using namespace ctl;
 using T = std::string_view;
+using steps::AudioAdvanced;
 
 constexpr T Extensions[] = {".ps", ".m2p"};
 constexpr T VideoCodecs[] = {"PassThru", "MPEG1VIDEO", "MPEG2VIDEO", "MPEG4", "H264", "H265"};
@@ -54,49 +56,29 @@ constexpr T H264Codecs[] = {"PassThru", "AC3", "AAC", "EAC3", "PCM_S16BE", "PCM_
 constexpr T MPEG4Codecs[] = {"PassThru", "AAC", "MP3", "SMPTE 302M"};
 constexpr T MonoStereo[] = {"Mono", "Stereo"};
 
-constexpr RuleStep AudioPassThru[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, MPEG2Codecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep AudioMPEG2[] = {
-    select(Convert_AudioSync, 1),
-    fill(Convert_AudioCodec, MPEG2Codecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto AudioPassThru =
+    steps::audio({.codecs = MPEG2Codecs, .sampleRates = rows::SampleRates, .enableBitrate = true});
+constexpr auto AudioMPEG2 = steps::audio(
+    {.codecs = MPEG2Codecs, .sampleRates = rows::SampleRates, .enableBitrate = true, .keepStoredCodec = false});
 // The program stream muxer takes no AAC ("Unsupported audio codec. Must be
 // one of mp1, mp2, mp3, 16-bit pcm_dvd, pcm_s16be, ac3 or dts."): MPEG-1
 // video starts on MP2, MPEG-4 video on MP3.
-constexpr RuleStep AudioMPEG1[] = {
-    select(Convert_AudioSync, 1),
-    fill(Convert_AudioCodec, MPEG1Codecs, 3),
-    fill(Convert_AudioSampleRate, rows::SampleRatesTo48k, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, MonoStereo, 1),
-};
-constexpr RuleStep AudioH264[] = {
-    select(Convert_AudioSync, 1),
-    check(Convert_AdvancedLoop, false),
-    fill(Convert_AudioCodec, H264Codecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep AudioMPEG4[] = {
-    select(Convert_AudioSync, 1),
-    select(VideoMotionEstimation, 0),
-    fill(Convert_AudioCodec, MPEG4Codecs, 2),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto AudioMPEG1 = steps::audio({.codecs = MPEG1Codecs,
+                                          .codecRow = 3,
+                                          .sampleRates = rows::SampleRatesTo48k,
+                                          .channels = MonoStereo,
+                                          .channelRow = 1,
+                                          .enableBitrate = true,
+                                          .keepStoredCodec = false});
+constexpr auto AudioH264 = steps::audio({.codecs = H264Codecs,
+                                         .sampleRates = rows::SampleRatesHigh,
+                                         .keepStoredCodec = false,
+                                         .advanced = AudioAdvanced::LoopOff});
+constexpr auto AudioMPEG4 = steps::audio({.codecs = MPEG4Codecs,
+                                          .codecRow = 2,
+                                          .sampleRates = rows::SampleRates,
+                                          .keepStoredCodec = false,
+                                          .advanced = AudioAdvanced::MotionEstimationEPZS});
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", AudioPassThru}, {"MPEG2VIDEO", AudioMPEG2}, {"MPEG1VIDEO", AudioMPEG1},

@@ -1,5 +1,6 @@
 // The MPEG transport stream container's audio rules.
 
+#include "rules/audio_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -10,6 +11,7 @@ namespace {
 
 using namespace ctl;
 using T = std::string_view;
+using steps::AudioAdvanced;
 
 constexpr T MPEG2Codecs[] = {"PassThru", "AC3", "AAC", "MP3", "MP2", "SMPTE 302M", "OPUS", "PCM_S16BE"};
 constexpr T MPEG1Codecs[] = {"PassThru", "AAC", "MP3", "MP2", "SMPTE 302M", "OPUS"};
@@ -20,58 +22,38 @@ constexpr T H265Codecs[] = {"PassThru",  "AAC",       "AC3",       "EAC3", "MP2"
                             "PCM_S16LE", "PCM_S24BE", "PCM_S32BE", "DTS",  "OPUS"};
 constexpr T MonoStereo[] = {"Mono", "Stereo"};
 
-// Only the copied stream keeps its stored codec; the others start on a
-// fixed row. 48 kHz and 384 kbit/s, the bitrate box enabled.
-constexpr RuleStep PassThru[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, MPEG2Codecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 8),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep MPEG2VIDEO[] = {
-    select(Convert_AudioSync, 1),
-    fill(Convert_AudioCodec, MPEG2Codecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 8),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep MPEG1VIDEO[] = {
-    select(Convert_AudioSync, 1),
-    fill(Convert_AudioCodec, MPEG1Codecs, 2),
-    fill(Convert_AudioSampleRate, rows::SampleRatesTo48k, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 8),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, MonoStereo, 1),
-};
-constexpr RuleStep H264[] = {
-    select(Convert_AudioSync, 1),
-    check(Convert_AdvancedLoop, false),
-    fill(Convert_AudioCodec, H264Codecs, 2),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 8),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep MPEG4[] = {
-    select(Convert_AudioSync, 1),
-    select(VideoMotionEstimation, 0),
-    fill(Convert_AudioCodec, MPEG4Codecs, 2),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 8),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep H265[] = {
-    select(Convert_AudioSync, 1),
-    check(Convert_AdvancedLoop, false),
-    fill(Convert_AudioCodec, H265Codecs, 2),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 8),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+// 48 kHz and 384 kbit/s. Only the copied stream keeps its stored codec;
+// the others start on a fixed row, the bitrate box enabled but for H.264.
+constexpr steps::AudioOffer fixedRow(RowList codecs, int codecRow, AudioAdvanced advanced = AudioAdvanced::None,
+                                     bool enableBitrate = true)
+{
+    return {.codecs = codecs,
+            .codecRow = codecRow,
+            .sampleRates = rows::SampleRates,
+            .sampleRateRow = 4,
+            .bitrateRow = 8,
+            .enableBitrate = enableBitrate,
+            .keepStoredCodec = false,
+            .advanced = advanced};
+}
+constexpr auto PassThru = steps::audio({.codecs = MPEG2Codecs,
+                                        .sampleRates = rows::SampleRates,
+                                        .sampleRateRow = 4,
+                                        .bitrateRow = 8,
+                                        .enableBitrate = true});
+constexpr auto MPEG2VIDEO = steps::audio(fixedRow(MPEG2Codecs, 1));
+constexpr auto MPEG1VIDEO = steps::audio({.codecs = MPEG1Codecs,
+                                          .codecRow = 2,
+                                          .sampleRates = rows::SampleRatesTo48k,
+                                          .sampleRateRow = 4,
+                                          .bitrateRow = 8,
+                                          .channels = MonoStereo,
+                                          .channelRow = 1,
+                                          .enableBitrate = true,
+                                          .keepStoredCodec = false});
+constexpr auto H264 = steps::audio(fixedRow(H264Codecs, 2, AudioAdvanced::LoopOff, false));
+constexpr auto MPEG4 = steps::audio(fixedRow(MPEG4Codecs, 2, AudioAdvanced::MotionEstimationEPZS));
+constexpr auto H265 = steps::audio(fixedRow(H265Codecs, 2, AudioAdvanced::LoopOff));
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", PassThru}, {"MPEG2VIDEO", MPEG2VIDEO}, {"MPEG1VIDEO", MPEG1VIDEO},

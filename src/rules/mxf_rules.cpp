@@ -1,5 +1,6 @@
 // The MXF container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -11,6 +12,7 @@ namespace {
 
 using namespace ctl;
 using T = std::string_view;
+using steps::AudioAdvanced;
 
 constexpr T Extensions[] = {".mxf"};
 constexpr T VideoCodecs[] = {"PassThru", "MPEG2VIDEO", "DNxHD", "JPEG2000"};
@@ -37,22 +39,16 @@ constexpr CodecBranch VideoBranches[] = {
 constexpr T AudioCodecs[] = {"PassThru", "AC3", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "PCM_S64LE"};
 constexpr T MPEG2AudioCodecs[] = {"PassThru", "AC3", "PCM_S16LE", "PCM_S24LE"};
 
-constexpr RuleStep AudioDNxHD[] = {
-    select(Convert_AudioSync, 1),
-    check(Convert_AdvancedLoop, false),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 2),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep AudioMPEG2[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, MPEG2AudioCodecs, 2),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 4),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto AudioDNxHD = steps::audio({.codecs = AudioCodecs,
+                                          .codecRow = 2,
+                                          .sampleRates = rows::SampleRatesHigh,
+                                          .sampleRateRow = 4,
+                                          .advanced = AudioAdvanced::LoopOff});
+constexpr auto AudioMPEG2 = steps::audio({.codecs = MPEG2AudioCodecs,
+                                          .codecRow = 2,
+                                          .sampleRates = rows::SampleRatesHigh,
+                                          .sampleRateRow = 4,
+                                          .enableBitrate = true});
 
 constexpr CodecBranch AudioBranches[] = {{"PassThru", AudioDNxHD}, {"MPEG2VIDEO", AudioMPEG2}, {"DNxHD", AudioDNxHD}};
 

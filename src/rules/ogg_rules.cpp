@@ -1,5 +1,6 @@
 // The OGG video container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -26,13 +27,7 @@ constexpr CodecBranch VideoBranches[] = {
 constexpr T AudioCodecs[] = {"PassThru", "OGG", "FLAC", "SPEEX", "OPUS"};
 
 // The same for every video codec.
-constexpr RuleStep Audio[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRatesHigh, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto Audio = steps::audio({.codecs = AudioCodecs, .sampleRates = rows::SampleRatesHigh});
 
 constexpr CodecBranch AudioBranches[] = {{"PassThru", Audio}, {"THEORA", Audio}, {"DIRAC", Audio}};
 

@@ -1,6 +1,7 @@
 // The RealMedia and AVS containers' rules: the same standard-definition
 // video defaults for each of their codecs, one audio offer for all.
 
+#include "rules/audio_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
 #include "rules/rule_sets.h"
@@ -39,21 +40,13 @@ constexpr CodecBranch AVSVideoBranches[] = {{"AVS", AVSVideo}};
 constexpr T RealMediaAudioCodecs[] = {"PassThru", "AC3", "RA_144"};
 constexpr T AVSAudioCodecs[] = {"PassThru", "AAC", "AC3"};
 
-constexpr StepList<6> audio(RowList codecs)
-{
-    StepList<6> s;
-    s.add(select(Convert_AudioSync, 1));
-    s.add(storedCodec(Convert_AudioCodec, codecs, 1));
-    s.add(fill(Convert_AudioSampleRate, rows::SampleRates, 0));
-    s.add(fill(Convert_AudioBitrate, rows::AudioBitrates, 0));
-    s.add(enable(Convert_AudioBitrate, true));
-    s.add(fill(Convert_AudioChannels, rows::Channels, 0));
-    return s;
-}
-constexpr auto RealMediaAudio = audio(RealMediaAudioCodecs);
-constexpr auto AVSAudio = audio(AVSAudioCodecs);
+constexpr auto RealMediaAudio =
+    steps::audio({.codecs = RealMediaAudioCodecs, .sampleRates = rows::SampleRates, .enableBitrate = true});
+constexpr auto AVSAudio =
+    steps::audio({.codecs = AVSAudioCodecs, .sampleRates = rows::SampleRates, .enableBitrate = true});
 
 constexpr CodecBranch RealMediaAudioBranches[] = {{"RV20", RealMediaAudio}, {"RV10", RealMediaAudio}};
+
 constexpr CodecBranch AVSAudioBranches[] = {{"PassThru", AVSAudio}, {"AVS", AVSAudio}};
 
 } // namespace

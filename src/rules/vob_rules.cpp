@@ -1,5 +1,6 @@
 // The VOB (DVD video object) container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -41,22 +42,10 @@ constexpr CodecBranch VideoBranches[] = {
 
 constexpr T AudioCodecs[] = {"PassThru", "PCM_S16LE", "AC3", "DTS", "MP2"};
 
-constexpr RuleStep AudioMPEG2[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRates, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
-constexpr RuleStep AudioMPEG1[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRatesTo48k, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitrates, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 1),
-};
+constexpr auto AudioMPEG2 =
+    steps::audio({.codecs = AudioCodecs, .sampleRates = rows::SampleRates, .enableBitrate = true});
+constexpr auto AudioMPEG1 = steps::audio(
+    {.codecs = AudioCodecs, .sampleRates = rows::SampleRatesTo48k, .channelRow = 1, .enableBitrate = true});
 
 constexpr CodecBranch AudioBranches[] = {
     {"PassThru", AudioMPEG2}, {"MPEG2VIDEO", AudioMPEG2}, {"MPEG1VIDEO", AudioMPEG1}};

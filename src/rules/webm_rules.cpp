@@ -1,5 +1,6 @@
 // The WEBM container's rules.
 
+#include "rules/audio_steps.h"
 #include "rules/codec_steps.h"
 #include "rules/rule_controls.h"
 #include "rules/rule_lists.h"
@@ -35,14 +36,10 @@ constexpr CodecBranch VideoBranches[] = {
 constexpr T AudioCodecs[] = {"PassThru", "OGG", "OPUS"};
 
 // The same for every video codec.
-constexpr RuleStep Audio[] = {
-    select(Convert_AudioSync, 1),
-    storedCodec(Convert_AudioCodec, AudioCodecs, 1),
-    fill(Convert_AudioSampleRate, rows::SampleRatesTo48k, 0),
-    fill(Convert_AudioBitrate, rows::AudioBitratesTo512k, 0),
-    enable(Convert_AudioBitrate, true),
-    fill(Convert_AudioChannels, rows::Channels, 0),
-};
+constexpr auto Audio = steps::audio({.codecs = AudioCodecs,
+                                     .sampleRates = rows::SampleRatesTo48k,
+                                     .bitrates = rows::AudioBitratesTo512k,
+                                     .enableBitrate = true});
 
 constexpr CodecBranch AudioBranches[] = {{"PassThru", Audio}, {"VP8", Audio}, {"VP9", Audio}, {"AV1", Audio}};
 
