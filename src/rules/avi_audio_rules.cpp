@@ -26,7 +26,6 @@ constexpr T Rate48k[] = {"48000Hz"};
 constexpr T Stereo[] = {"Stereo"};
 constexpr T AMVRates[] = {"Original", "22050Hz"};
 constexpr T AMVChannels[] = {"Original", "Mono"};
-enum class Advanced { None, LoopOff, MotionEstimationEPZS };
 
 constexpr auto aH264 =
     steps::audio({.codecs = H264Codecs, .sampleRates = rows::SampleRatesHigh, .advanced = AudioAdvanced::LoopOff});

@@ -24,10 +24,26 @@ constexpr T VideoCodecs[] = {"PassThru", "MSMPEG4", "MPEG4", "H264",    "H264RGB
                              "XVID",     "DX50",    "MJPEG", "HUFFYUV", "UTVIDEO", "DVVIDEO",
                              "RAWVIDEO", "AMV",     "FFV1",  "HAP",     "AV1",     "CINEFORM HD"};
 
-constexpr T MSMPEG4FrameRates[] = {"Original", "23.976fps NTSC", "25fps PAL", "29.97fps NTSC", "50fps", "59.94fps"};
-constexpr T MPEG4FrameRates[] = {"Original",      "20fps", "23.976fps NTSC", "25fps PAL",
-                                 "29.97fps NTSC", "50fps", "59.94fps"};
+// Most of AVI's codecs leave the advanced window's loop filter, trellis,
+// motion estimation and B-frames as they are: the codec's list without
+// those steps.
+constexpr EditedSteps leavingAdvanced(Steps codec)
+{
+    const RuleStep advanced[] = {check(Convert_AdvancedLoop, false), select(Convert_AdvancedTrellis, 0),
+                                 select(VideoMotionEstimation, 0), select(VideoBFrames, 0)};
+    EditedSteps list;
+    for (const RuleStep& step : codec) {
+        bool kept = true;
+        for (const RuleStep& a : advanced)
+            kept = kept && !sameStep(step, a);
+        if (kept)
+            list.add(step);
+    }
+    return list;
+}
 
+// H.264 without the quality target, trellis, motion estimation, pixel
+// format and B-frames, the preset right after the lists.
 constexpr auto H264 = edited(steps::H264Steps,
                              {without(value(VideoCRF, 20)), without(select(Convert_AdvancedTrellis, 1)),
                               moveAfter(fill(VideoFPS, rows::FrameRates, 0), select(VideoBitRatePreset, 5)),
@@ -35,76 +51,44 @@ constexpr auto H264 = edited(steps::H264Steps,
                               moveAfter(text(VideoRCLookAhead, "Auto"), value(Convert_AdvancedQcompress, 50)),
                               without(select(VideoMotionEstimation, 7)), without(select(Convert_VideoPixFormat, 3)),
                               without(select(VideoBFrames, 5))});
-
-constexpr RuleStep H264RGB[] = {
-    fill(VideoResolution, rows::Resolutions, 1),
-    fill(VideoBitrateManual, rows::VideoBitrates, 3),
-    fill(VideoFPS, rows::FrameRates, 0),
-    select(VideoBitRatePreset, 5),
-    select(Convert_VideoPixFormat, 10),
-    text(VideoGOPSize, "Auto"),
-    text(VideoRCLookAhead, "Auto"),
-    value(Convert_AdvancedQcompress, 50),
-    value(VideoKeyintMin, 0),
-    check(Convert_AdvancedGOPAutoSet, true),
-    text(VideoFOURCC, ""),
-};
+constexpr auto H264RGB = edited(H264, {after(select(VideoBitRatePreset, 5), select(Convert_VideoPixFormat, 10))});
 
 constexpr auto H265 = edited(steps::H265Steps,
                              {without(select(VideoBFrames, 6)), without(select(Videox265Preset, 4)),
                               replace(text(VideoFOURCC, "hvc1"), text(VideoFOURCC, "HEVC"))});
 
 constexpr auto MSMPEG4 =
-    edited(steps::Mpeg2VideoSteps,
-           {without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
-            without(check(Convert_AdvancedCopyTimestamp, true)), without(select(VideoMotionEstimation, 0)),
-            without(select(VideoBFrames, 0))});
-
-constexpr auto MPEG4 = edited(steps::Mpeg4Steps,
-                              {replace(fill(VideoFPS, rows::FrameRates, 0), fill(VideoFPS, rows::MPEG1FrameRates, 0)),
-                               without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
-                               without(select(VideoMotionEstimation, 0)), without(select(VideoBFrames, 0))});
-
+    edited(leavingAdvanced(steps::Mpeg4Steps),
+           {replace(fill(VideoBitrateManual, rows::VideoBitrates, 3), fill(VideoBitrateManual, rows::VideoBitrates, 4)),
+            replace(fill(VideoFPS, rows::FrameRates, 0), fill(VideoFPS, rows::BroadcastFrameRates, 0))});
+constexpr auto MPEG4 = edited(leavingAdvanced(steps::Mpeg4Steps),
+                              {replace(fill(VideoFPS, rows::FrameRates, 0), fill(VideoFPS, rows::MPEG1FrameRates, 0))});
 // The codec list's handler writes the "XVID" tag after the rules.
-constexpr auto XVID = edited(steps::NoTagSteps,
-                             {before(text(VideoFOURCC, ""), fill(VideoResolution, rows::ResolutionsNo8K, 1)),
-                              before(text(VideoFOURCC, ""), fill(VideoBitrateManual, rows::VideoBitrates, 3)),
-                              before(text(VideoFOURCC, ""), fill(VideoFPS, rows::MPEG1FrameRates, 0)),
-                              before(text(VideoFOURCC, ""), select(VideoBitRatePreset, 5))});
-
-constexpr auto DX50 = edited(steps::TheoraSteps,
+constexpr auto XVID =
+    edited(leavingAdvanced(steps::XvidSteps),
+           {replace(fill(VideoResolution, rows::Resolutions, 1), fill(VideoResolution, rows::ResolutionsNo8K, 1)),
+            replace(fill(VideoFPS, rows::FrameRates, 0), fill(VideoFPS, rows::MPEG1FrameRates, 0)),
+            without(select(VideoMBD, 2)), without(text(VideoGOPSize, "200"))});
+constexpr auto DX50 = edited(leavingAdvanced(steps::XvidSteps),
                              {replace(fill(VideoFPS, rows::FrameRates, 0), fill(VideoFPS, rows::MPEG1FrameRates, 0)),
-                              without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
-                              without(select(VideoMotionEstimation, 0)), without(select(VideoBFrames, 0)),
+                              without(select(VideoMBD, 2)), without(text(VideoGOPSize, "200")),
                               replace(text(VideoFOURCC, ""), text(VideoFOURCC, "DX50"))});
 
-constexpr auto DVVIDEO =
-    edited(steps::DvVideoSteps,
-           {without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
-            without(select(VideoMotionEstimation, 0)), without(select(VideoBFrames, 0)),
-            after(fill(VideoFPS, rows::PALFrameRate, 0), select(VideoBitRatePreset, 5))});
+constexpr auto DVVIDEO = edited(leavingAdvanced(steps::DvVideoSteps),
+                                {after(fill(VideoFPS, rows::PALFrameRate, 0), select(VideoBitRatePreset, 5))});
 
-constexpr auto MJPEG = edited(steps::MjpegSteps,
-                              {without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
-                               without(select(VideoMotionEstimation, 0)), without(select(VideoBFrames, 0))});
-
+constexpr auto MJPEG = leavingAdvanced(steps::MjpegSteps);
 // MJPEG's with a format huffyuv takes (YUV422p).
-constexpr auto HUFFYUV =
-    edited(steps::HuffyuvSteps,
-           {without(check(Convert_AdvancedLoop, false)), without(select(Convert_AdvancedTrellis, 0)),
-            moveAfter(value(VideoQVideo, -1), select(VideoBitRatePreset, 5)), without(select(VideoMotionEstimation, 0)),
-            without(select(VideoBFrames, 0))});
+constexpr auto HUFFYUV = edited(leavingAdvanced(steps::HuffyuvSteps),
+                                {moveAfter(select(VideoBitRatePreset, 5), select(Convert_VideoPixFormat, 5))});
 
+// The FOURCC text before the B-frames and the preset.
 constexpr auto UTVIDEO =
     edited(steps::UtVideoSteps, {moveAfter(select(VideoMotionEstimation, 0), text(VideoFOURCC, ""))});
-
 constexpr auto RAWVIDEO =
     edited(steps::RawVideoSteps, {moveAfter(select(VideoMotionEstimation, 0), text(VideoFOURCC, ""))});
-
 // The raw video's with AMV's one format (YUVJ420p).
-constexpr auto AMV = edited(steps::PlainSteps,
-                            {after(select(VideoMotionEstimation, 0), select(Convert_VideoPixFormat, 17)),
-                             moveAfter(select(Convert_VideoPixFormat, 17), text(VideoFOURCC, ""))});
+constexpr auto AMV = edited(RAWVIDEO, {after(select(VideoMotionEstimation, 0), select(Convert_VideoPixFormat, 17))});
 
 constexpr auto AV1 =
     edited(steps::Av1Steps,

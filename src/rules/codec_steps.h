@@ -89,13 +89,14 @@ inline constexpr auto Mpeg1VideoSteps =
            {replace(fill(VideoFPS, rows::FrameRates, 0), fill(VideoFPS, rows::MPEG1FrameRates, 0)),
             after(select(Convert_AdvancedTrellis, 0), check(Convert_AdvancedCopyTimestamp, true))});
 
-// MPEG-2 video: the broadcast frame rates, a higher bitrate row.
+// MPEG-2 video: MPEG-1's with the broadcast frame rates and a higher
+// bitrate row.
 inline constexpr auto Mpeg2VideoSteps =
     edited(Mpeg1VideoSteps,
            {replace(fill(VideoBitrateManual, rows::VideoBitrates, 3), fill(VideoBitrateManual, rows::VideoBitrates, 4)),
             replace(fill(VideoFPS, rows::MPEG1FrameRates, 0), fill(VideoFPS, rows::BroadcastFrameRates, 0))});
 
-// MPEG-4 part 2.
+// MPEG-4 part 2 (some containers add the x264 panel's direct prediction).
 inline constexpr Steps Mpeg4Steps = PlainSteps;
 
 // DV: two sizes, the PAL rate alone, "Manual" without bitrate rows.
@@ -113,7 +114,8 @@ inline constexpr RuleStep DvVideoSteps[] = {
     text(VideoFOURCC, ""),
 };
 
-// ProRes. The manual bitrate out of use: emptied and disabled under "Manual", then "High Quality".
+// ProRes. The manual bitrate out of use: emptied and disabled under
+// "Manual", then "High Quality".
 inline constexpr RuleStep ProresSteps[] = {
     fill(VideoResolution, rows::Resolutions, 1),
     value(VideoCRF, -1),
@@ -180,40 +182,42 @@ inline constexpr RuleStep HapSteps[] = {
     text(VideoFOURCC, ""),
 };
 
-// JPEG-LS: a quality target; the encoder takes no YUV, so no format written (its own).
-inline constexpr auto JpegLsSteps = edited(PlainSteps,
-                                           {without(value(VideoCRF, -1)), without(value(VideoQVideo, -1)),
-                                            after(fill(VideoFPS, rows::FrameRates, 0), value(VideoCRF, 20)),
-                                            after(select(VideoBitRatePreset, 5), select(Convert_VideoPixFormat, 0))});
+// JPEG-LS: a quality target; the encoder takes no YUV, so no format
+// written (its own).
+inline constexpr auto JpegLsSteps =
+    edited(PlainSteps,
+           {replace(value(VideoCRF, -1), value(VideoCRF, 20)), without(value(VideoQVideo, -1)),
+            after(select(VideoBitRatePreset, 5), select(Convert_VideoPixFormat, 0))});
 
 // CineForm HD: YUV422p10le.
 inline constexpr auto CineformHdSteps = plainWithPixelFormat(6);
 
-// AV1.
+// AV1: its quality target and the GOP multiplier.
 inline constexpr auto Av1Steps =
     edited(PlainSteps,
            {replace(value(VideoCRF, -1), value(VideoCRF, 50)),
             replace(value(VideoQVideo, -1), select(Convert_AdvancedGOPAutoMultiplier, 2))});
 
-// The stream copy (and a codec with no settings of its own) under a container whose other codecs write their FOURCC
-// tag: a tag an earlier codec left ("XVID") emptied, as ffmpeg refuses it on another codec.
+// The stream copy (and a codec with no settings of its own) under a
+// container whose other codecs write their FOURCC tag: a tag an earlier
+// codec left ("XVID") emptied, as ffmpeg refuses it on another codec.
 inline constexpr RuleStep NoTagSteps[] = {
     text(VideoFOURCC, ""),
 };
 
-// VP8.
+// VP8: no quality slider set, the look-ahead on "Auto".
 inline constexpr auto Vp8Steps = edited(PlainSteps,
                                         {without(value(VideoCRF, -1)), without(value(VideoQVideo, -1)),
                                          after(select(Convert_AdvancedTrellis, 0), text(VideoRCLookAhead, "Auto"))});
 
-// VP9.
+// VP9: VP8's, the look-ahead set after the motion estimation.
 inline constexpr auto Vp9Steps =
     edited(Vp8Steps, {moveAfter(select(Convert_AdvancedTrellis, 0), select(VideoMotionEstimation, 0))});
 
-// Theora.
+// Theora: VP8's without the look-ahead.
 inline constexpr auto TheoraSteps = edited(Vp8Steps, {without(text(VideoRCLookAhead, "Auto"))});
 
-// Xvid.
+// Xvid: Theora's with macroblock decision 2 and a GOP of 200.
 inline constexpr auto XvidSteps = edited(TheoraSteps,
                                          {after(select(Convert_AdvancedTrellis, 0), select(VideoMBD, 2)),
                                           moveAfter(select(VideoMBD, 2), select(VideoBFrames, 0)),

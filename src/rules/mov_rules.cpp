@@ -119,12 +119,6 @@ constexpr T HAPCodecs[] = {"PassThru", "PCM_S16LE", "PCM_S24LE", "PCM_S32LE", "P
 constexpr T MonoStereo[] = {"Mono", "Stereo"};
 constexpr T Stereo[] = {"Stereo"};
 constexpr T Rate48k[] = {"48000Hz"};
-// The audio steps of one video codec: the sync row, an advanced option
-// for some, the codec list with its default row, the sample rates, the
-// bitrates (enabled again for some) and the channels with their row.
-enum class Advanced { None, LoopOff, MotionEstimationEPZS };
-constexpr RowList R7 = rows::SampleRatesHigh;
-constexpr RowList R6 = rows::SampleRates;
 
 constexpr auto aPassThru = steps::audio({.codecs = FullCodecs, .sampleRates = rows::SampleRates});
 constexpr auto aH264 =
