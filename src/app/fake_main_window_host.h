@@ -27,6 +27,7 @@ public:
     void showFileCountText(const QString& text) override { fileCountTexts << text; }
     void updateFileCountLabel() override { ++fileCountUpdates; }
     void requestQuit() override { ++quitRequests; }
+    void showToolPresetMenu(QPoint, ToolSettings&) override { ++toolPresetMenus; }
 
     QWidget* parent = nullptr;
     std::vector<SettingsListRow> rows;
@@ -41,6 +42,7 @@ public:
     int presetSelectorRepaints = 0;
     std::vector<Integer> selectedRows;
     int quitRequests = 0;
+    int toolPresetMenus = 0;
 };
 
 } // namespace kestrova

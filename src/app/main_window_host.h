@@ -19,6 +19,8 @@ class QWidget;
 
 namespace kestrova {
 
+class ToolSettings;
+
 // A row of the settings summary list: its caption ("Video", " Audio (AAC)")
 // and its tag ("V0", "A1", "S0", "F2").
 struct SettingsListRow {
@@ -60,6 +62,10 @@ public:
     // Pops up the presets menu at a global point; the chosen preset is
     // applied to the selected item.
     virtual void showPresetMenu(QPoint globalAt) {}
+    // The same for a tool's own format: the chosen preset goes into the
+    // tool's settings (lent to their item, the selected one, for it) and is
+    // no choice for new items.
+    virtual void showToolPresetMenu(QPoint globalAt, ToolSettings& settings) {}
     // Ends the program through the main window's close path (which refuses
     // while an item converts), after the event that asked for it.
     virtual void requestQuit();

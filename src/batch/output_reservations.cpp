@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/remembered_settings.h"
+#include "batch/tool_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -274,6 +275,8 @@ void TakeOffQueue(batchObject& item)
 {
     item.status = StatusIdle;
     releaseOutputReservations(item);
+    // A tool's job that never ran gives the item its own settings back.
+    ReturnLentSettings(item);
 }
 
 void RemoveBatchItem(qint64 index)

@@ -37,6 +37,9 @@ public:
     virtual void showRightPanePage(int page) {}
     // The batch counts label and the settings summary list.
     virtual void updateFileCountLabel() {}
+    // A tool's job has ended and its item holds its own settings again: the
+    // windows that show the item load them afresh.
+    virtual void showOwnSettingsAgain(const BatchItemPtr& item) {}
 
     // ---- The item's terminal window ----
     // At the start of a job: its title (the output file's name) and the

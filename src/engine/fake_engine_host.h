@@ -23,6 +23,7 @@ public:
     void repaintLeftPane() override { events.push_back("repaintLeftPane"); }
     void showRightPanePage(int page) override { rightPanePages.push_back(page); }
     void updateFileCountLabel() override { ++fileCountUpdates; }
+    void showOwnSettingsAgain(const BatchItemPtr& item) override { ownSettingsShownAgain.push_back(item); }
     void initTerminal(const BatchItemPtr& item, const QString& title, Integer batchNumber) override
     {
         terminalTitles[item.get()] = title;
@@ -94,6 +95,7 @@ public:
     std::vector<std::string> events;
     std::vector<int> rightPanePages;
     int fileCountUpdates = 0;
+    std::vector<BatchItemPtr> ownSettingsShownAgain;
     bool terminalVisible = false;
     std::map<const batchObject*, QString> terminalTitles;
     std::map<const batchObject*, Integer> terminalRows;

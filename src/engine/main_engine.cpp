@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/output_reservations.h"
+#include "batch/tool_settings.h"
 #include "engine/after_job.h"
 #include "engine/batch_scheduler.h"
 #include "engine/engine_host.h"
@@ -391,10 +392,13 @@ void MainEngine::successEnding()
 
 void MainEngine::runEndActions(const BatchItemPtr& item)
 {
-    // A merge ends with a word on the file it wrote.
+    // A merge and a movie of images end with a word on the file they wrote.
     if (Merging && item->outputFile)
         engineHost().showMessage(
             QStringLiteral("The batch files were merged into %1.").arg(item->outputFile->nativePath()));
+    if (ITM && item->outputFile)
+        engineHost().showMessage(
+            QStringLiteral("The images were made into the movie %1.").arg(item->outputFile->nativePath()));
     runSuccessActions(*item);
 }
 
@@ -411,6 +415,11 @@ void MainEngine::mergeReset()
 void MainEngine::commonEnd(bool withMergeReset)
 {
     EngineHost& host = engineHost();
+    // The settings a tool lent the item were the job's: its own come back.
+    if (HoldsLentSettings(*item_)) {
+        ReturnLentSettings(*item_);
+        host.showOwnSettingsAgain(item_);
+    }
     if (withMergeReset)
         mergeReset();
     host.updateFileCountLabel();

@@ -44,14 +44,19 @@ Sequence ReadSequence(const File& first, const File& last)
     Sequence s;
     const QString firstName = a.nameWithoutExtension();
     const QString lastName = b.nameWithoutExtension();
-    s.start = numberText(firstName.mid(trailingDigitsStart(firstName)));
+    const QString firstDigits = firstName.mid(trailingDigitsStart(firstName));
+    s.start = numberText(firstDigits);
     const qsizetype p = trailingDigitsStart(lastName);
-    s.end = numberText(lastName.mid(p));
-    s.counterWidth = int(std::clamp<qsizetype>(lastName.size() - p, 1, 20));
+    const QString lastDigits = lastName.mid(p);
+    s.end = numberText(lastDigits);
+    const bool padded =
+        (firstDigits.size() > 1 && firstDigits.startsWith(QLatin1Char('0'))) || firstDigits.size() == lastDigits.size();
+    s.counterWidth = int(std::clamp<qsizetype>(padded ? firstDigits.size() : 1, 1, 20));
     const File folder = a.parent();
-    s.pattern = forImageReader(requireObject(folder, "no folder").path()) + QLatin1Char('/')
-        + forImageReader(firstName.left(p)) + QStringLiteral("%%1d").arg(s.counterWidth, 2, 10, QLatin1Char('0'))
-        + QLatin1Char('.') + forImageReader(a.extension());
+    s.stem = forImageReader(requireObject(folder, "no folder").path()) + QLatin1Char('/')
+        + forImageReader(firstName.left(p));
+    s.extension = QLatin1Char('.') + forImageReader(a.extension());
+    s.pattern = s.patternWith(QStringLiteral("%%1d").arg(s.counterWidth, 2, 10, QLatin1Char('0')));
     return s;
 }
 

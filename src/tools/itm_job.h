@@ -20,12 +20,19 @@ namespace itm {
 struct Sequence {
     QString start;        // number of the first image ("1")
     QString end;          // number of the last image ("10")
-    int counterWidth = 0; // digits of the last image's number
+    int counterWidth = 0; // digits the numbers are padded to (1: not padded)
     QString pattern;      // the input pattern, unquoted: "<folder>/frame-%05d.png"
+    QString stem;         // the pattern before its counter format ("<folder>/frame-")
+    QString extension;    // the pattern after it (".png")
+
+    // The pattern with another counter format ("%03d").
+    QString patternWith(const QString& counterFormat) const { return stem + counterFormat + extension; }
 };
 // From the first and last image; the extension keeps its letter case (the
 // files are found by it), and a "%" of the folder or the name is written
-// "%%" for the image reader.
+// "%%" for the image reader. The numbers are padded to the first image's
+// digits when it has a leading zero or as many digits as the last one;
+// otherwise (img1 ... img20) they are not padded.
 Sequence ReadSequence(const File& first, const File& last);
 // The frame count of a chunk ("frame=  12 fps=..."), -1 when none.
 Integer FrameCount(const QString& chunk);

@@ -1,7 +1,6 @@
 #include "tools/merge_job.h"
 
 #include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "batch/text_compare.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/cmdline_shared.h"
@@ -64,7 +63,7 @@ QString CodecName(const QString& codecText)
     return name.isEmpty() ? codecText.trimmed() : name;
 }
 
-ScanResult ScanBatch()
+ScanResult ScanBatch(batchObject& mergeSettings)
 {
     Reference resolution, videoCodec, audioCodec, fps, aspect;
     for (const BatchItemPtr& handle : BatchItems) {
@@ -73,11 +72,10 @@ ScanResult ScanBatch()
         videoCodec.take(CodecName(item.VideoCodec));
         const QString audio = CodecName(item.AudioCodec);
         if (audio.isEmpty() && item.EncodeAudioStreamsObjects.empty()) {
-            // The first item then merges without that audio stream.
-            auto& firstAudio = requireObject(BatchItems.at(0), "null batch item").EncodeAudioStreamsObjects;
-            if (!firstAudio.empty())
-                firstAudio.erase(firstAudio.begin());
-            rulesHost().reload(ReloadStep::BuildSettingsList, batchListView().SelectedBatchIndex);
+            // The merge then goes without that audio stream.
+            auto& mergeAudio = mergeSettings.EncodeAudioStreamsObjects;
+            if (!mergeAudio.empty())
+                mergeAudio.erase(mergeAudio.begin());
         }
         audioCodec.take(audio);
         fps.take(item.VideoFPS);
@@ -125,7 +123,6 @@ void ApplySourceFormat()
     const QString extension = requireObject(first->sourcePath, "no source").extension();
     if (sameText(extension, first->EncodeContainer))
         return;
-    batchListView().SelectedBatchIndex = 0;
     const SourceFormat* row = SourceFormatFor(extension);
     if (!row)
         return;

@@ -29,10 +29,11 @@ struct ScanResult {
 QString CodecName(const QString& codecText);
 
 // Compares every batch file with the first that has a value. For each file
-// without audio (no codec, no audio records) the first item loses one audio
-// record, and the settings summary is rebuilt: a silent file then merges as
-// video only. The removal lasts.
-ScanResult ScanBatch();
+// without audio (no codec, no audio records) the merge's own settings for
+// the first item (`mergeSettings`, a copy the merge keeps: see
+// batch/tool_settings.h) lose one audio record: a silent file then merges
+// as video only. No item of the batch changes.
+ScanResult ScanBatch(batchObject& mergeSettings);
 
 // The built-in container preset a source extension stands for.
 struct SourceFormat {
@@ -46,7 +47,9 @@ const SourceFormat* SourceFormatFor(const QString& extension);
 
 // "Same Format as Source": gives the first item the container preset of its
 // source's extension, unless it has that container already or the extension
-// names none. batchListView().SelectedBatchIndex becomes 0 when a preset is applied.
+// names none. The merge calls it with its own settings lent to the first
+// item, which is the selected one (the rules and the preset loader act on
+// that).
 void ApplySourceFormat();
 
 // The suggested output name: the source name up to its last ".", then

@@ -32,7 +32,9 @@ TEST(ImagesToMovieSequence, NamesGiveNumbersWidthAndPattern)
     };
     for (const Case& c :
          {Case{"/shots/frame-00001.PNG", "/shots/frame-00120.PNG", "1", "120", 5, "/shots/frame-%05d.PNG"},
-          Case{"/s/a9.png", "/s/a10.png", "9", "10", 2, "/s/a%02d.png"},
+          Case{"/s/a9.png", "/s/a10.png", "9", "10", 1, "/s/a%01d.png"},
+          Case{"/s/img01.png", "/s/img20.png", "1", "20", 2, "/s/img%02d.png"},
+          Case{"/s/f0001.png", "/s/f12000.png", "1", "12000", 4, "/s/f%04d.png"},
           Case{"/s/title.png", "/s/title2.png", "0", "2", 1, "/s/title%01d.png"},
           Case{"/50%/x%1.png", "/50%/x%9.png", "1", "9", 1, "/50%%/x%%%01d.png"}}) {
         SCOPED_TRACE(c.first);

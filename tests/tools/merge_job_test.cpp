@@ -7,6 +7,8 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/paste_settings.h"
+#include "batch/tool_settings.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/common/cmdline_shared.h"
 #include "cmdline/encode_starter.h"
@@ -40,7 +42,7 @@ struct ScanCase {
     const char* videoCodec;
     const char* audioCodec;
     int row;
-    size_t firstAudioRecordsAfter;
+    size_t mergeAudioRecords; // what the merge's own settings keep of the first item's
 };
 
 class MergeScanTest : public ToolsTest, public ::testing::WithParamInterface<ScanCase> {};
@@ -60,14 +62,19 @@ TEST_P(MergeScanTest, ComparesTheBatchFilesAndPresetsTheMode)
         BatchItems.append(item);
     }
     batchListView().SelectedBatchIndex = 0;
-    const merge::ScanResult r = merge::ScanBatch();
+    const std::vector<std::shared_ptr<AudioObject>> firstAudio = BatchItems.at(0)->EncodeAudioStreamsObjects;
+    const std::shared_ptr<batchObject> mergeSettings = CopyOfItemSettings(*BatchItems.at(0));
+    const merge::ScanResult r = merge::ScanBatch(*mergeSettings);
     EXPECT_EQ(r.resolution, QLatin1String(c.resolution));
     EXPECT_EQ(r.fps, QLatin1String(c.fps));
     EXPECT_EQ(r.videoCodec, QLatin1String(c.videoCodec));
     EXPECT_EQ(r.audioCodec, QLatin1String(c.audioCodec));
     EXPECT_EQ(r.files, QString::number(c.items.size()));
     EXPECT_EQ(r.modeRow, c.row);
-    EXPECT_EQ(BatchItems.at(0)->EncodeAudioStreamsObjects.size(), c.firstAudioRecordsAfter);
+    // A silent file costs the merge an audio stream; the first item keeps
+    // every one of its own.
+    EXPECT_EQ(mergeSettings->EncodeAudioStreamsObjects.size(), c.mergeAudioRecords);
+    EXPECT_EQ(BatchItems.at(0)->EncodeAudioStreamsObjects, firstAudio);
 }
 
 const char* const h264 = "h264 (High) (avc1 / 0x31637661)";
@@ -99,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "aac",
                                1,
                                1},
-                      ScanCase{"ASilentSecondFileCostsTheFirstItsAudio",
+                      ScanCase{"ASilentSecondFileCostsTheMergeItsAudio",
                                {{"160x120", "1:1", "25", h264, "aac", 2}, {"160x120", "1:1", "25", h264, "", 0}},
                                "160x120 (1:1)",
                                "25",
@@ -172,23 +179,34 @@ protected:
 
     // The opening of the merge window (first item's format, the scan),
     // then the start and the scheduler's pass; true when the job ended.
+    // The merge works on its own copy of the first item's settings, as the
+    // window has it; `mergeExtension` is the extension of the merged file.
     bool mergeTo(const QString& output, bool reencode, merge::ScanResult* scan = nullptr)
     {
         batchListView().SelectedBatchIndex = 0;
-        merge::ApplySourceFormat();
-        const merge::ScanResult found = merge::ScanBatch();
+        const BatchItemPtr first = BatchItems.at(0);
+        ToolSettings settings;
+        settings.take(first);
+        settings.lend([](batchObject&) { merge::ApplySourceFormat(); });
+        merge::ScanResult found;
+        settings.lend([&](batchObject& lent) { found = merge::ScanBatch(lent); });
         if (scan)
             *scan = found;
-        const BatchItemPtr first = BatchItems.at(0);
-        first->outputFile = makeFile(output + first->EncodeFileExtension);
-        const StartOutcome outcome = reencode ? merge::StartComplexFilterMerge(BatchItems.at(0))
-                                              : merge::StartConcatMerge(BatchItems.at(0), MergeSettings);
+        mergeExtension = settings.settings()->EncodeFileExtension;
+        settings.settings()->outputFile = makeFile(output + mergeExtension);
+        StartOutcome outcome = StartOutcome::Refused;
+        settings.lendForJob([&](batchObject&) {
+            outcome = reencode ? merge::StartComplexFilterMerge(first) : merge::StartConcatMerge(first, MergeSettings);
+            return outcome == StartOutcome::Queued;
+        });
         if (outcome != StartOutcome::Queued)
             return false;
         EXPECT_EQ(first->status, StatusQueued);
         const auto job = batchScheduler().start(first);
         EXPECT_TRUE(job->Merging);
-        return runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000);
+        const bool ended = runEventsUntil([&] { return !first->Engine && !first->IsConverting; }, 60000);
+        EXPECT_FALSE(HoldsLentSettings(*first)) << "the first item has its own settings back";
+        return ended;
     }
 
     static QJsonObject videoStream(const QJsonObject& description)
@@ -213,6 +231,7 @@ protected:
     }
 
     MergeModeSettings MergeSettings; // what the merge window hands to the stream copy
+    QString mergeExtension;
 };
 
 TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
@@ -266,7 +285,7 @@ TEST_F(MergeJobTest, TransportStreamsJoinByteForByteUnlessANameHoldsABar)
     EXPECT_TRUE(line.contains(QStringLiteral(" -i \"concat:%1|%2\"")
                                   .arg(dir.filePath(QStringLiteral("a.ts")), dir.filePath(QStringLiteral("b.TS")))))
         << line.toStdString();
-    EXPECT_NEAR(duration(probe(output + BatchItems.at(0)->EncodeFileExtension)), 2.0, 0.1);
+    EXPECT_NEAR(duration(probe(output + mergeExtension)), 2.0, 0.1);
 
     ASSERT_TRUE(importClip(QStringLiteral("c|d.ts"), ts));
     EXPECT_FALSE(mergeTo(dir.filePath(QStringLiteral("barred")), false));
@@ -309,7 +328,7 @@ TEST_F(MergeJobTest, ReencodingJoinsDifferentRatesAtTheFirstFilesRate)
     const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
     EXPECT_TRUE(line.contains(QLatin1String("[0:0] [0:1] [1:0] [1:1]  concat=n=2:v=1:a=1:unsafe=1 [v] [a]")))
         << line.toStdString();
-    const QJsonObject out = probe(output + BatchItems.at(0)->EncodeFileExtension);
+    const QJsonObject out = probe(output + mergeExtension);
     const QJsonObject video = videoStream(out);
     EXPECT_EQ(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("25/1"));
     EXPECT_EQ(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("51"));
@@ -364,7 +383,7 @@ TEST_F(MergeJobTest, ASilentSecondClipMergesAsVideoOnly)
     const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
     EXPECT_TRUE(line.contains(QLatin1String("\"[0:0] [1:0]  concat=n=2:v=1:a=0:unsafe=1 [v]\""))) << line.toStdString();
     EXPECT_TRUE(line.contains(QLatin1String(" -map [v]"))) << line.toStdString();
-    const QJsonObject out = probe(output + BatchItems.at(0)->EncodeFileExtension);
+    const QJsonObject out = probe(output + mergeExtension);
     EXPECT_EQ(streamCount(out), 1);
     EXPECT_NEAR(duration(out), 2.0, 0.05);
 }

@@ -27,6 +27,7 @@
 #include "ui/media/add_files_dialog.h"
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
+#include "ui/tools/own_settings_view.h"
 #include "ui/tools/window_extract_subtitles.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
@@ -341,7 +342,10 @@ void MainWindow::actionMerge()
     selectBatchRow(batchListView().SelectedBatchIndex);
     BatchListBox->invalidateAll();
 
+    // The merge sets itself up on its own copy of the first item's
+    // settings; the item keeps its own.
     WindowMerge& merge = WindowMerge::instance();
+    merge.takeSettingsOf(BatchItems.at(0));
     merge.checkContainerSettings();
     merge.ScannenBatchfiles();
     placeOverBatchList(&merge);
@@ -391,53 +395,55 @@ void MainWindow::actionMakeDVD()
     batchListView().SelectedBatchIndex = 0;
     selectBatchRow(0);
 
-    // The first item's own settings come back when the DVD is called off.
-    WindowMakeISO::instance().keepSettingsToPutBack(first);
-    ApplyContainerRules(QStringLiteral("VOB"), false);
-    LoadPreset(QStringLiteral("VOB Container [.vob]"), 1);
-    BuildSettingsList();
-
-    WindowVideoSettings::instance().VideoBitRatePreset->setSelectedRowIndex(0);
-    WindowSettings& settings = WindowSettings::instance();
-    const QString targetSize = QStringLiteral("4500");
-    // A field that holds the text already would not run its handler.
-    if (settings.VideoFileSize->text() == targetSize)
-        settings.VideoFileSize_TextChange();
-    else
-        settings.VideoFileSize->setText(targetSize);
-    BatchListBox->invalidateAll();
-
+    // The DVD sets itself up on its own copy of the first item's settings,
+    // lent to the item while the settings windows and the rules give it the
+    // DVD's format; the item keeps its own.
     WindowMakeISO& iso = WindowMakeISO::instance();
-    iso.PagePanel1->setSelectedPanelIndex(0);
-    iso.ScannenBatchfiles();
-    const QString rate = iso.mergeFPSLabel->text();
-    int formatRow = iso.VideoDVDPALNTSC->selectedRowIndex();
-    if (rate.compare(QLatin1String("25 FPS"), Qt::CaseInsensitive) == 0)
-        formatRow = 0;
-    if (rate.contains(QLatin1String("23.9")))
-        formatRow = 1;
-    if (rate.contains(QLatin1String("29.9")))
-        formatRow = 2;
-    // Also a rate that none of these matches: the row's handler runs, so
-    // that the first item follows the row the window shows.
-    iso.VideoDVDPALNTSC->setSelectedRowIndex(formatRow);
-    iso.setStartControlsVisible(true);
-
-    batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
-    const int borders = iso.VideoDVDBorders->selectedRowIndex();
-    const int aspect = iso.VideoDVDSARForce->selectedRowIndex();
-    if (borders == 1 || borders == 2) {
-        const bool padding = borders == 1;
-        const auto filter =
-            borderFilter(item, padding ? QStringLiteral("Padding") : QStringLiteral("Cropping"), *SettingsListbox);
-        if (filter && (aspect == 0 || aspect == 1)) {
-            Boolean& wide = padding ? filter->PadAutoto196 : filter->CropAutoto196;
-            Boolean& narrow = padding ? filter->PadAutoto43 : filter->CropAutoto43;
-            wide = aspect == 0;
-            narrow = aspect == 1;
-        }
+    iso.takeSettingsOf(first);
+    iso.toolSettings().lend([&](batchObject& lent) {
+        ApplyContainerRules(QStringLiteral("VOB"), false);
+        LoadPreset(QStringLiteral("VOB Container [.vob]"), 1);
         BuildSettingsList();
-    }
+
+        WindowVideoSettings::instance().VideoBitRatePreset->setSelectedRowIndex(0);
+        WindowSettings& settings = WindowSettings::instance();
+        const QString targetSize = QStringLiteral("4500");
+        // A field that holds the text already would not run its handler.
+        if (settings.VideoFileSize->text() == targetSize)
+            settings.VideoFileSize_TextChange();
+        else
+            settings.VideoFileSize->setText(targetSize);
+
+        iso.PagePanel1->setSelectedPanelIndex(0);
+        iso.ScannenBatchfiles();
+        const QString rate = iso.mergeFPSLabel->text();
+        int formatRow = iso.VideoDVDPALNTSC->selectedRowIndex();
+        if (rate.compare(QLatin1String("25 FPS"), Qt::CaseInsensitive) == 0)
+            formatRow = 0;
+        if (rate.contains(QLatin1String("23.9")))
+            formatRow = 1;
+        if (rate.contains(QLatin1String("29.9")))
+            formatRow = 2;
+        // Also a rate that none of these matches: the row's handler runs, so
+        // that the DVD's settings follow the row the window shows.
+        iso.VideoDVDPALNTSC->setSelectedRowIndex(formatRow);
+        iso.setStartControlsVisible(true);
+
+        const int borders = iso.VideoDVDBorders->selectedRowIndex();
+        const int aspect = iso.VideoDVDSARForce->selectedRowIndex();
+        if (borders == 1 || borders == 2) {
+            const bool padding = borders == 1;
+            const auto filter =
+                borderFilter(lent, padding ? QStringLiteral("Padding") : QStringLiteral("Cropping"), *SettingsListbox);
+            if (filter && (aspect == 0 || aspect == 1)) {
+                Boolean& wide = padding ? filter->PadAutoto196 : filter->CropAutoto196;
+                Boolean& narrow = padding ? filter->PadAutoto43 : filter->CropAutoto43;
+                wide = aspect == 0;
+                narrow = aspect == 1;
+            }
+        }
+    });
+    ShowOwnSettingsAgain();
 
     placeOverBatchList(&iso);
     iso.show();

@@ -399,6 +399,10 @@ public:
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void requestQuit() override { quitAfterThisEvent(w); }
     void showPresetMenu(QPoint globalAt) override { ShowPresetMenu(true, globalAt.x(), globalAt.y()); }
+    void showToolPresetMenu(QPoint globalAt, ToolSettings& settings) override
+    {
+        ShowPresetMenu(true, globalAt.x(), globalAt.y(), &settings);
+    }
 
 private:
     MainWindow& w;

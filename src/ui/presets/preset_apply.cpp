@@ -199,7 +199,8 @@ QString BuiltinPresetUnreadableMessage(const QString& presetName)
     return QStringLiteral("The built-in preset ") + presetName + QStringLiteral(" could not be read.");
 }
 
-bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps)
+bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps,
+                       bool choiceForNewItems)
 {
     if (isSubmenuTitle(choice.text))
         return false;
@@ -231,6 +232,8 @@ bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPreset
     // import finds the file by.
     const Integer source = builtin ? 1 : 0;
     it.EncodePresetLoadMethode = source;
+    if (!choiceForNewItems)
+        return true;
     const QString fileName = builtin ? builtin->presetName : choice.userFile;
     NewItemChoice{it.EncodeContainer, it.EncodePreset,
                   fileName.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName,

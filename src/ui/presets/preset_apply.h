@@ -52,9 +52,11 @@ QString BuiltinPresetUnreadableMessage(const QString& presetName);
 // preset that is refused, gone or unreadable changes nothing (its load
 // tells the user why, once): the item keeps the name of the preset whose
 // settings it holds. A preset that was applied becomes the choice for new
-// items (and the item's EncodePresetLoadMethode its source). Returns
-// whether the preset was applied.
-bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps);
+// items (and the item's EncodePresetLoadMethode its source), unless
+// `choiceForNewItems` is false (a tool's own format, applied to the tool's
+// settings lent to the item). Returns whether the preset was applied.
+bool ApplyPresetChoice(const PresetChoice& choice, const QStringList& userPresetNames, PresetApplySteps& steps,
+                       bool choiceForNewItems = true);
 
 // The message shown when a preset was chosen while several rows of the
 // batch list were selected: it went to the one file the right pane shows.

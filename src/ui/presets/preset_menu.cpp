@@ -4,11 +4,14 @@
 #include "app/messages.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/item_target.h"
+#include "batch/tool_settings.h"
 #include "controls/menu_text.h"
 #include "prefs/user_preset_menu.h"
 #include "presets/builtin_presets.h"
 #include "presets/user_presets.h"
 #include "ui/presets/preset_apply.h"
+#include "ui/tools/own_settings_view.h"
 
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -47,7 +50,7 @@ void addEntry(QMenu& submenu, const PresetChoice& choice)
 
 } // namespace
 
-QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
+QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
 {
     if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return nullptr;
@@ -78,10 +81,20 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y)
     userPresetMenu().UserPresetFolderCount = Integer(users.size());
 
     const QStringList shown = userPresetMenu().UserPresetNames;
-    QObject::connect(menu, &QMenu::triggered, menu, [shown](QAction* action) {
+    QObject::connect(menu, &QMenu::triggered, menu, [shown, tool](QAction* action) {
         const PresetChoice choice = choiceOf(action);
         if (choice.text.isEmpty() || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
             return;
+        if (tool) {
+            // The tool's format goes into the tool's settings only.
+            const BatchItemPtr holder = tool->item();
+            if (!holder || selectedItem() != holder)
+                return;
+            PresetApplySteps steps;
+            tool->lend([&](batchObject&) { ApplyPresetChoice(choice, shown, steps, false); });
+            ShowOwnSettingsAgain();
+            return;
+        }
         const BatchItemPtr target = BatchItems.at(batchListView().SelectedBatchIndex);
         const QItemSelectionModel* selection = mainWindowHost().batchListSelection();
         const bool severalSelected = selection && selection->selectedIndexes().size() > 1;

@@ -6,6 +6,8 @@ class QMenu;
 
 namespace kestrova {
 
+class ToolSettings;
+
 // The presets menu of the selected item: "Containers/Format    ", a
 // separator, "Common Presets", "Devices", "Audio Only", a separator and
 // "User Presets" (the ".prf" files of the per-user folder, listed afresh).
@@ -15,6 +17,9 @@ namespace kestrova {
 // triggered (ui/presets/preset_apply.h). Entries whose encoder this ffmpeg
 // lacks are shown disabled. Returns the open menu; null, showing nothing,
 // when no item is selected.
-QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y);
+// With `tool`, the menu chooses a tool's own format: the chosen entry is
+// applied to the tool's settings, lent to their item for it (which is then
+// the selected one), and is no choice for new items.
+QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool = nullptr);
 
 } // namespace kestrova

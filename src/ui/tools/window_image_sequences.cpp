@@ -245,9 +245,12 @@ void WindowITM::initialise()
 {
     mainWindowHost().selectBatchRow(0);
     batchListView().SelectedBatchIndex = 0;
+    m_settings.drop();
     if (BatchItems.count() < 2)
         return;
+    m_settings.take(BatchItems.at(0));
     const itm::Sequence sequence = itm::ReadSequence(BatchItems.at(0)->sourcePath, BatchItems.at(1)->sourcePath);
+    m_sequence = sequence;
     ImageSourceStart->setText(sequence.start);
     ImageSourceEnd->setText(sequence.end);
     ImageSourceCounterFormat->setSelectedRowIndex(sequence.counterWidth - 1);
@@ -275,9 +278,22 @@ void WindowITM::imageStartButton_Action()
         : std::nullopt;
     if (!chosen || chosen->isEmpty() || BatchItems.count() < 2 || BatchItems.at(0) != first)
         return;
-    first->outputFile = makeFile(toolfiles::WithExtension(*chosen, first->EncodeFileExtension));
-    first->Suffix.clear();
-    first->Prefix.clear();
+    if (m_settings.item() != first)
+        m_settings.take(first);
+    // The movie's name and rate are its own settings', never the item's.
+    batchObject& settings = *m_settings.settings();
+    settings.outputFile = makeFile(toolfiles::WithExtension(*chosen, settings.EncodeFileExtension));
+    settings.Suffix.clear();
+    settings.Prefix.clear();
+    if (const auto video = settings.video())
+        video->fps = ImageSourceFPS->text().trimmed();
+    // The counter format shown is the one the movie reads the images by.
+    static const QRegularExpression counterFormat(QStringLiteral("^%0?[1-9][0-9]?d$"));
+    const QString format = ImageSourceCounterFormat->text().trimmed();
+    if (!m_sequence.stem.isEmpty())
+        InputFileForITM = m_sequence.patternWith(
+            counterFormat.match(format).hasMatch() ? format
+                                                   : QStringLiteral("%%1d").arg(CounterWidth, 2, 10, QLatin1Char('0')));
 
     ImagesToMovieSettings s;
     s.fpsText = ImageSourceFPS->text();
@@ -288,8 +304,13 @@ void WindowITM::imageStartButton_Action()
     s.lengthText = ImageSourceLength->text();
     s.transparency = ImageSourceTransparancy->value();
     s.inputPattern = InputFileForITM;
-    const StartOutcome outcome = StartITM(first, s);
+    StartOutcome outcome = StartOutcome::Refused;
+    m_settings.lendForJob([&](batchObject&) {
+        outcome = StartITM(first, s);
+        return outcome == StartOutcome::Queued;
+    });
     if (outcome == StartOutcome::Cancelled) {
+        m_settings.drop();
         hide();
         runningJobState().LeftPaneBusy = false;
         return;

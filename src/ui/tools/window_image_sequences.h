@@ -5,9 +5,11 @@
 // first and last picture of a numbered sequence). One instance each,
 // created hidden on first use, shown without waiting for them.
 
+#include "batch/tool_settings.h"
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
 #include "records/records.h"
+#include "tools/itm_job.h"
 #include "tools/mti_job.h"
 
 #include <functional>
@@ -88,6 +90,9 @@ public:
     // width and start number from the trailing digits of the first one's
     // name, the end number from the second one's, the frame rate from the
     // first item; then batch row 0 becomes the selected and clicked row.
+    // The movie's own settings are a copy of the first item's (see
+    // batch/tool_settings.h): Create gives the copy the movie's name and
+    // rate, and the job carries it; the item keeps its own.
     void initialise();
 
     Integer CounterWidth = 0;
@@ -108,6 +113,9 @@ protected:
 
 private:
     WindowITM();
+
+    itm::Sequence m_sequence;
+    ToolSettings m_settings;
 };
 
 } // namespace kestrova

@@ -2,6 +2,7 @@
 
 #include "tools/save_names.h"
 #include "ui/tools/batch_job_pages.h"
+#include "ui/tools/own_settings_view.h"
 #include "ui/tools/tool_window_controls.h"
 
 #include "app/main_window_host.h"
@@ -152,10 +153,10 @@ void WindowMakeISO::setStartControlsVisible(bool visible)
 
 bool WindowMakeISO::ScannenBatchfiles()
 {
-    // The merge's comparison, with its lasting change: every file without
-    // audio takes one audio stream from the first item, whose line encodes
-    // every file.
-    const merge::ScanResult found = merge::ScanBatch();
+    // The merge's comparison: every file without audio takes one audio
+    // stream from the DVD's settings, whose line encodes every file.
+    merge::ScanResult found;
+    m_settings.lend([&found](batchObject& lent) { found = merge::ScanBatch(lent); });
     mergeFilesLabel->setText(found.files);
     mergeVideoCodecLabel->setText(found.videoCodec);
     mergerresolutionLabel->setText(found.resolution);
@@ -175,40 +176,23 @@ void WindowMakeISO::updateBurnBox()
 
 void WindowMakeISO::HUDButtonStartMakeISO112_Action()
 {
-    batchListView().SelectedBatchIndex = 0;
     mainWindowHost().repaintBatchList();
     PagePanel1->setSelectedPanelIndex(1);
 }
 
-void WindowMakeISO::keepSettingsToPutBack(const BatchItemPtr& item)
+void WindowMakeISO::takeSettingsOf(const BatchItemPtr& first)
 {
-    m_changedItem = item;
-    m_settingsBefore = item ? CopyOfItemSettings(*item) : nullptr;
+    m_settings.take(first);
 }
 
-void WindowMakeISO::putBackSettings()
+void WindowMakeISO::dropSettings()
 {
-    const BatchItemPtr item = m_changedItem.lock();
-    const std::shared_ptr<batchObject> before = std::move(m_settingsBefore);
-    m_changedItem.reset();
-    if (!item || !before || !BatchItems.contains(item) || item->IsConverting)
-        return;
-    PutBackItemSettings(*before, *item);
-    // The settings windows and the rows show the item's own settings again.
-    const qint64 row = BatchItems.indexOf(item);
-    batchListView().SelectedBatchIndex = row;
-    {
-        const LoadingSettingsScope loading;
-        ApplyContainerRules(item->EncodeContainer, true);
-    }
-    mainWindowHost().rebuildSettingsList();
-    mainWindowHost().repaintPresetSelector();
-    mainWindowHost().repaintBatchList();
+    m_settings.drop();
 }
 
 void WindowMakeISO::HUDButtonStartMakeISO11_Action()
 {
-    putBackSettings();
+    dropSettings();
     hide();
     MakeIsoProgressBar->setValue(0);
     runningJobState().LeftPaneBusy = false;
@@ -216,7 +200,7 @@ void WindowMakeISO::HUDButtonStartMakeISO11_Action()
 
 void WindowMakeISO::HUDButtonStartMakeISO1112_Action()
 {
-    putBackSettings();
+    dropSettings();
     hide();
     PagePanel1->setSelectedPanelIndex(0);
     MakeIsoProgressBar->setValue(0);
@@ -250,18 +234,21 @@ void WindowMakeISO::HUDButtonStartMakeISO_Action()
     LabelFileSize->clear();
     m_jobItem = first;
     PagePanel1->setSelectedPanelIndex(2);
-    const StartOutcome outcome = StartMakeISO(first, choices);
+    // The DVD's line is built from its settings; the job reads only that
+    // line, so the first item has its own settings back as it starts.
+    StartOutcome outcome = StartOutcome::Refused;
+    if (m_settings.item() == first)
+        m_settings.lend([&](batchObject&) { outcome = StartMakeISO(first, choices); });
+    ShowOwnSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
-        putBackSettings();
+        dropSettings();
         PagePanel1->setSelectedPanelIndex(0);
         hide();
         runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {
         PagePanel1->setSelectedPanelIndex(1);
     } else {
-        // The DVD is made with the settings it was given.
-        m_settingsBefore.reset();
-        m_changedItem.reset();
+        dropSettings();
     }
 }
 
@@ -278,23 +265,33 @@ void WindowMakeISO::VideoDVDPALNTSC_Change()
     if (row < 0 || row > 2)
         return;
     const QString text = VideoDVDPALNTSC->selectedText();
-    // The settings windows' lists, through the host that reaches them.
-    RulesHost& settings = rulesHost();
-    const RuleControl target{RuleWindow::Settings, "VideoTargetsType"};
-    const RuleControl resolution{RuleWindow::Video, "VideoResolution"};
-    if (!BatchItems.isEmpty()
-        && BatchItems.at(0)->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
-        if (text.contains(QLatin1String("PAL"))) {
-            settings.selectRow(target, 1);
-            settings.selectRow(resolution, 6);
+    // The settings windows' lists, through the host that reaches them; their
+    // handlers store into the DVD's settings, lent to the first item.
+    const bool shownAgain = !m_settings.lending();
+    m_settings.lend([&](batchObject& lent) {
+        RulesHost& settings = rulesHost();
+        const BatchItemPtr item = m_settings.item();
+        if (!settings.setTarget(item, 0))
+            return;
+        const RuleControl target{RuleWindow::Settings, "VideoTargetsType"};
+        const RuleControl resolution{RuleWindow::Video, "VideoResolution"};
+        if (lent.EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
+            if (text.contains(QLatin1String("PAL"))) {
+                settings.selectRow(target, 1);
+                settings.selectRow(resolution, 6);
+            }
+            if (text.contains(QLatin1String("NTSC"))) {
+                settings.selectRow(target, 2);
+                settings.selectRow(resolution, 5);
+            }
         }
-        if (text.contains(QLatin1String("NTSC"))) {
-            settings.selectRow(target, 2);
-            settings.selectRow(resolution, 5);
-        }
-    }
-    static const int fpsRows[] = {2, 1, 3};
-    settings.selectRow({RuleWindow::Video, "VideoFPS"}, fpsRows[row]);
+        static const int fpsRows[] = {2, 1, 3};
+        settings.selectRow({RuleWindow::Video, "VideoFPS"}, fpsRows[row]);
+    });
+    // A change while the window is open (not inside the set-up's own lend)
+    // leaves the windows on the selected item's own settings.
+    if (shownAgain)
+        ShowOwnSettingsAgain();
 }
 
 void WindowMakeISO::resetAfterJob()

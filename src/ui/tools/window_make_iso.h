@@ -5,6 +5,7 @@
 // page 2 the progress of the running job with its Stop. One instance,
 // created hidden on first use and only ever hidden.
 
+#include "batch/tool_settings.h"
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
 #include "records/records.h"
@@ -81,11 +82,12 @@ public:
     // action pane free.
     void resetAfterJob();
 
-    // Opening Make DVD gives the first item the DVD's settings. Called
-    // before they change: when the DVD is called off before its job starts
-    // (Cancel, Escape, a start that is cancelled), the item gets its own
-    // settings back.
-    void keepSettingsToPutBack(const BatchItemPtr& item);
+    // The DVD's own settings for the first item, a copy of its settings
+    // taken when Make DVD opens (see batch/tool_settings.h): the DVD's
+    // set-up, its format choice and its line build change only the copy,
+    // lent to the item for each of them; the item keeps its own throughout.
+    void takeSettingsOf(const BatchItemPtr& first);
+    ToolSettings& toolSettings() { return m_settings; }
 
 protected:
     // Closing is Cancel on the pages that show one; on the progress page
@@ -96,12 +98,11 @@ protected:
 private:
     WindowMakeISO();
 
-    // Puts back the settings kept by keepSettingsToPutBack, once.
-    void putBackSettings();
+    // The DVD is called off: its settings go.
+    void dropSettings();
 
     std::weak_ptr<batchObject> m_jobItem;
-    std::weak_ptr<batchObject> m_changedItem;
-    std::shared_ptr<batchObject> m_settingsBefore;
+    ToolSettings m_settings;
 };
 
 } // namespace kestrova

@@ -2,12 +2,12 @@
 
 #include "tools/save_names.h"
 #include "ui/tools/batch_job_pages.h"
+#include "ui/tools/own_settings_view.h"
 #include "ui/tools/tool_window_controls.h"
 
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
 #include "controls/page_panel.h"
@@ -131,16 +131,26 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     ApplySecondaryWindowBackground(this);
 }
 
+void WindowMerge::takeSettingsOf(const BatchItemPtr& first)
+{
+    m_settings.take(first);
+}
+
 bool WindowMerge::checkContainerSettings()
 {
-    if (MergingSameFormatAsSource->value())
-        merge::ApplySourceFormat();
+    if (!MergingSameFormatAsSource->value() || !m_settings.item())
+        return true;
+    m_settings.lend([](batchObject&) { merge::ApplySourceFormat(); });
+    ShowOwnSettingsAgain();
     return true;
 }
 
 bool WindowMerge::ScannenBatchfiles()
 {
-    const merge::ScanResult found = merge::ScanBatch();
+    if (!m_settings.item())
+        return true;
+    merge::ScanResult found;
+    m_settings.lend([&found](batchObject& lent) { found = merge::ScanBatch(lent); });
     mergerresolutionLabel->setText(found.resolution);
     mergeFPSLabel->setText(found.fps);
     mergeVideoCodecLabel->setText(found.videoCodec);
@@ -157,6 +167,8 @@ void WindowMerge::nextClicked()
 
 void WindowMerge::Cancel_Action()
 {
+    // The merge's settings go with it; the first item never had them.
+    m_settings.drop();
     hide();
     MergeProgressBar->setValue(0);
     runningJobState().LeftPaneBusy = false;
@@ -170,9 +182,10 @@ void WindowMerge::MergingSameFormatAsSource_Action()
 
 void WindowMerge::chooseFormatClicked()
 {
-    batchListView().SelectedBatchIndex = 0;
+    // The chosen format is the merge's own, not the first item's, and no
+    // choice for new items.
     const QPoint at = chooseFormatButton->mapToGlobal(QPoint(0, 6));
-    mainWindowHost().showPresetMenu(at);
+    mainWindowHost().showToolPresetMenu(at, m_settings);
 }
 
 void WindowMerge::startClicked()
@@ -187,24 +200,31 @@ void WindowMerge::startClicked()
     const std::optional<QString> chosen =
         askFileName ? askFileName(folder, merge::SuggestedName(source->name())) : std::nullopt;
     // The dialog let other events run: the batch may have changed.
-    if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
+    if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first || m_settings.item() != first)
         return;
     const int mode = MergeModeOptions->selectedRowIndex();
-    first->outputFile = makeFile(toolfiles::WithExtension(*chosen, first->EncodeFileExtension));
     if (mode != 0 && mode != 1)
         return;
-    MergeModeSettings settings;
-    settings.copySubtitles = MergingCopySubtitles->value();
-    settings.copyAllStreams = MergingCopyAllStreams->value();
+    batchObject& settings = *m_settings.settings();
+    settings.outputFile = makeFile(toolfiles::WithExtension(*chosen, settings.EncodeFileExtension));
+    MergeModeSettings mergeMode;
+    mergeMode.copySubtitles = MergingCopySubtitles->value();
+    mergeMode.copyAllStreams = MergingCopyAllStreams->value();
     m_mergeItem = first;
     LabelTimeElapsed->clear();
     LabelTimeLeft->clear();
     LabelFileSize->clear();
     PagePanel1->setSelectedPanelIndex(2);
-    const StartOutcome outcome =
-        mode == 0 ? merge::StartConcatMerge(first, settings) : merge::StartComplexFilterMerge(first);
+    // The job carries the merge's settings; the first item has its own back
+    // when the job ends.
+    StartOutcome outcome = StartOutcome::Refused;
+    m_settings.lendForJob([&](batchObject&) {
+        outcome = mode == 0 ? merge::StartConcatMerge(first, mergeMode) : merge::StartComplexFilterMerge(first);
+        return outcome == StartOutcome::Queued;
+    });
     if (outcome == StartOutcome::Cancelled) {
         PagePanel1->setSelectedPanelIndex(0);
+        m_settings.drop();
         hide();
         runningJobState().LeftPaneBusy = false;
     } else if (outcome == StartOutcome::Refused) {

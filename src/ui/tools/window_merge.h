@@ -6,6 +6,7 @@
 // created hidden on first use and only ever hidden, so its options keep
 // their values from one opening to the next.
 
+#include "batch/tool_settings.h"
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
 #include "records/records.h"
@@ -62,8 +63,15 @@ public:
     // chosen path, or nothing when cancelled. Tests replace it.
     std::function<std::optional<QString>(const QString& folder, const QString& suggestedName)> askFileName;
 
-    // "Same Format as Source": the first item gets the container preset of
-    // its source while the box is checked. Always true.
+    // The merge's own settings for the first item, a copy of its settings
+    // taken when the merge opens (see batch/tool_settings.h): the set-up,
+    // the scan and Choose Format change only the copy, and the merge's job
+    // carries it; the item keeps its own.
+    void takeSettingsOf(const BatchItemPtr& first);
+    ToolSettings& toolSettings() { return m_settings; }
+
+    // "Same Format as Source": the merge's settings get the container preset
+    // of the first source while the box is checked. Always true.
     bool checkContainerSettings();
     // Compares the batch files and fills page 0 and the merge mode. Always
     // true.
@@ -91,6 +99,7 @@ private:
     bool onProgressPage() const;
 
     std::weak_ptr<batchObject> m_mergeItem;
+    ToolSettings m_settings;
 };
 
 } // namespace kestrova

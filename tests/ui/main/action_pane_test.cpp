@@ -161,7 +161,10 @@ TEST_F(ActionPaneTest, MergeNeedsTwoFilesAndOpensTheMergeWindowOnTheFirst)
     WindowMerge& merge = *WindowMerge::existing();
     EXPECT_TRUE(merge.isVisible());
     EXPECT_EQ(merge.PagePanel1->selectedPanelIndex(), 0);
-    EXPECT_EQ(BatchItems.at(0)->EncodeContainer, QStringLiteral("MKV")) << "the output takes the source's format";
+    ASSERT_TRUE(merge.toolSettings().settings());
+    EXPECT_EQ(merge.toolSettings().settings()->EncodeContainer, QStringLiteral("MKV"))
+        << "the merge takes the source's format";
+    EXPECT_EQ(BatchItems.at(0)->EncodeContainer, QString()) << "the first item keeps its own";
     EXPECT_EQ(merge.mergeFPSLabel->text(), QStringLiteral("Different Framerates Found."));
     EXPECT_EQ(merge.MergeModeOptions->selectedRowIndex(), 1);
     // While the merge window is open the pane neither follows the pointer nor acts.
@@ -222,7 +225,7 @@ TEST_F(ActionPaneTest, ToImagesAndToMovie)
     EXPECT_EQ(window->ClickedRow, 0);
 }
 
-TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
+TEST_F(ActionPaneTest, MakeDVDGivesItsOwnSettingsTheDVDFormat)
 {
     pretendFFmpeg();
     auto first = addItem();
@@ -257,14 +260,18 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
         EXPECT_EQ(iso.VideoDVDPALNTSC->selectedRowIndex(), c.formatRow);
         EXPECT_FALSE(iso.HUDButtonStartMakeISO->isHidden());
         EXPECT_FALSE(iso.MakeIsoProgressBar->isHidden());
-        EXPECT_EQ(first->video()->bitratePreset, 0);
-        EXPECT_EQ(first->general()->EncodeOption_TargetFileSize, QStringLiteral("4500"));
+        // The DVD's own settings have its format; the first item keeps its own.
+        const batchObject& dvd = *iso.toolSettings().settings();
+        EXPECT_EQ(dvd.video()->bitratePreset, 0);
+        EXPECT_EQ(dvd.general()->EncodeOption_TargetFileSize, QStringLiteral("4500"));
+        EXPECT_EQ(first->video()->bitratePreset, 4);
+        EXPECT_TRUE(first->EncodeFilterObjects.empty());
         // "Auto Padding" with 16:9 at first: one padding record to 16:9.
-        ASSERT_EQ(first->EncodeFilterObjects.size(), 1u);
-        EXPECT_EQ(first->EncodeFilterObjects[0]->filterType, QStringLiteral("Padding"));
-        EXPECT_EQ(first->EncodeFilterObjects[0]->filterKind, QStringLiteral("Video"));
-        EXPECT_TRUE(first->EncodeFilterObjects[0]->PadAutoto196);
-        EXPECT_FALSE(first->EncodeFilterObjects[0]->PadAutoto43);
+        ASSERT_EQ(dvd.EncodeFilterObjects.size(), 1u);
+        EXPECT_EQ(dvd.EncodeFilterObjects[0]->filterType, QStringLiteral("Padding"));
+        EXPECT_EQ(dvd.EncodeFilterObjects[0]->filterKind, QStringLiteral("Video"));
+        EXPECT_TRUE(dvd.EncodeFilterObjects[0]->PadAutoto196);
+        EXPECT_FALSE(dvd.EncodeFilterObjects[0]->PadAutoto43);
     }
 
     // Cropping to 4:3; "Full Resolution" leaves both flags alone.
@@ -276,10 +283,12 @@ TEST_F(ActionPaneTest, MakeDVDGivesTheFirstItemTheDVDSettings)
         iso.VideoDVDBorders->setSelectedRowIndex(row);
         iso.VideoDVDSARForce->setSelectedRowIndex(aspect);
         clickEntry(MakeDVD);
-        ASSERT_EQ(first->EncodeFilterObjects.size(), 1u);
-        EXPECT_EQ(first->EncodeFilterObjects[0]->filterType, QStringLiteral("Cropping"));
-        EXPECT_EQ(first->EncodeFilterObjects[0]->CropAutoto196, wide);
-        EXPECT_EQ(first->EncodeFilterObjects[0]->CropAutoto43, narrow);
+        const batchObject& dvd = *iso.toolSettings().settings();
+        ASSERT_EQ(dvd.EncodeFilterObjects.size(), 1u);
+        EXPECT_EQ(dvd.EncodeFilterObjects[0]->filterType, QStringLiteral("Cropping"));
+        EXPECT_EQ(dvd.EncodeFilterObjects[0]->CropAutoto196, wide);
+        EXPECT_EQ(dvd.EncodeFilterObjects[0]->CropAutoto43, narrow);
+        EXPECT_TRUE(first->EncodeFilterObjects.empty());
     }
     // Its Cancel frees the pane.
     iso.HUDButtonStartMakeISO11->click();

@@ -43,14 +43,18 @@ TEST_F(MergeWindowTest, EscapeIsCancelExceptWhileTheMergeRuns)
 {
     auto first = addMediaItem(dir.filePath(QStringLiteral("talk.wmv")));
     addMediaItem(dir.filePath(QStringLiteral("b.wmv")));
-    batchListView().SelectedBatchIndex = 1;
     WindowMerge& merge = WindowMerge::instance();
     EXPECT_EQ(merge.size(), QSize(582, 236));
+    batchListView().SelectedBatchIndex = 0;
     const QString choiceBefore = outputChoices().CurrentEncodePreset;
+    const QString containerBefore = first->EncodeContainer;
+    merge.takeSettingsOf(first);
     merge.checkContainerSettings();
-    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
-    EXPECT_EQ(first->EncodeContainer, QStringLiteral("ASF"));
-    EXPECT_EQ(first->EncodeFileExtension, QStringLiteral(".wmv"));
+    // The merge's own settings take the source's format; the item keeps its own.
+    ASSERT_TRUE(merge.toolSettings().settings());
+    EXPECT_EQ(merge.toolSettings().settings()->EncodeContainer, QStringLiteral("ASF"));
+    EXPECT_EQ(merge.toolSettings().settings()->EncodeFileExtension, QStringLiteral(".wmv"));
+    EXPECT_EQ(first->EncodeContainer, containerBefore);
     // The merge's own load leaves the choice for new items as it was.
     EXPECT_EQ(outputChoices().CurrentEncodePreset, choiceBefore);
 
@@ -258,9 +262,10 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     itm.initialise();
     itm.askFileName = answer(QStringLiteral("frommovie.mkv"));
     itm.ImageSourceLoop->setValue(true); // refused at its start: nothing runs
+    const File ownOutput = BatchItems.at(0)->outputFile;
     itm.imageStartButton->click();
-    ASSERT_TRUE(BatchItems.at(0)->outputFile);
-    EXPECT_EQ(BatchItems.at(0)->outputFile->name(), QStringLiteral("frommovie.mkv"));
+    EXPECT_EQ(BatchItems.at(0)->outputFile, ownOutput) << "the movie's name is never the item's";
+    EXPECT_FALSE(BatchItems.at(0)->Engine);
 
     EXPECT_EQ(asked,
               (QStringList{output + QStringLiteral(" | -dash dq frame-00001-merged"),

@@ -1,0 +1,182 @@
+// The tools work on their own copies: Merge, Make DVD, to Images, to Movie
+// and Extract Subtitles opened and called off, and Merge and Make DVD
+// carried out through the real windows, the real scheduler and real
+// ffmpeg, leave every item's settings as they were, field for field; the
+// files added afterwards take the user's settings, never a tool's.
+
+#include "user_choices_fixture.h"
+
+#include "batch/tool_settings.h"
+#include "controls/page_panel.h"
+#include "ui/tools/window_extract_subtitles.h"
+#include "ui/tools/window_image_sequences.h"
+#include "ui/tools/window_make_iso.h"
+#include "ui/tools/window_merge.h"
+
+#include <QFile>
+
+namespace kestrova::test {
+namespace {
+
+class ToolsLeaveItemsTest : public UserChoicesTest {
+protected:
+    // A clip with a sound track and an SRT subtitle stream.
+    QString clipWithSubtitles(const QString& name)
+    {
+        const QString srt = dir.filePath(name + QStringLiteral(".srt"));
+        QFile file(srt);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n00:00:00,000 --> 00:00:00,800\nHello\n\n");
+        file.close();
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(makeTestClip(path, 1.0, true,
+                                 {QStringLiteral("-i"), srt, QStringLiteral("-map"), QStringLiteral("0:v"),
+                                  QStringLiteral("-map"), QStringLiteral("1:a"), QStringLiteral("-map"),
+                                  QStringLiteral("2:s"), QStringLiteral("-c:s"), QStringLiteral("srt"),
+                                  QStringLiteral("-s"), QStringLiteral("160x120")}));
+        return path;
+    }
+    // Clicks every row, then the first.
+    void loadEveryRow()
+    {
+        for (int row = int(BatchItems.count()) - 1; row >= 0; --row)
+            clickRow(row);
+    }
+    static QStringList streamKinds(const QString& path)
+    {
+        QStringList kinds;
+        for (const auto& s : probe(path).value(QStringLiteral("streams")).toArray())
+            kinds << s.toObject().value(QStringLiteral("codec_type")).toString() + QLatin1Char(':')
+                    + s.toObject().value(QStringLiteral("codec_name")).toString();
+        return kinds;
+    }
+};
+
+TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
+{
+    // Two files, the first with sound, the second silent; the user gives
+    // the first MP4.
+    addByHand({clip(QStringLiteral("a.mp4")), clip(QStringLiteral("silent.mp4"), false)});
+    ASSERT_EQ(BatchItems.count(), 2);
+    clickRow(0);
+    pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
+    ASSERT_EQ(rows().value(0), MP4);
+    // The loaders of a clicked row fill the shown defaults into the empty
+    // texts of its record: the user's clicks, before the snapshot.
+    loadEveryRow();
+    QStringList before = recordsOfAll();
+
+    // to Movie, opened and closed.
+    clickEntry(ToMovie);
+    ASSERT_TRUE(WindowITM::existing() && WindowITM::existing()->isVisible());
+    EXPECT_EQ(changedRecords(before), QStringList());
+    WindowITM::existing()->imageStartButton1->click();
+    EXPECT_EQ(changedRecords(before), QStringList());
+
+    // A third file, with subtitles, added with the first row selected.
+    clickRow(0);
+    addByHand({clipWithSubtitles(QStringLiteral("subs.mkv"))});
+    ASSERT_EQ(BatchItems.count(), 3);
+    loadEveryRow();
+    before = recordsOfAll();
+
+    // Merge: Cancel, then Escape. Nothing changes while it is open either.
+    clickEntry(Merge);
+    WindowMerge* merge = WindowMerge::existing();
+    ASSERT_TRUE(merge && merge->isVisible());
+    EXPECT_EQ(changedRecords(before), QStringList()) << "the merge works on its own copy";
+    EXPECT_EQ(rows().value(0), MP4);
+    merge->scanCancelButton->click();
+    EXPECT_FALSE(merge->isVisible());
+    EXPECT_EQ(changedRecords(before), QStringList());
+    clickEntry(Merge);
+    ASSERT_TRUE(merge->isVisible());
+    merge->nextClicked();
+    merge->reject();
+    EXPECT_FALSE(merge->isVisible());
+    EXPECT_EQ(changedRecords(before), QStringList());
+
+    // Make DVD: Cancel on both pages.
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        clickEntry(MakeDVD);
+        WindowMakeISO* iso = WindowMakeISO::existing();
+        ASSERT_TRUE(iso && iso->isVisible());
+        EXPECT_EQ(iso->toolSettings().settings()->EncodeContainer, QStringLiteral("VOB"));
+        EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD works on its own copy";
+        if (page == 0) {
+            iso->HUDButtonStartMakeISO11->click();
+        } else {
+            iso->HUDButtonStartMakeISO112->click();
+            iso->HUDButtonStartMakeISO1112->click();
+        }
+        EXPECT_FALSE(iso->isVisible());
+        EXPECT_EQ(changedRecords(before), QStringList());
+    }
+
+    // to Images and Extract Subtitles on the third row, opened and closed.
+    clickRow(2);
+    clickEntry(ToImages);
+    ASSERT_TRUE(WindowMTI::existing() && WindowMTI::existing()->isVisible());
+    WindowMTI::existing()->imageStartButton1->click();
+    EXPECT_FALSE(WindowMTI::existing()->isVisible());
+    EXPECT_EQ(changedRecords(before), QStringList());
+    clickEntry(ExtractSub);
+    ASSERT_TRUE(WindowExtractSubtitles::existing() && WindowExtractSubtitles::existing()->isVisible());
+    WindowExtractSubtitles::existing()->PushButton2->click();
+    EXPECT_EQ(changedRecords(before), QStringList());
+
+    // Merge carried out: the silent file makes it a merge of the pictures.
+    clickRow(1);
+    clickEntry(Merge);
+    ASSERT_TRUE(merge->isVisible());
+    merge->nextClicked();
+    const QString merged = dir.filePath(QStringLiteral("out/merged"));
+    merge->askFileName = [&](const QString&, const QString&) { return merged; };
+    merge->startButton->click();
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
+    EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
+    EXPECT_EQ(streamKinds(merged + QStringLiteral(".mp4")), QStringList{QStringLiteral("video:h264")});
+    EXPECT_EQ(changedRecords(before), QStringList()) << "a merge carried out leaves the first item as it was";
+    EXPECT_TRUE(fakeDialogs.passingMessages.join(u'|').contains(QStringLiteral("The batch files were merged into")))
+        << fakeDialogs.passingMessages.join(u'|').toStdString();
+
+    // Make DVD carried out.
+    clickEntry(MakeDVD);
+    WindowMakeISO* iso = WindowMakeISO::existing();
+    ASSERT_TRUE(iso && iso->isVisible());
+    iso->HUDButtonStartMakeISO112->click();
+    const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
+    iso->askFileName = [&](const QString&, const QString&) { return image; };
+    iso->HUDButtonStartMakeISO->click();
+    EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD's job runs on its line";
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
+    EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
+    EXPECT_GT(QFileInfo(image).size(), 0);
+    EXPECT_EQ(changedRecords(before), QStringList()) << "a DVD carried out leaves the first item as it was";
+
+    // Two files added with the first row selected take the user's MP4, no
+    // padding, no DVD or merge settings; they encode as MP4 with H.264 and AAC.
+    clickRow(0);
+    addByHand({clip(QStringLiteral("d.mp4"))});
+    clickRow(0);
+    addByHand({clip(QStringLiteral("e.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 5);
+    for (int row : {3, 4}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rows().value(row), MP4);
+        EXPECT_TRUE(BatchItems.at(row)->EncodeFilterObjects.empty());
+    }
+    clickEntry(StartAll);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
+    for (int row : {3, 4}) {
+        const BatchItemPtr item = BatchItems.at(row);
+        ASSERT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(800).toStdString();
+        EXPECT_EQ(streamKinds(item->outputFile->path()),
+                  (QStringList{QStringLiteral("video:h264"), QStringLiteral("audio:aac")}));
+        EXPECT_TRUE(item->outputFile->path().endsWith(QLatin1String(".mp4")));
+    }
+}
+
+} // namespace
+} // namespace kestrova::test

@@ -1,0 +1,202 @@
+#pragma once
+
+// The fixture of the tests that follow the user's choices through one long
+// session: the real main window, the real import and real ffmpeg, with the
+// files added, the rows clicked and the presets picked as the user does.
+
+#include "frame_fixture.h"
+
+#include "batch/batch_list.h"
+#include "batch/batch_list_view.h"
+#include "batch/remembered_settings.h"
+#include "cmdline/common/output_naming.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "ffmpeg/executables.h"
+#include "media/import_driver.h"
+#include "platform/checked_save.h"
+#include "platform/user_folders.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
+#include "presets/preset_loader.h"
+#include "presets/preset_saver.h"
+#include "support/item_records_text.h"
+#include "support/menu_helpers.h"
+#include "support/test_support.h"
+#include "ui/filters/add_filter_menu.h"
+#include "ui/filters/window_audio_filters.h"
+#include "ui/main/batch_list_view.h"
+#include "ui/presets/preset_apply.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace kestrova::test {
+
+class UserChoicesTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+        home = std::make_unique<ScopedHome>();
+        ASSERT_TRUE(platform::ensureUserDataFolder());
+        ASSERT_TRUE(dir.isValid());
+        QDir(dir.path()).mkpath(QStringLiteral("out"));
+        window = &MainWindow::instance();
+        ApplyStartupChoices();
+        window->show();
+        ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+        workingFolders().OutputPath = makeFile(dir.filePath(QStringLiteral("out")));
+        prefs().PrefAfterFinished = 0;
+        prefs().PrefMaxBatchThreads = 1;
+    }
+    void TearDown() override
+    {
+        platform::setSaveFaultForTesting({});
+        if (window)
+            runEventsUntil([] { return !ImportIsRunning() && !anyBusy(); }, 20000);
+        FrameTest::TearDown();
+        home.reset();
+    }
+
+    static bool anyBusy()
+    {
+        return std::any_of(BatchItems.begin(), BatchItems.end(), [](const BatchItemPtr& item) {
+            return item->IsConverting || item->status != StatusIdle || item->Engine;
+        });
+    }
+
+    QString clip(const QString& name, bool withAudio = true)
+    {
+        const QString path = dir.filePath(name);
+        if (!QFileInfo::exists(path)) {
+            EXPECT_TRUE(makeTestClip(path, 1.0, withAudio, {QStringLiteral("-s"), QStringLiteral("160x120")}));
+        }
+        return path;
+    }
+    // Add Files in the action pane, the files chosen in its dialog.
+    void addByHand(const QStringList& paths)
+    {
+        fakeDialogs.chosenFiles = paths;
+        clickWidgetAt(window->CanvasLeftPane, QPointF(20, 20));
+        fakeDialogs.chosenFiles.clear();
+        ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+        runPendingEvents();
+    }
+    void clickEntry(int y) { clickWidgetAt(window->CanvasLeftPane, QPointF(20, y)); }
+    static constexpr int RemoveAll = 70, StartAll = 120, Merge = 170, MakeDVD = 220, ToImages = 270, ToMovie = 320,
+                         ExtractSub = 370;
+
+    // A click on a row of the batch list, away from its buttons.
+    void clickRow(int row)
+    {
+        clickWidgetAt(window->BatchListBox->viewport(), QPointF(260, window->BatchListBox->rowTop(row) + 40));
+        runPendingEvents();
+    }
+    // The presets menu opened from the right pane's preset selector.
+    QMenu* openPresetMenu()
+    {
+        clickWidgetAt(window->CanvasPresetSelectorLeftPage, QPointF(20, 10));
+        for (QMenu* menu : window->findChildren<QMenu*>()) {
+            if (menu->isVisible() && !menu->parentWidget()->inherits("QMenu"))
+                return menu;
+        }
+        return nullptr;
+    }
+    // Chooses an entry of the presets menu as the user does.
+    void pickPreset(const QString& title, const QString& key)
+    {
+        QPointer<QMenu> menu = openPresetMenu();
+        ASSERT_NE(menu, nullptr);
+        QMenu* submenu = submenuOf(menu, title);
+        ASSERT_NE(submenu, nullptr) << title.toStdString();
+        QAction* action = entryWithKey(submenu, key);
+        ASSERT_NE(action, nullptr) << key.toStdString();
+        action->trigger();
+        if (menu)
+            menu->close();
+        runPendingEvents();
+    }
+
+    // The choice for new items: preset name, container and source.
+    static QString choice()
+    {
+        const OutputChoices& c = outputChoices();
+        return c.CurrentEncodePresetName + QLatin1Char('|') + c.CurrentEncodeContainer + QLatin1Char('|')
+            + QString::number(c.CurrentEncodeLoadMethode);
+    }
+    // Each row: preset name, container, extension, video codec, audio codecs.
+    static QStringList rows()
+    {
+        QStringList out;
+        for (const BatchItemPtr& item : BatchItems) {
+            QStringList audio;
+            for (const auto& a : item->EncodeAudioStreamsObjects)
+                audio << a->codec;
+            out << item->EncodePresetName + QLatin1Char('|') + item->EncodeContainer + QLatin1Char('|')
+                    + item->EncodeFileExtension + QLatin1Char('|')
+                    + (item->video() ? item->video()->codec : QStringLiteral("-")) + QLatin1Char('|')
+                    + audio.join(QLatin1Char(','));
+        }
+        return out;
+    }
+    // Every item's settings, field by field.
+    static QStringList recordsOfAll()
+    {
+        QStringList all;
+        for (const BatchItemPtr& item : BatchItems)
+            all << ItemRecordsText(*item);
+        return all;
+    }
+    // The fields that differ from `before` (recordsOfAll() then), by row:
+    // "#1 EncodeContainer=MOV (was MP4)"; a row count that differs first.
+    static QStringList changedRecords(const QStringList& before)
+    {
+        const QStringList now = recordsOfAll();
+        QStringList changed;
+        if (now.size() != before.size())
+            changed << QStringLiteral("%1 rows (were %2)").arg(now.size()).arg(before.size());
+        for (qsizetype row = 0; row < std::min(now.size(), before.size()); ++row) {
+            const QStringList was = before[row].split(QLatin1Char('\n'));
+            const QStringList is = now[row].split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < std::max(is.size(), was.size()); ++i) {
+                if (is.value(i) != was.value(i))
+                    changed << QStringLiteral("#%1 %2 (was %3)").arg(row + 1).arg(is.value(i), was.value(i));
+            }
+        }
+        return changed;
+    }
+    // Every setting of an item, as a preset of it would hold it.
+    static QString settingsOf(const BatchItemPtr& item) { return BuildPresetText(*item); }
+    // The entries of `now` that `before` does not hold as they stand. The
+    // advanced window, loaded, writes its shown defaults into empty GIF loop
+    // texts: those count as the same.
+    static QStringList differingEntries(const QString& now, const QString& before)
+    {
+        const QStringList was = before.split(QStringLiteral("<key>"));
+        QStringList differing;
+        for (const QString& entry : now.split(QStringLiteral("<key>"))) {
+            const bool shownDefault = entry.startsWith(QLatin1String("GIFLoops Indefinitely<"))
+                || entry.startsWith(QLatin1String("GIFLoopDelay No delay<"));
+            if (!was.contains(entry) && !shownDefault)
+                differing << entry;
+        }
+        return differing;
+    }
+
+    std::unique_ptr<ScopedHome> home;
+    QTemporaryDir dir;
+    MainWindow* window = nullptr;
+};
+
+const QString MOV = QStringLiteral("MOV Container [.mov]|MOV|.mov|H264|AAC");
+const QString MP4 = QStringLiteral("MP4 Container [.mp4]|MP4|.mp4|H264|AAC");
+
+} // namespace kestrova::test
