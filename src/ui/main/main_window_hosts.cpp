@@ -37,6 +37,7 @@
 #include "ui/settings/window_settings.h"
 #include "ui/settings/window_stream_settings.h"
 #include "ui/tools/dropped_files.h"
+#include "ui/tools/own_settings_view.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
 #include "ui/tools/window_passthru_wizard.h"
@@ -105,6 +106,7 @@ public:
         TerminalWindow::setTextOf(item, text);
     }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
+    void showOwnSettingsAgain(const BatchItemPtr&) override { ShowOwnSettingsAgain(); }
     void showHint(const QString& message) override
     {
         showPassingMessage(&w, QApplication::applicationDisplayName(), message);
