@@ -34,6 +34,53 @@ void CopyItemSettingFields(const batchObject& s, batchObject& d, bool withNormal
     d.EncodeTrimmingStopFrame = s.EncodeTrimmingStopFrame;
 }
 
+namespace {
+
+// The streams a probed stream list names ("  Stream #0:1: Audio: ...").
+qsizetype listedStreams(const QString& streams)
+{
+    return streams.count(QLatin1String("Stream #"));
+}
+
+} // namespace
+
+bool SourceHasVideo(const batchObject& item)
+{
+    return listedStreams(item.VideoStreams) > 0 || !item.EncodeVideoStreamsObjects.empty();
+}
+
+RecordArray<AudioObject> AudioRecordsOnStreamsOf(const batchObject& item, const RecordArray<AudioObject>& records)
+{
+    RecordArray<AudioObject> copies;
+    const qsizetype streams = listedStreams(item.AudioStreams);
+    const bool known = streams > 0 || !item.AudioStreams.trimmed().isEmpty();
+    // Nothing known of the streams, and no record: a source without audio.
+    if (!known && item.EncodeAudioStreamsObjects.empty())
+        return copies;
+    std::shared_ptr<AudioObject> first;
+    for (const auto& record : records) {
+        if (!record || record->ExternalFile)
+            continue;
+        if (!first)
+            first = record;
+        if (!known || (record->streamID >= 0 && record->streamID < streams))
+            copies.push_back(copyRecord(record));
+    }
+    if (copies.empty() && first && (!known || streams > 0)) {
+        copies.push_back(copyRecord(first));
+        copies.back()->streamID = 0;
+    }
+    return copies;
+}
+
+bool UsesSubtitleFile(const SubtitleObject& record)
+{
+    return (record.SoftUseExternalFile && record.ExternalSoftSubtitleFile)
+        || (record.HardburningUseExternalFile && record.ExternalHardburningSubtitleFile)
+        || (sameText(record.Type, QStringLiteral("Soft")) && record.SoftUseExternalFile)
+        || (sameText(record.Type, QStringLiteral("Hard")) && record.HardburningUseExternalFile);
+}
+
 void PasteItemSettings(const batchObject& s, batchObject& t)
 {
     // Take the copies first: pasting an item onto itself must see the
@@ -46,8 +93,17 @@ void PasteItemSettings(const batchObject& s, batchObject& t)
 
     CopyItemSettingFields(source, t, true);
 
-    if (!source.EncodeVideoStreamsObjects.empty() && !t.EncodeVideoStreamsObjects.empty())
-        t.EncodeVideoStreamsObjects[0] = CopyVideoObject(source.EncodeVideoStreamsObjects[0]);
+    // The video the source carries, on the target's own video stream; a
+    // source that carries none (an audio output) gives the target none, and
+    // a target without a video stream gets none.
+    if (!source.EncodeVideoStreamsObjects.empty() && SourceHasVideo(t)) {
+        auto video = CopyVideoObject(source.EncodeVideoStreamsObjects[0]);
+        if (!t.EncodeVideoStreamsObjects.empty())
+            video->streamID = t.EncodeVideoStreamsObjects[0]->streamID;
+        t.EncodeVideoStreamsObjects = {video};
+    } else {
+        t.EncodeVideoStreamsObjects.clear();
+    }
 
     if (t.EncodeGeneralObject.empty())
         t.EncodeGeneralObject.push_back(general);
@@ -68,11 +124,15 @@ void PasteItemSettings(const batchObject& s, batchObject& t)
         t.EncodeMetadataObjects.clear();
     }
 
-    if (source.EncodeAudioStreamsObjects.size() < t.EncodeAudioStreamsObjects.size())
-        t.EncodeAudioStreamsObjects.clear();
-    copyRecordsByPosition(source.EncodeAudioStreamsObjects, t.EncodeAudioStreamsObjects);
+    t.EncodeAudioStreamsObjects = AudioRecordsOnStreamsOf(t, source.EncodeAudioStreamsObjects);
     copyRecordsByPosition(source.EncodeFilterObjects, t.EncodeFilterObjects);
-    copyRecordsByPosition(source.EncodeSubtitleObjects, t.EncodeSubtitleObjects);
+    // The source's subtitle files are its own; its stream choices travel.
+    RecordArray<SubtitleObject> subtitles;
+    for (const auto& record : source.EncodeSubtitleObjects) {
+        if (record && !UsesSubtitleFile(*record))
+            subtitles.push_back(record);
+    }
+    copyRecordsByPosition(subtitles, t.EncodeSubtitleObjects);
 
     // The target's own filters beyond the source's count stay; they must not
     // end up on a video stream that is copied unchanged.

@@ -7,6 +7,12 @@ namespace kestrova {
 // Gives the item at targetIndex the encoding settings of the item at
 // sourceIndex (both indexes into BatchItems). The target keeps its own files,
 // facts, crop values, chapters, status, progress and command lines.
+// The target carries what the source carries, on its own streams: the
+// source's video record when the target's source has video (none when the
+// source carries none), the source's audio records on the target's own
+// audio streams (see AudioRecordsOnStreamsOf). Nothing that belongs to the
+// source's own files travels: its external audio files and its subtitle
+// files stay with it.
 // OutOfBoundsException for an index outside the batch list, before anything
 // changes.
 void PasteBatchItemSettings(qint64 sourceIndex, qint64 targetIndex);
@@ -26,6 +32,23 @@ void CopyItemSettingFields(const batchObject& source, batchObject& target, bool 
 // these settings again, each record array as a whole.
 std::shared_ptr<batchObject> CopyOfItemSettings(const batchObject& item);
 void PutBackItemSettings(const batchObject& copy, batchObject& item);
+
+// Whether an item's source has a video stream (its probed streams name one,
+// or it holds a video record).
+bool SourceHasVideo(const batchObject& item);
+
+// Copies of `records` (another item's audio settings) for the item's own
+// audio streams: a record whose stream the item's source has; a record of an
+// external audio file does not travel. When none of them names one of the
+// item's streams, the first (its stream number made the item's first
+// stream's) stands for them. An item whose streams are not known (no probed
+// stream list) takes copies of every record that names no file; an item
+// whose source has no audio, none.
+RecordArray<AudioObject> AudioRecordsOnStreamsOf(const batchObject& item, const RecordArray<AudioObject>& records);
+
+// Whether a subtitle record uses a subtitle file of its item's own (a soft
+// or a burned-in one) rather than a stream of the item's source.
+bool UsesSubtitleFile(const SubtitleObject& record);
 
 // Removes the video filters of an item whose video stream is copied unchanged
 // (ffmpeg refuses filtering together with stream copy). Returns how many

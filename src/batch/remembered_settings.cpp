@@ -65,7 +65,6 @@ void RememberItemSettings(const BatchItemPtr& source)
         holder->EncodeMetadataObjects.push_back(CopyMetadataObject(item.EncodeMetadataObjects[0]));
     copyRecordsByPosition(item.EncodeAudioStreamsObjects, holder->EncodeAudioStreamsObjects);
     copyRecordsByPosition(item.EncodeFilterObjects, holder->EncodeFilterObjects);
-    copyRecordsByPosition(item.EncodeSubtitleObjects, holder->EncodeSubtitleObjects);
     rememberedSettings().SettingsHolder = std::move(holder);
     rememberedSettings().source = source;
 }
@@ -75,24 +74,35 @@ void ApplyRememberedSettings(batchObject& item)
     if (!rememberedSettings().SettingsHolder)
         return;
     const batchObject& s = *rememberedSettings().SettingsHolder;
+    // The settings come whole from one source: a remembered item whose own
+    // source lacked a kind of stream the new item has cannot say what to do
+    // with it, and the item keeps the choice it was given.
+    if ((SourceHasVideo(item) && !hadVideo(s)) || (hadAudio(item) && !hadAudio(s)))
+        return;
     CopyItemSettingFields(s, item, false);
-    // The video record is replaced only; an item without video gets none.
-    // A remembered item whose source had video but that carried none (an
-    // audio-only output) takes the item's video away too.
-    if (!s.EncodeVideoStreamsObjects.empty() && !item.EncodeVideoStreamsObjects.empty())
-        item.EncodeVideoStreamsObjects[0] = CopyVideoObject(s.EncodeVideoStreamsObjects[0]);
-    else if (s.EncodeVideoStreamsObjects.empty() && hadVideo(s))
+    // The remembered video on the item's own video stream (its preset may
+    // have left it none: an audio-only choice); an item without video gets
+    // none, and a remembered item that carried none (an audio-only output)
+    // takes the item's video away too.
+    if (!s.EncodeVideoStreamsObjects.empty() && SourceHasVideo(item)) {
+        auto video = CopyVideoObject(s.EncodeVideoStreamsObjects[0]);
+        if (!item.EncodeVideoStreamsObjects.empty())
+            video->streamID = item.EncodeVideoStreamsObjects[0]->streamID;
+        item.EncodeVideoStreamsObjects = {video};
+    } else {
         item.EncodeVideoStreamsObjects.clear();
+    }
     replaceFirst(s.EncodeGeneralObject, item.EncodeGeneralObject);
     replaceFirst(s.EncodeAdvancedObject, item.EncodeAdvancedObject);
     if (s.EncodeMetadataObjects.size() == 1)
         replaceFirst(s.EncodeMetadataObjects, item.EncodeMetadataObjects);
-    // The audio settings are the remembered item's as a whole (none for an
-    // output without audio), for an item whose source has audio.
-    if (hadAudio(s) && hadAudio(item))
-        item.EncodeAudioStreamsObjects = copiesOf(s.EncodeAudioStreamsObjects);
+    // The audio settings are the remembered item's (none for an output
+    // without audio), on the item's own audio streams.
+    if (hadAudio(item))
+        item.EncodeAudioStreamsObjects = AudioRecordsOnStreamsOf(item, s.EncodeAudioStreamsObjects);
     item.EncodeFilterObjects = copiesOf(s.EncodeFilterObjects);
-    copyRecordsByPosition(s.EncodeSubtitleObjects, item.EncodeSubtitleObjects);
+    // The remembered item's subtitles are its source's streams and files:
+    // none of them is the new item's.
     RemoveVideoFiltersFromPassThruItem(item);
 }
 

@@ -18,21 +18,24 @@ RememberedItemSettings& rememberedSettings();
 
 // Takes a snapshot of the item's settings into SettingsHolder (a new
 // batchObject each time): twenty item settings and copies of its video,
-// general, advanced, metadata, audio, filter and subtitle records. The
+// general, advanced, metadata, audio and filter records. Its subtitle
+// records name its own source's streams and files, and are not taken. The
 // holder also keeps whether the item's source had video and audio (its
 // VideoStreams and AudioStreams), which decides how its stream records are
 // given on; these facts are never applied.
 void RememberItemSettings(const BatchItemPtr& item);
 
 // Gives the snapshot held in SettingsHolder to the item, over its own
-// values. Does nothing while no snapshot has been taken. The snapshot's
-// stream settings replace the item's as a whole, so that the item never
-// holds the snapshot's container with the streams of another preset: its
-// audio records become the snapshot's (none for an item that was set to
-// carry no audio), its filter chain the snapshot's, and its video record
-// goes when the remembered item was set to carry no video. A stream kind
-// the item's source lacks is not added; one the remembered item's source
-// lacked leaves the item's own records.
+// values. Does nothing while no snapshot has been taken. The item takes its
+// settings whole from one source, so that it never holds the snapshot's
+// container with the streams of another preset: its video record becomes
+// the snapshot's (none for an item that was set to carry no video, or whose
+// source has none), its audio records the snapshot's on its own audio
+// streams (none for an item that was set to carry no audio), its filter
+// chain the snapshot's. A stream kind the item's source lacks is not added.
+// When the remembered item's source lacked a kind of stream that the item's
+// source has, the snapshot cannot speak for it: the item keeps the settings
+// it was given, whole.
 void ApplyRememberedSettings(batchObject& item);
 
 // Drops the snapshot when it was taken from this item (the item leaves the

@@ -130,16 +130,17 @@ TEST_F(PasteSettings, TargetKeepsItsOwnFileFactsAndJob)
 
 TEST_F(PasteSettings, VideoAndMetadataPresence)
 {
-    // Source without video: the target's own video record stays.
+    // Source that carries no video (an audio output): the target carries
+    // none either.
     auto noVideo = makeItem(0);
     auto withVideo = makeItem(1);
     withVideo->video()->codec = QStringLiteral("H264");
-    const auto ownVideo = withVideo->video();
     BatchItems.append(noVideo);
     BatchItems.append(withVideo);
     PasteBatchItemSettings(0, 1);
-    EXPECT_EQ(withVideo->video(), ownVideo);
+    EXPECT_TRUE(withVideo->EncodeVideoStreamsObjects.empty());
     // Target without video gets none.
+    withVideo->EncodeVideoStreamsObjects = {std::make_shared<VideoObject>()};
     PasteBatchItemSettings(1, 0);
     EXPECT_TRUE(noVideo->EncodeVideoStreamsObjects.empty());
 
@@ -147,6 +148,71 @@ TEST_F(PasteSettings, VideoAndMetadataPresence)
     withVideo->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
     PasteBatchItemSettings(0, 1);
     EXPECT_TRUE(withVideo->EncodeMetadataObjects.empty());
+}
+
+// A video's MP4 settings pasted onto items an audio-only choice left
+// without video records: the ones whose sources have video get the video,
+// on their own stream, and every target gets the audio on its own audio
+// streams; nothing of the source's own files travels.
+TEST_F(PasteSettings, TheTargetCarriesWhatTheSourceCarriesOnItsOwnStreams)
+{
+    auto mp4 = makeItem(1, 2, 0, 2);
+    mp4->VideoStreams = QStringLiteral("  Stream #0:0: Video: h264\r\n");
+    mp4->AudioStreams = QStringLiteral("  Stream #0:1: Audio: aac\r\n  Stream #0:2: Audio: ac3\r\n");
+    mp4->EncodeContainer = QStringLiteral("MP4");
+    mp4->video()->codec = QStringLiteral("H264");
+    mp4->video()->streamID = QStringLiteral("0:0");
+    for (const auto& audio : mp4->EncodeAudioStreamsObjects)
+        audio->codec = QStringLiteral("AAC");
+    auto external = std::make_shared<AudioObject>();
+    external->ExternalFile = makeFile(QStringLiteral("/media/commentary.wav"));
+    mp4->EncodeAudioStreamsObjects.push_back(external);
+    mp4->EncodeSubtitleObjects[1]->Type = QStringLiteral("Soft");
+    mp4->EncodeSubtitleObjects[1]->SoftUseExternalFile = true;
+    mp4->EncodeSubtitleObjects[1]->ExternalSoftSubtitleFile = makeFile(QStringLiteral("/media/a.srt"));
+    BatchItems.append(mp4);
+
+    struct Case {
+        const char* name;
+        const char* video; // the target's probed video streams
+        const char* audio; // its probed audio streams
+        bool wantVideo;
+        std::vector<Integer> wantAudioStreams;
+    };
+    const Case cases[] = {
+        {"a video with one sound track", "  Stream #0:0: Video: h264\r\n", "  Stream #0:1: Audio: ac3\r\n", true, {0}},
+        {"a video with two",
+         "  Stream #0:0: Video: h264\r\n",
+         "  Stream #0:1: Audio: ac3\r\n  Stream #0:2: Audio: ac3\r\n",
+         true,
+         {0, 1}},
+        {"a sound file", "", "  Stream #0:0: Audio: pcm_s16le\r\n", false, {0}},
+        {"a silent video", "  Stream #0:0: Video: h264\r\n", "", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = makeItem(0, QLatin1String(c.audio).isEmpty() ? 0 : 1); // an audio-only choice
+        target->VideoStreams = QLatin1String(c.video);
+        target->AudioStreams = QLatin1String(c.audio);
+        BatchItems.append(target);
+        PasteItemSettings(*mp4, *target);
+        EXPECT_EQ(target->EncodeContainer, QStringLiteral("MP4"));
+        ASSERT_EQ(!target->EncodeVideoStreamsObjects.empty(), c.wantVideo);
+        if (c.wantVideo) {
+            EXPECT_EQ(target->video()->codec, QStringLiteral("H264"));
+            EXPECT_NE(target->video(), mp4->video());
+        }
+        std::vector<Integer> streams;
+        for (const auto& audio : target->EncodeAudioStreamsObjects) {
+            EXPECT_EQ(audio->codec, QStringLiteral("AAC"));
+            EXPECT_FALSE(audio->ExternalFile);
+            streams.push_back(audio->streamID);
+        }
+        EXPECT_EQ(streams, c.wantAudioStreams);
+        // The source's stream subtitle travels, its subtitle file does not.
+        ASSERT_EQ(target->EncodeSubtitleObjects.size(), 1u);
+        EXPECT_FALSE(target->EncodeSubtitleObjects[0]->ExternalSoftSubtitleFile);
+    }
 }
 
 TEST_F(PasteSettings, SameIndexGivesEqualNewRecords)

@@ -159,3 +159,53 @@ TEST_F(RememberedSettings, NoSnapshotChangesNothing)
     ApplyRememberedSettings(*item);
     EXPECT_EQ(item->EncodeContainer, QStringLiteral("MP4"));
 }
+
+// A row on MP4 (H.264 and AAC) selected while an audio-only preset is the
+// choice for new items: a video added takes the row's settings whole, its
+// video among them; a sound file added takes them without video. The row's
+// subtitles (its own stream, its own file) reach neither.
+TEST_F(RememberedSettings, NewItemsTakeTheRowsSettingsWholeAndNoneOfItsSubtitles)
+{
+    auto row = makeItem(1, 1, 0, 2);
+    row->VideoStreams = QStringLiteral("  Stream #0:0: Video: h264\r\n");
+    row->AudioStreams = QStringLiteral("  Stream #0:1: Audio: aac\r\n");
+    row->EncodeContainer = QStringLiteral("MP4");
+    row->video()->codec = QStringLiteral("H264");
+    row->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
+    row->EncodeSubtitleObjects[1]->SoftUseExternalFile = true;
+    row->EncodeSubtitleObjects[1]->ExternalSoftSubtitleFile = makeFile(QStringLiteral("/media/row.srt"));
+    RememberItemSettings(row);
+
+    // What the MP3 choice left the new items: no video record, MP3 audio.
+    for (bool video : {true, false}) {
+        SCOPED_TRACE(video);
+        auto added = makeItem(0, 1);
+        added->VideoStreams = video ? row->VideoStreams : QString();
+        added->AudioStreams = QStringLiteral("  Stream #0:1: Audio: mp3\r\n");
+        added->EncodeContainer = QStringLiteral("MP3");
+        added->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("MP3");
+        ApplyRememberedSettings(*added);
+        EXPECT_EQ(added->EncodeContainer, QStringLiteral("MP4"));
+        ASSERT_EQ(added->EncodeVideoStreamsObjects.size(), video ? 1u : 0u);
+        if (video) {
+            EXPECT_EQ(added->video()->codec, QStringLiteral("H264"));
+        }
+        ASSERT_EQ(added->EncodeAudioStreamsObjects.size(), 1u);
+        EXPECT_EQ(added->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("AAC"));
+        EXPECT_TRUE(added->EncodeSubtitleObjects.empty());
+    }
+
+    // A sound file's settings cannot speak for a video: the video added
+    // keeps the choice it was given, whole.
+    auto wav = makeItem(0, 1);
+    wav->AudioStreams = QStringLiteral("  Stream #0:0: Audio: pcm_s16le\r\n");
+    wav->EncodeContainer = QStringLiteral("WAV");
+    RememberItemSettings(wav);
+    auto movie = makeItem(1, 1);
+    movie->VideoStreams = row->VideoStreams;
+    movie->AudioStreams = row->AudioStreams;
+    movie->EncodeContainer = QStringLiteral("MOV");
+    ApplyRememberedSettings(*movie);
+    EXPECT_EQ(movie->EncodeContainer, QStringLiteral("MOV"));
+    EXPECT_EQ(movie->EncodeVideoStreamsObjects.size(), 1u);
+}

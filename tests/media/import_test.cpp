@@ -671,8 +671,13 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
     ASSERT_TRUE(makeMp4(a));
     ASSERT_TRUE(QFile::copy(a, b));
 
-    // The item selected when the import begins gives its settings to the new ones.
+    // The item selected when the import begins (a video with sound, as the
+    // new ones) gives its settings to the new ones.
     auto selected = std::make_shared<batchObject>();
+    selected->VideoStreams = QStringLiteral("  Stream #0:0: Video: h264\r\n");
+    selected->AudioStreams = QStringLiteral("  Stream #0:1: Audio: aac\r\n");
+    selected->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
+    selected->EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     selected->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
     selected->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
     selected->EncodeTrimming = true;
