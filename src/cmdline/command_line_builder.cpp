@@ -487,8 +487,24 @@ private:
             + QLatin1String(" -f rawvideo -y ") + pathArg(platform::nullDevice());
     }
 
+    // A split of the channels whose main output would hold no stream: a
+    // sound file given a movie's container, whose sound goes to the channel
+    // files and which has no video (ffmpeg refuses an output without
+    // streams). The channel files are then the line's outputs.
+    bool onlyChannelFiles() const
+    {
+        return m_item.EncodeAudioSplitChannels && !m_extraOutputs.isEmpty() && m_item.EncodeVideoStreamsObjects.empty()
+            && m_item.EncodeSubtitleObjects.empty() && m_audio.trimmed() == QLatin1String("-an");
+    }
+
     void passLines(qint64 passes)
     {
+        if (passes == 0 && onlyChannelFiles()) {
+            m_item.encode_FFmpegCommandLine = inputs() + m_extraOutputs;
+            m_item.encode_FFmpegCommandLinePass1.clear();
+            m_item.encode_FFmpegCommandLinePass3.clear();
+            return;
+        }
         if (passes == 0) {
             m_item.encode_FFmpegCommandLine = inputs() + m_mapping + outputOptions(true) + finalEnd();
             m_item.encode_FFmpegCommandLinePass1.clear();

@@ -4,6 +4,7 @@
 #include "engine/engine_host.h"
 #include "engine/engine_text.h"
 #include "engine/main_engine.h"
+#include "platform/command_text.h"
 #include "prefs/preferences.h"
 
 #include <QDateTime>
@@ -33,11 +34,29 @@ bool nothingLeftToDo()
 
 } // namespace
 
-void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool afterError)
+void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool afterError,
+                             const QStringList& reportedOutputs)
 {
     const bool wanted = afterError ? prefs().PrefDeleteTargetFileafterError : prefs().PrefDeleteTargetFile;
-    if (wanted && item.outputFile)
+    if (!wanted)
+        return;
+    if (item.outputFile)
         engine.DeleteDestination(item.outputFile);
+    // The other files of the run (the files of a channel split, the
+    // separate audio files) that it left empty go with it, those ffmpeg
+    // reported and those it made before it gave up without a word on them;
+    // what it wrote into them stays.
+    QStringList others = reportedOutputs;
+    const QStringList args = platform::splitCommandLine(item.encode_FFmpegCommandLine);
+    for (qsizetype i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("-y"))
+            others << args[i + 1];
+    }
+    for (const QString& path : others) {
+        const QFileInfo output(path);
+        if (output.isFile() && output.size() == 0)
+            engine.DeleteDestination(makeFile(output.absoluteFilePath()));
+    }
 }
 
 void copySourceDate(const batchObject& item)

@@ -10,6 +10,7 @@
 #include "records/records.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kestrova {
 
@@ -18,8 +19,11 @@ class MainEngine;
 namespace engine {
 
 // After an error (PrefDeleteTargetFileafterError) or a stop
-// (PrefDeleteTargetFile): deletes the item's output file.
-void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool afterError);
+// (PrefDeleteTargetFile): deletes the item's output file, and the other
+// files the run reported writing or the line names as outputs when they
+// were left empty. The source is never deleted.
+void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool afterError,
+                             const QStringList& reportedOutputs);
 
 // PrefKeepDate: gives the output the source's modification time (a
 // creation time cannot be set here). Failures are ignored.

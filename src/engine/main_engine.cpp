@@ -327,7 +327,7 @@ void MainEngine::errorEnding()
     host.repaintLeftPane();
     deleteMotionDataFile();
     if (!keepOutput)
-        deleteOutputAfterEnding(*this, item, true);
+        deleteOutputAfterEnding(*this, item, true, ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
     logToWatchFolders(
         item, outside.isEmpty() ? QStringLiteral("Error encoding.") : outside + QStringLiteral(": error encoding."));
@@ -349,7 +349,7 @@ void MainEngine::stopEnding()
         logToWatchFolders(item, QStringLiteral("Encoding cancelled by user."));
     if (Merging)
         mergeReset();
-    deleteOutputAfterEnding(*this, item, false);
+    deleteOutputAfterEnding(*this, item, false, ffmpeg ? ffmpeg->expectedOutputs() : QStringList());
     releaseOutputReservations(item);
     commonEnd(false);
 }

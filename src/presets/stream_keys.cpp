@@ -48,11 +48,14 @@ bool ReadPresetVideoKeys(QStringView text, batchObject& item)
     auto& records = item.EncodeVideoStreamsObjects;
     // The count only decides whether the first record goes (-1), or whether
     // an item without a video record gets one; the item keeps its records
-    // otherwise and each of them is filled by its index.
+    // otherwise and each of them is filled by its index. A source whose
+    // probe found no video (a sound file) gets none: nothing would fill it,
+    // and its output would hold no stream where the record stands.
+    const bool probedWithoutVideo = item.sourcePath && item.VideoStreams.isEmpty() && !item.AudioStreams.isEmpty();
     if (count == -1) {
         if (!records.empty())
             records.erase(records.begin());
-    } else if (records.empty()) {
+    } else if (records.empty() && !probedWithoutVideo) {
         records.push_back(std::make_shared<VideoObject>());
     }
     if (count < 0)

@@ -302,12 +302,22 @@ TEST_F(EngineJob, OutputDeletionFollowsTheEndingsOwnPreference)
     for (const auto& c : cases) {
         prefs().PrefDeleteTargetFile = c.deleteAfterStop;
         prefs().PrefDeleteTargetFileafterError = c.deleteAfterError;
-        const QString out = dir.filePath(QStringLiteral("out%1.mp4").arg(n++));
+        const QString out = dir.filePath(QStringLiteral("out%1.mp4").arg(n));
+        // The files of a channel split, made empty by ffmpeg before it gave up.
+        const QStringList channels{dir.filePath(QStringLiteral("out%1_left.wav").arg(n)),
+                                   dir.filePath(QStringLiteral("out%1_right.wav").arg(n))};
+        ++n;
         touch(out);
+        for (const QString& channel : channels) {
+            QFile empty(channel);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
         FakeScript script = c.stop ? manual({"frame=1\n"}) : immediate({"Conversion failed!\n"}, 1);
         script.finishOnQuit = true;
         FakeRunnerFactory factory(script);
-        auto item = makeJobItem(QStringLiteral("-i in.mp4 -y ") + platform::quoteArg(out));
+        auto item = makeJobItem(QStringLiteral("-i in.mp4 -y ") + platform::quoteArg(out) + QStringLiteral(" -vn -y ")
+                                + platform::quoteArg(channels[0]) + QStringLiteral(" -vn -y ")
+                                + platform::quoteArg(channels[1]));
         item->outputFile = makeFile(out);
         item->sourcePath = makeFile(dir.filePath(QStringLiteral("in.mp4")));
         auto engine = schedule(item);
@@ -317,6 +327,8 @@ TEST_F(EngineJob, OutputDeletionFollowsTheEndingsOwnPreference)
         }
         ASSERT_TRUE(runUntil([&] { return ended(item); }));
         EXPECT_EQ(!QFileInfo::exists(out), c.deleted) << n;
+        for (const QString& channel : channels)
+            EXPECT_EQ(!QFileInfo::exists(channel), c.deleted) << n;
         EXPECT_EQ(host.errorLogs.size(), c.stop ? 0u : 1u) << n;
         host.errorLogs.clear();
     }

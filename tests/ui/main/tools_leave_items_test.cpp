@@ -8,6 +8,7 @@
 
 #include "batch/tool_settings.h"
 #include "controls/page_panel.h"
+#include "ui/main/batch_list_view.h"
 #include "ui/tools/window_extract_subtitles.h"
 #include "ui/tools/window_image_sequences.h"
 #include "ui/tools/window_make_iso.h"
@@ -176,6 +177,58 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
                   (QStringList{QStringLiteral("video:h264"), QStringLiteral("audio:aac")}));
         EXPECT_TRUE(item->outputFile->path().endsWith(QLatin1String(".mp4")));
     }
+}
+
+// to Movie with img1.png ... img20.png (numbers not padded): the window
+// proposes "%01d", the movie holds all twenty pictures at the rate chosen,
+// the row shows that rate while the job runs, and the end is told.
+TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
+{
+    QStringList args{QStringLiteral("-hide_banner"),
+                     QStringLiteral("-y"),
+                     QStringLiteral("-f"),
+                     QStringLiteral("lavfi"),
+                     QStringLiteral("-i"),
+                     QStringLiteral("testsrc=size=160x120:rate=20:duration=1"),
+                     QStringLiteral("-start_number"),
+                     QStringLiteral("1"),
+                     dir.filePath(QStringLiteral("img%d.png"))};
+    ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")), args), 0);
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("img20.png"))));
+    addByHand({dir.filePath(QStringLiteral("img1.png")), dir.filePath(QStringLiteral("img20.png"))});
+    ASSERT_EQ(BatchItems.count(), 2);
+    loadEveryRow();
+    const QStringList before = recordsOfAll();
+
+    clickEntry(ToMovie);
+    WindowITM* itm = WindowITM::existing();
+    ASSERT_TRUE(itm && itm->isVisible());
+    EXPECT_EQ(itm->ImageSourceCounterFormat->text(), QStringLiteral("%01d"));
+    EXPECT_EQ(itm->ImageSourceStart->text(), QStringLiteral("1"));
+    EXPECT_EQ(itm->ImageSourceEnd->text(), QStringLiteral("20"));
+    itm->ImageSourceFPS->setText(QStringLiteral("12"));
+    const QString movie = dir.filePath(QStringLiteral("out/movie"));
+    itm->askFileName = [&](const QString&, const QString&) { return movie; };
+    itm->imageStartButton->click();
+    // The job's row shows the movie's rate.
+    ASSERT_TRUE(BatchItems.at(0)->Engine);
+    EXPECT_TRUE(VideoSummaryText(*BatchItems.at(0)).contains(QStringLiteral(" 12"))
+                && !VideoSummaryText(*BatchItems.at(0)).contains(QStringLiteral("25")))
+        << VideoSummaryText(*BatchItems.at(0)).toStdString();
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
+    EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
+    EXPECT_EQ(changedRecords(before), QStringList()) << "the movie's settings were never the first item's";
+
+    const QString file = movie + BatchItems.at(0)->EncodeFileExtension;
+    QJsonObject video;
+    for (const auto& stream : probe(file).value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+            video = stream.toObject();
+    }
+    EXPECT_EQ(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("12/1"));
+    EXPECT_EQ(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("20"));
+    EXPECT_TRUE(fakeDialogs.passingMessages.join(u'|').contains(QStringLiteral("The images were made into the movie")))
+        << fakeDialogs.passingMessages.join(u'|').toStdString();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "user_choices_fixture.h"
 
+#include "ui/settings/window_audio_settings.h"
+
 #include <QKeyEvent>
 
 namespace kestrova::test {
@@ -245,6 +247,55 @@ TEST_F(UserChoicesTest, APresetChosenWithSeveralRowsSelectedGoesToOneFileAndSays
     pickPreset(QStringLiteral("Containers/Format    "), QStringLiteral("MP4 Container [.mp4]"));
     EXPECT_EQ(rows(), (QStringList{MP4, MP4, MOV}));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// "Split Audio Channels into separate files", kept by a user preset saved
+// from a video, given to a sound file of twelve channels: its job writes
+// the twelve channel files (the preset's movie container would hold no
+// stream of it), one channel each.
+TEST_F(UserChoicesTest, ASplitChannelsPresetFromAVideoSplitsATwelveChannelSoundFile)
+{
+    addByHand({clip(QStringLiteral("video.mp4"))});
+    clickRow(0);
+    WindowAudioSettings::instance().Convert_AudioSplitChannels->setValue(true);
+    ASSERT_TRUE(BatchItems.at(0)->EncodeAudioSplitChannels);
+    const QString preset = platform::userDataFolder() + QStringLiteral("/split.prf");
+    window->chooseUserPresetFile = [&](const QString&, const QString&) { return preset; };
+    clickWidgetAt(window->CanvasSavePreset, QPointF(5, 5));
+    ASSERT_TRUE(QFileInfo::exists(preset));
+
+    QStringList args{QStringLiteral("-hide_banner"), QStringLiteral("-y")};
+    QString merge;
+    for (int i = 0; i < 12; ++i) {
+        args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+             << QStringLiteral("sine=frequency=%1:duration=1").arg(200 + 50 * i);
+        merge += QStringLiteral("[%1]").arg(i);
+    }
+    const QString wav = dir.filePath(QStringLiteral("ch12.wav"));
+    args << QStringLiteral("-filter_complex") << merge + QStringLiteral("amerge=inputs=12") << QStringLiteral("-c:a")
+         << QStringLiteral("pcm_s16le") << wav;
+    ASSERT_EQ(runTool(findTool(QStringLiteral("ffmpeg")), args), 0);
+    addByHand({wav});
+    ASSERT_EQ(BatchItems.count(), 2);
+    clickRow(1);
+    pickPreset(QStringLiteral("User Presets"), QStringLiteral("split"));
+    const BatchItemPtr sound = BatchItems.at(1);
+    ASSERT_TRUE(sound->EncodeAudioSplitChannels);
+    EXPECT_TRUE(sound->EncodeVideoStreamsObjects.empty());
+
+    prefs().PrefDeleteTargetFileafterError = true;
+    clickEntry(StartAll);
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
+    ASSERT_TRUE(sound->IsConverted) << sound->EncodeTerminalOutput.right(1500).toStdString();
+    const QFileInfo output(sound->outputFile->path());
+    // The preset's AAC, one file a channel; the movie file is none of them.
+    EXPECT_FALSE(output.exists());
+    for (int n = 1; n <= 12; ++n) {
+        const QString file = output.dir().filePath(output.completeBaseName() + QStringLiteral("_channel%1.m4a").arg(n));
+        const QJsonArray streams = probe(file).value(QStringLiteral("streams")).toArray();
+        ASSERT_EQ(streams.size(), 1) << file.toStdString();
+        EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("channels")).toInt(), 1);
+    }
 }
 
 } // namespace
