@@ -4,6 +4,7 @@
 // and answers with what the test set.
 
 #include "app/main_window_host.h"
+#include "batch/batch_list_view.h"
 
 #include <vector>
 
@@ -20,7 +21,12 @@ public:
         subtitleEditors.push_back(index);
         subtitleEditorCaptions << caption;
     }
-    void selectBatchRow(Integer row) override { selectedRows.push_back(row); }
+    // The row becomes the selected one, as the batch list makes it.
+    void selectBatchRow(Integer row) override
+    {
+        selectedRows.push_back(row);
+        batchListView().SelectedBatchIndex = row;
+    }
     void repaintBatchList() override { ++batchListRepaints; }
     int batchListWidth() override { return listWidth; }
     QString chosenAudioStream() override { return audioStream; }

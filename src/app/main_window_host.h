@@ -45,7 +45,8 @@ public:
     // Opens the editor of the subtitle record at `index` as the summary's
     // row with `caption` does.
     virtual void openSubtitleEditor(Integer index, const QString& caption, bool hard) {}
-    // Selects the batch list's row and makes it the clicked row.
+    // Selects the batch list's row (the selected item from now on) and makes
+    // it the clicked row.
     virtual void selectBatchRow(Integer row) {}
     // Repaints every row of the batch list.
     virtual void repaintBatchList() {}

@@ -1,7 +1,6 @@
 #include "ffmpeg/executables.h"
 
 #include "batch/batch_list.h"
-#include "batch/batch_list_view.h"
 #include "batch/output_reservations.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/ffmpeg_check.h"
@@ -166,7 +165,6 @@ void EmptyBatchForExecutableChange()
 {
     for (qint64 i = BatchItems.lastIndex(); i >= 0; --i)
         RemoveBatchItem(i);
-    batchListView().SelectedBatchIndex = -1;
     ffmpegHost().batchEmptied();
 }
 

@@ -3,6 +3,7 @@
 // An ImportHost for tests: records what the import asks of the windows and
 // answers the wizards as the test set them; shows nothing.
 
+#include "batch/batch_list_view.h"
 #include "media/import_host.h"
 #include "media/wizard_answers.h"
 #include "prefs/preferences.h"
@@ -41,8 +42,17 @@ public:
             prefs().PrefSubsAutoAdding = SubsAutoAddingIgnore;
     }
     void refreshBatchList() override { ++refreshed; }
-    void showImportedItem(qint64 row) override { shownRows << row; }
-    void showMediaInfoItem(qint64 row) override { mediaInfoRows << row; }
+    // The row becomes the selected one, as the batch list makes it.
+    void showImportedItem(qint64 row) override
+    {
+        shownRows << row;
+        batchListView().SelectedBatchIndex = row;
+    }
+    void showMediaInfoItem(qint64 row) override
+    {
+        mediaInfoRows << row;
+        batchListView().SelectedBatchIndex = row;
+    }
     void showNoFFmpegPage() override { ++noFFmpegPage; }
     void startItemEncoding(const BatchItemPtr& item) override
     {

@@ -620,10 +620,8 @@ void ImportRun::makeItem(size_t index, const File& file, const Gathered& found)
     // The request's choice goes to this item only: loading its preset
     // leaves the choice for new items as the user made it.
     AddStreamRecordsAndSettings(item, found.facts, fromWatchFolder, request_.choice.loadMethode);
-    if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk) {
-        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+    if (prefs().PrefSubsAutoAdding >= SubsAutoAddingAsk)
         HandleAssociatedSubtitle(item);
-    }
     host.showProgress(QStringLiteral("Importing ") + QString::number(index + 1) + QLatin1Char('/')
                       + QString::number(request_.files.size()));
 }
@@ -654,21 +652,20 @@ void ImportRun::finishBatch()
     if (BatchItems.isEmpty())
         return;
 
-    batchListView().SelectedBatchIndex = BatchItems.lastIndex();
-    const BatchItemPtr last = BatchItems.at(batchListView().SelectedBatchIndex);
+    // The last item becomes the selected one (the batch list selects it) and
+    // the settings windows show it.
+    const BatchItemPtr last = BatchItems.at(BatchItems.lastIndex());
     {
         const LoadingSettingsScope loading;
         if (last->EncodeVideoStreamsObjects.empty())
-            ApplyAudioOnlyFormatRules(last->EncodeContainer);
+            ApplyAudioOnlyFormatRules(last, last->EncodeContainer);
         else
-            ApplyContainerRules(last->EncodeContainer, true);
+            ApplyContainerRules(last, last->EncodeContainer, true);
         host.refreshBatchList();
     }
     const qint64 row = BatchItems.indexOf(last);
-    if (row >= 0) {
-        batchListView().SelectedBatchIndex = row;
+    if (row >= 0)
         host.showImportedItem(row);
-    }
 
     // A watch folder's file is encoded as soon as it is in, whatever the
     // preference; only what the folder sent starts.

@@ -33,7 +33,7 @@ public:
     // True while the watch folders are enabled ("Enable Watch Folder").
     virtual bool watchFoldersEnabled() { return false; }
 
-    // The add-file wizard for the selected item (which is `item`): passthru
+    // The add-file wizard for `item` (whichever row is selected): passthru
     // and subtitle stream choices; returns when it is closed or when it had
     // nothing to offer.
     virtual void runAddFileWizard(const BatchItemPtr& item) {}

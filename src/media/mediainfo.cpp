@@ -243,7 +243,6 @@ bool AddFileWithMediaInfo(const QString& path, bool full)
     BatchItems.append(item);
     FillItemFromMediaInfo(*item, facts, source, thumbnail);
 
-    batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
     if (!facts.videoFrameRate.isEmpty()) {
         item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
         item->EncodeVideoStreamsObjects.back()->streamID.clear();

@@ -167,14 +167,14 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
         it.EncodeAudioStreamsObjects.push_back(std::make_shared<AudioObject>());
     DeleteChapterMetadataFile(it);
 
-    batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+    // The new item's settings go into it; the selection stays the user's.
     LoadingSettings = false;
     // A preset that is refused, missing or unreadable leaves the item on
     // settings the program holds itself (never without codecs or an
     // extension); the fallback names the preset once.
     QString refusal;
     const QString presetName = it.EncodePresetName;
-    if (!LoadPreset(presetName, presetSource, false, &refusal))
+    if (!LoadPreset(it, presetName, presetSource, false, &refusal))
         ApplyPresetFallback(it, presetName, presetSource, refusal);
     // A preset gives an item without a video record one; a source without
     // video (a sound file) has nothing to fill it, and its row would show a
@@ -185,10 +185,8 @@ void AddStreamRecordsAndSettings(const BatchItemPtr& item, const ProbeFacts& f, 
         ApplyRememberedSettings(it);
     it.EncodeTrimming = false;
 
-    if (!importHost().watchFoldersEnabled() && prefs().PrefShowPassthruWizard) {
-        batchListView().SelectedBatchIndex = BatchItems.indexOf(item);
+    if (!importHost().watchFoldersEnabled() && prefs().PrefShowPassthruWizard)
         importHost().runAddFileWizard(item);
-    }
 
     // ffmpeg turns the pictures of a source with rotation metadata as it
     // decodes them, so every output shows them upright; "Disable Metadata

@@ -1,6 +1,5 @@
 #include "prefs/output_choice.h"
 
-#include "batch/batch_list_view.h"
 #include "batch/state_reset.h"
 #include "prefs/working_folders.h"
 
@@ -42,7 +41,6 @@ void ApplyStartupChoices()
     choices.WatchFolderEncodepreset = choices.CurrentEncodePreset;
     choices.WatchFolderEncodepresetName = choices.CurrentEncodePresetName;
     choices.WatchFolderEncodeLoadMethode = choices.CurrentEncodeLoadMethode;
-    batchListView().SelectedBatchIndex = -1;
     workingFolders().OutputPath = standardFolder(QStandardPaths::DesktopLocation);
     workingFolders().AddFilesFolder = standardFolder(QStandardPaths::HomeLocation);
     workingFolders().AudioFilterFilesFolder = standardFolder(QStandardPaths::DesktopLocation);

@@ -230,8 +230,9 @@ QString MissingPresetMessage(const QString& presetName, Integer source)
 
 namespace {
 
-bool loadPresetAt(const QString& path, const QString& presetName, Integer source, bool tellWhenMissing,
-                  QString* refusal = nullptr)
+// Into `target`, or the selected item when none is given.
+bool loadPresetAt(batchObject* target, const QString& path, const QString& presetName, Integer source,
+                  bool tellWhenMissing, QString* refusal = nullptr)
 {
     if (source != 0 && source != 1)
         return false;
@@ -241,7 +242,7 @@ bool loadPresetAt(const QString& path, const QString& presetName, Integer source
             showPresetMessage(MissingPresetMessage(presetName, source));
         return false;
     }
-    batchObject& item = requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
+    batchObject& item = target ? *target : requireObject(BatchItems.at(batchListView().SelectedBatchIndex), "no item");
     const bool trusted = source == 1 || presets::isSavedPreset(QFileInfo(path).fileName(), *bytes);
     return ApplyPresetBytes(*bytes, trusted, presetName, item, refusal);
 }
@@ -250,14 +251,33 @@ bool loadPresetAt(const QString& path, const QString& presetName, Integer source
 
 bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing, QString* refusal)
 {
-    return loadPresetAt(presetFilePath(presetName, source), presetName, source, tellWhenMissing, refusal);
+    return loadPresetAt(nullptr, presetFilePath(presetName, source), presetName, source, tellWhenMissing, refusal);
 }
 
-bool LoadPresetFile(const QString& fileName, Integer source)
+bool LoadPreset(batchObject& item, const QString& presetName, Integer source, bool tellWhenMissing, QString* refusal)
+{
+    return loadPresetAt(&item, presetFilePath(presetName, source), presetName, source, tellWhenMissing, refusal);
+}
+
+namespace {
+
+bool loadPresetFileInto(batchObject* target, const QString& fileName, Integer source)
 {
     const QString presetName =
         fileName.endsWith(QStringLiteral(".prf"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
-    return loadPresetAt(presetFolderFilePath(fileName, source), presetName, source, true);
+    return loadPresetAt(target, presetFolderFilePath(fileName, source), presetName, source, true);
+}
+
+} // namespace
+
+bool LoadPresetFile(const QString& fileName, Integer source)
+{
+    return loadPresetFileInto(nullptr, fileName, source);
+}
+
+bool LoadPresetFile(batchObject& item, const QString& fileName, Integer source)
+{
+    return loadPresetFileInto(&item, fileName, source);
 }
 
 } // namespace kestrova

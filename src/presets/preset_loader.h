@@ -29,12 +29,16 @@ namespace kestrova {
 // saved (presets/preset_trust.h) bring their own ffmpeg options unasked.
 // The selected item must exist (OutOfBoundsException otherwise).
 bool LoadPreset(const QString& presetName, Integer source, bool tellWhenMissing = true, QString* refusal = nullptr);
+// The same into the item given, whichever is selected.
+bool LoadPreset(batchObject& item, const QString& presetName, Integer source, bool tellWhenMissing = true,
+                QString* refusal = nullptr);
 QString MissingPresetMessage(const QString& presetName, Integer source);
 
 // As LoadPreset, for the file of that exact name (its extension included,
 // in any letter case) in the folder of the source: the presets menu loads a
 // user preset from the file it listed.
 bool LoadPresetFile(const QString& fileName, Integer source);
+bool LoadPresetFile(batchObject& item, const QString& fileName, Integer source);
 
 // The longest value a preset entry may hold, and the longest of the
 // preset's own ffmpeg options (custom decode and encode options).

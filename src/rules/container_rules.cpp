@@ -1,6 +1,6 @@
 #include "rules/container_rules.h"
 
-#include "batch/batch_list_view.h"
+#include "batch/batch_list.h"
 #include "batch/flag_scope.h"
 #include "batch/text_compare.h"
 #include "rules/rule_sets.h"
@@ -15,7 +15,7 @@ namespace {
 // LoadingSettings raised.
 bool reloadSettingsWindows(RulesHost& host)
 {
-    const Integer index = batchListView().SelectedBatchIndex;
+    const Integer index = BatchItems.indexOf(ruleItem());
     if (!host.reload(ReloadStep::BuildSettingsList, index))
         return false;
     LoadingSettings = true;
@@ -52,7 +52,7 @@ bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
 {
     RulesHost& host = rulesHost();
     const RuleCall call(host, QStringLiteral("ApplyContainerRules"), {container, boolText(restoreStoredCodecs)});
-    const BatchItemPtr item = selectedRuleItem();
+    const BatchItemPtr item = ruleItem();
     if (!item)
         return false;
     const auto video = item->video();
@@ -84,6 +84,18 @@ bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs)
 
 void ApplyAudioOnlyFormatRules(const QString& format)
 {
+    applyAudioOnlyFormat(format);
+}
+
+bool ApplyContainerRules(const BatchItemPtr& item, const QString& container, bool restoreStoredCodecs)
+{
+    const RuleItemScope given(item);
+    return ApplyContainerRules(container, restoreStoredCodecs);
+}
+
+void ApplyAudioOnlyFormatRules(const BatchItemPtr& item, const QString& format)
+{
+    const RuleItemScope given(item);
     applyAudioOnlyFormat(format);
 }
 
@@ -128,7 +140,7 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
 {
     RulesHost& host = rulesHost();
     const RuleCall call(host, QStringLiteral("ApplyContainerAudioRules"), {container, boolText(restoreFromItem)});
-    const BatchItemPtr item = selectedRuleItem();
+    const BatchItemPtr item = ruleItem();
     if (!item)
         return;
     const ContainerRules* rules = findVideoContainer(container);
@@ -138,10 +150,11 @@ void ApplyContainerAudioRules(const QString& container, bool restoreFromItem)
             == RuleOutcome::Failed)
             return;
     }
-    if (!host.reload(ReloadStep::BuildSettingsList, batchListView().SelectedBatchIndex))
+    const Integer index = BatchItems.indexOf(item);
+    if (!host.reload(ReloadStep::BuildSettingsList, index))
         return;
     LoadingSettings = true;
-    host.reload(ReloadStep::LoadAudioSettings, batchListView().SelectedBatchIndex);
+    host.reload(ReloadStep::LoadAudioSettings, index);
     // The audio loader ends with it lowered; so it is without windows.
     LoadingSettings = false;
 }

@@ -11,6 +11,8 @@
 // the item's own values; with it down they store the defaults. Either way
 // LoadingSettings is down afterwards.
 
+#include "records/records.h"
+
 #include <QString>
 
 namespace kestrova {
@@ -20,11 +22,15 @@ namespace kestrova {
 // video codec rather than the container's default one. Returns true when
 // rules were applied (the item has the streams they need).
 bool ApplyContainerRules(const QString& container, bool restoreStoredCodecs);
+// The same for the item given, whichever is selected: the windows' targets
+// and reloads follow that item.
+bool ApplyContainerRules(const BatchItemPtr& item, const QString& container, bool restoreStoredCodecs);
 
 // Applies the rules of the audio-only output format `format` (MP3, AAC, WAV,
 // OGG, AC3, ALAC, FLAC, WMA2 or CAF) to the selected item, then reloads the
 // settings windows from it.
 void ApplyAudioOnlyFormatRules(const QString& format);
+void ApplyAudioOnlyFormatRules(const BatchItemPtr& item, const QString& format);
 
 // The audio-only format rules by name (the presets menu calls them after
 // loading an audio preset); each does nothing for an item without audio.

@@ -4,6 +4,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
+#include "batch/state_reset.h"
 #include "rules/rule_controls.h"
 
 namespace kestrova {
@@ -17,18 +18,49 @@ bool hasAudio(const BatchItemPtr& item)
 
 } // namespace
 
-BatchItemPtr selectedRuleItem()
+namespace {
+
+// The item an entry point of the rules was given, for the length of its call.
+struct GivenRuleItem {
+    BatchItemPtr item;
+    bool set = false;
+};
+
+GivenRuleItem& givenRuleItem()
 {
+    static GivenRuleItem given;
+    return given;
+}
+
+const ModuleStateReset resetGivenRuleItem([] { givenRuleItem() = {}; });
+
+} // namespace
+
+BatchItemPtr ruleItem()
+{
+    if (givenRuleItem().set)
+        return givenRuleItem().item && BatchItems.contains(givenRuleItem().item) ? givenRuleItem().item : nullptr;
     return BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
         ? BatchItems.at(batchListView().SelectedBatchIndex)
         : nullptr;
+}
+
+RuleItemScope::RuleItemScope(const BatchItemPtr& item)
+    : m_previous(givenRuleItem().item), m_previousSet(givenRuleItem().set)
+{
+    givenRuleItem() = {item, true};
+}
+
+RuleItemScope::~RuleItemScope()
+{
+    givenRuleItem() = {m_previous, m_previousSet};
 }
 
 RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec, bool refill)
 {
     RulesHost& host = rulesHost();
     const RuleCall call(host, ruleText(rules.rule), {videoCodec, boolText(refill)});
-    const BatchItemPtr item = selectedRuleItem();
+    const BatchItemPtr item = ruleItem();
     if (!item || item->EncodeVideoStreamsObjects.empty())
         return RuleOutcome::NoRecord;
     if (!host.setTarget(item, editingSelection().SelectedAudioStreamIndex))
@@ -51,7 +83,7 @@ RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec
 {
     RulesHost& host = rulesHost();
     const RuleCall call(host, ruleText(rules.rule), {videoCodec});
-    const BatchItemPtr item = selectedRuleItem();
+    const BatchItemPtr item = ruleItem();
     if (!item)
         return RuleOutcome::NoRecord;
     // Without an audio stream the lists are fitted all the same, with the
@@ -66,7 +98,7 @@ RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec
         done = runSteps(branch->steps);
     // Set False, not put back: the item still has no stream to store into,
     // and the loader that follows raises the flag again for its own work.
-    if (!hasAudio(selectedRuleItem()))
+    if (!hasAudio(ruleItem()))
         LoadingSettings = false;
     return done ? RuleOutcome::Applied : RuleOutcome::Failed;
 }
@@ -75,7 +107,7 @@ RuleOutcome applyAudioOnlyRules(const AudioOnlyRuleSet& rules)
 {
     RulesHost& host = rulesHost();
     const RuleCall call(host, ruleText(rules.rule), {});
-    const BatchItemPtr item = selectedRuleItem();
+    const BatchItemPtr item = ruleItem();
     if (!hasAudio(item))
         return RuleOutcome::NoRecord;
     if (!host.setTarget(item, editingSelection().SelectedAudioStreamIndex))

@@ -52,7 +52,23 @@ RuleOutcome applyVideoRules(const VideoRuleSet& rules, const QString& videoCodec
 RuleOutcome applyAudioRules(const AudioRuleSet& rules, const QString& videoCodec);
 RuleOutcome applyAudioOnlyRules(const AudioOnlyRuleSet& rules);
 
-// The selected item, null when batchListView().SelectedBatchIndex names none.
-BatchItemPtr selectedRuleItem();
+// The item the rules act on: the one an entry point of the rules was given
+// (RuleItemScope), else the selected item; null when there is none.
+BatchItemPtr ruleItem();
+
+// Makes `item` the one the rules act on for the scope's length (the entry
+// points that take an item); the item before it comes back on every way
+// out.
+class RuleItemScope {
+public:
+    explicit RuleItemScope(const BatchItemPtr& item);
+    ~RuleItemScope();
+    RuleItemScope(const RuleItemScope&) = delete;
+    RuleItemScope& operator=(const RuleItemScope&) = delete;
+
+private:
+    BatchItemPtr m_previous;
+    bool m_previousSet;
+};
 
 } // namespace kestrova

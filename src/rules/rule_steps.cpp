@@ -4,6 +4,7 @@
 #include "batch/editing_selection.h"
 #include "batch/item_target.h"
 #include "batch/text_compare.h"
+#include "rules/rule_frames.h"
 #include "rules/stream_rules.h"
 
 namespace kestrova {
@@ -47,7 +48,7 @@ const CodecBranch* findBranch(Branches branches, const QString& codec)
 
 int storedAudioCodecRow(RowList rows, int defaultRow)
 {
-    return int(FindStoredAudioCodecRow(rows.toStringList(), selectedItem(), editingSelection().SelectedAudioStreamIndex,
+    return int(FindStoredAudioCodecRow(rows.toStringList(), ruleItem(), editingSelection().SelectedAudioStreamIndex,
                                        defaultRow));
 }
 

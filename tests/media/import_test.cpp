@@ -684,7 +684,16 @@ TEST_F(ImportTest, RememberedSettingsWatchFoldersAndTheWizard)
     selected->EncodeAudioNormalisation = true;
     BatchItems.append(selected);
     batchListView().SelectedBatchIndex = 0;
+    // The wizard asks for each new item while the user's row stays the
+    // selected one: the import acts on its items by handle.
+    std::vector<qint64> selectedDuringWizard;
+    host.onWizard = [&](const BatchItemPtr& item) {
+        EXPECT_GT(BatchItems.indexOf(item), 0);
+        selectedDuringWizard.push_back(batchListView().SelectedBatchIndex);
+    };
     importFiles({a, b});
+    host.onWizard = {};
+    EXPECT_EQ(selectedDuringWizard, (std::vector<qint64>{0, 0}));
     ASSERT_EQ(BatchItems.count(), 3);
     for (qint64 i : {1, 2}) {
         EXPECT_TRUE(BatchItems.at(i)->EncodeAudioNormalisation);

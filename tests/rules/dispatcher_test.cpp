@@ -187,6 +187,29 @@ TEST_F(DispatcherTest, NothingSelectedNothingRuns)
     EXPECT_TRUE(lines(RuleTraceEntry::Kind::Reload).isEmpty());
 }
 
+// The rules given an item act on it, whichever row is selected: their
+// windows' target and reloads are that item's, and the selection stays.
+TEST_F(DispatcherTest, TheRulesGivenAnItemActOnItNotOnTheSelection)
+{
+    BatchItems.append(makeItem());
+    const BatchItemPtr given = makeItem();
+    BatchItems.append(given);
+    batchListView().SelectedBatchIndex = 0;
+    EXPECT_TRUE(ApplyContainerRules(given, QStringLiteral("MP4"), true));
+    EXPECT_EQ(batchListView().SelectedBatchIndex, 0);
+    const QStringList reloads = lines(RuleTraceEntry::Kind::Reload);
+    ASSERT_FALSE(reloads.isEmpty());
+    EXPECT_TRUE(reloads.contains(QStringLiteral("LoadVideoSettings(1)"))) << reloads.join(u' ').toStdString();
+    const QStringList targets = lines(RuleTraceEntry::Kind::Target);
+    ASSERT_FALSE(targets.isEmpty());
+    for (const QString& target : targets)
+        EXPECT_TRUE(target.startsWith(QLatin1String("target(1,"))) << target.toStdString();
+    // Afterwards the rules act on the selection again.
+    ruleRecorder().clear();
+    ApplyContainerRules(QStringLiteral("MP4"), true);
+    EXPECT_TRUE(lines(RuleTraceEntry::Kind::Reload).contains(QStringLiteral("LoadVideoSettings(0)")));
+}
+
 TEST_F(DispatcherTest, ContainerAudioRulesRenewOnlyTheAudioWindow)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include "controls/anchors.h"
 #include "ui/aux/aux_window.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -127,6 +128,16 @@ WindowFFmpegLog* WindowFFmpegLog::showLog(const QString& log)
 void WindowFFmpegLog::PushButton1_Action()
 {
     close();
+}
+
+void WindowFFmpegLog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace kestrova

@@ -48,6 +48,10 @@ public:
 
     void PushButton1_Action();
 
+protected:
+    // Escape closes the window, as "OK" does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     explicit WindowFFmpegLog(QWidget* owner);
 

@@ -109,6 +109,9 @@ void MainWindow::placeOverBatchList(QWidget* window)
 
 void MainWindow::selectBatchRow(Integer row)
 {
+    // The batch list's own selection: the one place besides its events
+    // that writes it.
+    batchListView().SelectedBatchIndex = row;
     BatchListBox->selectRow(int(row));
     ClickedRow = row;
 }
@@ -331,7 +334,6 @@ void MainWindow::actionMerge()
                     this);
         return;
     }
-    batchListView().SelectedBatchIndex = 0;
     selectBatchRow(0);
     runningJobState().LeftPaneBusy = true;
     {
@@ -358,10 +360,10 @@ void MainWindow::actionMerge()
 
 void MainWindow::actionToImages()
 {
-    if (!ffmpegCapabilities().CurrentFFmpegExecutable || batchListView().SelectedBatchIndex == -1
+    if (!ffmpegCapabilities().CurrentFFmpegExecutable || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex)
         || AnyItemConverting())
         return;
-    WindowMTI::instance().showWithin(this);
+    WindowMTI::instance().openFor(BatchItems.at(batchListView().SelectedBatchIndex), this);
 }
 
 void MainWindow::actionToMovie()
@@ -392,7 +394,6 @@ void MainWindow::actionMakeDVD()
         return;
     }
     runningJobState().LeftPaneBusy = true;
-    batchListView().SelectedBatchIndex = 0;
     selectBatchRow(0);
 
     // The DVD sets itself up on its own copy of the first item's settings,

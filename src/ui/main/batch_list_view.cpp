@@ -500,6 +500,7 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
             UpdateFileCountLabel();
             break;
         case StatusIdle:
+            m_startButtonItem = item;
             StartEncodingTimer->setMode(ModeTimer::ModeSingle);
             break;
         default:

@@ -150,9 +150,11 @@ void MainWindow::ProgressUpdateTimer_Action()
 void MainWindow::StartEncodingTimer_Action()
 {
     StartEncodingTimer->setMode(ModeTimer::ModeOff);
-    // The row may have gone between the click and now.
-    if (BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
-        StartItemEncoding(BatchItems.at(batchListView().SelectedBatchIndex));
+    // The clicked item, held since the click; it may have gone meanwhile.
+    const BatchItemPtr item = m_startButtonItem.lock();
+    m_startButtonItem.reset();
+    if (item && BatchItems.contains(item))
+        StartItemEncoding(item);
 }
 
 void MainWindow::Updater_Action()

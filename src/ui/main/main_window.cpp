@@ -10,6 +10,7 @@
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
 #include "controls/screen_keeper.h"
+#include "controls/window_focus.h"
 #include "engine/main_engine.h"
 #include "platform/http_socket.h"
 #include "platform/memory_prefault.h"
@@ -142,8 +143,10 @@ MainWindow* MainWindow::existing()
 MainWindow::MainWindow() : QWidget(nullptr)
 {
     setObjectName(QStringLiteral("MainWindow"));
-    // This window and every one opened after it open within their screen.
+    // This window and every one opened after it open within their screen,
+    // and take the keyboard focus as they open.
     keepWindowsOnScreen();
+    activateShownWindows();
     m_anchors = new Anchors(this);
     Layout();
     CreateControls();

@@ -507,6 +507,9 @@ private:
     // of the event loop, after the list painted thumbnails.
     QTimer* m_thumbnailPrefetch = nullptr;
     void prefetchThumbnails();
+    // The item whose row's Start button was clicked, which the start timer
+    // starts, wherever the selection has moved meanwhile.
+    std::weak_ptr<batchObject> m_startButtonItem;
 };
 
 } // namespace kestrova

@@ -38,6 +38,7 @@
 #include "ui/settings/window_stream_settings.h"
 #include "ui/tools/dropped_files.h"
 #include "ui/tools/own_settings_view.h"
+#include "ui/tools/thumbnail_canvas.h"
 #include "ui/tools/window_make_iso.h"
 #include "ui/tools/window_merge.h"
 #include "ui/tools/window_passthru_wizard.h"
@@ -216,15 +217,11 @@ public:
         if (BatchItems.contains(item))
             StartItemEncoding(item);
     }
-    void runAddFileWizard(const BatchItemPtr& item) override
-    {
-        // The import has made the item the selected one.
-        if (BatchItems.indexOf(item) == batchListView().SelectedBatchIndex)
-            WindowWizzard::InitialiseWizard(true);
-    }
-    void runSubtitlesWizard(const BatchItemPtr&, const QString& description) override
+    void runAddFileWizard(const BatchItemPtr& item) override { WindowWizzard::InitialiseWizard(item, true); }
+    void runSubtitlesWizard(const BatchItemPtr& item, const QString& description) override
     {
         WindowSubtitlesWizard& wizard = WindowSubtitlesWizard::instance();
+        static_cast<ThumbnailCanvas*>(wizard.Canvas2)->setItem(item);
         wizard.LabelDescription->setText(description);
         wizard.placeOverMainWindow();
         wizard.runModal();
@@ -233,6 +230,8 @@ public:
 private:
     void showRow(qint64 row)
     {
+        // The batch list's own selection.
+        batchListView().SelectedBatchIndex = row;
         w.BatchListBox->selectRow(int(row));
         w.BatchListBox->scrollTo(w.BatchListBox->model()->index(int(row), 0));
         w.ClickedRow = row;
@@ -247,6 +246,8 @@ public:
 
     void batchEmptied() override
     {
+        // Nothing is left to select.
+        batchListView().SelectedBatchIndex = -1;
         RefreshBatchList();
         w.ChangeMainPanel(MainWindow::DropMediaPage);
         w.ClickedRow = -1;
@@ -390,6 +391,8 @@ public:
     }
     void selectBatchRow(Integer row) override
     {
+        // The batch list's own selection.
+        batchListView().SelectedBatchIndex = row;
         w.BatchListBox->selectRow(int(row));
         w.ClickedRow = row;
     }

@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -614,6 +615,16 @@ void WindowPreferences::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         event->accept();
+}
+
+void WindowPreferences::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Event_CancelClose(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WindowPreferences::showEvent(QShowEvent* event)

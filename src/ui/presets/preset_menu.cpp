@@ -104,7 +104,6 @@ QMenu* ShowPresetMenu(bool atPosition, qint64 x, qint64 y, ToolSettings* tool)
         // A preset goes to one file: that file's row becomes the selection,
         // scrolled into view, and the user is told which file it was.
         const qint64 row = BatchItems.indexOf(target);
-        batchListView().SelectedBatchIndex = row;
         mainWindowHost().selectBatchRow(row);
         mainWindowHost().repaintBatchList();
         mainWindowHost().repaintPresetSelector();

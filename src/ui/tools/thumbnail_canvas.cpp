@@ -21,11 +21,21 @@ QRectF ThumbnailCanvas::targetRect(const QSize& canvas, const QSize& picture, Pl
                   QSizeF(picture));
 }
 
+void ThumbnailCanvas::setItem(const BatchItemPtr& item)
+{
+    m_item = item;
+    m_itemGiven = true;
+    update();
+}
+
 void ThumbnailCanvas::paintEvent(QPaintEvent*)
 {
-    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    BatchItemPtr item = m_item.lock();
+    if (!m_itemGiven && BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        item = BatchItems.at(batchListView().SelectedBatchIndex);
+    if (!item)
         return;
-    const QImage picture = BatchItems.at(batchListView().SelectedBatchIndex)->screenshot.image();
+    const QImage picture = item->screenshot.image();
     if (picture.isNull())
         return;
     QPainter painter(this);

@@ -94,8 +94,11 @@ void WindowExtractSubtitles::openForSelectedItem(QWidget* parent)
 {
     if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
         return;
-    const batchObject& item = *BatchItems.at(batchListView().SelectedBatchIndex);
+    const BatchItemPtr handle = BatchItems.at(batchListView().SelectedBatchIndex);
+    const batchObject& item = *handle;
     WindowExtractSubtitles& window = instance();
+    // The extraction reads this item, wherever the selection moves.
+    window.m_item = handle;
     window.ListSubtitlesStreams->deleteAllRows();
     window.ListSubtitlesStreams->addRows(SubtitleStreamRows(item.SubtitlesStreams));
     if (item.VideoStreams.contains(QLatin1String("Closed Captions"), Qt::CaseInsensitive))
@@ -136,9 +139,11 @@ void WindowExtractSubtitles::PushButton2_Action()
 
 void WindowExtractSubtitles::PushButton1_Action()
 {
-    if (m_busy || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    BatchItemPtr item = m_item.lock();
+    if (!item && BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        item = BatchItems.at(batchListView().SelectedBatchIndex);
+    if (m_busy || !item || !BatchItems.contains(item))
         return;
-    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     const QString name = item->sourcePath ? item->sourcePath->nameWithoutExtension() : QString();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     QPointer<WindowExtractSubtitles> self(this);

@@ -74,6 +74,8 @@ private:
     void windUp();
 
     bool m_busy = false;
+    // The item the window was opened for.
+    std::weak_ptr<batchObject> m_item;
     bool m_selectingByCode = false;
     std::unique_ptr<platform::ProcessRunner> m_runner;
 };

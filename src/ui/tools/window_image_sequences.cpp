@@ -134,16 +134,26 @@ void WindowMTI::showRunning(bool running)
     imageStartButton->setText(running ? QStringLiteral("Cancel") : QStringLiteral("Extract"));
 }
 
+void WindowMTI::openFor(const BatchItemPtr& item, QWidget* parent)
+{
+    m_item = item;
+    showWithin(parent);
+}
+
 void WindowMTI::imageStartButton_Action()
 {
     if (const auto job = m_job.lock(); job && job->isRunning()) {
         job->requestStop();
         return;
     }
-    if (BatchItems.isEmpty() || !BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    // The item the window was opened for; the selected one when it was
+    // shown without one.
+    BatchItemPtr item = m_item.lock();
+    if (!item && BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+        item = BatchItems.at(batchListView().SelectedBatchIndex);
+    if (!item || !BatchItems.contains(item))
         return;
     QString error;
-    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
     if (!StartMTI(item, choices(), &error)) {
         ShowMessage(QStringLiteral("The images could not be made."), error, this);
         return;
@@ -244,7 +254,6 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
 void WindowITM::initialise()
 {
     mainWindowHost().selectBatchRow(0);
-    batchListView().SelectedBatchIndex = 0;
     m_settings.drop();
     if (BatchItems.count() < 2)
         return;

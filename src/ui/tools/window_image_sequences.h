@@ -38,6 +38,9 @@ public:
     QProgressBar* MTIProgressBar = nullptr;
 
     void imageResolution_Change();
+    // Shows the window for the item (the selected one when it opens); its
+    // Extract works on that item wherever the selection moves.
+    void openFor(const BatchItemPtr& item, QWidget* parent);
     void imageStartButton_Action();
     void imageStartButton1_Action();
     // The three number fields: empty or below 1 becomes "1".
@@ -58,6 +61,7 @@ private:
     void showRunning(bool running);
 
     std::weak_ptr<MTIMainEngine> m_job;
+    std::weak_ptr<batchObject> m_item;
 };
 
 class WindowITM : public SingleWindow<WindowITM> {

@@ -236,9 +236,11 @@ void WindowMakeISO::HUDButtonStartMakeISO_Action()
     PagePanel1->setSelectedPanelIndex(2);
     // The DVD's line is built from its settings; the job reads only that
     // line, so the first item has its own settings back as it starts.
+    // A window shown without its opener has no settings of its own yet.
+    if (m_settings.item() != first)
+        m_settings.take(first);
     StartOutcome outcome = StartOutcome::Refused;
-    if (m_settings.item() == first)
-        m_settings.lend([&](batchObject&) { outcome = StartMakeISO(first, choices); });
+    m_settings.lend([&](batchObject&) { outcome = StartMakeISO(first, choices); });
     ShowOwnSettingsAgain();
     if (outcome == StartOutcome::Cancelled) {
         dropSettings();

@@ -200,8 +200,11 @@ void WindowMerge::startClicked()
     const std::optional<QString> chosen =
         askFileName ? askFileName(folder, merge::SuggestedName(source->name())) : std::nullopt;
     // The dialog let other events run: the batch may have changed.
-    if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first || m_settings.item() != first)
+    if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;
+    // A window shown without its opener has no settings of its own yet.
+    if (m_settings.item() != first)
+        m_settings.take(first);
     const int mode = MergeModeOptions->selectedRowIndex();
     if (mode != 0 && mode != 1)
         return;

@@ -119,18 +119,24 @@ void WindowWizzard::Event_Open()
     wizardAnswers().WizardSubtitlesSoft = true;
 }
 
-bool WindowWizzard::InitialiseWizard(bool run)
+bool WindowWizzard::InitialiseWizard(const BatchItemPtr& item, bool run)
 {
     if (!run)
         return false;
-    return instance().initialise(run);
+    return instance().initialise(item, run);
 }
 
-bool WindowWizzard::initialise(bool run)
+bool WindowWizzard::InitialiseWizard(bool run)
 {
-    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    return InitialiseWizard(selectedItem(), run);
+}
+
+bool WindowWizzard::initialise(const BatchItemPtr& item, bool run)
+{
+    if (!item || !BatchItems.contains(item))
         return false;
-    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
+    m_item = item;
+    static_cast<ThumbnailCanvas*>(Canvas2)->setItem(item);
     PopupMenuSelectSubtitleStream->deleteAllRows();
     PopupMenuSelectSubtitleStream->addRow(QStringLiteral("None"));
     PopupMenuSelectSubtitleStream->addRows(SubtitleStreamRows(item->SubtitlesStreams));
@@ -223,7 +229,7 @@ bool WindowWizzard::checkSubtitlesCompatibility(const BatchItemPtr& item, const 
 
 void WindowWizzard::PopupMenuSelectSubtitleStream_Change()
 {
-    checkSubtitlesCompatibility(selectedItem(), PopupMenuSelectSubtitleStream->selectedText());
+    checkSubtitlesCompatibility(m_item.lock(), PopupMenuSelectSubtitleStream->selectedText());
     // Read after the check: a refused hard-burn has put the popup back on
     // "None".
     SelectedSubtitleStream = PopupMenuSelectSubtitleStream->selectedRowIndex();
@@ -299,11 +305,18 @@ void WindowWizzard::CheckBoxDontshowanymore_Action()
     SavePreferences();
 }
 
-void WindowWizzard::reject() {}
+void WindowWizzard::reject()
+{
+    // Escape is "Skip": the item stays as it was.
+    PushButton2_Action();
+}
 
 void WindowWizzard::closeEvent(QCloseEvent* event)
 {
+    // Closing is "Skip" too (the dialog's own accept closes it already).
     event->ignore();
+    if (isVisible())
+        PushButton2_Action();
 }
 
 } // namespace kestrova

@@ -7,7 +7,7 @@
 //
 // It is shown modally only when the item's preset is a built-in one and
 // something can be passed through; "Continue" applies the answer, "Skip"
-// (also Enter) leaves the item as it was; Escape and closing do nothing.
+// (also Enter, Escape and closing) leaves the item as it was.
 // One instance, created hidden on first use; every showing ends with its
 // destruction, while an instance that had nothing to ask is kept.
 
@@ -29,9 +29,10 @@ class WindowWizzard : public QDialog, public DisposableWindow<WindowWizzard> {
 public:
     ~WindowWizzard() override;
 
-    // Prepares the wizard for the selected item (its subtitle streams after
-    // "None") and asks, as checkPassThru tells; returns once the answer has
-    // been applied. Always false.
+    // Prepares the wizard for the item (its subtitle streams after "None")
+    // and asks, as checkPassThru tells; returns once the answer has been
+    // applied. Always false. Without an item, for the selected one.
+    static bool InitialiseWizard(const BatchItemPtr& item, bool run);
     static bool InitialiseWizard(bool run);
 
     CheckBox* CheckBoxDontshowanymore = nullptr;
@@ -63,7 +64,7 @@ public:
     void RadioButtonAudioVideoPassthru_Action();
     void RadioButtonAudioVideoIgnore_Action();
 
-    void reject() override; // Escape does nothing
+    void reject() override; // Escape: "Skip"
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,7 +73,7 @@ private:
     friend class DisposableWindow<WindowWizzard>;
     WindowWizzard();
     void Event_Open();
-    bool initialise(bool run);
+    bool initialise(const BatchItemPtr& item, bool run);
     // For the item and its audio record audioIndex: what can be passed
     // through, the wizard shown when something can, the answer
     // applied. True when passthru was possible.
@@ -81,6 +82,8 @@ private:
     void showModally(const BatchItemPtr& item);
 
     QWidget* Canvas2 = nullptr;
+    // The item the wizard asks for.
+    std::weak_ptr<batchObject> m_item;
 };
 
 } // namespace kestrova

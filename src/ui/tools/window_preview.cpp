@@ -245,10 +245,13 @@ void WindowPreview::showPreviewButton(bool preview)
 
 void WindowPreview::PushButton1_Action()
 {
-    if (!BatchItems.isValidIndex(batchListView().SelectedBatchIndex))
+    const BatchItemPtr* selected = selectedItem();
+    const BatchItemPtr item = selected ? *selected : nullptr;
+    if (!item) {
+        ShowMessage(QStringLiteral("No batch file selected to preview\n\nPlease select a batchfile."), QString(), this);
         return;
-    const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
-    previewBatchnumber = batchListView().SelectedBatchIndex;
+    }
+    previewBatchnumber = BatchItems.indexOf(item);
     QString error;
     if (!StartPreview(item, &error)) {
         ShowMessage(QStringLiteral("The preview could not be started."), error, this);

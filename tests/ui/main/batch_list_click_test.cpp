@@ -121,6 +121,38 @@ TEST_F(BatchListClickTest, TheStatusButtonRunsARealEncodeIntoTheRow)
     EXPECT_NEAR(output.trimmed().toDouble(), 3.0, 0.2);
 }
 
+// The Start button holds its row's item from the click: a selection moved
+// before the start timer fires (a key, an import that ends) starts nothing
+// else.
+TEST_F(BatchListClickTest, TheStartButtonStartsItsOwnItemWhereverTheSelectionMoves)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    QStringList clips;
+    for (const char* name : {"first.mp4", "second.mp4"}) {
+        clips << folder.filePath(QLatin1String(name));
+        ASSERT_TRUE(makeTestClip(clips.back()));
+    }
+    ImportFilesToBatch({makeFile(clips[0]), makeFile(clips[1])});
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    ASSERT_EQ(BatchItems.count(), 2);
+    const BatchItemPtr first = BatchItems.at(0);
+    const BatchItemPtr second = BatchItems.at(1);
+    showList();
+
+    clickAt(list(), G() - 50, 180 + 150); // the second row's Start
+    ASSERT_EQ(window->StartEncodingTimer->mode(), ModeTimer::ModeSingle);
+    // The selection moves up before the timer fires.
+    key(&list(), QEvent::KeyPress, Qt::Key_Up);
+    key(&list(), QEvent::KeyRelease, Qt::Key_Up);
+    ASSERT_EQ(batchListView().SelectedBatchIndex, 0);
+    ASSERT_TRUE(runUntil([&] { return second->IsConverted && !second->IsConverting; }));
+    EXPECT_FALSE(first->IsConverted);
+    EXPECT_EQ(first->status, StatusIdle);
+    EXPECT_FALSE(first->Engine);
+}
+
 TEST_F(BatchListClickTest, AnImportPlacesTheHiddenFilterWindow)
 {
     if (findTool(QStringLiteral("ffmpeg")).isEmpty() || findTool(QStringLiteral("ffprobe")).isEmpty()) {

@@ -6,6 +6,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/text_compare.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
 #include "controls/page_panel.h"
@@ -16,16 +17,23 @@
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
 #include "support/test_support.h"
+#include "ui/aux/window_ffmpeg_log.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/search_field.h"
 #include "ui/main/settings_list.h"
+#include "ui/prefs/window_preferences.h"
+#include "ui/tools/window_check_integrity.h"
+#include "ui/tools/window_passthru_wizard.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace kestrova::test {
 namespace {
@@ -188,6 +196,74 @@ TEST_F(KeyboardPathTest, TheRowsButtonsAndTheMenuKey)
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(1, 1), window.BatchListBox->mapToGlobal(QPoint(1, 1)));
     QApplication::sendEvent(window.BatchListBox, &menu);
     EXPECT_EQ(fakeDialogs.menus, 1);
+}
+
+// Every window the user opens takes the keyboard focus, so that the next
+// keys reach it, and Escape closes it: Options, the FFmpeg Manager, Check
+// Integrity, the error log of a failed job and the add-file wizard.
+TEST_F(KeyboardPathTest, EveryWindowTakesTheFocusAndClosesWithEscape)
+{
+    if (findTool(QStringLiteral("ffmpeg")).isEmpty()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    const ScopedHome home;
+    MainWindow& window = shownWindow();
+    ASSERT_TRUE(RegisterFFmpegExecutable(findTool(QStringLiteral("ffmpeg")), QStringLiteral("ffmpeg")).registered);
+    const auto hasFocus = [](QWidget* w) {
+        return runEventsUntil(
+            [w] {
+                QWidget* focus = QApplication::focusWidget();
+                return QApplication::activeWindow() == w && focus && (focus == w || w->isAncestorOf(focus));
+            },
+            3000);
+    };
+    const auto escapeCloses = [&](QWidget* w, const char* name) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_TRUE(hasFocus(w)) << "the keys go to "
+                                 << (QApplication::focusWidget()
+                                         ? QApplication::focusWidget()->objectName().toStdString()
+                                         : std::string("nothing"));
+        key(Qt::Key_Escape);
+        runPendingEvents();
+        EXPECT_FALSE(w->isVisible());
+        activate(&window);
+    };
+
+    window.CanvasSettings_MouseDown(0, 0); // the header's Options button
+    escapeCloses(&WindowPreferences::instance(), "Options");
+    window.CanvasSettings3_MouseUp(0, 0); // the header's FFmpeg button
+    escapeCloses(&WindowFFmpegManager::instance(), "FFmpeg Manager");
+    WindowCheckIntegrity::instance().show(); // as the row menu's entry shows it
+    escapeCloses(&WindowCheckIntegrity::instance(), "Check Integrity");
+    const QPointer<WindowFFmpegLog> log = WindowFFmpegLog::showLog(QStringLiteral("Conversion failed!"));
+    ASSERT_TRUE(log);
+    escapeCloses(log, "the error log");
+
+    // The add-file wizard asks while the file is added; Escape is its Skip.
+    prefs().PrefShowPassthruWizard = true;
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeTestClip(clip, 1.0, true, {QStringLiteral("-c:v"), QStringLiteral("libx264")}));
+    bool asked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        WindowWizzard* wizard = WindowWizzard::existing();
+        if (asked || !wizard || !wizard->isVisible() || QApplication::activeWindow() != wizard
+            || !QApplication::focusWidget())
+            return;
+        asked = true;
+        key(Qt::Key_Escape);
+    });
+    poll.start();
+    ImportFilesToBatch({makeFile(clip)});
+    ASSERT_TRUE(runEventsUntil([] { return !ImportIsRunning(); }, 60000));
+    poll.stop();
+    EXPECT_TRUE(asked) << "the wizard had the focus";
+    EXPECT_FALSE(WindowWizzard::existing() && WindowWizzard::existing()->isVisible());
+    ASSERT_EQ(BatchItems.count(), 1);
+    EXPECT_FALSE(isPassThru(BatchItems.at(0)->video()->codec));
 }
 
 TEST_F(KeyboardPathTest, TheFocusIsMarked)

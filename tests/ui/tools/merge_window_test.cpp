@@ -287,6 +287,14 @@ TEST_F(MergeWindowTest, APreviewIsRefusedWhileTheItemConverts)
     EXPECT_FALSE(preview.PushButton1->isHidden());
     EXPECT_FALSE(item->Engine);
     item->IsConverting = false;
+
+    // With nothing selected it says what to select, and starts nothing.
+    messages.clear();
+    batchListView().SelectedBatchIndex = -1;
+    preview.PushButton1->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("No batch file selected to preview\n\nPlease select a batchfile.")});
+    EXPECT_FALSE(preview.PushButton1->isHidden());
+    EXPECT_FALSE(item->Engine);
 }
 
 TEST_F(MergeWindowTest, StopEndsThePreviewOfItsOwnItemAfterARowMove)

@@ -104,7 +104,7 @@ TEST_F(WizardTest, AFreshWizardIsInItsDesignState)
               QRectF(2.5, 52.5, 160, 90));
 }
 
-TEST_F(WizardTest, EnterSkipsWhileEscapeAndClosingDoNothing)
+TEST_F(WizardTest, EnterEscapeAndClosingSkip)
 {
     // A screen with room for the place the wizard computes beside the main
     // window (it would be moved onto a smaller one).
@@ -119,9 +119,6 @@ TEST_F(WizardTest, EnterSkipsWhileEscapeAndClosingDoNothing)
                   WizardPlacement(window->geometry().x(), window->geometry().y(), window->height(),
                                   window->BatchListBox->width(), 714, 239));
         EXPECT_TRUE(wizard.RadioButtonAudioVideoPassthru->value());
-        sendKey(&wizard, Qt::Key_Escape);
-        wizard.close();
-        EXPECT_TRUE(wizard.isVisible());
         checked = true;
         sendKey(&wizard, Qt::Key_Return);
     });
@@ -132,6 +129,24 @@ TEST_F(WizardTest, EnterSkipsWhileEscapeAndClosingDoNothing)
     EXPECT_EQ(item->video()->codec, QStringLiteral("PassThru"));
     EXPECT_TRUE(item->EncodeAudioStreamsObjects[0]->codec.isEmpty());
     EXPECT_FALSE(WindowWizzard::existing() && WindowWizzard::existing()->isVisible());
+
+    // Escape and the close box are "Skip" too.
+    for (bool escape : {true, false}) {
+        SCOPED_TRACE(escape);
+        bool asked = false;
+        answerNextModal<WindowWizzard>([&](WindowWizzard& wizard) {
+            asked = true;
+            if (escape)
+                sendKey(&wizard, Qt::Key_Escape);
+            else
+                wizard.close();
+        });
+        WindowWizzard::InitialiseWizard(true);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(item->video()->codec, QStringLiteral("PassThru"));
+        EXPECT_TRUE(item->EncodeAudioStreamsObjects[0]->codec.isEmpty());
+        EXPECT_FALSE(WindowWizzard::existing() && WindowWizzard::existing()->isVisible());
+    }
 }
 
 TEST_F(WizardTest, ContinueOnAnImportedClipCopiesBothStreams)
