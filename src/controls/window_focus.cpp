@@ -1,7 +1,10 @@
 #include "controls/window_focus.h"
 
+#include "batch/flag_scope.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,10 +13,9 @@ namespace kestrova {
 
 namespace {
 
-bool takesFocusWhenShown(const QWidget& widget)
+bool isOwnWindow(const QWidget& widget)
 {
-    if (!widget.isWindow() || widget.testAttribute(Qt::WA_ShowWithoutActivating)
-        || widget.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
+    if (!widget.isWindow())
         return false;
     switch (widget.windowType()) {
     case Qt::Window:
@@ -26,39 +28,73 @@ bool takesFocusWhenShown(const QWidget& widget)
     }
 }
 
-class ShownWindowActivator : public QObject {
+bool takesFocusWhenShown(const QWidget& widget)
+{
+    return isOwnWindow(widget) && !widget.testAttribute(Qt::WA_ShowWithoutActivating)
+        && !widget.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+class WindowKeys : public QObject {
 public:
-    using QObject::QObject;
+    WindowKeys(const QWidget* mainWindow, QObject* parent) : QObject(parent), m_mainWindow(mainWindow) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if (!watched->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(watched);
-        if (!takesFocusWhenShown(*widget))
+        if (event->type() == QEvent::Show && takesFocusWhenShown(*widget)) {
+            // After the show has reached the window system.
+            const QPointer<QWidget> shown(widget);
+            QTimer::singleShot(0, widget, [shown] {
+                if (!shown || !shown->isVisible())
+                    return;
+                shown->raise();
+                shown->activateWindow();
+                // A window without a control that takes the focus takes the
+                // keys itself.
+                if (!shown->focusWidget())
+                    shown->setFocus(Qt::ActiveWindowFocusReason);
+            });
             return false;
-        // After the show has reached the window system.
-        const QPointer<QWidget> shown(widget);
-        QTimer::singleShot(0, widget, [shown] {
-            if (!shown || !shown->isVisible())
-                return;
-            shown->raise();
-            shown->activateWindow();
-        });
+        }
+        if (event->type() == QEvent::KeyPress && !m_delivering && isOwnWindow(*widget) && widget != m_mainWindow) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+                return false;
+            // The key has come up to the window, untaken by its controls:
+            // the window's own handler has it first, and a window that
+            // leaves it closes.
+            bool taken = false;
+            {
+                const FlagScope delivering(m_delivering);
+                key->setAccepted(true);
+                static_cast<QObject*>(widget)->event(key);
+                taken = key->isAccepted();
+            }
+            if (!taken && widget->isVisible())
+                widget->close();
+            key->accept();
+            return true;
+        }
         return false;
     }
+
+private:
+    QPointer<const QWidget> m_mainWindow;
+    bool m_delivering = false;
 };
 
 } // namespace
 
-void activateShownWindows()
+void followWindowKeys(const QWidget* mainWindow)
 {
-    static ShownWindowActivator* activator = nullptr;
-    if (activator || !qApp)
+    static WindowKeys* keys = nullptr;
+    if (keys || !qApp)
         return;
-    activator = new ShownWindowActivator(qApp);
-    qApp->installEventFilter(activator);
+    keys = new WindowKeys(mainWindow, qApp);
+    qApp->installEventFilter(keys);
 }
 
 } // namespace kestrova

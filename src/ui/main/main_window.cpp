@@ -146,7 +146,7 @@ MainWindow::MainWindow() : QWidget(nullptr)
     // This window and every one opened after it open within their screen,
     // and take the keyboard focus as they open.
     keepWindowsOnScreen();
-    activateShownWindows();
+    followWindowKeys(this);
     m_anchors = new Anchors(this);
     Layout();
     CreateControls();

@@ -17,6 +17,7 @@
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
 #include "support/test_support.h"
+#include "ui/aux/window_about.h"
 #include "ui/aux/window_ffmpeg_log.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/main/mode_timer.h"
@@ -25,6 +26,8 @@
 #include "ui/prefs/window_preferences.h"
 #include "ui/tools/window_check_integrity.h"
 #include "ui/tools/window_passthru_wizard.h"
+#include "ui/tools/window_preview.h"
+#include "ui/tools/window_watch_folder.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -239,6 +242,14 @@ TEST_F(KeyboardPathTest, EveryWindowTakesTheFocusAndClosesWithEscape)
     const QPointer<WindowFFmpegLog> log = WindowFFmpegLog::showLog(QStringLiteral("Conversion failed!"));
     ASSERT_TRUE(log);
     escapeCloses(log, "the error log");
+    // Windows without a word of their own on the key close as their close
+    // box closes them.
+    WindowAbout::instance().show();
+    escapeCloses(&WindowAbout::instance(), "About");
+    WindowWatchFolderNew::instance().show();
+    escapeCloses(&WindowWatchFolderNew::instance(), "Watch Folders");
+    WindowPreview::instance().show();
+    escapeCloses(&WindowPreview::instance(), "Preview");
 
     // The add-file wizard asks while the file is added; Escape is its Skip.
     prefs().PrefShowPassthruWizard = true;
