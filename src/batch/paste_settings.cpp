@@ -49,6 +49,18 @@ bool SourceHasVideo(const batchObject& item)
     return listedStreams(item.VideoStreams) > 0 || !item.EncodeVideoStreamsObjects.empty();
 }
 
+void GiveVideoRecordOf(const batchObject& source, batchObject& item)
+{
+    if (source.EncodeVideoStreamsObjects.empty() || !SourceHasVideo(item)) {
+        item.EncodeVideoStreamsObjects.clear();
+        return;
+    }
+    auto video = CopyVideoObject(source.EncodeVideoStreamsObjects[0]);
+    if (!item.EncodeVideoStreamsObjects.empty())
+        video->streamID = item.EncodeVideoStreamsObjects[0]->streamID;
+    item.EncodeVideoStreamsObjects = {video};
+}
+
 RecordArray<AudioObject> AudioRecordsOnStreamsOf(const batchObject& item, const RecordArray<AudioObject>& records)
 {
     RecordArray<AudioObject> copies;
@@ -93,17 +105,7 @@ void PasteItemSettings(const batchObject& s, batchObject& t)
 
     CopyItemSettingFields(source, t, true);
 
-    // The video the source carries, on the target's own video stream; a
-    // source that carries none (an audio output) gives the target none, and
-    // a target without a video stream gets none.
-    if (!source.EncodeVideoStreamsObjects.empty() && SourceHasVideo(t)) {
-        auto video = CopyVideoObject(source.EncodeVideoStreamsObjects[0]);
-        if (!t.EncodeVideoStreamsObjects.empty())
-            video->streamID = t.EncodeVideoStreamsObjects[0]->streamID;
-        t.EncodeVideoStreamsObjects = {video};
-    } else {
-        t.EncodeVideoStreamsObjects.clear();
-    }
+    GiveVideoRecordOf(source, t);
 
     if (t.EncodeGeneralObject.empty())
         t.EncodeGeneralObject.push_back(general);

@@ -37,6 +37,11 @@ void PutBackItemSettings(const batchObject& copy, batchObject& item);
 // or it holds a video record).
 bool SourceHasVideo(const batchObject& item);
 
+// The item's video record becomes a copy of the source's on the item's own
+// video stream; the item gets none when the source carries none (an audio
+// output) or its own source has no video.
+void GiveVideoRecordOf(const batchObject& source, batchObject& item);
+
 // Copies of `records` (another item's audio settings) for the item's own
 // audio streams: a record whose stream the item's source has; a record of an
 // external audio file does not travel. When none of them names one of the

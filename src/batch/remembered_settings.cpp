@@ -84,14 +84,7 @@ void ApplyRememberedSettings(batchObject& item)
     // have left it none: an audio-only choice); an item without video gets
     // none, and a remembered item that carried none (an audio-only output)
     // takes the item's video away too.
-    if (!s.EncodeVideoStreamsObjects.empty() && SourceHasVideo(item)) {
-        auto video = CopyVideoObject(s.EncodeVideoStreamsObjects[0]);
-        if (!item.EncodeVideoStreamsObjects.empty())
-            video->streamID = item.EncodeVideoStreamsObjects[0]->streamID;
-        item.EncodeVideoStreamsObjects = {video};
-    } else {
-        item.EncodeVideoStreamsObjects.clear();
-    }
+    GiveVideoRecordOf(s, item);
     replaceFirst(s.EncodeGeneralObject, item.EncodeGeneralObject);
     replaceFirst(s.EncodeAdvancedObject, item.EncodeAdvancedObject);
     if (s.EncodeMetadataObjects.size() == 1)

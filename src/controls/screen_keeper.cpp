@@ -12,8 +12,6 @@
 
 namespace kestrova {
 
-namespace {
-
 bool isPlacedWindow(const QWidget& widget)
 {
     if (!widget.isWindow())
@@ -28,6 +26,8 @@ bool isPlacedWindow(const QWidget& widget)
         return false; // popups, tool tips, splash screens, desktop
     }
 }
+
+namespace {
 
 // Keeps every window that shows on its screen.
 class ScreenKeeper : public QObject {

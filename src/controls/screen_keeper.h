@@ -8,6 +8,11 @@ class QWidget;
 
 namespace kestrova {
 
+// Whether a widget is one of the program's windows (a top-level window,
+// dialog or tool window), not a popup, a tool tip, a splash screen or a
+// child widget.
+bool isPlacedWindow(const QWidget& widget);
+
 // Fits a top-level window to the available area of its screen
 // (fitToScreen), then moves it so that its expected frame lies within the
 // area. Popups, tool tips and child widgets are left where they are.

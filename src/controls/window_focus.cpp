@@ -1,6 +1,7 @@
 #include "controls/window_focus.h"
 
 #include "batch/flag_scope.h"
+#include "controls/screen_keeper.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -13,24 +14,9 @@ namespace kestrova {
 
 namespace {
 
-bool isOwnWindow(const QWidget& widget)
-{
-    if (!widget.isWindow())
-        return false;
-    switch (widget.windowType()) {
-    case Qt::Window:
-    case Qt::Dialog:
-    case Qt::Sheet:
-    case Qt::Tool:
-        return true;
-    default:
-        return false; // popups, tool tips, splash screens, desktop
-    }
-}
-
 bool takesFocusWhenShown(const QWidget& widget)
 {
-    return isOwnWindow(widget) && !widget.testAttribute(Qt::WA_ShowWithoutActivating)
+    return isPlacedWindow(widget) && !widget.testAttribute(Qt::WA_ShowWithoutActivating)
         && !widget.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
 }
 
@@ -59,7 +45,7 @@ protected:
             });
             return false;
         }
-        if (event->type() == QEvent::KeyPress && !m_delivering && isOwnWindow(*widget) && widget != m_mainWindow) {
+        if (event->type() == QEvent::KeyPress && !m_delivering && isPlacedWindow(*widget) && widget != m_mainWindow) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
                 return false;

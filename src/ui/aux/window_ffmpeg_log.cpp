@@ -8,7 +8,6 @@
 #include "controls/anchors.h"
 #include "ui/aux/aux_window.h"
 
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -128,16 +127,6 @@ WindowFFmpegLog* WindowFFmpegLog::showLog(const QString& log)
 void WindowFFmpegLog::PushButton1_Action()
 {
     close();
-}
-
-void WindowFFmpegLog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace kestrova

@@ -48,10 +48,6 @@ public:
 
     void PushButton1_Action();
 
-protected:
-    // Escape closes the window, as "OK" does.
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     explicit WindowFFmpegLog(QWidget* owner);
 

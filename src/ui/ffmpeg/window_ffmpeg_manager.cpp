@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -318,16 +317,6 @@ void WindowFFmpegManager::closeEvent(QCloseEvent* event)
     }
     hide();
     event->ignore();
-}
-
-void WindowFFmpegManager::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        hide();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void WindowFFmpegManager::resizeEvent(QResizeEvent* event)

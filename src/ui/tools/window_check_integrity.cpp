@@ -9,7 +9,6 @@
 #include "ui/tools/tool_window_controls.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QProgressBar>
 
 namespace kestrova {
@@ -128,16 +127,6 @@ void WindowCheckIntegrity::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-}
-
-void WindowCheckIntegrity::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        close();
-        return;
-    }
-    SingleWindow::keyPressEvent(event);
 }
 
 } // namespace kestrova

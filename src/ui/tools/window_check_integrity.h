@@ -39,8 +39,6 @@ public:
 protected:
     // No close while a check runs.
     void closeEvent(QCloseEvent* event) override;
-    // Escape closes the window, as its close box does.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     WindowCheckIntegrity();

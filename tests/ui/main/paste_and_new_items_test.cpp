@@ -34,14 +34,6 @@ protected:
                   0);
         return path;
     }
-    static QStringList streamKinds(const QString& path)
-    {
-        QStringList kinds;
-        for (const auto& s : probe(path).value(QStringLiteral("streams")).toArray())
-            kinds << s.toObject().value(QStringLiteral("codec_type")).toString() + QLatin1Char(':')
-                    + s.toObject().value(QStringLiteral("codec_name")).toString();
-        return kinds;
-    }
     void startAllAndWait()
     {
         clickEntry(StartAll);

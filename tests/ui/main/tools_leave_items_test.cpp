@@ -43,14 +43,6 @@ protected:
         for (int row = int(BatchItems.count()) - 1; row >= 0; --row)
             clickRow(row);
     }
-    static QStringList streamKinds(const QString& path)
-    {
-        QStringList kinds;
-        for (const auto& s : probe(path).value(QStringLiteral("streams")).toArray())
-            kinds << s.toObject().value(QStringLiteral("codec_type")).toString() + QLatin1Char(':')
-                    + s.toObject().value(QStringLiteral("codec_name")).toString();
-        return kinds;
-    }
 };
 
 TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)

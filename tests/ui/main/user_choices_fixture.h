@@ -147,6 +147,15 @@ protected:
         }
         return out;
     }
+    // "video:h264", ... for each stream of a file, as ffprobe reads it.
+    static QStringList streamKinds(const QString& path)
+    {
+        QStringList kinds;
+        for (const auto& s : probe(path).value(QStringLiteral("streams")).toArray())
+            kinds << s.toObject().value(QStringLiteral("codec_type")).toString() + QLatin1Char(':')
+                    + s.toObject().value(QStringLiteral("codec_name")).toString();
+        return kinds;
+    }
     // Every item's settings, field by field.
     static QStringList recordsOfAll()
     {
