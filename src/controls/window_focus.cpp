@@ -59,9 +59,11 @@ protected:
                 static_cast<QObject*>(widget)->event(key);
                 taken = key->isAccepted();
             }
-            if (!taken && widget->isVisible())
+            // A window that hid itself and passed the key on keeps it so.
+            if (!taken && widget->isVisible()) {
                 widget->close();
-            key->accept();
+                key->accept();
+            }
             return true;
         }
         return false;

@@ -357,7 +357,7 @@ TEST_F(MergeJobTest, ReencodingKeepsEachPartsShapeInsideTheFrame)
     const QString output = dir.filePath(QStringLiteral("joined"));
     ASSERT_TRUE(mergeTo(output, true));
     const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
-    const QString merged = output + BatchItems.at(0)->EncodeFileExtension;
+    const QString merged = output + mergeExtension;
     ASSERT_TRUE(BatchItems.at(0)->IsConverted) << line.toStdString();
 
     const QImage first = shownPictureAt(merged, 0.5);
