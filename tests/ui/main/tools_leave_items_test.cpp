@@ -37,6 +37,15 @@ protected:
                                   QStringLiteral("-s"), QStringLiteral("160x120")}));
         return path;
     }
+    // The video stream of a file, as ffprobe reports it.
+    QJsonObject videoOf(const QString& file)
+    {
+        for (const auto& stream : probe(file).value(QStringLiteral("streams")).toArray()) {
+            if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
+                return stream.toObject();
+        }
+        return {};
+    }
     // Clicks every row, then the first.
     void loadEveryRow()
     {
@@ -172,8 +181,10 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
 }
 
 // to Movie with img1.png ... img20.png (numbers not padded): the window
-// proposes "%01d", the movie holds all twenty pictures at the rate chosen,
-// the row shows that rate while the job runs, and the end is told.
+// proposes "%01d", the counter format the user leaves in the field is the
+// one the movie reads the pictures by, the movie holds all twenty pictures
+// at the rate chosen, the row shows that rate while the job runs, and the
+// end is told.
 TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
 {
     QStringList args{QStringLiteral("-hide_banner"),
@@ -192,9 +203,28 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
     loadEveryRow();
     const QStringList before = recordsOfAll();
 
+    // "%02d" picked over the proposal: the movie reads the pictures by the
+    // format picked, which of img1 ... img20 names only img10 ... img20.
     clickEntry(ToMovie);
     WindowITM* itm = WindowITM::existing();
     ASSERT_TRUE(itm && itm->isVisible());
+    itm->ImageSourceCounterFormat->setSelectedRowIndex(1);
+    const QString padded = dir.filePath(QStringLiteral("out/padded"));
+    itm->askFileName = [&](const QString&, const QString&) { return padded; };
+    itm->imageStartButton->click();
+    ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
+    EXPECT_TRUE(BatchItems.at(0)->encode_FFmpegCommandLine.contains(QStringLiteral("img%02d.png")))
+        << BatchItems.at(0)->encode_FFmpegCommandLine.toStdString();
+    EXPECT_EQ(videoOf(padded + BatchItems.at(0)->EncodeFileExtension).value(QStringLiteral("nb_frames")).toString(),
+              QStringLiteral("11"));
+    EXPECT_EQ(changedRecords(before), QStringList());
+    if (itm->isVisible())
+        itm->imageStartButton1->click();
+    fakeDialogs.passingMessages.clear();
+
+    // Opened again, it proposes "%01d", and the proposal kept takes all.
+    clickEntry(ToMovie);
+    ASSERT_TRUE(itm->isVisible());
     EXPECT_EQ(itm->ImageSourceCounterFormat->text(), QStringLiteral("%01d"));
     EXPECT_EQ(itm->ImageSourceStart->text(), QStringLiteral("1"));
     EXPECT_EQ(itm->ImageSourceEnd->text(), QStringLiteral("20"));
@@ -209,14 +239,11 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
         << VideoSummaryText(*BatchItems.at(0)).toStdString();
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
+    EXPECT_TRUE(BatchItems.at(0)->encode_FFmpegCommandLine.contains(QStringLiteral("img%01d.png")))
+        << BatchItems.at(0)->encode_FFmpegCommandLine.toStdString();
     EXPECT_EQ(changedRecords(before), QStringList()) << "the movie's settings were never the first item's";
 
-    const QString file = movie + BatchItems.at(0)->EncodeFileExtension;
-    QJsonObject video;
-    for (const auto& stream : probe(file).value(QStringLiteral("streams")).toArray()) {
-        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
-            video = stream.toObject();
-    }
+    const QJsonObject video = videoOf(movie + BatchItems.at(0)->EncodeFileExtension);
     EXPECT_EQ(video.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("12/1"));
     EXPECT_EQ(video.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("20"));
     EXPECT_TRUE(fakeDialogs.passingMessages.join(u'|').contains(QStringLiteral("The images were made into the movie")))
