@@ -183,7 +183,7 @@ void MTIFFmpegEngine::start()
     const Integer play = timeTextWholeSeconds(item.PlayTime);
     MTITotalSeconds = length != 0 ? length : start != 0 ? play - start : play;
 
-    item.encode_FFmpegCommandLine = mti::CommandLine(item.sourcePath, commandlijn, item.outputFile, imageExtention);
+    item.encode_FFmpegCommandLine = mti::CommandLine(item.sourcePath, commandlijn, imagesFile, imageExtention);
     item.status = StatusEncoding;
     item.Encoding_Progress = 0;
     const QString ffmpeg =
@@ -269,7 +269,8 @@ bool MTIMainEngine::Initialize(const mti::Choices& choices, QString* error)
         *error = QStringLiteral("The batch item has gone.");
         return false;
     }
-    item_->outputFile = mti::ImageOutputFile(item_->sourcePath, *item_);
+    // The images' name is the job's: the item keeps its own output file.
+    imagesFile_ = mti::ImageOutputFile(item_->sourcePath, *item_);
 
     mTimer = new QTimer(this);
     mTimer->setInterval(250);
@@ -278,6 +279,7 @@ bool MTIMainEngine::Initialize(const mti::Choices& choices, QString* error)
 
     ffmpeg = std::make_unique<MTIFFmpegEngine>(item_);
     ffmpeg->commandlijn = options;
+    ffmpeg->imagesFile = imagesFile_;
     ffmpeg->imageExtention = mti::Extension(choices.formatText);
     extension_ = ffmpeg->imageExtention;
     startedAt_ = QDateTime::currentDateTime();
@@ -318,8 +320,8 @@ void MTIMainEngine::TimerAction()
     host.repaintLeftPane();
     if (failed)
         host.showErrorLog(item_->EncodeTerminalOutput);
-    if (ok && item_->outputFile)
-        report_ = mti::WrittenImagesMessage(item_->outputFile, extension_, startedAt_);
+    if (ok && imagesFile_)
+        report_ = mti::WrittenImagesMessage(imagesFile_, extension_, startedAt_);
     // The listeners may release this controller.
     const auto keep = shared_from_this();
     emit finished(ok, stopped);

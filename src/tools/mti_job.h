@@ -72,6 +72,9 @@ public:
 
     QString commandlijn;
     QString imageExtention;
+    // The name the numbered images are written beside: the job's own, never
+    // the item's output file.
+    File imagesFile;
     bool isReady = false;  // ended well, not stopped
     bool hasError = false; // ffmpeg failed (not after a stop)
     bool stopped = false;
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<MTIFFmpegEngine> ffmpeg;
     QTimer* mTimer = nullptr;
     QString extension_;
+    File imagesFile_;
     QDateTime startedAt_;
     QString report_;
 };

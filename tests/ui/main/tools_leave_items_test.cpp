@@ -123,6 +123,16 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     WindowMTI::existing()->imageStartButton1->click();
     EXPECT_FALSE(WindowMTI::existing()->isVisible());
     EXPECT_EQ(changedRecords(before), QStringList());
+    // Carried out: the images are named after the source, the item keeps
+    // its own output name.
+    clickEntry(ToImages);
+    ASSERT_TRUE(WindowMTI::existing()->isVisible());
+    WindowMTI::existing()->imageStartButton->click();
+    ASSERT_TRUE(runEventsUntil([] { return !BatchItems.at(2)->IsConverting; }, 60000));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out/subs-00001.png"))));
+    EXPECT_EQ(changedRecords(before), QStringList());
+    if (WindowMTI::existing()->isVisible())
+        WindowMTI::existing()->imageStartButton1->click();
     clickEntry(ExtractSub);
     ASSERT_TRUE(WindowExtractSubtitles::existing() && WindowExtractSubtitles::existing()->isVisible());
     WindowExtractSubtitles::existing()->PushButton2->click();
