@@ -62,7 +62,7 @@ inline BatchItemPtr jobItem(const QString& line, const QString& output, const QS
     item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
     item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
     item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
-    item->encode_FFmpegCommandLine = line;
+    item->plan.encodeLine = line;
     item->outputFile = makeFile(output);
     item->PlayTime = playTime;
     item->status = StatusQueued;

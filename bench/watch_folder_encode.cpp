@@ -115,7 +115,7 @@ WatchRun runWatch(WatchFolderController& folders, WindowWatchFolderNew& watch, c
     run.settle = double(firstHandOver) / 1000.0;
     for (const BatchItemPtr& item : BatchItems) {
         run.encoded += item->IsConverted;
-        QStringList args = platform::splitCommandLine(item->encode_FFmpegCommandLine);
+        QStringList args = platform::splitCommandLine(item->plan.encodeLine);
         for (QString& arg : args) {
             if (item->outputFile && arg == item->outputFile->path())
                 arg = QStringLiteral("%OUT%/") + item->outputFile->name();

@@ -188,7 +188,7 @@ void presetFile(const QByteArray& input)
     if (ApplyPresetBytes(input, false, QStringLiteral("fuzz"), *item)) {
         (void)BuildPresetText(*item);
         buildLines(item);
-        platform::splitCommandLineChecked(item->encode_FFmpegCommandLine);
+        platform::splitCommandLineChecked(item->plan.encodeLine);
         // Whatever the preset holds, the output stays in its folder.
         if (item->outputFile) {
             const QString outDir = QFileInfo(folder + QStringLiteral("/out")).canonicalFilePath();
@@ -294,15 +294,16 @@ void analysisOutput(const QByteArray& input)
     for (Integer row = 0; row < 8; ++row)
         (void)engine::ebur128VolumeFilter(row, loudness);
     const QString crop = engine::readDetectedCrop(output);
+    CropDetection choice;
     for (Integer mode = 0; mode < 2; ++mode) {
         for (Integer modulus : {1, 2, 16}) {
-            item->checkMode = mode;
-            item->checkCropModulus = modulus;
-            item->checkSquareType = mode;
-            (void)engine::buildCropFilter(crop, *item);
+            choice.mode = mode;
+            choice.modulus = modulus;
+            choice.squareType = mode;
+            (void)engine::buildCropFilter(crop, *item, choice);
         }
     }
-    (void)engine::cropDetectArguments(source, *item);
+    (void)engine::cropDetectArguments(source, *item, choice);
     for (const QString& line : lines) {
         if (const auto volume = engine::readMaxVolume(line))
             (void)engine::audioNormalisationFilter(*volume, 0);
@@ -481,7 +482,7 @@ QSet<QString> graphFilterNames(const QString& graph)
 QSet<QString> builtFilterNames(const batchObject& item)
 {
     QSet<QString> names;
-    for (const QString& line : {item.encode_FFmpegCommandLinePass1, item.encode_FFmpegCommandLine}) {
+    for (const QString& line : item.plan.runs()) {
         const QStringList args = platform::splitCommandLine(line);
         for (qsizetype i = 0; i + 1 < args.size(); ++i) {
             const QString& option = args[i];

@@ -30,6 +30,7 @@ public:
     void repaintBatchList() override { ++batchListRepaints; }
     int batchListWidth() override { return listWidth; }
     QString chosenAudioStream() override { return audioStream; }
+    qint64 averagingFramesMost(const BatchItemPtr&) override { return framesMost; }
     void showFileCountText(const QString& text) override { fileCountTexts << text; }
     void updateFileCountLabel() override { ++fileCountUpdates; }
     void requestQuit() override { ++quitRequests; }
@@ -39,6 +40,7 @@ public:
     std::vector<SettingsListRow> rows;
     int listWidth = 0;
     QString audioStream;
+    qint64 framesMost = 0;
     std::vector<Integer> subtitleEditors;
     QStringList subtitleEditorCaptions;
     int batchListRepaints = 0;

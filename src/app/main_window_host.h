@@ -7,7 +7,7 @@
 // window's own tests) the quiet host answers: no parent, nothing to rebuild,
 // and a quit request quits the application.
 
-#include "records/record_types.h"
+#include "records/records.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -57,6 +57,9 @@ public:
     // The audio stream chosen in the audio settings window, as its popup
     // shows it ("Stream #0:1: Audio: ..."); empty without one.
     virtual QString chosenAudioStream() { return {}; }
+    // The most frames the averaging denoiser may take for the item's output
+    // (twice the frames it has); 0 when that is not known.
+    virtual qint64 averagingFramesMost(const BatchItemPtr& item) { return 0; }
     // The batch counts label: a text of its own ("Importing.."), or the counts.
     virtual void showFileCountText(const QString& text) {}
     virtual void updateFileCountLabel() {}

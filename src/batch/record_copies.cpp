@@ -37,4 +37,32 @@ std::shared_ptr<FilterObject> CopyFilterObject(const std::shared_ptr<FilterObjec
     return copyRecord(source);
 }
 
+namespace {
+
+template <class Record>
+void ownRecords(RecordArray<Record>& records)
+{
+    for (std::shared_ptr<Record>& record : records)
+        if (record)
+            record = std::make_shared<Record>(*record);
+}
+
+} // namespace
+
+batchObject WorkingCopyOf(const batchObject& item)
+{
+    batchObject work = item;
+    work.serial.takeNumberOf(item.serial);
+    work.numberedFrom.name = item.numberedFrom.name;
+    ownRecords(work.EncodeAdvancedObject);
+    ownRecords(work.EncodeAudioStreamsObjects);
+    ownRecords(work.EncodeFilterObjects);
+    ownRecords(work.EncodeGeneralObject);
+    ownRecords(work.EncodeMetadataObjects);
+    ownRecords(work.EncodeSubtitleObjects);
+    ownRecords(work.EncodeVideoStreamsObjects);
+    ownRecords(work.EncodeChaptersObjects);
+    return work;
+}
+
 } // namespace kestrova

@@ -40,4 +40,10 @@ void copyRecordsByPosition(const RecordArray<Record>& source, RecordArray<Record
     }
 }
 
+// A copy of the item that stands for it while its lines are built: every
+// record its own copy (a null one stays null), so that what is written in
+// the copy reaches none of the item's records; the item's serial and the
+// name its output was numbered from kept. Not its plan, job or failure.
+batchObject WorkingCopyOf(const batchObject& item);
+
 } // namespace kestrova

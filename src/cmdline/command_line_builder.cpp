@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/flag_scope.h"
+#include "batch/record_copies.h"
 #include "batch/text_compare.h"
 #include "cmdline/audio_filters/audio_filters.h"
 #include "cmdline/channel_split.h"
@@ -16,6 +17,7 @@
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/source_time.h"
 #include "cmdline/common/text_rules.h"
+#include "cmdline/common/time_cutter.h"
 #include "cmdline/container_options.h"
 #include "cmdline/general_options.h"
 #include "cmdline/metadata_options.h"
@@ -88,11 +90,63 @@ QString dashSize(const QString& cell)
     return match.captured(1) + QLatin1Char('x') + match.captured(2);
 }
 
+// The value after the first of `options` that `args` holds ("-crf", "23"
+// gives "23"); empty when none is there.
+QString firstValue(const QStringList& args, std::initializer_list<const char*> options)
+{
+    for (qsizetype i = 0; i + 1 < args.size(); ++i)
+        for (const char* option : options)
+            if (args.at(i) == QLatin1String(option))
+                return args.at(i + 1);
+    return QString();
+}
+
+// A rate option's value in kbit/s ("300k" gives "300"); empty for another
+// form.
+QString kbitValue(const QString& value)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d+(?:\\.\\d+)?)([kKmM]?)$"));
+    const auto match = form.match(value);
+    if (!match.hasMatch())
+        return QString();
+    const double number = match.captured(1).toDouble();
+    const QString unit = match.captured(2).toLower();
+    return numText(unit == QLatin1String("m") ? number * 1000 : unit.isEmpty() ? number / 1000 : number);
+}
+
+// What the video and audio pieces of a build write of the first streams.
+WrittenStreams writtenStreams(const batchObject& item, const QString& videoPiece, const QString& audioPiece)
+{
+    WrittenStreams w;
+    const QStringList video = platform::splitCommandLine(videoPiece);
+    w.videoSize = firstValue(video, {"-s"});
+    w.videoRate = firstValue(video, {"-r"});
+    const QString quality = firstValue(video, {"-crf", "-qp", "-q:v", "-global_quality", "-qp_i"});
+    bool whole = false;
+    const qint64 value = quality.toLongLong(&whole);
+    w.quality = whole ? value : -1;
+    w.videoBitrate = kbitValue(firstValue(video, {"-b:v"}));
+    const QStringList audio = platform::splitCommandLine(audioPiece);
+    const auto first = item.EncodeAudioStreamsObjects.empty() ? nullptr : item.EncodeAudioStreamsObjects.front();
+    // A stream of the source when the source has one, or of the record's
+    // own file.
+    w.audio = first && !audio.contains(QLatin1String("-an")) && (!item.AudioStreams.isEmpty() || first->ExternalFile);
+    if (w.audio) {
+        w.audioChannels = firstValue(audio, {"-ac", "-ac:a:0"});
+        w.audioSampleRate = firstValue(audio, {"-ar", "-ar:a:0"});
+        w.audioBitrate = kbitValue(firstValue(audio, {"-ab", "-b:a:0", "-b:a"}));
+    }
+    return w;
+}
+
 class Assembler {
 public:
-    Assembler(const BatchItemPtr& item, const BuildRequest& request) : m_build(item, request), m_item(m_build.item) {}
+    Assembler(const BatchItemPtr& item, batchObject& work, const BuildRequest& request)
+        : m_build(item, work, request), m_item(work)
+    {}
 
-    bool run()
+    // The plan of the item's lines, made in the working copy.
+    LinePlan run()
     {
         const GeneralObject& general = requireObject(m_item.general(), "no general record");
         const bool ownLines = isMode(ModeMakeISO) || isMode(ModeITM) || isMode(ModeDASH);
@@ -116,12 +170,15 @@ public:
             m_output = m_item.outputPreviewFile;
             m_reserved.push_back(m_output);
         }
+        for (const File& file : m_reserved)
+            m_plan.reservedOutputs.append(file->path());
         m_item.checkCropDetectSize = false;
         m_sourceInput = QLatin1String(" -i ") + pathArg(m_item.sourcePath);
 
         m_build.VideoCodecPiece = BuildVideoCodecOptions(m_build);
         m_mapping = BuildStreamMapping(m_build);
         m_audio = BuildAudioCodecOptions(m_build);
+        m_plan.written = writtenStreams(m_item, m_build.VideoCodecPiece, m_audio);
         m_general = BuildGeneralOptions(m_build);
         m_advanced = BuildAdvancedOptions(m_build);
         m_metadata = BuildMetadataOptions(m_build);
@@ -158,7 +215,15 @@ public:
             passLines(passes);
 
         m_item.StatusOutputText = m_output->nativePath();
-        return true;
+        m_plan.crop = {m_item.checkCropDetectSize, m_item.checkSquareType,  m_item.checkMode,
+                       m_item.checkCropAutoType,   m_item.checkCropModulus, m_item.checkCropThreshold,
+                       m_item.checkCropReset};
+        m_plan.trimmingStart = m_item.EncodeTrimmingStart;
+        m_plan.trimmingLength = m_item.EncodeTrimmingLength;
+        m_plan.needsFontconfigPath = m_item.EncodeNeedsFONTCONFIGPATH;
+        m_plan.status = {m_item.StatusVideoText, m_item.StatusAudioText, m_item.StatusSubtitlesText,
+                         m_item.StatusOutputText, m_item.StatusOutputFileText};
+        return m_plan;
     }
 
     // A build that stops after it reserved its output files (a setting
@@ -506,31 +571,26 @@ private:
             return;
         }
         if (passes == 0) {
-            m_item.encode_FFmpegCommandLine = inputs() + m_mapping + outputOptions(true) + finalEnd();
-            m_item.encode_FFmpegCommandLinePass1.clear();
-            m_item.encode_FFmpegCommandLinePass3.clear();
+            m_plan.encodeLine = inputs() + m_mapping + outputOptions(true) + finalEnd();
             return;
         }
-        m_item.encode_FFmpegCommandLinePass1 = analysisLine(1);
-        m_item.encode_FFmpegCommandLinePass3 = passes == 2 ? analysisLine(3) : QString();
-        m_item.encode_FFmpegCommandLine = inputs() + passPiece(2) + m_mapping + outputOptions(true) + finalEnd();
+        m_plan.passLines.append(analysisLine(1));
+        if (passes == 2)
+            m_plan.passLines.append(analysisLine(3));
+        m_plan.encodeLine = inputs() + passPiece(2) + m_mapping + outputOptions(true) + finalEnd();
     }
 
     void discLine()
     {
-        m_item.encode_FFmpegCommandLine = m_customDecode + m_build.InputOptionsPiece + m_build.SeekPiece
+        m_plan.encodeLine = m_customDecode + m_build.InputOptionsPiece + m_build.SeekPiece
             + QString::fromUtf16(engine::MarkerInputFile) + m_build.ExtraInputsPiece + m_mapping + outputOptions(true)
             + m_build.DurationPiece + QLatin1String(" -y ");
-        m_item.encode_FFmpegCommandLinePass1.clear();
-        m_item.encode_FFmpegCommandLinePass3.clear();
     }
 
     void imagesToMovieLine()
     {
-        m_item.encode_FFmpegCommandLine = inputs() + m_mapping + outputOptions(true) + m_build.DurationPiece
-            + QLatin1String(" -y ") + pathArg(m_outputPath);
-        m_item.encode_FFmpegCommandLinePass1.clear();
-        m_item.encode_FFmpegCommandLinePass3.clear();
+        m_plan.encodeLine = inputs() + m_mapping + outputOptions(true) + m_build.DurationPiece + QLatin1String(" -y ")
+            + pathArg(m_outputPath);
     }
 
     void dashLines()
@@ -547,6 +607,11 @@ private:
             QString seconds = engine::dashSegmentSeconds(m_item);
             if (seconds.isEmpty())
                 seconds = QStringLiteral("1");
+            // The manifest reads two cues of each file at least: an output
+            // no longer than one segment is cut in two.
+            const double length = OutputSecondsForFades(m_item);
+            if (length > 0 && seconds.toDouble() >= length)
+                seconds = numText(std::floor(length / 2 * 1000) / 1000);
             videoCues = QLatin1String(" -force_key_frames expr:gte(t,n_forced*") + seconds + QLatin1Char(')');
             audioCues = QLatin1String(" -cluster_time_limit ") + QString::number(qint64(seconds.toDouble() * 1000));
             // SVT-AV1 codes a forced keyframe as an intra picture that starts
@@ -589,15 +654,13 @@ private:
         line += m_build.SeekPiece + m_sourceInput + m_build.ExtraInputsPiece + m_mapping + m_audio
             + QLatin1String(" -map_metadata -1 -vn ") + QLatin1String(" -dash 1") + audioCues + m_audioFilter
             + m_metadata + m_customEncode + m_build.DurationPiece + QLatin1String(" -y ") + pathArg(audio);
-        m_item.encode_FFmpegCommandLine = line;
-        m_item.encode_FFmpegCommandLinePass1.clear();
-        m_item.encode_FFmpegCommandLinePass3.clear();
-        requireObject(m_item.advanced(), "no advanced record").EncodeOption_DashOutputFiles =
-            files.join(QLatin1String("***"));
+        m_plan.encodeLine = line;
+        m_plan.dashOutputFiles = files;
     }
 
     CommandLineBuild m_build; // the item, the mode and the pieces of this build
-    batchObject& m_item;      // m_build.item
+    batchObject& m_item;      // m_build.item: the working copy of the item
+    LinePlan m_plan;          // what the build made
     File m_output;
     QString m_sourceInput;
     QString m_mapping;
@@ -618,19 +681,59 @@ private:
 
 } // namespace
 
-bool BuildFFmpegCommandLine(const BatchItemPtr& item, const BuildRequest& request)
+LinePlan BuildLinePlan(const BatchItemPtr& item, const BuildRequest& request)
 {
     refuseWhileBuilding();
     const FlagScope building(buildRunning);
+    batchObject& live = requireObject(item, "null batch item");
+    batchObject work = WorkingCopyOf(live);
     // The choices its encoders do not take are written as their mends.
-    const MendedChoices mended(requireObject(item, "null batch item"));
-    Assembler assembler(item, request);
+    const MendedChoices mended(work);
+    Assembler assembler(item, work, request);
+    LinePlan plan;
     try {
-        return assembler.run();
+        plan = assembler.run();
     } catch (...) {
         assembler.dropReservedFiles();
         throw;
     }
+    for (const ChoiceProblem& problem : mended.mended())
+        plan.mendNotes.append(problem.note());
+    // What names the item's output stays with it: the next build numbers
+    // from it, the job and its ending find the output by it.
+    live.outputFile = work.outputFile;
+    live.outputPreviewFile = work.outputPreviewFile;
+    live.numberedFrom.name = work.numberedFrom.name;
+    live.Suffix = work.Suffix;
+    live.Prefix = work.Prefix;
+    return plan;
+}
+
+LinePlan CodecLinePlan(const batchObject& item)
+{
+    batchObject work = WorkingCopyOf(item);
+    const MendedChoices mended(work);
+    const auto advanced = work.advanced();
+    // The mode the item's start builds in, which chooses the frame rate.
+    CommandLineBuild build(nullptr, work,
+                           advanced && advanced->EncodeOption_CreateDash ? BuildRequest(QLatin1String(ModeDASH))
+                                                                         : BuildRequest());
+    build.VideoCodecPiece = BuildVideoCodecOptions(build);
+    const QString audio = BuildAudioCodecOptions(build);
+    LinePlan plan;
+    plan.written = writtenStreams(work, build.VideoCodecPiece, audio);
+    plan.status.video = work.StatusVideoText;
+    plan.status.audio = work.StatusAudioText;
+    for (const ChoiceProblem& problem : mended.mended())
+        plan.mendNotes.append(problem.note());
+    return plan;
+}
+
+bool BuildFFmpegCommandLine(const BatchItemPtr& item, const BuildRequest& request)
+{
+    LinePlan plan = BuildLinePlan(item, request);
+    item->plan.set(std::move(plan));
+    return true;
 }
 
 bool CommandLineBuildRunning()

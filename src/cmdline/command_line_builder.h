@@ -12,16 +12,31 @@
 
 namespace kestrova {
 
-// Builds the lines of the item as `request` asks (its mode, with
-// the settings of that mode's window) and stores them in
-// the item (encode_FFmpegCommandLine and the two pass lines, or the DASH
-// line and file list), with its output file (reserved on disk) and status
-// texts. One build at a time: a build that starts while another runs is
-// refused. CommandLineBuildError for what the user must be told (an output
-// that cannot be created, a pass setting outside 0 to 2, an empty DASH list);
-// other errors of the records (NilObjectException, OutOfBoundsException)
-// pass through. Returns true when lines were stored. The part builders work
-// on one CommandLineBuild of the item (command_line_build.h).
+// Builds the lines of the item as `request` asks (its mode, with the
+// settings of that mode's window): the plan of its job (records/line_plan.h),
+// made in a working copy of the item with the choices its encoders do not
+// take mended there, so that none of the item's records is written. The
+// item keeps only what names its output: the output file (reserved on
+// disk, and a preview's), the name it was numbered from and the name
+// template used. One build at a time: a build that starts while another
+// runs is refused. CommandLineBuildError for what the user must be told (an
+// output that cannot be created, a pass setting outside 0 to 2, an empty
+// DASH list); other errors of the records (NilObjectException,
+// OutOfBoundsException) pass through. The part builders work on one
+// CommandLineBuild of the copy (command_line_build.h).
+LinePlan BuildLinePlan(const BatchItemPtr& item, const BuildRequest& request = {});
+
+// The part of the item's plan that its video and audio codec options make
+// (the options' values in `written`, their status texts and the notes of
+// the mends), built as its start builds them from a working copy with the
+// mends applied: nothing is reserved, run or stored. The row's summary and
+// the side panel show it. CommandLineBuildError for a choice the start
+// refuses.
+LinePlan CodecLinePlan(const batchObject& item);
+
+// BuildLinePlan, its plan kept as the item's (batchObject::plan), which the
+// item's job runs and the command-line editor edits. Returns true when the
+// plan was stored.
 bool BuildFFmpegCommandLine(const BatchItemPtr& item, const BuildRequest& request = {});
 
 // True while a build runs.

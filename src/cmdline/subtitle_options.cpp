@@ -88,7 +88,7 @@ QString BuildSubtitleOptions(CommandLineBuild& build)
     // The subtitle files taken out for an earlier line of this item, unless
     // a queued or running job of it may still read them.
     if (item.status == StatusIdle && !item.Engine)
-        engine::removeItemWorkFiles(item);
+        engine::removeItemWorkFiles(build.handle ? *build.handle : item);
     const qsizetype inputsBefore = build.ExtraInputsPiece.size();
     QString piece;
     qint64 softCounter = 0;

@@ -29,9 +29,9 @@ QString valueUpToBlank(const QString& output, qsizetype markerPos, qsizetype mar
     return output.mid(start, blank - start);
 }
 
-QString squarePixelPrefix(const batchObject& item)
+QString squarePixelPrefix(const CropDetection& crop)
 {
-    return item.checkSquareType == 0 ? QStringLiteral("scale=iw*sar:ih,") : QString();
+    return crop.squareType == 0 ? QStringLiteral("scale=iw*sar:ih,") : QString();
 }
 
 } // namespace
@@ -351,10 +351,10 @@ QString LoudnormReader::result() const
 
 // ---- Crop detection ----------------------------------------------------------------
 
-QStringList cropDetectArguments(const QString& source, const batchObject& item)
+QStringList cropDetectArguments(const QString& source, const batchObject& item, const CropDetection& crop)
 {
-    const QString filter = squarePixelPrefix(item) + QStringLiteral("cropdetect=") + number(item.checkCropThreshold)
-        + QStringLiteral(":2:") + number(item.checkCropReset);
+    const QString filter = squarePixelPrefix(crop) + QStringLiteral("cropdetect=") + number(crop.threshold)
+        + QStringLiteral(":2:") + number(crop.reset);
     return {QStringLiteral("-i"),
             source,
             QStringLiteral("-an"),
@@ -405,7 +405,7 @@ ScaledSize modulusSearch(Integer startWidth, Integer modulus, double ratio)
     return {first, truncToInteger(double(first) / ratio)};
 }
 
-QString buildCropFilter(const QString& detected, const batchObject& item)
+QString buildCropFilter(const QString& detected, const batchObject& item, const CropDetection& cropChoice)
 {
     // The size and aspect of the pictures the crop detection saw: turned by
     // the source's rotation as the output's are.
@@ -428,7 +428,7 @@ QString buildCropFilter(const QString& detected, const batchObject& item)
     // An unknown aspect ("0:1", or no second number) counts as square pixels.
     if (!std::isfinite(sar) || sar <= 0)
         sar = 1.0;
-    const Integer effectiveWidth = item.checkSquareType != 0 ? sourceWidth : truncToInteger(double(sourceWidth) * sar);
+    const Integer effectiveWidth = cropChoice.squareType != 0 ? sourceWidth : truncToInteger(double(sourceWidth) * sar);
 
     const QStringList fields = detected.split(QLatin1Char(':'));
     QString firstField = fields.value(0);
@@ -443,15 +443,15 @@ QString buildCropFilter(const QString& detected, const batchObject& item)
     const Integer right = clampedSub(effectiveWidth, clampedAdd(left, w));
     const Integer bottom = clampedSub(sourceHeight, clampedAdd(top, h));
     const double ratio = RoundDetectedAspectRatio(double(w) / double(h));
-    const QString prefix = squarePixelPrefix(item);
+    const QString prefix = squarePixelPrefix(cropChoice);
 
     if (containsText(detected, u":0:0"))
         return prefix + QStringLiteral("crop=\"min(iw\\,ih*(dar)):ow/(dar)\"");
 
-    const Integer modulus = item.checkCropModulus < 1 ? 1 : item.checkCropModulus;
+    const Integer modulus = cropChoice.modulus < 1 ? 1 : cropChoice.modulus;
     Integer cropWidth = w;
     QString crop;
-    if (item.checkMode == 0) {
+    if (cropChoice.mode == 0) {
         crop = QStringLiteral("crop=%1:%2:%3:%4").arg(w).arg(h).arg(left).arg(top);
     } else {
         const Integer mx = std::max(left, right);

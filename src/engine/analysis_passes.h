@@ -107,7 +107,8 @@ private:
 
 // ---- Crop detection --------------------------------------------------------
 
-QStringList cropDetectArguments(const QString& source, const batchObject& item);
+// The detection run of `crop` on the first minute of the source.
+QStringList cropDetectArguments(const QString& source, const batchObject& item, const CropDetection& crop);
 // The last "crop=" of the output up to the next "frame=" (or the end), with
 // every "-" removed; empty when there is no "crop=".
 QString readDetectedCrop(const QString& output);
@@ -122,8 +123,9 @@ struct ScaledSize {
 // W0, W0 - M, ... (99 candidates, none below 1) whose height W / c is a
 // multiple of M, even, and gives the ratio exactly; else W0 x trunc(W0 / c).
 ScaledSize modulusSearch(Integer startWidth, Integer modulus, double ratio);
-// The crop filter text for the detected text (the marker's replacement).
-QString buildCropFilter(const QString& detected, const batchObject& item);
+// The crop filter text for the detected text (the marker's replacement),
+// as `crop` asks for it.
+QString buildCropFilter(const QString& detected, const batchObject& item, const CropDetection& crop);
 
 // ---- Audio peak normalisation ---------------------------------------------
 

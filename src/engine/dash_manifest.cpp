@@ -13,14 +13,6 @@ bool isWebm(const batchObject& item)
 
 } // namespace
 
-QStringList dashOutputFiles(const batchObject& item)
-{
-    const auto advanced = item.advanced();
-    if (!advanced)
-        return {};
-    return advanced->EncodeOption_DashOutputFiles.split(QStringLiteral("***"), Qt::SkipEmptyParts);
-}
-
 QString dashManifestPath(const batchObject& item)
 {
     const QString base = item.sourcePath ? item.sourcePath->nameWithoutExtension() : QString();

@@ -10,10 +10,6 @@
 
 namespace kestrova::engine {
 
-// The separate output files of the item's DASH encode, in order (the video
-// renditions, then the audio file), from EncodeOption_DashOutputFiles.
-QStringList dashOutputFiles(const batchObject& item);
-
 // "<source name without extension>_manifest.mpd" in the item's output folder.
 QString dashManifestPath(const batchObject& item);
 

@@ -77,6 +77,9 @@ void FFmpegEngine::start()
 {
     if (state_ != State::Idle)
         return;
+    // The job runs the plan its item's build made (and the editor may have
+    // changed), its analysis markers filled in this copy.
+    plan_ = item_->plan;
     state_ = State::Running;
     advance(Step::Begin);
 }
@@ -163,8 +166,8 @@ void FFmpegEngine::beginBody()
             progressmax += timeTextWholeSeconds(requireObject(other, "null batch item").PlayTime);
         runningJobState().ProgressMaximum = 100;
     } else if (item.EncodeTrimming) {
-        const Integer start = timeTextWholeSeconds(item.EncodeTrimmingStart);
-        const Integer length = timeTextWholeSeconds(item.EncodeTrimmingLength);
+        const Integer start = timeTextWholeSeconds(plan_.trimmingStart);
+        const Integer length = timeTextWholeSeconds(plan_.trimmingLength);
         const Integer duration = timeTextWholeSeconds(item.PlayTime);
         progressmax = length != 0 ? length : duration - start;
     } else {
@@ -369,7 +372,7 @@ bool FFmpegEngine::encodeCommand(const QString& line, QStringList* arguments, QP
                                  QString* error) const
 {
     QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
-    if (item_->EncodeNeedsFONTCONFIGPATH)
+    if (plan_.needsFontconfigPath)
         base = withFontconfig(base);
     const platform::CommandWithEnv command = platform::parseCommandWithEnv(line, base);
     if (!command.ok) {
@@ -437,7 +440,7 @@ QStringList FFmpegEngine::expectedOutputs() const
         QProcessEnvironment env;
         QString error;
         const QString own = item_->outputFile->path();
-        if (encodeCommand(item_->encode_FFmpegCommandLine, &args, &env, &error) && args.contains(own))
+        if (encodeCommand(plan_.encodeLine, &args, &env, &error) && args.contains(own))
             files.append(own);
     }
     if (!dashManifest_.isEmpty())
@@ -533,7 +536,7 @@ FFmpegEngine::Step FFmpegEngine::firstChainStep()
     QStringList lineArgs;
     QProcessEnvironment env;
     QString error;
-    if (!encodeCommand(item_->encode_FFmpegCommandLine, &lineArgs, &env, &error))
+    if (!encodeCommand(plan_.encodeLine, &lineArgs, &env, &error))
         lineArgs.clear();
     const Step audio[] = {Step::Lufs, Step::Loudnorm};
     for (const qsizetype i : markersInChainOrder(lineArgs, MeasuredStream::Audio, {MarkerLUFS, MarkerLoudnorm}))
@@ -557,7 +560,7 @@ FFmpegEngine::Measurement FFmpegEngine::chainMeasurement(bool audio, QStringView
     QStringList lineArgs;
     QProcessEnvironment env;
     QString error;
-    if (encodeCommand(item_->encode_FFmpegCommandLine, &lineArgs, &env, &error)) {
+    if (encodeCommand(plan_.encodeLine, &lineArgs, &env, &error)) {
         // The black frame trim goes in front of the line at the encode.
         const QStringList leading = platform::splitCommandLine(blackSS_ + blackT_);
         if (auto args = chainMeasureArguments(lineArgs, audio ? MeasuredStream::Audio : MeasuredStream::Video, marker,
@@ -660,8 +663,9 @@ void FFmpegEngine::lufsPass()
         run.arguments,
         [this, row](const QString& output) {
             const double measured = readIntegratedLoudness(output);
-            replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLUFS, QString());
-            replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLUFS, ebur128VolumeFilter(row, measured));
+            for (QString& line : plan_.passLines)
+                replaceFirstMarker(line, MarkerLUFS, QString());
+            replaceFirstMarker(plan_.encodeLine, MarkerLUFS, ebur128VolumeFilter(row, measured));
             advance(nextChainStep());
         },
         run.env);
@@ -692,8 +696,9 @@ void FFmpegEngine::loudnormPass()
               analysisChunks(ConvertToMB(0) + QStringLiteral(" (") + ConvertToMB(0) + QLatin1Char(')'),
                              [reader](const QString& chunk) { reader->feed(chunk); }),
               [this, reader](const RunOutcome&) {
-                  replaceFirstMarker(item_->encode_FFmpegCommandLinePass1, MarkerLoudnorm, QString());
-                  replaceFirstMarker(item_->encode_FFmpegCommandLine, MarkerLoudnorm, reader->result());
+                  for (QString& line : plan_.passLines)
+                      replaceFirstMarker(line, MarkerLoudnorm, QString());
+                  replaceFirstMarker(plan_.encodeLine, MarkerLoudnorm, reader->result());
                   advance(nextChainStep());
               });
 }
@@ -701,12 +706,12 @@ void FFmpegEngine::loudnormPass()
 void FFmpegEngine::cropPass()
 {
     batchObject& item = *item_;
-    if (!item.checkCropDetectSize) {
+    if (!plan_.crop.detect) {
         advance(nextChainStep());
         return;
     }
     item.StatusText = QStringLiteral("Detecting cropsize..");
-    const QStringList fallback = cropDetectArguments(sourceOf(item), item);
+    const QStringList fallback = cropDetectArguments(sourceOf(item), item, plan_.crop);
     Measurement run = chainMeasurement(
         false, MarkerDetectedCropSize,
         [&fallback](const QString&) { return fallback.at(fallback.indexOf(u"-vf") + 1); }, fallback);
@@ -719,11 +724,11 @@ void FFmpegEngine::cropPass()
         run.arguments,
         [this](const QString& output) {
             batchObject& item = *item_;
-            const QString filter = buildCropFilter(readDetectedCrop(output), item);
+            const QString filter = buildCropFilter(readDetectedCrop(output), item, plan_.crop);
             item.StatusText = QStringLiteral("Processing .. ");
-            replaceFirstMarker(item.encode_FFmpegCommandLinePass1, MarkerDetectedCropSize, filter);
-            replaceFirstMarker(item.encode_FFmpegCommandLinePass3, MarkerDetectedCropSize, filter);
-            replaceFirstMarker(item.encode_FFmpegCommandLine, MarkerDetectedCropSize, filter);
+            for (QString& line : plan_.passLines)
+                replaceFirstMarker(line, MarkerDetectedCropSize, filter);
+            replaceFirstMarker(plan_.encodeLine, MarkerDetectedCropSize, filter);
             advance(nextChainStep());
         },
         run.env);
@@ -748,8 +753,9 @@ void FFmpegEngine::audioNormalisationPass()
                   batchObject& item = *item_;
                   const double headroom = peak->has_value() ? -**peak : 0.0;
                   const QString filter = audioNormalisationFilter(headroom, item.EncodeAudioNormalisationTreshold);
-                  applyAudioNormalisation(item.encode_FFmpegCommandLinePass1, filter);
-                  applyAudioNormalisation(item.encode_FFmpegCommandLine, filter);
+                  for (QString& line : plan_.passLines)
+                      applyAudioNormalisation(line, filter);
+                  applyAudioNormalisation(plan_.encodeLine, filter);
                   advance(firstChainStep());
               });
 }
@@ -775,9 +781,9 @@ void FFmpegEngine::vidStabPass()
         false, MarkerVidStabDataFile, [&fallback](const QString&) { return fallback.at(fallback.indexOf(u"-vf") + 1); },
         fallback);
     const QString fragment = platform::quoteArg(escapeFilterValue(vidStabDataFile_));
-    replaceAllMarkers(item.encode_FFmpegCommandLinePass1, MarkerVidStabDataFile, fragment);
-    replaceAllMarkers(item.encode_FFmpegCommandLinePass3, MarkerVidStabDataFile, fragment);
-    replaceAllMarkers(item.encode_FFmpegCommandLine, MarkerVidStabDataFile, fragment);
+    for (QString& line : plan_.passLines)
+        replaceAllMarkers(line, MarkerVidStabDataFile, fragment);
+    replaceAllMarkers(plan_.encodeLine, MarkerVidStabDataFile, fragment);
     runFFmpeg(run.arguments, run.env, analysisChunks(QString()),
               [this](const RunOutcome&) { advance(nextChainStep()); });
 }
@@ -795,11 +801,10 @@ void FFmpegEngine::road()
         return;
     }
     encodeRoad_ = true;
-    const GeneralObject& general = requireObject(item_->general(), "item without general options");
-    if (general.EncodeOption_XPassEncoding == 0)
+    if (plan_.passLines.isEmpty())
         onePass();
     else
-        preliminaryPass(1);
+        preliminaryPass(0);
 }
 
 // Puts options in front of a line, with a blank between them when the line
@@ -821,12 +826,12 @@ void FFmpegEngine::onePass()
     item.Encoding_Progress = 0;
     // Only the encode's own report tells what the job writes.
     outputHeads_.clear();
-    prependOptions(item.encode_FFmpegCommandLine, blackSS_);
-    prependOptions(item.encode_FFmpegCommandLine, blackT_);
-    item.EncodeTerminalOutput = terminalHeader(item.encode_FFmpegCommandLine);
+    prependOptions(plan_.encodeLine, blackSS_);
+    prependOptions(plan_.encodeLine, blackT_);
+    item.EncodeTerminalOutput = terminalHeader(plan_.encodeLine);
     QString error;
     const bool started = runEncodeLine(
-        item.encode_FFmpegCommandLine,
+        plan_.encodeLine,
         [this](const QString& chunk) {
             readConsole(chunk, [this](const QString& status) {
                 ProgressCounters c = counters();
@@ -860,53 +865,36 @@ FFmpegEngine::ChunkHandler FFmpegEngine::multiPassChunks()
     };
 }
 
-void FFmpegEngine::preliminaryPass(int n)
+void FFmpegEngine::preliminaryPass(qsizetype index)
 {
     batchObject& item = *item_;
-    const GeneralObject& general = requireObject(item.general(), "item without general options");
-    if (n == 1) {
+    if (index == 0) {
         // The black-frame options trim every pass alike, so that the
         // statistics of the first pass fit the final one.
-        for (QString* line : {&item.encode_FFmpegCommandLinePass1, &item.encode_FFmpegCommandLinePass3,
-                              &item.encode_FFmpegCommandLine}) {
-            if (line->isEmpty())
-                continue;
-            prependOptions(*line, blackSS_);
-            prependOptions(*line, blackT_);
+        for (QString& line : plan_.passLines) {
+            prependOptions(line, blackSS_);
+            prependOptions(line, blackT_);
         }
+        prependOptions(plan_.encodeLine, blackSS_);
+        prependOptions(plan_.encodeLine, blackT_);
     }
-    if (general.EncodeOption_XPassEncoding < n) {
-        finalPass();
-        return;
-    }
-    // A later preliminary pass does not start after a stop or a failed pass.
-    if (n >= 2 && (stopRequested() || hasError)) {
+    // The passes the plan holds, no more; a later one does not start after
+    // a stop or a failed pass.
+    if (index >= plan_.passLines.size() || (index >= 1 && (stopRequested() || hasError))) {
         finalPass();
         return;
     }
     item.Encoding_Progress = 0;
     progressvalue = 0;
-    if (n > 2) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, n] {
-                guarded([&] {
-                    if (state_ == State::Running)
-                        preliminaryPass(n + 1);
-                });
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    item.StatusText = n == 1 ? QStringLiteral("Encoding Pass one..") : QStringLiteral("Encoding Pass two..");
-    const QString& line = n == 1 ? item.encode_FFmpegCommandLinePass1 : item.encode_FFmpegCommandLinePass3;
+    item.StatusText = index == 0 ? QStringLiteral("Encoding Pass one..") : QStringLiteral("Encoding Pass two..");
+    const QString line = plan_.passLines.at(index);
     item.EncodeTerminalOutput = terminalHeader(line);
     QString error;
     const bool started = runEncodeLine(
         line, multiPassChunks(),
-        [this, n](const RunOutcome& outcome) {
+        [this, index](const RunOutcome& outcome) {
             hasError = encodeRunFailed(outcome);
-            preliminaryPass(n + 1);
+            preliminaryPass(index + 1);
         },
         &error);
     if (!started)
@@ -924,10 +912,10 @@ void FFmpegEngine::finalPass()
     item.Encoding_Progress = 0;
     progressvalue = 0;
     outputHeads_.clear();
-    item.EncodeTerminalOutput += terminalHeader(item.encode_FFmpegCommandLine);
+    item.EncodeTerminalOutput += terminalHeader(plan_.encodeLine);
     QString error;
     const bool started = runEncodeLine(
-        item.encode_FFmpegCommandLine, multiPassChunks(),
+        plan_.encodeLine, multiPassChunks(),
         [this](const RunOutcome& outcome) {
             item_->Encoding_Progress = 100;
             hasError = encodeRunFailed(outcome);
@@ -1138,7 +1126,7 @@ void FFmpegEngine::dashStep()
     }
     item.StatusText = QStringLiteral("Creating DASH Manifest file..");
     item.Encoding_Progress = 0;
-    const QStringList files = dashOutputFiles(item);
+    const QStringList files = plan_.dashOutputFiles;
     if (files.size() < 2) {
         advance(Step::Preview);
         return;

@@ -1,12 +1,13 @@
 #pragma once
 
-// FFmpegEngine: the work of one job. It runs the analysis passes the item's
-// settings ask for (black frames and audio peak normalisation first, then
-// EBU R128 loudness, dual-pass loudness normalisation, crop detection and
-// stabilisation analysis in the order their filters stand in the line's
-// chains), puts the measured values into the item's command lines, runs the
-// one-pass or multi-pass encode, then the DASH packaging and, for a preview
-// job, the playback.
+// FFmpegEngine: the work of one job, the plan of its item's lines
+// (records/line_plan.h), copied when it starts. It runs the analysis passes
+// the item's settings ask for (black frames and audio peak normalisation
+// first, then EBU R128 loudness, dual-pass loudness normalisation, crop
+// detection and stabilisation analysis in the order their filters stand in
+// the line's chains), puts the measured values into its copy's lines, runs
+// the plan's passes and its encode line, then the DASH packaging and, for a
+// preview job, the playback.
 //
 // It lives on the main thread: every step starts one ffmpeg process through
 // platform::ProcessRunner and goes on from the runner's signals, so it never
@@ -67,6 +68,9 @@ public:
     bool PreviewIsStopped = false;
 
     const BatchItemPtr& item() const { return item_; }
+    // The plan the job runs: the item's as it was at start(), its markers
+    // filled as the analysis passes measure.
+    const LinePlan& plan() const { return plan_; }
 
     // Starts the body on the next turn of the event loop (after the caller
     // has finished setting the job up).
@@ -238,7 +242,9 @@ private:
     ChunkHandler analysisChunks(const QString& sizeText, ChunkHandler alsoRead = {});
     void road();
     void onePass();
-    void preliminaryPass(int n);
+    // The plan's preliminary pass at `index`, then the next; the final pass
+    // after the last.
+    void preliminaryPass(qsizetype index);
     // The output handler of the passes of a multi-pass encode.
     ChunkHandler multiPassChunks();
     void finalPass();
@@ -261,6 +267,7 @@ private:
     engine::ProgressCounters counters() const { return {progressmax, progressvalue}; }
 
     BatchItemPtr item_;
+    LinePlan plan_;
     State state_ = State::Idle;
     std::shared_ptr<ActiveRun> active_;
     bool stop_ = false;

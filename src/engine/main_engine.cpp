@@ -381,7 +381,7 @@ void MainEngine::successEnding()
     endRun(true);
     try {
         deleteMotionDataFile();
-        if (!item.encode_FFmpegCommandLinePass1.isEmpty())
+        if (!item.plan.passLines.isEmpty())
             removeTempFiles(item.outputFile);
     } catch (const std::exception&) {
     }
@@ -486,7 +486,7 @@ bool takeMergeMark(const BatchItemPtr& item)
     const BatchItemPtr marked = mark.item.lock();
     if (!marked || marked != item)
         return false;
-    const bool same = marked->encode_FFmpegCommandLine == mark.line;
+    const bool same = marked->plan.encodeLine == mark.line;
     mark = MergeMark{};
     return same;
 }
@@ -495,7 +495,7 @@ bool takeMergeMark(const BatchItemPtr& item)
 
 void markMergeJob(const BatchItemPtr& item)
 {
-    mergeMark() = MergeMark{item, item ? item->encode_FFmpegCommandLine : QString()};
+    mergeMark() = MergeMark{item, item ? item->plan.encodeLine : QString()};
 }
 
 std::shared_ptr<MainEngine> startJob(const BatchItemPtr& item, const std::function<void(MainEngine&)>& setUp)

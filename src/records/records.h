@@ -6,6 +6,7 @@
 // follow the same list.
 
 #include "records/compact_picture.h"
+#include "records/line_plan.h"
 #include "records/record_types.h"
 
 #include <cstddef>
@@ -100,6 +101,9 @@ public:
     ItemSerial(const ItemSerial&) : ItemSerial() {}
     ItemSerial& operator=(const ItemSerial&) { return *this; }
     quint64 value() const { return m_value; }
+    // A copy that stands for the same item (the working copy of a line
+    // build) takes its number.
+    void takeNumberOf(const ItemSerial& other) { m_value = other.m_value; }
 
 private:
     quint64 m_value;
@@ -172,6 +176,9 @@ struct batchObject {
     JobFailureMark failure;
     // Not a field either: written by the output naming of each build.
     OutputNumberedFrom numberedFrom;
+    // Not a field either: what the item's last build made, which its job
+    // runs (records/line_plan.h).
+    ItemLinePlan plan;
 
     // Element 0 of the one-element arrays; null when the array is empty.
     std::shared_ptr<GeneralObject> general() const { return first(EncodeGeneralObject); }

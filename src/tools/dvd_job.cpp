@@ -181,7 +181,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
     batchObject& first = *item();
     const batchObject& current = requireObject(BatchItems.at(index), "null batch item");
     const QString vob = jobFolder_ + QStringLiteral("/makeisotemp%1.vob").arg(index);
-    QString line = first.encode_FFmpegCommandLine;
+    QString line = plan().encodeLine;
     replaceFirstMarker(line, MarkerInputFile, QStringLiteral(" -i ") + cmdtext::pathArg(current.sourcePath));
     line += cmdtext::pathArg(vob);
     VOBFiles.push_back(makeFile(vob));

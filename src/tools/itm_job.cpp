@@ -81,10 +81,10 @@ void ITMFFmpegEngine::ITMCode()
     batchObject& item = *this->item();
     setEncodingStatus();
     item.Encoding_Progress = 0;
-    item.EncodeTerminalOutput = terminalHeader(item.encode_FFmpegCommandLine);
+    item.EncodeTerminalOutput = terminalHeader(plan().encodeLine);
     QString error;
     const bool started = runEncodeLine(
-        item.encode_FFmpegCommandLine,
+        plan().encodeLine,
         [this](const QString& chunk) {
             readConsole(chunk, {});
             const Integer frames = itm::FrameCount(chunk);

@@ -183,13 +183,15 @@ void MTIFFmpegEngine::start()
     const Integer play = timeTextWholeSeconds(item.PlayTime);
     MTITotalSeconds = length != 0 ? length : start != 0 ? play - start : play;
 
-    item.encode_FFmpegCommandLine = mti::CommandLine(item.sourcePath, commandlijn, imagesFile, imageExtention);
+    LinePlan plan;
+    plan.encodeLine = mti::CommandLine(item.sourcePath, commandlijn, imagesFile, imageExtention);
+    item.plan.set(plan);
     item.status = StatusEncoding;
     item.Encoding_Progress = 0;
     const QString ffmpeg =
         ffmpegCapabilities().CurrentFFmpegExecutable ? ffmpegCapabilities().CurrentFFmpegExecutable->path() : QString();
     item.EncodeTerminalOutput =
-        platform::quoteArg(ffmpeg) + QLatin1Char(' ') + item.encode_FFmpegCommandLine + engine::EOL() + engine::EOL();
+        platform::quoteArg(ffmpeg) + QLatin1Char(' ') + item.plan.encodeLine + engine::EOL() + engine::EOL();
     running_ = true;
     if (ffmpeg.isEmpty()) {
         QMetaObject::invokeMethod(
@@ -218,7 +220,7 @@ void MTIFFmpegEngine::start()
     });
     connect(runner_.get(), &platform::ProcessRunner::startFailed, this,
             [this](const QString& message) { finish(false, message); });
-    runner_->start(ffmpeg, platform::splitCommandLine(item.encode_FFmpegCommandLine));
+    runner_->start(ffmpeg, platform::splitCommandLine(item_->plan.encodeLine));
 }
 
 void MTIFFmpegEngine::requestStop()

@@ -141,9 +141,8 @@ WatchFolderServices WatchFolderServices::program()
             // channels) are named in its lines; its source is not one.
             if (item->sourcePath && sameFile(item->sourcePath->path(), path))
                 continue;
-            for (const QString* line : {&item->encode_FFmpegCommandLine, &item->encode_FFmpegCommandLinePass1,
-                                        &item->encode_FFmpegCommandLinePass3}) {
-                if (line->contains(path) && platform::splitCommandLine(*line).contains(path))
+            for (const QString& line : item->plan.runs()) {
+                if (line.contains(path) && platform::splitCommandLine(line).contains(path))
                     return true;
             }
         }

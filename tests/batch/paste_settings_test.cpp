@@ -85,7 +85,7 @@ TEST_F(PasteSettings, TargetKeepsItsOwnFileFactsAndJob)
     dst->VideoCropTop = 16;
     dst->checkCropThreshold = 20;
     dst->status = StatusQueued;
-    dst->encode_FFmpegCommandLine = QStringLiteral("-i in out");
+    dst->plan.encodeLine = QStringLiteral("-i in out");
     dst->EncodeChaptersObjects.push_back(std::make_shared<ChaptersObject>());
     const auto chapters = dst->EncodeChaptersObjects[0];
     const auto ownSource = dst->sourcePath;
@@ -117,7 +117,7 @@ TEST_F(PasteSettings, TargetKeepsItsOwnFileFactsAndJob)
     EXPECT_EQ(dst->VideoCropTop, 16);
     EXPECT_EQ(dst->checkCropThreshold, 20);
     EXPECT_EQ(dst->status, StatusQueued);
-    EXPECT_EQ(dst->encode_FFmpegCommandLine, QStringLiteral("-i in out"));
+    EXPECT_EQ(dst->plan.encodeLine, QStringLiteral("-i in out"));
     ASSERT_EQ(dst->EncodeChaptersObjects.size(), 1u);
     EXPECT_EQ(dst->EncodeChaptersObjects[0], chapters);
 

@@ -72,25 +72,25 @@ TEST_F(AssemblerTest, StreamCopyLineRunsAndARebuildNumbersTheOutput)
 
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
     const QString output = out(QStringLiteral("clip one.mov"));
-    EXPECT_EQ(item->encode_FFmpegCommandLine,
+    EXPECT_EQ(item->plan.encodeLine,
               QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + quoteArg(source)
                   + QStringLiteral(" -map 0:0 -map 0:1 -c:a copy -c:v copy -aspect 320:240 -sn -y ")
                   + quoteArg(output));
-    EXPECT_TRUE(item->encode_FFmpegCommandLinePass1.isEmpty());
+    EXPECT_TRUE(item->plan.passLines.isEmpty());
     EXPECT_EQ(item->outputFile->path(), output);
-    EXPECT_EQ(item->StatusOutputText, output);
+    EXPECT_EQ(item->plan.status.output, output);
     ASSERT_TRUE(QFileInfo::exists(output)) << "the output is reserved before the run";
     EXPECT_EQ(QFileInfo(output).size(), 0);
 
     QString log;
-    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
+    ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
     const QJsonObject description = probe(output);
     EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
     EXPECT_NEAR(durationOf(description), 1.0, 0.1);
 
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
     EXPECT_EQ(item->outputFile->path(), out(QStringLiteral("clip one-0.mov")));
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.endsWith(quoteArg(out(QStringLiteral("clip one-0.mov")))));
+    EXPECT_TRUE(item->plan.encodeLine.endsWith(quoteArg(out(QStringLiteral("clip one-0.mov")))));
 }
 
 // Outside texts reach ffmpeg as one argument each and start nothing.
@@ -107,7 +107,7 @@ TEST_F(AssemblerTest, HostileNamesAndTagsStayOneArgument)
         item->EncodeMetadataObjects.push_back(std::make_shared<MetadataObject>());
         item->metadata()->Title = title;
         ASSERT_TRUE(BuildFFmpegCommandLine(item));
-        const QStringList args = platform::splitCommandLine(item->encode_FFmpegCommandLine);
+        const QStringList args = platform::splitCommandLine(item->plan.encodeLine);
         ASSERT_GE(args.indexOf(QStringLiteral("-i")), 0);
         EXPECT_EQ(args.at(args.indexOf(QStringLiteral("-i")) + 1), src(name));
         EXPECT_EQ(args.last(), item->outputFile->path());
@@ -115,7 +115,7 @@ TEST_F(AssemblerTest, HostileNamesAndTagsStayOneArgument)
         EXPECT_TRUE(args.contains(QStringLiteral("title=") + title));
 
         QString log;
-        ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
+        ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
         const QJsonObject description = probe(item->outputFile->path());
         EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
         EXPECT_EQ(description.value(QStringLiteral("format"))
@@ -138,18 +138,17 @@ TEST_F(AssemblerTest, TwoPassLinesShareOnePrefixAndRun)
     item->general()->EncodeOption_XPassEncoding = 1;
     item->video()->CRF = -1;
     item->video()->bitrateManual = QStringLiteral("300");
-    item->encode_FFmpegCommandLinePass3 = QStringLiteral("left from an earlier build");
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
     const QString prefix = quoteArg(engine::passLogPrefix(item->outputFile));
-    const QString& pass1 = item->encode_FFmpegCommandLinePass1;
+    ASSERT_EQ(item->plan.passLines.size(), 1) << "two passes: one pass line before the encode";
+    const QString& pass1 = item->plan.passLines.front();
     EXPECT_TRUE(
         pass1.contains(QStringLiteral(" -pass 1 -passlogfile ") + prefix + QStringLiteral(" -fastfirstpass 1 -an")))
         << pass1.toStdString();
     EXPECT_TRUE(pass1.endsWith(QStringLiteral(" -f rawvideo -y ") + quoteArg(platform::nullDevice())));
     EXPECT_FALSE(pass1.contains(QStringLiteral("-c:a"))) << "the analysis pass has no audio options";
-    EXPECT_TRUE(item->encode_FFmpegCommandLinePass3.isEmpty());
-    const QString& pass2 = item->encode_FFmpegCommandLine;
+    const QString& pass2 = item->plan.encodeLine;
     EXPECT_TRUE(pass2.contains(QStringLiteral(" -pass 2 -passlogfile ") + prefix + QStringLiteral(" -map 0:0")));
     EXPECT_TRUE(pass2.contains(QStringLiteral(" -c:a aac")));
 
@@ -161,16 +160,17 @@ TEST_F(AssemblerTest, TwoPassLinesShareOnePrefixAndRun)
 
     item->general()->EncodeOption_XPassEncoding = 2;
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
-    EXPECT_TRUE(item->encode_FFmpegCommandLinePass3.contains(QStringLiteral(" -pass 3 -passlogfile ")));
+    ASSERT_EQ(item->plan.passLines.size(), 2);
+    EXPECT_TRUE(item->plan.passLines.at(1).contains(QStringLiteral(" -pass 3 -passlogfile ")));
 }
 
 TEST_F(AssemblerTest, APassSettingOutsideTheRowsIsRefusedAndTheLinesStay)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
-    item->encode_FFmpegCommandLine = QStringLiteral("previous");
+    item->plan.encodeLine = QStringLiteral("previous");
     item->general()->EncodeOption_XPassEncoding = 3;
     EXPECT_THROW(BuildFFmpegCommandLine(item), CommandLineBuildError);
-    EXPECT_EQ(item->encode_FFmpegCommandLine, QStringLiteral("previous"));
+    EXPECT_EQ(item->plan.encodeLine, QStringLiteral("previous"));
     EXPECT_FALSE(item->outputFile) << "nothing is reserved for a refused build";
     EXPECT_FALSE(CommandLineBuildRunning());
 }
@@ -187,7 +187,7 @@ TEST_F(AssemblerTest, TrimmedLineSeeksAndLasts)
     item->EncodeTrimmingLength = QStringLiteral("00:00:00");
     item->EncodeTrimmingStopFrame = QStringLiteral("12");
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     EXPECT_TRUE(line.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M -ss 00:00:01.48 -i ")))
         << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral(" -t 00:00:00.48 -y "))) << line.toStdString();
@@ -202,14 +202,14 @@ TEST_F(AssemblerTest, ConcatMergeOfTwoItemsRuns)
     BatchItemPtr first = itemFor(QStringLiteral("Bob's clip.mov"), true);
     itemFor(QStringLiteral("second.mov"), true);
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeConcatMerge)));
-    EXPECT_EQ(first->encode_FFmpegCommandLine,
+    EXPECT_EQ(first->plan.encodeLine,
               QStringLiteral(" -probesize 50M -analyzeduration 100M -auto_convert 1 -safe 0 -f concat -i ")
                   + quoteArg(ConcatListFilePath()) + QStringLiteral(" -c copy -c:s copy  -strict -2 -y ")
                   + quoteArg(out(QStringLiteral("Bob's clip.mov"))));
     QString error;
     ASSERT_TRUE(WriteConcatListFile(&error)) << error.toStdString();
     QString log;
-    ASSERT_EQ(runLine(first->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
+    ASSERT_EQ(runLine(first->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
     const QJsonObject description = probe(first->outputFile->path());
     EXPECT_EQ(codecNames(description), (QStringList{"h264", "aac"}));
     EXPECT_NEAR(durationOf(description), 2.0, 0.2);
@@ -246,7 +246,7 @@ TEST_F(AssemblerTest, ChannelSplitOutputsAreEncodedAndRun)
     item->EncodeAudioStreamsObjects.front()->codec = QStringLiteral("PassThru");
     item->EncodeAudioSplitChannels = true;
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     EXPECT_TRUE(line.endsWith(QStringLiteral(" -map 0:1 -map_channel 0.1.0 -c:a ac3 -ac 1 -vn -y ")
                               + quoteArg(out(QStringLiteral("clip_left.ac3")))
                               + QStringLiteral(" -map 0:1 -map_channel 0.1.1 -c:a ac3 -ac 1 -vn -y ")
@@ -319,7 +319,7 @@ TEST_F(AssemblerTest, EveryChannelOfAnyLayoutIsSplit)
         report.mid(stream, report.indexOf(QLatin1Char('\n'), stream) - stream).trimmed() + QStringLiteral("\r\n");
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
     QString log;
-    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
+    ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
     for (int n = 1; n <= 12; ++n) {
         const QString file = out(QStringLiteral("many_channel%1.wav").arg(n));
         const QJsonArray streams = probe(file).value(QStringLiteral("streams")).toArray();
@@ -337,13 +337,13 @@ TEST_F(AssemblerTest, ModeLines)
     const QString b = quoteArg(src(QStringLiteral("b.mp4")));
 
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeComplexFilterMerge)));
-    EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b
-                                                         + QStringLiteral(" -c:a aac -ab 69k -strict -2")))
-        << first->encode_FFmpegCommandLine.toStdString();
-    EXPECT_TRUE(first->encode_FFmpegCommandLine.contains(
+    EXPECT_TRUE(first->plan.encodeLine.contains(QStringLiteral(" -i ") + a + QStringLiteral(" -i ") + b
+                                                + QStringLiteral(" -c:a aac -ab 69k -strict -2")))
+        << first->plan.encodeLine.toStdString();
+    EXPECT_TRUE(first->plan.encodeLine.contains(
         QStringLiteral(" -filter_complex \"[0:0] [0:1] [1:0] [1:1]  concat=n=2:v=1:a=1:unsafe=1 [v] [a]\" -map [v] "
                        "-map [a] -sn")));
-    EXPECT_FALSE(first->encode_FFmpegCommandLine.contains(QStringLiteral(" -map 0:0")));
+    EXPECT_FALSE(first->plan.encodeLine.contains(QStringLiteral(" -map 0:0")));
 
     BuildRequest previewRequest{QLatin1String(ModePreview)};
     previewRequest.PreviewSettings.startHour = 1;
@@ -351,15 +351,15 @@ TEST_F(AssemblerTest, ModeLines)
     previewRequest.PreviewSettings.startSecond = 3;
     previewRequest.PreviewSettings.lengthText = QStringLiteral("10");
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), previewRequest));
-    const QString preview = first->encode_FFmpegCommandLine;
+    const QString preview = first->plan.encodeLine;
     EXPECT_TRUE(preview.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M -ss 01:02:03 -i ") + a));
     EXPECT_TRUE(preview.contains(QStringLiteral(" -map 0:0 -map 0:1 -an -c:v libx264")));
     EXPECT_TRUE(preview.endsWith(QStringLiteral(" -t 10 -y ") + quoteArg(first->outputPreviewFile->path())));
     EXPECT_NE(first->outputPreviewFile->path(), first->outputFile->path());
-    EXPECT_EQ(first->StatusOutputText, first->outputPreviewFile->path());
+    EXPECT_EQ(first->plan.status.output, first->outputPreviewFile->path());
 
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), QLatin1String(ModeMakeISO)));
-    const QString disc = first->encode_FFmpegCommandLine;
+    const QString disc = first->plan.encodeLine;
     EXPECT_TRUE(disc.startsWith(QStringLiteral(" -probesize 50M -analyzeduration 100M")
                                 + QString::fromUtf16(engine::MarkerInputFile) + QStringLiteral(" -map 0:0")));
     EXPECT_TRUE(disc.endsWith(QStringLiteral(" -sn -y ")));
@@ -372,7 +372,7 @@ TEST_F(AssemblerTest, ModeLines)
     movieRequest.ImagesToMovie.lengthText = QStringLiteral("10 seconds");
     first->general()->EncodeOption_Customdecodeoptions = QStringLiteral("-decode-option");
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), movieRequest));
-    const QString movie = first->encode_FFmpegCommandLine;
+    const QString movie = first->plan.encodeLine;
     EXPECT_TRUE(movie.startsWith(QStringLiteral(" -framerate 25 -start_number 1 -start_number_range 249 -loop 1 "
                                                 " -probesize 50M -analyzeduration 100M -i ")
                                  + quoteArg(src(QStringLiteral("img %05d.png")))))
@@ -385,7 +385,7 @@ TEST_F(AssemblerTest, ModeLines)
     first->general()->EncodeOption_CustomEncodeoptions = QStringLiteral("-movflags +faststart");
     first->EncodeFileExtension = QStringLiteral(".m2t");
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0)));
-    const QString custom = first->encode_FFmpegCommandLine;
+    const QString custom = first->plan.encodeLine;
     EXPECT_TRUE(custom.startsWith(QStringLiteral("-hwaccel auto -probesize 50M")));
     EXPECT_TRUE(custom.contains(QStringLiteral(" -sn -movflags +faststart -y ")));
     EXPECT_TRUE(custom.endsWith(QStringLiteral(".m2tS\""))) << "the cut extension is completed in the line";
@@ -402,19 +402,19 @@ TEST_F(AssemblerTest, DashLinesAndFileList)
     request.DashRepresentations = {{QStringLiteral("640x360"), QStringLiteral("750k")},
                                    {QStringLiteral("1024x700 "), QStringLiteral("512k")}};
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), request));
-    const QString& line = item->encode_FFmpegCommandLine;
-    EXPECT_TRUE(item->encode_FFmpegCommandLinePass1.isEmpty());
+    const QString& line = item->plan.encodeLine;
+    EXPECT_TRUE(item->plan.passLines.isEmpty());
     EXPECT_EQ(line.count(QStringLiteral(" -dash 1")), 3);
     EXPECT_TRUE(line.contains(QStringLiteral(" -map_metadata -1 -an -c:v libx264 -r 25 -aspect 160:120 "
                                              "-pix_fmt yuv420p -s 640x360 -b:v 750k -dash 1")))
         << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral(" -s 1024x700 -b:v 512k -dash 1")));
     EXPECT_TRUE(line.contains(QStringLiteral(" -c:a aac -ab 69k -strict -2 -map_metadata -1 -vn  -dash 1 -y ")));
-    const QStringList files = item->advanced()->EncodeOption_DashOutputFiles.split(QStringLiteral("***"));
+    const QStringList files = item->plan.dashOutputFiles;
     EXPECT_EQ(files,
               (QStringList{out(QStringLiteral("clip640x360.mov")), out(QStringLiteral("clip1024x700.mov")),
                            out(QStringLiteral("clipaudio.mov"))}));
-    EXPECT_EQ(item->StatusOutputText, out(QStringLiteral("clipaudio.mov")));
+    EXPECT_EQ(item->plan.status.output, out(QStringLiteral("clipaudio.mov")));
 }
 
 class EncodeStarterTest : public AssemblerTest {};
@@ -426,7 +426,7 @@ TEST_F(EncodeStarterTest, QueuesTheItemAndWakesTheScheduler)
     EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_EQ(item->status, StatusQueued);
     EXPECT_TRUE(item->EncodeTerminalOutput.isEmpty());
-    EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty());
+    EXPECT_FALSE(item->plan.encodeLine.isEmpty());
     EXPECT_EQ(host.schedulerWakes, 1);
     EXPECT_EQ(host.settingsWindowsClosed, 1);
     EXPECT_EQ(host.repainted, std::vector<BatchItemPtr>{item});
@@ -436,9 +436,9 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
 {
     BatchItemPtr item = itemFor(QStringLiteral("clip.mov"));
     prefs().PrefEditCommandLine = true;
-    host.editor = [](const BatchItemPtr& edited) { edited->encode_FFmpegCommandLine = QStringLiteral(" -i x -y y"); };
+    host.editor = [](const BatchItemPtr& edited) { edited->plan.encodeLine = QStringLiteral(" -i x -y y"); };
     EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
-    EXPECT_EQ(item->encode_FFmpegCommandLine, QStringLiteral(" -i x -y y"));
+    EXPECT_EQ(item->plan.encodeLine, QStringLiteral(" -i x -y y"));
 
     item->status = StatusIdle;
     prefs().PrefEditCommandLine = false;
@@ -447,7 +447,7 @@ TEST_F(EncodeStarterTest, TheEditorCanChangeOrCancelTheLine)
     host.editorQuits = true;
     EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_EQ(item->status, StatusIdle);
-    EXPECT_FALSE(item->encode_FFmpegCommandLine.isEmpty()) << "the built lines stay";
+    EXPECT_FALSE(item->plan.encodeLine.isEmpty()) << "the built lines stay";
 }
 
 TEST_F(EncodeStarterTest, AnOutputThatCannotBeMadeIsToldAndTheItemStaysIdle)
@@ -488,7 +488,7 @@ TEST_F(EncodeStarterTest, SaveAsChoiceIsTheStartOfTheName)
     host.dashList = [] { return std::vector<DashRepresentation>{{QStringLiteral("320x180"), QStringLiteral("500k")}}; };
     host.savedFileName.reset();
     EXPECT_TRUE(StartItemEncoding(BatchItems.at(0)));
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral(" -dash 1"))) << "the item asks for DASH";
+    EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral(" -dash 1"))) << "the item asks for DASH";
 }
 
 } // namespace

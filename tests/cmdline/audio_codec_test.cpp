@@ -217,7 +217,7 @@ TEST_F(AudioCodecTest, TwoStreamsKeepTheirOwnBitrateAndChannels)
     item->EncodeAudioStreamsObjects.push_back(external);
     addItem(item);
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     EXPECT_TRUE(
         line.contains(QStringLiteral(" -map 0:1 -map 1:0 -c:a:0 aac -b:a:0 192k -ac:a:0 2 -disposition:a:0 default "
                                      "-c:a:1 libmp3lame -b:a:1 96k -ac:a:1 1 -disposition:a:1 0 "

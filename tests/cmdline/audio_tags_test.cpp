@@ -250,7 +250,7 @@ TEST_F(AudioTagsTest, RecordsReachTheirStreamsAndFiles)
     addItem(item);
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     const QString output = item->outputFile->path();
     const QString stem = output.left(output.size() - 4);
     for (const QString& part :
@@ -258,7 +258,7 @@ TEST_F(AudioTagsTest, RecordsReachTheirStreamsAndFiles)
           QStringLiteral(" -c:a:1 libmp3lame"), platform::quoteArg(stem + QStringLiteral("1.m4a")),
           platform::quoteArg(stem + QStringLiteral("3.ts"))})
         EXPECT_TRUE(line.contains(part)) << part.toStdString() << "\n" << line.toStdString();
-    EXPECT_EQ(item->StatusAudioText,
+    EXPECT_EQ(item->plan.status.audio,
               QStringLiteral("Audio : AAC  192kbs  Stereo\r\nAudio : AAC  128kbs  Stereo\r\n"
                              "Audio : MP3  96kbs  mono (External source file)\r\n"
                              "Audio : SMPTE 302M  69kbs  48000 HZ  Stereo"));
@@ -330,7 +330,7 @@ TEST_F(AudioTagsTest, ProfilesAndFilterRunWhereTheyBelong)
         c.setUp(*item);
         addItem(item);
         ASSERT_TRUE(BuildFFmpegCommandLine(item));
-        const QString line = item->encode_FFmpegCommandLine;
+        const QString line = item->plan.encodeLine;
         EXPECT_TRUE(line.contains(QLatin1String(c.expected))) << line.toStdString();
         EXPECT_FALSE(line.contains(QLatin1String(c.absent))) << line.toStdString();
         QString log;

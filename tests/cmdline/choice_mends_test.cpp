@@ -159,7 +159,7 @@ TEST_F(ChoiceMends, AStoredValueIsWrittenAsItsMendAndKept)
         const QString format = video->PixelFormat;
         EXPECT_FALSE(EncoderChoiceProblems(*i).empty());
         ASSERT_EQ(build(i), QString());
-        const QString& line = i->encode_FFmpegCommandLine;
+        const QString& line = i->plan.encodeLine;
         EXPECT_TRUE(line.contains(QLatin1String(c.written))) << line.toStdString();
         EXPECT_FALSE(line.contains(QLatin1String(c.absent), Qt::CaseInsensitive)) << line.toStdString();
         // The item's own records, unchanged.
@@ -185,7 +185,7 @@ TEST_F(ChoiceMends, TheMendedLineWritesWhatTheRowSays)
     EXPECT_EQ(problems[0].note(), QStringLiteral("yuv422p10le: ProRes does not take YUV420p"));
     ASSERT_EQ(build(i), QString());
     QString log;
-    ASSERT_EQ(runLine(i->encode_FFmpegCommandLine, &log), 0) << log.toStdString();
+    ASSERT_EQ(runLine(i->plan.encodeLine, &log), 0) << log.toStdString();
     const QJsonArray streams = streamsOf(i->outputFile->path());
     ASSERT_FALSE(streams.isEmpty());
     EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("pix_fmt")).toString(), QStringLiteral("yuv422p10le"));

@@ -376,8 +376,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
     const QStringList before = passLogsInWorkFolder();
     QStringList seen;
     ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -b:v ")))
-        << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(" -b:v "))) << item->plan.encodeLine.toStdString();
     ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(2000).toStdString();
     EXPECT_FALSE(seen.isEmpty()) << "the first pass wrote its statistics into the work folder";
@@ -387,7 +386,7 @@ TEST_F(CombinationRun, TwoPassEncodesNeedABitrateAndKeepNoPassLogs)
 
     // A second pass that fails takes the statistics of the first too.
     ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
-    item->encode_FFmpegCommandLine.replace(QLatin1String(" -y "), QLatin1String(" -no_such_option 1 -y "));
+    item->plan.encodeLine.replace(QLatin1String(" -y "), QLatin1String(" -no_such_option 1 -y "));
     seen.clear();
     ASSERT_TRUE(runNotingPassLogs(item, seen));
     EXPECT_FALSE(item->IsConverted);
@@ -544,7 +543,7 @@ TEST_F(CombinationRun, CropDetectionMeasuresTheTrim)
     ASSERT_TRUE(startAndRun(item));
     const QJsonObject video = videoStreamOf(item->outputFile->path());
     // 60 lines between the high bars (the whole clip gives 100).
-    EXPECT_NEAR(video.value(QStringLiteral("height")).toInt(), 60, 4) << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_NEAR(video.value(QStringLiteral("height")).toInt(), 60, 4) << item->plan.encodeLine.toStdString();
 }
 
 // The automatic crop behind the stabilisation measures what the
@@ -578,7 +577,7 @@ TEST_F(CombinationRun, CropDetectionBehindStabilisationMeasuresTheChain)
     item->EncodeTrimmingStop = QStringLiteral("00:00:02");
     ASSERT_TRUE(startAndRun(item));
     const QJsonObject video = videoStreamOf(item->outputFile->path());
-    EXPECT_NEAR(video.value(QStringLiteral("height")).toInt(), 60, 4) << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_NEAR(video.value(QStringLiteral("height")).toInt(), 60, 4) << item->plan.encodeLine.toStdString();
 }
 
 // The burned timecode starts where the seek lands, drop-frame counting

@@ -94,7 +94,7 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithTheDefaultPreset)
     const QString audioBitrate = GetSourceAudioStreamBitrate(*BatchItems.at(0), 0);
     ASSERT_GT(audioBitrate.toInt(), 0);
     EXPECT_EQ(
-        item->encode_FFmpegCommandLine,
+        item->plan.encodeLine,
         QStringLiteral(" -probesize 50M -analyzeduration 100M -i ") + platform::quoteArg(source)
             + QStringLiteral(" -map 0:0 -map 0:1 -c:a aac -ab ") + audioBitrate
             + QStringLiteral("k -strict -2 -c:v libx264 -crf 20 -vsync vfr -enc_time_base -1 -s 160x120 -aspect 160:120"
@@ -122,8 +122,7 @@ TEST_F(EndToEndTest, ImportedClipEncodesWithThePresetSwitchedToH265)
     item->video()->codec = QStringLiteral("H265");
 
     ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral("-c:v libx265")))
-        << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral("-c:v libx265"))) << item->plan.encodeLine.toStdString();
     ASSERT_TRUE(runQueuedItem(item));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
     EXPECT_EQ(codecNames(probe(output)), (QStringList{"hevc", "aac"}));
@@ -178,7 +177,7 @@ TEST_F(EndToEndTest, OptionValuesOfAnotherFormAreRefusedAtStart)
     general->EncodeOption_Brand = QStringLiteral("qt  ");
     ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << host.messages.join(QLatin1Char('|')).toStdString();
     for (const char* piece : {"-itsscale 1", "-video_track_timescale 90000", "-tag:v avc1", "-brand \"qt  \""})
-        EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(piece))) << piece;
+        EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(piece))) << piece;
     ASSERT_TRUE(runQueuedItem(item));
     EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
     EXPECT_EQ(codecNames(probe(m_dir.filePath(QStringLiteral("out/clip.mov")))), (QStringList{"h264", "aac"}));
@@ -199,7 +198,7 @@ TEST_F(EndToEndTest, APresetWhoseEncoderIsMissingIsRefusedAtStart)
     ffmpegCapabilities().FFmpegHasLibxavs = false;
     EXPECT_FALSE(StartItemEncoding(BatchItems.at(0)));
     EXPECT_NE(item->status, StatusQueued);
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty()) << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(item->plan.encodeLine.isEmpty()) << item->plan.encodeLine.toStdString();
     ASSERT_EQ(host.messages.size(), 1);
     EXPECT_TRUE(host.messages[0].contains(QStringLiteral("libxavs"))) << host.messages[0].toStdString();
     EXPECT_TRUE(host.messages[0].contains(QStringLiteral("AVS Container [.cavs]")));

@@ -67,7 +67,7 @@ protected:
         }
     }
     // Runs the item's main line; its exit code, the log in *log.
-    int run(const BatchItemPtr& item, QString* log = nullptr) { return runLine(item->encode_FFmpegCommandLine, log); }
+    int run(const BatchItemPtr& item, QString* log = nullptr) { return runLine(item->plan.encodeLine, log); }
 
     QTemporaryDir m_dir;
 };
@@ -200,12 +200,10 @@ TEST_F(FilterRun, MendedTextsRun)
         BatchItems.clear();
         const BatchItemPtr item = itemFor(QStringLiteral("clip.mp4"), {filterRecord(QLatin1String(c.kind), c.setUp)});
         ASSERT_TRUE(build(item));
-        EXPECT_TRUE(
-            optionValue(item->encode_FFmpegCommandLine, QLatin1String(c.option)).contains(QLatin1String(c.text)))
-            << item->encode_FFmpegCommandLine.toStdString();
+        EXPECT_TRUE(optionValue(item->plan.encodeLine, QLatin1String(c.option)).contains(QLatin1String(c.text)))
+            << item->plan.encodeLine.toStdString();
         QString log;
-        EXPECT_EQ(run(item, &log), 0) << item->encode_FFmpegCommandLine.toStdString() << "\n"
-                                      << log.right(1200).toStdString();
+        EXPECT_EQ(run(item, &log), 0) << item->plan.encodeLine.toStdString() << "\n" << log.right(1200).toStdString();
         if (sameText(QLatin1String(c.kind), QStringLiteral("Scale"))) {
             const QJsonObject stream = videoStream(item->outputFile->path());
             EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), 100);
@@ -245,7 +243,7 @@ TEST_F(FilterRun, RefusedBuildsStartNoJob)
         ASSERT_EQ(m_host.messages.size(), 1);
         EXPECT_TRUE(m_host.messages[0].contains(filters[0]->filterType)) << m_host.messages[0].toStdString();
         EXPECT_EQ(item->status, StatusIdle);
-        EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
+        EXPECT_TRUE(item->plan.encodeLine.isEmpty());
         EXPECT_TRUE(QDir(path(QStringLiteral("out"))).isEmpty()) << "a reserved output was left behind";
     }
 }
@@ -276,8 +274,6 @@ TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
         {"(Un)Sharpen", [&](FilterObject& f) { unsharp(f), f.UnsharpenChromamsizex = f.UnsharpenChromamsizey = 21; },
          "UnsharpenChromamsizex"},
         {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseA2 = 31; }, "atadenoiseA2"},
-        // A 2 s clip has 50 frames: 129 would keep ffmpeg waiting.
-        {"Ad.Temp.Averaging Denoiser", [&](FilterObject& f) { ata(f), f.atadenoiseS = 129; }, "atadenoiseS"},
         {"Block-Matching Denoiser", [](FilterObject& f) { f.bm3dSigma = 1, f.bm3dBlock = 4, f.bm3dRef = true; },
          "bm3dRef"},
         {"Detelecine",
@@ -339,7 +335,7 @@ TEST_F(FilterRun, ValuesFfmpegRefusesAreRefusedAtStart)
         const BatchItemPtr item = addFilterItem(path(QStringLiteral("clip.mp4")), path(QStringLiteral("out")), 2.0,
                                                 {filterRecord(QLatin1String(c.kind), c.setUp)});
         m_host.messages.clear();
-        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0))) << item->encode_FFmpegCommandLine.toStdString();
+        EXPECT_FALSE(StartItemEncoding(BatchItems.at(0))) << item->plan.encodeLine.toStdString();
         ASSERT_EQ(m_host.messages.size(), 1);
         EXPECT_TRUE(m_host.messages[0].contains(QLatin1String(c.kind))) << m_host.messages[0].toStdString();
         EXPECT_TRUE(m_host.messages[0].contains(QLatin1String(c.field))) << m_host.messages[0].toStdString();
@@ -385,9 +381,9 @@ TEST_F(FilterRun, AVideoFadeOutEndsOnBlack)
         QString log;
         ASSERT_EQ(run(item, &log), 0) << log.right(1500).toStdString();
         const QList<double> lumas = frameLumas(item->outputFile->path());
-        ASSERT_EQ(lumas.size(), frameLumas(clip).size()) << item->encode_FFmpegCommandLine.toStdString();
-        EXPECT_LE(lumas.last(), 16.5) << item->encode_FFmpegCommandLine.toStdString();
-        EXPECT_GT(lumas.at(lumas.size() - 2), 17.0) << item->encode_FFmpegCommandLine.toStdString();
+        ASSERT_EQ(lumas.size(), frameLumas(clip).size()) << item->plan.encodeLine.toStdString();
+        EXPECT_LE(lumas.last(), 16.5) << item->plan.encodeLine.toStdString();
+        EXPECT_GT(lumas.at(lumas.size() - 2), 17.0) << item->plan.encodeLine.toStdString();
         QFile::remove(item->outputFile->path());
     }
 }
@@ -405,17 +401,17 @@ TEST_F(FilterRun, TimeCutterTrimmingReachesTheFadesOfTheFirstBuild)
          })});
     item->PlayTime = QStringLiteral("00:10:00.50");
     ASSERT_TRUE(build(item));
-    const QString first = item->encode_FFmpegCommandLine;
+    const QString first = item->plan.encodeLine;
     EXPECT_TRUE(first.contains(QStringLiteral(" -ss 10 -i "))) << first.toStdString();
     // The half second of the play time is kept: the fades end with it.
     EXPECT_TRUE(first.contains(QStringLiteral(" -t 530.5 -y "))) << first.toStdString();
-    EXPECT_EQ(item->EncodeTrimmingStart, QStringLiteral("00:00:10"));
-    EXPECT_EQ(item->EncodeTrimmingLength, QStringLiteral("00:08:50"));
+    EXPECT_EQ(item->plan.trimmingStart, QStringLiteral("00:00:10"));
+    EXPECT_EQ(item->plan.trimmingLength, QStringLiteral("00:08:50"));
+    EXPECT_NE(item->EncodeTrimmingStart, item->plan.trimmingStart) << "the build writes none of the item's records";
     EXPECT_EQ(optionValue(first, QStringLiteral("-vf")), QStringLiteral("fade=out:13212:50"));
     EXPECT_EQ(optionValue(first, QStringLiteral("-af")), QStringLiteral("afade=out:st=528.5:d=2"));
     ASSERT_TRUE(build(item));
-    EXPECT_EQ(item->encode_FFmpegCommandLine.section(QStringLiteral(" -y "), 0, 0),
-              first.section(QStringLiteral(" -y "), 0, 0));
+    EXPECT_EQ(item->plan.encodeLine.section(QStringLiteral(" -y "), 0, 0), first.section(QStringLiteral(" -y "), 0, 0));
 }
 
 // Files named to break the filter syntax reach their filters whole.
@@ -456,7 +452,7 @@ TEST_F(FilterRun, HostileFileNamesRun)
         BatchItems.clear();
         const BatchItemPtr item = itemFor(QStringLiteral("clip.mp4"), filters);
         ASSERT_TRUE(build(item));
-        const QString line = item->encode_FFmpegCommandLine;
+        const QString line = item->plan.encodeLine;
         EXPECT_TRUE(platform::splitCommandLine(line).join(u' ').contains(
             QStringLiteral("Bob\\\\\\'s \\[v1\\]\\, a\\;b\\\\: c")))
             << line.toStdString();
@@ -490,7 +486,7 @@ TEST_F(FilterRun, HostileDrawTextIsDrawnAsTyped)
     };
     const BatchItemPtr item = itemFor(QStringLiteral("clip.mp4"), {drawText(0)});
     ASSERT_TRUE(build(item));
-    const QString chain = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-vf"));
+    const QString chain = optionValue(item->plan.encodeLine, QStringLiteral("-vf"));
     const QString raw = path(QStringLiteral("text.txt"));
     ASSERT_TRUE(writeFile(raw, text.toUtf8()));
     const QString reference = QLatin1String("drawtext=fontfile=") + FontNameToFontFile(QStringLiteral("Arial"))
@@ -516,9 +512,9 @@ TEST_F(FilterRun, HostileDrawTextIsDrawnAsTyped)
     const BatchItemPtr named = itemFor(QStringLiteral("Bob's clip, take 2.mp4"), {drawText(1)});
     ASSERT_TRUE(build(named));
     EXPECT_EQ(named->outputFile->name(), QStringLiteral("Bob's clip, take 2.mov"));
-    EXPECT_TRUE(optionValue(named->encode_FFmpegCommandLine, QStringLiteral("-vf"))
+    EXPECT_TRUE(optionValue(named->plan.encodeLine, QStringLiteral("-vf"))
                     .contains(QStringLiteral(":text=Bob\\\\\\'s clip\\, take 2.mov:")))
-        << named->encode_FFmpegCommandLine.toStdString();
+        << named->plan.encodeLine.toStdString();
     QString log;
     EXPECT_EQ(run(named, &log), 0) << log.right(1200).toStdString();
 
@@ -526,7 +522,7 @@ TEST_F(FilterRun, HostileDrawTextIsDrawnAsTyped)
     const BatchItemPtr dated = itemFor(QStringLiteral("clip.mp4"), {drawText(2)});
     ASSERT_TRUE(build(dated));
     const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::LongFormat);
-    EXPECT_TRUE(optionValue(dated->encode_FFmpegCommandLine, QStringLiteral("-vf"))
+    EXPECT_TRUE(optionValue(dated->plan.encodeLine, QStringLiteral("-vf"))
                     .contains(QLatin1String(":text=") + filtertext::drawtextValue(date) + QLatin1Char(':')));
     EXPECT_EQ(run(dated, &log), 0) << log.right(1200).toStdString();
 }
@@ -551,7 +547,7 @@ TEST_F(FilterRun, StoredTextsAddNoFilterOfTheirOwn)
     ASSERT_EQ(item->EncodeFilterObjects.size(), 1u);
     ASSERT_EQ(item->EncodeFilterObjects[0]->SetPTSValue, QLatin1String("PTS,metadata=mode=print:file=") + pwned);
     ASSERT_TRUE(build(item));
-    const QString chain = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-vf"));
+    const QString chain = optionValue(item->plan.encodeLine, QStringLiteral("-vf"));
     EXPECT_EQ(filterNames(chain), QStringList{QStringLiteral("setpts")}) << chain.toStdString();
     QString log;
     run(item, &log);
@@ -561,9 +557,9 @@ TEST_F(FilterRun, StoredTextsAddNoFilterOfTheirOwn)
     item->EncodeFilterObjects = {filterRecord(QStringLiteral("Detelecine"), [&](FilterObject& f) {
         f.DeTelecinePatern = QLatin1String("23,drawtext=textfile=") + secret;
     })};
-    item->encode_FFmpegCommandLine.clear();
+    item->plan.encodeLine.clear();
     EXPECT_THROW(BuildFFmpegCommandLine(item), CommandLineBuildError);
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
+    EXPECT_TRUE(item->plan.encodeLine.isEmpty());
 
     // A position that is no expression is refused before any line exists;
     // an expression stays one value.
@@ -572,12 +568,12 @@ TEST_F(FilterRun, StoredTextsAddNoFilterOfTheirOwn)
         f.DrawTextPosX = QLatin1String("0,metadata=mode=print:file=") + pwned;
         f.DrawTextPosY = QStringLiteral("0");
     })};
-    item->encode_FFmpegCommandLine.clear();
+    item->plan.encodeLine.clear();
     EXPECT_THROW(BuildFFmpegCommandLine(item), CommandLineBuildError);
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
+    EXPECT_TRUE(item->plan.encodeLine.isEmpty());
     item->EncodeFilterObjects[0]->DrawTextPosX = QStringLiteral("(w-tw)/2");
     ASSERT_TRUE(build(item));
-    EXPECT_EQ(filterNames(optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-vf"))),
+    EXPECT_EQ(filterNames(optionValue(item->plan.encodeLine, QStringLiteral("-vf"))),
               QStringList{QStringLiteral("drawtext")});
     EXPECT_EQ(run(item, &log), 0) << log.right(1200).toStdString();
     EXPECT_FALSE(QFileInfo::exists(pwned)) << log.right(1200).toStdString();
@@ -618,7 +614,7 @@ TEST_F(FilterRun, FontsComeFromFontconfig)
                                        })});
     item->video()->fps = QStringLiteral("25fps PAL");
     ASSERT_TRUE(build(item));
-    const QString chain = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-vf"));
+    const QString chain = optionValue(item->plan.encodeLine, QStringLiteral("-vf"));
     EXPECT_TRUE(chain.startsWith(QLatin1String("drawtext=fontsize=20:fontfile=")
                                  + FontNameToFontFile(QStringLiteral("Arial"))
                                  + QLatin1String(": text=frame %{n}: r=25 :x=20: y=20: fontcolor=white@1:")))
@@ -667,7 +663,7 @@ TEST_F(FilterRun, GraphsGiveTheirStreams)
     item->video()->resolution = QStringLiteral("Ignore");
     ASSERT_TRUE(build(item));
     QString log;
-    ASSERT_EQ(run(item, &log), 0) << item->encode_FFmpegCommandLine.toStdString() << log.right(1200).toStdString();
+    ASSERT_EQ(run(item, &log), 0) << item->plan.encodeLine.toStdString() << log.right(1200).toStdString();
     EXPECT_EQ(streamTypes(item->outputFile->path()), (QStringList{QStringLiteral("video"), QStringLiteral("audio")}));
     EXPECT_EQ(videoStream(item->outputFile->path()).value(QStringLiteral("height")).toInt(), 1136);
     EXPECT_EQ(videoStream(item->outputFile->path()).value(QStringLiteral("width")).toInt(), 640);
@@ -689,10 +685,10 @@ TEST_F(FilterRun, GraphsGiveTheirStreams)
         item->video()->resolution = QStringLiteral("Ignore");
         item->video()->aspectratio = -1; // no aspect option
         ASSERT_TRUE(build(item));
-        EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(
-            QLatin1String(" -i ") + platform::quoteArg(path(QStringLiteral("Right View.mp4")))))
-            << item->encode_FFmpegCommandLine.toStdString();
-        ASSERT_EQ(run(item, &log), 0) << item->encode_FFmpegCommandLine.toStdString() << log.right(1200).toStdString();
+        EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(" -i ")
+                                                   + platform::quoteArg(path(QStringLiteral("Right View.mp4")))))
+            << item->plan.encodeLine.toStdString();
+        ASSERT_EQ(run(item, &log), 0) << item->plan.encodeLine.toStdString() << log.right(1200).toStdString();
         const QJsonObject stream = videoStream(item->outputFile->path());
         EXPECT_EQ(stream.value(QStringLiteral("width")).toInt(), width);
         EXPECT_EQ(stream.value(QStringLiteral("height")).toInt(), height);
@@ -741,7 +737,7 @@ TEST_F(FilterRun, GraphsGiveTheirStreams)
                              f.AmergeStr1 = QStringLiteral("Stream #0:2: Audio: aac (LC), 44100 Hz, mono, fltp");
                          })});
     ASSERT_TRUE(build(item));
-    const QString line = item->encode_FFmpegCommandLine;
+    const QString line = item->plan.encodeLine;
     EXPECT_EQ(optionValue(line, QStringLiteral("-filter_complex")),
               QStringLiteral("[0:1]aformat=channel_layouts=mono[a0];[0:2]aformat=channel_layouts=mono[a1];"
                              "[a0][a1]amerge=inputs=2"));
@@ -805,7 +801,7 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
                                                     })},
                                       1.0);
     ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     EXPECT_EQ(optionValue(line, QStringLiteral("-vf")), QStringLiteral("vidstabtransform=input=***vidstabdatafile***"))
         << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("Temp Dir"))) << line.toStdString();
@@ -813,11 +809,14 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
     // The encode reads the file: vidstabtransform ends a run whose file is
     // missing with an error.
     QString dataFile;
+    QString ranLine;
     batchScheduler().start(item);
     ASSERT_TRUE(runEventsUntil(
         [&] {
-            if (item->Engine && item->Engine->worker() && !item->Engine->worker()->vidStabDataFile().isEmpty())
+            if (item->Engine && item->Engine->worker() && !item->Engine->worker()->vidStabDataFile().isEmpty()) {
                 dataFile = item->Engine->worker()->vidStabDataFile();
+                ranLine = item->Engine->worker()->plan().encodeLine;
+            }
             return !item->Engine && !item->IsConverting;
         },
         60000));
@@ -825,8 +824,10 @@ TEST_F(FilterRun, StabilisationJobUsesItsOwnDataFile)
     ASSERT_FALSE(dataFile.isEmpty());
     EXPECT_TRUE(dataFile.startsWith(engine::privateWorkFolder())) << dataFile.toStdString();
     EXPECT_TRUE(dataFile.contains(QStringLiteral("/Temp Dir/"))) << dataFile.toStdString();
-    EXPECT_EQ(optionValue(line, QStringLiteral("-vf")),
+    EXPECT_EQ(optionValue(ranLine, QStringLiteral("-vf")),
               QLatin1String("vidstabtransform=input=") + engine::escapeFilterValue(dataFile));
+    EXPECT_EQ(optionValue(line, QStringLiteral("-vf")), QStringLiteral("vidstabtransform=input=***vidstabdatafile***"))
+        << "the job fills its own copy of the plan";
     EXPECT_FALSE(QFileInfo::exists(dataFile));
     EXPECT_EQ(streamTypes(item->outputFile->path()).value(0), QStringLiteral("video"));
 }

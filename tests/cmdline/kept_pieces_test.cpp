@@ -74,8 +74,7 @@ protected:
         addItem(item);
         EXPECT_TRUE(BuildFFmpegCommandLine(item, QString())) << c.name;
         releaseOutputReservations(*item); // the next build may take the same name
-        return {item->encode_FFmpegCommandLine, item->encode_FFmpegCommandLinePass1,
-                item->encode_FFmpegCommandLinePass3};
+        return {item->plan.encodeLine, item->plan.passLines.value(0), item->plan.passLines.value(1)};
     }
 
     // The lines of the case's item built in a fresh program.

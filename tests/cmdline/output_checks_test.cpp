@@ -66,7 +66,7 @@ TEST_F(OutputChecksTest, UnreadableStreamChoicesAreRefusedWithTheirReason)
         }
         if (c.refusal) {
             EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << refusal.toStdString();
-            EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
+            EXPECT_TRUE(item->plan.encodeLine.isEmpty());
             EXPECT_EQ(item->status, 0) << "stays idle";
         } else {
             EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
@@ -98,7 +98,7 @@ TEST_F(OutputChecksTest, TheTargetGoesAheadOfTheAudioOptions)
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S16LE");
     addItem(item);
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     ASSERT_LT(line.indexOf(QLatin1String(" -target pal-dvd")), line.indexOf(QLatin1String(" -c:a pcm_dvd")))
         << line.toStdString();
     QString log;

@@ -333,7 +333,7 @@ TEST_F(SubtitleTest, SoftStreamsFromSourceAndFileReachTheOutput)
     addItem(item);
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     EXPECT_TRUE(line.contains(QStringLiteral(" -map_metadata 0 -c:s copy -metadata:s:s:0 language=eng -disposition:s:0 "
                                              "default -c:s:1 ass -metadata:s:s:1 language=ger -metadata:s:s:1 "
                                              "title=\"Fan \\\"cut\\\"\" -disposition:s:1 0")))
@@ -341,7 +341,7 @@ TEST_F(SubtitleTest, SoftStreamsFromSourceAndFileReachTheOutput)
     EXPECT_TRUE(line.contains(QStringLiteral(" -sub_charenc UTF-8 -itsoffset 0.5 -i ") + platform::quoteArg(ass)
                               + QStringLiteral(" -map 0:0 -map 0:1 -map 0:2 -map 1:0 ")))
         << line.toStdString();
-    EXPECT_EQ(item->StatusSubtitlesText, QStringLiteral("Copy SubtitlesSoft Subtitles subs.ass"));
+    EXPECT_EQ(item->plan.status.subtitles, QStringLiteral("Copy SubtitlesSoft Subtitles subs.ass"));
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
 
@@ -382,11 +382,11 @@ TEST_F(SubtitleTest, ExternalFileBurnsWithForcedStyle)
     addItem(item);
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     EXPECT_TRUE(line.contains(QStringLiteral("FontName=Arial,Fontsize=20,PrimaryColour=&H00302010,BorderStyle=4,"
                                              "BackColour=&H96000000,Alignment=2")))
         << line.toStdString();
-    EXPECT_EQ(hard->HardburnForceFont, QStringLiteral("Arial"));
+    EXPECT_TRUE(hard->HardburnForceFont.isEmpty()) << "the build writes none of the item's records";
     QString log;
     const platform::RunResult run =
         platform::runToEnd(ffmpegPath(), platform::splitCommandLine(line), patientMs(120000),
@@ -418,21 +418,21 @@ TEST_F(SubtitleTest, SourceTextStreamBurnsThroughAJob)
     ASSERT_TRUE(StartItemEncoding(item));
 
     EXPECT_EQ(item->outputFile->name(), longName);
-    EXPECT_EQ(item->StatusSubtitlesText, QStringLiteral("Hardburn Embedded Subtitles clip.mkv"));
-    EXPECT_TRUE(item->EncodeNeedsFONTCONFIGPATH);
+    EXPECT_EQ(item->plan.status.subtitles, QStringLiteral("Hardburn Embedded Subtitles clip.mkv"));
+    EXPECT_TRUE(item->plan.needsFontconfigPath);
     const QStringList work = engine::itemWorkFiles(*item);
     ASSERT_EQ(work.size(), 1);
     EXPECT_TRUE(work.front().startsWith(engine::privateWorkFolder()));
     // The burn filter element of the build, as the stored line hands it to
     // ffmpeg in the video filter chain.
-    const QStringList lineArgs = platform::splitCommandLine(item->encode_FFmpegCommandLine);
+    const QStringList lineArgs = platform::splitCommandLine(item->plan.encodeLine);
     const qsizetype vf = lineArgs.indexOf(QStringLiteral("-vf"));
-    ASSERT_GE(vf, 0) << item->encode_FFmpegCommandLine.toStdString();
+    ASSERT_GE(vf, 0) << item->plan.encodeLine.toStdString();
     const QString HardburnSubtitleFilter = lineArgs.value(vf + 1);
     EXPECT_TRUE(HardburnSubtitleFilter.contains(engine::escapeFilterValue(work.front())));
 
     // The same line with the system's own fontconfig, into another file.
-    QStringList args = platform::splitCommandLine(item->encode_FFmpegCommandLine);
+    QStringList args = platform::splitCommandLine(item->plan.encodeLine);
     const QString systemBurn = m_dir.filePath(QStringLiteral("system.mkv"));
     args.last() = systemBurn;
     ASSERT_EQ(platform::runToEnd(ffmpegPath(), args, patientMs(120000)).exitCode, 0);
@@ -531,12 +531,12 @@ TEST_F(SubtitleTest, PictureStreamIsLaidOverTheVideo)
     addItem(item);
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     EXPECT_TRUE(
         line.contains(QStringLiteral(" -filter_complex \"[0:v][0:s:1]overlay[out]\" -map [out]  -map 0:a:0 -sn")))
         << line.toStdString();
     EXPECT_FALSE(line.contains(QStringLiteral("-map 0:0"))) << line.toStdString();
-    EXPECT_EQ(item->StatusSubtitlesText, QStringLiteral("Hardburn Embedded Subtitles"));
+    EXPECT_EQ(item->plan.status.subtitles, QStringLiteral("Hardburn Embedded Subtitles"));
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
     const QByteArray burned = greyFrame(item->outputFile->path(), 12);

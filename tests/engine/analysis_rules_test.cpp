@@ -32,6 +32,18 @@ batchObject cropItem(const char* resolution, const char* sarDar, Integer mode, I
     return item;
 }
 
+// The crop choice a build of such an item plans.
+CropDetection cropOf(const batchObject& item)
+{
+    return {true,
+            item.checkSquareType,
+            item.checkMode,
+            item.checkCropAutoType,
+            item.checkCropModulus,
+            item.checkCropThreshold,
+            item.checkCropReset};
+}
+
 } // namespace
 
 // ---- Crop --------------------------------------------------------------------
@@ -84,7 +96,8 @@ TEST(CropRules, FilterTexts)
         {cropItem("720x576", "SAR 0:1 DAR 0:1", 1, 0, 1), "crop=700:576:10:0", "scale=iw*sar:ih,crop=700:576:10:0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(buildCropFilter(QString::fromLatin1(c.detected), c.item), QString::fromLatin1(c.filter))
+        EXPECT_EQ(buildCropFilter(QString::fromLatin1(c.detected), c.item, cropOf(c.item)),
+                  QString::fromLatin1(c.filter))
             << c.detected;
     }
 }
@@ -93,13 +106,14 @@ TEST(CropRules, DetectionCommandAndOutput)
 {
     batchObject item = cropItem("1920x1080", "SAR 1:1 DAR 16:9", 0, 0, 16);
     item.VideoFPS = QStringLiteral("25");
-    EXPECT_EQ(cropDetectArguments(QStringLiteral("/in/a b.mkv"), item),
+    EXPECT_EQ(cropDetectArguments(QStringLiteral("/in/a b.mkv"), item, cropOf(item)),
               (QStringList{"-i", "/in/a b.mkv", "-an", "-vf", "scale=iw*sar:ih,cropdetect=36:2:0", "-vframes", "1500",
                            "-f", "null", "-"}));
     item.checkSquareType = 1;
     item.VideoFPS.clear();
-    EXPECT_EQ(cropDetectArguments(QStringLiteral("/a.mkv"), item).at(4), QStringLiteral("cropdetect=36:2:0"));
-    EXPECT_EQ(cropDetectArguments(QStringLiteral("/a.mkv"), item).at(6), QStringLiteral("0"));
+    EXPECT_EQ(cropDetectArguments(QStringLiteral("/a.mkv"), item, cropOf(item)).at(4),
+              QStringLiteral("cropdetect=36:2:0"));
+    EXPECT_EQ(cropDetectArguments(QStringLiteral("/a.mkv"), item, cropOf(item)).at(6), QStringLiteral("0"));
 
     const QString output = QStringLiteral(
         "[Parsed_cropdetect_0 @ 0x1] x1:0 x2:639 y1:62 y2:417 w:640 h:352 x:0 y:64 pts:1 t:0.04 crop=640:352:0:64\n"
@@ -354,9 +368,7 @@ TEST(DashRules, PackagingCommand)
     item.sourcePath = makeFile(QStringLiteral("/in/clip.one.mov"));
     item.destinationPath = makeFile(QStringLiteral("/out"));
     item.EncodeContainer = QStringLiteral("MP4");
-    item.advanced()->EncodeOption_DashOutputFiles = QStringLiteral("/out/A.mp4***/out/B.mp4***/out/C.m4a");
-    const QStringList files = dashOutputFiles(item);
-    ASSERT_EQ(files, (QStringList{"/out/A.mp4", "/out/B.mp4", "/out/C.m4a"}));
+    const QStringList files{"/out/A.mp4", "/out/B.mp4", "/out/C.m4a"};
     const QString manifest = dashManifestPath(item);
     EXPECT_EQ(manifest, QStringLiteral("/out/clip.one_manifest.mpd"));
     EXPECT_EQ(dashPackagingArguments(item, files, manifest),

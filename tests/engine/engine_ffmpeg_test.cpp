@@ -214,9 +214,8 @@ TEST_F(FfmpegJob, TwoPassEncodeRemovesOnlyItsPassLogs)
     const QString common = " -i " + quoteArg(path("src.mp4")) + " -c:v libx264 -preset ultrafast -b:v 200k";
     auto item = encodeItem(common + " -pass 2 -passlogfile " + quoteArg(prefix) + " -c:a aac -y " + quoteArg(out),
                            path("src.mp4"), out, QStringLiteral("00:00:02.00"));
-    item->encode_FFmpegCommandLinePass1 =
-        common + " -pass 1 -passlogfile " + quoteArg(prefix) + " -fastfirstpass 1 -an -f rawvideo -y nul";
-    item->general()->EncodeOption_XPassEncoding = 1;
+    item->plan.passLines = {common + " -pass 1 -passlogfile " + quoteArg(prefix)
+                            + " -fastfirstpass 1 -an -f rawvideo -y nul"};
     {
         QFile other(path("other-0.log"));
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
@@ -286,9 +285,9 @@ TEST_F(FfmpegJob, AnalysisPassesMeasureGeneratedMedia)
     crop->VideoResolution = QStringLiteral("640x480");
     crop->VideoFPS = QStringLiteral("25");
     crop->VideoSARDAR = QStringLiteral("SAR 1:1 DAR 4:3");
-    crop->checkCropDetectSize = true;
-    crop->checkSquareType = 1;
-    crop->checkCropModulus = 1;
+    crop->plan.crop.detect = true;
+    crop->plan.crop.squareType = 1;
+    crop->plan.crop.modulus = 1;
 
     auto black = encodeItem(" -i " + quoteArg(path("black.mp4")) + " -c:v libx264 -preset ultrafast -y "
                                 + quoteArg(path("b.mp4")),
@@ -330,18 +329,16 @@ TEST_F(FfmpegJob, AnalysisPassesMeasureGeneratedMedia)
     for (const auto& item : items)
         EXPECT_TRUE(item->IsConverted) << host.terminalTexts[item.get()].toStdString();
 
-    EXPECT_TRUE(normalise->encode_FFmpegCommandLine.contains(QStringLiteral(" -af volume=17.1dB ")))
-        << normalise->encode_FFmpegCommandLine.toStdString();
-    EXPECT_TRUE(ebu->encode_FFmpegCommandLine.contains(QStringLiteral(" -af volume=-1.2dB ")))
-        << ebu->encode_FFmpegCommandLine.toStdString();
-    EXPECT_TRUE(loudnorm->encode_FFmpegCommandLine.contains(
-        QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=11:measured_I=-21.8:measured_LRA=0.0:measured_TP=-18.1:"
-                       "measured_thresh=-31.8:offset=+0.0 ")))
-        << loudnorm->encode_FFmpegCommandLine.toStdString();
-    EXPECT_TRUE(crop->encode_FFmpegCommandLine.contains(QStringLiteral(" -vf crop=640:360:0:60 ")))
-        << crop->encode_FFmpegCommandLine.toStdString();
-    EXPECT_TRUE(black->encode_FFmpegCommandLine.startsWith(QStringLiteral(" -t 4 -ss 2 -i ")))
-        << black->encode_FFmpegCommandLine.toStdString();
+    // The lines the jobs ran (their logs begin with them), the measured
+    // values in place of the markers of the items' plans.
+    const auto ran = [&](const BatchItemPtr& item) { return host.terminalTexts[item.get()]; };
+    EXPECT_TRUE(ran(normalise).contains(QStringLiteral(" -af volume=17.1dB "))) << ran(normalise).toStdString();
+    EXPECT_TRUE(ran(ebu).contains(QStringLiteral(" -af volume=-1.2dB "))) << ran(ebu).toStdString();
+    EXPECT_TRUE(ran(loudnorm).contains(QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=11:measured_I=-21.8:measured_LRA=0.0:"
+                                                      "measured_TP=-18.1:measured_thresh=-31.8:offset=+0.0 ")))
+        << ran(loudnorm).toStdString();
+    EXPECT_TRUE(ran(crop).contains(QStringLiteral(" -vf crop=640:360:0:60 "))) << ran(crop).toStdString();
+    EXPECT_TRUE(ran(black).contains(QStringLiteral(" -t 4 -ss 2 -i "))) << ran(black).toStdString();
 
     const Probe cropped = probe(path("c.mp4"));
     EXPECT_EQ(cropped.width, 640);
@@ -382,7 +379,7 @@ TEST_F(FfmpegJob, DashManifestReplacesTheRenditionsOnlyWhenWritten)
         QStringList listed = files;
         if (c.renditionMissing)
             listed.insert(1, folder + "/never.mp4");
-        item->advanced()->EncodeOption_DashOutputFiles = listed.join(QStringLiteral("***"));
+        item->plan.dashOutputFiles = listed;
         BatchItems.append(item);
         schedule(item);
         items.push_back(item);

@@ -71,7 +71,7 @@ protected:
         item->EncodeGeneralObject.push_back(std::make_shared<GeneralObject>());
         item->EncodeAdvancedObject.push_back(std::make_shared<AdvancedObject>());
         item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
-        item->encode_FFmpegCommandLine = line;
+        item->plan.encodeLine = line;
         item->PlayTime = playTime;
         item->EncodePresetName = QStringLiteral("MP4 Container [.mp4]");
         item->status = StatusQueued;

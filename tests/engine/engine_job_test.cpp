@@ -90,7 +90,7 @@ TEST_F(EngineJob, OnePassRunsTheLineAndEndsOnATick)
     const QString out = dir.filePath(QStringLiteral("a b.mp4"));
     const QString line = QStringLiteral("-i \"/in/a b.mp4\" -c:v libx264 -f mp4 -y \"") + out + QStringLiteral("\"");
     auto item = makeJobItem(line);
-    item->EncodeNeedsFONTCONFIGPATH = true;
+    item->plan.needsFontconfigPath = true;
     item->outputFile = makeFile(out);
     BatchItems.append(item);
     auto engine = schedule(item);
@@ -461,8 +461,7 @@ TEST_F(EngineJob, TwoPassLabelsAndAFailedFirstPassStopsTheRest)
     {
         FakeRunnerFactory factory(manual({progress(4)}));
         auto item = makeJobItem(QStringLiteral("-i in.mp4 -pass 2 out.mp4"));
-        item->encode_FFmpegCommandLinePass1 = QStringLiteral("-i in.mp4 -pass 1 -an -f rawvideo -y NUL");
-        item->general()->EncodeOption_XPassEncoding = 1;
+        item->plan.passLines = {QStringLiteral("-i in.mp4 -pass 1 -an -f rawvideo -y NUL")};
         schedule(item);
         ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
         EXPECT_EQ(item->StatusText, QStringLiteral("Encoding Pass one.."));
@@ -481,9 +480,8 @@ TEST_F(EngineJob, TwoPassLabelsAndAFailedFirstPassStopsTheRest)
     // Three passes: a failed first pass runs neither the middle nor the final pass.
     FakeRunnerFactory factory(immediate({"Error while opening encoder for output stream #0:0\n"}, 1));
     auto item = makeJobItem(QStringLiteral("-i in.mp4 -pass 2 out.mp4"));
-    item->encode_FFmpegCommandLinePass1 = QStringLiteral("-i in.mp4 -pass 1 -f rawvideo -y nul");
-    item->encode_FFmpegCommandLinePass3 = QStringLiteral("-i in.mp4 -pass 3 -f rawvideo -y nul");
-    item->general()->EncodeOption_XPassEncoding = 2;
+    item->plan.passLines = {QStringLiteral("-i in.mp4 -pass 1 -f rawvideo -y nul"),
+                            QStringLiteral("-i in.mp4 -pass 3 -f rawvideo -y nul")};
     schedule(item);
     ASSERT_TRUE(runUntil([&] { return ended(item); }));
     EXPECT_EQ(factory.createdCount(), 1);
@@ -495,9 +493,7 @@ TEST_F(EngineJob, ThreePassRunsThePassLinesInOrder)
 {
     FakeRunnerFactory factory(immediate({progress(5)}));
     auto item = makeJobItem(QStringLiteral("-pass 2"));
-    item->encode_FFmpegCommandLinePass1 = QStringLiteral("-pass 1");
-    item->encode_FFmpegCommandLinePass3 = QStringLiteral("-pass 3");
-    item->general()->EncodeOption_XPassEncoding = 2;
+    item->plan.passLines = {QStringLiteral("-pass 1"), QStringLiteral("-pass 3")};
     schedule(item);
     ASSERT_TRUE(runUntil([&] { return ended(item); }));
     ASSERT_EQ(factory.createdCount(), 3);
@@ -577,8 +573,8 @@ TEST_F(EngineJob, ProgressLengthOfTrimmedAndMergeJobs)
         FakeRunnerFactory factory(manual());
         auto item = makeJobItem(QStringLiteral("-i in.mp4 out.mp4"), QStringLiteral("00:01:00.00"));
         item->EncodeTrimming = c.trimming;
-        item->EncodeTrimmingStart = QString::fromLatin1(c.start);
-        item->EncodeTrimmingLength = QString::fromLatin1(c.length);
+        item->plan.trimmingStart = QString::fromLatin1(c.start);
+        item->plan.trimmingLength = QString::fromLatin1(c.length);
         auto engine = schedule(item);
         ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 1; }));
         EXPECT_EQ(engine->worker()->progressmax, c.expected) << c.length;
@@ -745,7 +741,7 @@ TEST_F(EngineJob, DashKeepsTheRenditionsWhenNoManifestWasWritten)
     item->sourcePath = makeFile(dir.filePath("in.mp4"));
     item->destinationPath = makeFile(dir.path());
     item->advanced()->EncodeOption_CreateDash = true;
-    item->advanced()->EncodeOption_DashOutputFiles = files.join(QStringLiteral("***"));
+    item->plan.dashOutputFiles = files;
     auto engine = schedule(item);
     engine->worker()->setDashSettleTime(10);
     ASSERT_TRUE(runUntil([&] { return factory.createdCount() == 2; }));
@@ -788,9 +784,9 @@ TEST_F(EngineJob, AnalysisPassesInTheirOrder)
     item->VideoFPS = QStringLiteral("25");
     item->VideoResolution = QStringLiteral("640x480");
     item->VideoSARDAR = QStringLiteral("SAR 1:1 DAR 4:3");
-    item->checkCropDetectSize = true;
-    item->checkSquareType = 1;
-    item->checkCropModulus = 1;
+    item->plan.crop.detect = true;
+    item->plan.crop.squareType = 1;
+    item->plan.crop.modulus = 1;
     item->EncodeAudioNormalisation = true;
     item->EncodeAudioNormalisationTreshold = 1;
     for (const char* type : {"Video Stabilization", "Loudness Normalization", "EBU R128", "Blackframe Detection",

@@ -96,7 +96,7 @@ QString s(const char* t)
 
 TEST(RecordDefaults, FieldCountsAndKinds)
 {
-    EXPECT_EQ(batchObject::fieldCount, 103);
+    EXPECT_EQ(batchObject::fieldCount, 100);
     EXPECT_EQ(VideoObject::fieldCount, 21);
     EXPECT_EQ(AudioObject::fieldCount, 16);
     EXPECT_EQ(SubtitleObject::fieldCount, 28);

@@ -102,7 +102,7 @@ TEST_F(ImagesToMovieTest, TheSequenceItsEndAndALoop)
     EXPECT_TRUE(ImagesToMovie.inputPattern.endsWith(QLatin1String("/frame-%05d.PNG")));
 
     QJsonObject video = run(QStringLiteral("all"));
-    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    const QString line = BatchItems.at(0)->plan.encodeLine;
     EXPECT_TRUE(line.contains(QLatin1String(" -framerate 25 -start_number 1 -start_number_range 9")))
         << line.toStdString();
     EXPECT_EQ(line.count(QLatin1String(" -vf ")), 1) << line.toStdString();

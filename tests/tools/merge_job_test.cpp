@@ -253,7 +253,7 @@ TEST_F(MergeJobTest, StreamCopyJoinsHostileNamesThroughTheConcatList)
         merge::ScanResult scan;
         ASSERT_TRUE(mergeTo(output, false, &scan));
         EXPECT_EQ(scan.modeRow, 0);
-        const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+        const QString line = BatchItems.at(0)->plan.encodeLine;
         EXPECT_TRUE(line.contains(QLatin1String(" -auto_convert 1 -safe 0 -f concat -i "))) << line.toStdString();
         EXPECT_TRUE(line.contains(QLatin1String(" -c copy -c:s copy  -strict -2 -bsf:a aac_adtstoasc")))
             << line.toStdString();
@@ -281,7 +281,7 @@ TEST_F(MergeJobTest, TransportStreamsJoinByteForByteUnlessANameHoldsABar)
     ASSERT_TRUE(importClip(QStringLiteral("b.TS"), ts));
     const QString output = dir.filePath(QStringLiteral("joined"));
     ASSERT_TRUE(mergeTo(output, false));
-    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    const QString line = BatchItems.at(0)->plan.encodeLine;
     EXPECT_TRUE(line.contains(QStringLiteral(" -i \"concat:%1|%2\"")
                                   .arg(dir.filePath(QStringLiteral("a.ts")), dir.filePath(QStringLiteral("b.TS")))))
         << line.toStdString();
@@ -325,7 +325,7 @@ TEST_F(MergeJobTest, ReencodingJoinsDifferentRatesAtTheFirstFilesRate)
     ASSERT_TRUE(mergeTo(output, true, &scan));
     EXPECT_EQ(scan.fps, QStringLiteral("Different Framerates Found."));
     EXPECT_EQ(scan.modeRow, 1);
-    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    const QString line = BatchItems.at(0)->plan.encodeLine;
     EXPECT_TRUE(line.contains(QLatin1String("[0:0] [0:1] [1:0] [1:1]  concat=n=2:v=1:a=1:unsafe=1 [v] [a]")))
         << line.toStdString();
     const QJsonObject out = probe(output + mergeExtension);
@@ -380,7 +380,7 @@ TEST_F(MergeJobTest, ASilentSecondClipMergesAsVideoOnly)
     ASSERT_TRUE(importClip(QStringLiteral("silent.mp4"), {}, false));
     const QString output = dir.filePath(QStringLiteral("joined"));
     ASSERT_TRUE(mergeTo(output, true));
-    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    const QString line = BatchItems.at(0)->plan.encodeLine;
     EXPECT_TRUE(line.contains(QLatin1String("\"[0:0] [1:0]  concat=n=2:v=1:a=0:unsafe=1 [v]\""))) << line.toStdString();
     EXPECT_TRUE(line.contains(QLatin1String(" -map [v]"))) << line.toStdString();
     const QJsonObject out = probe(output + mergeExtension);

@@ -113,7 +113,7 @@ TEST_F(MovieToImagesTest, FramesBecomeNumberedImages)
     const BatchItemPtr item = importClip(QStringLiteral("Videos/Clip.mkv"), 4);
     ASSERT_TRUE(item);
     QStringList images = extract(item, choicesFor(0));
-    EXPECT_EQ(item->encode_FFmpegCommandLine,
+    EXPECT_EQ(item->plan.encodeLine,
               QStringLiteral(" -i \"%1\" -vsync 1 -f image2 -y \"%2/Clip-%05d.png\"")
                   .arg(item->sourcePath->path(), dir.filePath(QStringLiteral("out"))));
     EXPECT_EQ(images.size(), 100);

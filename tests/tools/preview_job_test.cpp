@@ -83,7 +83,7 @@ TEST_F(PreviewJobTest, TheLineTakesTheRangeAndMutesTheAudio)
     PreviewSettings.startSecond = 30;
     PreviewSettings.lengthText = QStringLiteral("05");
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0), BuildRequest(PreviewSettings)));
-    const QString line = item->encode_FFmpegCommandLine;
+    const QString line = item->plan.encodeLine;
     for (const char* piece : {" -ss 00:00:30", " -t 05", " -an"})
         EXPECT_TRUE(line.contains(QLatin1String(piece))) << piece << " in " << line.toStdString();
 }

@@ -207,7 +207,7 @@ TEST_F(WatchFoldersTest, ABatchItemsOutputInAWatchedFolderIsNotListed)
     BatchItems.append(item);
     // A second output its line names (a separate audio track).
     item->sourcePath = makeFile(in + QStringLiteral("/clip.mov"));
-    item->encode_FFmpegCommandLine = QStringLiteral("-i \"") + in + QStringLiteral("/clip.mov\" -y \"") + in
+    item->plan.encodeLine = QStringLiteral("-i \"") + in + QStringLiteral("/clip.mov\" -y \"") + in
         + QStringLiteral("/clip_converted.mov\" -map 0:a \"") + in + QStringLiteral("/clip_track1.wav\"");
     write(in + QStringLiteral("/clip_converted.mov"), "out");
     write(in + QStringLiteral("/clip_track1.wav"), "out");

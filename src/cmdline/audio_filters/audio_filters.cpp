@@ -9,8 +9,18 @@ namespace kestrova {
 
 void AudioFilterContext::append(const QString& expression)
 {
-    if (!expression.isEmpty())
-        appendFilterExpression(chain, expression);
+    if (expression.isEmpty())
+        return;
+    // ffmpeg gives loudnorm's output no channel layout of its own when the
+    // input is seeked: the filter after it cannot agree on one and the
+    // graph fails ("Cannot select channel layout"). Naming the layouts it
+    // may have settles it on the one the stream has.
+    if (afterLoudnorm)
+        appendFilterExpression(chain,
+                               QStringLiteral("aformat=channel_layouts=mono|stereo|2.1|3.0|4.0|quad|5.0|5.0(side)|"
+                                              "5.1|5.1(side)|6.0|6.1|7.0|7.1"));
+    afterLoudnorm = false;
+    appendFilterExpression(chain, expression);
 }
 
 namespace {

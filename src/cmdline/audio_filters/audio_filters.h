@@ -17,6 +17,9 @@ struct AudioFilterContext {
     batchObject& item;     // build.item
     QString chain;         // ffmpeg's own filter text, joined by ","
     QString filterComplex; // the graph of an audio merge
+    // A loudness normalisation ends the chain so far: a filter after it
+    // gets the channel layout named first (see append).
+    bool afterLoudnorm = false;
 
     // Appends a filter, with "," before it when the chain is not empty; an
     // empty text adds nothing.

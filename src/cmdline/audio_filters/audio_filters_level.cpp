@@ -95,6 +95,7 @@ void loudnorm(AudioFilterContext& c, const FilterObject& f)
              + (f.LoudNormLinear ? QString() : QStringLiteral(":linear=0"))
              + (f.LoudNormDualMono ? QStringLiteral(":dual_mono=1") : QString())
              + (f.LoudNormMode == 1 ? QString::fromUtf16(engine::MarkerLoudnorm) : QString()));
+    c.afterLoudnorm = true;
 }
 
 void declick(AudioFilterContext& c, const FilterObject& f)

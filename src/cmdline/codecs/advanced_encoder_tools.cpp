@@ -207,12 +207,10 @@ void AppendCodecFlagLists(AdvancedContext& c)
     if (a.EncodeOption_IntraVLC)
         p += QLatin1String(" -intra_vlc 1");
     // A precision the encoder does not code fails its opening: held to the
-    // encoder's bits. MPEG-2 also takes 1 to 3 as that many bits above 8.
+    // encoder's bits (the checks note it).
     const qint64 dc = a.EncodeOption_IntraDCprecision;
-    const ValueRange& bits = encoderRanges(c).intraDcBits;
-    const bool aboveEight = dc >= 1 && dc <= 3 && bits.high == 11;
     if (dc >= 1)
-        p += QLatin1String(" -dc ") + intText(aboveEight ? dc : bits.clamp(dc));
+        p += QLatin1String(" -dc ") + intText(WrittenIntraDcPrecision(VideoEncoderName(c.video, c.advanced), dc));
 }
 
 void AppendScalerFlags(AdvancedContext& c)

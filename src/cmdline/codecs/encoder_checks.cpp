@@ -224,18 +224,26 @@ void checkX265Level(const QString& encoder, const batchObject& item, const Video
     QString reason = QStringLiteral("it takes up to %1 luma samples a picture and %2 a second")
                          .arg(qint64(chosen.pictureSamples))
                          .arg(qint64(chosen.samplesPerSecond));
-    for (const Level& level : levels)
-        if (fits(level)) {
-            reason += QStringLiteral("; the picture needs level %1").arg(QLatin1String(level.name));
+    // Written as the first level the picture fits, else 8.5 (row 14),
+    // which has no limits.
+    qint64 fitting = qint64(std::size(levels)) + 1;
+    for (size_t i = 0; i < std::size(levels); ++i)
+        if (fits(levels[i])) {
+            reason += QStringLiteral("; the picture needs level %1").arg(QLatin1String(levels[i].name));
+            fitting = qint64(i) + 1;
             break;
         }
-    refuse(encoder,
-           QStringLiteral("level %1 for %2x%3 at %4 fps")
-               .arg(QLatin1String(chosen.name))
-               .arg(size.width())
-               .arg(size.height())
-               .arg(rate),
-           "x265 Level", qPrintable(reason));
+    const QString choice = QStringLiteral("level %1 for %2x%3 at %4 fps")
+                               .arg(QLatin1String(chosen.name))
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(rate);
+    problem(ChoiceField{ChoiceRecord::Advanced, "EncodeOption_265Level"},
+            QStringLiteral("%1 does not take %2: %3").arg(encoder, choice, reason),
+            QStringLiteral("The %1 encoder does not take %2 (x265 Level in the advanced settings): %3. Choose another "
+                           "setting.")
+                .arg(encoder, choice, reason),
+            QVariant::fromValue(Integer(fitting)));
 }
 
 void checkX265(const QString& encoder, const batchObject& item, const VideoObject& video, const AdvancedObject& a)
@@ -465,6 +473,20 @@ void collectVideoChoices(const batchObject& item)
         checkX264(encoder, a);
     if (encoder == QLatin1String("libx264"))
         checkX264Profile(encoder, a, video->PixelFormat);
+    // libx264rgb codes its RGB pictures in High 4:4:4 Predictive, and the
+    // line names no profile for it (ffmpeg refuses the others).
+    static const char* const x264Profiles[] = {"Baseline", "Main", "High", "High10", "High422"};
+    if (encoder == QLatin1String("libx264rgb") && a.EncodeOption_264Profile >= 1 && a.EncodeOption_264Profile <= 5) {
+        const QString name = QLatin1String(x264Profiles[a.EncodeOption_264Profile - 1]);
+        problem({ChoiceRecord::Advanced, "EncodeOption_264Profile"},
+                QStringLiteral("libx264rgb does not take the profile %1: it codes RGB pictures in High 4:4:4 "
+                               "Predictive only")
+                    .arg(name),
+                QStringLiteral("The libx264rgb encoder does not take the profile %1 (x264 Profile in the advanced "
+                               "settings): it codes RGB pictures in High 4:4:4 Predictive only. Choose High444.")
+                    .arg(name),
+                Integer(6));
+    }
     // ProRes 4444 codes 4:4:4 pictures: on 4:2:2 pixels ffmpeg flags the
     // file 4444 and keeps 4:2:2 chroma.
     if (sameText(video->codec, QStringLiteral("Prores")) && a.EncodeOption_ProresProfile == 5
@@ -480,6 +502,21 @@ void collectVideoChoices(const batchObject& item)
         checkX265(encoder, item, *video, a);
     if (RangesOfEncoder(encoder).quantiser.high == 31 && encoder != QLatin1String("libxvid"))
         checkMpegVideo(encoder, a);
+    // The MPEG encoders code a few intra DC precisions: another is written
+    // as the nearest they take.
+    const qint64 dc = a.EncodeOption_IntraDCprecision;
+    if (const qint64 written = WrittenIntraDcPrecision(encoder, dc); dc >= 1 && written != dc)
+        problem(
+            {ChoiceRecord::Advanced, "EncodeOption_IntraDCprecision"},
+            QStringLiteral("%1 does not take an intra DC precision of %2: it codes %3 bits")
+                .arg(encoder)
+                .arg(dc)
+                .arg(RangesOfEncoder(encoder).intraDcBits.high == 11 ? QStringLiteral("8 to 11") : QStringLiteral("8")),
+            QStringLiteral("The %1 encoder does not take an intra DC precision of %2 (Intra DC precision in the "
+                           "advanced settings). Choose another precision.")
+                .arg(encoder)
+                .arg(dc),
+            Integer(written));
     if (sameText(video->codec, QStringLiteral("DNxHD")))
         checkDnxhdBitrate(item, *video, a);
     // VP9's profiles each code one kind of picture: 0 8-bit 4:2:0, 1 8-bit
@@ -498,13 +535,15 @@ void collectVideoChoices(const batchObject& item)
     }
     // DNxHR's profiles take one format each: LB, SQ and HQ 8-bit 4:2:2, HQX
     // 10-bit 4:2:2, 444 10-bit 4:4:4.
+    bool profileFormat = false; // the format is mended for the DNxHR profile
     if (sameText(video->codec, QStringLiteral("DNxHR")) && chosenFormat(video->PixelFormat)
         && a.EncodeOption_DNXHRProfile >= 0 && a.EncodeOption_DNXHRProfile <= 4) {
         static const char* const names[] = {"LB", "SQ", "HQ", "HQX", "444"};
         static const QStringList takes[] = {
             {"yuv422p"}, {"yuv422p"}, {"yuv422p"}, {"yuv422p10le"}, {"yuv444p10le", "gbrp10le"}};
         const qint64 profile = a.EncodeOption_DNXHRProfile;
-        if (!takes[profile].contains(video->PixelFormat.toLower()))
+        profileFormat = !takes[profile].contains(video->PixelFormat.toLower());
+        if (profileFormat)
             refuse(encoder,
                    QStringLiteral("the DNxHR %1 profile with the pixel format %2")
                        .arg(QLatin1String(names[profile]), video->PixelFormat),
@@ -512,8 +551,9 @@ void collectVideoChoices(const batchObject& item)
                    qPrintable(QStringLiteral("it takes ") + takes[profile].join(QStringLiteral(", "))));
     }
     // A pixel format the encoder does not take ffmpeg replaces without a
-    // word by one it does: the builder writes the nearest it takes.
-    if (chosenFormat(video->PixelFormat) && !a.EncodeOption_GIFAlpha) {
+    // word by one it does: the builder writes the nearest it takes (for
+    // DNxHR, the one of its profile, as mended above).
+    if (chosenFormat(video->PixelFormat) && !a.EncodeOption_GIFAlpha && !profileFormat) {
         const QStringList formats = EncoderPixelFormatsOfThisFFmpeg(encoder);
         if (!formats.isEmpty() && !formats.contains(video->PixelFormat.toLower())) {
             const QString nearest = NearestPixelFormat(video->PixelFormat, formats);

@@ -4,7 +4,9 @@
 #include "ffmpeg/encoder_facts.h"
 #include "prefs/ffmpeg_capabilities.h"
 
+#include <cmath>
 #include <map>
+#include <utility>
 
 namespace kestrova {
 
@@ -251,6 +253,32 @@ QuantiserLimits WrittenQuantiserLimits(const AdvancedObject& a, const EncoderRan
     const qint64 maximum = ranges.quantiser.clamp(a.EncodeOption_Qmax);
     const qint64 minimum = std::min(ranges.quantiser.clamp(a.EncodeOption_Qmin), maximum);
     return {minimum, maximum};
+}
+
+QString EncoderFrameRate(const QString& encoder, const QString& rate)
+{
+    if (encoder != QLatin1String("mpeg1video") && encoder != QLatin1String("mpeg2video"))
+        return rate;
+    const qsizetype slash = rate.indexOf(QLatin1Char('/'));
+    const double divisor = slash < 0 ? 1.0 : rate.mid(slash + 1).toDouble();
+    const double value = (slash < 0 ? rate.toDouble() : rate.left(slash).toDouble()) / (divisor > 0 ? divisor : 1.0);
+    static const std::pair<const char*, double> standard[] = {
+        {"24000/1001", 24000.0 / 1001}, {"24", 24}, {"25", 25}, {"30000/1001", 30000.0 / 1001}, {"30", 30}, {"50", 50},
+        {"60000/1001", 60000.0 / 1001}, {"60", 60},
+    };
+    const auto* nearest = &standard[0];
+    for (const auto& entry : standard)
+        if (std::abs(entry.second - value) < std::abs(nearest->second - value))
+            nearest = &entry;
+    // A rate written in another form ("59.94") stays as it is.
+    return std::abs(nearest->second - value) < 0.01 ? rate : QLatin1String(nearest->first);
+}
+
+qint64 WrittenIntraDcPrecision(const QString& encoder, qint64 stored)
+{
+    const ValueRange& bits = RangesOfEncoder(encoder).intraDcBits;
+    const bool aboveEight = stored >= 1 && stored <= 3 && bits.high == 11;
+    return aboveEight ? stored : bits.clamp(stored);
 }
 
 } // namespace kestrova

@@ -54,6 +54,16 @@ QStringList EncodersToRead();
 // that reads none of these numbers.
 const EncoderRanges& RangesOfEncoder(const QString& encoder);
 
+// The intra DC precision (-dc) written for a stored precision of 1 or more:
+// held to the bits the encoder codes; MPEG-2 also takes 1 to 3 as that
+// many bits above 8.
+qint64 WrittenIntraDcPrecision(const QString& encoder, qint64 stored);
+
+// The frame rate the encoder codes for `rate` (a number, or a ratio such as
+// "30000/1001"): the MPEG-1 and MPEG-2 encoders code a few standard rates
+// only, and ffmpeg gives them the nearest; `rate` itself for the others.
+QString EncoderFrameRate(const QString& encoder, const QString& rate);
+
 // The -qmin and -qmax the builder writes: each held to the encoder's range,
 // the minimum never above the maximum.
 struct QuantiserLimits {

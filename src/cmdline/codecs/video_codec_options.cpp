@@ -576,6 +576,14 @@ private:
                     rate = QStringLiteral("24000/1001");
                 else if (v > 29.95 && v < 30)
                     rate = QStringLiteral("30000/1001");
+                // The encoder's own rate where it codes only some.
+                if (const QString taken = EncoderFrameRate(VideoEncoderName(m_video, advanced()), rate);
+                    taken != rate) {
+                    rate = taken;
+                    v = std::round(number(rate.section(QLatin1Char('/'), 0, 0))
+                                   / std::max(1.0, number(rate.section(QLatin1Char('/'), 1, 1))) * 1000)
+                        / 1000;
+                }
                 m_piece += QLatin1String(" -r ") + rate;
                 // The source's own rate: a filter that sets the rate takes it over.
                 if (suffix == QLatin1String("fps"))

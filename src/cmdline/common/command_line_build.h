@@ -35,9 +35,13 @@ struct CommandLineBuild {
     explicit CommandLineBuild(const BatchItemPtr& buildHandle, BuildRequest buildRequest = {})
         : handle(buildHandle), item(requireObject(buildHandle, "null batch item")), request(std::move(buildRequest))
     {}
+    // A build on `work`, the assembler's copy of the item `buildHandle`.
+    CommandLineBuild(const BatchItemPtr& buildHandle, batchObject& work, BuildRequest buildRequest)
+        : handle(buildHandle), item(work), request(std::move(buildRequest))
+    {}
 
     BatchItemPtr handle;  // the item whose lines are built
-    batchObject& item;    // *handle
+    batchObject& item;    // the assembler's copy of *handle, which the pieces' texts go into
     BuildRequest request; // the mode and its window's settings
 
     String InputOptionsPiece;              // input-side options before the source input

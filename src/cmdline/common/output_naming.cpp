@@ -107,7 +107,7 @@ bool mayOverwrite(const batchObject& item, const FileItem& existing)
     if (item.sourcePath && QFileInfo(item.sourcePath->path()).canonicalFilePath() == path)
         return false;
     for (const BatchItemPtr& other : BatchItems) {
-        if (!other || other.get() == &item || !other->outputFile)
+        if (!other || other->serial.value() == item.serial.value() || !other->outputFile)
             continue;
         const bool busy = other->status != StatusIdle || other->IsConverting;
         if (busy && QFileInfo(other->outputFile->path()).canonicalFilePath() == path)

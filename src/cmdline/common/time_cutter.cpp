@@ -57,4 +57,14 @@ double OutputSecondsForFades(const batchObject& item)
     return rest;
 }
 
+qint64 AveragingFramesMost(const batchObject& item)
+{
+    const double frames = OutputSecondsForFades(item) * number(item.VideoFPS);
+    if (!(frames > 0))
+        return 0;
+    // An odd number: ffmpeg makes an even one the next odd one.
+    const auto most = qint64(std::min(2 * frames, 1.0e9));
+    return std::max<qint64>(1, most % 2 == 1 ? most : most - 1);
+}
+
 } // namespace kestrova

@@ -28,4 +28,9 @@ TimeCut TimeCutFor(const FilterObject& filter, const batchObject& item);
 // with every Time Cutter record of the item applied first.
 double OutputSecondsForFades(const batchObject& item);
 
+// The most frames the averaging denoiser may average over in the item's
+// output: twice the frames it has (its length as the fades reckon it, at
+// the source's rate), or the odd number below; 0 when that is not known.
+qint64 AveragingFramesMost(const batchObject& item);
+
 } // namespace kestrova

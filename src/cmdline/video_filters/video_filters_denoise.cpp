@@ -39,15 +39,18 @@ void atadenoise(VideoFilterContext& c, const FilterObject& f)
 {
     // Thresholds A 0 to 0.3 and B 0 to 5 in hundredths; 5 to 129 frames,
     // no more than twice the frames the output has (ffmpeg waits for more
-    // frames than there are and never ends).
+    // frames than there are and never ends): a larger number is written as
+    // that most, which the window's slider offers as its end.
     const char* kind = "Ad.Temp.Averaging Denoiser";
-    const double frames = OutputSecondsForFades(c.item) * number(c.item.VideoFPS);
-    if (frames > 0 && double(f.atadenoiseS) > 2 * frames)
+    const qint64 most = AveragingFramesMost(c.item);
+    if (most > 0 && most < 5 && f.atadenoiseS > most)
         filtertext::refuse(kind,
                            QStringLiteral("its atadenoiseS value %1 averages more frames than this output of "
                                           "%2 frames allows (twice its frames at most).")
                                .arg(f.atadenoiseS)
-                               .arg(qint64(frames)));
+                               .arg(most / 2));
+    const QString stored = filtertext::checkedRange(f.atadenoiseS, 5, 129, kind, "atadenoiseS");
+    const QString frames = most >= 5 && f.atadenoiseS > most ? intText(most) : stored;
     const auto a = [kind](qint64 value, const char* field) {
         return hundredths(number(filtertext::checkedRange(value, 0, 30, kind, field)));
     };
@@ -58,7 +61,7 @@ void atadenoise(VideoFilterContext& c, const FilterObject& f)
              + b(f.atadenoiseB1, "atadenoiseB1") + QLatin1String(":1a=") + a(f.atadenoiseA2, "atadenoiseA2")
              + QLatin1String(":1b=") + b(f.atadenoiseB2, "atadenoiseB2") + QLatin1String(":2a=")
              + a(f.atadenoiseA3, "atadenoiseA3") + QLatin1String(":2b=") + b(f.atadenoiseB3, "atadenoiseB3")
-             + QLatin1String(":s=") + filtertext::checkedRange(f.atadenoiseS, 5, 129, kind, "atadenoiseS"));
+             + QLatin1String(":s=") + frames);
 }
 
 void nlmeans(VideoFilterContext& c, const FilterObject& f)

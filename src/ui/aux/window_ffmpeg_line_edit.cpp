@@ -57,7 +57,7 @@ bool WindowFFMPGLineEdit::editCommandLine(const BatchItemPtr& item)
     if (!item)
         return false;
     WindowFFMPGLineEdit& window = instance();
-    window.FFmpegCommandLineText->setPlainText(item->encode_FFmpegCommandLine);
+    window.FFmpegCommandLineText->setPlainText(item->plan.encodeLine);
     window.setItem(item);
     // Held here: the window may be gone when the wait ends.
     bool cancelled = false;
@@ -82,7 +82,7 @@ void WindowFFMPGLineEdit::PushButton1_Action()
 void WindowFFMPGLineEdit::PushButton4_Action()
 {
     if (const BatchItemPtr it = item())
-        FFmpegCommandLineText->setPlainText(it->encode_FFmpegCommandLine);
+        FFmpegCommandLineText->setPlainText(it->plan.encodeLine);
 }
 
 void WindowFFMPGLineEdit::PushButton5_Action()
@@ -97,7 +97,7 @@ void WindowFFMPGLineEdit::PushButton5_Action()
     // name may hold one) into blanks, which split the argument.
     QString line = FFmpegCommandLineText->document()->toRawText();
     line.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    it->encode_FFmpegCommandLine = line;
+    it->plan.encodeLine = line;
     done(QDialog::Accepted);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/filters/window_filters.h"
 
 #include "app/fonts.h"
+#include "app/main_window_host.h"
 #include "app/ui_services.h"
 #include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
@@ -399,6 +400,10 @@ bool WindowFilters::loadControl(std::string_view control, const FilterObject& re
 void WindowFilters::setTarget(const BatchItemPtr& item, const std::shared_ptr<FilterObject>& record)
 {
     m_target.set(item, record);
+    // The averaging denoiser's slider ends at the frames the line writes
+    // for this output.
+    const qint64 most = item ? mainWindowHost().averagingFramesMost(item) : 0;
+    Convert_FilteratadenoiseS->setRange(5, most >= 5 ? std::min<qint64>(129, most) : 129);
 }
 
 std::shared_ptr<FilterObject> WindowFilters::currentEntry() const

@@ -58,15 +58,23 @@ void PasteBatchSettings(Integer index);
 // PasteBatchSettings for every row, in row order.
 void PasteBatchSettingsToAll();
 
+// The plan of the item's codec options that the row's summary shows
+// (CodecLinePlan); none when the start refuses the item's choices.
+std::optional<LinePlan> RowCodecPlan(const batchObject& item);
 // The summary lines of the large row's target column (the item has at
-// least one record of that kind).
+// least one record of that kind): the records' texts where the lines write
+// them, what the lines write where it is another value (a quality held to
+// the encoder's scale, a rate the encoder takes, the rate of PCM samples).
+// Without a plan, the records' texts.
 QString AudioSummaryText(const batchObject& item);
+QString AudioSummaryText(const batchObject& item, const std::optional<LinePlan>& plan);
 // A bit rate as those lines show it: a number in kbit/s, bare or with its
 // unit in any spelling, as "128 kb/s"; any other text as it stands.
 QString BitRateText(const QString& rate);
 // A line of the source's facts with every rate in it as "69 kb/s".
 QString BitRatesAsRead(const QString& text);
 QString VideoSummaryText(const batchObject& item);
+QString VideoSummaryText(const batchObject& item, const std::optional<LinePlan>& plan);
 
 // The output file name the row shows, without extension, followed by the
 // item's extension: the file of a job under way or done, else the name the

@@ -11,12 +11,14 @@
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "cmdline/codecs/video_codec_options.h"
+#include "cmdline/command_line_builder.h"
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/output_naming.h"
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "records/compact_picture.h"
+#include "rules/audio_codec_limits.h"
 #include "ui/main/paint_helpers.h"
 
 #include <QFile>
@@ -695,14 +697,16 @@ void PaintOutputSummary(RowPainter& p, MainWindow& window, const batchObject& it
     window.heightOffset = 0;
     p.setSize(12);
     p.setColour(ThemeTextColor);
-    if (!item.EncodeAudioStreamsObjects.empty()) {
+    // What a build of the item writes: the lines show it.
+    const std::optional<LinePlan> plan = RowCodecPlan(item);
+    if (!item.EncodeAudioStreamsObjects.empty() && (!plan || plan->written.audio)) {
         p.picture(IconAddAudio22, W - 317, 101);
-        p.condensed(W - 289, 116, AudioSummaryText(item), 284);
+        p.condensed(W - 289, 116, AudioSummaryText(item, plan), 284);
     }
     if (item.EncodeVideoStreamsObjects.empty())
         return;
     p.picture(IconAddVideo22, W - 317, 80);
-    p.condensed(W - 289, 95, VideoSummaryText(item), 284);
+    p.condensed(W - 289, 95, VideoSummaryText(item, plan), 284);
 
     window.leftOffset = W - 314;
     struct Entry {
@@ -1074,34 +1078,139 @@ QString BitRatesAsRead(const QString& text)
     });
 }
 
+namespace {
+
+bool isOriginal(const QString& value)
+{
+    return sameText(value, QStringLiteral("Original"));
+}
+
+QString withoutFirstBlank(QString value)
+{
+    const qsizetype blank = value.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        value.remove(blank, 1);
+    return value;
+}
+
+// The number a rate text begins with ("29.97 fps" gives 29.97, "30000/1001"
+// its quotient); 0 when it begins with none.
+double rateNumber(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)(?:/(\\d+(?:\\.\\d+)?))?"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const double number = match.captured(1).toDouble();
+    const double divisor = match.captured(2).isEmpty() ? 1 : match.captured(2).toDouble();
+    return divisor > 0 ? number / divisor : 0;
+}
+
+// A shown value that the line writes otherwise gives way to the written one.
+bool writtenOtherwise(const QString& shown, const QString& written)
+{
+    return !written.isEmpty() && std::fabs(rateNumber(shown) - rateNumber(written)) >= 0.01;
+}
+
+QString numberText(double value)
+{
+    return QString::number(std::round(value * 1000) / 1000, 'g', 12);
+}
+
+// The shown text with the written value in place of the number it begins
+// with ("27.2FPS" and 25 give "25FPS"); the value and `unit` for a text
+// that begins with none.
+QString withWrittenNumber(const QString& shown, const QString& written, const QString& unit)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*\\d+(?:\\.\\d+)?(?:/\\d+(?:\\.\\d+)?)?"));
+    const QRegularExpressionMatch match = number.match(shown);
+    const QString value = numberText(rateNumber(written));
+    return match.hasMatch() ? value + shown.mid(match.capturedEnd()) : value + unit;
+}
+
+QString layoutOfChannels(int channels)
+{
+    switch (channels) {
+    case 1:
+        return QStringLiteral("Mono");
+    case 2:
+        return QStringLiteral("Stereo");
+    case 6:
+        return QStringLiteral("5.1");
+    case 8:
+        return QStringLiteral("7.1");
+    default:
+        return QString::number(channels) + QStringLiteral(" channels");
+    }
+}
+
+// The bits of a sample of a PCM codec ("PCM_S24LE" gives 24); 0 for
+// another codec.
+int pcmSampleBits(const QString& codec)
+{
+    if (!codec.startsWith(QLatin1String("PCM"), Qt::CaseInsensitive))
+        return 0;
+    if (codec.contains(QLatin1String("law"), Qt::CaseInsensitive))
+        return 8;
+    static const QRegularExpression bits(QStringLiteral("(\\d+)"));
+    const QRegularExpressionMatch match = bits.match(codec);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+std::optional<LinePlan> RowCodecPlan(const batchObject& item)
+{
+    try {
+        return CodecLinePlan(item);
+    } catch (const std::exception&) {
+        // A choice the start refuses: the row shows the records.
+        return std::nullopt;
+    }
+}
+
 QString AudioSummaryText(const batchObject& item)
 {
+    return AudioSummaryText(item, RowCodecPlan(item));
+}
+
+QString AudioSummaryText(const batchObject& item, const std::optional<LinePlan>& plan)
+{
     const AudioObject& a = requireObject(item.EncodeAudioStreamsObjects.front(), "null audio record");
+    const WrittenStreams written = plan ? plan->written : WrittenStreams{};
     QString text;
-    const auto original = [](const QString& value) { return sameText(value, QStringLiteral("Original")); };
-    const auto withoutFirstBlank = [](QString value) {
-        const qsizetype blank = value.indexOf(QLatin1Char(' '));
-        if (blank >= 0)
-            value.remove(blank, 1);
-        return value;
-    };
     if (isPassThru(a.codec)) {
         text = a.codec;
     } else {
         text = a.codec + QStringLiteral(" ");
-        text += original(a.channels) ? item.AudioChannels : a.channels;
+        QString channels = isOriginal(a.channels) ? item.AudioChannels : a.channels;
+        const int writtenChannels = written.audioChannels.toInt();
+        if (writtenChannels > 0 && AudioLayoutChannels(channels) != writtenChannels)
+            channels = layoutOfChannels(writtenChannels);
+        text += channels;
         text += QStringLiteral(" ");
-        text += withoutFirstBlank(original(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
+        QString rate = withoutFirstBlank(isOriginal(a.sampelrate) ? item.AudioSampleRate : a.sampelrate);
+        if (writtenOtherwise(rate, written.audioSampleRate))
+            rate = withWrittenNumber(rate, written.audioSampleRate, QStringLiteral("Hz"));
+        text += rate;
         text += QStringLiteral(" ");
-        if (original(a.bitrate)) {
-            QString bitrate = item.AudioBitrate;
+        QString bitrate;
+        if (isOriginal(a.bitrate)) {
+            bitrate = item.AudioBitrate;
             const qsizetype marker = bitrate.indexOf(QStringLiteral("(DEFAULT)"), 0, Qt::CaseInsensitive);
             if (marker >= 0)
                 bitrate.remove(marker, 9);
-            text += BitRateText(bitrate);
         } else {
-            text += BitRateText(a.bitrate);
+            bitrate = a.bitrate;
         }
+        // PCM's rate is its samples': no bitrate is written.
+        const int bits = pcmSampleBits(a.codec);
+        const int count = writtenChannels > 0 ? writtenChannels : AudioLayoutChannels(channels);
+        if (plan && bits > 0 && count > 0 && rateNumber(rate) > 0)
+            bitrate = numberText(rateNumber(rate) * count * bits / 1000);
+        else if (writtenOtherwise(bitrate, written.audioBitrate))
+            bitrate = written.audioBitrate;
+        text += BitRateText(bitrate);
     }
     const size_t count = item.EncodeAudioStreamsObjects.size();
     if (count >= 2)
@@ -1111,36 +1220,48 @@ QString AudioSummaryText(const batchObject& item)
 
 QString VideoSummaryText(const batchObject& item)
 {
+    return VideoSummaryText(item, RowCodecPlan(item));
+}
+
+QString VideoSummaryText(const batchObject& item, const std::optional<LinePlan>& plan)
+{
     const VideoObject& v = requireObject(item.EncodeVideoStreamsObjects.front(), "null video record");
     if (isPassThru(v.codec))
         return v.codec;
-    const auto original = [](const QString& value) { return sameText(value, QStringLiteral("Original")); };
+    const WrittenStreams written = plan ? plan->written : WrittenStreams{};
     QString text = v.codec + QStringLiteral(" ");
-    // The size the line writes ("Do not scale up" fits the preset's box
-    // to the source), the record's text when it writes none.
-    const QString planned = original(v.resolution) ? QString() : PlannedVideoSizeText(item);
-    // The source's size as the output shows it: turned by its rotation.
-    text += original(v.resolution) ? OutputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
+    if (!written.videoSize.isEmpty()) {
+        text += written.videoSize;
+    } else {
+        // The size the line writes ("Do not scale up" fits the preset's box
+        // to the source), the record's text when it writes none.
+        const QString planned = isOriginal(v.resolution) ? QString() : PlannedVideoSizeText(item);
+        // The source's size as the output shows it: turned by its rotation.
+        text += isOriginal(v.resolution) ? OutputPictureResolution(item) : planned.isEmpty() ? v.resolution : planned;
+    }
     // DV's frame holds a 4:3 or a 16:9 picture: the row says which, and that
     // a source of neither shape is padded into it.
     if (const QString dv = DvFrameText(item); !dv.isEmpty())
         text += QStringLiteral(" ") + dv;
     text += QStringLiteral(" ");
-    QString fps = original(v.fps) ? item.VideoFPS : v.fps;
-    const qsizetype blank = fps.indexOf(QLatin1Char(' '));
-    if (blank >= 0)
-        fps.remove(blank, 1);
+    QString fps = withoutFirstBlank(isOriginal(v.fps) ? item.VideoFPS : v.fps);
+    if (writtenOtherwise(fps, written.videoRate))
+        fps = withWrittenNumber(fps, written.videoRate, QStringLiteral("fps"));
     text += fps;
     // "Original" keeps every frame's time, except in an output of one
     // constant rate: the row says so.
-    if (original(v.fps) && !fps.isEmpty() && OutputNeedsConstantFrameRate(item))
+    const bool constant = plan ? !written.videoRate.isEmpty() : OutputNeedsConstantFrameRate(item);
+    if (isOriginal(v.fps) && !fps.isEmpty() && constant)
         text += QStringLiteral(" (constant)");
     if (v.CRF >= 0) {
         const auto advanced = item.advanced();
         const bool nvenc = requireObject(advanced, "item without advanced options").EncodeOption_HWEncodingNVEnc;
-        text += (nvenc ? QStringLiteral(" CQP ") : QStringLiteral(" CRF ")) + QString::number(v.CRF);
+        const qint64 quality = written.quality >= 0 ? written.quality : v.CRF;
+        text += (nvenc ? QStringLiteral(" CQP ") : QStringLiteral(" CRF ")) + QString::number(quality);
     } else {
-        text += QStringLiteral(" ") + BitRateText(v.bitrateManual);
+        const QString bitrate =
+            writtenOtherwise(v.bitrateManual, written.videoBitrate) ? written.videoBitrate : v.bitrateManual;
+        text += QStringLiteral(" ") + BitRateText(bitrate);
     }
     return text;
 }

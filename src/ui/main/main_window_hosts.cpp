@@ -7,6 +7,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "cmdline/common/cmdline_host.h"
+#include "cmdline/common/time_cutter.h"
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
@@ -400,6 +401,14 @@ public:
     int batchListWidth() override { return w.BatchListBox->width(); }
     QItemSelectionModel* batchListSelection() override { return w.BatchListBox->selectionModel(); }
     QString chosenAudioStream() override { return WindowAudioSettings::instance().Convert_AudioStream->selectedText(); }
+    qint64 averagingFramesMost(const BatchItemPtr& item) override
+    {
+        try {
+            return item ? AveragingFramesMost(*item) : 0;
+        } catch (const std::exception&) {
+            return 0; // a time cutter the build refuses
+        }
+    }
     void showFileCountText(const QString& text) override { w.filecountLabel->setText(text); }
     void updateFileCountLabel() override { UpdateFileCountLabel(); }
     void requestQuit() override { quitAfterThisEvent(w); }

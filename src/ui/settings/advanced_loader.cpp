@@ -12,6 +12,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/flag_scope.h"
+#include "cmdline/codecs/encoder_ranges.h"
 #include "ui/settings/window_advanced_settings.h"
 
 namespace kestrova {
@@ -211,6 +212,13 @@ bool LoadAdvancedSettings(Integer itemIndex)
         return false;
     WindowAdvancedSettings& window = WindowAdvancedSettings::instance();
     window.setTarget(item);
+    // The intra DC precision slider offers what the item's encoder codes:
+    // 8 bits for the MPEG encoders, MPEG-2 also 9 to 11 (and 1 to 3 for
+    // them); a stored other value shows as the one written.
+    const auto video = item->video();
+    const qint64 dcBits = video ? RangesOfEncoder(VideoEncoderName(*video, *record)).intraDcBits.high : 16;
+    window.Convert_AdvancedIntraDCprecision->setStep(dcBits == 8 ? 8 : 1);
+    window.Convert_AdvancedIntraDCprecision->setRange(0, dcBits);
     for (const LoadStep& step : kSteps) {
         fillEmptyText(step, *record);
         if (step.select) {

@@ -15,6 +15,9 @@ void WindowVideoSettings::VideoFPS_Change()
     const auto record = video();
     if (record && record->codec.contains(QLatin1String("DNxHD"), Qt::CaseInsensitive))
         ApplyDNxHDBitrateRules();
+    // A load shows what the item holds and changes no other window.
+    if (LoadingSettings)
+        return;
     if (item && item->EncodeContainer.contains(QLatin1String("VOB"), Qt::CaseInsensitive)) {
         // The DVD standard follows the frame rate; the general window stores
         // it into this item.
@@ -25,8 +28,6 @@ void WindowVideoSettings::VideoFPS_Change()
         if (rate.contains(QLatin1String("NTSC"), Qt::CaseInsensitive))
             settings.setTargetTypeOf(item, 2);
     }
-    if (LoadingSettings)
-        return;
     storeField(video(), &VideoObject::fps, VideoFPS->text());
     updateVideoBitrateInWindowSettings();
 }

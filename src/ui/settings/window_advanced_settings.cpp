@@ -180,6 +180,10 @@ void WindowAdvancedSettings::selectPixelFormatRow(int row)
     // popup stores into the video window's own target, which must be the
     // item whose advanced options chose the row (a loader of this window
     // alone leaves the video window aimed elsewhere or nowhere).
+    // A load shows what the item holds: the video window shows its own
+    // record's format, which a load stores nothing into.
+    if (LoadingSettings)
+        return;
     WindowVideoSettings& video = WindowVideoSettings::instance();
     if (const BatchItemPtr item = m_item.item(); item && video.targetItem() != item)
         video.setTarget(item);

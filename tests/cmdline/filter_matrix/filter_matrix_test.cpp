@@ -527,7 +527,7 @@ TEST_P(FilterMatrix, WritesItsTextAndRuns)
     if (c.outcome == Outcome::Refused) {
         try {
             BuildFFmpegCommandLine(item);
-            ADD_FAILURE() << "the build was not refused: " << item->encode_FFmpegCommandLine.toStdString();
+            ADD_FAILURE() << "the build was not refused: " << item->plan.encodeLine.toStdString();
         } catch (const CommandLineBuildError& error) {
             EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.failure))) << error.what();
             EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QLatin1String(c.kind))) << error.what();
@@ -535,7 +535,7 @@ TEST_P(FilterMatrix, WritesItsTextAndRuns)
         return;
     }
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
-    QString line = item->encode_FFmpegCommandLine;
+    QString line = item->plan.encodeLine;
     const QString value = optionValue(line, QLatin1String(c.option));
     if (!c.expected) {
         EXPECT_TRUE(value.isNull()) << line.toStdString();

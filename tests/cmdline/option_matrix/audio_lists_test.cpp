@@ -167,7 +167,7 @@ TEST_P(AudioLists, RowRunsAsItSaysOrIsNotOffered)
     // A row the codec does not take is not offered; stored by a preset, it
     // is written as the nearest row the codec takes.
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(2000).toStdString() << "\n" << line.toStdString();
     const QString output = item->outputFile->path();

@@ -220,7 +220,7 @@ TEST_P(AudioRows, RowRunsAndDecodesOrIsRefused)
         return;
     }
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     if (!row.part.isEmpty()) {
         EXPECT_TRUE(line.contains(row.part)) << line.toStdString();
     }

@@ -101,8 +101,8 @@ protected:
         if (!refusal.isEmpty())
             return false;
         QString log;
-        const int exit = runLine(item->encode_FFmpegCommandLine, &log);
-        EXPECT_EQ(exit, 0) << log.right(1500).toStdString() << "\n" << item->encode_FFmpegCommandLine.toStdString();
+        const int exit = runLine(item->plan.encodeLine, &log);
+        EXPECT_EQ(exit, 0) << log.right(1500).toStdString() << "\n" << item->plan.encodeLine.toStdString();
         return exit == 0;
     }
 
@@ -137,8 +137,8 @@ TEST_F(CodecRows, X265HalfGopKeepsTheMinimumWithinTheInterval)
         a.EncodeOption_AutoGOPMultiplier = 3; // "x0.5"
     });
     ASSERT_TRUE(buildAndRun(x265));
-    EXPECT_TRUE(x265->encode_FFmpegCommandLine.contains(QStringLiteral("min-keyint=12:keyint=12")))
-        << x265->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(x265->plan.encodeLine.contains(QStringLiteral("min-keyint=12:keyint=12")))
+        << x265->plan.encodeLine.toStdString();
     EXPECT_EQ(decodedFrames(x265->outputFile->path()), 25);
     // A typed GOP below the minimum slider.
     const BatchItemPtr typed = item("MKV", ".mkv", "H265", [](batchObject&, AdvancedObject& a) {
@@ -146,13 +146,14 @@ TEST_F(CodecRows, X265HalfGopKeepsTheMinimumWithinTheInterval)
         a.EncodeOption_GOPSize = QStringLiteral("10");
     });
     ASSERT_TRUE(buildAndRun(typed));
-    EXPECT_TRUE(typed->encode_FFmpegCommandLine.contains(QStringLiteral("min-keyint=10:keyint=10")));
+    EXPECT_TRUE(typed->plan.encodeLine.contains(QStringLiteral("min-keyint=10:keyint=10")));
     EXPECT_EQ(decodedFrames(typed->outputFile->path()), 25);
 }
 
 // x265's rows that need other values than those chosen: run where they
-// fit, refused with the reason where they do not.
-TEST_F(CodecRows, X265RowsRunOrSayWhatTheyNeed)
+// fit; where they do not, the stored value is written as its mend and the
+// plan's note says why (the window greys the row with the same note).
+TEST_F(CodecRows, X265RowsRunOrAreWrittenAsTheirMend)
 {
     SKIP_WITHOUT_FFMPEG();
     const auto tenBitRate = [](batchObject& i, AdvancedObject& a) {
@@ -165,30 +166,31 @@ TEST_F(CodecRows, X265RowsRunOrSayWhatTheyNeed)
     struct Case {
         const char* name;
         RowSetUp setUp;
-        const char* refusal; // empty: runs
+        const char* note;       // the note of the value written as its mend; empty: written as stored
+        const char* notWritten; // what the stored value writes, missing from the mended line
         QString size = QStringLiteral("160x120");
     } cases[] = {
         {"UHD-BD on the preset's 8-bit format", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265UHDBD = true; },
-         "UHD Blu-ray compatibility with the pixel format YUV420p (x265 UHD-BD"},
+         "libx265 does not take UHD Blu-ray compatibility with the pixel format YUV420p", "uhd-bd"},
         {"UHD-BD on an 8-bit source",
          [](batchObject& i, AdvancedObject& a) {
              i.video()->PixelFormat = QStringLiteral("Default");
              a.EncodeOption_265UHDBD = true;
          },
-         "with the pixel format yuv420p (x265 UHD-BD"},
+         "UHD Blu-ray compatibility with the pixel format yuv420p", "uhd-bd"},
         {"UHD-BD on 10 bits",
          [](batchObject& i, AdvancedObject& a) {
              i.video()->PixelFormat = QStringLiteral("yuv420p10le");
              a.EncodeOption_265UHDBD = true;
          },
-         ""},
+         "", ""},
         {"level 1 at 320x240", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265Level = 1; },
-         "level 1 for 320x240 at 25 fps (x265 Level in the advanced settings): it takes up to 36864 luma samples a "
-         "picture and 552960 a second; the picture needs level 2",
+         "level 1 for 320x240 at 25 fps: it takes up to 36864 luma samples a picture and 552960 a second; the "
+         "picture needs level 2",
+         "level=1", QStringLiteral("320x240")},
+        {"level 2 at 320x240", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265Level = 2; }, "", "",
          QStringLiteral("320x240")},
-        {"level 2 at 320x240", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265Level = 2; }, "",
-         QStringLiteral("320x240")},
-        {"level 1 at 128x96", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265Level = 1; }, "",
+        {"level 1 at 128x96", [](batchObject&, AdvancedObject& a) { a.EncodeOption_265Level = 1; }, "", "",
          QStringLiteral("128x96")},
         {"Dolby Vision 5.0 on Main",
          [](batchObject& i, AdvancedObject& a) {
@@ -197,57 +199,61 @@ TEST_F(CodecRows, X265RowsRunOrSayWhatTheyNeed)
              a.EncodeOption_265Profile = 1;
              a.EncodeOption_265DolbyVisionProfile = 1;
          },
-         "Dolby Vision profile 5.0 with another profile than Main10"},
+         "Dolby Vision profile 5.0 with another profile than Main10", "dolby-vision"},
         {"Dolby Vision 8.2 on the preset's 8-bit format",
          [](batchObject& i, AdvancedObject& a) {
              i.video()->CRF = -1;
              i.video()->bitratePreset = 5;
              a.EncodeOption_265DolbyVisionProfile = 3;
          },
-         "Dolby Vision profile 8.2 with the pixel format YUV420p"},
+         "Dolby Vision profile 8.2 with the pixel format YUV420p", "dolby-vision"},
         {"Dolby Vision 8.1 without mastering display",
          [&](batchObject& i, AdvancedObject& a) {
              tenBitRate(i, a);
              a.EncodeOption_265DolbyVisionProfile = 2;
          },
-         "Dolby Vision profile 8.1 without mastering display data"},
+         "Dolby Vision profile 8.1 without mastering display data", "dolby-vision"},
         {"Dolby Vision 5.0 at constant quality",
          [&](batchObject& i, AdvancedObject& a) {
              tenBitRate(i, a);
              i.video()->CRF = 24;
              a.EncodeOption_265DolbyVisionProfile = 1;
          },
-         "with constant quality and no rate buffer"},
+         "with constant quality and no rate buffer", "dolby-vision"},
         {"Dolby Vision 5.0 on Main10",
          [&](batchObject& i, AdvancedObject& a) {
              tenBitRate(i, a);
              a.EncodeOption_265DolbyVisionProfile = 1;
          },
-         ""},
+         "", ""},
         {"Dolby Vision 8.1 with mastering display",
          [&](batchObject& i, AdvancedObject& a) {
              tenBitRate(i, a);
              setExampleMasteringDisplay(a);
              a.EncodeOption_265DolbyVisionProfile = 2;
          },
-         ""},
+         "", ""},
         {"Dolby Vision 8.2 on Main10",
          [&](batchObject& i, AdvancedObject& a) {
              tenBitRate(i, a);
              a.EncodeOption_265DolbyVisionProfile = 3;
          },
-         ""},
+         "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const BatchItemPtr x265 = item("MKV", ".mkv", "H265", c.setUp, c.size);
-        if (*c.refusal) {
-            const QString refusal = build(x265);
-            EXPECT_TRUE(refusal.contains(QLatin1String(c.refusal))) << refusal.toStdString();
-            continue;
-        }
         ASSERT_TRUE(buildAndRun(x265));
         EXPECT_EQ(decodedFrames(x265->outputFile->path()), 25);
+        const QStringList& notes = x265->plan.mendNotes;
+        if (!*c.note) {
+            EXPECT_TRUE(notes.isEmpty()) << notes.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 1) << notes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(notes.front().contains(QLatin1String(c.note))) << notes.front().toStdString();
+        EXPECT_FALSE(x265->plan.encodeLine.contains(QLatin1String(c.notWritten)))
+            << x265->plan.encodeLine.toStdString();
     }
 }
 
@@ -267,8 +273,8 @@ TEST_F(CodecRows, RowsThatCannotWorkAreRefusedWithTheReason)
     EXPECT_TRUE(svtProblems[0].refused.contains(QStringLiteral("the identity matrix needs 4:4:4 pictures")))
         << svtProblems[0].refused.toStdString();
     ASSERT_TRUE(buildAndRun(svt));
-    EXPECT_FALSE(svt->encode_FFmpegCommandLine.contains(QStringLiteral("rgb"), Qt::CaseInsensitive))
-        << svt->encode_FFmpegCommandLine.toStdString();
+    EXPECT_FALSE(svt->plan.encodeLine.contains(QStringLiteral("rgb"), Qt::CaseInsensitive))
+        << svt->plan.encodeLine.toStdString();
     EXPECT_EQ(decodedFrames(svt->outputFile->path()), 25);
     const BatchItemPtr skipped = item("MKV", ".mkv", "H264", [](batchObject&, AdvancedObject& a) {
         a.EncodeOption_DecodeFrameFilter = 5; // "All"
@@ -347,8 +353,8 @@ TEST_F(CodecRows, VorbisBitratesFollowTheChannels)
             EXPECT_EQ(AudioCodecTakesBitrate(QStringLiteral("OGG"), kbps, channels.count, 48000), fits);
             ASSERT_TRUE(buildAndRun(ogg));
             const int written = std::clamp(kbps, channels.lowest, channels.highest);
-            EXPECT_TRUE(ogg->encode_FFmpegCommandLine.contains(QStringLiteral(" -ab %1k").arg(written)))
-                << ogg->encode_FFmpegCommandLine.toStdString();
+            EXPECT_TRUE(ogg->plan.encodeLine.contains(QStringLiteral(" -ab %1k").arg(written)))
+                << ogg->plan.encodeLine.toStdString();
             const QJsonArray streams = streamsOf(ogg->outputFile->path());
             ASSERT_EQ(streams.size(), 1);
             EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("channels")).toInt(), channels.count);
@@ -377,7 +383,11 @@ TEST_F(CodecRows, WebmDashWritesItsManifestForEveryEncoder)
         const char* codec;
         qint64 av1Encoder;
         const char* encoder;
-    } cases[] = {{"VP9", "VP9", -1, "libvpx-vp9"}, {"SVT-AV1", "AV1", 1, "libsvtav1"}};
+        double seconds;
+    } cases[] = {{"VP9", "VP9", -1, "libvpx-vp9", 2.0},
+                 {"SVT-AV1", "AV1", 1, "libsvtav1", 2.0},
+                 // No longer than the default segment: cut in two.
+                 {"VP9 of 1 s", "VP9", -1, "libvpx-vp9", 1.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!ffmpegHasEncoder(QLatin1String(c.encoder)) || !ffmpegHasEncoder(QStringLiteral("libvorbis"))) {
@@ -398,7 +408,7 @@ TEST_F(CodecRows, WebmDashWritesItsManifestForEveryEncoder)
                 a.EncodeOption_KeyintMin = 150;
                 a.EncodeOption_GOPAutoSet = false;
             },
-            QStringLiteral("160x120"), 2.0);
+            QStringLiteral("160x120"), c.seconds);
         ASSERT_TRUE(StartItemEncoding(dash)) << m_host.messages.join('\n').toStdString();
         batchScheduler().start(dash);
         ASSERT_TRUE(runEventsUntil([&] { return !dash->Engine && !dash->IsConverting; }, 120000));
@@ -408,10 +418,10 @@ TEST_F(CodecRows, WebmDashWritesItsManifestForEveryEncoder)
         ASSERT_TRUE(manifest.open(QIODevice::ReadOnly)) << manifest.fileName().toStdString();
         const QString mpd = QString::fromUtf8(manifest.readAll());
         EXPECT_EQ(mpd.count(QStringLiteral("<Representation ")), 3) << mpd.toStdString();
-        const QStringList files = dash->advanced()->EncodeOption_DashOutputFiles.split(QStringLiteral("***"));
+        const QStringList files = dash->plan.dashOutputFiles;
         ASSERT_EQ(files.size(), 3);
         for (const QString& rendition : files.mid(0, 2))
-            EXPECT_EQ(decodedFrames(rendition), 50) << rendition.toStdString();
+            EXPECT_EQ(decodedFrames(rendition), qRound(25 * c.seconds)) << rendition.toStdString();
         BatchItems.clear();
     }
 }

@@ -496,7 +496,7 @@ TEST_P(OptionMatrix, LineRunsAndReadsBack)
     BatchItems.append(item);
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
 
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     for (const char* part : row.parts)
         EXPECT_TRUE(line.contains(QLatin1String(part))) << part << "\n" << line.toStdString();
     for (const char* part : row.absent)
@@ -678,7 +678,7 @@ TEST_P(RefusedChoice, IsMendedOrStartNamesTheSetting)
         return;
     SKIP_WITHOUT_FFMPEG();
     ASSERT_TRUE(makeTestClip(source, 1.0, true, {QStringLiteral("-s"), size}));
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(2000).toStdString() << "\n" << line.toStdString();
     QString decode;

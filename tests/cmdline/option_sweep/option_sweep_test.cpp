@@ -165,7 +165,7 @@ TEST_P(OptionSweep, RowEncodesAndDecodes)
 
     const QString refusal = build(item);
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
     const QString output = item->outputFile->path();

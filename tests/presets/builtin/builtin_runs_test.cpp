@@ -223,7 +223,7 @@ TEST_P(BuiltinRuns, EncodesWithItsCodecs)
     EXPECT_EQ(item->EncodeContainer, preset->format);
 
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0)));
-    const QString line = item->encode_FFmpegCommandLine;
+    const QString line = item->plan.encodeLine;
     for (const QString& text : c.inLine)
         EXPECT_TRUE(line.contains(text)) << text.toStdString() << " in " << line.toStdString();
     QString log;

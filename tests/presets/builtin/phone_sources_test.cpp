@@ -97,7 +97,7 @@ protected:
             ADD_FAILURE() << "the item was not started";
             return {};
         }
-        m_line = item->encode_FFmpegCommandLine;
+        m_line = item->plan.encodeLine;
         batchScheduler().start(item);
         if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000) || !item->IsConverted) {
             ADD_FAILURE() << m_line.toStdString() << "\n" << item->EncodeTerminalOutput.right(1500).toStdString();
@@ -475,7 +475,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, RatePhoneSources, ::testing::ValuesIn(rateCase
                          });
 
 // A rate the user chose stays, as a constant rate; a format that holds one
-// rate only gets the source's, and the row says so.
+// rate only gets the source's, held to a rate its encoder codes (MPEG-2 has
+// a few), and the row says what is written.
 TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
 {
     SKIP_WITHOUT_FFMPEG();
@@ -498,16 +499,21 @@ TEST_F(PhoneSources, AChosenRateAndAConstantRateFormatGiveOneRate)
         QFile::remove(output);
     }
 
-    // MPEG-2 holds one rate; so does AVI's index, whatever its encoder.
-    for (const char* preset : {"MPEG Container [.mpg]", "AVI Container [.avi]"}) {
+    // MPEG-2 holds one rate, the nearest of the few its encoder codes (the
+    // clip's average, 27.2, gives 25); so does AVI's index, whatever its
+    // encoder, at the source's rate. The row says the rate written.
+    for (const auto& [preset, held] :
+         {std::pair{"MPEG Container [.mpg]", "25"}, std::pair{"AVI Container [.avi]", ""}}) {
         SCOPED_TRACE(preset);
         resetProgramState();
         ResetCurrentChoiceToDefault();
         prefs().PrefShowPassthruWizard = false;
         const BatchItemPtr item = importWithPreset(source, preset);
         ASSERT_NE(item, nullptr);
-        const QString rate = QString(item->VideoFPS).remove(QStringLiteral(" FPS"));
-        EXPECT_TRUE(VideoSummaryText(*item).contains(rate + QStringLiteral("FPS (constant)")))
+        const QString sourceRate = QString(item->VideoFPS).remove(QStringLiteral(" FPS"));
+        ASSERT_NEAR(sourceRate.toDouble(), 27.2, 0.05);
+        const QString rate = *held ? QLatin1String(held) : sourceRate;
+        EXPECT_TRUE(VideoSummaryText(*item).contains(QLatin1Char(' ') + rate + QStringLiteral("FPS (constant)")))
             << VideoSummaryText(*item).toStdString();
         const QString output = convert(item);
         ASSERT_FALSE(output.isEmpty());

@@ -28,7 +28,7 @@ TEST_F(CodecChanges, AnXvidTagIsEmptiedForTheNextCodec)
         model.pickVideoCodec(QLatin1String(next));
         EXPECT_EQ(item->general()->EncodeOption_FOURCC, QString());
         ASSERT_EQ(build(item), QString());
-        const QString& line = item->encode_FFmpegCommandLine;
+        const QString& line = item->plan.encodeLine;
         EXPECT_FALSE(line.contains(QLatin1String(" -tag:v"))) << line.toStdString();
         QString log;
         ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
@@ -48,7 +48,7 @@ TEST_F(CodecChanges, ATransportStreamCopyThenH265Encodes)
     model.pickVideoCodec(QStringLiteral("H265"));
     EXPECT_TRUE(item->general()->EncodeOption_H264Bitstream) << "left on by the H.265 rules";
     ASSERT_EQ(build(item), QString());
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     EXPECT_FALSE(line.contains(QLatin1String("mp4toannexb"))) << line.toStdString();
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString();
@@ -57,7 +57,7 @@ TEST_F(CodecChanges, ATransportStreamCopyThenH265Encodes)
     // The copy itself keeps its start-code conversion.
     model.pickVideoCodec(QStringLiteral("PassThru"));
     ASSERT_EQ(build(item), QString());
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -bsf:v h264_mp4toannexb")));
+    EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(" -bsf:v h264_mp4toannexb")));
 }
 
 // RAWVIDEO keeps the pixel format an earlier codec chose. MOV has no tag
@@ -77,14 +77,14 @@ TEST_F(CodecChanges, RawVideoAfterH264InMovFailsTheJobUnlessStrict)
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("PCM_S16LE");
     ASSERT_EQ(build(item), QString());
     QString log;
-    EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QLatin1String("-strict")));
-    EXPECT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0);
-    EXPECT_TRUE(engine::FFmpegErrorChecking(log)) << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_FALSE(item->plan.encodeLine.contains(QLatin1String("-strict")));
+    EXPECT_EQ(runLine(item->plan.encodeLine, &log), 0);
+    EXPECT_TRUE(engine::FFmpegErrorChecking(log)) << item->plan.encodeLine.toStdString();
 
     item->EncodeAudioStreamsObjects[0]->codec = QStringLiteral("AAC");
     ASSERT_EQ(build(item), QString());
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QLatin1String(" -strict -2")));
-    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0);
+    EXPECT_TRUE(item->plan.encodeLine.contains(QLatin1String(" -strict -2")));
+    ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0);
     EXPECT_FALSE(engine::FFmpegErrorChecking(log)) << log.right(800).toStdString();
     EXPECT_EQ(streamCodecs(item->outputFile->path(), "video"), QStringList{QStringLiteral("rawvideo")});
 }
@@ -102,7 +102,7 @@ TEST_F(CodecChanges, AStoredCodecTextStaysOneEncoderName)
     EXPECT_EQ(item->EncodeAudioStreamsObjects[0]->codec, QStringLiteral("pcm_s16le -f null")) << "kept";
     ASSERT_EQ(build(item), QString());
     QString log;
-    EXPECT_NE(runLine(item->encode_FFmpegCommandLine, &log), 0);
+    EXPECT_NE(runLine(item->plan.encodeLine, &log), 0);
     EXPECT_TRUE(log.contains(QLatin1String("Unknown encoder 'pcm_s16le -f null'"))) << log.right(800).toStdString();
     const QStringList files = QDir(m_folder).entryList(QDir::Files);
     EXPECT_LE(files.size(), 1) << files.join(',').toStdString();

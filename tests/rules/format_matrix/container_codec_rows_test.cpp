@@ -86,7 +86,7 @@ TEST_P(ContainerCodecRows, AreGreyedAndAStoredOneIsWrittenAsTheNearest)
     EXPECT_EQ(problem->note(), QLatin1String(p.mend) + QLatin1String(": ") + reason);
 
     ASSERT_EQ(build(item), QString());
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();
     EXPECT_EQ(streamCodecs(item->outputFile->path(), p.audio ? "audio" : "video"), QStringList{QLatin1String(p.probed)})
@@ -129,7 +129,7 @@ TEST_F(MatrixTest, FlvPcmIsWrittenAtARateFlvMarks)
     EXPECT_EQ(verdicts[3].reason, QStringLiteral("FLV takes PCM at 44100, 22050 or 11025 Hz"));
 
     ASSERT_EQ(build(item), QString());
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     EXPECT_TRUE(line.contains(QStringLiteral(" -ar 44100"))) << line.toStdString();
     QString log;
     ASSERT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();

@@ -195,14 +195,14 @@ TEST_P(ErrorNamesPerCodec, NamesLikeErrorsEncode)
                 continue; // refused before the start: not this row
             }
             refusedEverywhere = false;
-            if (!ffmpegSucceeds(item->encode_FFmpegCommandLine))
+            if (!ffmpegSucceeds(item->plan.encodeLine))
                 continue;
             m_engineHost.errorLogs.clear();
             ASSERT_TRUE(runJob(item)) << offer.container.toStdString();
             const QString output = item->outputFile->path();
             EXPECT_TRUE(item->IsConverted)
                 << offer.container.toStdString() << "\n"
-                << item->encode_FFmpegCommandLine.toStdString() << "\n"
+                << item->plan.encodeLine.toStdString() << "\n"
                 << (m_engineHost.errorLogs.empty() ? QString() : m_engineHost.errorLogs.front())
                        .right(3000)
                        .toStdString();
@@ -303,7 +303,7 @@ TEST_F(ErrorNames, AFullDiskWithANameLikeAnErrorStaysAFailure)
     item->PlayTime = QStringLiteral("00:00:03.00");
     m_engineHost.errorLogs.clear();
     ASSERT_TRUE(runJob(item));
-    EXPECT_FALSE(item->IsConverted) << item->encode_FFmpegCommandLine.toStdString() << "\n"
+    EXPECT_FALSE(item->IsConverted) << item->plan.encodeLine.toStdString() << "\n"
                                     << item->EncodeTerminalOutput.right(3000).toStdString();
     ASSERT_EQ(m_engineHost.errorLogs.size(), 1u);
     EXPECT_TRUE(m_engineHost.errorLogs[0].contains(QStringLiteral("No space left on device")))

@@ -261,7 +261,7 @@ TEST_P(FormatMatrix, DefaultsEncode)
         return;
     }
     ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     QString log;
     const int exit = runLine(line, &log);
     if (known != knownRows().end() && known->second.outcome == Outcome::Fails) {

@@ -103,7 +103,7 @@ TEST_P(RefusedChoices, FailWithFFmpegsText)
     pick(ctl::VideoFPS, c.frameRate);
 
     ASSERT_EQ(build(item), QString());
-    const QString& line = item->encode_FFmpegCommandLine;
+    const QString& line = item->plan.encodeLine;
     QString log;
     if (c.mended) {
         EXPECT_EQ(runLine(line, &log), 0) << log.right(1500).toStdString() << "\n" << line.toStdString();

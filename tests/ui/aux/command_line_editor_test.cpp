@@ -47,7 +47,7 @@ protected:
                 timer->deleteLater();
                 shown = true;
                 shownText = editor->FFmpegCommandLineText->toPlainText();
-                lineWhenShown = editor->item() ? editor->item()->encode_FFmpegCommandLine : QString();
+                lineWhenShown = editor->item() ? editor->item()->plan.encodeLine : QString();
                 act(*editor);
             } else if (++ticks > 2000) {
                 timer->deleteLater();
@@ -95,7 +95,7 @@ TEST_F(CommandLineEditorTest, UseRunsTheLineAndAnEditedLineThatFailsOpensOneErro
     EXPECT_TRUE(modal);
     EXPECT_FALSE(lineWhenShown.isEmpty());
     EXPECT_EQ(shownText, lineWhenShown);
-    EXPECT_EQ(item->encode_FFmpegCommandLine, lineWhenShown);
+    EXPECT_EQ(item->plan.encodeLine, lineWhenShown);
     ASSERT_TRUE(waitForJobEnd(item));
     EXPECT_TRUE(item->IsConverted);
     EXPECT_EQ(codecNames(probe(item->outputFile->path())), (QStringList{"h264", "aac"}));
@@ -171,7 +171,7 @@ TEST_F(CommandLineEditorTest, QuitEscapeAndTheWindowManagersCloseCallTheStartOff
         EXPECT_EQ(item->status, StatusIdle);
         EXPECT_FALSE(item->Engine);
         // The built line stays; the edit is dropped.
-        EXPECT_EQ(item->encode_FFmpegCommandLine, lineWhenShown);
+        EXPECT_EQ(item->plan.encodeLine, lineWhenShown);
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(CommandLineEditorTest, EditedLinesRunAsTheyReadWithoutAShell)
         type(editor, QStringLiteral(" -c:v libx264"), QStringLiteral("\n-c:v libx264"));
         editor.PushButton5->click();
     }));
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral("\n-c:v libx264")));
+    EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral("\n-c:v libx264")));
     ASSERT_TRUE(waitForJobEnd(item));
     EXPECT_TRUE(item->IsConverted) << terminalText(item).right(1500).toStdString();
 
@@ -244,7 +244,7 @@ TEST_F(CommandLineEditorTest, EditedLinesRunAsTheyReadWithoutAShell)
         editor.FFmpegCommandLineText->clear();
         editor.PushButton5->click();
     }));
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.isEmpty());
+    EXPECT_TRUE(item->plan.encodeLine.isEmpty());
     ASSERT_TRUE(waitForJobEnd(item));
     EXPECT_FALSE(item->IsConverted);
     EXPECT_EQ(windowsNamed(QStringLiteral("WindowFFmpegLog")).size(), 1);
@@ -260,13 +260,13 @@ TEST_F(CommandLineEditorTest, ATwoPassEncodeRunsItsFirstPassAsBuiltAndTheEditedM
 
     QString pass1WhenShown;
     ASSERT_TRUE(startWith([&](WindowFFMPGLineEdit& editor) {
-        pass1WhenShown = editor.item()->encode_FFmpegCommandLinePass1;
+        pass1WhenShown = editor.item()->plan.passLines.value(0);
         type(editor, QStringLiteral(" -y "), QStringLiteral(" -metadata comment=edited -y "));
         editor.PushButton5->click();
     }));
     EXPECT_FALSE(pass1WhenShown.isEmpty());
     EXPECT_FALSE(shownText.contains(QStringLiteral("-pass 1"))) << "only the main line is shown";
-    EXPECT_EQ(item->encode_FFmpegCommandLinePass1, pass1WhenShown);
+    EXPECT_EQ(item->plan.passLines.value(0), pass1WhenShown);
     ASSERT_TRUE(waitForJobEnd(item));
     ASSERT_TRUE(item->IsConverted) << terminalText(item).right(1500).toStdString();
     const QString ffmpeg =
@@ -289,7 +289,7 @@ TEST_F(CommandLineEditorTest, UseWithoutEditsKeepsTheBuiltLineExactly)
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(startWith([](WindowFFMPGLineEdit& editor) { editor.PushButton5->click(); }));
     EXPECT_TRUE(lineWhenShown.contains(QChar(0x00A0)));
-    EXPECT_EQ(item->encode_FFmpegCommandLine, lineWhenShown);
+    EXPECT_EQ(item->plan.encodeLine, lineWhenShown);
     ASSERT_TRUE(waitForJobEnd(item));
     EXPECT_TRUE(item->IsConverted) << terminalText(item).right(1500).toStdString();
 }

@@ -417,7 +417,7 @@ TEST_F(AudioFiltersWindow, LoudnessNormalizationShowsTheFilterNumbersAndRuns)
     EXPECT_FALSE(entry->LoudNormLinear);
     EXPECT_TRUE(entry->LoudNormDualMono);
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex)));
-    const QString filter = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-af"));
+    const QString filter = optionValue(item->plan.encodeLine, QStringLiteral("-af"));
     EXPECT_EQ(filter, QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=11:linear=0:dual_mono=1"));
     QString log;
     EXPECT_EQ(runAudioFilter(filter, dir.filePath(QStringLiteral("loud.wav")), QStringLiteral("mono"), &log), 0)
@@ -448,7 +448,7 @@ TEST_F(AudioFiltersWindow, TypedDelaysReachTheDelayFilter)
     EXPECT_EQ(entry->ADelayCh2, QString());
     EXPECT_TRUE(entry->ADelayAll);
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex)));
-    const QString filter = optionValue(item->encode_FFmpegCommandLine, QStringLiteral("-af"));
+    const QString filter = optionValue(item->plan.encodeLine, QStringLiteral("-af"));
     EXPECT_EQ(filter, QStringLiteral("adelay=250|100:all=1"));
     const QString out = dir.filePath(QStringLiteral("delayed.wav"));
     ASSERT_EQ(runAudioFilter(filter, out), 0);
@@ -466,7 +466,7 @@ TEST_F(AudioFiltersWindow, TypedDelaysReachTheDelayFilter)
     } catch (const std::exception&) {
     }
     if (built)
-        runLine(item->encode_FFmpegCommandLine);
+        runLine(item->plan.encodeLine);
     EXPECT_FALSE(QFile::exists(pwn));
 }
 
@@ -684,7 +684,7 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     EXPECT_EQ(entry->AmergeStr1, audioLines[1]);
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex)));
     QString log;
-    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.toStdString();
+    ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.toStdString();
     int channels = 0;
     for (const auto& stream : streamsOf(item->outputFile->path())) {
         if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio"))
@@ -757,8 +757,8 @@ TEST_F(AudioFiltersWindow, MergeListsTheItemsStreamsAndTheChosenFiles)
     EXPECT_EQ(window.Convert_FilterAMergeExtAudioDisplay1->text(), QStringLiteral("-x.wav"));
     EXPECT_EQ(entry->AmergeMode, 1);
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex)));
-    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << item->encode_FFmpegCommandLine.toStdString() << "\n"
-                                                                << log.toStdString();
+    ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << item->plan.encodeLine.toStdString() << "\n"
+                                                       << log.toStdString();
 
     // A file-less entry loaded after it shows no file name.
     item->EncodeFilterObjects.push_back(entryOf(QStringLiteral("Audio Merge")));

@@ -198,6 +198,7 @@ protected:
         item->VideoResolution = QStringLiteral("160x120");
         item->VideoFPS = QStringLiteral("25");
         item->VideoStreams = QStringLiteral("Stream #0:0: Video: h264");
+        item->AudioStreams = QStringLiteral("Stream #0:1: Audio: aac (LC), 48000 Hz, stereo, fltp, 128 kb/s");
         item->AudioChannels = QStringLiteral("Stereo");
         item->AudioSampleRate = QStringLiteral("48000 Hz");
         item->AudioBitrate = QStringLiteral("128 kb/s");

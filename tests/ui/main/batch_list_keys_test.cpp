@@ -96,7 +96,7 @@ TEST_F(BatchListKeysTest, DeleteRemovesTheRowsAfterTheRunningJobWhichEndsInItsOw
     EXPECT_EQ(BatchItems.count(), 4);
 
     ASSERT_TRUE(runUntil([&] { return !items[2]->IsConverting; }));
-    EXPECT_TRUE(items[2]->IsConverted) << items[2]->encode_FFmpegCommandLine.toStdString() << "\n"
+    EXPECT_TRUE(items[2]->IsConverted) << items[2]->plan.encodeLine.toStdString() << "\n"
                                        << items[2]->EncodeTerminalOutput.toStdString();
     EXPECT_EQ(items[2]->status, StatusIdle);
     ASSERT_TRUE(items[2]->outputFile);

@@ -328,7 +328,8 @@ TEST_F(BatchListPaintTest, TheOutputSummaryLines)
              v.CRF = -1;
              v.bitrateManual = QStringLiteral("69");
          },
-         QStringLiteral("AAC 5.1 44100Hz x 192 kb/s"), QStringLiteral("H264 1280 x 720 29.97fps x 69 kb/s")},
+         // A size named without its sides: the line writes the source's.
+         QStringLiteral("AAC 5.1 44100Hz x 192 kb/s"), QStringLiteral("H264 160x120 29.97fps x 69 kb/s")},
         {"default marker",
          [&] {
              a.bitrate = QStringLiteral("ORIGINAL");
@@ -336,7 +337,7 @@ TEST_F(BatchListPaintTest, TheOutputSummaryLines)
              v.CRF = 0;
              it.advanced()->EncodeOption_HWEncodingNVEnc = true;
          },
-         QStringLiteral("AAC 5.1 44100Hz x 128 kb/s"), QStringLiteral("H264 1280 x 720 29.97fps x CQP 0")},
+         QStringLiteral("AAC 5.1 44100Hz x 128 kb/s"), QStringLiteral("H264 160x120 29.97fps x CQP 0")},
         {"a preset's box that the source is not scaled up to",
          [&] {
              v.resolution = QStringLiteral("1280x720 (HD720)");
@@ -462,7 +463,7 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
     std::vector<BatchItemPtr> items;
     for (int i = 0; i < 3; ++i) {
         const BatchItemPtr item = BatchItems.at(i);
-        item->encode_FFmpegCommandLine = lines[i];
+        item->plan.encodeLine = lines[i];
         item->outputFile = makeFile(folder.filePath(QStringLiteral("out%1.mkv").arg(i)));
         item->status = StatusQueued;
         batchScheduler().start(item);
@@ -518,7 +519,7 @@ TEST_F(BatchListPaintTest, AFailedRowIsDrawnFailedUntilStartedAgain)
     }
 
     // Started again: no longer failed, and not once it has succeeded.
-    items[0]->encode_FFmpegCommandLine = lineFor(0, good, 1);
+    items[0]->plan.encodeLine = lineFor(0, good, 1);
     items[0]->status = StatusQueued;
     batchScheduler().start(items[0]);
     UpdateFileCountLabel(); // as the scheduler does after each start

@@ -162,7 +162,7 @@ protected:
         for (const BatchItemPtr& item : BatchItems) {
             text += "status " + std::to_string(item->status) + " converting " + std::to_string(item->IsConverting)
                 + " converted " + std::to_string(item->IsConverted) + " engine " + std::to_string(bool(item->Engine))
-                + "\n" + item->encode_FFmpegCommandLine.toStdString() + "\n"
+                + "\n" + item->plan.encodeLine.toStdString() + "\n"
                 + item->EncodeTerminalOutput.right(600).toStdString() + "\n";
         }
         return text + "running " + std::to_string(batchScheduler().runningJobs());

@@ -83,7 +83,7 @@ protected:
             },
             180000));
         for (const BatchItemPtr& item : BatchItems)
-            ASSERT_TRUE(item->IsConverted) << item->encode_FFmpegCommandLine.toStdString() << "\n"
+            ASSERT_TRUE(item->IsConverted) << item->plan.encodeLine.toStdString() << "\n"
                                            << item->EncodeTerminalOutput.right(1500).toStdString();
     }
 

@@ -158,8 +158,8 @@ TEST_F(KeyboardPathTest, AddOpenChangeAndStartWithKeysOnly)
         << item->EncodeTerminalOutput.toStdString();
 
     // The output was made with the slider's value.
-    EXPECT_TRUE(item->encode_FFmpegCommandLine.contains(QStringLiteral("-crf %1").arg(chosen)))
-        << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral("-crf %1").arg(chosen)))
+        << item->plan.encodeLine.toStdString();
     ASSERT_TRUE(item->outputFile);
     const QJsonObject description = probe(item->outputFile->path());
     ASSERT_FALSE(description.isEmpty());

@@ -51,7 +51,7 @@ protected:
     {
         BatchItemPtr item = addItem(StatusQueued);
         item->EncodeVideoStreamsObjects.push_back(std::make_shared<VideoObject>());
-        item->encode_FFmpegCommandLine = QStringLiteral("-i in.mp4 out%1.mp4").arg(BatchItems.count());
+        item->plan.encodeLine = QStringLiteral("-i in.mp4 out%1.mp4").arg(BatchItems.count());
         item->PlayTime = QStringLiteral("00:00:01.00");
         return item;
     }

@@ -172,8 +172,8 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
         ASSERT_EQ(streams.size(), 1);
         EXPECT_EQ(streams[0].toObject().value(QStringLiteral("codec_name")).toString(), QStringLiteral("mp3"));
     }
-    EXPECT_TRUE(reloaded->encode_FFmpegCommandLine.contains(QStringLiteral("loudnorm")))
-        << reloaded->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(reloaded->plan.encodeLine.contains(QStringLiteral("loudnorm")))
+        << reloaded->plan.encodeLine.toStdString();
 }
 
 // With "Always overwrite files" and "Convert to sub folder", the row names

@@ -44,7 +44,7 @@ protected:
     QString line()
     {
         EXPECT_TRUE(BuildFFmpegCommandLine(BatchItems.at(0)));
-        return item->encode_FFmpegCommandLine;
+        return item->plan.encodeLine;
     }
 
     QJsonObject videoStream(const QString& path)
@@ -249,14 +249,14 @@ TEST_F(AdvancedRunTest, DashManifestsOfWebmAndOfATypedSegmentDuration)
         }
         ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << cmdline.messages.join(' ').toStdString();
         QString log;
-        ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
-        const QStringList outputs = engine::dashOutputFiles(*item);
+        ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
+        const QStringList outputs = item->plan.dashOutputFiles;
         ASSERT_EQ(outputs.size(), 3);
         const QString manifest = engine::dashManifestPath(*item);
         QFile::remove(manifest);
         ASSERT_EQ(runTool(ffmpegPath(), engine::dashPackagingArguments(*item, outputs, manifest), &log), 0)
             << log.right(1500).toStdString() << "\n"
-            << item->encode_FFmpegCommandLine.toStdString();
+            << item->plan.encodeLine.toStdString();
         EXPECT_TRUE(QFileInfo::exists(manifest));
         for (const QString& file : outputs)
             QFile::remove(file);
@@ -287,8 +287,8 @@ TEST_F(AdvancedRunTest, DashRepresentationsRunAndHostileCellsAreRefusedAtStart)
 
     ASSERT_TRUE(StartItemEncoding(BatchItems.at(0)));
     QString log;
-    ASSERT_EQ(runLine(item->encode_FFmpegCommandLine, &log), 0) << log.right(1500).toStdString();
-    const QStringList outputs = engine::dashOutputFiles(*item);
+    ASSERT_EQ(runLine(item->plan.encodeLine, &log), 0) << log.right(1500).toStdString();
+    const QStringList outputs = item->plan.dashOutputFiles;
     ASSERT_EQ(outputs.size(), 5); // four sizes and the audio
     QStringList sizes;
     for (int i = 0; i < 4; ++i) {

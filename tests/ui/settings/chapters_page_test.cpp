@@ -286,7 +286,7 @@ TEST_F(ChaptersPageTest, MarkersWithoutAWrittenListKeepTheSourceChapters)
     it->EncodeChaptersObjects.push_back(chapters);
     ASSERT_FALSE(QFileInfo::exists(ChapterMetadataFilePath(*it)));
     ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
-    EXPECT_FALSE(it->encode_FFmpegCommandLine.contains(QStringLiteral("chaptermetadata")));
-    EXPECT_FALSE(it->encode_FFmpegCommandLine.contains(QStringLiteral("-map_chapters")));
+    EXPECT_FALSE(it->plan.encodeLine.contains(QStringLiteral("chaptermetadata")));
+    EXPECT_FALSE(it->plan.encodeLine.contains(QStringLiteral("-map_chapters")));
     EXPECT_EQ(chapterTitles(outputOf(it)), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
 }

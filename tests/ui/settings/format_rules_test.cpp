@@ -300,7 +300,7 @@ TEST_F(FormatRulesWindows, Mp4DefaultsForH264AndH265Encode)
     EXPECT_EQ(a.EncodeOption_BFrames, 5);
     EXPECT_EQ(i->general()->EncodeOption_FOURCC, QString());
     EXPECT_EQ(WindowAdvancedSettings::instance().Convert_AdvancedQcompress->DisplayDeler, 100);
-    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    ASSERT_TRUE(encode(i)) << i->plan.encodeLine.toStdString();
     QJsonObject description = probe(outputOf(i));
     EXPECT_EQ(firstStream(description, "video").value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
     EXPECT_EQ(firstStream(description, "audio").value(QStringLiteral("codec_name")).toString(), QStringLiteral("aac"));
@@ -315,7 +315,7 @@ TEST_F(FormatRulesWindows, Mp4DefaultsForH264AndH265Encode)
     EXPECT_EQ(a.EncodeOption_265Preset, 4);
     EXPECT_EQ(i->general()->EncodeOption_FOURCC, QStringLiteral("hvc1"));
     i->IsConverted = false;
-    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    ASSERT_TRUE(encode(i)) << i->plan.encodeLine.toStdString();
     description = probe(outputOf(i));
     const QJsonObject video = firstStream(description, "video");
     EXPECT_EQ(video.value(QStringLiteral("codec_name")).toString(), QStringLiteral("hevc"));
@@ -349,7 +349,7 @@ TEST_F(FormatRulesWindows, MovDnxhdAndDvFollowTheSizePicked)
     EXPECT_EQ(w.Convert_VideoPixFormat->selectedText(), QStringLiteral("YUV422p"));
     EXPECT_EQ(i->video()->bitrateManual, QStringLiteral("120000"));
     EXPECT_EQ(i->video()->PixelFormat, QStringLiteral("YUV422p"));
-    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    ASSERT_TRUE(encode(i)) << i->plan.encodeLine.toStdString();
     EXPECT_EQ(firstStream(probe(outputOf(i)), "video").value(QStringLiteral("codec_name")).toString(),
               QStringLiteral("dnxhd"));
 
@@ -358,7 +358,7 @@ TEST_F(FormatRulesWindows, MovDnxhdAndDvFollowTheSizePicked)
     EXPECT_FALSE(WindowAdvancedSettings::instance().Convert_AdvancedILDCT->value());
     EXPECT_FALSE(i->advanced()->EncodeOption_ILDCT);
     i->IsConverted = false;
-    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    ASSERT_TRUE(encode(i)) << i->plan.encodeLine.toStdString();
     const QJsonObject hd720 = firstStream(probe(outputOf(i)), "video");
     EXPECT_EQ(hd720.value(QStringLiteral("codec_name")).toString(), QStringLiteral("dnxhd"));
     EXPECT_EQ(hd720.value(QStringLiteral("width")).toInt(), 1280);
@@ -369,7 +369,7 @@ TEST_F(FormatRulesWindows, MovDnxhdAndDvFollowTheSizePicked)
     EXPECT_EQ(w.VideoFPS->text(), QStringLiteral("29.97fps NTSC"));
     EXPECT_EQ(w.Convert_VideoPixFormat->selectedText(), QStringLiteral("YUV411p"));
     i->IsConverted = false;
-    ASSERT_TRUE(encode(i)) << i->encode_FFmpegCommandLine.toStdString();
+    ASSERT_TRUE(encode(i)) << i->plan.encodeLine.toStdString();
     const QJsonObject dv = firstStream(probe(outputOf(i)), "video");
     EXPECT_EQ(dv.value(QStringLiteral("codec_name")).toString(), QStringLiteral("dvvideo"));
     EXPECT_EQ(dv.value(QStringLiteral("width")).toInt(), 720);

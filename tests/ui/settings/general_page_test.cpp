@@ -367,7 +367,7 @@ TEST_F(GeneralPageTest, MuxerOptionsReachTheOutput)
     w.VideoUserencodeOptions->setText(QStringLiteral("-metadata \"comment=a;b $(id)\""));
 
     ASSERT_TRUE(encode(it)) << it->EncodeTerminalOutput.right(1500).toStdString();
-    const QStringList args = platform::splitCommandLine(it->encode_FFmpegCommandLine);
+    const QStringList args = platform::splitCommandLine(it->plan.encodeLine);
     EXPECT_TRUE(holdsInOrder(args, {QStringLiteral("-movflags"), QStringLiteral("faststart")}));
     EXPECT_TRUE(holdsInOrder(args, {QStringLiteral("-brand"), QStringLiteral("ISOM")}));
     EXPECT_TRUE(holdsInOrder(args, {QStringLiteral("-max_muxing_queue_size"), QStringLiteral("1024")}));
@@ -398,9 +398,8 @@ TEST_F(GeneralPageTest, ConfirmedTwoPassesRun)
     // Two passes aim at a bitrate, given in the video window.
     LoadVideoSettings(batchListView().SelectedBatchIndex);
     WindowVideoSettings::instance().VideoBitrateManual->setText(QStringLiteral("300"));
-    ASSERT_TRUE(encode(it)) << it->encode_FFmpegCommandLinePass1.toStdString() << "\n"
-                            << it->encode_FFmpegCommandLine.toStdString();
-    EXPECT_TRUE(it->encode_FFmpegCommandLinePass1.contains(QStringLiteral("-pass 1")));
-    EXPECT_TRUE(it->encode_FFmpegCommandLine.contains(QStringLiteral("-pass 2")));
+    ASSERT_TRUE(encode(it)) << it->plan.passLines.value(0).toStdString() << "\n" << it->plan.encodeLine.toStdString();
+    EXPECT_TRUE(it->plan.passLines.value(0).contains(QStringLiteral("-pass 1")));
+    EXPECT_TRUE(it->plan.encodeLine.contains(QStringLiteral("-pass 2")));
     EXPECT_EQ(codecNames(probe(outputOf(it))).value(0), QStringLiteral("h264"));
 }

@@ -123,7 +123,7 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
     // The stop left at the end keeps the play time's last 0.52 s.
     EXPECT_EQ(item->EncodeTrimmingStopFrame, QStringLiteral("13"));
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
-    EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QStringLiteral(" -t "))) << "a stop at the end cuts nothing";
+    EXPECT_FALSE(item->plan.encodeLine.contains(QStringLiteral(" -t "))) << "a stop at the end cuts nothing";
 
     setField(*slide().TextFieldStartTime, 25);
     setField(*slide().TextFieldStopTime, 75);
@@ -136,9 +136,8 @@ TEST_F(TrimmingTest, TheRangeOnAHundredSecondClip)
     EXPECT_EQ(slide().LeftOrRight, 1);
 
     ASSERT_TRUE(BuildFFmpegCommandLine(item));
-    const auto r =
-        platform::runToEnd(ffmpeg(), platform::splitCommandLine(item->encode_FFmpegCommandLine), patientMs(60000));
-    ASSERT_EQ(r.exitCode, 0) << item->encode_FFmpegCommandLine.toStdString();
+    const auto r = platform::runToEnd(ffmpeg(), platform::splitCommandLine(item->plan.encodeLine), patientMs(60000));
+    ASSERT_EQ(r.exitCode, 0) << item->plan.encodeLine.toStdString();
     EXPECT_NEAR(durationOf(item->outputFile->path()), 50.0, 0.1);
 
     // The length comes from the exact times, the fields show whole seconds.

@@ -68,10 +68,9 @@ protected:
     QString encode(const BatchItemPtr& item)
     {
         EXPECT_TRUE(BuildFFmpegCommandLine(item));
-        const platform::SplitResult split = platform::splitCommandLineChecked(item->encode_FFmpegCommandLine);
+        const platform::SplitResult split = platform::splitCommandLineChecked(item->plan.encodeLine);
         const auto r = platform::runToEnd(ffmpeg(), split.args, patientMs(60000));
-        EXPECT_EQ(r.exitCode, 0) << r.output.right(1500).toStdString() << "\n"
-                                 << item->encode_FFmpegCommandLine.toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.output.right(1500).toStdString() << "\n" << item->plan.encodeLine.toStdString();
         return item->outputFile ? item->outputFile->path() : QString();
     }
 };

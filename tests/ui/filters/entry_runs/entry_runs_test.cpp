@@ -8,6 +8,7 @@
 #include "ui/filters/main_window_run_fixture.h"
 
 #include "app/fake_dialogs.h"
+#include "app/main_window_host.h"
 #include "app/ui_services.h"
 #include "cmdline/encode_starter.h"
 #include "engine/main_engine.h"
@@ -16,9 +17,13 @@
 #include "platform/file_manager.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/filter_entries.h"
+#include "ui/filters/filter_loader.h"
+#include "ui/filters/window_filters.h"
 #include "ui/main/main_window.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace kestrova::test {
 namespace {
@@ -85,22 +90,100 @@ TEST_P(EntryRuns, RunsAtItsDefaults)
     answer = 0; // the stabilisation's unsharp filter is taken
     ASSERT_TRUE(AddFilterEntry(name)) << messages.join(u'|').toStdString();
     ASSERT_TRUE(StartItemEncoding(BatchItems.at(0))) << messages.join(u'|').toStdString();
-    const QString line = item->encode_FFmpegCommandLine;
+    const QString line = item->plan.encodeLine;
     if (expected) {
         EXPECT_TRUE(line.contains(QLatin1String(expected->inLine))) << line.toStdString();
     }
 
     batchScheduler().start(item);
-    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 240000));
+    QString ran; // the job's encode line, its markers filled as the job goes
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            if (item->Engine && item->Engine->worker())
+                ran = item->Engine->worker()->plan().encodeLine;
+            return !item->Engine && !item->IsConverting;
+        },
+        240000));
     EXPECT_TRUE(item->IsConverted) << line.toStdString() << "\n"
                                    << item->EncodeTerminalOutput.right(2000).toStdString();
     ASSERT_TRUE(item->outputFile && QFileInfo(item->outputFile->path()).size() > 0);
     // The transform pass read what the detection pass wrote.
-    EXPECT_FALSE(item->encode_FFmpegCommandLine.contains(QStringLiteral("***")))
-        << item->encode_FFmpegCommandLine.toStdString();
+    EXPECT_FALSE(ran.contains(QStringLiteral("***"))) << ran.toStdString();
     if (name == QLatin1String("Color EQ Adjustment")) {
         EXPECT_NEAR(averageLuma(item->outputFile->path()), averageLuma(item->sourcePath->path()), 2.0);
     }
+}
+
+// Loudness normalisation, measured in one pass or two, followed by each
+// audio filter that meets its output, on the clip as it stands and seeked
+// by a start trim (ffmpeg leaves loudnorm's output without a channel layout
+// when its input is seeked): every chain runs and keeps the stereo sound.
+class ChainRuns : public MainWindowRunTest {};
+
+TEST_F(ChainRuns, LoudnessNormalisationRunsWithEveryFilterAfterItTrimmedAndNot)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeFilterClip(source, 3.0));
+    const BatchItemPtr item = importSource(source);
+    ASSERT_NE(item, nullptr);
+    for (const int mode : {0, 1}) {
+        for (const char* after : {"EBU R128", "Adjust Volume", "Audio Delay", "Resample", "Channel Mapping"}) {
+            for (const bool trimmed : {false, true}) {
+                SCOPED_TRACE(std::string(mode ? "dual pass, " : "single pass, ") + after
+                             + (trimmed ? ", trimmed" : ""));
+                // The last case's filters removed, as the summary list's
+                // remove buttons leave the item.
+                item->EncodeFilterObjects.clear();
+                mainWindowHost().rebuildSettingsList();
+                ASSERT_TRUE(AddFilterEntry(QStringLiteral("Loudness Normalization")))
+                    << messages.join(u'|').toStdString();
+                item->EncodeFilterObjects.back()->LoudNormMode = mode;
+                ASSERT_TRUE(AddFilterEntry(QLatin1String(after))) << messages.join(u'|').toStdString();
+                item->EncodeTrimming = trimmed;
+                item->EncodeTrimmingStart = QStringLiteral("00:00:01");
+                item->EncodeTrimmingStop = QStringLiteral("00:00:03");
+                item->EncodeTrimmingLength = QStringLiteral("00:00:02");
+                ASSERT_TRUE(StartItemEncoding(item)) << messages.join(u'|').toStdString();
+                const QString line = item->plan.encodeLine;
+                EXPECT_EQ(line.contains(QStringLiteral(" -ss ")), trimmed) << line.toStdString();
+                batchScheduler().start(item);
+                ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000));
+                EXPECT_TRUE(item->IsConverted) << line.toStdString() << "\n"
+                                               << item->EncodeTerminalOutput.right(1500).toStdString();
+                const QJsonObject probed = probe(item->outputFile->path());
+                bool stereo = false;
+                for (const auto& stream : probed.value(QStringLiteral("streams")).toArray())
+                    stereo = stereo || stream.toObject().value(QStringLiteral("channels")).toInt() == 2;
+                EXPECT_TRUE(stereo) << line.toStdString();
+                QFile::remove(item->outputFile->path());
+            }
+        }
+    }
+}
+
+// The averaging denoiser takes no more frames than twice the output's: its
+// slider ends there (the odd number at most), and a stored larger number
+// is written as that end and runs.
+TEST_F(ChainRuns, TheAveragingDenoiserOffersWhatItWrites)
+{
+    SKIP_WITHOUT_FFMPEG();
+    const QString source = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(makeFilterClip(source, 2.0)); // 50 frames
+    const BatchItemPtr item = importSource(source);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(AddFilterEntry(QStringLiteral("Adapt Temp Averaging Denoiser"))) << messages.join(u'|').toStdString();
+    item->EncodeFilterObjects.back()->atadenoiseS = 129;
+    ASSERT_TRUE(LoadFilterSettings(0, 0));
+    SliderHUD* slider = WindowFilters::instance().Convert_FilteratadenoiseS;
+    EXPECT_EQ(slider->Maximum(), 99);
+    EXPECT_EQ(slider->value(), 99);
+    EXPECT_EQ(item->EncodeFilterObjects.back()->atadenoiseS, 129) << "a load stores nothing";
+    ASSERT_TRUE(StartItemEncoding(item)) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(item->plan.encodeLine.contains(QStringLiteral(":s=99 "))) << item->plan.encodeLine.toStdString();
+    batchScheduler().start(item);
+    ASSERT_TRUE(runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000));
+    EXPECT_TRUE(item->IsConverted) << item->EncodeTerminalOutput.right(1500).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EntryRuns, ::testing::ValuesIn(entryNames()),

@@ -165,7 +165,7 @@ protected:
         messages.clear();
         if (!StartItemEncoding(item))
             return QString();
-        line = item->encode_FFmpegCommandLine;
+        line = item->plan.encodeLine;
         batchScheduler().start(item);
         if (!runEventsUntil([&] { return !item->Engine && !item->IsConverting; }, 120000))
             return QString();

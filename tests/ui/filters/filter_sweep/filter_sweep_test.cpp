@@ -265,7 +265,7 @@ TEST_P(FilterSweep, EveryOfferedValueRunsOrIsRefused)
         EXPECT_TRUE(error.message().contains(QLatin1String(entry->filterType))) << error.what();
         return;
     }
-    QString line = item->encode_FFmpegCommandLine;
+    QString line = item->plan.encodeLine;
     engine::replaceFirstMarker(line, engine::MarkerLUFS, QStringLiteral("volume=-1.2dB"));
     engine::replaceFirstMarker(line, engine::MarkerDetectedCropSize, QStringLiteral("crop=160:112:0:4"));
     if (line.contains(QString::fromUtf16(engine::MarkerVidStabDataFile))) {

@@ -209,7 +209,7 @@ protected:
     QString runs(const BatchItemPtr& i, const ShownChoice& c, const QString& row)
     {
         ++counts().runs;
-        const QString& line = i->encode_FFmpegCommandLine;
+        const QString& line = i->plan.encodeLine;
         QString log;
         if (runLine(line, &log) != 0)
             return QStringLiteral("ffmpeg failed: ") + log.right(600);
@@ -289,7 +289,7 @@ TEST_P(OfferedRows, SelectedRowsAreOfferedAndOfferedRowsRun)
     if (!rowAvailable(*codecs, codecs->selectedRowIndex())) {
         if (build(i).isEmpty()) {
             QString log;
-            EXPECT_EQ(runLine(i->encode_FFmpegCommandLine, &log), 0) << log.right(600).toStdString();
+            EXPECT_EQ(runLine(i->plan.encodeLine, &log), 0) << log.right(600).toStdString();
             EXPECT_TRUE(streamsOf(i->outputFile->path()).size() > 0);
         }
         GTEST_SKIP() << "greyed: " << rowUnavailableReason(*codecs, codecs->selectedRowIndex()).toStdString();
@@ -370,7 +370,7 @@ TEST_P(OfferedRows, SelectedRowsAreOfferedAndOfferedRowsRun)
                     ADD_FAILURE() << "refused at Start: " << refused.toStdString();
                 } else if (const QString why = runs(i, c, row); !why.isEmpty()) {
                     ++counts().failing;
-                    ADD_FAILURE() << why.toStdString() << "\n" << i->encode_FFmpegCommandLine.toStdString();
+                    ADD_FAILURE() << why.toStdString() << "\n" << i->plan.encodeLine.toStdString();
                 }
             } else {
                 // Greyed: stored as a preset would store it, the line
@@ -391,7 +391,7 @@ TEST_P(OfferedRows, SelectedRowsAreOfferedAndOfferedRowsRun)
                     std::cout << "greyed row ran: " << p.name << " " << fieldName(c.field).toStdString() << " = "
                               << row.toStdString() << "\n";
                 EXPECT_FALSE(why.isEmpty() && !fullMatrix())
-                    << "greyed, yet it runs and writes what it says: " << i->encode_FFmpegCommandLine.toStdString();
+                    << "greyed, yet it runs and writes what it says: " << i->plan.encodeLine.toStdString();
             }
             restore();
         }

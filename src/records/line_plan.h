@@ -1,0 +1,100 @@
+#pragma once
+
+// What a build of an item's lines made: the runs of its job, in order, the
+// files they write, what its analysis passes need to know, and the texts
+// the builder wrote of the output. The builder makes it from a copy of the
+// item (the choices its encoders do not take mended in that copy), so that
+// a build writes none of the item's records; the engine runs a copy of it,
+// filling the analysis markers of its lines there, and the row, the side
+// panel and the command-line editor read it.
+
+#include "records/record_types.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kestrova {
+
+// The automatic crop of the item's chain: the crop detection pass runs
+// when `detect` is set and fills the line's crop marker with what it finds.
+struct CropDetection {
+    Boolean detect = false;
+    Integer squareType = 0; // 0: the picture made square before detecting
+    Integer mode = 0;       // 0: the box found; otherwise centred
+    Integer autoType = 0;
+    Integer modulus = 16;
+    Integer threshold = 36;
+    Integer reset = 0;
+};
+
+// What the lines write of the output's first video and audio streams, read
+// from the options the build wrote: the row's summary shows these values.
+struct WrittenStreams {
+    QString videoSize;       // "-s": "1280x720"; empty when none is written
+    QString videoRate;       // "-r": "25", "30000/1001"; empty: the frames keep their times
+    Integer quality = -1;    // the constant quality written (-crf, -qp, -q:v, ...); -1 for none
+    QString videoBitrate;    // "-b:v" in kbit/s: "300"; empty when none is written
+    Boolean audio = false;   // an audio stream is written
+    QString audioChannels;   // "-ac": "2"; empty when none is written
+    QString audioSampleRate; // "-ar": "44100"; empty when none is written
+    QString audioBitrate;    // "-ab", "-b:a" in kbit/s: "128"; empty when none is written
+};
+
+// The texts the builder wrote of what it made, one per part of the output.
+struct LineStatusTexts {
+    QString video;      // the video encoder and the values written
+    QString audio;      // one "Audio : <codec> ..." line per stream
+    QString subtitles;  // what is done with subtitles
+    QString output;     // the output file, as the system writes paths
+    QString outputFile; // the output file, as the program keeps paths
+};
+
+struct LinePlan {
+    // The preliminary passes of a multi-pass encode, in the order they run
+    // ("-pass 1", then "-pass 3" of three passes); empty for one pass.
+    QStringList passLines;
+    // The run that writes the output: the last pass, or the one line of a
+    // one-pass encode, a DASH job (every rendition's and the audio's
+    // outputs) or an image sequence; a disc job's line without its input.
+    QString encodeLine;
+    // The output files the build reserved (created empty), in order: the
+    // item's output, then a preview's.
+    QStringList reservedOutputs;
+    // A DASH job's separate files: every rendition's, then the audio's.
+    QStringList dashOutputFiles;
+    CropDetection crop;
+    // The trimming the lines cut to, as "HH:MM:SS": the item's own, or
+    // what a chapter choice or a time cutter made of it.
+    QString trimmingStart;
+    QString trimmingLength;
+    // The lines burn subtitles with fonts from a configuration of their own.
+    Boolean needsFontconfigPath = false;
+    LineStatusTexts status;
+    WrittenStreams written;
+    // The notes of the stored choices written as their mends.
+    QStringList mendNotes;
+
+    bool built() const { return !encodeLine.isEmpty() || !passLines.isEmpty(); }
+    // Every run of the job in order, the encode last.
+    QStringList runs() const
+    {
+        QStringList all = passLines;
+        all.append(encodeLine);
+        return all;
+    }
+};
+
+// The plan an item's last build made. Runtime state of the item, as its
+// serial is: a copy of an item has no plan until it is built, and
+// assigning one item to another keeps the target's.
+class ItemLinePlan : public LinePlan {
+public:
+    ItemLinePlan() = default;
+    ItemLinePlan(const ItemLinePlan&) : LinePlan() {}
+    ItemLinePlan& operator=(const ItemLinePlan&) { return *this; }
+
+    void set(LinePlan plan) { static_cast<LinePlan&>(*this) = std::move(plan); }
+    void clear() { set(LinePlan()); }
+};
+
+} // namespace kestrova
