@@ -6,6 +6,7 @@
 #include "ui/settings/window_settings.h"
 
 #include "batch/flag_scope.h"
+#include "batch/time_helpers.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -150,7 +151,12 @@ void WindowSettings::Convert_ChapterSelector1_Change()
     Convert_ChapterListbox->deleteAllRows();
     const QString end = endText();
     const Integer count = wholeSeconds(end) / interval;
+    const double seconds = timeTextSeconds(end);
     for (Integer k = 0; k <= count; ++k) {
+        // An item of a whole number of intervals ends with the last one:
+        // no chapter of no length follows it.
+        if (k > 0 && double(interval * k) >= seconds)
+            break;
         const int position = Convert_ChapterListbox->rowCount() + 1;
         appendChapterRow({chapterTitle(position), timeOfSeconds(interval * k),
                           k == count ? end : timeOfSeconds(interval * (k + 1)), kGeneratedBase},

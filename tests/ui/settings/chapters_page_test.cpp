@@ -189,6 +189,16 @@ TEST_F(ChaptersPageTest, GeneratedAndHandMadeChapters)
     w.showChapterRows({});
     w.BevelButton1->click();
     EXPECT_EQ(rowsOf(w), QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:02:30.000|1/10000")});
+
+    // An item of a whole number of intervals: its last chapter ends it, and
+    // no chapter of no length follows.
+    it->PlayTime = QStringLiteral("00:10:00.00");
+    w.Convert_ChapterSelector1->setSelectedRowIndex(3); // every 10 minutes
+    EXPECT_EQ(rowsOf(w), QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:10:00.000|1/10000")});
+    w.Convert_ChapterSelector1->setSelectedRowIndex(2); // every 5 minutes
+    EXPECT_EQ(rowsOf(w),
+              (QStringList{QStringLiteral("Chapter  1|00:00:00.000|00:05:00.000|1/10000"),
+                           QStringLiteral("Chapter  2|00:05:00.000|00:10:00.000|1/10000")}));
 }
 
 // A window whose "Add Chapter" shows "None" (a fresh one) shows an item
