@@ -1,5 +1,6 @@
 #include "ui/settings/channel_mapping.h"
 
+#include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
 #include "ui/settings/window_audio_settings.h"
 
@@ -85,7 +86,9 @@ void FillChannelMappingPopup(const QString& streamText)
     const ChannelRows channels = ChannelMappingRows(streamText);
     window.Convert_AudioMapChannelMapping->addRows(channels.rows);
     window.Convert_AudioMapChannelMapping->setSelectedRowIndex(0);
-    if (channels.layoutName.isNull())
+    // A stream the user picks gives its layout to the item; a load shows
+    // the item and writes nothing of it.
+    if (channels.layoutName.isNull() || LoadingSettings)
         return;
     if (const BatchItemPtr item = window.targetItem())
         item->AudioChannels = channels.layoutName;

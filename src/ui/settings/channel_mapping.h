@@ -23,8 +23,8 @@ struct ChannelRows {
 ChannelRows ChannelMappingRows(const QString& streamText);
 
 // Appends the rows to the audio window's channel popup (its callers empty
-// it first), selects row 0 and gives the window's target item the
-// layout's name as its AudioChannels.
+// it first), selects row 0 and, unless a loader shows the item, gives the
+// window's target item the layout's name as its AudioChannels.
 void FillChannelMappingPopup(const QString& streamText);
 
 } // namespace kestrova

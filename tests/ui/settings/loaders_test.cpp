@@ -54,9 +54,7 @@ QString describe(const Record& record)
 {
     QString text;
     record.visitFields([&text](const char* name, const auto& value) {
-        // The channel popup records the stream's layout in the item.
-        if (QLatin1String(name) != QLatin1String("AudioChannels"))
-            text += QLatin1String(name) + QLatin1Char('=') + valueText(value) + QLatin1Char(';');
+        text += QLatin1String(name) + QLatin1Char('=') + valueText(value) + QLatin1Char(';');
     });
     return text;
 }
