@@ -75,6 +75,16 @@ bool applyBuiltin(const BuiltinPreset& preset, batchObject& item, PresetApplySte
             preset.audioOnlyRules();
         break;
     }
+    // The container's rules filled the audio lists for its first video
+    // codec; the preset may have given the item another. The lists (the
+    // audio window's, which the summary list offers) follow the item's
+    // codec; nothing is stored.
+    const bool rulesBeforeCodecs =
+        preset.variant == BuiltinPresetVariant::RulesFirst || preset.variant == BuiltinPresetVariant::LoadFirst;
+    if (loaded && rulesBeforeCodecs && item.video()) {
+        const LoadingSettingsScope loading;
+        ApplyContainerAudioRules(item.EncodeContainer, true);
+    }
     steps.buildSettingsList();
     return loaded;
 }

@@ -9,6 +9,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "batch/flag_scope.h"
 #include "cmdline/command_line_builder.h"
 #include "cmdline/encode_starter.h"
 #include "engine/batch_scheduler.h"
@@ -20,8 +21,12 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
+#include "rules/rules_host.h"
+#include "rules/stream_rules.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/presets/preset_apply.h"
+#include "ui/settings/settings_rules_host.h"
+#include "ui/settings/window_audio_settings.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -322,6 +327,39 @@ const RowCase kCases[] = {
          EXPECT_FALSE(plan.mendNotes.isEmpty());
      }},
 };
+
+// After a preset whose container's rules fill the lists for another video
+// codec than the preset's (FLV's are Sorenson's), the audio list offered is
+// the one of the item's codec, as picking that codec again gives it, and
+// the item's records stay as the preset left them.
+TEST_F(RowPlan, APresetLeavesTheAudioListOfItsVideoCodec)
+{
+    SKIP_WITHOUT_FFMPEG();
+    // The windows answer the rules, as the main window has them.
+    setRulesHost(&SettingsWindowsRulesHost());
+    const BatchItemPtr item = importWithPreset(clip(Clip::Sound), "FLV Container [.flv]");
+    ASSERT_NE(item, nullptr);
+    const QString videoCodec = item->video()->codec;
+    const QString audioCodec = item->EncodeAudioStreamsObjects.front()->codec;
+    const auto rows = [] {
+        QStringList texts;
+        const PopupMenuAdv& codecs = *WindowAudioSettings::instance().Convert_AudioCodec;
+        for (int r = 0; r < codecs.rowCount(); ++r)
+            texts << codecs.rowText(r);
+        return texts;
+    };
+    const QStringList afterPreset = rows();
+    {
+        const LoadingSettingsScope loading;
+        ApplyContainerAudioRules(item->EncodeContainer, true);
+    }
+    EXPECT_EQ(afterPreset, rows()) << videoCodec.toStdString();
+    EXPECT_EQ(item->video()->codec, videoCodec);
+    EXPECT_EQ(item->EncodeAudioStreamsObjects.front()->codec, audioCodec);
+    EXPECT_TRUE(rows().contains(audioCodec, Qt::CaseInsensitive))
+        << videoCodec.toStdString() << " " << audioCodec.toStdString() << ": " << rows().join(u',').toStdString();
+    setRulesHost(nullptr);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowPlan, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
