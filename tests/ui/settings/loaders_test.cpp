@@ -176,6 +176,41 @@ TEST_F(LoadersTest, LoadersChangeNoRecordAndLowerTheFlag)
     EXPECT_FALSE(LoadingSettings);
 }
 
+// Opening a window (its loader) leaves the other windows showing what the
+// item holds: no handler run by a load changes another window's controls
+// (the advanced window's alpha box would pick the video window's format).
+TEST_F(LoadersTest, ALoadLeavesTheOtherWindowsShowingTheItem)
+{
+    const BatchItemPtr it = fullItem();
+    it->video()->PixelFormat = QStringLiteral("YUV422p");
+    it->advanced()->EncodeOption_VP8AlphaMode = true;
+    ASSERT_TRUE(LoadVideoSettings(0));
+    ASSERT_TRUE(LoadAudioSettings(0, 0));
+    const WindowVideoSettings& video = WindowVideoSettings::instance();
+    const WindowAudioSettings& audio = WindowAudioSettings::instance();
+    const auto shown = [&] {
+        return QStringList{video.Convert_VideoCodec->selectedText(),
+                           video.Convert_VideoPixFormat->selectedText(),
+                           video.VideoFPS->text(),
+                           audio.Convert_AudioCodec->selectedText(),
+                           audio.Convert_AudioChannels->selectedText(),
+                           audio.Convert_AudioSampleRate->selectedText(),
+                           audio.Convert_AudioBitrate->text()};
+    };
+    const QStringList held = shown();
+    EXPECT_EQ(held.at(1), QStringLiteral("YUV422p"));
+    std::vector<std::pair<std::string, std::function<bool()>>> loaders;
+    for (const Loader& loader : kLoaders)
+        loaders.emplace_back(loader.name, loader.load);
+    loaders.emplace_back("advanced", [] { return LoadAdvancedSettings(0); });
+    for (const auto& [name, load] : loaders) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(load());
+        EXPECT_EQ(shown(), held);
+    }
+    EXPECT_EQ(it->video()->PixelFormat, QStringLiteral("YUV422p"));
+}
+
 TEST_F(LoadersTest, WithoutTheirRecordLoadersChangeNothing)
 {
     for (const Loader& loader : kLoaders) {
