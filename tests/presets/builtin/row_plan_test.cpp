@@ -5,7 +5,7 @@
 // plan of the item's lines holds, the job runs exactly the plan's lines,
 // and the output probed holds the same.
 
-#include "cmdline/cmdline_fixture.h"
+#include "preset_item_fixture.h"
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -86,29 +86,19 @@ double rateOf(const QString& ratio)
     return ratio.section(QLatin1Char('/'), 0, 0).toDouble() / (den > 0 ? den : 1);
 }
 
-class RowPlan : public ::testing::TestWithParam<RowCase> {
+class RowPlan : public PresetItemTest, public ::testing::WithParamInterface<RowCase> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_home.isValid());
-        ASSERT_TRUE(platform::ensureUserDataFolder());
-        resetProgramState();
-        ResetCurrentChoiceToDefault();
-        prefs().PrefShowPassthruWizard = false;
-        setImportHost(&m_importHost);
-        setCmdlineHost(&m_cmdlineHost);
-        ASSERT_TRUE(m_dir.isValid());
-        QDir(m_dir.path()).mkpath(QStringLiteral("out"));
+        PresetItemTest::SetUp();
         m_previous = platform::ProcessRunner::setFactory([] { return std::make_unique<RecordingRunner>(); });
+        const QMutexLocker locked(&runsLock);
         startedRuns().clear();
     }
     void TearDown() override
     {
         platform::ProcessRunner::setFactory(m_previous);
-        setImportHost(nullptr);
-        setCmdlineHost(nullptr);
-        runEventsUntil([] { return false; }, 20);
-        resetProgramState();
+        PresetItemTest::TearDown();
     }
 
     QString clip(Clip kind)
@@ -129,25 +119,6 @@ protected:
         return path;
     }
 
-    BatchItemPtr importWithPreset(const QString& source, const char* preset)
-    {
-        ffmpegCapabilities().CurrentFFmpegExecutable = makeFile(ffmpegPath());
-        workingFolders().OutputPath = makeFile(m_dir.filePath(QStringLiteral("out")));
-        ImportFilesToBatch({makeFile(source)});
-        if (!runEventsUntil([] { return !ImportIsRunning(); }, 60000) || BatchItems.count() != 1)
-            return nullptr;
-        batchListView().SelectedBatchIndex = 0;
-        PresetApplySteps steps;
-        ApplyPresetChoice({QLatin1String(preset), QString()}, {}, steps);
-        const BatchItemPtr item = BatchItems.at(0);
-        return item->EncodePresetName == QLatin1String(preset) ? item : nullptr;
-    }
-
-    ScopedHome m_home;
-    QTemporaryDir m_dir;
-    FakeImportHost m_importHost;
-    FakeCmdlineHost m_cmdlineHost;
-    FakeDesktopServices m_services; // the folder the job's end would open
     platform::ProcessRunner::Factory m_previous;
 };
 
