@@ -356,7 +356,7 @@ TEST_F(MergeJobTest, ReencodingKeepsEachPartsShapeInsideTheFrame)
     ASSERT_TRUE(importFile(landscape));
     const QString output = dir.filePath(QStringLiteral("joined"));
     ASSERT_TRUE(mergeTo(output, true));
-    const QString line = BatchItems.at(0)->encode_FFmpegCommandLine;
+    const QString line = BatchItems.at(0)->plan.encodeLine;
     const QString merged = output + mergeExtension;
     ASSERT_TRUE(BatchItems.at(0)->IsConverted) << line.toStdString();
 
