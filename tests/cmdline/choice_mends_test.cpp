@@ -227,24 +227,30 @@ TEST_F(ChoiceMends, RowsTheEncoderDoesNotTakeAreNotTaken)
               (std::vector<bool>{false, true}));
 }
 
-// Two-pass MJPEG is refused only below the bitrate no picture of its size
-// is coded at; at the preset's estimate it builds.
-TEST_F(ChoiceMends, MjpegPassesAreRefusedOnlyBelowWhatTheEncoderReaches)
+// Two-pass MJPEG below the bits its rate control needs at the largest
+// quantiser is written as one pass, with the note; the rows of two and
+// three passes are greyed there and taken above.
+TEST_F(ChoiceMends, MjpegPassesBelowWhatTheEncoderReachesAreWrittenAsOnePass)
 {
     const BatchItemPtr i = item("AVI", ".avi");
     i->video()->codec = QStringLiteral("MJPEG");
     i->video()->CRF = -1;
     i->general()->EncodeOption_XPassEncoding = 1;
-    i->video()->bitratePreset = 4; // medium quality
-    EXPECT_EQ(build(i), QString());
     i->video()->bitratePreset = 0;
-    i->video()->bitrateManual = QStringLiteral("10");
-    EXPECT_TRUE(build(i).contains(QStringLiteral("The mjpeg encoder does not reach 10 kbit/s")))
-        << build(i).toStdString();
+    i->video()->bitrateManual = QStringLiteral("300");
+    EXPECT_EQ(build(i), QString());
+    EXPECT_TRUE(i->plan.passLines.isEmpty()) << i->plan.passLines.join('\n').toStdString();
+    EXPECT_FALSE(i->plan.encodeLine.contains(QStringLiteral("-pass"))) << i->plan.encodeLine.toStdString();
+    ASSERT_EQ(i->plan.mendNotes.size(), 1);
+    EXPECT_TRUE(i->plan.mendNotes.front().contains(QStringLiteral("written in one pass")))
+        << i->plan.mendNotes.front().toStdString();
+    EXPECT_EQ(i->general()->EncodeOption_XPassEncoding, 1) << "the item keeps what it stored";
     const ChoiceField passes{ChoiceRecord::General, "EncodeOption_XPassEncoding"};
     EXPECT_EQ(taken(i, passes, rows(3)), (std::vector<bool>{true, false, false}));
-    i->video()->bitrateManual = QStringLiteral("200");
+    i->video()->bitrateManual = QStringLiteral("1000");
     EXPECT_EQ(taken(i, passes, rows(3)), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(build(i), QString());
+    EXPECT_EQ(i->plan.passLines.size(), 1);
 }
 
 } // namespace

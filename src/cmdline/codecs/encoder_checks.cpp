@@ -423,10 +423,11 @@ OutputPicture outputPicture(const batchObject& item, const VideoObject& video)
 
 // Two- and three-pass MJPEG: the rate control of the later passes needs
 // the bits of every picture at the largest quantiser, and aborts below
-// them. What a picture needs there depends on what it shows; no picture of
-// the size takes less than a frame header and about 0.013 bits a pixel
-// (a flat grey one), so a bitrate below that is one the encoder never
-// reaches. Above it the run tells.
+// them ("bitrate too low"). What a picture needs there depends on what it
+// shows: a detailed one takes up to about a bit a pixel besides the frame
+// header (tables and markers, about 4800 bits). Below that the passes are
+// written as one pass at the same bitrate, which the encoder holds to as
+// it can; a picture of noise may still need more.
 void checkMjpegPasses(const batchObject& item, const VideoObject& video, qint64 passes)
 {
     if (passes < 1 || video.bitratePreset == 1)
@@ -443,12 +444,12 @@ void checkMjpegPasses(const batchObject& item, const VideoObject& video, qint64 
         : video.bitrateManual.trimmed().toDouble();
     if (kbits <= 0)
         return;
-    const double floorKbits = 0.9 * (360.0 + 0.013 * picture.width * picture.height) * picture.fps / 1000.0;
+    const double floorKbits = (4800.0 + double(picture.width) * picture.height) * picture.fps / 1000.0;
     if (kbits >= floorKbits)
         return;
     const QString least = QString::number(qint64(std::ceil(floorKbits)));
     problem({ChoiceRecord::General, "EncodeOption_XPassEncoding"},
-            QStringLiteral("two- and three-pass mjpeg needs at least %1 kbit/s at %2x%3")
+            QStringLiteral("two- and three-pass mjpeg needs at least %1 kbit/s at %2x%3; written in one pass")
                 .arg(least)
                 .arg(picture.width)
                 .arg(picture.height),
@@ -457,7 +458,8 @@ void checkMjpegPasses(const batchObject& item, const VideoObject& video, qint64 
                 .arg(QString::number(kbits))
                 .arg(picture.width)
                 .arg(picture.height)
-                .arg(least));
+                .arg(least),
+            Integer(0));
 }
 
 void collectVideoChoices(const batchObject& item)

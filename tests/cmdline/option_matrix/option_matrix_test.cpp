@@ -557,15 +557,15 @@ const Refusal refusals[] = {
      nullptr},
     {"Vp9_RgbMatrixOnYuv", "MKV", "VP9", [](batchObject&, AdvancedObject& a) { a.EncodeOption_ColorSpace = 1; },
      nullptr},
-    // Below the bitrate no picture of its size is coded at in two passes.
-    {"Mjpeg_TwoPassesAt10k", "AVI", "MJPEG",
+    // Below the bitrate its rate control reaches in two passes: one pass.
+    {"Mjpeg_TwoPassesAt300k", "AVI", "MJPEG",
      [](batchObject& i, AdvancedObject&) {
          i.general()->EncodeOption_XPassEncoding = 1;
          i.video()->CRF = -1;
          i.video()->bitratePreset = 0;
-         i.video()->bitrateManual = QStringLiteral("10");
+         i.video()->bitrateManual = QStringLiteral("300");
      },
-     "The mjpeg encoder does not reach 10 kbit/s in two or three passes"},
+     nullptr},
     {"Theora_ThreePasses", "OGG", "THEORA",
      [](batchObject& i, AdvancedObject&) {
          i.general()->EncodeOption_XPassEncoding = 2;

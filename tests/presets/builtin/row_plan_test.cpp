@@ -291,11 +291,39 @@ const RowCase kCases[] = {
          EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral("level=2"))) << plan.encodeLine.toStdString();
          EXPECT_EQ(plan.mendNotes.size(), 1);
      }},
-    {"DolbyVisionOnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
+    {"DolbyVision50OnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
+     [](batchObject& i) { i.advanced()->EncodeOption_265DolbyVisionProfile = 1; }, "H265", "",
+     [](const QJsonObject&, const LinePlan& plan) {
+         EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral("dolby-vision"))) << plan.encodeLine.toStdString();
+         EXPECT_FALSE(plan.mendNotes.isEmpty());
+     }},
+    {"DolbyVision81OnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
+     [](batchObject& i) { i.advanced()->EncodeOption_265DolbyVisionProfile = 2; }, "H265", "",
+     [](const QJsonObject&, const LinePlan& plan) {
+         EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral("dolby-vision"))) << plan.encodeLine.toStdString();
+         EXPECT_FALSE(plan.mendNotes.isEmpty());
+     }},
+    {"DolbyVision82OnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
      [](batchObject& i) { i.advanced()->EncodeOption_265DolbyVisionProfile = 3; }, "H265", "",
      [](const QJsonObject&, const LinePlan& plan) {
          EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral("dolby-vision"))) << plan.encodeLine.toStdString();
          EXPECT_FALSE(plan.mendNotes.isEmpty());
+     }},
+    {"MjpegTwoPassesBelowWhatItReaches", "AVI Container [.avi]", Clip::Sound,
+     [](batchObject& i) {
+         i.video()->codec = QStringLiteral("MJPEG");
+         i.video()->CRF = -1;
+         i.video()->bitratePreset = 0;
+         i.video()->bitrateManual = QStringLiteral("300");
+         i.general()->EncodeOption_XPassEncoding = 1;
+     },
+     "MJPEG", "",
+     [](const QJsonObject& probe, const LinePlan& plan) {
+         // Written in one pass, with its note.
+         EXPECT_TRUE(plan.passLines.isEmpty());
+         ASSERT_EQ(plan.mendNotes.size(), 1);
+         EXPECT_TRUE(plan.mendNotes.front().contains(QStringLiteral("one pass")));
+         EXPECT_EQ(streamOf(probe, "video").value(QStringLiteral("codec_name")).toString(), QStringLiteral("mjpeg"));
      }},
 };
 
