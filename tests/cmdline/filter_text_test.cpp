@@ -606,7 +606,8 @@ TEST_F(FilterText, AudioKindTexts)
                   f.LoudNormMode = 1;
                   f.LoudNormTP = 0;
               })},
-         " -af loudnorm=I=-16:TP=-0:LRA=11:linear=0:dual_mono=1***LOUDNORM***"},
+         " -af loudnorm=I=-16:TP=-0:LRA=11:linear=0:dual_mono=1***LOUDNORM***,aformat=channel_layouts=mono|stereo|2.1|"
+         "3.0|4.0|quad|5.0|5.0(side)|5.1|5.1(side)|6.0|6.1|7.0|7.1,aresample=48000"},
         {"exciter",
          {rec("Exciter",
               [](FilterObject& f) {

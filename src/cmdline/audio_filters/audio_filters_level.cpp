@@ -96,6 +96,15 @@ void loudnorm(AudioFilterContext& c, const FilterObject& f)
              + (f.LoudNormDualMono ? QStringLiteral(":dual_mono=1") : QString())
              + (f.LoudNormMode == 1 ? QString::fromUtf16(engine::MarkerLoudnorm) : QString()));
     c.afterLoudnorm = true;
+    // loudnorm gives its sound at 192 kHz: it is taken back to the source's
+    // rate, which the output keeps unless a rate of its own is written.
+    const QString rateText = c.item.AudioSampleRate.trimmed();
+    qsizetype digits = 0;
+    while (digits < rateText.size() && rateText.at(digits).isDigit())
+        ++digits;
+    const qint64 sourceRate = rateText.left(digits).toLongLong();
+    if (sourceRate > 0)
+        c.append(QLatin1String("aresample=") + QString::number(sourceRate));
 }
 
 void declick(AudioFilterContext& c, const FilterObject& f)

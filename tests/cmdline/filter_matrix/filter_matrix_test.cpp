@@ -441,7 +441,13 @@ const MatrixCase cases[] = {
      "-af", "adelay=500|0.3s"},
     {"SetAudioPTS", "Set Audio PTS", [](FilterObject& f) { f.aSetPTSValue = QStringLiteral("PTS-STARTPTS "); }, "-af",
      "asetpts=PTS-STARTPTS"},
-    {"LoudnessNormalization", "Loudness Normalization", {}, "-af", "loudnorm=I=-16:TP=-1.5:LRA=11"},
+    // loudnorm's 192 kHz taken back to the source's rate.
+    {"LoudnessNormalization",
+     "Loudness Normalization",
+     {},
+     "-af",
+     "loudnorm=I=-16:TP=-1.5:LRA=11,aformat=channel_layouts=mono|stereo|2.1|3.0|4.0|quad|5.0|5.0(side)|5.1|5.1(side)|"
+     "6.0|6.1|7.0|7.1,aresample=48000"},
     {"Declick", "Declick", {}, "-af", "adeclick=window=55:overlap=75:arorder=2:threshold=2:burst=2"},
     {"Exciter",
      "Exciter",

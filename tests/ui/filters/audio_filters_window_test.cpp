@@ -38,6 +38,15 @@
 namespace kestrova::test {
 namespace {
 
+// "48000HZ" -> "48000".
+QString leadingNumberText(const QString& text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text.at(n).isDigit())
+        ++n;
+    return text.left(n);
+}
+
 using Fields = std::map<QString, QString>;
 
 QStringList differences(const Fields& before, const Fields& after)
@@ -418,7 +427,11 @@ TEST_F(AudioFiltersWindow, LoudnessNormalizationShowsTheFilterNumbersAndRuns)
     EXPECT_TRUE(entry->LoudNormDualMono);
     ASSERT_TRUE(BuildFFmpegCommandLine(BatchItems.at(batchListView().SelectedBatchIndex)));
     const QString filter = optionValue(item->plan.encodeLine, QStringLiteral("-af"));
-    EXPECT_EQ(filter, QStringLiteral("loudnorm=I=-16:TP=-1.5:LRA=11:linear=0:dual_mono=1"));
+    // Taken back from loudnorm's 192 kHz to the source's rate.
+    EXPECT_TRUE(filter.startsWith(QLatin1String("loudnorm=I=-16:TP=-1.5:LRA=11:linear=0:dual_mono=1,")))
+        << filter.toStdString();
+    EXPECT_TRUE(filter.endsWith(QLatin1String(",aresample=") + leadingNumberText(item->AudioSampleRate)))
+        << filter.toStdString() << " " << item->AudioSampleRate.toStdString();
     QString log;
     EXPECT_EQ(runAudioFilter(filter, dir.filePath(QStringLiteral("loud.wav")), QStringLiteral("mono"), &log), 0)
         << log.toStdString();

@@ -117,7 +117,7 @@ TEST_P(EntryRuns, RunsAtItsDefaults)
 // Loudness normalisation, measured in one pass or two, followed by each
 // audio filter that meets its output, on the clip as it stands and seeked
 // by a start trim (ffmpeg leaves loudnorm's output without a channel layout
-// when its input is seeked): every chain runs and keeps the stereo sound.
+// when its input is seeked): every chain runs and keeps the stereo sound and its rate.
 class ChainRuns : public MainWindowRunTest {};
 
 TEST_F(ChainRuns, LoudnessNormalisationRunsWithEveryFilterAfterItTrimmedAndNot)
@@ -127,6 +127,11 @@ TEST_F(ChainRuns, LoudnessNormalisationRunsWithEveryFilterAfterItTrimmedAndNot)
     ASSERT_TRUE(makeFilterClip(source, 3.0));
     const BatchItemPtr item = importSource(source);
     ASSERT_NE(item, nullptr);
+    QString sourceRate;
+    for (const auto& stream : probe(source).value(QStringLiteral("streams")).toArray())
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio"))
+            sourceRate = stream.toObject().value(QStringLiteral("sample_rate")).toString();
+    ASSERT_FALSE(sourceRate.isEmpty());
     for (const int mode : {0, 1}) {
         for (const char* after : {"EBU R128", "Adjust Volume", "Audio Delay", "Resample", "Channel Mapping"}) {
             for (const bool trimmed : {false, true}) {
@@ -153,9 +158,15 @@ TEST_F(ChainRuns, LoudnessNormalisationRunsWithEveryFilterAfterItTrimmedAndNot)
                                                << item->EncodeTerminalOutput.right(1500).toStdString();
                 const QJsonObject probed = probe(item->outputFile->path());
                 bool stereo = false;
+                QString rate;
                 for (const auto& stream : probed.value(QStringLiteral("streams")).toArray())
-                    stereo = stereo || stream.toObject().value(QStringLiteral("channels")).toInt() == 2;
+                    if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) {
+                        stereo = stream.toObject().value(QStringLiteral("channels")).toInt() == 2;
+                        rate = stream.toObject().value(QStringLiteral("sample_rate")).toString();
+                    }
                 EXPECT_TRUE(stereo) << line.toStdString();
+                // The row's rate: loudnorm's own 192 kHz is not the file's.
+                EXPECT_EQ(rate, sourceRate) << line.toStdString();
                 QFile::remove(item->outputFile->path());
             }
         }
