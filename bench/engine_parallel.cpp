@@ -274,7 +274,7 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 const QString output = item->outputFile->path();
-                QString line = item->encode_FFmpegCommandLine;
+                QString line = item->plan.encodeLine;
                 line.replace(platform::quoteArg(output),
                              platform::quoteArg(xargsFolder + QLatin1Char('/') + item->outputFile->name()));
                 lines << line.trimmed();

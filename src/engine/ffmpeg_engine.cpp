@@ -953,7 +953,7 @@ bool FFmpegEngine::dashStepRuns() const
 {
     const auto advanced = item_->advanced();
     return advanced && advanced->EncodeOption_CreateDash && advanced->EncodeOption_CreateDashManifest
-        && dashOutputFiles(*item_).size() >= 2;
+        && plan_.dashOutputFiles.size() >= 2;
 }
 
 void FFmpegEngine::checkOutput(std::function<void()> then)
