@@ -187,6 +187,22 @@ TEST_P(RowPlan, TheRowSaysWhatThePlanHoldsAndTheJobRunsIt)
         c.output(probed, plan);
 }
 
+// A stored Dolby Vision profile (rows 1 to 3: 5.0, 8.1, 8.2) on an 8-bit
+// item: written without it, with its note.
+RowCase dolbyVisionOnEightBits(const char* name, Integer profile)
+{
+    return {name,
+            "H265 Main Profile [.mp4]",
+            Clip::Sound,
+            [profile](batchObject& i) { i.advanced()->EncodeOption_265DolbyVisionProfile = profile; },
+            "H265",
+            "",
+            [](const QJsonObject&, const LinePlan& plan) {
+                EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral("dolby-vision"))) << plan.encodeLine.toStdString();
+                EXPECT_FALSE(plan.mendNotes.isEmpty());
+            }};
+}
+
 const RowCase kCases[] = {
     {"CrfAboveTheEncodersScale", "MP4 Container [.mp4]", Clip::Sound, [](batchObject& i) { i.video()->CRF = 60; },
      " CRF 51", "AAC",
@@ -291,24 +307,9 @@ const RowCase kCases[] = {
          EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral("level=2"))) << plan.encodeLine.toStdString();
          EXPECT_EQ(plan.mendNotes.size(), 1);
      }},
-    {"DolbyVision50OnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
-     [](batchObject& i) { i.advanced()->EncodeOption_265DolbyVisionProfile = 1; }, "H265", "",
-     [](const QJsonObject&, const LinePlan& plan) {
-         EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral("dolby-vision"))) << plan.encodeLine.toStdString();
-         EXPECT_FALSE(plan.mendNotes.isEmpty());
-     }},
-    {"DolbyVision81OnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
-     [](batchObject& i) { i.advanced()->EncodeOption_265DolbyVisionProfile = 2; }, "H265", "",
-     [](const QJsonObject&, const LinePlan& plan) {
-         EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral("dolby-vision"))) << plan.encodeLine.toStdString();
-         EXPECT_FALSE(plan.mendNotes.isEmpty());
-     }},
-    {"DolbyVision82OnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
-     [](batchObject& i) { i.advanced()->EncodeOption_265DolbyVisionProfile = 3; }, "H265", "",
-     [](const QJsonObject&, const LinePlan& plan) {
-         EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral("dolby-vision"))) << plan.encodeLine.toStdString();
-         EXPECT_FALSE(plan.mendNotes.isEmpty());
-     }},
+    dolbyVisionOnEightBits("DolbyVision50OnEightBits", 1),
+    dolbyVisionOnEightBits("DolbyVision81OnEightBits", 2),
+    dolbyVisionOnEightBits("DolbyVision82OnEightBits", 3),
     {"MjpegTwoPassesBelowWhatItReaches", "AVI Container [.avi]", Clip::Sound,
      [](batchObject& i) {
          i.video()->codec = QStringLiteral("MJPEG");
