@@ -47,7 +47,7 @@ void deleteOutputAfterEnding(MainEngine& engine, const batchObject& item, bool a
     // reported and those it made before it gave up without a word on them;
     // what it wrote into them stays.
     QStringList others = reportedOutputs;
-    const QStringList args = platform::splitCommandLine(item.encode_FFmpegCommandLine);
+    const QStringList args = platform::splitCommandLine(item.plan.encodeLine);
     for (qsizetype i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("-y"))
             others << args[i + 1];

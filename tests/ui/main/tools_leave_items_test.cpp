@@ -223,8 +223,8 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
     itm->askFileName = [&](const QString&, const QString&) { return padded; };
     itm->imageStartButton->click();
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
-    EXPECT_TRUE(BatchItems.at(0)->encode_FFmpegCommandLine.contains(QStringLiteral("img%02d.png")))
-        << BatchItems.at(0)->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(BatchItems.at(0)->plan.encodeLine.contains(QStringLiteral("img%02d.png")))
+        << BatchItems.at(0)->plan.encodeLine.toStdString();
     EXPECT_EQ(videoOf(padded + BatchItems.at(0)->EncodeFileExtension).value(QStringLiteral("nb_frames")).toString(),
               QStringLiteral("11"));
     EXPECT_EQ(changedRecords(before), QStringList());
@@ -249,8 +249,8 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
         << VideoSummaryText(*BatchItems.at(0)).toStdString();
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
-    EXPECT_TRUE(BatchItems.at(0)->encode_FFmpegCommandLine.contains(QStringLiteral("img%01d.png")))
-        << BatchItems.at(0)->encode_FFmpegCommandLine.toStdString();
+    EXPECT_TRUE(BatchItems.at(0)->plan.encodeLine.contains(QStringLiteral("img%01d.png")))
+        << BatchItems.at(0)->plan.encodeLine.toStdString();
     EXPECT_EQ(changedRecords(before), QStringList()) << "the movie's settings were never the first item's";
 
     const QJsonObject video = videoOf(movie + BatchItems.at(0)->EncodeFileExtension);
