@@ -162,11 +162,20 @@ QString DesktopDialogs::chooseFolder(QWidget* parent, const QString& title, cons
     return dialog.selectedFiles().value(0);
 }
 
-std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const QString& folder,
-                                                    const QString& suggestedName)
+std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
 {
-    const QString chosen =
-        QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), QDir(folder).filePath(suggestedName));
+    QFileDialog dialog(parent, request.title, QDir(request.folder).filePath(request.suggestedName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.acceptText.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, request.acceptText);
+    if (!request.filterText.isEmpty())
+        dialog.setNameFilter(request.filterText);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;

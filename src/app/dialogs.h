@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -20,6 +21,22 @@ class QPrinter;
 class QWidget;
 
 namespace kestrova {
+
+// What a modal save dialog shows: the folder it opens in, the name it
+// suggests and its title; where given, its accept button's text, the file
+// types it lists (a filter text, app/file_types.h) and the extension a name
+// typed without one gets.
+struct SaveFileRequest {
+    SaveFileRequest(QString folder, QString suggestedName, QString title = QStringLiteral("Save As"))
+        : folder(std::move(folder)), suggestedName(std::move(suggestedName)), title(std::move(title))
+    {}
+    QString folder;
+    QString suggestedName;
+    QString title;
+    QString acceptText;
+    QString filterText;
+    QString defaultSuffix;
+};
 
 class Dialogs {
 public:
@@ -44,10 +61,9 @@ public:
                                     const QString& filterText, bool multiple) = 0;
     // A folder dialog; empty when cancelled.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
-    // The modal "Save As" dialog in `folder` with a suggested name; the
-    // chosen path, or nothing when cancelled.
-    virtual std::optional<QString> saveFileName(QWidget* parent, const QString& folder,
-                                                const QString& suggestedName) = 0;
+    // The modal save dialog of `request`; the chosen path, or nothing when
+    // cancelled.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
     // A save-file dialog that does not wait, in `folder` suggesting `name`
     // (both may be empty) under `title`: `answered` runs once the user has
     // answered, with the file picked or an empty text when cancelled.
@@ -80,7 +96,7 @@ public:
     QStringList chooseFiles(QWidget* parent, const QString& startFolder, const QString& title,
                             const QString& filterText, bool multiple) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& startFolder) override;
-    std::optional<QString> saveFileName(QWidget* parent, const QString& folder, const QString& suggestedName) override;
+    std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override;
     void askSaveFileName(QWidget* parent, const QString& folder, const QString& name, const QString& title,
                          std::function<void(const QString& path)> answered) override;
     void askFolder(QWidget* parent, const QString& folder, const QString& title, const QString& accept,

@@ -54,10 +54,12 @@ public:
         ++folderDialogs;
         return chosenFolder;
     }
-    std::optional<QString> saveFileName(QWidget*, const QString& folder, const QString& suggestedName) override
+    std::optional<QString> saveFileName(QWidget*, const SaveFileRequest& request) override
     {
-        saveFolders << folder;
-        saveSuggestions << suggestedName;
+        saveFolders << request.folder;
+        saveSuggestions << request.suggestedName;
+        saveTitles << request.title;
+        saveRequests.push_back(request);
         if (savedFile.isEmpty())
             return std::nullopt;
         return savedFile;
@@ -116,8 +118,9 @@ public:
     int folderDialogs = 0;
     QStringList folderStarts, folderTitles; // of the folder dialogs that do not wait
     QString chosenFolder;                   // the folder dialogs' answer; empty cancels
-    QStringList saveFolders, saveSuggestions;
-    QString savedFile; // the file the save dialogs pick; empty cancels
+    QStringList saveFolders, saveSuggestions, saveTitles;
+    QList<SaveFileRequest> saveRequests; // of the modal save dialogs
+    QString savedFile;                   // the file the save dialogs pick; empty cancels
     int saveDialogs = 0;
     QStringList colorPrompts;
     QColor chosenColor;

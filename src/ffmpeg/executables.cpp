@@ -4,6 +4,7 @@
 #include "batch/output_reservations.h"
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/ffmpeg_check.h"
+#include "ffmpeg/registration_notice.h"
 #include "platform/installed.h"
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
@@ -48,6 +49,12 @@ FFmpegHost& ffmpegHost()
 void setFFmpegHost(FFmpegHost* host)
 {
     g_installed.set(host);
+}
+
+ExecutableRegistrations& executableRegistrations()
+{
+    static ExecutableRegistrations notifier;
+    return notifier;
 }
 
 std::vector<FFmpegExecutableEntry>& FFmpegExecutableList()
@@ -117,6 +124,7 @@ RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& 
 
     EmptyBatchForExecutableChange();
     SavePreferences();
+    emit executableRegistrations().registered(result.checkText);
     return result;
 }
 

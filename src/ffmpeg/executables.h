@@ -53,8 +53,8 @@ struct RegistrationResult {
 // text (the list, the executable in use and the flags stay as they were).
 // Otherwise appends a row (or takes the row that lists the file already),
 // selects it, makes the file the executable in use
-// with the flags of that check, empties the batch (ffmpegHost().batchEmptied())
-// and saves the settings.
+// with the flags of that check, empties the batch (ffmpegHost().batchEmptied()),
+// saves the settings and tells executableRegistrations() (registration_notice.h).
 RegistrationResult RegisterFFmpegExecutable(const QString& path, const QString& name);
 
 // Copies `source` into the per-user folder under its own name, replacing a

@@ -70,6 +70,12 @@ struct PrintedDialogs : FakeDialogs {
     }
 };
 
+// The desktop's dialogs, but for the save dialog, which answers `path`.
+struct ImageNameDialogs : DesktopDialogs {
+    std::optional<QString> saveFileName(QWidget*, const SaveFileRequest&) override { return path; }
+    QString path;
+};
+
 void startOffline()
 {
     static platform::FakeNetworkStatus offline(false);
@@ -216,10 +222,11 @@ private:
             // The DVD window's Start, with dvdauthor and genisoimage not on
             // the path: its message waits over the window.
             importClip([this] {
+                // The save dialog answers the image's name; the message is the desktop's.
+                static ImageNameDialogs imageName;
+                imageName.path = m_folder + QStringLiteral("/disc.iso");
+                setDialogsForTesting(&imageName);
                 WindowMakeISO& iso = WindowMakeISO::instance();
-                iso.askFileName = [this](const QString&, const QString&) -> std::optional<QString> {
-                    return m_folder + QStringLiteral("/disc.iso");
-                };
                 iso.show();
                 iso.HUDButtonStartMakeISO112_Action();
                 readyWhenModal();

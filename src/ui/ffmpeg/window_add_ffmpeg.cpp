@@ -6,8 +6,7 @@
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/executables.h"
 #include "ffmpeg/ffmpeg_check.h"
-#include "ui/ffmpeg/window_ffmpeg_manager.h"
-#include "ui/ffmpeg/window_install_ffmpeg.h"
+#include "ffmpeg/registration_notice.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,11 +34,6 @@ WindowAddFFmpeg& WindowAddFFmpeg::instance()
     return *g_instance;
 }
 
-WindowAddFFmpeg* WindowAddFFmpeg::existing()
-{
-    return g_instance;
-}
-
 WindowAddFFmpeg::WindowAddFFmpeg() : QDialog(nullptr, Qt::Sheet | Qt::FramelessWindowHint)
 {
     setModal(true);
@@ -65,6 +59,11 @@ WindowAddFFmpeg::WindowAddFFmpeg() : QDialog(nullptr, Qt::Sheet | Qt::FramelessW
     connect(PushButton1, &QPushButton::clicked, this, &WindowAddFFmpeg::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &WindowAddFFmpeg::PushButton2_Action);
     connect(PushButton3, &QPushButton::clicked, this, &WindowAddFFmpeg::PushButton3_Action);
+    // Done once an executable is registered, through this window or another.
+    connect(&executableRegistrations(), &ExecutableRegistrations::registered, this, [this] {
+        if (isVisible())
+            close();
+    });
 }
 
 void WindowAddFFmpeg::SelectFFmpeg()
@@ -97,9 +96,6 @@ bool WindowAddFFmpeg::registerFile(const QString& file)
         ShowMessage(result.checkText, QString(), this);
         return false;
     }
-    WindowFFmpegManager::instance().showRegistration(result.checkText);
-    close();
-    WindowInstallFFmpeg::closeIfOpen();
     return true;
 }
 

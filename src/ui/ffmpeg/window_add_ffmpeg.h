@@ -2,7 +2,8 @@
 
 // The small window through which the user registers an ffmpeg build chosen
 // on disk: its path and checksum, then copy it into the per-user folder and
-// use the copy, use it where it is, or cancel.
+// use the copy, use it where it is, or cancel. It closes itself once an
+// executable is registered.
 
 #include "controls/control_layer.h"
 
@@ -14,7 +15,6 @@ class WindowAddFFmpeg : public QDialog {
     Q_OBJECT
 public:
     static WindowAddFFmpeg& instance();
-    static WindowAddFFmpeg* existing();
 
     Label* LabelChecksum = nullptr;
     PushButton* PushButton1 = nullptr; // "Use and Copy to User Data Folder (Recommended)"

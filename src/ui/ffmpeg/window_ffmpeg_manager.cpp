@@ -5,6 +5,7 @@
 #include "ffmpeg/checksum.h"
 #include "ffmpeg/diagnosis.h"
 #include "ffmpeg/executables.h"
+#include "ffmpeg/registration_notice.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
 
@@ -131,6 +132,9 @@ WindowFFmpegManager::WindowFFmpegManager()
     connect(PushButton1, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton1_Action);
     connect(PushButton2, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton2_Action);
     connect(PushButton3, &QPushButton::clicked, this, &WindowFFmpegManager::PushButton3_Action);
+    // Every registration lists its row, shows its check and brings the window up.
+    connect(&executableRegistrations(), &ExecutableRegistrations::registered, this,
+            &WindowFFmpegManager::showRegistration);
 
     reloadRows();
 }

@@ -5,15 +5,14 @@
 #include "app/image_assets.h"
 #include "app/messages.h"
 #include "app/ui_services.h"
+#include "ffmpeg/registration_notice.h"
 #include "ui/ffmpeg/window_add_ffmpeg.h"
-#include "ui/ffmpeg/window_ffmpeg_manager.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 
 #include <exception>
@@ -21,8 +20,6 @@
 namespace kestrova {
 
 namespace {
-
-QPointer<WindowInstallFFmpeg> g_open;
 
 // A transparent canvas that draws part of an image asset scaled into its box.
 class AssetCanvas : public QWidget {
@@ -78,17 +75,10 @@ void WindowInstallFFmpeg::showModal(QWidget* parent)
     window.exec();
 }
 
-void WindowInstallFFmpeg::closeIfOpen()
-{
-    if (g_open)
-        g_open->close();
-}
-
 WindowInstallFFmpeg::~WindowInstallFFmpeg() = default;
 
 WindowInstallFFmpeg::WindowInstallFFmpeg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
-    g_open = this;
     setModal(true);
     setFixedSize(506, 604);
 
@@ -178,6 +168,8 @@ WindowInstallFFmpeg::WindowInstallFFmpeg(QWidget* parent) : QDialog(parent, Qt::
     connect(PushButton10, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton10_Action);
     connect(PushButton12, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton12_Action);
     connect(PushButton14, &QPushButton::clicked, this, &WindowInstallFFmpeg::PushButton14_Action);
+    // Its work is done once an executable is registered, here or in the add window.
+    connect(&executableRegistrations(), &ExecutableRegistrations::registered, this, &WindowInstallFFmpeg::close);
 }
 
 void WindowInstallFFmpeg::PushButton1_Action()
@@ -194,12 +186,6 @@ void WindowInstallFFmpeg::addBuild(PackageBuild build, const QString& path)
 {
     try {
         const PackageBuildResult result = AddPackageBuild(build, path);
-        if (result.added) {
-            WindowFFmpegManager::instance().showRegistration(result.checkText);
-            if (WindowAddFFmpeg* add = WindowAddFFmpeg::existing())
-                add->close();
-            close();
-        }
         ShowMessage(result.message);
     } catch (const std::exception&) {
         ShowMessage(PackageBuildTextsFor(build).notFound);

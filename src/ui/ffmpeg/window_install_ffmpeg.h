@@ -2,7 +2,8 @@
 
 // The install help window: where to get an ffmpeg, and the ways to add one
 // (a build chosen on disk, the distribution's package, the one on the PATH,
-// a locally installed build). Shown modally; every request makes a new one.
+// a locally installed build). Shown modally; every request makes a new one,
+// which closes itself once an executable is registered.
 
 #include "controls/control_layer.h"
 #include "ffmpeg/package_builds.h"
@@ -18,8 +19,6 @@ class WindowInstallFFmpeg : public QDialog {
 public:
     // Shows a new install window modally over `parent`.
     static void showModal(QWidget* parent = nullptr);
-    // Closes the open install window, if there is one.
-    static void closeIfOpen();
 
     explicit WindowInstallFFmpeg(QWidget* parent = nullptr);
     ~WindowInstallFFmpeg() override;

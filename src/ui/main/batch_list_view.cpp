@@ -364,7 +364,7 @@ void chooseOutputFile(MainWindow& window, batchObject& item, Integer row)
         if (folder.isEmpty() && workingFolders().OutputPath)
             folder = workingFolders().OutputPath->path();
         const QString suggested = start ? start->nameWithoutExtension() : QString();
-        const std::optional<QString> chosen = dialogs().saveFileName(&window, folder, suggested);
+        const std::optional<QString> chosen = dialogs().saveFileName(&window, {folder, suggested});
         if (chosen && !chosen->isEmpty())
             item.outputFile = makeFile(*chosen);
     } catch (const std::exception&) {

@@ -27,7 +27,6 @@
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -155,18 +154,6 @@ MainWindow::MainWindow() : QWidget(nullptr)
     // The outside work the window starts.
     updateCheckStarter = [this] { RequestVersionFile(*DataSocket, CheckOnlineGhost); };
     filesDropped = [](const std::vector<File>& files) { AddDroppedFiles(files); };
-    chooseUserPresetFile = [this](const QString& folder, const QString& suggestedName) {
-        QFileDialog dialog(this, QStringLiteral("Save Kestrova User Preset"), folder);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Save User Preset"));
-        dialog.setNameFilter(QStringLiteral("Preset File (*.prf)"));
-        dialog.setDefaultSuffix(QStringLiteral("prf"));
-        dialog.selectFile(suggestedName);
-        if (dialog.exec() != QDialog::Accepted)
-            return QString();
-        return dialog.selectedFiles().value(0);
-    };
-
     // The option search runs half a second after the last key release.
     m_searchDelay = new QTimer(this);
     m_searchDelay->setSingleShot(true);

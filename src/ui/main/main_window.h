@@ -258,9 +258,6 @@ public:
     // real ones in place; tests set their own.
     std::function<void()> updateCheckStarter;                   // the Updater timer fired
     std::function<void(const std::vector<File>&)> filesDropped; // files dropped on the window or list
-    // The save dialog of "Save User Preset": the chosen file, empty when
-    // the dialog was cancelled.
-    std::function<QString(const QString& folder, const QString& suggestedName)> chooseUserPresetFile;
 
     // --- Window events -----------------------------------------------------
     // True keeps the window open. appQuitting: the whole program is quitting.

@@ -17,6 +17,7 @@
 #include "engine/engine_host.h"
 #include "engine/scheduler_host.h"
 #include "ffmpeg/executables.h"
+#include "ffmpeg/registration_notice.h"
 #include "media/import_host.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/prefs_host.h"
@@ -25,6 +26,7 @@
 #include "ui/aux/terminal_window.h"
 #include "ui/aux/window_ffmpeg_line_edit.h"
 #include "ui/aux/window_ffmpeg_log.h"
+#include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/filters/window_filters.h"
 #include "ui/main/main_window.h"
 #include "ui/main/mode_timer.h"
@@ -331,7 +333,7 @@ public:
     }
     std::optional<QString> askSaveFileName(const QString& folder, const QString& suggestedName) override
     {
-        return dialogs().saveFileName(&w, folder, suggestedName);
+        return dialogs().saveFileName(&w, {folder, suggestedName});
     }
     // The list belongs to the advanced settings window; before it was ever
     // made the list has no rows.
@@ -469,6 +471,7 @@ struct MainWindowHosts::Hosts {
     PresetsHostOfWindow presets;
     MainWindowHostOfWindow mainWindow;
     ToolsHostOfWindow tools;
+    QMetaObject::Connection registrations;
 };
 
 MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<Hosts>(window))
@@ -484,6 +487,12 @@ MainWindowHosts::MainWindowHosts(MainWindow& window) : m_hosts(std::make_unique<
     setToolsHost(&m_hosts->tools);
     setRulesHost(&SettingsWindowsRulesHost());
     droppedSubtitleHandler() = OfferDroppedSubtitle;
+    // A registration shows the manager; once made, it follows them itself.
+    m_hosts->registrations = QObject::connect(&executableRegistrations(), &ExecutableRegistrations::registered,
+                                              [](const QString& checkText) {
+                                                  if (!WindowFFmpegManager::existing())
+                                                      WindowFFmpegManager::instance().showRegistration(checkText);
+                                              });
 }
 
 MainWindowHosts::~MainWindowHosts()
@@ -499,6 +508,7 @@ MainWindowHosts::~MainWindowHosts()
     setToolsHost(nullptr);
     setRulesHost(nullptr);
     droppedSubtitleHandler() = {};
+    QObject::disconnect(m_hosts->registrations);
 }
 
 } // namespace kestrova

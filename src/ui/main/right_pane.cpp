@@ -3,6 +3,7 @@
 
 #include "ui/main/main_window.h"
 
+#include "app/dialogs.h"
 #include "app/fonts.h"
 #include "app/theme.h"
 #include "batch/batch_list.h"
@@ -122,10 +123,14 @@ void MainWindow::CanvasSavePreset_MouseUp(int, int)
         const BatchItemPtr item = BatchItems.at(batchListView().SelectedBatchIndex);
         if (item->IsConverting)
             return;
-        const QString chosen =
-            chooseUserPresetFile ? chooseUserPresetFile(platform::userDataFolder(), item->EncodePresetName) : QString();
+        SaveFileRequest request(platform::userDataFolder(), item->EncodePresetName,
+                                QStringLiteral("Save Kestrova User Preset"));
+        request.acceptText = QStringLiteral("Save User Preset");
+        request.filterText = QStringLiteral("Preset File (*.prf)");
+        request.defaultSuffix = QStringLiteral("prf");
+        const std::optional<QString> chosen = dialogs().saveFileName(this, request);
         // Only the name is taken: the preset always goes to the per-user folder.
-        const File file = makeFile(chosen);
+        const File file = makeFile(chosen.value_or(QString()));
         if (file && BatchItems.contains(item)) {
             // The preset carries its own name; the item is named after it
             // only once it is written (a failed save names no preset).

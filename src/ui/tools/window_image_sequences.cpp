@@ -8,13 +8,13 @@
 #include "ui/tools/tool_window_controls.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include "app/dialogs.h"
 #include "app/main_window_host.h"
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
@@ -241,13 +241,6 @@ WindowITM::WindowITM() : SingleWindow(Qt::Dialog | Qt::CustomizeWindowHint | Qt:
     connect(imageStartButton, &PushButton::clicked, this, &WindowITM::imageStartButton_Action);
     connect(imageStartButton1, &PushButton::clicked, this, &WindowITM::imageStartButton1_Action);
 
-    askFileName = [this](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
-        const QString chosen =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Images to Movie"), QDir(folder).filePath(suggestedName));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return chosen;
-    };
     ApplySecondaryWindowBackground(this);
 }
 
@@ -282,9 +275,10 @@ void WindowITM::imageStartButton_Action()
         return;
     if (const auto job = std::dynamic_pointer_cast<ITMMainEngine>(first->Engine); job && !job->hasEnded())
         return;
-    const std::optional<QString> chosen = askFileName
-        ? askFileName(toolfiles::SaveDialogFolder(*first), itm::SuggestedName(first->sourcePath->name()))
-        : std::nullopt;
+    const std::optional<QString> chosen =
+        dialogs().saveFileName(this,
+                               {toolfiles::SaveDialogFolder(*first), itm::SuggestedName(first->sourcePath->name()),
+                                QStringLiteral("Images to Movie")});
     if (!chosen || chosen->isEmpty() || BatchItems.count() < 2 || BatchItems.at(0) != first)
         return;
     if (m_settings.item() != first)

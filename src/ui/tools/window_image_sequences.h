@@ -12,9 +12,6 @@
 #include "tools/itm_job.h"
 #include "tools/mti_job.h"
 
-#include <functional>
-#include <optional>
-
 class QProgressBar;
 
 namespace kestrova {
@@ -102,10 +99,6 @@ public:
     Integer CounterWidth = 0;
     Integer StartNumber = 0;
     Integer EndNumber = 0;
-
-    // The save dialog of Create: initial folder and suggested name; the
-    // chosen path, or nothing when cancelled. Tests replace it.
-    std::function<std::optional<QString>(const QString& folder, const QString& suggestedName)> askFileName;
 
     void imageStartButton_Action();  // Create
     void imageStartButton1_Action(); // Close

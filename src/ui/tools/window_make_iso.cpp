@@ -5,6 +5,7 @@
 #include "ui/tools/own_settings_view.h"
 #include "ui/tools/tool_window_controls.h"
 
+#include "app/dialogs.h"
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
@@ -21,10 +22,8 @@
 #include "tools/merge_job.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QStandardPaths>
 
@@ -127,20 +126,6 @@ WindowMakeISO::WindowMakeISO() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint
     connect(HUDButtonStartMakeISO1, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO1_Action);
     connect(HUDButtonStartMakeISO, &PushButton::clicked, this, &WindowMakeISO::HUDButtonStartMakeISO_Action);
 
-    askFileName = [this](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
-        const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Create DVD ISO File"),
-                                                            QDir(folder).filePath(suggestedName));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return chosen;
-    };
-    askReplace = [this](const QString& path) {
-        return QMessageBox::question(
-                   this, QStringLiteral("Create DVD ISO File"),
-                   QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(path)))
-            == QMessageBox::Yes;
-    };
-
     ApplySecondaryWindowBackground(this);
 }
 
@@ -214,14 +199,17 @@ void WindowMakeISO::HUDButtonStartMakeISO_Action()
     const BatchItemPtr first = BatchItems.at(0);
     if (!first->sourcePath)
         return;
-    const std::optional<QString> chosen = askFileName
-        ? askFileName(toolfiles::SaveDialogFolder(*first), dvd::SuggestedName(first->sourcePath->name()))
-        : std::nullopt;
+    const std::optional<QString> chosen =
+        dialogs().saveFileName(this,
+                               {toolfiles::SaveDialogFolder(*first), dvd::SuggestedName(first->sourcePath->name()),
+                                QStringLiteral("Create DVD ISO File")});
     if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;
     const QString iso = toolfiles::WithExtension(*chosen, QStringLiteral(".iso"));
     // The image replaces no file unasked.
-    if (QFileInfo::exists(iso) && !(askReplace && askReplace(iso)))
+    const QString replace = QStringLiteral("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(iso));
+    if (QFileInfo::exists(iso)
+        && dialogs().question(this, replace, QString(), {QStringLiteral("Yes"), QStringLiteral("No")}, 0, 1) != 0)
         return;
     dvd::Choices choices;
     choices.formatRow = VideoDVDPALNTSC->selectedRowIndex();

@@ -12,9 +12,6 @@
 
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
 class QProgressBar;
 
 namespace kestrova {
@@ -56,12 +53,6 @@ public:
     PushButton* HUDButtonStartMakeISO = nullptr;  // "Start"
     PopupMenu* VideoDVDBorders = nullptr;
     Label* StartText39112 = nullptr;
-
-    // The save dialog of Start: initial folder and suggested name; the
-    // chosen path, or nothing when cancelled. Tests replace it.
-    std::function<std::optional<QString>(const QString& folder, const QString& suggestedName)> askFileName;
-    // Asks whether an existing image may be replaced. Tests replace it.
-    std::function<bool(const QString& path)> askReplace;
 
     // Start and the progress controls are shown (the opener makes sure).
     void setStartControlsVisible(bool visible);

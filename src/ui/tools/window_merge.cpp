@@ -5,6 +5,7 @@
 #include "ui/tools/own_settings_view.h"
 #include "ui/tools/tool_window_controls.h"
 
+#include "app/dialogs.h"
 #include "app/main_window_host.h"
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
@@ -17,7 +18,6 @@
 #include "tools/merge_job.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QProgressBar>
 
 namespace kestrova {
@@ -120,14 +120,6 @@ WindowMerge::WindowMerge() : SingleWindow(Qt::Tool | Qt::CustomizeWindowHint | Q
     connect(MergingSameFormatAsSource, &CheckBox::changed, this, &WindowMerge::MergingSameFormatAsSource_Action);
     connect(chooseFormatButton, &PushButton::clicked, this, &WindowMerge::chooseFormatClicked);
 
-    askFileName = [this](const QString& folder, const QString& suggestedName) -> std::optional<QString> {
-        const QString chosen =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Merging"), QDir(folder).filePath(suggestedName));
-        if (chosen.isEmpty())
-            return std::nullopt;
-        return chosen;
-    };
-
     ApplySecondaryWindowBackground(this);
 }
 
@@ -198,7 +190,7 @@ void WindowMerge::startClicked()
         return;
     const QString folder = toolfiles::SaveDialogFolder(*first);
     const std::optional<QString> chosen =
-        askFileName ? askFileName(folder, merge::SuggestedName(source->name())) : std::nullopt;
+        dialogs().saveFileName(this, {folder, merge::SuggestedName(source->name()), QStringLiteral("Merging")});
     // The dialog let other events run: the batch may have changed.
     if (!chosen || chosen->isEmpty() || BatchItems.isEmpty() || BatchItems.at(0) != first)
         return;

@@ -13,9 +13,6 @@
 
 #include <QDialog>
 
-#include <functional>
-#include <optional>
-
 class QProgressBar;
 
 namespace kestrova {
@@ -58,10 +55,6 @@ public:
     Label* LabelTimeElapsed = nullptr;
     QProgressBar* MergeProgressBar = nullptr;
     PushButton* stopButton = nullptr; // HUDButtonStartMakeISO1
-
-    // The save dialog of Start: initial folder and suggested name; the
-    // chosen path, or nothing when cancelled. Tests replace it.
-    std::function<std::optional<QString>(const QString& folder, const QString& suggestedName)> askFileName;
 
     // The merge's own settings for the first item, a copy of its settings
     // taken when the merge opens (see batch/tool_settings.h): the set-up,

@@ -13,15 +13,18 @@
 #include "platform/web_browser.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "support/modal_answers.h"
 #include "support/test_support.h"
 #include "ui/ffmpeg/window_add_ffmpeg.h"
 #include "ui/ffmpeg/window_ffmpeg_manager.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -237,6 +240,50 @@ TEST_F(FFmpegWindows, AddWindowRegistersAFileInPlaceOrAsACopy)
     add.PushButton1_Action();
     EXPECT_EQ(questions, QStringList{QStringLiteral("ffmpeg-static already exists")});
     EXPECT_EQ(FFmpegExecutableList().size(), 2u);
+}
+
+// The user's path from the open manager: "Add FFmpeg" opens the install
+// window, its first button the file chooser and the add window, "Use"
+// registers the file. The registration alone closes both windows and
+// brings the new row into the manager's list.
+TEST_F(FFmpegWindows, RegisteringThroughTheAddWindowRefreshesTheOpenManagerAndClosesTheWindows)
+{
+    const QString ffmpeg = kestrova::test::findTool(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    WindowFFmpegManager& m = WindowFFmpegManager::instance();
+    m.show();
+    ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 0);
+    chosen = {ffmpeg};
+
+    bool installShown = false;
+    bool addShown = false;
+    QPointer<WindowInstallFFmpeg> install;
+    kestrova::test::answerNextModal<WindowInstallFFmpeg>([&](WindowInstallFFmpeg& window) {
+        installShown = true;
+        install = &window;
+        kestrova::test::answerNextModal<WindowAddFFmpeg>([&](WindowAddFFmpeg& add) {
+            addShown = add.isVisible();
+            add.PushButton2->click(); // "Use"
+        });
+        window.PushButton1->click(); // "Add an ffmpeg executable…"
+    });
+    m.PushButton1->click(); // "Add FFmpeg": returns once the install window has closed
+
+    EXPECT_TRUE(installShown);
+    EXPECT_TRUE(addShown);
+    EXPECT_TRUE(install.isNull()) << "the install window stayed open";
+    EXPECT_FALSE(WindowAddFFmpeg::instance().isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(m.FFmpegVersionList->topLevelItemCount(), 1);
+    EXPECT_EQ(m.FFmpegVersionList->topLevelItem(0)->text(1), QDir::toNativeSeparators(ffmpeg));
+    EXPECT_TRUE(m.FFmpegVersionList->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(m.FFmpegInfoScreen->text().startsWith(QStringLiteral("ffmpeg version")));
+    EXPECT_TRUE(m.isVisible());
+    ASSERT_TRUE(ffmpegCapabilities().CurrentFFmpegExecutable);
+    EXPECT_EQ(ffmpegCapabilities().CurrentFFmpegExecutable->path(), ffmpeg);
 }
 
 // The checksum choice is the ffmpeg module's: the manager's pop-up sets it

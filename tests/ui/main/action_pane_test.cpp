@@ -586,16 +586,16 @@ TEST_F(ActionPaneTest, SavingAUserPresetTakesOnlyTheChosenName)
     auto item = addItem();
     item->EncodePresetName = QStringLiteral("MOV Container [.mov]");
     batchListView().SelectedBatchIndex = 0;
-    QString askedFolder, askedName;
-    QString chosen = QDir::homePath() + QStringLiteral("/Desktop/My Preset.prf");
-    window->chooseUserPresetFile = [&](const QString& folder, const QString& name) {
-        askedFolder = folder;
-        askedName = name;
-        return chosen;
-    };
+    const QString chosen = QDir::homePath() + QStringLiteral("/Desktop/My Preset.prf");
+    fakeDialogs.savedFile = chosen;
     window->CanvasSavePreset_MouseUp(0, 0);
-    EXPECT_EQ(askedFolder, platform::userDataFolder());
-    EXPECT_EQ(askedName, QStringLiteral("MOV Container [.mov]"));
+    ASSERT_EQ(fakeDialogs.saveRequests.size(), 1);
+    const SaveFileRequest& asked = fakeDialogs.saveRequests[0];
+    EXPECT_EQ(asked.folder, platform::userDataFolder());
+    EXPECT_EQ(asked.suggestedName, QStringLiteral("MOV Container [.mov]"));
+    EXPECT_EQ(asked.title, QStringLiteral("Save Kestrova User Preset"));
+    EXPECT_EQ(asked.filterText, QStringLiteral("Preset File (*.prf)"));
+    EXPECT_EQ(asked.defaultSuffix, QStringLiteral("prf"));
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("My Preset"));
     const QString written = QDir(platform::userDataFolder()).filePath(QStringLiteral("My Preset.prf"));
     EXPECT_TRUE(QFile::exists(written));
@@ -603,13 +603,13 @@ TEST_F(ActionPaneTest, SavingAUserPresetTakesOnlyTheChosenName)
     QFile::remove(written);
 
     // A cancelled dialog changes nothing; a converting item opens no dialog.
-    chosen.clear();
+    fakeDialogs.savedFile.clear();
     window->CanvasSavePreset_MouseUp(0, 0);
     EXPECT_EQ(item->EncodePresetName, QStringLiteral("My Preset"));
-    askedName.clear();
+    EXPECT_EQ(fakeDialogs.saveRequests.size(), 2);
     item->IsConverting = true;
     window->CanvasSavePreset_MouseUp(0, 0);
-    EXPECT_TRUE(askedName.isEmpty());
+    EXPECT_EQ(fakeDialogs.saveRequests.size(), 2);
 }
 
 TEST_F(ActionPaneTest, ViewDetailedMediaInfoWaitsForAClickedRow)

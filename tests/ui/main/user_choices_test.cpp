@@ -63,7 +63,7 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
     EXPECT_EQ(BatchItems.at(0)->EncodeContainer, QStringLiteral("MOV"));
     EXPECT_EQ(choice(), QStringLiteral("MP4 Container [.mp4]|MP4|1"));
     iso->HUDButtonStartMakeISO112->click(); // Next
-    iso->askFileName = [&](const QString&, const QString&) { return dir.filePath(QStringLiteral("disc.iso")); };
+    fakeDialogs.savedFile = dir.filePath(QStringLiteral("disc.iso"));
     iso->HUDButtonStartMakeISO->click(); // Start
     qputenv("PATH", path);
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
@@ -132,7 +132,7 @@ TEST_F(UserChoicesTest, ALongSessionKeepsTheUsersChoices)
     EXPECT_EQ(BatchItems.at(0)->EncodeFilterObjects[0]->LoudNormMode, 1);
     WindowAudioFilters::instance().close();
     const QString loud = platform::userDataFolder() + QStringLiteral("/loud.prf");
-    window->chooseUserPresetFile = [&](const QString&, const QString&) { return loud; };
+    fakeDialogs.savedFile = loud;
     platform::setSaveFaultForTesting([&](const QString& target) -> std::optional<QString> {
         if (target == loud)
             return QStringLiteral("No space left on device");

@@ -88,15 +88,13 @@ TEST_F(MergeWindowTest, StartProposesTheMergedNameAndACancelledDialogStaysOnTheO
     addMediaItem(dir.filePath(QStringLiteral("holiday.final.mp4")));
     addMediaItem(dir.filePath(QStringLiteral("b.mp4")));
     WindowMerge& merge = WindowMerge::instance();
-    QStringList asked;
-    merge.askFileName = [&](const QString& folder, const QString& name) -> std::optional<QString> {
-        asked << folder + QStringLiteral(" | ") + name;
-        return std::nullopt;
-    };
+    savePath.clear(); // the dialog is cancelled
     workingFolders().OutputPath = makeFile(dir.path());
     merge.PagePanel1->setSelectedPanelIndex(1);
     merge.startButton->click();
-    EXPECT_EQ(asked, QStringList{dir.path() + QStringLiteral(" | holiday.final-merged")});
+    EXPECT_EQ(fakeDialogs.saveFolders, QStringList{dir.path()});
+    EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("holiday.final-merged")});
+    EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Merging")});
     EXPECT_EQ(merge.PagePanel1->selectedPanelIndex(), 1);
     EXPECT_EQ(BatchItems.at(0)->status, StatusIdle);
 }
@@ -117,20 +115,13 @@ TEST_F(MergeWindowTest, TheDVDWindowAsksBeforeReplacingAnImageAndBurnsOnlyWithAD
 
     const QString existing = dir.filePath(QStringLiteral("movie.final-DVD.iso"));
     writeText(QStringLiteral("movie.final-DVD.iso"), QStringLiteral("keep me"));
-    QStringList asked;
-    iso.askFileName = [&](const QString&, const QString& name) -> std::optional<QString> {
-        asked << name;
-        return dir.filePath(name);
-    };
-    QStringList replaced;
-    iso.askReplace = [&](const QString& path) {
-        replaced << path;
-        return false;
-    };
+    savePath = dir.filePath(QStringLiteral("movie.final-DVD")); // the extension is added
+    fakeDialogs.answers = {1};                                  // "No": keep the image
     iso.PagePanel1->setSelectedPanelIndex(1);
     iso.HUDButtonStartMakeISO->click();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("movie.final-DVD")});
-    EXPECT_EQ(replaced, QStringList{existing});
+    EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("movie.final-DVD")});
+    EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Create DVD ISO File")});
+    EXPECT_EQ(questions, QStringList{existing + QStringLiteral(" already exists. Replace it?")});
     EXPECT_EQ(iso.PagePanel1->selectedPanelIndex(), 1) << "nothing started";
     EXPECT_FALSE(BatchItems.at(0)->Engine);
 
@@ -205,14 +196,11 @@ TEST_F(MergeWindowTest, ImagesToMovieReadsTheSequenceAndRefusesAnEndlessLoop)
     itm.ImageSourceFPS->setText(QStringLiteral("12.5"));
     EXPECT_EQ(BatchItems.at(0)->video()->fps, QStringLiteral("Original"));
 
-    QStringList asked;
-    itm.askFileName = [&](const QString&, const QString& name) -> std::optional<QString> {
-        asked << name;
-        return dir.filePath(QStringLiteral("movie"));
-    };
+    savePath = dir.filePath(QStringLiteral("movie"));
     itm.ImageSourceLoop->setValue(true);
     itm.imageStartButton->click();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("frame-00001-movie")});
+    EXPECT_EQ(fakeDialogs.saveSuggestions, QStringList{QStringLiteral("frame-00001-movie")});
+    EXPECT_EQ(fakeDialogs.saveTitles, QStringList{QStringLiteral("Images to Movie")});
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QLatin1String("Movie Length"))) << messages[0].toStdString();
     EXPECT_FALSE(BatchItems.at(0)->Engine);
@@ -230,47 +218,32 @@ TEST_F(MergeWindowTest, SaveDialogsOpenInTheOutputFolderAndKeepTypedExtensions)
     const QString output = dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(output));
     workingFolders().OutputPath = makeFile(output);
-    QStringList asked;
-    const auto answer = [&](const QString& name) {
-        return [&asked, &output, name](const QString& folder, const QString& suggested) -> std::optional<QString> {
-            asked << folder + QStringLiteral(" | ") + suggested;
-            return output + QLatin1Char('/') + name;
-        };
-    };
-
     WindowMerge& merge = WindowMerge::instance();
-    merge.askFileName = [&](const QString& folder, const QString& suggested) -> std::optional<QString> {
-        asked << folder + QStringLiteral(" | ") + suggested;
-        return std::nullopt;
-    };
+    savePath.clear(); // cancelled
     merge.PagePanel1->setSelectedPanelIndex(1);
     merge.startButton->click();
 
     WindowMakeISO& iso = WindowMakeISO::instance();
-    iso.askFileName = answer(QStringLiteral("mydvd.iso"));
+    savePath = output + QStringLiteral("/mydvd.iso");
     writeText(QStringLiteral("out/mydvd.iso"), QStringLiteral("keep me"));
-    QStringList replaced;
-    iso.askReplace = [&](const QString& path) {
-        replaced << path;
-        return false;
-    };
+    fakeDialogs.answers = {1}; // keep it
     iso.PagePanel1->setSelectedPanelIndex(1);
     iso.HUDButtonStartMakeISO->click();
-    EXPECT_EQ(replaced, QStringList{output + QStringLiteral("/mydvd.iso")});
+    EXPECT_EQ(questions, QStringList{output + QStringLiteral("/mydvd.iso already exists. Replace it?")});
 
     WindowITM& itm = WindowITM::instance();
     itm.initialise();
-    itm.askFileName = answer(QStringLiteral("frommovie.mkv"));
+    savePath = output + QStringLiteral("/frommovie.mkv");
     itm.ImageSourceLoop->setValue(true); // refused at its start: nothing runs
     const File ownOutput = BatchItems.at(0)->outputFile;
     itm.imageStartButton->click();
     EXPECT_EQ(BatchItems.at(0)->outputFile, ownOutput) << "the movie's name is never the item's";
     EXPECT_FALSE(BatchItems.at(0)->Engine);
 
-    EXPECT_EQ(asked,
-              (QStringList{output + QStringLiteral(" | -dash dq frame-00001-merged"),
-                           output + QStringLiteral(" | -dash dq frame-00001-DVD"),
-                           output + QStringLiteral(" | -dash dq frame-00001-movie")}));
+    EXPECT_EQ(fakeDialogs.saveFolders, (QStringList{output, output, output}));
+    EXPECT_EQ(fakeDialogs.saveSuggestions,
+              (QStringList{QStringLiteral("-dash dq frame-00001-merged"), QStringLiteral("-dash dq frame-00001-DVD"),
+                           QStringLiteral("-dash dq frame-00001-movie")}));
 }
 
 TEST_F(MergeWindowTest, APreviewIsRefusedWhileTheItemConverts)

@@ -22,6 +22,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/settings_file.h"
+#include "support/modal_answers.h"
 #include "tools/wizard_rules.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
@@ -54,29 +55,6 @@ protected:
 private:
     QList<QStringList>* m_log;
 };
-
-// Runs `act` on the next modal dialog of class Dialog once it shows (a
-// dialog that waits in its own event loop). The act must answer it.
-template <class Dialog>
-void answerNextModal(std::function<void(Dialog&)> act, int timeoutMs = 20000)
-{
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    timer->setInterval(10);
-    const int limitMs = patientMs(timeoutMs);
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, limitMs] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < limitMs)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (dialog)
-            act(*dialog);
-    });
-    timer->start();
-}
 
 template <class Window>
 void deleteToolWindow()
