@@ -22,7 +22,7 @@ PACKAGES=(
   ffmpeg mediainfo dvdauthor genisoimage xorriso
   xvfb xauth dbus
   fonts-liberation2 libfontconfig-dev
-  clang-format clang libclang-rt-14-dev
+  clang-format clang-tidy clang libclang-rt-14-dev
 )
 
 install_missing() {

@@ -70,7 +70,7 @@ void openAnsweringOnce(QFileDialog* dialog, std::function<void(const QString& pa
         *done = true;
         answered(path);
     });
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [answered, done](int) {
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [answered = std::move(answered), done](int) {
         if (!*done)
             answered(QString());
     });

@@ -425,7 +425,7 @@ PictureRef ResourcePictureLoader::openSingle(const QString& fileName)
 
 QString resourceFilePath(const QString& fileName)
 {
-    const QString onDisk = QDir(resourcesFolder()).filePath(fileName);
+    QString onDisk = QDir(resourcesFolder()).filePath(fileName);
     if (QFileInfo(onDisk).isFile())
         return onDisk;
     const auto it = drawingTable().constFind(fileName);
@@ -433,7 +433,7 @@ QString resourceFilePath(const QString& fileName)
         return {};
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/Kestrova Resources");
-    const QString path = QDir(folder).filePath(fileName);
+    QString path = QDir(folder).filePath(fileName);
     if (QFileInfo(path).isFile() && !QImage(path).isNull())
         return path;
     if (!QDir().mkpath(folder))

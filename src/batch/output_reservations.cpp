@@ -181,7 +181,7 @@ ReservationCleanUp openReservationJournal(const QString& path)
     QFile journal(path);
     if (journal.open(QIODevice::ReadOnly)) {
         // A journal is a few lines per queued item; a huge one is not ours.
-        constexpr qint64 kMaxJournal = 64 * 1024 * 1024;
+        constexpr qint64 kMaxJournal = qint64{64} * 1024 * 1024;
         const QByteArray text = journal.read(kMaxJournal);
         journal.close();
         for (const QByteArray& line : text.split('\n')) {

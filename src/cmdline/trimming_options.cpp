@@ -45,7 +45,7 @@ QString frameFraction(const QString& frameField, double frameRate)
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot < 0)
         return QStringLiteral(".00");
-    const QString fraction = text.mid(dot);
+    QString fraction = text.mid(dot);
     const double value = number(fraction);
     if (value < 0 || value > 1000)
         return QStringLiteral(".00");

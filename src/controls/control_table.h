@@ -296,6 +296,9 @@ void loadControl(const W& owner, const ControlRow<W, R, Kinds...>& row, const R&
             else {
                 using V = std::remove_cvref_t<decltype(record.*f)>;
                 const V& source = record.*f;
+                // A branch whose kind of value is not V is empty in that
+                // instantiation, so two of them look alike.
+                // NOLINTBEGIN(bugprone-branch-clone)
                 if (auto* adv = qobject_cast<PopupMenuAdv*>(control); adv && std::is_same_v<V, String>) {
                     if constexpr (std::is_same_v<V, String>)
                         adv->setString(source);
@@ -334,6 +337,7 @@ void loadControl(const W& owner, const ControlRow<W, R, Kinds...>& row, const R&
                     else if constexpr (std::is_same_v<V, Double>)
                         slider->setValue(table_detail::sliderValueOf(source, row.scale));
                 }
+                // NOLINTEND(bugprone-branch-clone)
             }
         },
         row.field);

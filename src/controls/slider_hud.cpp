@@ -165,9 +165,9 @@ void HudSliderBase::stepTo(Integer v)
 void HudSliderBase::clickStep(int x)
 {
     const Integer target = valueAt(x);
-    if (x < Knobx)
+    if (float(x) < Knobx)
         stepTo(std::max(mvalue - pageStep(), std::min(target, mvalue - mStep)));
-    else if (x > Knobx)
+    else if (float(x) > Knobx)
         stepTo(std::min(mvalue + pageStep(), std::max(target, mvalue + mStep)));
 }
 
@@ -255,7 +255,7 @@ void SliderHUD::open()
 void SliderHUD::changeValueNow()
 {
     Knobx = x1 >= 0 ? float(x1) : 0.0f;
-    if (Knobx > width())
+    if (Knobx > float(width()))
         Knobx = float(width());
     UpdateValue();
     isDragged = true;
@@ -332,7 +332,7 @@ void SliderHUDCenter::mouseMoveEvent(QMouseEvent* event)
         return;
     const int x = eventX(event);
     Knobx = x >= 0 ? float(x) : 0.0f;
-    if (Knobx > width())
+    if (Knobx > float(width()))
         Knobx = float(width());
     UpdateValue();
     isDragged = true;
@@ -360,10 +360,10 @@ void SliderHUDCenter::paintEvent(QPaintEvent*)
     const int h = height();
     const int c = int(w * 0.5);
     const QColor bar = isEnabled() ? CentreBar : DisabledBar;
-    if (Knobx > c)
-        p.fillRect(QRectF(c, 0, Knobx - c, h - 1), bar);
-    if (Knobx < c - 1)
-        p.fillRect(QRectF(Knobx, 0, c - Knobx + 1, h - 1), bar);
+    if (Knobx > float(c))
+        p.fillRect(QRectF(c, 0, Knobx - float(c), h - 1), bar);
+    if (Knobx < float(c - 1))
+        p.fillRect(QRectF(Knobx, 0, float(c) - Knobx + 1, h - 1), bar);
     p.setPen(MiddleLine);
     p.drawLine(QPointF(w * 0.5, 0), QPointF(w * 0.5, h - 1));
     drawTexts(p, this, valueText(), mSliderName, h * 0.5 + 3);

@@ -57,7 +57,7 @@ QString reportedOutputFile(const QString& head)
         return {}; // pipe:, udp://, ...
     if (isNamePattern(name))
         return {};
-    const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(name));
+    QString path = QDir::cleanPath(QDir::current().absoluteFilePath(name));
     if (path == platform::nullDevice())
         return {};
     return path;

@@ -69,7 +69,7 @@ ProgressFields readProgressFields(const QString& statusLine)
 QString sizeWithEstimate(Integer sizeKB, Integer elapsed, Integer progressmax, const QString& gap)
 {
     const quint64 bytes = kilobytesToBytes(sizeKB);
-    const QString size = ConvertToMB(bytes);
+    QString size = ConvertToMB(bytes);
     if (progressmax <= 0 || elapsed <= 0)
         return size;
     const double estimate = 100.0 / ((double(elapsed) / double(progressmax)) * 100.0) * double(bytes);

@@ -16,7 +16,7 @@ namespace {
 
 // Bounds on what a damaged or hostile file can make the reader do.
 constexpr qint64 kMaxHeadsWalked = 200000;
-constexpr qint64 kMaxElementRead = 16 * 1024 * 1024;
+constexpr qint64 kMaxElementRead = qint64{16} * 1024 * 1024;
 
 quint64 bigEndian(const char* bytes, int n)
 {

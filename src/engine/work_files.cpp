@@ -98,7 +98,7 @@ QString privateWorkFolder()
     const QString base = platform::userDataFolder();
     if (base.isEmpty() || !QDir().mkpath(base))
         return QString();
-    const QString folder = base + QStringLiteral("/work");
+    QString folder = base + QStringLiteral("/work");
     const QFileInfo info(folder);
     if (info.isSymLink())
         return QString();
@@ -119,7 +119,7 @@ QString newWorkFile(const QString& stem, const QString& suffix)
     file.setAutoRemove(false);
     if (!file.open())
         return QString();
-    const QString path = file.fileName();
+    QString path = file.fileName();
     file.close();
     return path;
 }

@@ -164,7 +164,7 @@ void takeHelp(ExecutableFacts& facts, const QString& encoder, const platform::Ru
     if (!run.started || run.timedOut || run.crashed)
         return;
     if (std::optional<EncoderFacts> parsed = ParseEncoderHelp(run.output))
-        facts.facts.insert(encoder, std::move(*parsed));
+        facts.facts.insert(encoder, *parsed);
 }
 
 // The encoders of `wanted` not yet asked about that the list holds (all of

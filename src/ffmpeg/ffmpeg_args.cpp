@@ -9,7 +9,7 @@ QString pathArgument(const QString& path)
 {
     if (path.isEmpty())
         return path;
-    const QString absolute = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
+    QString absolute = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
     if (absolute.startsWith(QLatin1Char('/')))
         return absolute;
     return QStringLiteral("file:") + absolute;

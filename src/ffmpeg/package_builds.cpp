@@ -34,7 +34,7 @@ QString LocalBuildChooserTitle()
 
 QString LocalBuildStartFolder()
 {
-    const QString localBin = QDir::homePath() + QStringLiteral("/.local/bin");
+    QString localBin = QDir::homePath() + QStringLiteral("/.local/bin");
     if (QFileInfo(localBin).isDir())
         return localBin;
     if (QFileInfo(QStringLiteral("/opt")).isDir())

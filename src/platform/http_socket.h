@@ -25,7 +25,7 @@ public:
     explicit HttpSocket(QObject* parent = nullptr);
 
     static constexpr int TransferTimeoutMs = 10000;
-    static constexpr qint64 MaximumAnswerBytes = 64 * 1024;
+    static constexpr qint64 MaximumAnswerBytes = qint64{64} * 1024;
 
     // Starts an asynchronous GET; a running request is dropped first. An
     // address that is not https makes no request: false.

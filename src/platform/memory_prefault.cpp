@@ -20,6 +20,7 @@ std::jthread prefaultBeside(const void* memory, std::size_t bytes)
     const auto end = reinterpret_cast<std::uintptr_t>(memory) + bytes;
     // A range no longer mapped makes madvise fail; one mapped again gets its
     // pages. Neither changes any data.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the address of the caller's own mapping, given back to the kernel
     return std::jthread([start, end] { madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE); });
 #else
     (void)memory;

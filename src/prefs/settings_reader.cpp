@@ -41,14 +41,14 @@ constexpr Integer kMaxExecutableEntries = 10000;
 
 // The most of a settings file's entries that is read (a real one holds a
 // few kilobytes); what stands after it counts as cut off.
-constexpr qint64 kMaxSettingsTextSize = 16 * 1024 * 1024;
+constexpr qint64 kMaxSettingsTextSize = qint64{16} * 1024 * 1024;
 // The longest entry taken: far more than a path or a text needs. A longer
 // one (a prefix text pasted by mistake) is left out on its own, and the
 // entries after it are read as usual.
-constexpr qsizetype kMaxSettingsEntrySize = 64 * 1024;
+constexpr qsizetype kMaxSettingsEntrySize = qsizetype{64} * 1024;
 // Without a mapping of the file (a file system that cannot map), the most
 // of it that is read.
-constexpr qint64 kMaxSettingsReadSize = 64 * 1024 * 1024;
+constexpr qint64 kMaxSettingsReadSize = qint64{64} * 1024 * 1024;
 
 Integer truncatedInteger(double v)
 {
@@ -153,7 +153,7 @@ struct SettingsDamage {
 
 class SettingsReader {
 public:
-    SettingsReader(QString text, QSize screen, QSet<QString> refused)
+    SettingsReader(const QString& text, QSize screen, QSet<QString> refused)
         // A file that lacks its closing line was cut off: there, a key that is
         // not found keeps its value instead of taking the missing-key value.
         : m_reader(text), m_complete(text.contains(QLatin1String("</plist>"), Qt::CaseInsensitive)),
@@ -310,9 +310,8 @@ void SettingsReader::readPresets()
     // The preset name becomes a file name in the per-user folder: it must be
     // a plain name, and a user preset must still be there.
     const QString& name = outputChoices().CurrentEncodePresetName;
-    if (!name.isEmpty() && !isPlainFileName(name))
-        ResetCurrentChoiceToDefault();
-    else if (outputChoices().CurrentEncodeLoadMethode == 0 && !name.isEmpty() && !userPresetExists(name))
+    if ((!name.isEmpty() && !isPlainFileName(name))
+        || (outputChoices().CurrentEncodeLoadMethode == 0 && !name.isEmpty() && !userPresetExists(name)))
         ResetCurrentChoiceToDefault();
     if (anyEmpty(outputChoices().CurrentEncodeContainer, outputChoices().CurrentEncodePreset,
                  outputChoices().CurrentEncodePresetName))
@@ -522,8 +521,8 @@ void missingFileDefaults(QSize screen)
     // Centred, but never off the screen's top left corner (the window may
     // be larger than the screen): a place the next start reads back as it
     // was written.
-    main.left = std::max<Integer>(0, truncatedInteger((screen.width() - main.width) * 0.5));
-    main.top = std::max<Integer>(0, truncatedInteger((screen.height() - main.height) * 0.5));
+    main.left = std::max<Integer>(0, truncatedInteger(double(screen.width() - main.width) * 0.5));
+    main.top = std::max<Integer>(0, truncatedInteger(double(screen.height() - main.height) * 0.5));
     setMainWindowFrame(main);
 
     if (auto own = userFolderExecutable()) {
@@ -538,7 +537,7 @@ void missingFileDefaults(QSize screen)
 
 QString sizeText(qint64 bytes)
 {
-    if (bytes >= 1024 * 1024)
+    if (bytes >= qint64{1024} * 1024)
         return QStringLiteral("%1 MB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
     return QStringLiteral("%1 KB").arg((bytes + 1023) / 1024);
 }
@@ -699,7 +698,7 @@ QString earlierCopyOf(const QString& path)
             continue;
         bool same = true;
         while (same && !a.atEnd())
-            same = a.read(1024 * 1024) == b.read(1024 * 1024);
+            same = a.read(qint64{1024} * 1024) == b.read(qint64{1024} * 1024);
         if (same && b.atEnd())
             return copy.absoluteFilePath();
     }
@@ -721,7 +720,7 @@ std::optional<QString> copySettingsFile(const QString& path, QString& copyPath)
     if (!out.open())
         return out.errorString();
     while (!in.atEnd()) {
-        const QByteArray block = in.read(1024 * 1024);
+        const QByteArray block = in.read(qint64{1024} * 1024);
         if (in.error() != QFileDevice::NoError)
             return in.errorString();
         if (!out.write(block))

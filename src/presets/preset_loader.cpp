@@ -20,7 +20,7 @@ namespace kestrova {
 namespace {
 
 // No preset comes near this size; a larger file is not read at all.
-constexpr qint64 MaxPresetFileSize = 16 * 1024 * 1024;
+constexpr qint64 MaxPresetFileSize = qint64{16} * 1024 * 1024;
 
 } // namespace
 
@@ -47,7 +47,7 @@ QString presetFilePath(const QString& presetName, Integer source)
     if (folder.isEmpty())
         return QString();
     const QString fileName = presetName + QStringLiteral(".prf");
-    const QString exact = folder + QLatin1Char('/') + fileName;
+    QString exact = folder + QLatin1Char('/') + fileName;
     if (QFileInfo::exists(exact))
         return exact;
     // Preset names were looked up on a file system that ignores letter case:

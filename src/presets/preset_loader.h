@@ -42,8 +42,8 @@ bool LoadPresetFile(batchObject& item, const QString& fileName, Integer source);
 
 // The longest value a preset entry may hold, and the longest of the
 // preset's own ffmpeg options (custom decode and encode options).
-inline constexpr qsizetype MaxPresetValueLength = 8 * 1024;
-inline constexpr qsizetype MaxPresetOptionsLength = 64 * 1024;
+inline constexpr qsizetype MaxPresetValueLength = qsizetype{8} * 1024;
+inline constexpr qsizetype MaxPresetOptionsLength = qsizetype{64} * 1024;
 
 // Applies the bytes of a preset file to an item, after the checks a file
 // from elsewhere gets (each refusal is a message naming the preset, shown

@@ -15,7 +15,7 @@ namespace {
 
 // The list holds one short line per preset name; anything larger is no list
 // of ours and is not read.
-constexpr qint64 MaxListSize = 4 * 1024 * 1024;
+constexpr qint64 MaxListSize = qint64{4} * 1024 * 1024;
 
 QByteArray checksumOf(const QByteArray& bytes)
 {

@@ -50,7 +50,7 @@ private:
 // The shared cache of decoded pictures: at most this many bytes of decoded
 // pixels are kept (the least recently used go first), but never fewer
 // pictures than the windows asked to keep at hand.
-inline constexpr qsizetype CompactPictureCacheBytes = 8 * 1024 * 1024;
+inline constexpr qsizetype CompactPictureCacheBytes = qsizetype{8} * 1024 * 1024;
 
 // The number of decoded pictures kept whatever their bytes (the rows of
 // thumbnails the windows show at once, and those about to scroll in).

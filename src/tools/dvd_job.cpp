@@ -223,7 +223,7 @@ void DVDFFmpegEngine::encodeVOB(qint64 index)
 }
 
 void DVDFFmpegEngine::runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
-                              std::function<void(bool ok)> next)
+                              const std::function<void(bool ok)>& next)
 {
     batchObject& first = *item();
     const QString program = QStandardPaths::findExecutable(name);

@@ -83,7 +83,7 @@ private:
     void makeImage();
     // Runs a DVD tool; its output goes to the item's log.
     void runTool(const QString& name, const QStringList& arguments, const QProcessEnvironment& env,
-                 std::function<void(bool ok)> next);
+                 const std::function<void(bool ok)>& next);
     void failRoad(const QString& message);
     void removeJobFolder();
     QString dvdFolder() const;

@@ -127,7 +127,7 @@ WatchFolderServices WatchFolderServices::program()
             return true;
         // Room for an output about the size of its source, and a little more.
         const QStorageInfo storage(folder);
-        return storage.isValid() && storage.bytesAvailable() >= std::max<qint64>(sourceSize, 0) + 1024 * 1024;
+        return storage.isValid() && storage.bytesAvailable() >= std::max<qint64>(sourceSize, 0) + qint64{1024} * 1024;
     };
     s.isBatchOutput = [](const QString& path) {
         for (const BatchItemPtr& item : BatchItems) {

@@ -469,7 +469,7 @@ QString videoStreamCodec(const batchObject& item)
     if (isPassThru(video->codec))
         return item.VideoCodec.section(QLatin1Char(' '), 0, 0).toLower();
     const auto advanced = item.advanced();
-    const QString encoder = advanced ? VideoEncoderName(*video, *advanced) : QString();
+    QString encoder = advanced ? VideoEncoderName(*video, *advanced) : QString();
     if (encoder == QLatin1String("libxvid"))
         return QStringLiteral("mpeg4");
     return encoder;

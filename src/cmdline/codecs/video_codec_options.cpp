@@ -632,7 +632,7 @@ private:
     QString autoRatio() const
     {
         if (anamorphicSource(m_item)) {
-            const QString dar = GetDARFromStreamInfo(OutputPictureSarDar(m_item));
+            QString dar = GetDARFromStreamInfo(OutputPictureSarDar(m_item));
             if (isRatio(dar))
                 return dar;
         }
@@ -685,9 +685,7 @@ private:
                 m_piece += QLatin1String(" -pix_fmt ") + format.toLower();
                 m_item.StatusVideoText += QLatin1String("  ") + format.toLower();
             }
-            if (m_video.FPSMode == 1)
-                m_piece += QLatin1String(" -vsync 0");
-            else if (m_video.VSync == 1)
+            if (m_video.FPSMode == 1 || m_video.VSync == 1)
                 m_piece += QLatin1String(" -vsync 0");
             else if (m_video.VSync == 2)
                 m_piece += QLatin1String(" -vsync 1");

@@ -63,7 +63,7 @@ namespace {
 QString checked(const QString& text, const QRegularExpression& form, const char* kind, const char* field,
                 const char* what)
 {
-    const QString value = text.trimmed();
+    QString value = text.trimmed();
     if (!form.match(value).hasMatch())
         refuseValue(kind, field, text, what);
     return value;
@@ -73,7 +73,7 @@ QString checked(const QString& text, const QRegularExpression& form, const char*
 
 QString checkedNumber(const QString& text, const char* kind, const char* field, Sign sign)
 {
-    const QString value = text.trimmed();
+    QString value = text.trimmed();
     if (!cmdtext::plainNumber(value))
         refuseValue(kind, field, text, "a number");
     if (sign == Sign::NotNegative && value.startsWith(QLatin1Char('-')))

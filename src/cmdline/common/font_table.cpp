@@ -83,7 +83,7 @@ QString FontFileForName(const QString& fontName)
     const auto known = found.constFind(&row);
     if (known != found.constEnd())
         return *known;
-    const QString path = match(row);
+    QString path = match(row);
     found.insert(&row, path);
     return path;
 }

@@ -66,7 +66,7 @@ bool isDeinterlacer(const QString& filterType)
 
 QString CoverPictureLine(const batchObject& item)
 {
-    const QString first = firstLine(item.VideoStreams);
+    QString first = firstLine(item.VideoStreams);
     if (isCoverLine(first))
         return first;
     for (const QString& line : streamLines(item.OtherStreams)) {

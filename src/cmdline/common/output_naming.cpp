@@ -119,7 +119,7 @@ bool mayOverwrite(const batchObject& item, const FileItem& existing)
 // The item's last output name without the number its build added.
 QString unnumberedName(const batchObject& item)
 {
-    const QString name = item.outputFile->nameWithoutExtension();
+    QString name = item.outputFile->nameWithoutExtension();
     const QString from = item.numberedFrom.name;
     if (from.isEmpty() || !name.startsWith(from + QLatin1Char('-')))
         return name;
@@ -227,7 +227,7 @@ void noteTemplateUsed(batchObject& item)
 
 QString ApplyOutputNameTemplate(const QString& name, batchObject& item)
 {
-    const QString result = templatedName(name, item);
+    QString result = templatedName(name, item);
     noteTemplateUsed(item);
     return result;
 }
@@ -255,7 +255,7 @@ File ReserveOutputFile(const File& candidate, batchObject& item, const QString& 
     };
     item.numberedFrom.name.clear();
     bool numbered = false;
-    if (const File picked = pickOutputName(candidate, item, baseName, tryCreate, &numbered)) {
+    if (File picked = pickOutputName(candidate, item, baseName, tryCreate, &numbered)) {
         if (numbered)
             item.numberedFrom.name = baseName;
         return picked;

@@ -35,7 +35,7 @@ void unsharp(VideoFilterContext& c, const FilterObject& f)
         + checkedRange(f.Unsharpenlumamsizex, 3, 23, kind, "Unsharpenlumamsizex", true)
         + QLatin1String(":luma_msize_y=")
         + checkedRange(f.Unsharpenlumamsizey, 3, 23, kind, "Unsharpenlumamsizey", true) + QLatin1String(":luma_amount=")
-        + divided(number(checkedRange(f.UnsharpenLumaAmount, 30, 100, kind, "UnsharpenLumaAmount")) - 50, 10);
+        + divided(qint64(number(checkedRange(f.UnsharpenLumaAmount, 30, 100, kind, "UnsharpenLumaAmount")) - 50), 10);
     // ffmpeg takes a matrix whose two sides add up to 26 at most.
     const auto sides = [kind](qint64 x, qint64 y, const char* xField, const char* yField) {
         if (x + y > 26)
@@ -49,12 +49,14 @@ void unsharp(VideoFilterContext& c, const FilterObject& f)
     sides(f.Unsharpenlumamsizex, f.Unsharpenlumamsizey, "Unsharpenlumamsizex", "Unsharpenlumamsizey");
     if (f.UnsharpenChromaAmount != 15) {
         sides(f.UnsharpenChromamsizex, f.UnsharpenChromamsizey, "UnsharpenChromamsizex", "UnsharpenChromamsizey");
-        text += QLatin1String(":chroma_msize_x=")
+        text +=
+            QLatin1String(":chroma_msize_x=")
             + checkedRange(f.UnsharpenChromamsizex, 3, 23, kind, "UnsharpenChromamsizex", true)
             + QLatin1String(":chroma_msize_y=")
             + checkedRange(f.UnsharpenChromamsizey, 3, 23, kind, "UnsharpenChromamsizey", true)
             + QLatin1String(":chroma_amount=")
-            + divided(number(checkedRange(f.UnsharpenChromaAmount, 30, 100, kind, "UnsharpenChromaAmount")) - 50, 10);
+            + divided(
+                qint64(number(checkedRange(f.UnsharpenChromaAmount, 30, 100, kind, "UnsharpenChromaAmount")) - 50), 10);
     }
     c.append(text);
 }
@@ -115,10 +117,12 @@ void elbg(VideoFilterContext& c, const FilterObject& f)
 void gradfun(VideoFilterContext& c, const FilterObject& f)
 {
     // Strength 0.51 to 64, radius 4 to 32, stored in hundredths.
-    c.append(QLatin1String("gradfun=")
-             + hundredths(number(filtertext::checkedRange(f.GradfunStrength, 51, 6400, "Gradfun", "GradfunStrength")))
-             + QLatin1Char(':')
-             + hundredths(number(filtertext::checkedRange(f.GradfunRadius, 400, 3200, "Gradfun", "GradfunRadius"))));
+    c.append(
+        QLatin1String("gradfun=")
+        + hundredths(
+            qint64(number(filtertext::checkedRange(f.GradfunStrength, 51, 6400, "Gradfun", "GradfunStrength"))))
+        + QLatin1Char(':')
+        + hundredths(qint64(number(filtertext::checkedRange(f.GradfunRadius, 400, 3200, "Gradfun", "GradfunRadius")))));
 }
 
 void deblock(VideoFilterContext& c, const FilterObject& f)

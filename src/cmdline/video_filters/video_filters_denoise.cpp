@@ -52,10 +52,10 @@ void atadenoise(VideoFilterContext& c, const FilterObject& f)
     const QString stored = filtertext::checkedRange(f.atadenoiseS, 5, 129, kind, "atadenoiseS");
     const QString frames = most >= 5 && f.atadenoiseS > most ? intText(most) : stored;
     const auto a = [kind](qint64 value, const char* field) {
-        return hundredths(number(filtertext::checkedRange(value, 0, 30, kind, field)));
+        return hundredths(qint64(number(filtertext::checkedRange(value, 0, 30, kind, field))));
     };
     const auto b = [kind](qint64 value, const char* field) {
-        return hundredths(number(filtertext::checkedRange(value, 0, 500, kind, field)));
+        return hundredths(qint64(number(filtertext::checkedRange(value, 0, 500, kind, field))));
     };
     c.append(QLatin1String("atadenoise=0a=") + a(f.atadenoiseA1, "atadenoiseA1") + QLatin1String(":0b=")
              + b(f.atadenoiseB1, "atadenoiseB1") + QLatin1String(":1a=") + a(f.atadenoiseA2, "atadenoiseA2")

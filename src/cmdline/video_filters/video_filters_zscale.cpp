@@ -72,7 +72,7 @@ void tonemap(VideoFilterContext& c, const FilterObject& f)
     if (f.TonemapTune != 100)
         text += QLatin1String(":param=")
             + filtertext::hundredths(
-                    number(filtertext::checkedRange(f.TonemapTune, 1, 1000, "Tonemap", "TonemapTune")));
+                    qint64(number(filtertext::checkedRange(f.TonemapTune, 1, 1000, "Tonemap", "TonemapTune"))));
     if (f.TonemapDesaturation != 200)
         text += QLatin1String(":desat=") + filtertext::hundredths(f.TonemapDesaturation);
     if (f.TonemapPeak >= 1)

@@ -6,10 +6,11 @@ namespace kestrova::aux {
 
 void AskSaveFileName(QWidget* parent, std::function<void(const QString& path)> chosen)
 {
-    dialogs().askSaveFileName(parent, QString(), QString(), QString(), [chosen](const QString& path) {
-        if (!path.isEmpty())
-            chosen(path);
-    });
+    dialogs().askSaveFileName(parent, QString(), QString(), QString(),
+                              [chosen = std::move(chosen)](const QString& path) {
+                                  if (!path.isEmpty())
+                                      chosen(path);
+                              });
 }
 
 void AskPrinter(std::function<void(QPrinter& printer)> print)

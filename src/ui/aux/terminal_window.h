@@ -39,7 +39,7 @@ public:
     // longer than LongestKeptText cut in its middle) until a window is
     // made. A batch of thousands of finished jobs keeps no window each.
     static void setTextOf(const BatchItemPtr& item, const QString& text);
-    static constexpr qsizetype LongestKeptText = 128 * 1024;
+    static constexpr qsizetype LongestKeptText = qsizetype{128} * 1024;
 
     explicit TerminalWindow(const BatchItemPtr& item = {});
     ~TerminalWindow() override;

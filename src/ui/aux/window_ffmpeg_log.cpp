@@ -81,11 +81,11 @@ QString WindowFFmpegLog::failureLine(const QString& log)
                                         "failed", "Unknown", "nsupported", "denied",    "not supported"};
     // A full disk, or a folder that cannot be written, is named first: the
     // encoder's statistics that follow it say nothing of why.
-    if (const QString cause = outsideCause(log); !cause.isEmpty())
+    if (QString cause = outsideCause(log); !cause.isEmpty())
         return cause;
     const QStringList lines = log.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        const QString line = it->trimmed();
+        QString line = it->trimmed();
         for (const char* mark : marks) {
             if (line.contains(QLatin1String(mark)))
                 return line;

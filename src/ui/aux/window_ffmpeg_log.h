@@ -26,8 +26,8 @@ public:
     // The last MaxShownCharacters of the log, each line longer than
     // MaxShownLineCharacters cut in its middle; what is left out is said.
     static QString shownText(const QString& log);
-    static constexpr qsizetype MaxShownCharacters = 256 * 1024;
-    static constexpr qsizetype MaxShownLineCharacters = 8 * 1024;
+    static constexpr qsizetype MaxShownCharacters = qsizetype{256} * 1024;
+    static constexpr qsizetype MaxShownLineCharacters = qsizetype{8} * 1024;
     // The line of ffmpeg's output that names its failure: a full disk or a
     // file system that cannot be written when the log names one, else the
     // last line that tells an error, else the last line; empty for an empty

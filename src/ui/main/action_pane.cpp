@@ -371,10 +371,13 @@ void MainWindow::actionToMovie()
     if (!ffmpegCapabilities().CurrentFFmpegExecutable || AnyItemConverting())
         return;
     if (BatchItems.count() != 2) {
+        // The last line is one literal cut in two.
+        // NOLINTBEGIN(bugprone-suspicious-missing-comma)
         ShowMessage(lines({"Initialising error.", "", "Please only add the first and last image files.", "",
                            "The images will be converted to a movie file according to the settings of the first "
                            "batch file."}),
                     QString(), this);
+        // NOLINTEND(bugprone-suspicious-missing-comma)
         return;
     }
     WindowITM& window = WindowITM::instance();

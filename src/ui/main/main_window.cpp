@@ -681,7 +681,7 @@ void MainWindow::paintAheadStep(std::shared_ptr<PaintAheadWork> work)
         break;
     }
     if (work->next < work->pieces.size())
-        QTimer::singleShot(0, this, [this, work] { paintAheadStep(work); });
+        QTimer::singleShot(0, this, [this, work = std::move(work)] { paintAheadStep(work); });
 }
 
 void MainWindow::paintEvent(QPaintEvent* event)

@@ -384,6 +384,7 @@ public:
     std::vector<SettingsListRow> settingsListRows() override
     {
         std::vector<SettingsListRow> rows;
+        rows.reserve(size_t(w.SettingsListbox->rowCount()));
         for (int row = 0; row < w.SettingsListbox->rowCount(); ++row)
             rows.push_back({w.SettingsListbox->cellText(row, 1), w.SettingsListbox->cellText(row, 2)});
         return rows;

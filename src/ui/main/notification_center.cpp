@@ -35,7 +35,7 @@ namespace {
 QString notificationIconPath()
 {
     static QString written;
-    const QString path = QDir(platform::userDataFolder()).filePath(QStringLiteral("AboutIcon.png"));
+    QString path = QDir(platform::userDataFolder()).filePath(QStringLiteral("AboutIcon.png"));
     if (written == path && QFileInfo(path).isFile())
         return path;
     const PictureRef icon = ImageAssets::AboutIcon();

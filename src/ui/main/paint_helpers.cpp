@@ -273,7 +273,7 @@ struct FigureFont {
 // advance.
 qreal figureAdvance(const FigureFont& figures, const int* indexes, qsizetype i, qsizetype count)
 {
-    return i + 1 < count ? figures.pairAdvance[size_t(indexes[i] * FigureCharacterCount + indexes[i + 1])]
+    return i + 1 < count ? figures.pairAdvance[size_t(indexes[i]) * FigureCharacterCount + size_t(indexes[i + 1])]
                          : figures.advance[indexes[i]];
 }
 
@@ -296,7 +296,7 @@ int figureIndex(QChar c)
 void learnFigures(const QPainter& g, FigureFont& figures)
 {
     QString probe;
-    probe.reserve(2 * FigureCharacterCount * FigureCharacterCount);
+    probe.reserve(qsizetype{2} * FigureCharacterCount * FigureCharacterCount);
     for (int a = 0; a < FigureCharacterCount; ++a) {
         for (int b = 0; b < FigureCharacterCount; ++b) {
             probe += QChar(FigureCharacters[a]);
@@ -342,21 +342,20 @@ void learnFigures(const QPainter& g, FigureFont& figures)
         figures.advance[c] = mostVoted(advanceVotes[size_t(c)]);
         figures.ink[c] = figures.rawFont.boundingRect(figures.glyph[c]);
     }
-    figures.keptPair.assign(size_t(FigureCharacterCount * FigureCharacterCount), true);
-    figures.pairAdvance.assign(size_t(FigureCharacterCount * FigureCharacterCount),
+    figures.keptPair.assign(size_t(FigureCharacterCount) * FigureCharacterCount, true);
+    figures.pairAdvance.assign(size_t(FigureCharacterCount) * FigureCharacterCount,
                                std::numeric_limits<qreal>::quiet_NaN());
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const int a = figureIndex(probe[i]);
         const int b = figureIndex(probe[i + 1]);
-        const size_t pair = size_t(a * FigureCharacterCount + b);
+        const size_t pair = size_t(a) * FigureCharacterCount + size_t(b);
         const qreal distance = positions[i + 1].x() - positions[i].x();
         qreal& known = figures.pairAdvance[pair];
-        if (glyphs[i] != figures.glyph[a] || glyphs[i + 1] != figures.glyph[b])
+        if (glyphs[i] != figures.glyph[a] || glyphs[i + 1] != figures.glyph[b]
+            || (!std::isnan(known) && known != distance))
             figures.keptPair[pair] = false;
         else if (std::isnan(known))
             known = distance;
-        else if (known != distance)
-            figures.keptPair[pair] = false;
     }
     figures.usable = true;
 }
@@ -439,7 +438,7 @@ bool figureCharacters(const FigureFont& figures, const QString& text, int* index
     int before = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int c = figureIndex(text[i]);
-        if (c < 0 || (before >= 0 && !figures.keptPair[size_t(before * FigureCharacterCount + c)]))
+        if (c < 0 || (before >= 0 && !figures.keptPair[size_t(before) * FigureCharacterCount + size_t(c)]))
             return false;
         indexes[i] = c;
         before = c;

@@ -80,6 +80,7 @@ void DashList::setCellText(int row, int column, const QString& text)
 std::vector<DashRepresentation> DashList::representations() const
 {
     std::vector<DashRepresentation> rows;
+    rows.reserve(size_t(rowCount()));
     for (int row = 0; row < rowCount(); ++row)
         rows.push_back({cellText(row, 1), cellText(row, 2)});
     return rows;

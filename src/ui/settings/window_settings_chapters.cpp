@@ -80,6 +80,7 @@ std::vector<ChapterRow> WindowSettings::chapterRows()
         }
     }
     std::vector<ChapterRow> rows;
+    rows.reserve(size_t(list.rowCount()));
     for (int r = 0; r < list.rowCount(); ++r)
         rows.push_back({list.cellText(r, TitleColumn), list.cellText(r, StartColumn), list.cellText(r, EndColumn),
                         list.cellText(r, BaseColumn)});
