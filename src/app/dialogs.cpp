@@ -164,7 +164,7 @@ QString DesktopDialogs::chooseFolder(QWidget* parent, const QString& title, cons
 
 std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const SaveFileRequest& request)
 {
-    QFileDialog dialog(parent, request.title, QDir(request.folder).filePath(request.suggestedName));
+    QFileDialog dialog(parent, request.title, request.folder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!request.acceptText.isEmpty())
@@ -173,6 +173,9 @@ std::optional<QString> DesktopDialogs::saveFileName(QWidget* parent, const SaveF
         dialog.setNameFilter(request.filterText);
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
+    // After the filter, which would put its own extension in place of the
+    // name's last one ("MP4 Container [.mp4]").
+    dialog.selectFile(request.suggestedName);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().value(0);
