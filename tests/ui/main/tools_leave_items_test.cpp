@@ -144,7 +144,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     ASSERT_TRUE(merge->isVisible());
     merge->nextClicked();
     const QString merged = dir.filePath(QStringLiteral("out/merged"));
-    merge->askFileName = [&](const QString&, const QString&) { return merged; };
+    fakeDialogs.savedFile = merged;
     merge->startButton->click();
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 90000));
     EXPECT_FALSE(BatchItems.at(0)->failure.isSet()) << BatchItems.at(0)->EncodeTerminalOutput.right(800).toStdString();
@@ -159,7 +159,7 @@ TEST_F(ToolsLeaveItemsTest, ToolsCalledOffOrCarriedOutLeaveEveryItemAsItWas)
     ASSERT_TRUE(iso && iso->isVisible());
     iso->HUDButtonStartMakeISO112->click();
     const QString image = dir.filePath(QStringLiteral("out/disc.iso"));
-    iso->askFileName = [&](const QString&, const QString&) { return image; };
+    fakeDialogs.savedFile = image;
     iso->HUDButtonStartMakeISO->click();
     EXPECT_EQ(changedRecords(before), QStringList()) << "the DVD's job runs on its line";
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 180000));
@@ -220,7 +220,7 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
     ASSERT_TRUE(itm && itm->isVisible());
     itm->ImageSourceCounterFormat->setSelectedRowIndex(1);
     const QString padded = dir.filePath(QStringLiteral("out/padded"));
-    itm->askFileName = [&](const QString&, const QString&) { return padded; };
+    fakeDialogs.savedFile = padded;
     itm->imageStartButton->click();
     ASSERT_TRUE(runEventsUntil([] { return !anyBusy(); }, 60000));
     EXPECT_TRUE(BatchItems.at(0)->plan.encodeLine.contains(QStringLiteral("img%02d.png")))
@@ -240,7 +240,7 @@ TEST_F(ToolsLeaveItemsTest, ToMovieTakesEveryImageAtTheChosenRate)
     EXPECT_EQ(itm->ImageSourceEnd->text(), QStringLiteral("20"));
     itm->ImageSourceFPS->setText(QStringLiteral("12"));
     const QString movie = dir.filePath(QStringLiteral("out/movie"));
-    itm->askFileName = [&](const QString&, const QString&) { return movie; };
+    fakeDialogs.savedFile = movie;
     itm->imageStartButton->click();
     // The job's row shows the movie's rate.
     ASSERT_TRUE(BatchItems.at(0)->Engine);
