@@ -4,10 +4,10 @@
 #include "batch/state_reset.h"
 #include "engine/main_engine.h"
 #include "engine/scheduler_host.h"
+#include "engine/second_beat.h"
 #include "prefs/preferences.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace kestrova {
 
@@ -54,8 +54,6 @@ void BatchScheduler::runPass()
 {
     armed_ = true;
     passDue_ = false;
-    if (timer_)
-        timer_->stop();
 
     const Integer limit = jobLimit();
     bool anyActive = false;
@@ -71,7 +69,10 @@ void BatchScheduler::runPass()
             anyActive = true;
     }
     schedulerHost().followActiveItems(anyActive);
-    startTimer();
+    joinBeat();
+    // Without a job's clock on the beat, its second is the scheduler's own.
+    if (!secondBeat().keepsTime())
+        secondBeat().restartSecond();
 }
 
 std::shared_ptr<MainEngine> BatchScheduler::start(const BatchItemPtr& item)
@@ -98,19 +99,10 @@ void BatchScheduler::jobLeftLane(MainEngine& job)
         requestPass();
 }
 
-void BatchScheduler::startTimer()
+void BatchScheduler::joinBeat()
 {
-    if (!armed_)
-        return;
-    if (!timer_) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        timer_ = new QTimer(app);
-        timer_->setSingleShot(true);
-        QObject::connect(timer_, &QTimer::timeout, app, [this] { runPass(); });
-    }
-    timer_->start(PeriodMs);
+    if (armed_ && !secondBeat().isJoined(beat_))
+        beat_ = secondBeat().join([this] { runPass(); });
 }
 
 void BatchScheduler::reset()
@@ -119,8 +111,8 @@ void BatchScheduler::reset()
     armed_ = false;
     passDue_ = false;
     ++generation_;
-    if (timer_)
-        timer_->stop();
+    secondBeat().leave(beat_);
+    beat_ = 0;
 }
 
 } // namespace kestrova

@@ -9,9 +9,11 @@
 // its progress repaint and busy animation running while so). A job starter
 // that has queued an item, and every job's ending, ask for a pass on the
 // next turn of the event loop; once asked for the first time, a pass also
-// comes a second after the end of the previous one, for as long as the
-// program runs. Passes never overlap: each stops the periodic timer first
-// and starts it again at its end.
+// comes on every beat of the program's one-second beat (engine/second_beat.h),
+// for as long as the program runs, in the same wake-up as the running jobs'
+// clocks. While no job's clock keeps the beat's time, each pass starts the
+// beat's second again: the next pass comes a second after it. Passes never
+// overlap (they all run on the main thread, none waits).
 //
 // The scheduler counts the jobs it started (MainEngine::countedByScheduler)
 // until their last ffmpeg run has ended (jobLeftLane: the check of an
@@ -20,11 +22,7 @@
 
 #include "records/records.h"
 
-#include <QPointer>
-
 #include <memory>
-
-class QTimer;
 
 namespace kestrova {
 
@@ -32,7 +30,7 @@ class MainEngine;
 
 class BatchScheduler {
 public:
-    // Milliseconds from the end of one pass to the next.
+    // Milliseconds from one periodic pass to the next.
     static constexpr int PeriodMs = 1000;
 
     // How many jobs may run at once: the row chosen in PrefMaxBatchThreads
@@ -69,14 +67,15 @@ public:
     void setRunningJobsForTesting(Integer count) { running_ = count; }
 
 private:
-    void startTimer();
+    void joinBeat();
 
     Integer running_ = 0;
     bool armed_ = false;
     bool passDue_ = false;
     // A reset makes a pass posted before it void.
     quint64 generation_ = 0;
-    QPointer<QTimer> timer_;
+    // The scheduler's place on the beat, 0 while it has none.
+    int beat_ = 0;
 };
 
 // The program's one batch scheduler.

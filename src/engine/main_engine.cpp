@@ -10,6 +10,7 @@
 #include "engine/engine_text.h"
 #include "engine/output_check.h"
 #include "engine/pass_log.h"
+#include "engine/second_beat.h"
 #include "engine/work_files.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kJobTimerMs = 500;
 constexpr int kImagesToMovieTimerMs = 250;
-constexpr int kClockMs = 1000;
 // The program is ending: its ffmpeg gets this long to stop after "q".
 constexpr int kProgramEndGraceMs = 300;
 
@@ -54,7 +54,10 @@ MainEngine::MainEngine(BatchItemPtr item, QObject* parent) : QObject(parent), it
     requireObject(item_, "job without an item");
 }
 
-MainEngine::~MainEngine() = default;
+MainEngine::~MainEngine()
+{
+    stopClock();
+}
 
 Integer MainEngine::batchNumber() const
 {
@@ -89,20 +92,9 @@ void MainEngine::Initialize()
     mTimer->start();
     connect(mTimer, &QTimer::timeout, this, handler);
 
-    // 2. The clock, for every kind but a preview.
-    if (!preview) {
-        mClockTimer = new QTimer(this);
-        mClockTimer->setInterval(kClockMs);
-        mClockTimer->setSingleShot(false);
-        mClockTimer->start();
-        connect(mClockTimer, &QTimer::timeout, this, [this] {
-            // A resting job timer's tick of this second comes first, as the
-            // running timer's would.
-            lookInOnRestingJob();
-            if (!ended_)
-                ClockTimerAction();
-        });
-    }
+    // 2. The clock, for every kind but a preview: a tick on each beat.
+    if (!preview)
+        clock_ = secondBeat().join([this] { clockTick(); }, SecondBeat::Keeps::Time);
 
     // 3. The worker.
     ffmpeg = createWorker();
@@ -195,6 +187,29 @@ void MainEngine::terminalShown()
     engineHost().setTerminalText(item_, item_->EncodeTerminalOutput);
 }
 
+void MainEngine::clockTick()
+{
+    // The ending drops the item's hold on this controller; it lives until
+    // the tick is over.
+    const std::shared_ptr<MainEngine> self = weak_from_this().lock();
+    // A resting job timer's tick of this second comes first, as the running
+    // timer's would.
+    lookInOnRestingJob();
+    if (!ended_)
+        ClockTimerAction();
+}
+
+bool MainEngine::clockRuns() const
+{
+    return clock_ != 0 && secondBeat().isJoined(clock_);
+}
+
+void MainEngine::stopClock()
+{
+    if (clock_)
+        secondBeat().leave(clock_);
+}
+
 void MainEngine::ClockTimerAction()
 {
     ++counter_;
@@ -283,8 +298,7 @@ void MainEngine::deleteMotionDataFile()
 void MainEngine::endRun(bool converted)
 {
     mTimer->stop();
-    if (mClockTimer)
-        mClockTimer->stop();
+    stopClock();
     batchObject& item = *item_;
     item.status = StatusIdle;
     item.IsConverting = false;
@@ -427,8 +441,7 @@ void MainEngine::commonEnd(bool withMergeReset)
     ffmpeg.reset();
     if (mTimer)
         mTimer->disconnect(this);
-    if (mClockTimer)
-        mClockTimer->disconnect(this);
+    stopClock();
     ended_ = true;
     if (item_->Engine.get() == this)
         item_->Engine.reset();

@@ -3,8 +3,10 @@
 // MainEngine: the controller of one running job. A job starter (startJob)
 // creates it for the item the job runs on, stores it in the item's Engine,
 // sets the job's kind and parameters and calls Initialize(), which starts
-// the job timer, the one-second clock (not for a preview) and the job's
-// FFmpegEngine, the main-thread state machine that runs its passes.
+// the job timer, the one-second clock (not for a preview: the job's place
+// on the program's one-second beat, engine/second_beat.h, which the other
+// running jobs and the batch scheduler share) and the job's FFmpegEngine,
+// the main-thread state machine that runs its passes.
 //
 // The job's step runs on every job timer tick and once more as soon as the
 // FFmpegEngine's body is over (its ended signal); the job ends on the first
@@ -79,7 +81,9 @@ public:
     int jobTimerInterval() const;
     // False while the job timer rests (see restJobTimerIfIdle).
     bool jobTimerActive() const;
-    bool hasClock() const { return mClockTimer != nullptr; }
+    bool hasClock() const { return clock_ != 0; }
+    // True while the clock ticks (until the job's ending).
+    bool clockRuns() const;
     // True once the job has run its ending.
     bool hasEnded() const { return ended_; }
 
@@ -119,7 +123,6 @@ protected:
 
     std::unique_ptr<FFmpegEngine> ffmpeg;
     QTimer* mTimer = nullptr;
-    QTimer* mClockTimer = nullptr;
 
 private:
     void onJobTick();
@@ -134,6 +137,8 @@ private:
     void restJobTimerIfIdle();
     void resumeJobTimer();
     void lookInOnRestingJob();
+    void clockTick();
+    void stopClock();
 
     BatchItemPtr item_;
     // The reason of a failure the ending found itself (an output missing).
@@ -141,6 +146,8 @@ private:
     bool stoppedByProgramEnd_ = false;
     Integer counter_ = 0;
     bool ended_ = false;
+    // The clock's place on the beat (0: no clock).
+    int clock_ = 0;
 };
 
 // Ends the work of the whole batch as the user's Stop does: queued items

@@ -7,6 +7,7 @@
 #include "batch/batch_list.h"
 #include "engine/batch_scheduler.h"
 #include "engine/fake_scheduler_host.h"
+#include "engine/second_beat.h"
 #include "platform/fake_process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 
@@ -210,4 +211,57 @@ TEST_F(BatchSchedulerTest, ThePeriodicPassAndWhatEndsDoNotStart)
     batchScheduler().reset();
     runUntil([] { return false; }, 1300);
     EXPECT_EQ(schedulerHost_.passes.size(), 2u);
+}
+
+TEST_F(BatchSchedulerTest, RunningJobsAndThePeriodicPassWakeTogetherOnceASecond)
+{
+    factory();
+    prefs().PrefMaxBatchThreads = 2; // row "3": three jobs at once
+    auto first = add(StatusQueued);
+    auto second = add(StatusQueued);
+    // The beat on which each pass came.
+    std::vector<quint64> passBeats;
+    schedulerHost_.onPass = [&](bool) { passBeats.push_back(secondBeat().beats()); };
+    const quint64 start = secondBeat().beats();
+    batchScheduler().requestPass();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(first->Engine && second->Engine);
+    const std::shared_ptr<MainEngine> firstJob = first->Engine;
+    const std::shared_ptr<MainEngine> secondJob = second->Engine;
+
+    // Two clocks and the periodic pass: one wake-up a second for all three.
+    ASSERT_TRUE(runUntil([&] { return firstJob->counter() >= 2; }));
+    EXPECT_EQ(secondJob->counter(), firstJob->counter());
+    EXPECT_EQ(secondBeat().beats() - start, quint64(firstJob->counter()));
+    EXPECT_EQ(passBeats, (std::vector<quint64>{start, start + 1, start + 2}));
+
+    // A job started between two beats takes the beat's phase: no wake-up
+    // of its own, and its count of seconds never runs half a second ahead
+    // of its time (a first beat too close to its start is not counted).
+    // (Queued only now: the periodic pass would start it itself.)
+    auto third = add(StatusIdle);
+    runUntil([] { return false; }, 700);
+    const quint64 beforeThird = secondBeat().beats();
+    third->status = StatusQueued;
+    batchScheduler().requestPass();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(third->Engine);
+    const std::shared_ptr<MainEngine> thirdJob = third->Engine;
+    QElapsedTimer sinceThird;
+    sinceThird.start();
+    ASSERT_TRUE(runUntil([&] { return thirdJob->counter() >= 2; }));
+    const qint64 elapsed = sinceThird.elapsed();
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(elapsed, (thirdJob->counter() * SecondBeat::PeriodMs - SecondBeat::PeriodMs / 2) * 95 / 100);
+    EXPECT_EQ(secondBeat().beats() - start, quint64(firstJob->counter()));
+    EXPECT_EQ(secondJob->counter(), firstJob->counter());
+    const quint64 thirdBeats = secondBeat().beats() - beforeThird;
+    EXPECT_TRUE(quint64(thirdJob->counter()) == thirdBeats || quint64(thirdJob->counter()) + 1 == thirdBeats)
+        << thirdJob->counter() << " ticks in " << thirdBeats << " beats";
+
+    // The jobs' endings leave the beat to the scheduler alone: a second
+    // after the last pass, the next.
+    finishAll();
+    EXPECT_TRUE(secondBeat().isRunning());
+    EXPECT_FALSE(secondBeat().keepsTime());
 }
