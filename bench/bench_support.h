@@ -9,6 +9,10 @@
 #include "engine/main_engine.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 //
 //   bench_terminal_refresh [megabytes] [chunk KiB]   (default 5 MB, 10 KiB)
 
-#include "records/records.h"
+#include "records/batch_item.h"
 #include "ui/aux/terminal_window.h"
 
 #include <QApplication>

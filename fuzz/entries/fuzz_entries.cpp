@@ -23,6 +23,8 @@
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
 #include "presets/preset_trust.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 #include "tools/watch_folder_files.h"
 
 #include <QDir>

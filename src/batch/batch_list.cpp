@@ -1,5 +1,7 @@
 #include "batch/batch_list.h"
 
+#include "records/batch_item.h"
+
 #include <algorithm>
 
 namespace kestrova {

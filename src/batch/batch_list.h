@@ -5,7 +5,7 @@
 // that lives across events (a job, a window, a timer) keeps an item's handle,
 // never a row index, so that rows can be removed or reordered at any time.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <vector>
 

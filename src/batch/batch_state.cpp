@@ -1,6 +1,7 @@
 #include "batch/batch_state.h"
 
 #include "batch/batch_list.h"
+#include "records/batch_item.h"
 
 namespace kestrova {
 

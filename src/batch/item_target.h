@@ -9,7 +9,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <algorithm>
 #include <memory>

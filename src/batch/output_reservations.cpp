@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/remembered_settings.h"
 #include "batch/tool_settings.h"
+#include "records/batch_item.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 // Only files this program created itself are ever removed, and only while
 // they are still empty. Main thread only.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,6 +3,7 @@
 #include "batch/batch_list.h"
 #include "batch/record_copies.h"
 #include "batch/text_compare.h"
+#include "records/records.h"
 
 #include <algorithm>
 

@@ -1,5 +1,8 @@
 #include "batch/picture_turn.h"
 
+#include "records/batch_item.h"
+#include "records/general_record.h"
+
 #include <QRegularExpression>
 
 #include <cmath>

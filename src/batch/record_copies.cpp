@@ -1,5 +1,7 @@
 #include "batch/record_copies.h"
 
+#include "records/records.h"
+
 namespace kestrova {
 
 std::shared_ptr<VideoObject> CopyVideoObject(const std::shared_ptr<VideoObject>& source)

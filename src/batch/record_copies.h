@@ -5,7 +5,7 @@
 // fields share the same file object. A null source raises
 // NilObjectException and yields no record.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 namespace kestrova {
 

@@ -3,6 +3,7 @@
 #include "batch/paste_settings.h"
 #include "batch/record_copies.h"
 #include "batch/state_reset.h"
+#include "records/records.h"
 
 namespace kestrova {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 namespace kestrova {
 

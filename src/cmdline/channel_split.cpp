@@ -3,6 +3,8 @@
 #include "batch/text_compare.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/stream_mapping.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
 
 #include <QRegularExpression>
 

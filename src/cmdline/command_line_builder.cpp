@@ -32,6 +32,12 @@
 #include "platform/command_text.h"
 #include "platform/null_device.h"
 #include "platform/user_folders.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // platform::splitCommandLine and runs it after the chosen executable.
 
 #include "cmdline/common/build_request.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <vector>

@@ -5,6 +5,11 @@
 #include "cmdline/common/option_forms.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/metadata_options.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/metadata_record.h"
 
 #include <cmath>
 

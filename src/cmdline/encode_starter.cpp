@@ -8,6 +8,8 @@
 #include "engine/batch_scheduler.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
 
 #include <QStandardPaths>
 

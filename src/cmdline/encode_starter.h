@@ -6,7 +6,7 @@
 
 #include "cmdline/common/build_request.h"
 #include "cmdline/common/cmdline_host.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <functional>
 

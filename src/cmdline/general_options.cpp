@@ -4,6 +4,11 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/text_rules.h"
 #include "prefs/preferences.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/metadata_record.h"
+#include "records/video_record.h"
 
 #include <cmath>
 

@@ -1,6 +1,9 @@
 #include "cmdline/metadata_options.h"
 
 #include "platform/command_text.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/metadata_record.h"
 
 namespace kestrova {
 

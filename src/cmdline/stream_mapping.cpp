@@ -5,6 +5,11 @@
 #include "cmdline/common/kept_streams.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/subtitle_options.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/chapters_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include <QRegularExpression>
 

@@ -6,6 +6,8 @@
 #include "ffmpeg/ffmpeg_args.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/batch_item.h"
+#include "records/subtitle_record.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // Taking an embedded text subtitle stream out of the source into an ASS
 // file, so that the subtitles filter can burn it into the picture.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 namespace kestrova {
 

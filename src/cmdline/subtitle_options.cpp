@@ -4,6 +4,8 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/text_rules.h"
 #include "engine/work_files.h"
+#include "records/batch_item.h"
+#include "records/subtitle_record.h"
 
 namespace kestrova {
 

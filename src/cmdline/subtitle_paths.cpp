@@ -12,6 +12,9 @@
 #include "cmdline/video_filters/video_filters.h"
 #include "engine/markers.h"
 #include "platform/command_text.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/subtitle_record.h"
 
 #include <QRegularExpression>
 

@@ -6,6 +6,8 @@
 #include "cmdline/common/text_rules.h"
 #include "media/new_item.h"
 #include "platform/command_text.h"
+#include "records/batch_item.h"
+#include "records/chapters_record.h"
 
 #include <QRegularExpression>
 

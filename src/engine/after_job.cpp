@@ -6,6 +6,7 @@
 #include "engine/main_engine.h"
 #include "platform/command_text.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -7,7 +7,7 @@
 // batch. The endings of every job kind call these on the main thread, after
 // the item has been set idle and the scheduler has lowered its count.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

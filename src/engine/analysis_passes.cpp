@@ -4,6 +4,8 @@
 #include "batch/time_helpers.h"
 #include "engine/engine_text.h"
 #include "engine/markers.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 
 #include <QRegularExpression>
 

@@ -6,6 +6,7 @@
 #include "engine/scheduler_host.h"
 #include "engine/second_beat.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 
 #include <QCoreApplication>
 

@@ -20,7 +20,7 @@
 // output runs beside the next job) or, for a job without one, until their
 // endings report to it (jobEnded). Everything runs on the main thread.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <memory>
 

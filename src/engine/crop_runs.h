@@ -7,7 +7,7 @@
 // what they deliver.
 
 #include "platform/process_runner.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QImage>
 #include <QObject>

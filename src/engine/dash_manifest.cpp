@@ -1,6 +1,8 @@
 #include "engine/dash_manifest.h"
 
 #include "engine/engine_text.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
 
 namespace kestrova::engine {
 

@@ -3,7 +3,7 @@
 // Packaging the separate outputs of a DASH encode as one DASH presentation
 // with its manifest.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -11,7 +11,7 @@
 // return without waiting for the user (no modal dialogs, no nested event
 // loops): a job's ending goes on right after the call.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

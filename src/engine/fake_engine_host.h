@@ -5,6 +5,7 @@
 
 #include "engine/engine_host.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 
 #include <QString>
 

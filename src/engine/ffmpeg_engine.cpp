@@ -16,6 +16,10 @@
 #include "platform/null_device.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
+#include "records/general_record.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -22,7 +22,7 @@
 #include "engine/encode_report.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QElapsedTimer>
 #include <QObject>

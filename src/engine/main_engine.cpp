@@ -12,6 +12,7 @@
 #include "engine/pass_log.h"
 #include "engine/second_beat.h"
 #include "engine/work_files.h"
+#include "records/batch_item.h"
 
 #include <QCoreApplication>
 #include <QDir>

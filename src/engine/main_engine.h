@@ -21,7 +21,7 @@
 // rows while the job runs never sends progress or an ending to another item.
 
 #include "engine/ffmpeg_engine.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QObject>
 #include <QString>

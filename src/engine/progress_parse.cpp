@@ -3,6 +3,7 @@
 #include "batch/time_helpers.h"
 #include "engine/engine_text.h"
 #include "ffmpeg/console_lines.h"
+#include "records/batch_item.h"
 
 #include <algorithm>
 #include <limits>

@@ -7,7 +7,7 @@
 // Every status line of a run is read in turn; progress never goes back and
 // stays within 0 to 100 %.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -9,7 +9,7 @@
 // Both calls come from a scheduler pass on the main thread and must return
 // without waiting for the user.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 namespace kestrova {
 

@@ -1,6 +1,7 @@
 #include "engine/work_files.h"
 
 #include "platform/user_folders.h"
+#include "records/batch_item.h"
 
 #include <QDir>
 #include <QFile>

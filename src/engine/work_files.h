@@ -2,7 +2,7 @@
 
 // Where the engine keeps the files of a job that are not its output.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QProcessEnvironment>
 #include <QString>

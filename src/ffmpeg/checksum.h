@@ -3,7 +3,7 @@
 // The checksum of a file, for comparing an ffmpeg executable with the one
 // its maker published.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // offers, and which hardware encoders really work on this machine.
 
 #include "platform/process_runner.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QSet>
 #include <QString>

@@ -8,7 +8,7 @@
 
 #include "ffmpeg/ffmpeg_host.h"
 #include "prefs/preferences.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

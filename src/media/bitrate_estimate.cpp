@@ -1,6 +1,8 @@
 #include "media/bitrate_estimate.h"
 
 #include "batch/time_helpers.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 
 namespace kestrova {
 

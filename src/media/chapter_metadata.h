@@ -10,7 +10,7 @@
 // time base is "numerator/denominator", of which only the denominator, the
 // units per second, counts.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -7,6 +7,7 @@
 #include "media/import_host.h"
 #include "media/wizard_answers.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 
 #include <QList>
 #include <QStringList>

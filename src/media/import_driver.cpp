@@ -18,6 +18,8 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/window_places.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 #include "rules/container_rules.h"
 
 #include "ffmpeg/ffmpeg_args.h"

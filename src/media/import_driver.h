@@ -5,7 +5,7 @@
 // in through ImportFilesToBatch.
 
 #include "media/new_item.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // windows exist) nothing is shown, no wizard asks, and the main window is
 // not touched.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -11,6 +11,9 @@
 #include "media/thumbnail.h"
 #include "platform/line_reader.h"
 #include "platform/process_runner.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // no ffmpeg executable is set up.
 
 #include "platform/process_runner.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -14,6 +14,12 @@
 #include "prefs/working_folders.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_loader.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // The probe run: ffmpeg is given the file as its input and no output, and
 // prints its report of the input before it stops.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

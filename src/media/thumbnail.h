@@ -4,7 +4,7 @@
 // by ffmpeg, 240 pixels wide for a landscape frame, 80 high for a portrait
 // one, a square frame at its own size.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

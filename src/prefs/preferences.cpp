@@ -1,7 +1,7 @@
 #include "prefs/preferences.h"
 
 #include "batch/state_reset.h"
-#include "records/records.h"
+#include "records/batch_item.h"
 
 #include <QStandardPaths>
 #include <QThread>

@@ -2,6 +2,8 @@
 
 #include "presets/preset_tables.h"
 
+#include "records/advanced_record.h"
+
 namespace kestrova::presets {
 
 namespace {

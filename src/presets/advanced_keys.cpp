@@ -3,6 +3,8 @@
 #include "batch/text_compare.h"
 #include "presets/builtin_presets.h"
 #include "presets/preset_row_io.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
 
 namespace kestrova {
 

@@ -9,6 +9,7 @@
 #include "presets/builtin_presets.h"
 
 #include "batch/text_compare.h"
+#include "records/advanced_record.h"
 #include "rules/container_rules.h"
 
 namespace kestrova {

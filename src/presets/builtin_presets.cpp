@@ -5,6 +5,11 @@
 #include "presets/preset_loader.h"
 #include "presets/preset_messages.h"
 #include "presets/preset_saver.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 
 #include <QSet>
 

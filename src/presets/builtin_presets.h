@@ -13,7 +13,7 @@
 // the value that adds nothing to the encoder's own behaviour, apart from the
 // few options its row sets on purpose (a profile, colour tags, ...).
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -1,6 +1,8 @@
 #include "presets/preset_sections.h"
 
 #include "presets/preset_row_io.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 
 #include <algorithm>
 

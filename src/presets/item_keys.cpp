@@ -6,6 +6,10 @@
 
 #include "prefs/key_lines.h"
 #include "presets/preset_format.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/metadata_record.h"
+#include "records/subtitle_record.h"
 
 namespace kestrova {
 

@@ -14,7 +14,7 @@
 // the type of the field it goes to, and nothing of a value is ever taken as
 // a path, a command or an option.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringView>

@@ -10,6 +10,8 @@
 #include "presets/preset_messages.h"
 #include "presets/preset_sections.h"
 #include "presets/preset_trust.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
 
 #include <QDir>
 #include <QFile>

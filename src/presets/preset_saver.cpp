@@ -7,6 +7,7 @@
 #include "presets/preset_messages.h"
 #include "presets/preset_sections.h"
 #include "presets/preset_trust.h"
+#include "records/batch_item.h"
 
 #include <QDir>
 #include <QFileInfo>

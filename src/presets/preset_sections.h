@@ -11,7 +11,7 @@
 // raises OutOfBoundsException too. The overloads with an item work on that
 // item directly.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringView>

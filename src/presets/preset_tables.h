@@ -9,7 +9,7 @@
 //
 // The rows stand in the order in which the writers put the entries.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -4,6 +4,10 @@
 
 #include "presets/preset_tables.h"
 
+#include "records/audio_record.h"
+#include "records/filter_record.h"
+#include "records/video_record.h"
+
 namespace kestrova::presets {
 
 using K = KeyKind;

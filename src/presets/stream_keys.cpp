@@ -2,6 +2,9 @@
 
 #include "batch/text_compare.h"
 #include "presets/preset_row_io.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 
 #include <algorithm>
 

@@ -3,6 +3,9 @@
 #include "batch/batch_list.h"
 #include "batch/flag_scope.h"
 #include "batch/text_compare.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 #include "rules/rule_sets.h"
 #include "rules/stream_rules.h"
 

@@ -5,6 +5,9 @@
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
 #include "batch/state_reset.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 #include "rules/rule_controls.h"
 
 namespace kestrova {

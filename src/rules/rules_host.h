@@ -14,7 +14,7 @@
 // control that cannot be reached, the target item gone) ends the rule at
 // once; what was set before it stays set.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,8 @@
 #include "rules/stream_rules.h"
 
 #include "batch/text_compare.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
 #include "rules/rule_sets.h"
 
 namespace kestrova {

@@ -10,7 +10,7 @@
 // The video rules return false, changing nothing, when the selected item
 // has no video stream.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -15,6 +15,7 @@
 #include "platform/command_text.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 #include "tools/save_names.h"
 
 #include <QDir>

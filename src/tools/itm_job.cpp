@@ -1,5 +1,6 @@
 #include "tools/itm_job.h"
 
+#include "records/batch_item.h"
 #include "tools/save_names.h"
 
 #include "batch/batch_list.h"

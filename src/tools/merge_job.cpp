@@ -7,6 +7,8 @@
 #include "engine/main_engine.h"
 #include "engine/work_files.h"
 #include "presets/preset_loader.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
 #include "rules/container_rules.h"
 #include "rules/rules_host.h"
 #include "tools/save_names.h"

@@ -8,7 +8,7 @@
 
 #include "cmdline/common/build_request.h"
 #include "cmdline/encode_starter.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

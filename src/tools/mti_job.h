@@ -5,7 +5,7 @@
 // batch scheduler: the item keeps its controller in MTIEngine, and the
 // controller reports to the "Export to images" window by its signals.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QDateTime>
 #include <QObject>

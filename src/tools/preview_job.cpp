@@ -9,6 +9,7 @@
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 
 #include <QFile>
 #include <QStandardPaths>

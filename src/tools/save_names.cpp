@@ -2,6 +2,7 @@
 
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
+#include "records/batch_item.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

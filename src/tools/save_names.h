@@ -3,7 +3,7 @@
 // The names and folders of the tools' save dialogs (merge, DVD image,
 // images to movie).
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -2,6 +2,9 @@
 
 #include "batch/text_compare.h"
 #include "media/new_item.h"
+#include "records/batch_item.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 namespace kestrova {
 

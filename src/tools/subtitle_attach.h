@@ -6,7 +6,7 @@
 // The refusals are the messages to show, in order; an empty list lets the
 // addition go ahead.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // captions carried in its video, to a subtitle file. Every run is an
 // argument list; the paths go in as whole arguments.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

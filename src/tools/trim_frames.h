@@ -4,7 +4,7 @@
 // that grab their frames: the end frames of a trim range, the ten frames of
 // an item's film strip and the preview's start thumbnail.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,6 +6,7 @@
 #include "media/new_item.h"
 #include "platform/command_text.h"
 #include "prefs/output_choice.h"
+#include "records/batch_item.h"
 #include "tools/tools_host.h"
 #include "tools/watch_folder_presets.h"
 

@@ -3,6 +3,11 @@
 #include "batch/picture_turn.h"
 #include "batch/text_compare.h"
 #include "media/new_item.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include <algorithm>
 #include <cmath>

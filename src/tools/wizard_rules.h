@@ -6,7 +6,7 @@
 // container carries as soft subtitles, and the subtitle record the answer
 // adds.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QPoint>
 #include <QString>

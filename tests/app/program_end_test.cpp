@@ -16,6 +16,8 @@
 #include "platform/quit_signals.h"
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
 #include "support/test_support.h"
 #include "tools/watch_folder_files.h"
 #include "tools/watch_folders.h"

@@ -16,6 +16,8 @@
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
 #include "prefs/working_folders.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
 #include "support/test_support.h"
 #include "ui/main/main_window_startup.h"
 

@@ -2,6 +2,8 @@
 
 #include "batch/batch_list.h"
 #include "batch_fixture.h"
+#include "records/chapters_record.h"
+#include "records/metadata_record.h"
 
 using namespace kestrova;
 using namespace kestrova::test;

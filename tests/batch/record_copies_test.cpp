@@ -1,5 +1,7 @@
 #include "batch/record_copies.h"
 
+#include "records/records.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,8 @@
 #include "batch/remembered_settings.h"
 
 #include "batch_fixture.h"
+#include "records/chapters_record.h"
+#include "records/metadata_record.h"
 
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"

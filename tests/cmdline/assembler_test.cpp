@@ -11,6 +11,10 @@
 #include "engine/markers.h"
 #include "engine/pass_log.h"
 #include "platform/null_device.h"
+#include "records/audio_record.h"
+#include "records/general_record.h"
+#include "records/metadata_record.h"
+#include "records/video_record.h"
 
 namespace kestrova::test {
 namespace {

@@ -4,6 +4,8 @@
 #include "cmdline/codecs/audio_codec_options.h"
 #include "cmdline/common/command_line_build.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/audio_record.h"
+#include "records/video_record.h"
 
 #include <functional>
 

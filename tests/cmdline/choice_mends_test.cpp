@@ -10,6 +10,9 @@
 #include "cmdline/common/output_naming.h"
 #include "ffmpeg/encoder_facts.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/audio_record.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 
 #include <functional>
 

@@ -15,6 +15,8 @@
 #include "platform/process_runner.h"
 #include "prefs/preferences.h"
 #include "presets/builtin_presets.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
 #include "support/test_support.h"
 
 #include <QDir>

@@ -17,6 +17,10 @@
 #include "platform/desktop_services.h"
 #include "platform/file_manager.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/audio_record.h"
+#include "records/general_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include <QRegularExpression>
 

@@ -8,6 +8,9 @@
 #include "cmdline/video_filters/video_filters.h"
 #include "engine/markers.h"
 #include "presets/builtin_presets.h"
+#include "records/filter_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include <functional>
 

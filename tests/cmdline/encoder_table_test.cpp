@@ -5,6 +5,7 @@
 #include "cmdline_fixture.h"
 
 #include "cmdline/codecs/encoder_ranges.h"
+#include "records/video_record.h"
 
 namespace kestrova::test {
 namespace {

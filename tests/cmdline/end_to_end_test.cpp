@@ -1,4 +1,6 @@
 #include "cmdline_fixture.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 #include "support/test_support.h"
 
 #include "batch/batch_list.h"

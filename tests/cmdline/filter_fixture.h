@@ -4,6 +4,8 @@
 // read back from built lines and from ffmpeg.
 
 #include "cmdline_fixture.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 
 #include "batch/batch_list.h"
 #include "engine/markers.h"

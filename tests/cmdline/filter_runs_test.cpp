@@ -20,6 +20,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_saver.h"
+#include "records/video_record.h"
 
 #include <QDate>
 #include <QLocale>

@@ -13,6 +13,7 @@
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/source_time.h"
 #include "cmdline/video_filters/video_filters.h"
+#include "records/video_record.h"
 
 namespace kestrova::test {
 namespace {

@@ -8,6 +8,9 @@
 #include "batch/batch_list.h"
 #include "batch/output_reservations.h"
 #include "cmdline/command_line_builder.h"
+#include "records/filter_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include <functional>
 

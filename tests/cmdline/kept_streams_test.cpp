@@ -3,6 +3,8 @@
 
 #include "cmdline/common/kept_streams.h"
 
+#include "records/records.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

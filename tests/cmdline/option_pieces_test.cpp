@@ -8,6 +8,12 @@
 #include "cmdline/stream_mapping.h"
 #include "cmdline/trimming_options.h"
 #include "media/new_item.h"
+#include "records/audio_record.h"
+#include "records/chapters_record.h"
+#include "records/general_record.h"
+#include "records/metadata_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include <functional>
 

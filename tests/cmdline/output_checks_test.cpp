@@ -6,6 +6,9 @@
 #include "batch/batch_list.h"
 #include "cmdline/common/builder_messages.h"
 #include "cmdline/common/output_naming.h"
+#include "records/audio_record.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 
 #include <functional>
 

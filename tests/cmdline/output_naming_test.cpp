@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "cmdline/common/output_naming.h"
+#include "records/video_record.h"
 
 #include <QDate>
 #include <QLocale>

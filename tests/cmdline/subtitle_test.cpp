@@ -11,6 +11,10 @@
 #include "engine/markers.h"
 #include "engine/work_files.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/audio_record.h"
+#include "records/filter_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include <functional>
 

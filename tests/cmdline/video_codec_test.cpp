@@ -3,6 +3,8 @@
 #include "batch/batch_list.h"
 #include "cmdline/codecs/video_codec_options.h"
 #include "cmdline/common/command_line_build.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 
 #include <functional>
 

@@ -4,6 +4,9 @@
 #include "engine/pass_log.h"
 #include "engine/work_files.h"
 #include "platform/command_text.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 
 #include "qstring_printer.h"
 

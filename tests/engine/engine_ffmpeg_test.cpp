@@ -12,6 +12,7 @@
 #include "engine/work_files.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/filter_record.h"
 #include "support/test_support.h"
 
 #include <QDir>

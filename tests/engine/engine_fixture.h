@@ -1,5 +1,9 @@
 #pragma once
 
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 #include "support/test_support.h"
 
 #include "batch/state_reset.h"

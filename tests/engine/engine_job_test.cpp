@@ -13,6 +13,7 @@
 #include "platform/fake_process_runner.h"
 #include "platform/null_device.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/filter_record.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,6 +10,7 @@
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/settings_file.h"
+#include "records/batch_item.h"
 
 using namespace kestrova;
 using namespace kestrova::test;

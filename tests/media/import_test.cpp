@@ -1,6 +1,11 @@
 #include "media_fixture.h"
 
 #include "platform/checked_save.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/general_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"

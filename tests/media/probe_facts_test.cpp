@@ -1,5 +1,9 @@
 #include "media/new_item.h"
 #include "media/probe_facts.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 
 #include "batch/state_reset.h"
 

@@ -6,6 +6,7 @@
 
 #include "left_out_fields.h"
 #include "preset_test_support.h"
+#include "records/filter_record.h"
 
 #include "prefs/output_choice.h"
 #include "presets/builtin_presets.h"

@@ -12,6 +12,7 @@
 #include "presets/builtin_presets.h"
 #include "presets/preset_format.h"
 #include "presets/preset_row_io.h"
+#include "records/filter_record.h"
 
 #include <QRandomGenerator>
 

@@ -8,6 +8,8 @@
 #include "presets/preset_format.h"
 #include "presets/preset_loader.h"
 #include "presets/preset_sections.h"
+#include "records/filter_record.h"
+#include "records/metadata_record.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 #include "support/test_support.h"
 
 // Shared pieces of the preset tests: a fixture that starts from the module's

@@ -7,6 +7,8 @@
 #include "presets/builtin_presets.h"
 #include "presets/preset_format.h"
 #include "presets/preset_sections.h"
+#include "records/filter_record.h"
+#include "records/metadata_record.h"
 
 #include <functional>
 

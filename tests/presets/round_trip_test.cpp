@@ -3,6 +3,8 @@
 
 #include "left_out_fields.h"
 #include "preset_test_support.h"
+#include "records/filter_record.h"
+#include "records/metadata_record.h"
 
 #include "batch/batch_list.h"
 #include "presets/preset_loader.h"

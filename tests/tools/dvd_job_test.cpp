@@ -13,6 +13,8 @@
 #include "platform/process_runner.h"
 #include "platform/user_folders.h"
 #include "presets/preset_loader.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
 #include "rules/container_rules.h"
 #include "tools/dvd_job.h"
 

@@ -9,6 +9,8 @@
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
 #include "presets/preset_loader.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 #include "rules/container_rules.h"
 #include "tools/itm_job.h"
 

@@ -3,6 +3,8 @@
 
 #include "tools_fixture.h"
 
+#include "records/audio_record.h"
+#include "records/batch_item.h"
 #include "support/phone_clips.h"
 
 #include "batch/batch_list.h"

@@ -7,6 +7,7 @@
 #include "engine/engine_host.h"
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
+#include "records/batch_item.h"
 #include "tools/mti_job.h"
 
 #include <QDirIterator>

@@ -9,6 +9,7 @@
 #include "media/import_driver.h"
 #include "platform/user_folders.h"
 #include "presets/preset_loader.h"
+#include "records/batch_item.h"
 #include "rules/container_rules.h"
 #include "tools/preview_job.h"
 

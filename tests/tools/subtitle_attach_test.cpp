@@ -3,6 +3,9 @@
 
 #include "tools_fixture.h"
 
+#include "records/batch_item.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 #include "tools/subtitle_attach.h"
 
 using namespace kestrova;

@@ -5,6 +5,7 @@
 
 #include "batch/batch_list.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 
 namespace kestrova::test {
 namespace {

@@ -10,6 +10,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "presets/builtin_presets.h"
+#include "records/batch_item.h"
 #include "tools/watch_folder_presets.h"
 
 #include <QProcess>

@@ -4,6 +4,10 @@
 
 #include "tools_fixture.h"
 
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 #include "tools/wizard_rules.h"
 
 using namespace kestrova;

@@ -4,6 +4,8 @@
 #include "cmdline/common/filter_kinds.h"
 #include "cmdline/common/text_rules.h"
 #include "platform/command_text.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 
 namespace kestrova {
 

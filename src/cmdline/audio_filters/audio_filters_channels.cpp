@@ -3,6 +3,7 @@
 #include "cmdline/audio_filters/audio_filter_kinds.h"
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/text_rules.h"
+#include "records/filter_record.h"
 
 namespace kestrova::audiokinds {
 

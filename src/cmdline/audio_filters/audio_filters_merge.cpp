@@ -5,6 +5,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/text_rules.h"
+#include "records/filter_record.h"
 
 #include <QRegularExpression>
 

@@ -9,6 +9,8 @@
 #include "batch/text_compare.h"
 #include "cmdline/codecs/advanced_rows.h"
 #include "cmdline/common/text_rules.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/option_forms.h"
 #include "cmdline/common/text_rules.h"
+#include "records/batch_item.h"
 
 namespace kestrova {
 

@@ -9,6 +9,7 @@
 #include "cmdline/common/option_forms.h"
 #include "cmdline/common/text_rules.h"
 #include "platform/command_text.h"
+#include "records/batch_item.h"
 
 namespace kestrova {
 

@@ -5,6 +5,7 @@
 #include "cmdline/common/command_line_build.h"
 #include "cmdline/common/text_rules.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 
 #include <QThread>
 

@@ -6,6 +6,8 @@
 #include "batch/text_compare.h"
 #include "cmdline/codecs/advanced_options.h"
 #include "cmdline/codecs/encoder_ranges.h"
+#include "records/advanced_record.h"
+#include "records/video_record.h"
 
 #include <QString>
 

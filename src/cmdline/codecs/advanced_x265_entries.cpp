@@ -8,6 +8,7 @@
 #include "batch/text_compare.h"
 #include "cmdline/codecs/advanced_rows.h"
 #include "cmdline/common/text_rules.h"
+#include "records/batch_item.h"
 
 #include <algorithm>
 #include <cmath>

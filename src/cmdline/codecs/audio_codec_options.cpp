@@ -7,6 +7,9 @@
 #include "engine/markers.h"
 #include "media/probe_parsers.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
 #include "rules/audio_codec_limits.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cmdline/common/command_line_build.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 namespace kestrova {
 

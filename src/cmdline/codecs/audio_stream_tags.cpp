@@ -4,6 +4,10 @@
 #include "cmdline/common/output_naming.h"
 #include "cmdline/common/text_rules.h"
 #include "platform/command_text.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
 
 namespace kestrova {
 

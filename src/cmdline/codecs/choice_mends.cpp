@@ -1,5 +1,11 @@
 #include "cmdline/codecs/choice_mends.h"
 
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
+
 #include <QSet>
 
 #include <cstring>

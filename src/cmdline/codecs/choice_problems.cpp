@@ -3,6 +3,10 @@
 #include "batch/text_compare.h"
 #include "cmdline/codecs/encoder_ranges.h"
 #include "ffmpeg/encoder_facts.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/rule_lists.h"
 

@@ -3,6 +3,8 @@
 #include "batch/text_compare.h"
 #include "ffmpeg/encoder_facts.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/advanced_record.h"
+#include "records/video_record.h"
 
 #include <cmath>
 #include <map>

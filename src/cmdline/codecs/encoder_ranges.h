@@ -5,7 +5,7 @@
 // to, whatever the window, a preset or a stored item holds: a preset made
 // for x264 and loaded for VP9 still writes quantisers VP9 takes.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

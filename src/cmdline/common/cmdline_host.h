@@ -9,7 +9,7 @@
 // one nothing is shown and the start goes on.
 
 #include "cmdline/common/build_request.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -2,6 +2,8 @@
 
 #include "media/new_item.h"
 #include "platform/user_folders.h"
+#include "records/batch_item.h"
+#include "records/chapters_record.h"
 
 #include <QFileInfo>
 

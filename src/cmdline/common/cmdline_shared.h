@@ -5,7 +5,7 @@
 // multi-pass statistics prefix engine/pass_log.h and the chapter metadata
 // file media/new_item.h (ChapterMetadataFilePath).
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

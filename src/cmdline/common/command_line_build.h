@@ -17,7 +17,7 @@
 // filter chain, and FramePackSecondInput holds a bare file path.
 
 #include "cmdline/common/build_request.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <vector>

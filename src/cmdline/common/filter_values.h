@@ -10,7 +10,7 @@
 // a text of another form refuses the build with a message that names the
 // filter and the field.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -2,6 +2,7 @@
 
 #include "batch/text_compare.h"
 #include "platform/line_reader.h"
+#include "records/records.h"
 
 #include <QSet>
 #include <QStringList>

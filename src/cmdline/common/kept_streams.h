@@ -7,7 +7,7 @@
 // row tells the user so before the start, as it tells of an interlaced
 // source that is encoded as it stands.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -1,6 +1,10 @@
 #include "cmdline/common/output_naming.h"
 
 #include "batch/output_reservations.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 
 #include "batch/batch_list.h"
 #include "batch/file_helpers.h"

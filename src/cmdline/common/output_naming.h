@@ -3,7 +3,7 @@
 // The file an encode writes: chosen, named and reserved each time an item's
 // lines are built.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <stdexcept>
 

@@ -10,7 +10,7 @@
 // command text only through argText / pathArg, which give one token that the
 // platform splitter turns back into exactly that value.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -4,6 +4,8 @@
 #include "batch/time_helpers.h"
 #include "cmdline/common/filter_values.h"
 #include "cmdline/common/text_rules.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 
 #include <algorithm>
 

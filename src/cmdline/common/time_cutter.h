@@ -6,7 +6,7 @@
 // fades take the cut from here, so that they see it whether their chain is
 // built before or after the cutter's step.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 namespace kestrova {
 

@@ -8,6 +8,9 @@
 #include "cmdline/common/text_rules.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
 #include "engine/markers.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
+#include "records/video_record.h"
 
 namespace kestrova {
 

@@ -2,6 +2,7 @@
 
 #include "cmdline/common/filter_values.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
+#include "records/filter_record.h"
 
 namespace kestrova::videokinds {
 

@@ -4,6 +4,8 @@
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 
 namespace kestrova::videokinds {
 

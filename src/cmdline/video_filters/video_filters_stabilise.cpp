@@ -5,6 +5,7 @@
 #include "cmdline/common/text_rules.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
 #include "engine/markers.h"
+#include "records/filter_record.h"
 
 #include <algorithm>
 

@@ -6,6 +6,9 @@
 #include "cmdline/common/source_time.h"
 #include "cmdline/common/text_rules.h"
 #include "cmdline/video_filters/video_filter_kinds.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
+#include "records/video_record.h"
 
 #include <QDate>
 #include <QLocale>

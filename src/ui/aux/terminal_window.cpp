@@ -4,6 +4,7 @@
 #include "app/ui_services.h"
 #include "controls/anchors.h"
 #include "platform/checked_save.h"
+#include "records/batch_item.h"
 #include "ui/aux/aux_services.h"
 #include "ui/aux/aux_window.h"
 #include "ui/aux/terminal_print.h"

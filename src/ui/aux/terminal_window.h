@@ -13,7 +13,7 @@
 // engine refreshes its text (setText) on every tick of a job while it is
 // visible and once at each job's end.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QWidget>
 

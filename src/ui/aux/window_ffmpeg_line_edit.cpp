@@ -3,6 +3,7 @@
 #include "app/ui_services.h"
 #include "batch/batch_list.h"
 #include "controls/anchors.h"
+#include "records/batch_item.h"
 #include "ui/aux/aux_window.h"
 
 #include <QPlainTextEdit>

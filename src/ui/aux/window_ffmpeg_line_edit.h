@@ -12,7 +12,7 @@
 // the item again. It acts on its item's handle. Closing it destroys it; the
 // next start gets a new window.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 #include "ui/aux/aux_window.h"
 
 #include <QDialog>

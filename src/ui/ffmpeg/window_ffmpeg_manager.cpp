@@ -7,6 +7,7 @@
 #include "ffmpeg/executables.h"
 #include "ffmpeg/registration_notice.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/batch_item.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
 
 #include <QCloseEvent>

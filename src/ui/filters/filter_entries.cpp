@@ -2,6 +2,9 @@
 
 #include "batch/time_helpers.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
+#include "records/video_record.h"
 
 namespace kestrova {
 

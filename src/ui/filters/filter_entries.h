@@ -3,7 +3,7 @@
 // The entries of the add-filter menus: one row per filter, in menu order,
 // with what the add procedure stores and checks for it.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -31,7 +31,7 @@
 #include "controls/popup_menu_adv.h"
 #include "controls/settings_form.h"
 #include "controls/slider_hud.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QWidget>
 

@@ -5,6 +5,7 @@
 #include "controls/page_panel.h"
 #include "media/probe_parsers.h"
 #include "platform/line_reader.h"
+#include "records/audio_record.h"
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/filter_selection.h"
 #include "ui/filters/window_audio_filters.h"

@@ -2,7 +2,7 @@
 
 // Filling both filter windows from one filter entry of an item.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 #include "ui/filters/audio_form.h"
 
 #include <span>

@@ -4,6 +4,7 @@
 #include "batch/text_compare.h"
 #include "controls/page_panel.h"
 #include "controls/screen_keeper.h"
+#include "records/video_record.h"
 #include "ui/filters/window_audio_filters.h"
 #include "ui/filters/window_filters.h"
 

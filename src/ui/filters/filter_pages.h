@@ -3,7 +3,7 @@
 // Opening a filter's page in the filter windows, and the checks an added
 // video filter passes first.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -10,6 +10,8 @@
 #include "controls/page_panel.h"
 #include "controls/settings_window.h"
 #include "prefs/working_folders.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 #include "ui/filters/audio_channels.h"
 #include "ui/filters/filter_pages.h"
 #include "ui/filters/filter_selection.h"

@@ -8,6 +8,7 @@
 #include "controls/page_panel.h"
 #include "controls/settings_window.h"
 #include "prefs/window_places.h"
+#include "records/metadata_record.h"
 #include "ui/filters/filter_selection.h"
 #include "ui/filters/pages/page_lists.h"
 

@@ -14,6 +14,8 @@
 #include "batch/item_target.h"
 #include "controls/single_window.h"
 #include "engine/crop_runs.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
 #include "ui/filters/filter_form.h"
 
 #include <QImage>

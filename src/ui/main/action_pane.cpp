@@ -20,6 +20,7 @@
 #include "engine/main_engine.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_loader.h"
+#include "records/filter_record.h"
 #include "rules/container_rules.h"
 #include "ui/main/main_window.h"
 #include "ui/main/paint_helpers.h"

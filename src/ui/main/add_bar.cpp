@@ -15,6 +15,8 @@
 #include "controls/owner_draw_list.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "records/chapters_record.h"
+#include "records/metadata_record.h"
 #include "rules/stream_rules.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/main/paint_helpers.h"

@@ -8,7 +8,7 @@
 // Everything here is main-thread state, touched only inside the list's
 // events and the main window's timers.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,6 +1,7 @@
 // The painter of the batch list's rows: the compact row, and the large row
 // with its source column, output summary, job figures and buttons.
 
+#include "records/records.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
 

@@ -10,6 +10,7 @@
 #include "cmdline/encode_starter.h"
 #include "controls/canvas.h"
 #include "controls/owner_draw_list.h"
+#include "records/batch_item.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/settings_list.h"

@@ -6,7 +6,7 @@
 // other code reaches its controls through the members named after them.
 
 #include "app/image_assets.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QPointer>
 #include <QRectF>

@@ -12,6 +12,7 @@
 #include "platform/user_folders.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "presets/preset_saver.h"
+#include "records/batch_item.h"
 #include "ui/aux/media_info_window.h"
 #include "ui/ffmpeg/window_install_ffmpeg.h"
 #include "ui/main/paint_helpers.h"

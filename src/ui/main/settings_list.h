@@ -9,7 +9,7 @@
 // kinds ("G", "D", "T", "M0", "C0", "V0", "A1", "S0", "F3"), column 3 the
 // codec of an audio row.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 #include "ui/filters/filter_pages.h" // FilterRoutes
 
 #include <vector>

@@ -5,7 +5,7 @@
 // other text as a user preset around the rules of its container; then the
 // choice is recorded in the item.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 #include <QStringList>

@@ -10,6 +10,7 @@
 #include "prefs/user_preset_menu.h"
 #include "presets/builtin_presets.h"
 #include "presets/user_presets.h"
+#include "records/batch_item.h"
 #include "ui/presets/preset_apply.h"
 #include "ui/tools/own_settings_view.h"
 

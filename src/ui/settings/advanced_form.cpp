@@ -6,6 +6,7 @@
 #include "ui/settings/window_advanced_settings.h"
 
 #include "controls/canvas.h"
+#include "records/advanced_record.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"

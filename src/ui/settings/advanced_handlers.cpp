@@ -9,6 +9,11 @@
 #include "app/theme.h"
 #include "batch/flag_scope.h"
 #include "controls/canvas.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 #include "ui/settings/dash_list.h"
 
 #include <QFocusEvent>

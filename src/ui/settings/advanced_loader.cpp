@@ -8,6 +8,8 @@
 
 #include "ui/settings/settings_loaders.h"
 
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
 #include "ui/settings/advanced_loader.h"
 
 #include "batch/batch_list.h"

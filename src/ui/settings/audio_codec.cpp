@@ -8,6 +8,7 @@
 #include "app/main_window_host.h"
 #include "batch/flag_scope.h"
 #include "batch/text_compare.h"
+#include "records/advanced_record.h"
 #include "rules/audio_codec_limits.h"
 #include "ui/settings/passthru_check.h"
 

@@ -5,6 +5,7 @@
 #include "cmdline/codecs/encoder_ranges.h"
 #include "controls/canvas.h"
 #include "ffmpeg/encoder_facts.h"
+#include "records/advanced_record.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"

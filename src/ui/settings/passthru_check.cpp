@@ -4,6 +4,9 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "batch/text_compare.h"
+#include "records/batch_item.h"
+#include "records/filter_record.h"
+#include "records/subtitle_record.h"
 
 #include <utility>
 #include <vector>

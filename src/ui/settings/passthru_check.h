@@ -8,7 +8,7 @@
 // kind is compared with the filters' kind and answers without a message.
 // Letter case is ignored throughout.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QString>
 

@@ -12,7 +12,7 @@
 // window is not even made.
 
 #include "batch/flag_scope.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 namespace kestrova {
 

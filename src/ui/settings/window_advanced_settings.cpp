@@ -10,6 +10,7 @@
 #include "controls/canvas.h"
 #include "controls/page_panel.h"
 #include "prefs/window_places.h"
+#include "records/advanced_record.h"
 #include "ui/settings/advanced_selection.h"
 #include "ui/settings/dash_list.h"
 #include "ui/settings/panels/containerav1.h"

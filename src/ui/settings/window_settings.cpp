@@ -7,6 +7,8 @@
 #include "controls/page_panel.h"
 #include "media/new_item.h"
 #include "prefs/window_places.h"
+#include "records/chapters_record.h"
+#include "records/general_record.h"
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_lists.h"
 

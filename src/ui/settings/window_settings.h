@@ -15,6 +15,8 @@
 #include "controls/settings_form.h"
 #include "controls/settings_window.h"
 #include "media/chapter_metadata.h"
+#include "records/batch_item.h"
+#include "records/subtitle_record.h"
 
 namespace kestrova {
 

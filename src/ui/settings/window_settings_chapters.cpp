@@ -7,6 +7,7 @@
 
 #include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
+#include "records/chapters_record.h"
 
 #include <QLineEdit>
 #include <QPainter>

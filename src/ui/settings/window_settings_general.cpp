@@ -8,6 +8,7 @@
 #include "app/ui_services.h"
 #include "batch/flag_scope.h"
 #include "batch/time_helpers.h"
+#include "records/general_record.h"
 #include "ui/settings/window_stream_settings.h"
 
 #include <cmath>

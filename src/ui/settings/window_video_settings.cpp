@@ -1,6 +1,7 @@
 #include "ui/settings/window_video_settings.h"
 
 #include "controls/list_events.h"
+#include "records/general_record.h"
 #include "ui/settings/choice_availability.h"
 #include "ui/settings/settings_lists.h"
 

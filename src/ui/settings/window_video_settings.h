@@ -11,6 +11,8 @@
 #include "batch/item_target.h"
 #include "controls/settings_form.h"
 #include "controls/settings_window.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 
 namespace kestrova {
 

@@ -9,6 +9,7 @@
 #include "media/import_driver.h"
 #include "media/wizard_answers.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 #include "tools/subtitle_attach.h"
 #include "ui/tools/window_subtitles_wizard.h"
 

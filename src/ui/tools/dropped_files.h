@@ -2,7 +2,7 @@
 
 // Files dropped on the batch list or the main window.
 
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QStringList>
 

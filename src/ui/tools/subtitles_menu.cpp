@@ -7,6 +7,7 @@
 #include "batch/editing_selection.h"
 #include "batch/text_compare.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 #include "tools/subtitle_attach.h"
 
 #include <QMenu>

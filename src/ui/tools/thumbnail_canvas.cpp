@@ -2,6 +2,7 @@
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
+#include "records/batch_item.h"
 
 #include <QPainter>
 

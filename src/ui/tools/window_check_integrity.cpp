@@ -5,6 +5,7 @@
 #include "batch/batch_list_view.h"
 #include "controls/anchors.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/batch_item.h"
 #include "tools/integrity_check.h"
 #include "ui/tools/tool_window_controls.h"
 

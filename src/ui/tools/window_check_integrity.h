@@ -9,7 +9,7 @@
 
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 class QProgressBar;
 

@@ -9,6 +9,7 @@
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 #include "tools/subtitle_extraction.h"
 #include "tools/wizard_rules.h"
 

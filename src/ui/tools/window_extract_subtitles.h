@@ -12,7 +12,7 @@
 
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <memory>
 

@@ -3,6 +3,8 @@
 #include "app/messages.h"
 #include "app/ui_services.h"
 #include "cmdline/command_line_builder.h"
+#include "records/batch_item.h"
+#include "records/video_record.h"
 #include "tools/itm_job.h"
 #include "tools/save_names.h"
 #include "ui/tools/tool_window_controls.h"

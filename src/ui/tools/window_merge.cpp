@@ -1,5 +1,6 @@
 #include "ui/tools/window_merge.h"
 
+#include "records/batch_item.h"
 #include "tools/save_names.h"
 #include "ui/tools/batch_job_pages.h"
 #include "ui/tools/own_settings_view.h"

@@ -9,7 +9,7 @@
 #include "batch/tool_settings.h"
 #include "controls/control_layer.h"
 #include "controls/single_window.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QDialog>
 

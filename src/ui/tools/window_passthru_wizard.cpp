@@ -11,6 +11,7 @@
 #include "prefs/preferences.h"
 #include "prefs/prefs_host.h"
 #include "prefs/settings_file.h"
+#include "records/batch_item.h"
 #include "tools/wizard_rules.h"
 #include "ui/tools/thumbnail_canvas.h"
 

@@ -12,7 +12,7 @@
 // destruction, while an instance that had nothing to ask is kept.
 
 #include "controls/control_layer.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include "ui/tools/disposable_window.h"
 

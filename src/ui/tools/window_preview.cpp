@@ -11,6 +11,7 @@
 #include "engine/work_files.h"
 #include "platform/process_runner.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/batch_item.h"
 #include "tools/preview_job.h"
 #include "tools/trim_frames.h"
 #include "ui/tools/range_slider_support.h"

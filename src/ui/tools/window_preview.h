@@ -6,7 +6,7 @@
 // and hands the preview to the preview job (tools/preview_job.h).
 
 #include "controls/single_window.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <functional>
 #include <memory>

@@ -6,6 +6,7 @@
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"
 #include "controls/time_selector.h"
+#include "records/batch_item.h"
 #include "ui/tools/range_slider_support.h"
 
 #include <QFile>

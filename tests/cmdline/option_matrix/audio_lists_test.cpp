@@ -10,6 +10,8 @@
 #include "batch/batch_list.h"
 #include "cmdline/common/output_naming.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/audio_record.h"
+#include "records/video_record.h"
 #include "rules/audio_codec_limits.h"
 #include "rules/rule_lists.h"
 

@@ -8,6 +8,7 @@
 
 #include "batch/batch_list.h"
 #include "cmdline/common/output_naming.h"
+#include "records/audio_record.h"
 
 #include <functional>
 

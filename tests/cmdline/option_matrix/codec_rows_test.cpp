@@ -13,6 +13,8 @@
 #include "engine/batch_scheduler.h"
 #include "engine/main_engine.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/audio_record.h"
+#include "records/video_record.h"
 #include "rules/audio_codec_limits.h"
 
 #include <functional>

@@ -10,6 +10,11 @@
 #include "cmdline/common/fake_cmdline_host.h"
 #include "cmdline/common/output_naming.h"
 #include "engine/work_files.h"
+#include "records/audio_record.h"
+#include "records/filter_record.h"
+#include "records/general_record.h"
+#include "records/subtitle_record.h"
+#include "records/video_record.h"
 #include "rules/rule_sets.h"
 
 #include <functional>

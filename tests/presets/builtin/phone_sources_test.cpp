@@ -4,7 +4,11 @@
 // procedure and run as a job: the output shows the picture the way the
 // source shows it and keeps every frame at its time.
 
+#include "cmdline/cmdline_fixture.h"
 #include "preset_item_fixture.h"
+#include "records/filter_record.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 #include "support/phone_clips.h"
 
 #include "batch/batch_list.h"

@@ -6,6 +6,7 @@
 // picked by the user give them.
 
 #include "cmdline/cmdline_fixture.h"
+#include "records/batch_item.h"
 
 #include "rules/format_matrix/handler_model.h"
 

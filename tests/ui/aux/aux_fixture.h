@@ -5,6 +5,7 @@
 // the save and printer dialogs, the browser and the network status
 // answered here too, and a real ffmpeg import of a generated clip.
 
+#include "records/batch_item.h"
 #include "ui/main/frame_fixture.h"
 
 #include "batch/batch_list.h"

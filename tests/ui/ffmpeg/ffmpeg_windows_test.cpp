@@ -13,6 +13,7 @@
 #include "platform/web_browser.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
+#include "records/batch_item.h"
 #include "support/modal_answers.h"
 #include "support/test_support.h"
 #include "ui/ffmpeg/window_add_ffmpeg.h"

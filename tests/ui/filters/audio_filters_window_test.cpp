@@ -3,6 +3,7 @@
 // through ffmpeg on small generated sounds.
 
 #include "cmdline/filter_fixture.h"
+#include "records/general_record.h"
 #include "ui/filters/entry_fields.h"
 
 #include "app/appearance.h"

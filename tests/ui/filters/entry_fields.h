@@ -3,7 +3,8 @@
 // Every field of a filter entry as text, for checking that an entry stayed
 // as it was.
 
-#include "records/records.h"
+#include "records/filter_record.h"
+#include "records/records_fwd.h"
 
 #include <QColor>
 

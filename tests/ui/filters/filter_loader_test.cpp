@@ -3,6 +3,7 @@
 // load of an entry of distinct values shows each of them by its kind and
 // leaves the entry as it was.
 
+#include "records/metadata_record.h"
 #include "ui/filters/entry_fields.h"
 #include "ui/settings/settings_fixture.h"
 

@@ -3,6 +3,9 @@
 
 #include "ui/settings/settings_fixture.h"
 
+#include "records/general_record.h"
+#include "records/metadata_record.h"
+
 using namespace kestrova;
 using namespace kestrova::test;
 

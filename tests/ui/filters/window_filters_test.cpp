@@ -3,6 +3,7 @@
 // keep their page in step, the pickers and the window's own events.
 
 #include "controls/screen_keeper.h"
+#include "records/metadata_record.h"
 #include "ui/settings/settings_fixture.h"
 
 #include "batch/batch_list.h"

@@ -4,6 +4,9 @@
 #include "frame_fixture.h"
 
 #include "controls/time_selector.h"
+#include "records/chapters_record.h"
+#include "records/filter_record.h"
+#include "records/metadata_record.h"
 
 #include "batch/batch_list.h"
 #include "batch/batch_list_view.h"

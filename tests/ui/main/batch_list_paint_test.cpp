@@ -13,6 +13,7 @@
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/chapters_record.h"
 #include "records/compact_picture.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/paint_helpers.h"

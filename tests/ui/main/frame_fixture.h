@@ -1,5 +1,8 @@
 #pragma once
 
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
 #include "support/test_support.h"
 
 // A main window on a clean program state, with the outside services
@@ -20,7 +23,6 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/preferences.h"
 #include "prefs/settings_file.h"
-#include "records/records.h"
 #include "ui/main/main_window.h"
 #include "ui/main/main_window_startup.h"
 #include "ui/settings/window_advanced_settings.h"

@@ -16,7 +16,7 @@
 #include "platform/checked_save.h"
 #include "platform/user_folders.h"
 #include "prefs/settings_file.h"
-#include "records/records.h"
+#include "records/batch_item.h"
 #include "ui/main/mode_timer.h"
 #include "ui/main/search_field.h"
 #include "ui/prefs/window_preferences.h"

@@ -10,6 +10,8 @@
 #include "controls/time_selector.h"
 #include "media/new_item.h"
 #include "prefs/ffmpeg_capabilities.h"
+#include "records/chapters_record.h"
+#include "records/metadata_record.h"
 #include "rules/container_rules.h"
 #include "ui/filters/filter_selection.h"
 #include "ui/filters/window_audio_filters.h"

@@ -7,6 +7,27 @@
 
 #include "user_choices_fixture.h"
 
+#include "batch/batch_list.h"
+#include "batch/batch_list_view.h"
+#include "batch/remembered_settings.h"
+#include "cmdline/common/output_naming.h"
+#include "controls/canvas.h"
+#include "controls/owner_draw_list.h"
+#include "ffmpeg/executables.h"
+#include "media/import_driver.h"
+#include "platform/checked_save.h"
+#include "platform/user_folders.h"
+#include "prefs/output_choice.h"
+#include "prefs/working_folders.h"
+#include "presets/preset_loader.h"
+#include "presets/preset_saver.h"
+#include "records/filter_record.h"
+#include "support/menu_helpers.h"
+#include "support/test_support.h"
+#include "ui/filters/add_filter_menu.h"
+#include "ui/filters/window_audio_filters.h"
+#include "ui/main/batch_list_view.h"
+#include "ui/presets/preset_apply.h"
 #include "ui/settings/window_audio_settings.h"
 
 #include <QKeyEvent>

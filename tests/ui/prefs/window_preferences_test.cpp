@@ -10,6 +10,7 @@
 #include "prefs/settings_file.h"
 #include "prefs/user_preset_menu.h"
 #include "prefs/working_folders.h"
+#include "records/batch_item.h"
 #include "ui/prefs/window_preferences.h"
 
 #include <QApplication>

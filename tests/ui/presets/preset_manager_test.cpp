@@ -6,6 +6,9 @@
 #include "controls/list_box.h"
 #include "platform/user_folders.h"
 #include "presets/preset_saver.h"
+#include "records/advanced_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
 #include "ui/prefs/window_preferences.h"
 
 #include <QDir>

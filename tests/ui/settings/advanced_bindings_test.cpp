@@ -9,6 +9,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "prefs/settings_file.h"
+#include "records/general_record.h"
 #include "ui/settings/panels/containerav1.h"
 #include "ui/settings/panels/containerx264.h"
 #include "ui/settings/panels/containerx265.h"

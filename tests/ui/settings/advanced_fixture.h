@@ -5,6 +5,7 @@
 // one-item batch, answered dialogs, and readable record snapshots.
 
 #include "cmdline/cmdline_fixture.h"
+#include "records/batch_item.h"
 
 #include "app/appearance.h"
 #include "app/fake_dialogs.h"

@@ -3,6 +3,7 @@
 // chapters ffmpeg writes from them.
 
 #include "batch/batch_list.h"
+#include "records/chapters_record.h"
 #include "settings_fixture.h"
 
 #include <QDir>

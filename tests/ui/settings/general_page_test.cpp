@@ -8,6 +8,7 @@
 #include "batch/batch_list_view.h"
 #include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
+#include "records/general_record.h"
 
 #include <QApplication>
 #include <QFile>

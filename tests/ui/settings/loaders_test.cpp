@@ -11,6 +11,9 @@
 #include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
 #include "prefs/window_places.h"
+#include "records/chapters_record.h"
+#include "records/general_record.h"
+#include "records/metadata_record.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -4,6 +4,7 @@
 
 #include "controls/screen_keeper.h"
 #include "look_helpers.h"
+#include "records/chapters_record.h"
 #include "settings_fixture.h"
 
 #include <QApplication>

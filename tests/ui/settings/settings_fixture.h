@@ -5,6 +5,7 @@
 // colours chosen by the test), the windows answering the format rules.
 
 #include "cmdline/cmdline_fixture.h"
+#include "records/batch_item.h"
 #include "support/test_support.h"
 
 #include "app/appearance.h"

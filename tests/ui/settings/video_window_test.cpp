@@ -9,6 +9,7 @@
 #include "batch/editing_selection.h"
 #include "batch/flag_scope.h"
 #include "controls/gui_helpers.h"
+#include "records/general_record.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

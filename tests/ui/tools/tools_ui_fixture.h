@@ -6,6 +6,11 @@
 // list.
 
 #include "engine/batch_scheduler.h"
+#include "records/advanced_record.h"
+#include "records/audio_record.h"
+#include "records/batch_item.h"
+#include "records/general_record.h"
+#include "records/video_record.h"
 #include "tools/tools_fixture.h"
 
 #include "app/appearance.h"

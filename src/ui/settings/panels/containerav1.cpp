@@ -1,5 +1,7 @@
 #include "ui/settings/panels/containerav1.h"
 
+#include "records/advanced_record.h"
+
 namespace kestrova {
 
 namespace {

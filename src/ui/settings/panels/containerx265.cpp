@@ -3,6 +3,8 @@
 #include "app/theme.h"
 #include "app/ui_services.h"
 #include "batch/flag_scope.h"
+#include "records/advanced_record.h"
+#include "records/video_record.h"
 
 #include <QFileInfo>
 #include <QFocusEvent>

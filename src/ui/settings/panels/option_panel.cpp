@@ -1,6 +1,7 @@
 #include "ui/settings/panels/option_panel.h"
 
 #include "batch/flag_scope.h"
+#include "records/advanced_record.h"
 
 #include <QComboBox>
 #include <QWheelEvent>

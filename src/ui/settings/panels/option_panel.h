@@ -14,7 +14,7 @@
 // changes nothing, so that scrolling never changes a row.
 
 #include "controls/control_table.h"
-#include "records/records.h"
+#include "records/records_fwd.h"
 
 #include <QHash>
 #include <QWidget>

@@ -6,6 +6,7 @@
 // length, pictures and loudness).
 
 #include "cmdline/filter_fixture.h"
+#include "records/video_record.h"
 #include "ui/filters/main_window_run_fixture.h"
 
 #include "app/fake_dialogs.h"

@@ -20,6 +20,7 @@
 #include "platform/file_manager.h"
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
+#include "records/metadata_record.h"
 #include "ui/filters/add_filter_menu.h"
 #include "ui/filters/filter_entries.h"
 #include "ui/filters/filter_form.h"

@@ -18,6 +18,7 @@
 #include "cmdline/codecs/encoder_ranges.h"
 #include "cmdline/common/output_naming.h"
 #include "ffmpeg/encoder_facts.h"
+#include "records/general_record.h"
 #include "rules/container_rules.h"
 #include "rules/rule_sets.h"
 #include "ui/settings/choice_availability.h"

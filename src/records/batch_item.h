@@ -1,0 +1,135 @@
+#pragma once
+
+// The batch item: its source, the facts probed from it, the output choices,
+// the handles of its sub-records and the state of its job. The sub-records
+// are only named here; include the header of each one whose fields are used
+// (records/video_record.h, ...), or records/records.h for all of them.
+
+#include "records/compact_picture.h"
+#include "records/line_plan.h"
+#include "records/record_body.h"
+#include "records/record_types.h"
+#include "records/records_fwd.h"
+
+#include <memory>
+
+namespace kestrova {
+
+class MainEngine;
+class MTIMainEngine;
+class TerminalWindow;
+
+#include "records/fields_batch.inc"
+
+// Tells items apart where a work file is kept per item (the chapter
+// metadata file): every item made gets a number of its own, and so does a
+// copy of an item; assigning one item to another keeps the target's number.
+class ItemSerial {
+public:
+    ItemSerial();
+    ItemSerial(const ItemSerial&) : ItemSerial() {}
+    ItemSerial& operator=(const ItemSerial&) { return *this; }
+    quint64 value() const { return m_value; }
+    // A copy that stands for the same item (the working copy of a line
+    // build) takes its number.
+    void takeNumberOf(const ItemSerial& other) { m_value = other.m_value; }
+
+private:
+    quint64 m_value;
+};
+
+// The mark of an item whose last job failed, with the failure's short
+// reason for its row and the output the job kept for the user to judge (a
+// damaged source's), if any. Runtime state of the row, as the serial is: a
+// copy of an item has not failed, and assigning one item to another keeps
+// the target's mark.
+class JobFailureMark {
+public:
+    JobFailureMark() = default;
+    JobFailureMark(const JobFailureMark&) {}
+    JobFailureMark& operator=(const JobFailureMark&) { return *this; }
+
+    bool isSet() const { return m_set; }
+    const QString& reason() const { return m_reason; }
+    // The path of the output kept; empty when none was.
+    const QString& keptOutput() const { return m_keptOutput; }
+    void set(const QString& reason, const QString& keptOutput = {})
+    {
+        m_set = true;
+        m_reason = reason;
+        m_keptOutput = keptOutput;
+    }
+    void clear()
+    {
+        m_set = false;
+        m_reason.clear();
+        m_keptOutput.clear();
+    }
+
+private:
+    bool m_set = false;
+    QString m_reason;
+    QString m_keptOutput;
+};
+
+// The name an item's last build numbered its output from ("clip" when it
+// wrote "clip-0.mp4" because "clip.mp4" was there), so that the next build
+// starts from that name again; empty when it numbered none. Runtime state,
+// as the serial is: a copy of an item starts without one, and assigning one
+// item to another keeps the target's.
+class OutputNumberedFrom {
+public:
+    OutputNumberedFrom() = default;
+    OutputNumberedFrom(const OutputNumberedFrom&) {}
+    OutputNumberedFrom& operator=(const OutputNumberedFrom&) { return *this; }
+
+    QString name;
+};
+
+// One batch item: its source, the facts probed from it, the output choices
+// and sub-records, the built command lines and the state of its job.
+struct batchObject {
+    KESTROVA_RECORD_BODY(KESTROVA_BATCHOBJECT_FIELDS)
+
+    // Not a field: not copied, saved or compared with the settings.
+    ItemSerial serial;
+    // Made from a file a watch folder sent. Its runs take what watching
+    // needs in place of three of the user's preferences: it starts once
+    // imported, without the command-line editor, and its output goes to the
+    // destination folder, never beside its source in the watched folder.
+    // Not a field either.
+    bool fromWatchFolder = false;
+    // Not a field either: set by a job's error ending, cleared when the
+    // item is queued or started again (a job the user stopped has not
+    // failed).
+    JobFailureMark failure;
+    // Not a field either: written by the output naming of each build.
+    OutputNumberedFrom numberedFrom;
+    // Not a field either: what the item's last build made, which its job
+    // runs (records/line_plan.h).
+    ItemLinePlan plan;
+
+    // Element 0 of the one-element arrays; null when the array is empty.
+    std::shared_ptr<GeneralObject> general() const { return first(EncodeGeneralObject); }
+    std::shared_ptr<AdvancedObject> advanced() const { return first(EncodeAdvancedObject); }
+    std::shared_ptr<VideoObject> video() const { return first(EncodeVideoStreamsObjects); }
+    std::shared_ptr<MetadataObject> metadata() const { return first(EncodeMetadataObjects); }
+    std::shared_ptr<ChaptersObject> chapters() const { return first(EncodeChaptersObjects); }
+
+private:
+    template <class T>
+    static std::shared_ptr<T> first(const RecordArray<T>& a)
+    {
+        return a.empty() ? nullptr : a.front();
+    }
+};
+
+// Item status values.
+enum ItemStatus : Integer {
+    StatusIdle = 0,
+    StatusQueued = 1,
+    StatusEncoding = 2,
+    StatusStopRequested = 3,
+};
+
+} // namespace kestrova
