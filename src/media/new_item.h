@@ -5,7 +5,6 @@
 
 #include "media/mediainfo.h"
 #include "media/probe_facts.h"
-#include "records/compact_picture.h"
 #include "records/records_fwd.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
-// The names of the record classes and the item handle, for the code that
-// passes records and items along without reading their fields. Include the
-// record's own header where its fields are read or written.
+// The names of the record classes, the item handle and the item's picture,
+// for the code that passes them along without reading their fields. Include
+// the record's own header where its fields are read or written.
 
 #include "records/record_types.h"
 
@@ -21,5 +21,7 @@ struct FilterObject;   // records/filter_record.h
 struct batchObject;    // records/batch_item.h
 
 using BatchItemPtr = std::shared_ptr<batchObject>;
+
+class CompactPicture; // records/compact_picture.h
 
 } // namespace kestrova
