@@ -571,9 +571,7 @@ private:
     void passLines(qint64 passes)
     {
         if (passes == 0 && onlyChannelFiles()) {
-            m_item.encode_FFmpegCommandLine = inputs() + m_extraOutputs;
-            m_item.encode_FFmpegCommandLinePass1.clear();
-            m_item.encode_FFmpegCommandLinePass3.clear();
+            m_plan.encodeLine = inputs() + m_extraOutputs;
             return;
         }
         if (passes == 0) {

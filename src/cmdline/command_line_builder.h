@@ -5,6 +5,7 @@
 // platform::splitCommandLine and runs it after the chosen executable.
 
 #include "cmdline/common/build_request.h"
+#include "records/line_plan.h"
 #include "records/records_fwd.h"
 
 #include <QString>

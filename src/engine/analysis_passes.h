@@ -5,6 +5,7 @@
 // output, and the texts the measured values become in the command lines.
 // Nothing here starts a process; FFmpegEngine runs them.
 
+#include "records/line_plan.h"
 #include "records/records_fwd.h"
 
 #include <QString>

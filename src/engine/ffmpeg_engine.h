@@ -22,6 +22,7 @@
 #include "engine/encode_report.h"
 #include "engine/progress_parse.h"
 #include "ffmpeg/console_lines.h"
+#include "records/line_plan.h"
 #include "records/records_fwd.h"
 
 #include <QElapsedTimer>

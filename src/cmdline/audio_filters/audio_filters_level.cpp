@@ -6,6 +6,7 @@
 #include "cmdline/common/text_rules.h"
 #include "cmdline/common/time_cutter.h"
 #include "engine/markers.h"
+#include "records/batch_item.h"
 #include "records/filter_record.h"
 
 #include <algorithm>

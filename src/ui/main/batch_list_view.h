@@ -8,6 +8,7 @@
 // Everything here is main-thread state, touched only inside the list's
 // events and the main window's timers.
 
+#include "records/line_plan.h"
 #include "records/records_fwd.h"
 
 #include <QPoint>

@@ -21,6 +21,7 @@
 #include "prefs/ffmpeg_capabilities.h"
 #include "prefs/output_choice.h"
 #include "prefs/working_folders.h"
+#include "records/records.h"
 #include "rules/rules_host.h"
 #include "rules/stream_rules.h"
 #include "ui/main/batch_list_view.h"

@@ -281,7 +281,7 @@ TEST_F(UserChoicesTest, ASplitChannelsPresetFromAVideoSplitsATwelveChannelSoundF
     WindowAudioSettings::instance().Convert_AudioSplitChannels->setValue(true);
     ASSERT_TRUE(BatchItems.at(0)->EncodeAudioSplitChannels);
     const QString preset = platform::userDataFolder() + QStringLiteral("/split.prf");
-    window->chooseUserPresetFile = [&](const QString&, const QString&) { return preset; };
+    fakeDialogs.savedFile = preset;
     clickWidgetAt(window->CanvasSavePreset, QPointF(5, 5));
     ASSERT_TRUE(QFileInfo::exists(preset));
 
