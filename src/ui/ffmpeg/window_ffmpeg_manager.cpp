@@ -218,8 +218,16 @@ void WindowFFmpegManager::showRegistration(const QString& checkText)
 void WindowFFmpegManager::showForHeaderButton()
 {
     reloadRows();
+    // Already open behind another window (a registration shows it), it
+    // comes to the front with the keys as a newly shown window does.
+    const bool wasVisible = isVisible();
     show();
     raise();
+    if (wasVisible) {
+        activateWindow();
+        if (!focusWidget())
+            setFocus(Qt::ActiveWindowFocusReason);
+    }
     loadFFmpegInfo(0);
 }
 

@@ -197,13 +197,14 @@ TEST_F(AdvancedWindowTest, PagesChooseTheVideoWindowsPixelFormat)
         w.Containerx2651->Videox265Profile->setSelectedRowIndex(profile);
         EXPECT_EQ(formats.selectedRowIndex(), expected[std::max(profile, 0)]) << profile;
     }
-    // While loading only the popup moves.
+    // A load changes no other window: neither the popup nor the records.
     w.Containerx2651->Videox265Profile->setSelectedRowIndex(0);
     const QString stored = video().PixelFormat;
+    const QString shown = formats.selectedText();
     LoadingSettings = true;
     w.Containerx2651->Videox265Profile->setSelectedRowIndex(17);
     LoadingSettings = false;
-    EXPECT_EQ(formats.selectedText(), QStringLiteral("YUV444p12le"));
+    EXPECT_EQ(formats.selectedText(), shown);
     EXPECT_EQ(video().PixelFormat, stored);
     EXPECT_EQ(advanced().EncodeOption_265Profile, 0);
 }
