@@ -90,7 +90,8 @@ struct LinePlan {
 class ItemLinePlan : public LinePlan {
 public:
     ItemLinePlan() = default;
-    ItemLinePlan(const ItemLinePlan&) : LinePlan() {}
+    // A copy starts with no plan of its own, so the base is made empty on purpose.
+    ItemLinePlan(const ItemLinePlan&) : LinePlan() {} // NOLINT(bugprone-copy-constructor-init)
     ItemLinePlan& operator=(const ItemLinePlan&) { return *this; }
 
     void set(LinePlan plan) { static_cast<LinePlan&>(*this) = std::move(plan); }
