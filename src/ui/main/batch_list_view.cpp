@@ -482,7 +482,11 @@ bool MainWindow::BatchListBox_CellClick(int row, int column, int x, int y)
     if (CheckPreviewHighlighted) {
         if (batchListView().SelectedBatchIndex != -1 && ClickedRow != -1 && !it.IsConverting) {
             WindowPreview& preview = WindowPreview::instance();
+            // Already open behind the main window, it comes to the front with
+            // the keys as a window that opens does.
             preview.show();
+            preview.raise();
+            preview.activateWindow();
             preview.previewBatchnumber = batchListView().SelectedBatchIndex;
             preview.TimeSlidePreview1->Initialise(it.PlayTime);
             if (it.sliderImages.isNull())
@@ -715,8 +719,15 @@ void MainWindow::RemoveBatchFile()
         batchListView().SelectedBatchIndex = BatchItems.lastIndex();
         RefreshBatchList();
         BatchListBox->invalidateAll();
-        if (batchListView().SelectedBatchIndex >= 0)
+        if (batchListView().SelectedBatchIndex >= 0) {
             BatchListBox->setSelected(int(batchListView().SelectedBatchIndex), true);
+            // The settings windows' lists still hold the removed item's
+            // format: they follow the item now selected, as a click on its
+            // row makes them, before the summary checks its codecs there.
+            const BatchItemPtr& selected = BatchItems.at(batchListView().SelectedBatchIndex);
+            const LoadingSettingsScope loading;
+            ApplyContainerRules(selected, selected->EncodeContainer, true);
+        }
         if (BatchListBox->rowCount() == 0)
             ShowEmptyBatch();
         BuildSettingsList();

@@ -8,6 +8,7 @@
 #include "ui/tools/window_preview.h"
 
 #include <QHelpEvent>
+#include <QPointer>
 #include <QToolTip>
 
 using namespace kestrova;
@@ -145,6 +146,34 @@ TEST_F(BatchListHoverTest, FlagsOfTheLargeRowNeverActInCompactRows)
     clickAt(list(), 40, 10);
     EXPECT_FALSE(window->CheckPreviewHighlighted);
     EXPECT_FALSE(WindowPreview::existing() && WindowPreview::existing()->isVisible());
+}
+
+// The row's Preview button brings a Preview left open behind the main window
+// to the front with the keys, as it did when the window first opened.
+TEST_F(BatchListHoverTest, ThePreviewButtonBringsAnOpenPreviewToTheFront)
+{
+    useLayout(180);
+    showList();
+    const auto clickPreview = [&] {
+        moveTo(list(), G() - 255, 153);
+        ASSERT_TRUE(window->CheckPreviewHighlighted);
+        clickAt(list(), G() - 255, 153);
+        QCoreApplication::processEvents();
+    };
+    clickPreview();
+    const QPointer<WindowPreview> preview = WindowPreview::existing();
+    ASSERT_TRUE(preview && preview->isVisible());
+    ASSERT_TRUE(runEventsUntil([&] { return QApplication::activeWindow() == preview; }, 3000));
+
+    // A click in the list: the main window comes over the Preview, which
+    // stays open.
+    window->raise();
+    window->activateWindow();
+    ASSERT_TRUE(runEventsUntil([&] { return QApplication::activeWindow() == window; }, 3000));
+    ASSERT_TRUE(preview->isVisible());
+
+    clickPreview();
+    EXPECT_TRUE(runEventsUntil([&] { return QApplication::activeWindow() == preview; }, 3000));
 }
 
 TEST_F(BatchListHoverTest, LeavingTheListClearsTheRowAndTheFlags)

@@ -319,5 +319,28 @@ TEST_F(UserChoicesTest, ASplitChannelsPresetFromAVideoSplitsATwelveChannelSoundF
     }
 }
 
+// The selected row removed with the mark at its corner: the row selected
+// after it keeps its own settings, whatever format the removed one was on
+// (the settings windows' lists were the removed row's).
+TEST_F(UserChoicesTest, RemovingTheSelectedRowChangesNoOtherItem)
+{
+    addByHand({clip(QStringLiteral("a.mp4")), clip(QStringLiteral("b.mp4")), clip(QStringLiteral("c.mp4"))});
+    ASSERT_EQ(BatchItems.count(), 3);
+    clickRow(0);
+    pickPreset(QStringLiteral("Audio Only"), QStringLiteral("MP3 [.mp3]"));
+    ASSERT_EQ(BatchItems.at(0)->EncodeContainer, QStringLiteral("MP3"));
+    QStringList before = recordsOfAll();
+    before.removeFirst();
+
+    OwnerDrawList& list = *window->BatchListBox;
+    const int x = list.viewport()->width() - 3;
+    ASSERT_LE(list.width() - x, 23) << "the remove mark lies within the list's last 23 points";
+    clickWidgetAt(list.viewport(), QPointF(x, list.rowTop(0) + 8));
+    runPendingEvents();
+    ASSERT_EQ(BatchItems.count(), 2);
+    EXPECT_EQ(changedRecords(before), QStringList{});
+    EXPECT_EQ(BatchItems.at(1)->EncodeAudioStreamsObjects.front()->codec, QStringLiteral("AAC"));
+}
+
 } // namespace
 } // namespace kestrova::test
