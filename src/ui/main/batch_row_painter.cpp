@@ -1254,7 +1254,10 @@ QString VideoSummaryText(const batchObject& item, const std::optional<LinePlan>&
     const bool constant = plan ? !written.videoRate.isEmpty() : OutputNeedsConstantFrameRate(item);
     if (isOriginal(v.fps) && !fps.isEmpty() && constant)
         text += QStringLiteral(" (constant)");
-    if (v.CRF >= 0) {
+    // A codec the line gives a bitrate (H.264 RGB, Xvid, ProRes ...) shows
+    // that bitrate whatever quality its record holds.
+    const bool writesBitrate = plan && written.quality < 0 && !written.videoBitrate.isEmpty();
+    if (v.CRF >= 0 && !writesBitrate) {
         const auto advanced = item.advanced();
         const bool nvenc = requireObject(advanced, "item without advanced options").EncodeOption_HWEncodingNVEnc;
         const qint64 quality = written.quality >= 0 ? written.quality : v.CRF;

@@ -289,6 +289,21 @@ const RowCase kCases[] = {
          ASSERT_EQ(plan.mendNotes.size(), 1);
          EXPECT_TRUE(plan.mendNotes.front().contains(QStringLiteral("libx264rgb does not take the profile Main")));
      }},
+    // libx264rgb is given a bitrate, not the record's CRF: the row says the
+    // bitrate the line writes.
+    {"H264RgbCodesItsBitrate", "MP4 Container [.mp4]", Clip::Sound,
+     [](batchObject& i) {
+         i.video()->codec = QStringLiteral("H264RGB");
+         i.video()->PixelFormat = QStringLiteral("Default");
+         i.video()->CRF = 20;
+         i.video()->bitratePreset = 0; // "Manual"
+         i.video()->bitrateManual = QStringLiteral("1500");
+     },
+     "25FPS 1500 kb/s", "AAC",
+     [](const QJsonObject&, const LinePlan& plan) {
+         EXPECT_TRUE(plan.encodeLine.contains(QStringLiteral(" -b:v "))) << plan.encodeLine.toStdString();
+         EXPECT_FALSE(plan.encodeLine.contains(QStringLiteral(" -crf "))) << plan.encodeLine.toStdString();
+     }},
     {"X265UhdBlurayOnEightBits", "H265 Main Profile [.mp4]", Clip::Sound,
      [](batchObject& i) { i.advanced()->EncodeOption_265UHDBD = true; }, "H265", "",
      [](const QJsonObject&, const LinePlan& plan) {
