@@ -32,6 +32,7 @@
 #include "prefs/output_choice.h"
 #include "prefs/preferences.h"
 #include "prefs/working_folders.h"
+#include "records/records.h"
 #include "ui/main/batch_list_view.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"

@@ -7,6 +7,7 @@
 
 #include "presets/preset_loader.h"
 #include "presets/preset_messages.h"
+#include "records/records.h"
 #include "ui/aux/window_ffmpeg_log.h"
 
 #include <QApplication>

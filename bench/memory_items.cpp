@@ -15,6 +15,7 @@
 #include "cmdline/encode_starter.h"
 #include "media/import_driver.h"
 #include "prefs/preferences.h"
+#include "records/records.h"
 #include "ui/main/main_window.h"
 
 #include <QApplication>

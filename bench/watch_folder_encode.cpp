@@ -21,6 +21,7 @@
 #include "media/import_driver.h"
 #include "platform/command_text.h"
 #include "prefs/working_folders.h"
+#include "records/records.h"
 #include "tools/watch_folders.h"
 #include "ui/main/main_window.h"
 #include "ui/tools/window_watch_folder.h"
