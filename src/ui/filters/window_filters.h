@@ -132,12 +132,12 @@ public:
     void Convert_FilterDetelecinePattern_Fields();
     // The file buttons: each asks for a file and stores it, also while a
     // load runs; a cancelled dialog changes nothing.
-    void PushButton5_Action();
-    void PushButton6_Action();
-    void PushButton8_Action();
-    void PushButton9_Action();
-    void PushButton10_Action();
-    void PushButton11_Action();
+    void OverlayFileButton_Action();
+    void CurvesFileButton_Action();
+    void FramePackFileButton_Action();
+    void FramePackClearButton_Action();
+    void Lut3dFileButton_Action();
+    void NnediWeightsFileButton_Action();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -54,7 +54,7 @@ void WindowFilters::storeChosenFile(const QString& path, File FilterObject::*fil
     shown->setText(chosen->name());
 }
 
-void WindowFilters::PushButton5_Action()
+void WindowFilters::OverlayFileButton_Action()
 {
     const QString path = chooseFile(documentsFolder(), QStringLiteral("Select an image or movie file."),
                                     fileTypeFilter(QStringLiteral("image/png"), QStringLiteral("PNG"),
@@ -63,7 +63,7 @@ void WindowFilters::PushButton5_Action()
                     Convert_FilterWatermarkFileDisplay);
 }
 
-void WindowFilters::PushButton6_Action()
+void WindowFilters::CurvesFileButton_Action()
 {
     const QString path = chooseFile(documentsFolder(), QStringLiteral("Select .asv/.acv file."),
                                     // Named, so that the dialog's filter can name it.
@@ -72,7 +72,7 @@ void WindowFilters::PushButton6_Action()
                     Convert_FilterCurvesASVFile);
 }
 
-void WindowFilters::PushButton8_Action()
+void WindowFilters::FramePackFileButton_Action()
 {
     // The second view's file is kept as its plain absolute path.
     const QString path = chooseFile(documentsFolder(), QStringLiteral("Select asf file."), MediaFileTypes());
@@ -83,14 +83,14 @@ void WindowFilters::PushButton8_Action()
         entry->FramePackExternalFile = path;
 }
 
-void WindowFilters::PushButton9_Action()
+void WindowFilters::FramePackClearButton_Action()
 {
     Convert_FramePackExternalFileDisplay->setText(QString());
     if (const std::shared_ptr<FilterObject> entry = currentEntry())
         entry->FramePackExternalFile.clear();
 }
 
-void WindowFilters::PushButton10_Action()
+void WindowFilters::Lut3dFileButton_Action()
 {
     const QString path =
         chooseFile(documentsFolder(), QStringLiteral("Select LUT file (.dat, .cube, .m3d and .3dl)"), LutFileTypes());
@@ -102,7 +102,7 @@ void WindowFilters::PushButton10_Action()
     Convert_FilterLUT3DFIle->setText(file->nativePath());
 }
 
-void WindowFilters::PushButton11_Action()
+void WindowFilters::NnediWeightsFileButton_Action()
 {
     const QString path =
         chooseFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),

@@ -150,7 +150,7 @@ TEST_F(FilterWindowTest, TheFirstUseMakesOneHiddenWindowOfEveryControl)
     EXPECT_EQ(QSet<QString>(hooks.begin(), hooks.end()).size(), hooks.size());
     EXPECT_TRUE(hooks.contains(QStringLiteral("Convert_FilterDrawTextSize_KeyUp")));
     EXPECT_TRUE(hooks.contains(QStringLiteral("Convert_FilterDrawTextColor_MouseUp")));
-    EXPECT_TRUE(hooks.contains(QStringLiteral("PushButton11_Action")));
+    EXPECT_TRUE(hooks.contains(QStringLiteral("NnediWeightsFileButton_Action")));
 
     // Neither the construction nor a load wrote into the record.
     ASSERT_TRUE(LoadFilterSettings(0, 0));
@@ -309,7 +309,7 @@ TEST_F(FilterWindowTest, AChangeAfterTheRecordLeftStoresNothing)
     BatchItems.clear();
     batchListView().SelectedBatchIndex = -1;
     EXPECT_NO_THROW(w.Convert_FilterCropModulus->setSelectedRowIndex(1));
-    EXPECT_NO_THROW(w.PushButton9->click());
+    EXPECT_NO_THROW(w.FramePackClearButton->click());
 }
 
 TEST_F(FilterWindowTest, TheMetadataPageStoresIntoTheFirstMetadataRecord)
@@ -486,7 +486,7 @@ TEST_F(FilterWindowTest, PickersStoreWhatTheyChooseAndACancelKeepsTheColour)
     // The overlay file: its name shown, the file stored.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     chosenFiles = {dir.filePath(QStringLiteral("Logo Big.PNG"))};
-    w.PushButton5->click();
+    w.OverlayFileButton->click();
     EXPECT_EQ(chooserTitle, QStringLiteral("Select an image or movie file."));
     EXPECT_EQ(chooserFolder, documents);
     ASSERT_TRUE(entry->WatermarkFile);
@@ -495,7 +495,7 @@ TEST_F(FilterWindowTest, PickersStoreWhatTheyChooseAndACancelKeepsTheColour)
     EXPECT_EQ(w.Convert_FilterWatermarkFileDisplay->text(), QStringLiteral("Logo Big.PNG"));
     // A cancelled dialog changes nothing.
     chosenFiles.clear();
-    w.PushButton5->click();
+    w.OverlayFileButton->click();
     EXPECT_EQ(entry->WatermarkFileDisplay, QStringLiteral("Logo Big.PNG"));
 
     // Each dialog offers its own file types, in either letter case.
@@ -504,11 +504,11 @@ TEST_F(FilterWindowTest, PickersStoreWhatTheyChooseAndACancelKeepsTheColour)
         const char* title;
         const char* pattern;
     } dialogs[] = {
-        {w.PushButton5, "Select an image or movie file.", "*.mpeg"},
-        {w.PushButton6, "Select .asv/.acv file.", "*.ACV"},
-        {w.PushButton8, "Select asf file.", "*.mkv"},
-        {w.PushButton10, "Select LUT file (.dat, .cube, .m3d and .3dl)", "*.cube"},
-        {w.PushButton11, "Select a Weights Binary File", "*.bin"},
+        {w.OverlayFileButton, "Select an image or movie file.", "*.mpeg"},
+        {w.CurvesFileButton, "Select .asv/.acv file.", "*.ACV"},
+        {w.FramePackFileButton, "Select asf file.", "*.mkv"},
+        {w.Lut3dFileButton, "Select LUT file (.dat, .cube, .m3d and .3dl)", "*.cube"},
+        {w.NnediWeightsFileButton, "Select a Weights Binary File", "*.bin"},
     };
     for (const auto& d : dialogs) {
         chooserFilter.clear();
@@ -520,18 +520,18 @@ TEST_F(FilterWindowTest, PickersStoreWhatTheyChooseAndACancelKeepsTheColour)
 
     // The second view of a frame pack: its plain path, cleared by "C".
     chosenFiles = {dir.filePath(QStringLiteral("right eye.mp4"))};
-    w.PushButton8->click();
+    w.FramePackFileButton->click();
     EXPECT_EQ(entry->FramePackExternalFile, dir.filePath(QStringLiteral("right eye.mp4")));
     EXPECT_EQ(w.Convert_FramePackExternalFileDisplay->text(), entry->FramePackExternalFile);
-    w.PushButton9->click();
+    w.FramePackClearButton->click();
     EXPECT_TRUE(entry->FramePackExternalFile.isEmpty());
     EXPECT_TRUE(w.Convert_FramePackExternalFileDisplay->text().isEmpty());
 
     // The files a load shows: names, the LUT's full path.
     chosenFiles = {dir.filePath(QStringLiteral("grade.cube"))};
-    w.PushButton10->click();
+    w.Lut3dFileButton->click();
     chosenFiles = {dir.filePath(QStringLiteral("nnedi3_weights.bin"))};
-    w.PushButton11->click();
+    w.NnediWeightsFileButton->click();
     EXPECT_EQ(chooserFolder, QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     w.Convert_FilterLUT3DFIle->setText(QString());
     w.Convert_FilterNnediWeightsFileText->setText(QString());
@@ -631,5 +631,5 @@ TEST_F(FilterWindowTest, FocusVisitsEachPagesControlsInTheirOrder)
     // take no focus from the keyboard.
     EXPECT_TRUE(w.Convert_FilterAutoCropThreshold->focusPolicy() & Qt::TabFocus);
     EXPECT_FALSE(w.Convert_FilterCropTop->focusPolicy() & Qt::TabFocus);
-    EXPECT_TRUE(w.PushButton5->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(w.OverlayFileButton->focusPolicy() & Qt::TabFocus);
 }
