@@ -165,33 +165,33 @@ const Place kVideoWindowPlaces[] = {
 };
 
 const Place kAudioWindowPlaces[] = {
-    {"PushButton4", {12, 10, 158, 25}},
+    {"AddExternalFileButton", {12, 10, 158, 25}},
     {"Convert_AudioExternalFileDisplay", {177, 10, 287, 25}},
     {"VideoFieldOrderText1131", {8, 47, 157, 18}},
     {"Convert_Audioitoffset", {177, 44, 100, 25}},
     {"Separator9", {20, 71, 480, 18}},
-    {"Label12", {20, 97, 145, 20}},
+    {"StreamLabel", {20, 97, 145, 20}},
     {"Convert_AudioStream", {177, 96, 290, 20}},
-    {"Label121", {20, 129, 145, 20}},
+    {"ChannelSpecifierLabel", {20, 129, 145, 20}},
     {"Convert_AudioMapChannelMapping", {177, 128, 290, 20}},
     {"Separator10", {20, 158, 480, 18}},
-    {"Label6", {20, 187, 145, 20}},
+    {"CodecLabel", {20, 187, 145, 20}},
     {"Convert_AudioCodec", {177, 184, 200, 20}},
-    {"Label7", {12, 222, 153, 20}},
+    {"SampleRateLabel", {12, 222, 153, 20}},
     {"Convert_AudioSampleRate", {177, 222, 200, 20}},
-    {"Label8", {12, 256, 153, 20}},
+    {"BitrateLabel", {12, 256, 153, 20}},
     {"Convert_AudioBitrate", {177, 256, 200, 20}},
-    {"Label9", {12, 290, 153, 20}},
+    {"ChannelsLabel", {12, 290, 153, 20}},
     {"Convert_AudioChannels", {177, 290, 200, 20}},
-    {"Label10", {12, 324, 153, 22}},
+    {"LanguageLabel", {12, 324, 153, 22}},
     {"Convert_AudioLanguage", {177, 324, 200, 22}},
-    {"Label287", {12, 359, 153, 22}},
+    {"TrackNameLabel", {12, 359, 153, 22}},
     {"Convert_AudioMetaDataName", {177, 358, 319, 25}},
     {"Convert_AudioSetAsDefault", {177, 395, 271, 20}},
     {"Convert_AudioSaveSeperate", {177, 424, 271, 20}},
-    {"Label39", {12, 445, 156, 20}},
+    {"GeneralSettingsLabel", {12, 445, 156, 20}},
     {"Separator11", {177, 448, 319, 18}},
-    {"Label11", {12, 475, 153, 20}},
+    {"AudioSyncLabel", {12, 475, 153, 20}},
     {"Convert_AudioSync", {177, 475, 200, 20}},
     {"Convert_AudioNormalisation", {177, 512, 230, 20}},
     {"Convert_AudioNormalisationTreshold", {413, 510, 60, 20}},
@@ -292,7 +292,7 @@ TEST_P(SettingsLookTest, StreamWindows)
     LoadAudioSettings(0, 0);
     const QImage audioImage = shoot(audio, QStringLiteral("audio"));
     EXPECT_EQ(audioImage.size(), QSize(520, 580) * audio.devicePixelRatio());
-    expectLook(audioImage, audio, QPoint(510, 575), {"Label6", "Label12", "Label39"});
+    expectLook(audioImage, audio, QPoint(510, 575), {"CodecLabel", "StreamLabel", "GeneralSettingsLabel"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, SettingsLookTest, ::testing::Values(false, true),
